@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+#include <mutex>
+
+class FakeServer;
+
+// The demo business that the fake server serves to `scripts/run` and to end-to-end tests:
+// an owner and a staff account, products, customers and orders. Handlers run on the server's
+// threads, so every access goes through `with`.
+class DemoStore {
+ public:
+  DemoStore();
+
+  // Runs `f` with the data locked; `f` may read and change it.
+  template <class F>
+  auto with(F&& f) {
+    std::lock_guard lock(mutex_);
+    return f(data_);
+  }
+
+  static constexpr const char* ownerEmail = "owner@demo.zorvek.test";
+  static constexpr const char* ownerPhone = "+255712000001";
+  static constexpr const char* ownerPassword = "demo-owner-pass";
+  static constexpr const char* staffEmail = "staff@demo.zorvek.test";
+  static constexpr const char* staffPhone = "+255712000002";
+  static constexpr const char* staffPassword = "demo-staff-pass";
+  static constexpr const char* tenantId = "tenant-demo-1";
+  static constexpr const char* mainBranchId = "branch-main";
+
+ private:
+  std::mutex mutex_;
+  QJsonObject data_;
+};
+
+// A part of the demo server's routes. Each area registers its own with
+// ZORVEK_DEMO_ROUTES(name) { ... }, so areas never edit one shared file.
+using DemoRoutes = std::function<void(FakeServer&, DemoStore&)>;
+bool registerDemoRoutes(const char* name, DemoRoutes routes);
+void installDemoRoutes(FakeServer& server, DemoStore& store);
+
+#define ZORVEK_DEMO_ROUTES(name)                                                      \
+  static void zorvekDemoRoutes_##name(FakeServer& server, DemoStore& store);         \
+  static const bool zorvekDemoRoutesRegistered_##name =                             \
+      registerDemoRoutes(#name, &zorvekDemoRoutes_##name);                           \
+  static void zorvekDemoRoutes_##name([[maybe_unused]] FakeServer& server, [[maybe_unused]] DemoStore& store)

@@ -1,0 +1,195 @@
+#include "support/fake_server.h"
+
+#include <httplib.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <stdexcept>
+
+QJsonValue RecordedRequest::json() const {
+  QJsonParseError error{};
+  const auto doc = QJsonDocument::fromJson(body, &error);
+  if (error.error != QJsonParseError::NoError) return QJsonValue(QJsonValue::Undefined);
+  if (doc.isObject()) return doc.object();
+  if (doc.isArray()) return doc.array();
+  return QJsonValue(QJsonValue::Undefined);
+}
+
+FakeResponse FakeResponse::json(int status, const QJsonValue& value) {
+  FakeResponse r;
+  r.status = status;
+  if (value.isObject()) {
+    r.body = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+  } else if (value.isArray()) {
+    r.body = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+  } else if (!value.isUndefined()) {
+    // Scalars: wrap and strip the array brackets.
+    const auto text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    r.body = text.mid(1, text.size() - 2);
+  }
+  return r;
+}
+
+FakeServer::FakeServer(int port) : server_(std::make_unique<httplib::Server>()) {
+  auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+    RecordedRequest rec;
+    rec.method = QString::fromStdString(req.method);
+    rec.path = QString::fromStdString(req.path);
+    const auto target = QString::fromStdString(req.target);
+    const auto q = target.indexOf('?');
+    rec.query = q >= 0 ? target.mid(q + 1) : QString();
+    for (const auto& [name, value] : req.headers) {
+      rec.headers.insert(QString::fromStdString(name).toLower(), QString::fromStdString(value));
+    }
+    rec.body = QByteArray::fromStdString(req.body);
+
+    const FakeResponse answer = dispatch(rec);
+
+    if (answer.hang) {
+      std::unique_lock lock(hangMutex_);
+      const auto generation = hangGeneration_;
+      hangReleased_.wait(lock, [&] { return stopping_ || hangGeneration_ != generation; });
+    }
+    if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
+
+    res.status = answer.status;
+    for (auto it = answer.headers.begin(); it != answer.headers.end(); ++it) {
+      res.set_header(it.key().toStdString(), it.value().toStdString());
+    }
+    if (answer.dropConnection) {
+      // Promise a body and then close: the client sees the connection end without an answer.
+      res.set_content_provider(
+          1024, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+      return;
+    }
+    res.set_content(answer.body.toStdString(), answer.contentType.toStdString());
+  };
+  server_->Get(".*", handle);
+  server_->Post(".*", handle);
+  server_->Put(".*", handle);
+  server_->Patch(".*", handle);
+  server_->Delete(".*", handle);
+  server_->set_keep_alive_max_count(1000);
+
+  if (port == 0) {
+    port_ = server_->bind_to_any_port("127.0.0.1");
+  } else {
+    port_ = server_->bind_to_port("127.0.0.1", port) ? port : -1;
+  }
+  if (port_ <= 0) throw std::runtime_error("fake server could not bind to 127.0.0.1");
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FakeServer::~FakeServer() {
+  {
+    std::lock_guard lock(hangMutex_);
+    stopping_ = true;
+  }
+  hangReleased_.notify_all();
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+QString FakeServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+void FakeServer::on(const QString& method, const QString& path, Handler handler) {
+  Route route{method.toUpper(), path, std::nullopt, std::move(handler)};
+  if (path.startsWith('^')) route.pattern = std::regex(path.toStdString());
+  std::lock_guard lock(mutex_);
+  routes_.push_back(std::move(route));
+}
+
+void FakeServer::onJson(const QString& method, const QString& path, int status, const QJsonValue& body) {
+  onResponse(method, path, FakeResponse::json(status, body));
+}
+
+void FakeServer::onResponse(const QString& method, const QString& path, FakeResponse response) {
+  on(method, path, [response](const RecordedRequest&) { return response; });
+}
+
+void FakeServer::clearRoutes() {
+  std::lock_guard lock(mutex_);
+  routes_.clear();
+}
+
+FakeResponse FakeServer::dispatch(RecordedRequest& request) {
+  Handler handler;
+  QString idempotencyKey;
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(request);
+    requestArrived_.notify_all();
+
+    const bool isWrite = request.method != "GET";
+    idempotencyKey = isWrite && dedup_ ? request.header("x-idempotency-key") : QString();
+    if (!idempotencyKey.isEmpty()) {
+      if (auto it = idempotentAnswers_.find(idempotencyKey); it != idempotentAnswers_.end()) {
+        FakeResponse replay = it->second;
+        replay.dropConnection = false;
+        replay.hang = false;
+        return replay;
+      }
+    }
+    for (auto it = routes_.rbegin(); it != routes_.rend(); ++it) {
+      if (it->method != request.method) continue;
+      if (it->pattern) {
+        std::smatch match;
+        const std::string path = request.path.toStdString();
+        if (!std::regex_match(path, match, *it->pattern)) continue;
+        for (size_t i = 1; i < match.size(); ++i) request.pathParams.push_back(QString::fromStdString(match[i]));
+      } else if (it->path != request.path) {
+        continue;
+      }
+      handler = it->handler;
+      break;
+    }
+  }
+  if (!handler) {
+    return FakeResponse::json(404, QJsonObject{{"detail", "Not Found"}});
+  }
+  FakeResponse answer = handler(request);
+  if (!idempotencyKey.isEmpty() && answer.status < 500) {
+    std::lock_guard lock(mutex_);
+    idempotentAnswers_.emplace(idempotencyKey, answer);
+  }
+  return answer;
+}
+
+std::vector<RecordedRequest> FakeServer::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+std::vector<RecordedRequest> FakeServer::requestsTo(const QString& method, const QString& path) const {
+  std::lock_guard lock(mutex_);
+  std::vector<RecordedRequest> out;
+  for (const auto& r : requests_) {
+    if (r.method == method.toUpper() && r.path == path) out.push_back(r);
+  }
+  return out;
+}
+
+void FakeServer::clearRequests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+}
+
+void FakeServer::releaseHangs() {
+  {
+    std::lock_guard lock(hangMutex_);
+    ++hangGeneration_;
+  }
+  hangReleased_.notify_all();
+}
+
+bool FakeServer::waitForRequests(size_t n, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return requestArrived_.wait_for(lock, timeout, [&] { return requests_.size() >= n; });
+}
+
+void FakeServer::setIdempotencyDedup(bool on) {
+  std::lock_guard lock(mutex_);
+  dedup_ = on;
+}
