@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStackedWidget>
+
+#include <any>
+#include <memory>
+#include <vector>
+
+#include "router/route_state.h"
+
+// Completed once with the value a pushed page was popped with (empty when it was removed
+// without one); the push that opened the page awaits it.
+class PopCompletion : public QObject {
+  Q_OBJECT
+ public:
+  void complete(std::any value) {
+    if (done_) return;
+    done_ = true;
+    value_ = std::move(value);
+    emit completed();
+  }
+  bool isDone() const { return done_; }
+  const std::any& value() const { return value_; }
+
+ signals:
+  void completed();
+
+ private:
+  bool done_ = false;
+  std::any value_;
+};
+
+// The pages of the router, bottom to top. Only the top page is visible; the lower ones stay
+// alive (with their state) until they are popped or a go replaces the stack.
+class NavigatorStack : public QStackedWidget {
+  Q_OBJECT
+ public:
+  struct Entry {
+    RouteState state;
+    QPointer<QWidget> page;
+    std::shared_ptr<PopCompletion> completion;
+  };
+
+  explicit NavigatorStack(QWidget* parent = nullptr);
+  ~NavigatorStack() override;
+
+  const std::vector<Entry>& entries() const { return entries_; }
+  int depth() const { return static_cast<int>(entries_.size()); }
+  const Entry* top() const { return entries_.empty() ? nullptr : &entries_.back(); }
+
+  // True when a page of the route (its pattern, such as "/sales/orders/:id", or its path,
+  // such as "/home") is anywhere on the stack.
+  bool containsRoute(const QString& route) const;
+
+  void pushEntry(Entry entry);
+  // Removes the top page and answers it (its widget is deleted later).
+  Entry popEntry();
+  // Replaces every page; pages that are not kept are deleted, their pushes completed empty.
+  void replaceEntries(Entry entry);
+
+ signals:
+  // Esc or Alt+Left reached the navigator without being used by the page.
+  void backRequested();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void showTop();
+  void discard(Entry& entry);
+
+  std::vector<Entry> entries_;
+};
