@@ -1,0 +1,75 @@
+#include "services/connectivity_service.h"
+
+#include <QTimer>
+
+#include <exception>
+
+#include "utils/sync_log.h"
+
+ConnectivityService::ConnectivityService(ConnectivityMonitor& monitor, QObject* parent)
+    : QObject(parent), monitor_(&monitor) {
+  syncLog(QStringLiteral("ConnectivityService init on windows"));
+  subscription_ = connect(&monitor, &ConnectivityMonitor::connectivityChanged, this,
+                          [this](const QList<ConnectionKind>& kinds) { applyResults(kinds); });
+  // Queued, so whoever created the service can connect to onReconnected before the first
+  // check answers, even when the monitor answers at once.
+  QTimer::singleShot(0, this, [this] { startCheck(); });
+}
+
+ConnectivityService::~ConnectivityService() { dispose(); }
+
+void ConnectivityService::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  disconnect(subscription_);
+}
+
+bool ConnectivityService::resultsAreOnline(const QList<ConnectionKind>& kinds) {
+  for (ConnectionKind kind : kinds) {
+    if (kind != ConnectionKind::none) return true;
+  }
+  return false;
+}
+
+QCoro::Task<> ConnectivityService::startCheck() {
+  try {
+    co_await checkNow();
+  } catch (const std::exception& e) {
+    // The flag keeps its value; the monitor's next change will correct it.
+    syncLog(QStringLiteral("checkNow failed"), QString::fromUtf8(e.what()));
+  } catch (...) {
+    syncLog(QStringLiteral("checkNow failed"), QStringLiteral("unknown error"));
+  }
+}
+
+QCoro::Task<bool> ConnectivityService::checkNow() {
+  QPointer<ConnectivityService> self(this);
+  if (!monitor_) co_return isOnline_;
+  const QList<ConnectionKind> kinds = co_await monitor_->checkConnectivity();
+  if (!self) co_return false;
+  syncLog(QStringLiteral("checkNow results=") + connectionKindsText(kinds));
+  if (!disposed_) applyResults(kinds);
+  co_return isOnline_;
+}
+
+void ConnectivityService::applyResults(const QList<ConnectionKind>& kinds) {
+  const bool online = resultsAreOnline(kinds);
+  const bool wasOnline = isOnline_;
+  syncLog(QStringLiteral("connectivity changed results=%1 online=%2 wasOnline=%3")
+              .arg(connectionKindsText(kinds), online ? "true" : "false", wasOnline ? "true" : "false"));
+  isOnline_ = online;
+  if (online && !wasOnline) {
+    syncLog(QStringLiteral("emitting onReconnected"));
+    emit onReconnected();
+  }
+}
+
+std::shared_ptr<ValueNotifier<bool>> ConnectivityService::watchOnline() {
+  auto watch = std::make_shared<ValueNotifier<bool>>(isOnline_);
+  if (monitor_) {
+    ValueNotifier<bool>* raw = watch.get();
+    connect(monitor_, &ConnectivityMonitor::connectivityChanged, raw,
+            [raw](const QList<ConnectionKind>& kinds) { raw->setValue(resultsAreOnline(kinds)); });
+  }
+  return watch;
+}
