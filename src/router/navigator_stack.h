@@ -8,29 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/pop_completion.h"
 #include "router/route_state.h"
-
-// Completed once with the value a pushed page was popped with (empty when it was removed
-// without one); the push that opened the page awaits it.
-class PopCompletion : public QObject {
-  Q_OBJECT
- public:
-  void complete(std::any value) {
-    if (done_) return;
-    done_ = true;
-    value_ = std::move(value);
-    emit completed();
-  }
-  bool isDone() const { return done_; }
-  const std::any& value() const { return value_; }
-
- signals:
-  void completed();
-
- private:
-  bool done_ = false;
-  std::any value_;
-};
 
 // The pages of the router, bottom to top. Only the top page is visible; the lower ones stay
 // alive (with their state) until they are popped or a go replaces the stack.

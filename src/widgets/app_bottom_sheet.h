@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <any>
+#include <functional>
+#include <optional>
+
+#include "platform/overlay_host.h"
+
+struct AppBottomSheetOptions {
+  bool isDismissible = true;  // a barrier tap, Esc or a drag closes it
+  bool enableDrag = true;     // bottom sheet only
+};
+
+// Opens the content that `builder` makes as a modal sheet over the window of `context`: a
+// centred dialog (at most 640 wide and 86 % of the window high, 32 from its edges) on a
+// desktop-wide window, a bottom sheet otherwise. Completes with the value the content closed
+// it with (see closeAppBottomSheet), or nothing when it was dismissed or closed with a value
+// of another type.
+template <class T>
+QCoro::Task<std::optional<T>> showAppBottomSheet(QWidget* context, std::function<QWidget*()> builder,
+                                                 AppBottomSheetOptions options = {}) {
+  OverlayHost* host = OverlayHost::of(context);
+  if (!host) co_return std::nullopt;
+  OverlayOptions overlay;
+  overlay.isDismissible = options.isDismissible;
+  overlay.enableDrag = options.enableDrag;
+  overlay.objectName = QStringLiteral("appBottomSheet");
+  const std::any value = co_await host->open(builder(), overlay);
+  if (const T* typed = std::any_cast<T>(&value)) co_return *typed;
+  co_return std::nullopt;
+}
+
+// Closes the sheet that holds `inside` with `value`.
+inline bool closeAppBottomSheet(QWidget* inside, std::any value = {}) {
+  return OverlayHost::close(inside, std::move(value));
+}
