@@ -1,0 +1,222 @@
+#include "widgets/searchable_dropdown.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "platform/overlay_host.h"
+
+namespace {
+
+enum Page { loadingPage = 0, emptyPage = 1, listPage = 2 };
+
+// The grab handle at the top of the sheet: 36 by 4, rounded.
+class GrabHandle : public QWidget {
+ public:
+  explicit GrabHandle(QWidget* parent) : QWidget(parent) {
+    setFixedSize(36, 4);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette().color(QPalette::Mid));
+    p.drawRoundedRect(rect(), 2, 2);
+  }
+};
+
+QWidget* loadingPlaceholder(QWidget* parent) {
+  auto* placeholder = new QWidget(parent);
+  placeholder->setObjectName("searchLoading");
+  return placeholder;
+}
+
+}  // namespace
+
+SearchSheet::SearchSheet(const QString& hint, Search search, Label itemLabel, Select onSelected, QWidget* parent)
+    : QWidget(parent), search_(std::move(search)), itemLabel_(std::move(itemLabel)), onSelected_(std::move(onSelected)) {
+  setObjectName("searchSheet");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 8, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(new GrabHandle(this), 0, Qt::AlignHCenter);
+  layout->addSpacing(12);
+
+  query_ = new QLineEdit(this);
+  query_->setObjectName("searchQuery");
+  const QString placeholder = QStringLiteral("Search ") + hint.toLower() + QStringLiteral("...");
+  query_->setPlaceholderText(placeholder);
+  query_->setAccessibleName(placeholder);
+  query_->setClearButtonEnabled(true);
+  auto* queryRow = new QHBoxLayout;
+  queryRow->setContentsMargins(16, 0, 16, 0);
+  queryRow->addWidget(query_);
+  layout->addLayout(queryRow);
+  layout->addSpacing(8);
+
+  area_ = new QStackedWidget(this);
+  area_->addWidget(loadingPlaceholder(area_));
+  auto* empty = new QLabel(QStringLiteral("No results found"), area_);
+  empty->setObjectName("searchEmpty");
+  empty->setAlignment(Qt::AlignCenter);
+  area_->addWidget(empty);
+  list_ = new QListWidget(area_);
+  list_->setObjectName("searchResults");
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  area_->addWidget(list_);
+  layout->addWidget(area_, 1);
+
+  connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
+  connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
+  // Every change runs a search at once, untrimmed; nothing is debounced or cancelled.
+  connect(query_, &QLineEdit::textChanged, this, [this](const QString& text) { this->search(text); });
+
+  area_->setCurrentIndex(emptyPage);
+  this->search(QString());
+}
+
+void SearchSheet::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  query_->setFocus(Qt::PopupFocusReason);
+}
+
+QCoro::Task<> SearchSheet::search(QString query) {
+  QPointer<SearchSheet> self(this);
+  const quint64 serial = ++latest_;
+  loading_ = true;
+  render();
+  std::optional<std::vector<std::any>> answer;
+  try {
+    answer = co_await search_(std::move(query));
+  } catch (const std::exception&) {
+    // A failed search is silent: the earlier list stays.
+  } catch (...) {
+  }
+  // Closed meanwhile, or a newer query was asked since: this answer is stale.
+  if (!self || serial != latest_) co_return;
+  if (answer) results_ = std::move(*answer);
+  loading_ = false;
+  render();
+}
+
+void SearchSheet::render() {
+  if (loading_) {
+    area_->setCurrentIndex(loadingPage);
+    return;
+  }
+  if (results_.empty()) {
+    area_->setCurrentIndex(emptyPage);
+    return;
+  }
+  list_->clear();
+  for (const auto& item : results_) list_->addItem(itemLabel_(item));
+  area_->setCurrentIndex(listPage);
+}
+
+void SearchSheet::choose(int row) {
+  if (row < 0 || row >= static_cast<int>(results_.size())) return;
+  const std::any item = results_[row];
+  Select onSelected = onSelected_;
+  // Close first: the owner may open something else (or rebuild the form) in its handler.
+  OverlayHost::close(this);
+  if (onSelected) onSelected(item);
+}
+
+SearchableDropdownBase::SearchableDropdownBase(QString hint, std::optional<QString> selectedLabel, QWidget* icon,
+                                               SearchSheet::Search search, SearchSheet::Label itemLabel,
+                                               SearchSheet::Select onSelected, QWidget* parent)
+    : QWidget(parent),
+      hint_(std::move(hint)),
+      selectedLabel_(std::move(selectedLabel)),
+      search_(std::move(search)),
+      itemLabel_(std::move(itemLabel)),
+      onSelected_(std::move(onSelected)) {
+  setObjectName("searchableDropdown");
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 14, 12, 14);
+  row->setSpacing(8);
+  if (icon) {
+    icon->setParent(this);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(icon);
+  }
+  text_ = new QLabel(this);
+  text_->setObjectName("searchableDropdownText");
+  text_->setTextFormat(Qt::PlainText);
+  text_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(text_, 1);
+  auto* chevron = new QLabel(QStringLiteral("\u25BE"), this);
+  chevron->setObjectName("searchableDropdownChevron");
+  chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(chevron);
+  relabel();
+}
+
+void SearchableDropdownBase::setSelectedLabel(std::optional<QString> label) {
+  selectedLabel_ = std::move(label);
+  relabel();
+}
+
+void SearchableDropdownBase::relabel() {
+  text_->setText(selectedLabel_.value_or(hint_));
+  setAccessibleName(selectedLabel_.value_or(hint_));
+  QPalette pal = text_->palette();
+  pal.setColor(QPalette::WindowText, selectedLabel_ ? palette().color(QPalette::Text)
+                                                    : palette().color(QPalette::PlaceholderText));
+  text_->setPalette(pal);
+  text_->setProperty("muted", !selectedLabel_.has_value());
+}
+
+void SearchableDropdownBase::openSheet() {
+  OverlayHost* host = OverlayHost::of(this);
+  if (!host) return;
+  OverlayOptions options;
+  options.presentation = OverlayPresentation::bottomSheet;
+  options.heightFactor = 0.6;
+  options.minHeightFactor = 0.4;
+  options.maxHeightFactor = 0.9;
+  options.cornerRadius = 20;
+  options.objectName = QStringLiteral("searchSheetPanel");
+  // The result is not used: the sheet hands the choice to onSelected itself.
+  host->open(new SearchSheet(hint_, search_, itemLabel_, onSelected_), options);
+}
+
+void SearchableDropdownBase::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(palette().color(QPalette::Mid), 1));
+  p.setBrush(palette().color(QPalette::Base));
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+}
+
+void SearchableDropdownBase::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    openSheet();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+void SearchableDropdownBase::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+    openSheet();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
