@@ -25,6 +25,8 @@ int main(int argc, char* argv[]) {
   }
   DemoStore store;
   FakeServer server(port);
+  // Like the real server: a replayed write (same "X-Idempotency-Key") is not applied twice.
+  server.setIdempotencyDedup(true);
   installDemoRoutes(server, store);
   std::cout << "zorvek-fake-server listening on " << server.baseUrl().toStdString() << std::endl;
 

@@ -70,6 +70,7 @@ DemoStore::DemoStore() {
                   {"full_name", "Juma Said"},
                   {"email", staffEmail},
                   {"phone", staffPhone},
+                  {"staff_id", staffId},
                   {"role", "staff"},
                   {"password", staffPassword},
                   {"permissions", QJsonArray{"expenses:view", "expenses:record"}}},

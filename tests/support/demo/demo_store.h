@@ -24,11 +24,14 @@ class DemoStore {
   }
 
   static constexpr const char* ownerEmail = "owner@demo.zorvek.test";
-  static constexpr const char* ownerPhone = "+255712000001";
+  static constexpr const char* ownerPhone = "+255712345678";
   static constexpr const char* ownerPassword = "demo-owner-pass";
   static constexpr const char* staffEmail = "staff@demo.zorvek.test";
   static constexpr const char* staffPhone = "+255712000002";
   static constexpr const char* staffPassword = "demo-staff-pass";
+  static constexpr const char* staffId = "STF-7K4M2Q";
+  // The one-time code the demo server sends for password recovery (there is no SMS here).
+  static constexpr const char* resetCode = "246810";
   static constexpr const char* tenantId = "tenant-demo-1";
   static constexpr const char* mainBranchId = "branch-main";
 

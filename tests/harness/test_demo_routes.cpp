@@ -1,0 +1,185 @@
+#include <QDate>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+#include "support/demo/demo_store.h"
+#include "support/fake_server.h"
+#include "support/test_registry.h"
+
+namespace {
+struct Answer {
+  int status = 0;
+  QJsonValue json;
+  QJsonObject object() const { return json.toObject(); }
+};
+
+// The demo server as `scripts/run` starts it, spoken to over real HTTP.
+class DemoServer {
+ public:
+  DemoServer() { installDemoRoutes(server_, store_); }
+
+  Answer send(const QString& method, const QString& path, const QJsonObject& body = {}, const QString& token = {}) {
+    QNetworkRequest request{QUrl(server_.baseUrl() + "/api/v1" + path)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    const QByteArray payload = method == "GET" ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+    QNetworkReply* reply = nam_.sendCustomRequest(request, method.toUtf8(), payload);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    Answer a{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), {}};
+    const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+    a.json = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+    reply->deleteLater();
+    return a;
+  }
+
+  Answer signIn(const QString& identifier, const QString& password) {
+    return send("POST", "/auth/login", QJsonObject{{"identifier", identifier}, {"password", password}});
+  }
+  QString ownerToken() {
+    return signIn(DemoStore::ownerEmail, DemoStore::ownerPassword).object().value("access_token").toString();
+  }
+
+ private:
+  DemoStore store_;
+  FakeServer server_;
+  QNetworkAccessManager nam_;
+};
+
+QString today(const char* time) { return QDate::currentDate().toString(Qt::ISODate) + "T" + time; }
+QString yesterday(const char* time) { return QDate::currentDate().addDays(-1).toString(Qt::ISODate) + "T" + time; }
+}  // namespace
+
+class DemoRoutesTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void signsInByAnyIdentifier_data() {
+    QTest::addColumn<QString>("identifier");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("userId");
+    QTest::newRow("e-mail in other case") << "OWNER@demo.zorvek.test" << DemoStore::ownerPassword << "user-owner";
+    QTest::newRow("phone typed with 0") << "0712 345 678" << DemoStore::ownerPassword << "user-owner";
+    QTest::newRow("phone normalised") << DemoStore::ownerPhone << DemoStore::ownerPassword << "user-owner";
+    QTest::newRow("staff id in lower case") << QString(DemoStore::staffId).toLower() << DemoStore::staffPassword
+                                            << "user-staff";
+  }
+  void signsInByAnyIdentifier() {
+    QFETCH(QString, identifier);
+    QFETCH(QString, password);
+    QFETCH(QString, userId);
+    DemoServer demo;
+    const Answer a = demo.signIn(identifier, password);
+    QCOMPARE(a.status, 200);
+    const QJsonObject body = a.object();
+    QCOMPARE(body.value("user").toObject().value("id").toString(), userId);
+    QVERIFY(!body.value("user").toObject().contains("password"));
+    QCOMPARE(body.value("token_type").toString(), QString("bearer"));
+    QVERIFY(body.value("tenant").toObject().value("name").isString());
+    QVERIFY(body.value("active_branch").toObject().value("code").isString());
+    QCOMPARE(body.value("branches").toArray().size(), 2);
+    // The token opens the data routes.
+    QCOMPARE(demo.send("GET", "/auth/me", {}, body.value("access_token").toString()).object().value("id").toString(),
+             userId);
+  }
+
+  void refusesWrongPasswordsAndForeignTokens() {
+    DemoServer demo;
+    const Answer wrong = demo.signIn(DemoStore::ownerEmail, "not-the-password");
+    QCOMPARE(wrong.status, 401);
+    QVERIFY(!wrong.object().value("detail").toString().isEmpty());
+    QVERIFY(!wrong.object().contains("access_token"));
+    QCOMPARE(demo.send("GET", "/sales/orders").status, 401);
+    QCOMPARE(demo.send("GET", "/sales/orders", {}, "made-up-token").status, 401);
+    QCOMPARE(demo.send("POST", "/auth/refresh", QJsonObject{{"refresh_token", "made-up"}}).status, 401);
+  }
+
+  void refreshIssuesANewWorkingAccessToken() {
+    DemoServer demo;
+    const QJsonObject session = demo.signIn(DemoStore::ownerEmail, DemoStore::ownerPassword).object();
+    const Answer refreshed =
+        demo.send("POST", "/auth/refresh", QJsonObject{{"refresh_token", session.value("refresh_token")}});
+    QCOMPARE(refreshed.status, 200);
+    const QString token = refreshed.object().value("access_token").toString();
+    QVERIFY(!token.isEmpty());
+    QVERIFY(token != session.value("access_token").toString());
+    QCOMPARE(demo.send("GET", "/sales/orders", {}, token).status, 200);
+  }
+
+  void recoveryNeedsTheCodeAndReplacesThePassword() {
+    DemoServer demo;
+    const QString phone = DemoStore::ownerPhone;
+    QCOMPARE(demo.send("POST", "/auth/forgot-password", QJsonObject{{"identifier", phone}}).status, 200);
+    // Unknown accounts get the same answer, so the route tells nobody who is registered.
+    QCOMPARE(demo.send("POST", "/auth/forgot-password", QJsonObject{{"identifier", "+255799999999"}}).status, 200);
+
+    QJsonObject reset{{"identifier", phone}, {"otp", "000000"}, {"new_password", "fresh-pass-1"},
+                      {"confirm_password", "fresh-pass-1"}};
+    QCOMPARE(demo.send("POST", "/auth/reset-password", reset).status, 400);
+    reset["otp"] = DemoStore::resetCode;
+    QCOMPARE(demo.send("POST", "/auth/reset-password", reset).status, 200);
+    QCOMPARE(demo.send("POST", "/auth/reset-password", reset).status, 400);  // a code works once
+
+    QCOMPARE(demo.signIn(phone, DemoStore::ownerPassword).status, 401);
+    QCOMPARE(demo.signIn(phone, "fresh-pass-1").status, 200);
+  }
+
+  void pullSendsWhatChangedSinceTheLastPull() {
+    DemoServer demo;
+    const QString token = demo.ownerToken();
+    const QJsonObject first = demo.send("GET", "/sync/pull?since=2000-01-01T00:00:00Z", {}, token).object();
+    for (const char* kind : {"customers", "product_categories", "products", "sale_orders", "expenses"})
+      QVERIFY2(!first.value(kind).toArray().isEmpty(), kind);
+    // The fields the pull requires are there.
+    const QJsonObject product = first.value("products").toArray().first().toObject();
+    for (const char* key : {"id", "tenant_id", "sku", "name", "unit"}) QVERIFY2(product.value(key).isString(), key);
+    QVERIFY(first.value("sale_orders").toArray().first().toObject().value("status").isString());
+    QVERIFY(first.value("customers").toArray().first().toObject().value("tenant_id").isString());
+
+    // A sale made right after the pull (often within the same second) comes with the next one.
+    const Answer sale = demo.send(
+        "POST", "/sales/orders",
+        QJsonObject{{"sale_type", "cash"},
+                    {"payment_method", "cash"},
+                    {"items", QJsonArray{QJsonObject{{"product_id", "prod-soda"}, {"quantity", 2}, {"unit_price", 1000}}}}},
+        token);
+    QCOMPARE(sale.status, 201);
+    const QString orderId = sale.object().value("id").toString();
+    QVERIFY(!orderId.isEmpty());
+    QCOMPARE(sale.object().value("total_amount").toDouble(), 2000.0);
+
+    const QString since = first.value("pulled_at").toString();
+    const QJsonObject next = demo.send("GET", "/sync/pull?since=" + since, {}, token).object();
+    const QJsonArray orders = next.value("sale_orders").toArray();
+    QCOMPARE(orders.size(), 1);
+    QCOMPARE(orders.first().toObject().value("id").toString(), orderId);
+    const QJsonArray products = next.value("products").toArray();
+    QCOMPARE(products.size(), 1);  // the soda, whose stock the sale lowered
+    QCOMPARE(products.first().toObject().value("stock_quantity").toDouble(), 46.0);
+    QVERIFY(next.value("customers").toArray().isEmpty());
+  }
+
+  void salesSummaryCountsTheAskedDaysOnly() {
+    DemoServer demo;
+    const QString token = demo.ownerToken();
+    auto summary = [&](const QString& start, const QString& end) {
+      return demo.send("GET", "/accounting/reports/sales-summary?start_date=" + start + "&end_date=" + end, {}, token)
+          .object();
+    };
+    // The demo business sold 5,000 and 7,000 today and 4,300 yesterday.
+    const QJsonObject todays = summary(today("00:00:00"), today("23:59:59"));
+    QCOMPARE(todays.value("total_orders").toInt(), 2);
+    QCOMPARE(todays.value("total_sales").toDouble(), 12000.0);
+    QCOMPARE(todays.value("average_order_value").toDouble(), 6000.0);
+    const QJsonObject both = summary(yesterday("00:00:00"), today("23:59:59"));
+    QCOMPARE(both.value("total_orders").toInt(), 3);
+    QCOMPARE(demo.send("GET", "/accounting/reports/sales-summary?start_date=yesterday", {}, token).status, 422);
+  }
+};
+
+ZORVEK_TEST(DemoRoutesTest);
+#include "test_demo_routes.moc"

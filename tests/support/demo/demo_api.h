@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "support/demo/demo_store.h"
+#include "support/fake_server.h"
+
+// What the demo server's route modules share: error answers in the server's form, the bearer
+// check, time stamps and small helpers over the store's arrays. Records are kept in the store in
+// the form the API sends them, so most answers are the stored objects themselves.
+namespace demo {
+
+// {"detail": text}, the server's form of an error.
+FakeResponse error(int status, const QString& detail);
+// 422 with a list of field problems, as a validating server answers.
+FakeResponse invalid(const QString& field, const QString& message);
+
+QString newToken();  // random, opaque, URL-safe
+QString newId();     // a version-4 UUID without braces
+
+// Times travel as ISO-8601 text in UTC with a "Z", in whole seconds.
+QString isoUtc(const QDateTime& time);
+QString nowIso();
+// An ISO-8601 text; one without a zone is a local time. Invalid when it does not parse.
+QDateTime parseTime(const QJsonValue& value);
+
+// The signed-in caller of a request: the stored user and the branch the token was issued for.
+struct Caller {
+  QJsonObject user;
+  QString branchId;
+  QString userId() const { return user.value("id").toString(); }
+};
+// Reads "Authorization: Bearer <token>"; answers 401 through `denied` when the token is missing,
+// unknown or expired.
+std::optional<Caller> authenticate(DemoStore& store, const RecordedRequest& request, FakeResponse& denied);
+
+// Wraps a handler so that it only runs for a signed-in caller.
+using AuthedHandler = std::function<FakeResponse(const RecordedRequest&, const Caller&)>;
+FakeServer::Handler authed(DemoStore& store, AuthedHandler handler);
+
+// API forms of the account records (never with the stored password).
+QJsonObject apiUser(const QJsonObject& stored);
+QJsonObject apiTenant(const QJsonObject& tenant);
+QJsonObject apiBranch(const QJsonObject& branch);
+
+// Index of the element whose "id" is `id`, or -1.
+int indexOfId(const QJsonArray& array, const QString& id);
+// Runs `change` on the element of d[key] whose "id" is `id` and stores it back; false when absent.
+bool updateById(QJsonObject& data, const QString& key, const QString& id, const std::function<void(QJsonObject&)>& change);
+void append(QJsonObject& data, const QString& key, const QJsonObject& record);
+
+// "skip" and "limit" of a list request (limit 100 when absent), and the usual list answer.
+QJsonObject page(const RecordedRequest& request, const QJsonArray& all);
+
+// Number of a JSON value given as a number or numeric text, else `fallback`.
+double number(const QJsonValue& value, double fallback = 0);
+
+}  // namespace demo
