@@ -1,0 +1,155 @@
+#include "database/app_database.h"
+
+#include "database/daos/accounting_dao.h"
+#include "database/daos/inventory_dao.h"
+#include "database/daos/sales_dao.h"
+#include "database/daos/services_dao.h"
+#include "database/daos/staff_dao.h"
+#include "database/daos/sync_dao.h"
+#include "database/query.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <SQLiteCpp/Transaction.h>
+
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+std::set<std::string> storedColumns(SQLite::Database& db, const char* table) {
+  std::set<std::string> columns;
+  SQLite::Statement st(db, std::string("PRAGMA table_info(\"") + table + "\")");
+  while (st.executeStep()) columns.insert(st.getColumn(1).getString());
+  return columns;
+}
+
+// Adds a declared column to a stored table unless it is already there. An added column is
+// nullable without a default, so existing rows hold NULL in it.
+void addColumnIfMissing(SQLite::Database& db, const TableInfo& table, const char* column) {
+  if (storedColumns(db, table.name).count(column)) return;
+  for (const auto& c : table.columns) {
+    if (std::string(c.columnName) != column) continue;
+    db.exec(std::string("ALTER TABLE \"") + table.name + "\" ADD COLUMN \"" + column + "\" " +
+            (c.type == ColumnType::Text ? "TEXT" : c.type == ColumnType::Real ? "REAL" : "INTEGER"));
+    return;
+  }
+  throw std::logic_error(std::string("undeclared column ") + column);
+}
+
+// Rebuilds a table into its present definition, keeping every row and the values of the
+// columns it already had.
+void rebuildTable(SQLite::Database& db, const TableInfo& table) {
+  const auto old = storedColumns(db, table.name);
+  std::string kept;
+  for (const auto& c : table.columns) {
+    if (!old.count(c.columnName)) continue;
+    if (!kept.empty()) kept += ", ";
+    kept += std::string("\"") + c.columnName + "\"";
+  }
+  const std::string tmp = std::string(table.name) + "_rebuild";
+  db.exec("DROP TABLE IF EXISTS \"" + tmp + "\"");
+  db.exec(table.createSql(AppDatabase::schemaVersion, tmp.c_str()));
+  db.exec("INSERT INTO \"" + tmp + "\" (" + kept + ") SELECT " + kept + " FROM \"" + table.name + "\"");
+  db.exec(std::string("DROP TABLE \"") + table.name + "\"");
+  db.exec("ALTER TABLE \"" + tmp + "\" RENAME TO \"" + table.name + "\"");
+}
+
+// Each step runs in its own transaction together with the version it reaches, so an
+// interrupted upgrade leaves a consistent earlier version and the next open goes on from there.
+void upgrade(SQLite::Database& db, int from, const AppDatabase::Options& options) {
+  const std::function<void(SQLite::Database&)> steps[] = {
+      [](SQLite::Database& d) { d.exec(LocalStaffMembersTable::info().createSql(AppDatabase::schemaVersion)); },
+      [](SQLite::Database& d) { rebuildTable(d, LocalSaleOrderItemsTable::info()); },
+      [](SQLite::Database& d) { d.exec(LocalServicesTable::info().createSql(AppDatabase::schemaVersion)); },
+      [](SQLite::Database& d) { addColumnIfMissing(d, LocalStaffMembersTable::info(), "staff_id"); },
+      [](SQLite::Database& d) { addColumnIfMissing(d, LocalProductsTable::info(), "expiry_date"); },
+      [](SQLite::Database& d) {
+        addColumnIfMissing(d, LocalStaffMembersTable::info(), "branch_id");
+        addColumnIfMissing(d, SyncQueueTable::info(), "branch_id");
+      },
+  };
+  for (int target = 2; target <= AppDatabase::schemaVersion; ++target) {
+    if (from >= target) continue;
+    SQLite::Transaction tx(db);
+    steps[target - 2](db);
+    db.exec("PRAGMA user_version = " + std::to_string(target));
+    if (options.beforeUpgradeCommit) options.beforeUpgradeCommit(target);
+    tx.commit();
+  }
+}
+
+}  // namespace
+
+AppDatabase::AppDatabase() : AppDatabase(QString()) {}
+
+AppDatabase::AppDatabase(QString path, Options options)
+    : worker_(std::make_unique<DatabaseWorker>([path = std::move(path), options = std::move(options)] {
+        return open(path.isEmpty() ? defaultPath() : path, options);
+      })) {}
+
+AppDatabase::~AppDatabase() = default;
+
+QString AppDatabase::defaultPath() {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty()) throw std::runtime_error("Could not open the local database: no documents folder");
+  QDir().mkpath(folder);
+  return QDir(folder).filePath(QStringLiteral("zorvek.db"));
+}
+
+std::unique_ptr<SQLite::Database> AppDatabase::open(const QString& path, const Options& options) {
+  try {
+    auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // Reading the header fails here for a file that is not a database (or a damaged one); such a
+    // file is left exactly as it is.
+    const int version = db->execAndGet("PRAGMA user_version").getInt();
+    if (version == 0) {
+      SQLite::Transaction tx(*db);
+      for (const TableInfo* table : allTables()) db->exec(table->createSql(schemaVersion));
+      db->exec("PRAGMA user_version = " + std::to_string(schemaVersion));
+      tx.commit();
+    } else if (version < schemaVersion) {
+      upgrade(*db, version, options);
+    }
+    return db;
+  } catch (const std::exception& e) {
+    throw std::runtime_error("Could not open the local database " + path.toStdString() + ": " + e.what());
+  }
+}
+
+QCoro::Task<void> AppDatabase::wipeAllLocalData() {
+  co_await run([](DbJobContext& c) {
+    c.transaction([&] {
+      for (const TableInfo* table : allTables()) {
+        query::execute(c, table->name, std::string("DELETE FROM \"") + table->name + "\"");
+        c.markChanged(QString::fromLatin1(table->name));
+      }
+    });
+  });
+}
+
+SyncDao& AppDatabase::syncDao() {
+  if (!syncDao_) syncDao_ = std::make_unique<SyncDao>(*this);
+  return *syncDao_;
+}
+SalesDao& AppDatabase::salesDao() {
+  if (!salesDao_) salesDao_ = std::make_unique<SalesDao>(*this);
+  return *salesDao_;
+}
+InventoryDao& AppDatabase::inventoryDao() {
+  if (!inventoryDao_) inventoryDao_ = std::make_unique<InventoryDao>(*this);
+  return *inventoryDao_;
+}
+AccountingDao& AppDatabase::accountingDao() {
+  if (!accountingDao_) accountingDao_ = std::make_unique<AccountingDao>(*this);
+  return *accountingDao_;
+}
+ServicesDao& AppDatabase::servicesDao() {
+  if (!servicesDao_) servicesDao_ = std::make_unique<ServicesDao>(*this);
+  return *servicesDao_;
+}
+StaffDao& AppDatabase::staffDao() {
+  if (!staffDao_) staffDao_ = std::make_unique<StaffDao>(*this);
+  return *staffDao_;
+}

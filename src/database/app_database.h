@@ -1,0 +1,123 @@
+#pragma once
+
+// The application's one local SQLite database, "zorvek.db" in the documents folder.
+//
+// Nothing touches the disk until the first statement: that job opens the file on the database
+// worker, creates the schema (a new file) or upgrades it step by step to `schemaVersion`.
+// Reach the tables through the data-access objects (`syncDao()`, `salesDao()` ...), which the
+// providers in repositories/database_providers.h hand out. Every call is a job on the worker,
+// awaited on the UI thread:
+//
+//   co_await db.salesDao().insertCustomer(record);
+//   co_await db.wipeAllLocalData();
+//
+// `run` and `watch` are the building blocks the data-access objects use for their statements.
+
+#include "database/tables/tables.h"
+#include "database/watch.h"
+#include "platform/database_worker.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+class SyncDao;
+class SalesDao;
+class InventoryDao;
+class AccountingDao;
+class ServicesDao;
+class StaffDao;
+
+class AppDatabase : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int schemaVersion = 7;
+
+  struct Options {
+    // Called inside each upgrade step's transaction, after the step and before its commit,
+    // with the version the step reaches; a throw aborts the step (used to test interruptions).
+    std::function<void(int version)> beforeUpgradeCommit;
+  };
+
+  // "zorvek.db" in the user's documents folder.
+  AppDatabase();
+  // An explicit file (tests, benchmarks).
+  explicit AppDatabase(QString path, Options options = {});
+  ~AppDatabase() override;
+
+  // Where the file lives (the documents folder's "zorvek.db" for the default constructor).
+  static QString defaultPath();
+
+  template <class F>
+  auto run(F job) {
+    return worker_->run(std::move(job));
+  }
+
+  // A watched query over `tables`; see database/watch.h.
+  template <class T>
+  std::unique_ptr<Watch<T>> watch(QSet<QString> tables, std::function<T(DbJobContext&)> query) {
+    return std::make_unique<Watch<T>>(*worker_, std::move(tables), std::move(query));
+  }
+
+  DatabaseWorker& worker() { return *worker_; }
+
+  // Deletes every row of every table in one transaction (schema order). Ids of the queue keep
+  // rising afterwards.
+  QCoro::Task<void> wipeAllLocalData();
+
+  // Table objects, in schema order.
+  const LocalCustomersTable& localCustomers() const { return localCustomers_; }
+  const LocalSaleOrdersTable& localSaleOrders() const { return localSaleOrders_; }
+  const LocalSaleOrderItemsTable& localSaleOrderItems() const { return localSaleOrderItems_; }
+  const LocalProductsTable& localProducts() const { return localProducts_; }
+  const LocalProductCategoriesTable& localProductCategories() const { return localProductCategories_; }
+  const LocalStockMovementsTable& localStockMovements() const { return localStockMovements_; }
+  const LocalInvoicesTable& localInvoices() const { return localInvoices_; }
+  const LocalExpenseCategoriesTable& localExpenseCategories() const { return localExpenseCategories_; }
+  const LocalExpensesTable& localExpenses() const { return localExpenses_; }
+  const LocalTaxRatesTable& localTaxRates() const { return localTaxRates_; }
+  const LocalServicesTable& localServices() const { return localServices_; }
+  const SyncQueueTable& syncQueue() const { return syncQueue_; }
+  const SyncMetaTable& syncMeta() const { return syncMeta_; }
+  const LocalStaffMembersTable& localStaffMembers() const { return localStaffMembers_; }
+
+  // Data-access objects: made on first use, then the same object for the database's life.
+  SyncDao& syncDao();
+  SalesDao& salesDao();
+  InventoryDao& inventoryDao();
+  AccountingDao& accountingDao();
+  ServicesDao& servicesDao();
+  StaffDao& staffDao();
+
+ private:
+  static std::unique_ptr<SQLite::Database> open(const QString& path, const Options& options);
+
+  std::unique_ptr<DatabaseWorker> worker_;
+
+  LocalCustomersTable localCustomers_;
+  LocalSaleOrdersTable localSaleOrders_;
+  LocalSaleOrderItemsTable localSaleOrderItems_;
+  LocalProductsTable localProducts_;
+  LocalProductCategoriesTable localProductCategories_;
+  LocalStockMovementsTable localStockMovements_;
+  LocalInvoicesTable localInvoices_;
+  LocalExpenseCategoriesTable localExpenseCategories_;
+  LocalExpensesTable localExpenses_;
+  LocalTaxRatesTable localTaxRates_;
+  LocalServicesTable localServices_;
+  SyncQueueTable syncQueue_;
+  SyncMetaTable syncMeta_;
+  LocalStaffMembersTable localStaffMembers_;
+
+  std::unique_ptr<SyncDao> syncDao_;
+  std::unique_ptr<SalesDao> salesDao_;
+  std::unique_ptr<InventoryDao> inventoryDao_;
+  std::unique_ptr<AccountingDao> accountingDao_;
+  std::unique_ptr<ServicesDao> servicesDao_;
+  std::unique_ptr<StaffDao> staffDao_;
+};

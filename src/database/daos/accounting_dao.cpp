@@ -1,0 +1,60 @@
+#include "database/daos/accounting_dao.h"
+
+#include "database/daos/dao_support.h"
+#include "database/daos/rekey.h"
+
+QCoro::Task<std::vector<LocalExpense>> AccountingDao::getAllExpenses() {
+  co_return co_await db_.run(
+      [](DbJobContext& c) { return query::select<LocalExpense>(c, "ORDER BY \"incurred_at\" DESC"); });
+}
+
+QCoro::Task<std::vector<LocalExpenseCategory>> AccountingDao::getAllExpenseCategories() {
+  co_return co_await db_.run(
+      [](DbJobContext& c) { return query::select<LocalExpenseCategory>(c, "ORDER BY \"name\""); });
+}
+
+QCoro::Task<std::vector<LocalInvoice>> AccountingDao::getAllInvoices() {
+  co_return co_await db_.run(
+      [](DbJobContext& c) { return query::select<LocalInvoice>(c, "ORDER BY \"issued_at\" DESC"); });
+}
+
+QCoro::Task<std::vector<LocalTaxRate>> AccountingDao::getAllTaxRates() {
+  co_return co_await db_.run([](DbJobContext& c) { return query::select<LocalTaxRate>(c, "WHERE \"is_active\" = 1"); });
+}
+
+QCoro::Task<void> AccountingDao::insertExpense(LocalExpensesCompanion expense) {
+  co_await db_.run([expense](DbJobContext& c) { query::insert(c, expense); });
+}
+
+QCoro::Task<void> AccountingDao::resolveExpenseLocalId(QString localId, QString serverId) {
+  co_await db_.run([localId, serverId](DbJobContext& c) {
+    c.transaction([&] {
+      if (localId != serverId && rekey::exists(c, "local_expenses", serverId)) {
+        query::execute(c, "local_expenses", "DELETE FROM \"local_expenses\" WHERE \"id\" = ?", {localId});
+      } else {
+        query::updateByKey(c, LocalExpensesCompanion{.id = serverId, .syncStatus = qint64(0)}, localId);
+      }
+      rekey::rewriteQueuedReferences(c, localId, serverId);
+    });
+  });
+}
+
+QCoro::Task<void> AccountingDao::upsertExpenses(std::vector<LocalExpensesCompanion> expenses) {
+  if (expenses.empty()) co_return;
+  co_await db_.run([expenses = std::move(expenses)](DbJobContext& c) { dao::upsertBatch(c, expenses); });
+}
+
+QCoro::Task<void> AccountingDao::upsertExpenseCategories(std::vector<LocalExpenseCategoriesCompanion> categories) {
+  if (categories.empty()) co_return;
+  co_await db_.run([categories = std::move(categories)](DbJobContext& c) { dao::upsertBatch(c, categories); });
+}
+
+QCoro::Task<void> AccountingDao::upsertInvoices(std::vector<LocalInvoicesCompanion> invoices) {
+  if (invoices.empty()) co_return;
+  co_await db_.run([invoices = std::move(invoices)](DbJobContext& c) { dao::upsertBatch(c, invoices); });
+}
+
+QCoro::Task<void> AccountingDao::upsertTaxRates(std::vector<LocalTaxRatesCompanion> rates) {
+  if (rates.empty()) co_return;
+  co_await db_.run([rates = std::move(rates)](DbJobContext& c) { dao::upsertBatch(c, rates); });
+}

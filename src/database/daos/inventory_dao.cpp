@@ -1,0 +1,106 @@
+#include "database/daos/inventory_dao.h"
+
+#include "database/daos/dao_support.h"
+#include "database/daos/rekey.h"
+
+namespace {
+
+// The merge rule for one server copy of a product.
+bool keepStoredRow(const std::optional<LocalProduct>& stored, const LocalProductsCompanion& record) {
+  if (!stored || !stored->isDirty || !stored->updatedAt) return false;
+  if (!record.updatedAt.present() || !record.updatedAt.value()) return false;
+  return *stored->updatedAt > *record.updatedAt.value();
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<LocalProduct>> InventoryDao::getProductById(QString id) {
+  co_return co_await db_.run([id](DbJobContext& c) { return query::selectByKey<LocalProduct>(c, id); });
+}
+
+QCoro::Task<std::vector<LocalProduct>> InventoryDao::getAllProducts() {
+  co_return co_await db_.run([](DbJobContext& c) { return query::select<LocalProduct>(c, "WHERE \"is_active\" = 1"); });
+}
+
+std::unique_ptr<Watch<std::vector<LocalProduct>>> InventoryDao::watchAllProducts() {
+  return db_.watch<std::vector<LocalProduct>>({QStringLiteral("local_products")}, [](DbJobContext& c) {
+    return query::select<LocalProduct>(c, "WHERE \"is_active\" = 1 ORDER BY \"name\"");
+  });
+}
+
+std::unique_ptr<Watch<std::vector<LocalProductCategory>>> InventoryDao::watchAllCategories() {
+  return db_.watch<std::vector<LocalProductCategory>>({QStringLiteral("local_product_categories")}, [](DbJobContext& c) {
+    return query::select<LocalProductCategory>(c, "ORDER BY \"name\"");
+  });
+}
+
+QCoro::Task<void> InventoryDao::upsertProduct(LocalProductsCompanion product) {
+  co_await db_.run([product](DbJobContext& c) { query::insert(c, product, query::Mode::Upsert); });
+}
+
+QCoro::Task<void> InventoryDao::upsertProducts(std::vector<LocalProductsCompanion> products) {
+  if (products.empty()) co_return;
+  co_await db_.run([products = std::move(products)](DbJobContext& c) { dao::upsertBatch(c, products); });
+}
+
+QCoro::Task<void> InventoryDao::upsertCategories(std::vector<LocalProductCategoriesCompanion> categories) {
+  if (categories.empty()) co_return;
+  co_await db_.run([categories = std::move(categories)](DbJobContext& c) { dao::upsertBatch(c, categories); });
+}
+
+QCoro::Task<void> InventoryDao::upsertProductsRespectingDirty(std::vector<LocalProductsCompanion> products) {
+  if (products.empty()) co_return;
+  co_await db_.run([products = std::move(products)](DbJobContext& c) {
+    // One transaction instead of one commit per record; a failing record keeps the ones before
+    // it (they are committed) and stops the run, as applying them one by one would.
+    c.db.exec("BEGIN");
+    try {
+      for (const auto& record : products) {
+        std::optional<LocalProduct> stored;
+        if (record.id.present()) stored = query::selectByKey<LocalProduct>(c, record.id.value());
+        if (keepStoredRow(stored, record)) continue;
+        query::insert(c, record, query::Mode::Upsert);
+      }
+    } catch (...) {
+      try {
+        c.db.exec("COMMIT");
+      } catch (...) {
+      }
+      throw;
+    }
+    c.db.exec("COMMIT");
+  });
+}
+
+QCoro::Task<void> InventoryDao::decrementStock(QString productId, double quantity) {
+  co_await db_.run([productId, quantity](DbJobContext& c) {
+    query::execute(c, "local_products",
+                   "UPDATE \"local_products\" SET \"stock_quantity\" = MAX(0.0, \"stock_quantity\" - ?) WHERE \"id\" = ?",
+                   {quantity, productId});
+  });
+}
+
+QCoro::Task<void> InventoryDao::incrementStock(QString productId, double quantity) {
+  co_await db_.run([productId, quantity](DbJobContext& c) {
+    query::execute(c, "local_products",
+                   "UPDATE \"local_products\" SET \"stock_quantity\" = \"stock_quantity\" + ? WHERE \"id\" = ?",
+                   {quantity, productId});
+  });
+}
+
+QCoro::Task<void> InventoryDao::insertMovement(LocalStockMovementsCompanion movement) {
+  co_await db_.run([movement](DbJobContext& c) { query::insert(c, movement); });
+}
+
+QCoro::Task<void> InventoryDao::resolveProductLocalId(QString localId, QString serverId) {
+  co_await db_.run([localId, serverId](DbJobContext& c) {
+    c.transaction([&] {
+      if (localId != serverId && rekey::exists(c, "local_products", serverId)) {
+        query::execute(c, "local_products", "DELETE FROM \"local_products\" WHERE \"id\" = ?", {localId});
+      } else {
+        query::updateByKey(c, LocalProductsCompanion{.id = serverId, .isDirty = false}, localId);
+      }
+      rekey::rewriteQueuedReferences(c, localId, serverId);
+    });
+  });
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// Products, product categories and stock movements.
+//
+//   auto products = inventoryDao.watchAllProducts();   // active products by name (byte order)
+//   co_await inventoryDao.decrementStock(productId, 2.0);   // one UPDATE, never below 0
+//   co_await inventoryDao.upsertProductsRespectingDirty(serverCopies);   // the pull's merge rule
+//
+// Stock changes write stock_quantity alone and compute from the stored value in the same
+// statement, so overlapping changes are never lost.
+
+#include "database/app_database.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class InventoryDao {
+ public:
+  explicit InventoryDao(AppDatabase& db) : db_(db) {}
+
+  const LocalProductsTable& localProducts() const { return db_.localProducts(); }
+  const LocalProductCategoriesTable& localProductCategories() const { return db_.localProductCategories(); }
+  const LocalStockMovementsTable& localStockMovements() const { return db_.localStockMovements(); }
+
+  QCoro::Task<std::optional<LocalProduct>> getProductById(QString id);
+  QCoro::Task<std::vector<LocalProduct>> getAllProducts();
+  std::unique_ptr<Watch<std::vector<LocalProduct>>> watchAllProducts();
+  std::unique_ptr<Watch<std::vector<LocalProductCategory>>> watchAllCategories();
+  QCoro::Task<void> upsertProduct(LocalProductsCompanion product);
+  QCoro::Task<void> upsertProducts(std::vector<LocalProductsCompanion> products);
+  QCoro::Task<void> upsertCategories(std::vector<LocalProductCategoriesCompanion> categories);
+  // A server copy is skipped only when the stored row is dirty and its updated_at is strictly
+  // later than the copy's. Runs as one job and one transaction; when a record fails, the records
+  // before it stay written and the error reaches the caller.
+  QCoro::Task<void> upsertProductsRespectingDirty(std::vector<LocalProductsCompanion> products);
+  QCoro::Task<void> decrementStock(QString productId, double quantity);
+  QCoro::Task<void> incrementStock(QString productId, double quantity);
+  QCoro::Task<void> insertMovement(LocalStockMovementsCompanion movement);
+  // Re-keys the product row only (order lines and movements keep the device id); queued writes
+  // that name the device id follow. When the server's copy is already stored, the device row goes.
+  QCoro::Task<void> resolveProductLocalId(QString localId, QString serverId);
+
+ private:
+  AppDatabase& db_;
+};

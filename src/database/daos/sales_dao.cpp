@@ -1,0 +1,128 @@
+#include "database/daos/sales_dao.h"
+
+#include "database/daos/dao_support.h"
+#include "database/daos/rekey.h"
+
+namespace {
+const char* const kActiveByName = "WHERE \"is_active\" = 1 ORDER BY \"name\"";
+const char* const kNewestFirst = "ORDER BY \"created_at\" DESC";
+}  // namespace
+
+QCoro::Task<std::vector<LocalCustomer>> SalesDao::getAllCustomers() {
+  co_return co_await db_.run([](DbJobContext& c) { return query::select<LocalCustomer>(c, "WHERE \"is_active\" = 1"); });
+}
+
+std::unique_ptr<Watch<std::vector<LocalCustomer>>> SalesDao::watchAllCustomers() {
+  return db_.watch<std::vector<LocalCustomer>>(
+      {QStringLiteral("local_customers")}, [](DbJobContext& c) { return query::select<LocalCustomer>(c, kActiveByName); });
+}
+
+QCoro::Task<std::vector<LocalCustomer>> SalesDao::getPendingCustomers() {
+  co_return co_await db_.run([](DbJobContext& c) { return query::select<LocalCustomer>(c, "WHERE \"is_dirty\" = 1"); });
+}
+
+QCoro::Task<void> SalesDao::insertCustomer(LocalCustomersCompanion customer) {
+  co_await db_.run([customer](DbJobContext& c) { query::insert(c, customer); });
+}
+
+QCoro::Task<void> SalesDao::updateCustomerLocal(QString id, LocalCustomersCompanion changes) {
+  co_await db_.run([id, changes](DbJobContext& c) { query::updateByKey(c, changes, id); });
+}
+
+QCoro::Task<void> SalesDao::deactivateCustomerLocal(QString id) {
+  const LocalCustomersCompanion changes{.isActive = false, .updatedAt = dao::now(), .isDirty = true};
+  co_await db_.run([id, changes](DbJobContext& c) { query::updateByKey(c, changes, id); });
+}
+
+QCoro::Task<void> SalesDao::upsertCustomers(std::vector<LocalCustomersCompanion> customers) {
+  if (customers.empty()) co_return;
+  co_await db_.run([customers = std::move(customers)](DbJobContext& c) { dao::upsertBatch(c, customers); });
+}
+
+QCoro::Task<void> SalesDao::resolveCustomerLocalId(QString localId, QString serverId) {
+  co_await db_.run([localId, serverId](DbJobContext& c) {
+    c.transaction([&] {
+      if (localId != serverId && rekey::exists(c, "local_customers", serverId)) {
+        // The server's copy arrived first: keep it, drop the device row.
+        query::execute(c, "local_customers", "DELETE FROM \"local_customers\" WHERE \"id\" = ?", {localId});
+      } else {
+        query::updateByKey(c, LocalCustomersCompanion{.id = serverId, .isDirty = false}, localId);
+      }
+      query::execute(c, "local_sale_orders", "UPDATE \"local_sale_orders\" SET \"customer_id\" = ? WHERE \"customer_id\" = ?",
+                     {serverId, localId});
+      rekey::rewriteQueuedReferences(c, localId, serverId);
+    });
+  });
+}
+
+QCoro::Task<std::vector<LocalSaleOrder>> SalesDao::getAllOrders() {
+  co_return co_await db_.run([](DbJobContext& c) { return query::select<LocalSaleOrder>(c, kNewestFirst); });
+}
+
+std::unique_ptr<Watch<std::vector<LocalSaleOrder>>> SalesDao::watchAllOrders() {
+  return db_.watch<std::vector<LocalSaleOrder>>(
+      {QStringLiteral("local_sale_orders")}, [](DbJobContext& c) { return query::select<LocalSaleOrder>(c, kNewestFirst); });
+}
+
+QCoro::Task<std::optional<LocalSaleOrder>> SalesDao::getOrderById(QString id) {
+  co_return co_await db_.run([id](DbJobContext& c) { return query::selectByKey<LocalSaleOrder>(c, id); });
+}
+
+QCoro::Task<void> SalesDao::insertOrder(LocalSaleOrdersCompanion order) {
+  co_await db_.run([order](DbJobContext& c) { query::insert(c, order); });
+}
+
+QCoro::Task<void> SalesDao::upsertOrders(std::vector<LocalSaleOrdersCompanion> orders) {
+  if (orders.empty()) co_return;
+  co_await db_.run([orders = std::move(orders)](DbJobContext& c) { dao::upsertBatch(c, orders); });
+}
+
+QCoro::Task<void> SalesDao::resolveOrderLocalId(QString localId, QString serverId) {
+  co_await db_.run([localId, serverId](DbJobContext& c) {
+    c.transaction([&] {
+      if (localId == serverId) {
+        query::updateByKey(c, LocalSaleOrdersCompanion{.syncStatus = qint64(0)}, localId);
+        return;
+      }
+      if (rekey::exists(c, "local_sale_orders", serverId)) {
+        // The server's copy arrived first: keep it, drop the device order.
+        query::execute(c, "local_sale_orders", "DELETE FROM \"local_sale_orders\" WHERE \"id\" = ?", {localId});
+      } else {
+        query::updateByKey(c, LocalSaleOrdersCompanion{.id = serverId, .syncStatus = qint64(0)}, localId);
+      }
+      const bool serverHasLines =
+          query::scalar(c, "SELECT COUNT(*) FROM \"local_sale_order_items\" WHERE \"sale_order_id\" = ?", {serverId}) > 0;
+      if (serverHasLines) {
+        query::execute(c, "local_sale_order_items", "DELETE FROM \"local_sale_order_items\" WHERE \"sale_order_id\" = ?",
+                       {localId});
+      } else {
+        query::execute(c, "local_sale_order_items",
+                       "UPDATE \"local_sale_order_items\" SET \"sale_order_id\" = ? WHERE \"sale_order_id\" = ?",
+                       {serverId, localId});
+      }
+      rekey::rewriteQueuedReferences(c, localId, serverId);
+    });
+  });
+}
+
+QCoro::Task<std::vector<LocalSaleOrderItem>> SalesDao::getItemsForOrder(QString orderId) {
+  co_return co_await db_.run([orderId](DbJobContext& c) {
+    return query::select<LocalSaleOrderItem>(c, "WHERE \"sale_order_id\" = ?", {orderId});
+  });
+}
+
+QCoro::Task<void> SalesDao::insertOrderItem(LocalSaleOrderItemsCompanion item) {
+  co_await db_.run([item](DbJobContext& c) { query::insert(c, item); });
+}
+
+QCoro::Task<void> SalesDao::upsertOrderItems(std::vector<LocalSaleOrderItemsCompanion> items) {
+  if (items.empty()) co_return;
+  co_await db_.run([items = std::move(items)](DbJobContext& c) { dao::upsertBatch(c, items); });
+}
+
+QCoro::Task<void> SalesDao::deleteItemsForOrder(QString orderId) {
+  co_await db_.run([orderId](DbJobContext& c) {
+    query::execute(c, "local_sale_order_items", "DELETE FROM \"local_sale_order_items\" WHERE \"sale_order_id\" = ?",
+                   {orderId});
+  });
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// Customers, sale orders and their lines. Lists are filtered and sorted by SQLite (names in
+// byte order, capitals first); watches re-run after every committed write to their table.
+//
+//   auto customers = salesDao.watchAllCustomers();   // Watch<std::vector<LocalCustomer>>
+//   co_await salesDao.insertOrder(LocalSaleOrdersCompanion{.id = id, .tenantId = t, ...});
+//   co_await salesDao.resolveOrderLocalId(localId, serverId);   // after the server's create answer
+//
+// Re-keying is one transaction: the row, its references (a customer's orders, an order's lines)
+// and queued writes that still name the device id move together. When the server's copy is
+// already stored under the new id, the device row is dropped in favour of it.
+
+#include "database/app_database.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class SalesDao {
+ public:
+  explicit SalesDao(AppDatabase& db) : db_(db) {}
+
+  const LocalCustomersTable& localCustomers() const { return db_.localCustomers(); }
+  const LocalSaleOrdersTable& localSaleOrders() const { return db_.localSaleOrders(); }
+  const LocalSaleOrderItemsTable& localSaleOrderItems() const { return db_.localSaleOrderItems(); }
+
+  QCoro::Task<std::vector<LocalCustomer>> getAllCustomers();
+  std::unique_ptr<Watch<std::vector<LocalCustomer>>> watchAllCustomers();
+  QCoro::Task<std::vector<LocalCustomer>> getPendingCustomers();
+  QCoro::Task<void> insertCustomer(LocalCustomersCompanion customer);
+  QCoro::Task<void> updateCustomerLocal(QString id, LocalCustomersCompanion changes);
+  QCoro::Task<void> deactivateCustomerLocal(QString id);
+  QCoro::Task<void> upsertCustomers(std::vector<LocalCustomersCompanion> customers);
+  QCoro::Task<void> resolveCustomerLocalId(QString localId, QString serverId);
+
+  QCoro::Task<std::vector<LocalSaleOrder>> getAllOrders();
+  std::unique_ptr<Watch<std::vector<LocalSaleOrder>>> watchAllOrders();
+  QCoro::Task<std::optional<LocalSaleOrder>> getOrderById(QString id);
+  QCoro::Task<void> insertOrder(LocalSaleOrdersCompanion order);
+  QCoro::Task<void> upsertOrders(std::vector<LocalSaleOrdersCompanion> orders);
+  QCoro::Task<void> resolveOrderLocalId(QString localId, QString serverId);
+
+  QCoro::Task<std::vector<LocalSaleOrderItem>> getItemsForOrder(QString orderId);
+  QCoro::Task<void> insertOrderItem(LocalSaleOrderItemsCompanion item);
+  QCoro::Task<void> upsertOrderItems(std::vector<LocalSaleOrderItemsCompanion> items);
+  QCoro::Task<void> deleteItemsForOrder(QString orderId);
+
+ private:
+  AppDatabase& db_;
+};

@@ -1,0 +1,49 @@
+#include "database/daos/services_dao.h"
+
+#include "database/daos/dao_support.h"
+#include "database/daos/rekey.h"
+
+std::unique_ptr<Watch<std::vector<LocalService>>> ServicesDao::watchActiveServices() {
+  return db_.watch<std::vector<LocalService>>({QStringLiteral("local_services")}, [](DbJobContext& c) {
+    return query::select<LocalService>(c, "WHERE \"is_active\" = 1 ORDER BY \"name\"");
+  });
+}
+
+QCoro::Task<std::vector<LocalService>> ServicesDao::getAllServices() {
+  co_return co_await db_.run([](DbJobContext& c) { return query::select<LocalService>(c); });
+}
+
+QCoro::Task<std::vector<LocalService>> ServicesDao::getPendingServices() {
+  co_return co_await db_.run([](DbJobContext& c) { return query::select<LocalService>(c, "WHERE \"sync_status\" = 1"); });
+}
+
+QCoro::Task<void> ServicesDao::insertService(LocalServicesCompanion service) {
+  co_await db_.run([service](DbJobContext& c) { query::insert(c, service); });
+}
+
+QCoro::Task<void> ServicesDao::updateServiceLocal(QString id, LocalServicesCompanion changes) {
+  co_await db_.run([id, changes](DbJobContext& c) { query::updateByKey(c, changes, id); });
+}
+
+QCoro::Task<void> ServicesDao::archiveServiceLocal(QString id) {
+  const LocalServicesCompanion changes{.isActive = false, .updatedAt = dao::now(), .syncStatus = qint64(1)};
+  co_await db_.run([id, changes](DbJobContext& c) { query::updateByKey(c, changes, id); });
+}
+
+QCoro::Task<void> ServicesDao::upsertServices(std::vector<LocalServicesCompanion> services) {
+  if (services.empty()) co_return;
+  co_await db_.run([services = std::move(services)](DbJobContext& c) { dao::upsertBatch(c, services); });
+}
+
+QCoro::Task<void> ServicesDao::resolveServiceLocalId(QString localId, QString serverId) {
+  co_await db_.run([localId, serverId](DbJobContext& c) {
+    c.transaction([&] {
+      if (localId != serverId && rekey::exists(c, "local_services", serverId)) {
+        query::execute(c, "local_services", "DELETE FROM \"local_services\" WHERE \"id\" = ?", {localId});
+      } else {
+        query::updateByKey(c, LocalServicesCompanion{.id = serverId, .syncStatus = qint64(0)}, localId);
+      }
+      rekey::rewriteQueuedReferences(c, localId, serverId);
+    });
+  });
+}

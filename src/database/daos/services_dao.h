@@ -1,0 +1,34 @@
+#pragma once
+
+// The business's services (non-stock catalog items), offline first.
+//
+//   auto services = servicesDao.watchActiveServices();   // active, by name in byte order
+//   co_await servicesDao.archiveServiceLocal(id);         // is_active 0, updated now, sync_status 1
+
+#include "database/app_database.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <vector>
+
+class ServicesDao {
+ public:
+  explicit ServicesDao(AppDatabase& db) : db_(db) {}
+
+  const LocalServicesTable& localServices() const { return db_.localServices(); }
+
+  std::unique_ptr<Watch<std::vector<LocalService>>> watchActiveServices();
+  QCoro::Task<std::vector<LocalService>> getAllServices();
+  QCoro::Task<std::vector<LocalService>> getPendingServices();
+  QCoro::Task<void> insertService(LocalServicesCompanion service);
+  QCoro::Task<void> updateServiceLocal(QString id, LocalServicesCompanion changes);
+  QCoro::Task<void> archiveServiceLocal(QString id);
+  QCoro::Task<void> upsertServices(std::vector<LocalServicesCompanion> services);
+  // Re-keys the service row only (sale lines keep the device id); queued writes that name the
+  // device id follow. When the server's copy is already stored, the device row goes.
+  QCoro::Task<void> resolveServiceLocalId(QString localId, QString serverId);
+
+ private:
+  AppDatabase& db_;
+};

@@ -1,0 +1,130 @@
+#include "database/daos/sync_dao.h"
+
+#include "database/daos/dao_support.h"
+
+#include <QMetaObject>
+
+#include <stdexcept>
+
+namespace {
+constexpr int kMaxCountedFailures = 7;
+
+const std::string kPending = "\"status\" IN (0, 1, 2)";
+const std::string kFailed = "\"status\" IN (3, 5)";
+
+int countWhere(DbJobContext& c, const std::string& where) {
+  return int(query::scalar(c, "SELECT COUNT(\"id\") FROM \"sync_queue\" WHERE " + where));
+}
+}  // namespace
+
+SyncDao::SyncDao(AppDatabase& db) : db_(db) {}
+
+QCoro::Task<void> SyncDao::enqueue(SyncQueueCompanion entry) {
+  co_await db_.run([entry](DbJobContext& c) { query::insert(c, entry); });
+  QMetaObject::invokeMethod(this, &SyncDao::onEnqueued, Qt::QueuedConnection);
+}
+
+QCoro::Task<std::vector<SyncQueueData>> SyncDao::getPendingItems() {
+  co_return co_await db_.run(
+      [](DbJobContext& c) { return query::select<SyncQueueData>(c, "WHERE \"status\" IN (0, 2) ORDER BY \"id\""); });
+}
+
+QCoro::Task<int> SyncDao::setStatus(qint64 id, SyncQueueCompanion change) {
+  co_return co_await db_.run([id, change](DbJobContext& c) { return query::updateByKey(c, change, id); });
+}
+
+QCoro::Task<void> SyncDao::markInFlight(qint64 id) {
+  co_await setStatus(id, {.status = qint64(SyncQueueStatus::inFlight)});
+}
+
+QCoro::Task<void> SyncDao::markCompleted(qint64 id) {
+  co_await setStatus(id, {.status = qint64(SyncQueueStatus::completed)});
+}
+
+QCoro::Task<void> SyncDao::markServerIdResolved(qint64 id, QString serverId) {
+  co_await setStatus(id, {.entityServerId = serverId, .status = qint64(SyncQueueStatus::completed)});
+}
+
+QCoro::Task<void> SyncDao::markConflict(qint64 id, QString message) {
+  co_await setStatus(id, {.status = qint64(SyncQueueStatus::conflict), .errorMessage = message});
+}
+
+QCoro::Task<void> SyncDao::markFailed(qint64 id, QString message) {
+  co_await setStatus(id, {.status = qint64(SyncQueueStatus::failed), .errorMessage = message});
+}
+
+QCoro::Task<void> SyncDao::releaseAfterNetworkError(qint64 id, QString message) {
+  co_await setStatus(id, {.status = qint64(SyncQueueStatus::pending), .errorMessage = message,
+                          .nextRetryAt = dao::now()});
+}
+
+QCoro::Task<void> SyncDao::markRetry(qint64 id, QString message) {
+  const QDateTime now = dao::now();
+  co_await db_.run([id, message, now](DbJobContext& c) {
+    const auto row = query::selectByKey<SyncQueueData>(c, id);
+    if (!row) throw std::runtime_error("Bad state: no queued write with id " + std::to_string(id));
+    const qint64 n = row->attemptCount;
+    SyncQueueCompanion change{.attemptCount = n + 1, .errorMessage = message};
+    if (n + 1 < kMaxCountedFailures) {
+      change.status = qint64(SyncQueueStatus::waitingRetry);
+      change.nextRetryAt = now.addSecs(60LL << n);
+    } else {
+      change.status = qint64(SyncQueueStatus::failed);
+      change.nextRetryAt = now.addSecs(60 * 60);
+    }
+    query::updateByKey(c, change, id);
+  });
+}
+
+QCoro::Task<int> SyncDao::clearBackoff() {
+  const SyncQueueCompanion change{.status = qint64(SyncQueueStatus::pending), .nextRetryAt = dao::now()};
+  co_return co_await db_.run(
+      [change](DbJobContext& c) { return query::update(c, change, "\"status\" IN (0, 2)", {}); });
+}
+
+QCoro::Task<int> SyncDao::resetInFlightToPending() {
+  const SyncQueueCompanion change{.status = qint64(SyncQueueStatus::pending), .nextRetryAt = dao::now()};
+  co_return co_await db_.run([change](DbJobContext& c) { return query::update(c, change, "\"status\" = 1", {}); });
+}
+
+QCoro::Task<void> SyncDao::resetForRetry(qint64 id) {
+  co_await setStatus(id, {.attemptCount = qint64(0), .status = qint64(SyncQueueStatus::pending),
+                          .errorMessage = std::nullopt, .nextRetryAt = dao::now()});
+}
+
+QCoro::Task<void> SyncDao::deleteQueueItem(qint64 id) {
+  co_await db_.run([id](DbJobContext& c) {
+    query::execute(c, "sync_queue", "DELETE FROM \"sync_queue\" WHERE \"id\" = ?", {id});
+  });
+}
+
+QCoro::Task<std::vector<SyncQueueData>> SyncDao::getFailedAndConflicted() {
+  co_return co_await db_.run([](DbJobContext& c) {
+    return query::select<SyncQueueData>(c, "WHERE " + kFailed + " ORDER BY \"created_at\" DESC");
+  });
+}
+
+std::unique_ptr<Watch<int>> SyncDao::watchFailedCount() {
+  return db_.watch<int>({QStringLiteral("sync_queue")}, [](DbJobContext& c) { return countWhere(c, kFailed); });
+}
+
+std::unique_ptr<Watch<int>> SyncDao::watchPendingCount() {
+  return db_.watch<int>({QStringLiteral("sync_queue")}, [](DbJobContext& c) { return countWhere(c, kPending); });
+}
+
+QCoro::Task<int> SyncDao::unresolvedCountForBranchSwitch() {
+  co_return co_await db_.run([](DbJobContext& c) { return countWhere(c, "\"status\" != 4"); });
+}
+
+QCoro::Task<std::optional<QDateTime>> SyncDao::getLastPulledAt() {
+  co_return co_await db_.run([](DbJobContext& c) -> std::optional<QDateTime> {
+    const auto row = query::selectByKey<SyncMetaData>(c, QStringLiteral("global"));
+    if (!row) return std::nullopt;
+    return row->lastPulledAt;
+  });
+}
+
+QCoro::Task<void> SyncDao::setLastPulledAt(QDateTime time) {
+  const SyncMetaCompanion row{.entity = QStringLiteral("global"), .lastPulledAt = time};
+  co_await db_.run([row](DbJobContext& c) { query::insert(c, row, query::Mode::Upsert); });
+}

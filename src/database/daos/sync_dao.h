@@ -1,0 +1,75 @@
+#pragma once
+
+// The sync queue (the outbox of writes still to reach the server) and the pull mark.
+//
+//   co_await syncDao.enqueue(SyncQueueCompanion{.operationId = uuid, .entityType = QString("customer"), ...});
+//   connect(&syncDao, &SyncDao::onEnqueued, engine, &SyncEngine::requestPass);  // once per stored row
+//   for (const SyncQueueData& row : co_await syncDao.getPendingItems()) { ... markInFlight(row.id) ... }
+//
+// Nothing here catches: a failed statement reaches the caller. "now" is the injectable Clock.
+
+#include "database/app_database.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Status of a queue row (column sync_queue.status).
+struct SyncQueueStatus {
+  static constexpr int pending = 0;
+  static constexpr int inFlight = 1;
+  static constexpr int waitingRetry = 2;
+  static constexpr int failed = 3;
+  static constexpr int completed = 4;
+  static constexpr int conflict = 5;
+};
+
+class SyncDao : public QObject {
+  Q_OBJECT
+ public:
+  explicit SyncDao(AppDatabase& db);
+
+  const SyncQueueTable& syncQueue() const { return db_.syncQueue(); }
+  const SyncMetaTable& syncMeta() const { return db_.syncMeta(); }
+
+  // Inserts the record unchanged; after the row is stored, `onEnqueued` fires once (queued on
+  // the event loop). A refused insert fires nothing.
+  QCoro::Task<void> enqueue(SyncQueueCompanion entry);
+
+  // Rows with status pending or waiting, by ascending id (due or not).
+  QCoro::Task<std::vector<SyncQueueData>> getPendingItems();
+  QCoro::Task<void> markInFlight(qint64 id);
+  QCoro::Task<void> markCompleted(qint64 id);
+  QCoro::Task<void> markServerIdResolved(qint64 id, QString serverId);
+  QCoro::Task<void> markConflict(qint64 id, QString message);
+  QCoro::Task<void> markFailed(qint64 id, QString message);
+  QCoro::Task<void> releaseAfterNetworkError(qint64 id, QString message);
+  // Counts one failure: waiting with a back-off of 2^n minutes, failed for good at the seventh.
+  // Fails (and writes nothing) when the row does not exist.
+  QCoro::Task<void> markRetry(qint64 id, QString message);
+  QCoro::Task<int> clearBackoff();
+  QCoro::Task<int> resetInFlightToPending();
+  QCoro::Task<void> resetForRetry(qint64 id);
+  QCoro::Task<void> deleteQueueItem(qint64 id);
+  // Failed and conflict rows, newest created_at first.
+  QCoro::Task<std::vector<SyncQueueData>> getFailedAndConflicted();
+  std::unique_ptr<Watch<int>> watchFailedCount();
+  std::unique_ptr<Watch<int>> watchPendingCount();
+  QCoro::Task<int> unresolvedCountForBranchSwitch();
+
+  QCoro::Task<std::optional<QDateTime>> getLastPulledAt();
+  QCoro::Task<void> setLastPulledAt(QDateTime time);
+
+ signals:
+  // One event per stored queued write, without payload.
+  void onEnqueued();
+
+ private:
+  QCoro::Task<int> setStatus(qint64 id, SyncQueueCompanion change);
+
+  AppDatabase& db_;
+};

@@ -1,0 +1,170 @@
+#include "database/tables/table_support.h"
+
+#include <QLocale>
+
+#include <SQLiteCpp/Column.h>
+
+#include <cmath>
+
+namespace {
+
+const char* sqlType(ColumnType t) {
+  switch (t) {
+    case ColumnType::Text: return "TEXT";
+    case ColumnType::Real: return "REAL";
+    case ColumnType::Integer:
+    case ColumnType::Bool:
+    case ColumnType::DateTime: return "INTEGER";
+  }
+  return "TEXT";
+}
+
+std::string quoted(const char* name) { return std::string("\"") + name + "\""; }
+
+}  // namespace
+
+std::string TableInfo::createSql(int version, const char* tableName) const {
+  std::string sql = "CREATE TABLE IF NOT EXISTS " + quoted(tableName ? tableName : name) + " (";
+  bool first = true;
+  for (const auto& c : columns) {
+    if (c.sinceVersion > version) continue;
+    if (!first) sql += ", ";
+    first = false;
+    sql += quoted(c.columnName);
+    sql += ' ';
+    sql += sqlType(c.type);
+    switch (c.kind) {
+      case ColumnKind::Required: sql += " NOT NULL"; break;
+      case ColumnKind::Default: sql += std::string(" NOT NULL DEFAULT ") + c.defaultSql; break;
+      case ColumnKind::Optional: break;
+      case ColumnKind::AutoIncrement: sql += " NOT NULL PRIMARY KEY AUTOINCREMENT"; break;
+    }
+    if (c.type == ColumnType::Bool) sql += " CHECK (" + quoted(c.columnName) + " IN (0, 1))";
+  }
+  if (!autoIncrementKey()) sql += ", PRIMARY KEY (" + quoted(columns[keyColumn].columnName) + ")";
+  return sql + ")";
+}
+
+std::string TableInfo::columnList(int version) const {
+  std::string out;
+  for (const auto& c : columns) {
+    if (c.sinceVersion > version) continue;
+    if (!out.empty()) out += ", ";
+    out += quoted(c.columnName);
+  }
+  return out;
+}
+
+std::vector<std::pair<QString, QString>> TableInfo::integrityFailures(const ColumnMap& map, bool isInsert) const {
+  std::vector<std::pair<QString, QString>> failures;
+  size_t pos = 0;
+  for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+    const auto& c = columns[i];
+    while (pos < map.size() && map[pos].column >= 0 && map[pos].column < i) ++pos;
+    const bool given = pos < map.size() && map[pos].column == i;
+    if (given) {
+      if (std::holds_alternative<std::monostate>(map[pos].value) && !c.nullable())
+        failures.emplace_back(QString::fromLatin1(c.fieldName),
+                              QStringLiteral("This column is not nullable and doesn't have a default value. "
+                                             "Null fields thus can't be inserted."));
+    } else if (isInsert && c.requiredOnInsert()) {
+      failures.emplace_back(QString::fromLatin1(c.fieldName), QStringLiteral("This value was required, but isn't present"));
+    }
+  }
+  return failures;
+}
+
+void TableInfo::throwIntegrityError(const QString& recordText,
+                                    const std::vector<std::pair<QString, QString>>& failures) {
+  QString text = QStringLiteral("Sorry, ") + recordText + QStringLiteral(" cannot be used for that because: \n");
+  for (const auto& [field, why] : failures) text += QStringLiteral("• ") + field + QStringLiteral(": ") + why + QLatin1Char('\n');
+  throw InvalidDataException(text);
+}
+
+bool columnMapsEqual(const ColumnMap& a, const ColumnMap& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].column != b[i].column || a[i].value.index() != b[i].value.index()) return false;
+    if (std::holds_alternative<double>(a[i].value)) {
+      if (!(std::get<double>(a[i].value) == std::get<double>(b[i].value))) return false;
+    } else if (a[i].value != b[i].value) {
+      return false;
+    }
+  }
+  return true;
+}
+
+size_t columnMapHash(const ColumnMap& m) {
+  size_t h = 0;
+  for (const auto& e : m) h = table_detail::combineHash(table_detail::combineHash(h, qHash(e.column)), table_detail::sqlHash(e.value));
+  return h;
+}
+
+namespace table_detail {
+
+qint64 toUnixSeconds(const QDateTime& t) { return t.toMSecsSinceEpoch() / 1000; }
+
+QDateTime fromUnixSeconds(qint64 seconds) {
+  QDateTime t = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+  if (!t.isValid()) throw std::runtime_error("Stored date-time is out of range: " + std::to_string(seconds));
+  return t;
+}
+
+QString formatValue(const QString& v) { return v; }
+QString formatValue(qint64 v) { return QString::number(v); }
+QString formatValue(double v) {
+  if (std::isnan(v)) return QStringLiteral("NaN");
+  if (std::isinf(v)) return v > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+  // Whole numbers keep a ".0"; everything else is the shortest text that reads back the same.
+  if (v == std::floor(v) && std::fabs(v) < 1e21) return QString::number(v, 'f', 0) + QStringLiteral(".0");
+  return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+QString formatValue(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+QString formatValue(const QDateTime& v) {
+  QString s = v.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+  if (v.timeSpec() == Qt::UTC) s += QLatin1Char('Z');
+  return s;
+}
+QString formatSql(const SqlValue& v) {
+  if (auto* i = std::get_if<qint64>(&v)) return formatValue(*i);
+  if (auto* d = std::get_if<double>(&v)) return formatValue(*d);
+  if (auto* s = std::get_if<QString>(&v)) return *s;
+  return QStringLiteral("null");
+}
+
+size_t sqlHash(const SqlValue& v) {
+  if (auto* i = std::get_if<qint64>(&v)) return qHash(*i);
+  if (auto* d = std::get_if<double>(&v)) return qHash(*d);
+  if (auto* s = std::get_if<QString>(&v)) return qHash(*s);
+  return 0x51;
+}
+
+namespace {
+[[noreturn]] void nullInRequired(const char* column) {
+  throw std::runtime_error(std::string("Unexpected NULL in non-nullable column \"") + column + "\"");
+}
+}  // namespace
+
+void readField(const SQLite::Statement& st, int index, const char* column, QString& out) {
+  if (st.isColumnNull(index)) nullInRequired(column);
+  const auto col = st.getColumn(index);
+  out = QString::fromUtf8(static_cast<const char*>(col.getBlob()), col.getBytes());
+}
+void readField(const SQLite::Statement& st, int index, const char* column, qint64& out) {
+  if (st.isColumnNull(index)) nullInRequired(column);
+  out = st.getColumn(index).getInt64();
+}
+void readField(const SQLite::Statement& st, int index, const char* column, double& out) {
+  if (st.isColumnNull(index)) nullInRequired(column);
+  out = st.getColumn(index).getDouble();
+}
+void readField(const SQLite::Statement& st, int index, const char* column, bool& out) {
+  if (st.isColumnNull(index)) nullInRequired(column);
+  out = st.getColumn(index).getInt64() != 0;
+}
+void readField(const SQLite::Statement& st, int index, const char* column, QDateTime& out) {
+  if (st.isColumnNull(index)) nullInRequired(column);
+  out = fromUnixSeconds(st.getColumn(index).getInt64());
+}
+
+}  // namespace table_detail

@@ -1,0 +1,83 @@
+#include "platform/database_worker.h"
+
+#include <QMetaObject>
+
+SQLite::Statement& DbJobContext::prepare(const std::string& sql) {
+  auto it = cache_.find(sql);
+  if (it == cache_.end()) {
+    it = cache_.emplace(sql, std::make_unique<SQLite::Statement>(db, sql)).first;
+  } else {
+    it->second->reset();
+    it->second->clearBindings();
+  }
+  return *it->second;
+}
+
+DatabaseWorker::DatabaseWorker(Opener opener, QObject* parent) : QObject(parent), opener_(std::move(opener)) {
+  thread_ = std::thread([this] { loop(); });
+}
+
+DatabaseWorker::~DatabaseWorker() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void DatabaseWorker::submit(Exec exec, QObject* context, Done done) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(Job{std::move(exec), QPointer<QObject>(context), context != nullptr, std::move(done)});
+  }
+  wake_.notify_one();
+}
+
+void DatabaseWorker::loop() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) break;  // stopping, and everything queued is done
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+
+    std::exception_ptr error;
+    QSet<QString> changed;
+    if (!db_ && !openError_) {
+      try {
+        db_ = opener_();
+      } catch (...) {
+        openError_ = std::current_exception();
+      }
+    }
+    if (openError_) {
+      error = openError_;
+    } else {
+      DbJobContext context(*db_, cache_);
+      try {
+        job.exec(context);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      changed = context.changedTables();
+    }
+
+    // Tell the watchers first (queued on the UI thread, in order), then answer the caller.
+    if (!changed.isEmpty())
+      QMetaObject::invokeMethod(this, [this, changed] { emit tablesChanged(changed); }, Qt::QueuedConnection);
+    // The context is checked on its own thread, where it can die.
+    QMetaObject::invokeMethod(
+        this,
+        [context = job.context, hadContext = job.hasContext, done = std::move(job.done), error] {
+          if (hadContext && context.isNull()) return;
+          done(error);
+        },
+        Qt::QueuedConnection);
+  }
+  cache_.clear();
+  db_.reset();
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+// The one background thread that owns the SQLite connection. Every statement is a job on it;
+// the UI thread awaits the answer:
+//
+//   int n = co_await worker.run([](DbJobContext& c) { return c.db.execAndGet("SELECT 1").getInt(); });
+//
+// A job that writes calls `c.markChanged("table")` after each successful write; once the job is
+// over, `tablesChanged` is emitted on the UI thread (before the awaiting coroutine resumes), so
+// watched queries run again. A transaction is one job (`DbJobContext::transaction`): never split
+// one across two awaits. The connection is opened by the first job; when opening fails, that job
+// and every later one fails with the same error.
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <condition_variable>
+#include <coroutine>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+
+// What a job sees: the connection, a cache of prepared statements, and the set of tables it
+// changed. Lives on the worker thread only.
+class DbJobContext {
+ public:
+  DbJobContext(SQLite::Database& database, std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>>& cache)
+      : db(database), cache_(cache) {}
+
+  SQLite::Database& db;
+
+  // A prepared statement for `sql`, reset and with its bindings cleared, kept for the next use.
+  SQLite::Statement& prepare(const std::string& sql);
+
+  void markChanged(const QString& table) { changed_.insert(table); }
+  const QSet<QString>& changedTables() const { return changed_; }
+
+  // Runs `body` in one transaction; on an exception it rolls back (and forgets the tables the
+  // body marked) and rethrows.
+  template <class F>
+  auto transaction(F&& body) -> decltype(body()) {
+    const QSet<QString> before = changed_;
+    db.exec("BEGIN");
+    try {
+      if constexpr (std::is_void_v<decltype(body())>) {
+        body();
+        db.exec("COMMIT");
+      } else {
+        auto result = body();
+        db.exec("COMMIT");
+        return result;
+      }
+    } catch (...) {
+      try {
+        db.exec("ROLLBACK");
+      } catch (...) {
+      }
+      changed_ = before;
+      throw;
+    }
+  }
+
+ private:
+  std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>>& cache_;
+  QSet<QString> changed_;
+};
+
+class DatabaseWorker : public QObject {
+  Q_OBJECT
+ public:
+  // Opens the connection (on the worker thread); throws when it cannot.
+  using Opener = std::function<std::unique_ptr<SQLite::Database>()>;
+  using Exec = std::function<void(DbJobContext&)>;
+  using Done = std::function<void(std::exception_ptr)>;
+
+  explicit DatabaseWorker(Opener opener, QObject* parent = nullptr);
+  // Finishes the jobs already queued, then stops the thread and closes the connection.
+  ~DatabaseWorker() override;
+
+  // Queues `exec`; `done` runs afterwards on the UI thread, unless `context` died meanwhile.
+  void submit(Exec exec, QObject* context, Done done);
+
+  template <class R>
+  class Awaiter;
+
+  // Awaitable job: `co_await worker.run(fn)` gives fn's result or rethrows its exception.
+  template <class F>
+  auto run(F job) {
+    using R = std::invoke_result_t<F&, DbJobContext&>;
+    return Awaiter<R>(this, std::function<R(DbJobContext&)>(std::move(job)));
+  }
+
+ signals:
+  void tablesChanged(const QSet<QString>& tables);
+
+ private:
+  void loop();
+
+  struct Job {
+    Exec exec;
+    QPointer<QObject> context;
+    bool hasContext = false;
+    Done done;
+  };
+
+  Opener opener_;
+  std::unique_ptr<SQLite::Database> db_;
+  std::exception_ptr openError_;
+  std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> cache_;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> queue_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+template <class R>
+class DatabaseWorker::Awaiter {
+ public:
+  Awaiter(DatabaseWorker* worker, std::function<R(DbJobContext&)> job)
+      : worker_(worker), job_(std::move(job)), state_(std::make_shared<State>()) {}
+
+  bool await_ready() const noexcept { return false; }
+
+  void await_suspend(std::coroutine_handle<> handle) {
+    auto state = state_;
+    worker_->submit(
+        [state, job = std::move(job_)](DbJobContext& c) {
+          if constexpr (std::is_void_v<R>) {
+            job(c);
+          } else {
+            state->value.emplace(job(c));
+          }
+        },
+        worker_,
+        [state, handle](std::exception_ptr error) {
+          state->error = error;
+          handle.resume();
+        });
+  }
+
+  R await_resume() {
+    if (state_->error) std::rethrow_exception(state_->error);
+    if constexpr (!std::is_void_v<R>) return std::move(*state_->value);
+  }
+
+ private:
+  struct State {
+    std::optional<std::conditional_t<std::is_void_v<R>, std::monostate, R>> value;
+    std::exception_ptr error;
+  };
+  DatabaseWorker* worker_;
+  std::function<R(DbJobContext&)> job_;
+  std::shared_ptr<State> state_;
+};
