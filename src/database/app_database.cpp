@@ -119,14 +119,15 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString& path, const O
 }
 
 QCoro::Task<void> AppDatabase::wipeAllLocalData() {
-  co_await run([](DbJobContext& c) {
+  auto job = [](DbJobContext& c) {
     c.transaction([&] {
       for (const TableInfo* table : allTables()) {
         query::execute(c, table->name, std::string("DELETE FROM \"") + table->name + "\"");
         c.markChanged(QString::fromLatin1(table->name));
       }
     });
-  });
+  };
+  co_await run(std::move(job));
 }
 
 SyncDao& AppDatabase::syncDao() {

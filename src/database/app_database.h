@@ -53,9 +53,13 @@ class AppDatabase : public QObject {
   // Where the file lives (the documents folder's "zorvek.db" for the default constructor).
   static QString defaultPath();
 
+  // One job on the worker; a transaction must stay inside one job.
+  // (Callers: build the job as a named local before `co_await db.run(std::move(job))`. g++ 12
+  // destroys some temporaries of a co_await expression twice, lambdas with captures included.)
   template <class F>
-  auto run(F job) {
-    return worker_->run(std::move(job));
+  QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> run(F job) {
+    auto awaiter = worker_->run(std::move(job));
+    co_return co_await awaiter;
   }
 
   // A watched query over `tables`; see database/watch.h.

@@ -4,30 +4,35 @@
 #include "database/daos/rekey.h"
 
 QCoro::Task<std::vector<LocalExpense>> AccountingDao::getAllExpenses() {
-  co_return co_await db_.run(
-      [](DbJobContext& c) { return query::select<LocalExpense>(c, "ORDER BY \"incurred_at\" DESC"); });
+  auto job =
+      [](DbJobContext& c) { return query::select<LocalExpense>(c, "ORDER BY \"incurred_at\" DESC"); };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<std::vector<LocalExpenseCategory>> AccountingDao::getAllExpenseCategories() {
-  co_return co_await db_.run(
-      [](DbJobContext& c) { return query::select<LocalExpenseCategory>(c, "ORDER BY \"name\""); });
+  auto job =
+      [](DbJobContext& c) { return query::select<LocalExpenseCategory>(c, "ORDER BY \"name\""); };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<std::vector<LocalInvoice>> AccountingDao::getAllInvoices() {
-  co_return co_await db_.run(
-      [](DbJobContext& c) { return query::select<LocalInvoice>(c, "ORDER BY \"issued_at\" DESC"); });
+  auto job =
+      [](DbJobContext& c) { return query::select<LocalInvoice>(c, "ORDER BY \"issued_at\" DESC"); };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<std::vector<LocalTaxRate>> AccountingDao::getAllTaxRates() {
-  co_return co_await db_.run([](DbJobContext& c) { return query::select<LocalTaxRate>(c, "WHERE \"is_active\" = 1"); });
+  auto job = [](DbJobContext& c) { return query::select<LocalTaxRate>(c, "WHERE \"is_active\" = 1"); };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> AccountingDao::insertExpense(LocalExpensesCompanion expense) {
-  co_await db_.run([expense](DbJobContext& c) { query::insert(c, expense); });
+  auto job = [expense](DbJobContext& c) { query::insert(c, expense); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> AccountingDao::resolveExpenseLocalId(QString localId, QString serverId) {
-  co_await db_.run([localId, serverId](DbJobContext& c) {
+  auto job = [localId, serverId](DbJobContext& c) {
     c.transaction([&] {
       if (localId != serverId && rekey::exists(c, "local_expenses", serverId)) {
         query::execute(c, "local_expenses", "DELETE FROM \"local_expenses\" WHERE \"id\" = ?", {localId});
@@ -36,25 +41,30 @@ QCoro::Task<void> AccountingDao::resolveExpenseLocalId(QString localId, QString 
       }
       rekey::rewriteQueuedReferences(c, localId, serverId);
     });
-  });
+  };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> AccountingDao::upsertExpenses(std::vector<LocalExpensesCompanion> expenses) {
   if (expenses.empty()) co_return;
-  co_await db_.run([expenses = std::move(expenses)](DbJobContext& c) { dao::upsertBatch(c, expenses); });
+  auto job = [expenses = std::move(expenses)](DbJobContext& c) { dao::upsertBatch(c, expenses); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> AccountingDao::upsertExpenseCategories(std::vector<LocalExpenseCategoriesCompanion> categories) {
   if (categories.empty()) co_return;
-  co_await db_.run([categories = std::move(categories)](DbJobContext& c) { dao::upsertBatch(c, categories); });
+  auto job = [categories = std::move(categories)](DbJobContext& c) { dao::upsertBatch(c, categories); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> AccountingDao::upsertInvoices(std::vector<LocalInvoicesCompanion> invoices) {
   if (invoices.empty()) co_return;
-  co_await db_.run([invoices = std::move(invoices)](DbJobContext& c) { dao::upsertBatch(c, invoices); });
+  auto job = [invoices = std::move(invoices)](DbJobContext& c) { dao::upsertBatch(c, invoices); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> AccountingDao::upsertTaxRates(std::vector<LocalTaxRatesCompanion> rates) {
   if (rates.empty()) co_return;
-  co_await db_.run([rates = std::move(rates)](DbJobContext& c) { dao::upsertBatch(c, rates); });
+  auto job = [rates = std::move(rates)](DbJobContext& c) { dao::upsertBatch(c, rates); };
+  co_await db_.run(std::move(job));
 }

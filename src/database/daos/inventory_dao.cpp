@@ -15,11 +15,13 @@ bool keepStoredRow(const std::optional<LocalProduct>& stored, const LocalProduct
 }  // namespace
 
 QCoro::Task<std::optional<LocalProduct>> InventoryDao::getProductById(QString id) {
-  co_return co_await db_.run([id](DbJobContext& c) { return query::selectByKey<LocalProduct>(c, id); });
+  auto job = [id](DbJobContext& c) { return query::selectByKey<LocalProduct>(c, id); };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<std::vector<LocalProduct>> InventoryDao::getAllProducts() {
-  co_return co_await db_.run([](DbJobContext& c) { return query::select<LocalProduct>(c, "WHERE \"is_active\" = 1"); });
+  auto job = [](DbJobContext& c) { return query::select<LocalProduct>(c, "WHERE \"is_active\" = 1"); };
+  co_return co_await db_.run(std::move(job));
 }
 
 std::unique_ptr<Watch<std::vector<LocalProduct>>> InventoryDao::watchAllProducts() {
@@ -35,22 +37,25 @@ std::unique_ptr<Watch<std::vector<LocalProductCategory>>> InventoryDao::watchAll
 }
 
 QCoro::Task<void> InventoryDao::upsertProduct(LocalProductsCompanion product) {
-  co_await db_.run([product](DbJobContext& c) { query::insert(c, product, query::Mode::Upsert); });
+  auto job = [product](DbJobContext& c) { query::insert(c, product, query::Mode::Upsert); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> InventoryDao::upsertProducts(std::vector<LocalProductsCompanion> products) {
   if (products.empty()) co_return;
-  co_await db_.run([products = std::move(products)](DbJobContext& c) { dao::upsertBatch(c, products); });
+  auto job = [products = std::move(products)](DbJobContext& c) { dao::upsertBatch(c, products); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> InventoryDao::upsertCategories(std::vector<LocalProductCategoriesCompanion> categories) {
   if (categories.empty()) co_return;
-  co_await db_.run([categories = std::move(categories)](DbJobContext& c) { dao::upsertBatch(c, categories); });
+  auto job = [categories = std::move(categories)](DbJobContext& c) { dao::upsertBatch(c, categories); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> InventoryDao::upsertProductsRespectingDirty(std::vector<LocalProductsCompanion> products) {
   if (products.empty()) co_return;
-  co_await db_.run([products = std::move(products)](DbJobContext& c) {
+  auto job = [products = std::move(products)](DbJobContext& c) {
     // One transaction instead of one commit per record; a failing record keeps the ones before
     // it (they are committed) and stops the run, as applying them one by one would.
     c.db.exec("BEGIN");
@@ -69,31 +74,35 @@ QCoro::Task<void> InventoryDao::upsertProductsRespectingDirty(std::vector<LocalP
       throw;
     }
     c.db.exec("COMMIT");
-  });
+  };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> InventoryDao::decrementStock(QString productId, double quantity) {
-  co_await db_.run([productId, quantity](DbJobContext& c) {
+  auto job = [productId, quantity](DbJobContext& c) {
     query::execute(c, "local_products",
                    "UPDATE \"local_products\" SET \"stock_quantity\" = MAX(0.0, \"stock_quantity\" - ?) WHERE \"id\" = ?",
                    {quantity, productId});
-  });
+  };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> InventoryDao::incrementStock(QString productId, double quantity) {
-  co_await db_.run([productId, quantity](DbJobContext& c) {
+  auto job = [productId, quantity](DbJobContext& c) {
     query::execute(c, "local_products",
                    "UPDATE \"local_products\" SET \"stock_quantity\" = \"stock_quantity\" + ? WHERE \"id\" = ?",
                    {quantity, productId});
-  });
+  };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> InventoryDao::insertMovement(LocalStockMovementsCompanion movement) {
-  co_await db_.run([movement](DbJobContext& c) { query::insert(c, movement); });
+  auto job = [movement](DbJobContext& c) { query::insert(c, movement); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> InventoryDao::resolveProductLocalId(QString localId, QString serverId) {
-  co_await db_.run([localId, serverId](DbJobContext& c) {
+  auto job = [localId, serverId](DbJobContext& c) {
     c.transaction([&] {
       if (localId != serverId && rekey::exists(c, "local_products", serverId)) {
         query::execute(c, "local_products", "DELETE FROM \"local_products\" WHERE \"id\" = ?", {localId});
@@ -102,5 +111,6 @@ QCoro::Task<void> InventoryDao::resolveProductLocalId(QString localId, QString s
       }
       rekey::rewriteQueuedReferences(c, localId, serverId);
     });
-  });
+  };
+  co_await db_.run(std::move(job));
 }

@@ -9,7 +9,8 @@ const char* const kNewestFirst = "ORDER BY \"created_at\" DESC";
 }  // namespace
 
 QCoro::Task<std::vector<LocalCustomer>> SalesDao::getAllCustomers() {
-  co_return co_await db_.run([](DbJobContext& c) { return query::select<LocalCustomer>(c, "WHERE \"is_active\" = 1"); });
+  auto job = [](DbJobContext& c) { return query::select<LocalCustomer>(c, "WHERE \"is_active\" = 1"); };
+  co_return co_await db_.run(std::move(job));
 }
 
 std::unique_ptr<Watch<std::vector<LocalCustomer>>> SalesDao::watchAllCustomers() {
@@ -18,29 +19,34 @@ std::unique_ptr<Watch<std::vector<LocalCustomer>>> SalesDao::watchAllCustomers()
 }
 
 QCoro::Task<std::vector<LocalCustomer>> SalesDao::getPendingCustomers() {
-  co_return co_await db_.run([](DbJobContext& c) { return query::select<LocalCustomer>(c, "WHERE \"is_dirty\" = 1"); });
+  auto job = [](DbJobContext& c) { return query::select<LocalCustomer>(c, "WHERE \"is_dirty\" = 1"); };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SalesDao::insertCustomer(LocalCustomersCompanion customer) {
-  co_await db_.run([customer](DbJobContext& c) { query::insert(c, customer); });
+  auto job = [customer](DbJobContext& c) { query::insert(c, customer); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SalesDao::updateCustomerLocal(QString id, LocalCustomersCompanion changes) {
-  co_await db_.run([id, changes](DbJobContext& c) { query::updateByKey(c, changes, id); });
+  auto job = [id, changes](DbJobContext& c) { query::updateByKey(c, changes, id); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SalesDao::deactivateCustomerLocal(QString id) {
   const LocalCustomersCompanion changes{.isActive = false, .updatedAt = dao::now(), .isDirty = true};
-  co_await db_.run([id, changes](DbJobContext& c) { query::updateByKey(c, changes, id); });
+  auto job = [id, changes](DbJobContext& c) { query::updateByKey(c, changes, id); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SalesDao::upsertCustomers(std::vector<LocalCustomersCompanion> customers) {
   if (customers.empty()) co_return;
-  co_await db_.run([customers = std::move(customers)](DbJobContext& c) { dao::upsertBatch(c, customers); });
+  auto job = [customers = std::move(customers)](DbJobContext& c) { dao::upsertBatch(c, customers); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SalesDao::resolveCustomerLocalId(QString localId, QString serverId) {
-  co_await db_.run([localId, serverId](DbJobContext& c) {
+  auto job = [localId, serverId](DbJobContext& c) {
     c.transaction([&] {
       if (localId != serverId && rekey::exists(c, "local_customers", serverId)) {
         // The server's copy arrived first: keep it, drop the device row.
@@ -52,11 +58,13 @@ QCoro::Task<void> SalesDao::resolveCustomerLocalId(QString localId, QString serv
                      {serverId, localId});
       rekey::rewriteQueuedReferences(c, localId, serverId);
     });
-  });
+  };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<std::vector<LocalSaleOrder>> SalesDao::getAllOrders() {
-  co_return co_await db_.run([](DbJobContext& c) { return query::select<LocalSaleOrder>(c, kNewestFirst); });
+  auto job = [](DbJobContext& c) { return query::select<LocalSaleOrder>(c, kNewestFirst); };
+  co_return co_await db_.run(std::move(job));
 }
 
 std::unique_ptr<Watch<std::vector<LocalSaleOrder>>> SalesDao::watchAllOrders() {
@@ -65,20 +73,23 @@ std::unique_ptr<Watch<std::vector<LocalSaleOrder>>> SalesDao::watchAllOrders() {
 }
 
 QCoro::Task<std::optional<LocalSaleOrder>> SalesDao::getOrderById(QString id) {
-  co_return co_await db_.run([id](DbJobContext& c) { return query::selectByKey<LocalSaleOrder>(c, id); });
+  auto job = [id](DbJobContext& c) { return query::selectByKey<LocalSaleOrder>(c, id); };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SalesDao::insertOrder(LocalSaleOrdersCompanion order) {
-  co_await db_.run([order](DbJobContext& c) { query::insert(c, order); });
+  auto job = [order](DbJobContext& c) { query::insert(c, order); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SalesDao::upsertOrders(std::vector<LocalSaleOrdersCompanion> orders) {
   if (orders.empty()) co_return;
-  co_await db_.run([orders = std::move(orders)](DbJobContext& c) { dao::upsertBatch(c, orders); });
+  auto job = [orders = std::move(orders)](DbJobContext& c) { dao::upsertBatch(c, orders); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SalesDao::resolveOrderLocalId(QString localId, QString serverId) {
-  co_await db_.run([localId, serverId](DbJobContext& c) {
+  auto job = [localId, serverId](DbJobContext& c) {
     c.transaction([&] {
       if (localId == serverId) {
         query::updateByKey(c, LocalSaleOrdersCompanion{.syncStatus = qint64(0)}, localId);
@@ -102,27 +113,32 @@ QCoro::Task<void> SalesDao::resolveOrderLocalId(QString localId, QString serverI
       }
       rekey::rewriteQueuedReferences(c, localId, serverId);
     });
-  });
+  };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<std::vector<LocalSaleOrderItem>> SalesDao::getItemsForOrder(QString orderId) {
-  co_return co_await db_.run([orderId](DbJobContext& c) {
+  auto job = [orderId](DbJobContext& c) {
     return query::select<LocalSaleOrderItem>(c, "WHERE \"sale_order_id\" = ?", {orderId});
-  });
+  };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SalesDao::insertOrderItem(LocalSaleOrderItemsCompanion item) {
-  co_await db_.run([item](DbJobContext& c) { query::insert(c, item); });
+  auto job = [item](DbJobContext& c) { query::insert(c, item); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SalesDao::upsertOrderItems(std::vector<LocalSaleOrderItemsCompanion> items) {
   if (items.empty()) co_return;
-  co_await db_.run([items = std::move(items)](DbJobContext& c) { dao::upsertBatch(c, items); });
+  auto job = [items = std::move(items)](DbJobContext& c) { dao::upsertBatch(c, items); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SalesDao::deleteItemsForOrder(QString orderId) {
-  co_await db_.run([orderId](DbJobContext& c) {
+  auto job = [orderId](DbJobContext& c) {
     query::execute(c, "local_sale_order_items", "DELETE FROM \"local_sale_order_items\" WHERE \"sale_order_id\" = ?",
                    {orderId});
-  });
+  };
+  co_await db_.run(std::move(job));
 }

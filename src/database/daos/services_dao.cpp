@@ -10,33 +10,39 @@ std::unique_ptr<Watch<std::vector<LocalService>>> ServicesDao::watchActiveServic
 }
 
 QCoro::Task<std::vector<LocalService>> ServicesDao::getAllServices() {
-  co_return co_await db_.run([](DbJobContext& c) { return query::select<LocalService>(c); });
+  auto job = [](DbJobContext& c) { return query::select<LocalService>(c); };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<std::vector<LocalService>> ServicesDao::getPendingServices() {
-  co_return co_await db_.run([](DbJobContext& c) { return query::select<LocalService>(c, "WHERE \"sync_status\" = 1"); });
+  auto job = [](DbJobContext& c) { return query::select<LocalService>(c, "WHERE \"sync_status\" = 1"); };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> ServicesDao::insertService(LocalServicesCompanion service) {
-  co_await db_.run([service](DbJobContext& c) { query::insert(c, service); });
+  auto job = [service](DbJobContext& c) { query::insert(c, service); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> ServicesDao::updateServiceLocal(QString id, LocalServicesCompanion changes) {
-  co_await db_.run([id, changes](DbJobContext& c) { query::updateByKey(c, changes, id); });
+  auto job = [id, changes](DbJobContext& c) { query::updateByKey(c, changes, id); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> ServicesDao::archiveServiceLocal(QString id) {
   const LocalServicesCompanion changes{.isActive = false, .updatedAt = dao::now(), .syncStatus = qint64(1)};
-  co_await db_.run([id, changes](DbJobContext& c) { query::updateByKey(c, changes, id); });
+  auto job = [id, changes](DbJobContext& c) { query::updateByKey(c, changes, id); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> ServicesDao::upsertServices(std::vector<LocalServicesCompanion> services) {
   if (services.empty()) co_return;
-  co_await db_.run([services = std::move(services)](DbJobContext& c) { dao::upsertBatch(c, services); });
+  auto job = [services = std::move(services)](DbJobContext& c) { dao::upsertBatch(c, services); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> ServicesDao::resolveServiceLocalId(QString localId, QString serverId) {
-  co_await db_.run([localId, serverId](DbJobContext& c) {
+  auto job = [localId, serverId](DbJobContext& c) {
     c.transaction([&] {
       if (localId != serverId && rekey::exists(c, "local_services", serverId)) {
         query::execute(c, "local_services", "DELETE FROM \"local_services\" WHERE \"id\" = ?", {localId});
@@ -45,5 +51,6 @@ QCoro::Task<void> ServicesDao::resolveServiceLocalId(QString localId, QString se
       }
       rekey::rewriteQueuedReferences(c, localId, serverId);
     });
-  });
+  };
+  co_await db_.run(std::move(job));
 }

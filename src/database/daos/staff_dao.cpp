@@ -4,9 +4,11 @@
 
 QCoro::Task<void> StaffDao::upsertStaff(std::vector<LocalStaffMembersCompanion> members) {
   if (members.empty()) co_return;
-  co_await db_.run([members = std::move(members)](DbJobContext& c) { dao::upsertBatch(c, members); });
+  auto job = [members = std::move(members)](DbJobContext& c) { dao::upsertBatch(c, members); };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<std::vector<LocalStaffMember>> StaffDao::getAllStaff() {
-  co_return co_await db_.run([](DbJobContext& c) { return query::select<LocalStaffMember>(c, "ORDER BY \"name\""); });
+  auto job = [](DbJobContext& c) { return query::select<LocalStaffMember>(c, "ORDER BY \"name\""); };
+  co_return co_await db_.run(std::move(job));
 }

@@ -20,47 +20,56 @@ int countWhere(DbJobContext& c, const std::string& where) {
 SyncDao::SyncDao(AppDatabase& db) : db_(db) {}
 
 QCoro::Task<void> SyncDao::enqueue(SyncQueueCompanion entry) {
-  co_await db_.run([entry](DbJobContext& c) { query::insert(c, entry); });
+  auto job = [entry](DbJobContext& c) { query::insert(c, entry); };
+  co_await db_.run(std::move(job));
   QMetaObject::invokeMethod(this, &SyncDao::onEnqueued, Qt::QueuedConnection);
 }
 
 QCoro::Task<std::vector<SyncQueueData>> SyncDao::getPendingItems() {
-  co_return co_await db_.run(
-      [](DbJobContext& c) { return query::select<SyncQueueData>(c, "WHERE \"status\" IN (0, 2) ORDER BY \"id\""); });
+  auto job =
+      [](DbJobContext& c) { return query::select<SyncQueueData>(c, "WHERE \"status\" IN (0, 2) ORDER BY \"id\""); };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<int> SyncDao::setStatus(qint64 id, SyncQueueCompanion change) {
-  co_return co_await db_.run([id, change](DbJobContext& c) { return query::updateByKey(c, change, id); });
+  auto job = [id, change](DbJobContext& c) { return query::updateByKey(c, change, id); };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SyncDao::markInFlight(qint64 id) {
-  co_await setStatus(id, {.status = qint64(SyncQueueStatus::inFlight)});
+  const SyncQueueCompanion change{.status = qint64(SyncQueueStatus::inFlight)};
+  co_await setStatus(id, change);
 }
 
 QCoro::Task<void> SyncDao::markCompleted(qint64 id) {
-  co_await setStatus(id, {.status = qint64(SyncQueueStatus::completed)});
+  const SyncQueueCompanion change{.status = qint64(SyncQueueStatus::completed)};
+  co_await setStatus(id, change);
 }
 
 QCoro::Task<void> SyncDao::markServerIdResolved(qint64 id, QString serverId) {
-  co_await setStatus(id, {.entityServerId = serverId, .status = qint64(SyncQueueStatus::completed)});
+  const SyncQueueCompanion change{.entityServerId = serverId, .status = qint64(SyncQueueStatus::completed)};
+  co_await setStatus(id, change);
 }
 
 QCoro::Task<void> SyncDao::markConflict(qint64 id, QString message) {
-  co_await setStatus(id, {.status = qint64(SyncQueueStatus::conflict), .errorMessage = message});
+  const SyncQueueCompanion change{.status = qint64(SyncQueueStatus::conflict), .errorMessage = message};
+  co_await setStatus(id, change);
 }
 
 QCoro::Task<void> SyncDao::markFailed(qint64 id, QString message) {
-  co_await setStatus(id, {.status = qint64(SyncQueueStatus::failed), .errorMessage = message});
+  const SyncQueueCompanion change{.status = qint64(SyncQueueStatus::failed), .errorMessage = message};
+  co_await setStatus(id, change);
 }
 
 QCoro::Task<void> SyncDao::releaseAfterNetworkError(qint64 id, QString message) {
-  co_await setStatus(id, {.status = qint64(SyncQueueStatus::pending), .errorMessage = message,
-                          .nextRetryAt = dao::now()});
+  const SyncQueueCompanion change{.status = qint64(SyncQueueStatus::pending), .errorMessage = message,
+                          .nextRetryAt = dao::now()};
+  co_await setStatus(id, change);
 }
 
 QCoro::Task<void> SyncDao::markRetry(qint64 id, QString message) {
   const QDateTime now = dao::now();
-  co_await db_.run([id, message, now](DbJobContext& c) {
+  auto job = [id, message, now](DbJobContext& c) {
     const auto row = query::selectByKey<SyncQueueData>(c, id);
     if (!row) throw std::runtime_error("Bad state: no queued write with id " + std::to_string(id));
     const qint64 n = row->attemptCount;
@@ -73,35 +82,41 @@ QCoro::Task<void> SyncDao::markRetry(qint64 id, QString message) {
       change.nextRetryAt = now.addSecs(60 * 60);
     }
     query::updateByKey(c, change, id);
-  });
+  };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<int> SyncDao::clearBackoff() {
   const SyncQueueCompanion change{.status = qint64(SyncQueueStatus::pending), .nextRetryAt = dao::now()};
-  co_return co_await db_.run(
-      [change](DbJobContext& c) { return query::update(c, change, "\"status\" IN (0, 2)", {}); });
+  auto job =
+      [change](DbJobContext& c) { return query::update(c, change, "\"status\" IN (0, 2)", {}); };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<int> SyncDao::resetInFlightToPending() {
   const SyncQueueCompanion change{.status = qint64(SyncQueueStatus::pending), .nextRetryAt = dao::now()};
-  co_return co_await db_.run([change](DbJobContext& c) { return query::update(c, change, "\"status\" = 1", {}); });
+  auto job = [change](DbJobContext& c) { return query::update(c, change, "\"status\" = 1", {}); };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SyncDao::resetForRetry(qint64 id) {
-  co_await setStatus(id, {.attemptCount = qint64(0), .status = qint64(SyncQueueStatus::pending),
-                          .errorMessage = std::nullopt, .nextRetryAt = dao::now()});
+  const SyncQueueCompanion change{.attemptCount = qint64(0), .status = qint64(SyncQueueStatus::pending),
+                          .errorMessage = std::nullopt, .nextRetryAt = dao::now()};
+  co_await setStatus(id, change);
 }
 
 QCoro::Task<void> SyncDao::deleteQueueItem(qint64 id) {
-  co_await db_.run([id](DbJobContext& c) {
+  auto job = [id](DbJobContext& c) {
     query::execute(c, "sync_queue", "DELETE FROM \"sync_queue\" WHERE \"id\" = ?", {id});
-  });
+  };
+  co_await db_.run(std::move(job));
 }
 
 QCoro::Task<std::vector<SyncQueueData>> SyncDao::getFailedAndConflicted() {
-  co_return co_await db_.run([](DbJobContext& c) {
+  auto job = [](DbJobContext& c) {
     return query::select<SyncQueueData>(c, "WHERE " + kFailed + " ORDER BY \"created_at\" DESC");
-  });
+  };
+  co_return co_await db_.run(std::move(job));
 }
 
 std::unique_ptr<Watch<int>> SyncDao::watchFailedCount() {
@@ -113,18 +128,21 @@ std::unique_ptr<Watch<int>> SyncDao::watchPendingCount() {
 }
 
 QCoro::Task<int> SyncDao::unresolvedCountForBranchSwitch() {
-  co_return co_await db_.run([](DbJobContext& c) { return countWhere(c, "\"status\" != 4"); });
+  auto job = [](DbJobContext& c) { return countWhere(c, "\"status\" != 4"); };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<std::optional<QDateTime>> SyncDao::getLastPulledAt() {
-  co_return co_await db_.run([](DbJobContext& c) -> std::optional<QDateTime> {
+  auto job = [](DbJobContext& c) -> std::optional<QDateTime> {
     const auto row = query::selectByKey<SyncMetaData>(c, QStringLiteral("global"));
     if (!row) return std::nullopt;
     return row->lastPulledAt;
-  });
+  };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SyncDao::setLastPulledAt(QDateTime time) {
   const SyncMetaCompanion row{.entity = QStringLiteral("global"), .lastPulledAt = time};
-  co_await db_.run([row](DbJobContext& c) { query::insert(c, row, query::Mode::Upsert); });
+  auto job = [row](DbJobContext& c) { query::insert(c, row, query::Mode::Upsert); };
+  co_await db_.run(std::move(job));
 }

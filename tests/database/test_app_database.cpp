@@ -1,0 +1,341 @@
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <SQLiteCpp/Database.h>
+
+#include "database/daos/sync_dao.h"
+#include "database/query.h"
+#include "db_fixture.h"
+#include "repositories/services_repository.h"
+#include "repositories/staff_repository.h"
+#include "repositories/sync_repository.h"
+#include "support/test_registry.h"
+
+namespace {
+
+// One column as PRAGMA table_info reports it.
+QString describeColumn(SQLite::Statement& st) {
+  return QStringLiteral("%1 %2 notnull=%3 default=%4 pk=%5")
+      .arg(QString::fromStdString(st.getColumn(1).getString()), QString::fromStdString(st.getColumn(2).getString()))
+      .arg(st.getColumn(3).getInt())
+      .arg(st.getColumn(4).isNull() ? QStringLiteral("-") : QString::fromStdString(st.getColumn(4).getString()))
+      .arg(st.getColumn(5).getInt());
+}
+
+// Every table with its columns in stored order (by name when `byName`), read with a separate connection.
+QStringList schemaOf(const QString& path, bool byName = false) {
+  SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+  QStringList out;
+  SQLite::Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence' "
+                               "ORDER BY name");
+  while (tables.executeStep()) {
+    const std::string name = tables.getColumn(0).getString();
+    QStringList cols;
+    SQLite::Statement info(db, "PRAGMA table_info(\"" + name + "\")");
+    while (info.executeStep()) cols << describeColumn(info);
+    if (byName) cols.sort();
+    out << QString::fromStdString(name) + QStringLiteral(": ") + cols.join(QStringLiteral("; "));
+  }
+  return out;
+}
+
+int userVersion(const QString& path) {
+  SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+  return db.execAndGet("PRAGMA user_version").getInt();
+}
+
+// A file as the application of `version` created it, with one row in each of its tables.
+void buildOldFile(const QString& path, int version) {
+  SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  for (const TableInfo* t : allTables())
+    if (t->sinceVersion <= version) db.exec(t->createSql(version));
+  db.exec("INSERT INTO local_customers (id, tenant_id, name) VALUES ('c1', 't1', 'Asha')");
+  db.exec("INSERT INTO local_sale_order_items (id, sale_order_id, product_id, quantity, unit_price, line_total) "
+          "VALUES ('i1', 'o1', 'p1', 2, 500, 1000)");
+  db.exec("INSERT INTO local_products (id, tenant_id, sku, name, unit, selling_price, stock_quantity) "
+          "VALUES ('p1', 't1', 'S1', 'Soap', 'pcs', 500, 7)");
+  db.exec("INSERT INTO sync_queue (operation_id, entity_type, entity_local_id, http_method, endpoint, payload_json, "
+          "created_at, next_retry_at) VALUES ('op', 'customer', 'c1', 'POST', '/sales/customers', '{}', 1, 1)");
+  if (version >= 2) db.exec("INSERT INTO local_staff_members (id, name, role) VALUES ('u1', 'Juma', 'cashier')");
+  db.exec("PRAGMA user_version = " + std::to_string(version));
+}
+
+}  // namespace
+
+class AppDatabaseTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void nothingIsOpenedBeforeTheFirstStatement() {
+    DbFixture f;
+    QVERIFY(!QFile::exists(f.path));
+    f.db->syncDao();
+    QVERIFY(!QFile::exists(f.path));
+    QCOMPARE(DbFixture::await(f.db->syncDao().unresolvedCountForBranchSwitch()), 0);
+    QVERIFY(QFile::exists(f.path));
+  }
+
+  void defaultFileLivesInTheDocumentsFolder() {
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(AppDatabase::defaultPath(), docs + QStringLiteral("/zorvek.db"));
+  }
+
+  void newFileHasTheFourteenTablesAtVersion7() {
+    DbFixture f;
+    f.exec("SELECT 1");
+    QCOMPARE(userVersion(f.path), 7);
+    SQLite::Database db(f.path.toStdString(), SQLite::OPEN_READONLY);
+    QStringList order;
+    SQLite::Statement st(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence' "
+                             "ORDER BY rowid");
+    while (st.executeStep()) order << QString::fromStdString(st.getColumn(0).getString());
+    QCOMPARE(order, QStringList({"local_customers", "local_sale_orders", "local_sale_order_items", "local_products",
+                                 "local_product_categories", "local_stock_movements", "local_invoices",
+                                 "local_expense_categories", "local_expenses", "local_tax_rates", "local_services",
+                                 "sync_queue", "sync_meta", "local_staff_members"}));
+    QCOMPARE(db.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('index', 'view', 'trigger') "
+                           "AND name NOT LIKE 'sqlite_autoindex%'")
+                 .getInt(),
+             0);
+  }
+
+  void columnsAreDeclaredAsTheSchemaSays_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("columns");
+    QTest::newRow("services") << "local_services"
+                              << "id TEXT notnull=1 default=- pk=1; tenant_id TEXT notnull=1 default=- pk=0; "
+                                 "name TEXT notnull=1 default=- pk=0; price REAL notnull=1 default=0.0 pk=0; "
+                                 "is_active INTEGER notnull=1 default=1 pk=0; created_at INTEGER notnull=0 default=- pk=0; "
+                                 "updated_at INTEGER notnull=0 default=- pk=0; sync_status INTEGER notnull=1 default=0 pk=0";
+    QTest::newRow("queue") << "sync_queue"
+                           << "id INTEGER notnull=1 default=- pk=1; operation_id TEXT notnull=1 default=- pk=0; "
+                              "branch_id TEXT notnull=0 default=- pk=0; entity_type TEXT notnull=1 default=- pk=0; "
+                              "entity_local_id TEXT notnull=1 default=- pk=0; entity_server_id TEXT notnull=0 default=- pk=0; "
+                              "http_method TEXT notnull=1 default=- pk=0; endpoint TEXT notnull=1 default=- pk=0; "
+                              "payload_json TEXT notnull=1 default=- pk=0; attempt_count INTEGER notnull=1 default=0 pk=0; "
+                              "status INTEGER notnull=1 default=0 pk=0; error_message TEXT notnull=0 default=- pk=0; "
+                              "created_at INTEGER notnull=1 default=- pk=0; next_retry_at INTEGER notnull=1 default=- pk=0";
+    QTest::newRow("meta") << "sync_meta"
+                          << "entity TEXT notnull=1 default=- pk=1; last_pulled_at INTEGER notnull=0 default=- pk=0";
+    QTest::newRow("staff") << "local_staff_members"
+                           << "id TEXT notnull=1 default=- pk=1; name TEXT notnull=1 default=- pk=0; "
+                              "email TEXT notnull=0 default=- pk=0; phone_number TEXT notnull=0 default=- pk=0; "
+                              "staff_id TEXT notnull=0 default=- pk=0; branch_id TEXT notnull=0 default=- pk=0; "
+                              "role TEXT notnull=1 default=- pk=0; is_active INTEGER notnull=1 default=1 pk=0; "
+                              "must_change_password INTEGER notnull=1 default=0 pk=0; "
+                              "updated_at INTEGER notnull=0 default=- pk=0";
+  }
+  void columnsAreDeclaredAsTheSchemaSays() {
+    QFETCH(QString, table);
+    QFETCH(QString, columns);
+    DbFixture f;
+    f.exec("SELECT 1");
+    const QStringList schema = schemaOf(f.path);
+    const QString prefix = table + QStringLiteral(": ");
+    auto it = std::find_if(schema.begin(), schema.end(), [&](const QString& s) { return s.startsWith(prefix); });
+    QVERIFY(it != schema.end());
+    QCOMPARE(it->mid(prefix.size()), columns);
+  }
+
+  void everyTableHasItsDeclaredColumnsAndChecks() {
+    DbFixture f;
+    f.exec("SELECT 1");
+    const QStringList schema = schemaOf(f.path);
+    QCOMPARE(schema.size(), 14);
+    // Column counts per table, and the defaults that are not 0/1.
+    const QMap<QString, int> counts{{"local_customers", 11}, {"local_sale_orders", 19}, {"local_sale_order_items", 10},
+                                    {"local_products", 15},  {"local_product_categories", 4}, {"local_stock_movements", 11},
+                                    {"local_invoices", 13},  {"local_expense_categories", 5}, {"local_expenses", 11},
+                                    {"local_tax_rates", 7},  {"local_services", 8},  {"sync_queue", 14},
+                                    {"sync_meta", 2},        {"local_staff_members", 10}};
+    for (const QString& line : schema) {
+      const QString name = line.section(QStringLiteral(": "), 0, 0);
+      QCOMPARE(line.section(QStringLiteral(": "), 1).split(QStringLiteral("; ")).size(), counts.value(name));
+    }
+    QVERIFY(schema.join('\n').contains("sale_type TEXT notnull=1 default='cash' pk=0"));
+    // Booleans carry their CHECK; nothing else is checked.
+    QVERIFY_THROWS_EXCEPTION(std::exception,
+                             f.exec("INSERT INTO local_tax_rates (id, tenant_id, name, rate, is_default) "
+                                    "VALUES ('r', 't', 'VAT', 18, 3)"));
+  }
+
+  void upgradesEveryEarlierVersionToTodaysSchema_data() {
+    QTest::addColumn<int>("version");
+    for (int v = 1; v <= 6; ++v) QTest::addRow("from %d", v) << v;
+  }
+  void upgradesEveryEarlierVersionToTodaysSchema() {
+    QFETCH(int, version);
+    TempDir dir;
+    const QString fresh = dir.file("fresh.db"), old = dir.file("old.db");
+    {
+      AppDatabase db(fresh);
+      DbFixture::await(db.syncDao().unresolvedCountForBranchSwitch());
+    }
+    buildOldFile(old, version);
+    {
+      AppDatabase db(old);
+      // Rows survive; new columns start as NULL.
+      QCOMPARE(DbFixture::await(db.syncDao().unresolvedCountForBranchSwitch()), 1);
+      const auto items = DbFixture::await(db.run([](DbJobContext& c) {
+        return query::select<LocalSaleOrderItem>(c);
+      }));
+      QCOMPARE(items.size(), size_t(1));
+      QCOMPARE(items[0].lineTotal, 1000.0);
+      QVERIFY(!items[0].serviceId && !items[0].productUnit);
+      const auto product = DbFixture::await(db.run([](DbJobContext& c) {
+        return query::selectByKey<LocalProduct>(c, QStringLiteral("p1"));
+      }));
+      QCOMPARE(product->stockQuantity, 7.0);
+      QVERIFY(!product->expiryDate);
+    }
+    QCOMPARE(userVersion(old), 7);
+    // Added columns stand last in the stored table, so compare the columns by name.
+    QCOMPARE(schemaOf(old, true), schemaOf(fresh, true));
+  }
+
+  void interruptedUpgradeKeepsAConsistentEarlierVersion() {
+    TempDir dir;
+    const QString path = dir.file("old.db");
+    buildOldFile(path, 1);
+    {
+      AppDatabase::Options options;
+      options.beforeUpgradeCommit = [](int v) {
+        if (v == 4) throw std::runtime_error("power cut");
+      };
+      AppDatabase db(path, options);
+      QVERIFY_THROWS_EXCEPTION(std::runtime_error, DbFixture::await(db.syncDao().getPendingItems()));
+      // The failure is final for this run: later statements fail the same way.
+      try {
+        DbFixture::await(db.syncDao().getPendingItems());
+        QFAIL("statement ran on a database that failed to open");
+      } catch (const std::runtime_error& e) {
+        QVERIFY(QString::fromUtf8(e.what()).contains("power cut"));
+      }
+    }
+    QCOMPARE(userVersion(path), 3);
+    {
+      SQLite::Database raw(path.toStdString(), SQLite::OPEN_READONLY);
+      QVERIFY(!raw.tableExists("local_services"));
+      QVERIFY(raw.tableExists("local_staff_members"));
+    }
+    {
+      AppDatabase db(path);  // the next start goes on from version 3
+      QCOMPARE(DbFixture::await(db.syncDao().getPendingItems()).size(), size_t(1));
+    }
+    QCOMPARE(userVersion(path), 7);
+  }
+
+  void newerVersionRunsNoStep() {
+    TempDir dir;
+    const QString path = dir.file("new.db");
+    {
+      SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+      raw.exec(SyncQueueTable::info().createSql(7));
+      raw.exec("PRAGMA user_version = 9");
+    }
+    AppDatabase db(path);
+    QCOMPARE(DbFixture::await(db.syncDao().unresolvedCountForBranchSwitch()), 0);
+    QCOMPARE(userVersion(path), 9);
+    SQLite::Database raw(path.toStdString(), SQLite::OPEN_READONLY);
+    QVERIFY(!raw.tableExists("local_services"));
+  }
+
+  void fileThatIsNotADatabaseFailsClearlyAndStaysUntouched() {
+    TempDir dir;
+    const QString path = dir.file("zorvek.db");
+    QByteArray junk(8192, 'x');
+    junk.prepend("these are not the pages you are looking for");
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(junk);
+    }
+    {
+      AppDatabase db(path);
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+          DbFixture::await(db.syncDao().getPendingItems());
+          QFAIL("opened a file that is not a database");
+        } catch (const std::runtime_error& e) {
+          const QString text = QString::fromUtf8(e.what());
+          QVERIFY2(text.contains("Could not open the local database") && text.contains("not a database"), e.what());
+        }
+      }
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), junk);
+  }
+
+  void wipeEmptiesEveryTableAndQueueIdsKeepRising() {
+    DbFixture f;
+    DbFixture::await(f.db->wipeAllLocalData());  // an empty database wipes fine
+    seedEveryTable(f);
+    DbFixture::await(f.db->wipeAllLocalData());
+    QCOMPARE(rowCounts(f), QList<qint64>(14, 0));
+    QVERIFY(!DbFixture::await(f.db->syncDao().getLastPulledAt()));
+    f.exec(kQueueInsert);
+    QCOMPARE(f.scalar("SELECT MIN(id) FROM sync_queue"), 3);  // two rows had ids 1 and 2
+  }
+
+  void wipeThatFailsMidwayLeavesEveryTableAsItWas() {
+    DbFixture f;
+    seedEveryTable(f);
+    f.exec("CREATE TRIGGER refuse BEFORE DELETE ON sync_queue BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    QVERIFY_THROWS_EXCEPTION(std::exception, DbFixture::await(f.db->wipeAllLocalData()));
+    QList<qint64> expected(14, 1);
+    expected[11] = 2;  // sync_queue
+    QCOMPARE(rowCounts(f), expected);
+  }
+
+  void providersShareTheOneDatabase() {
+    TempDir dir;
+    ProviderContainer container;
+    container.overrideProvider(appDatabaseProvider,
+                               [&](ProviderContainer&) { return std::make_shared<AppDatabase>(dir.file("p.db")); });
+    AppDatabase& db = container.read(appDatabaseProvider);
+    QCOMPARE(&container.read(syncDaoProvider), &db.syncDao());
+    QCOMPARE(&container.read(syncDaoProvider), &container.read(syncDaoProvider));
+    QCOMPARE(&container.read(salesDaoProvider), &db.salesDao());
+    QCOMPARE(&container.read(inventoryDaoProvider), &db.inventoryDao());
+    QCOMPARE(&container.read(accountingDaoProvider), &db.accountingDao());
+    QCOMPARE(&container.read(servicesDaoProvider), &db.servicesDao());
+    QCOMPARE(&container.read(staffDaoProvider), &db.staffDao());
+  }
+
+ private:
+  static constexpr const char* kQueueInsert =
+      "INSERT INTO sync_queue (operation_id, entity_type, entity_local_id, http_method, endpoint, payload_json, "
+      "created_at, next_retry_at) VALUES ('op', 'customer', 'c1', 'POST', '/sales/customers', '{}', 1, 1)";
+
+  // One row in every table (two in the queue).
+  static void seedEveryTable(DbFixture& f) {
+    for (const char* sql : {
+             "INSERT INTO local_customers (id, tenant_id, name) VALUES ('c', 't', 'n')",
+             "INSERT INTO local_sale_orders (id, tenant_id, status, total_amount) VALUES ('o', 't', 'completed', 1)",
+             "INSERT INTO local_sale_order_items (id, sale_order_id, quantity, unit_price, line_total) "
+             "VALUES ('i', 'o', 1, 1, 1)",
+             "INSERT INTO local_products (id, tenant_id, sku, name, unit, selling_price) VALUES ('p','t','s','n','u',1)",
+             "INSERT INTO local_product_categories (id, tenant_id, name) VALUES ('pc', 't', 'n')",
+             "INSERT INTO local_stock_movements (id, tenant_id, product_id, movement_type, quantity, moved_at) "
+             "VALUES ('m', 't', 'p', 'in', 1, 1)",
+             "INSERT INTO local_invoices (id, tenant_id, status, amount_due) VALUES ('v', 't', 'issued', 1)",
+             "INSERT INTO local_expense_categories (id, tenant_id, name) VALUES ('ec', 't', 'n')",
+             "INSERT INTO local_expenses (id, tenant_id, description, amount) VALUES ('e', 't', 'd', 1)",
+             "INSERT INTO local_tax_rates (id, tenant_id, name, rate) VALUES ('r', 't', 'VAT', 18)",
+             "INSERT INTO local_services (id, tenant_id, name) VALUES ('s', 't', 'n')", kQueueInsert, kQueueInsert,
+             "INSERT INTO sync_meta (entity, last_pulled_at) VALUES ('global', 1)",
+             "INSERT INTO local_staff_members (id, name, role) VALUES ('u', 'n', 'r')"})
+      f.exec(sql);
+  }
+
+  static QList<qint64> rowCounts(DbFixture& f) {
+    QList<qint64> counts;
+    for (const TableInfo* t : allTables()) counts << f.scalar(std::string("SELECT COUNT(*) FROM \"") + t->name + "\"");
+    return counts;
+  }
+};
+
+ZORVEK_TEST(AppDatabaseTest);
+
+#include "test_app_database.moc"

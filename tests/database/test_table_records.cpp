@@ -1,0 +1,169 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "database/daos/services_dao.h"
+#include "database/query.h"
+#include "db_fixture.h"
+#include "support/test_registry.h"
+
+namespace {
+
+LocalServicesCompanion minimalService(const QString& id = QStringLiteral("s1")) {
+  return {.id = id, .tenantId = QStringLiteral("t1"), .name = QStringLiteral("Haircut")};
+}
+
+std::optional<LocalService> readService(DbFixture& f, const QString& id) {
+  return DbFixture::await(f.db->run([id](DbJobContext& c) { return query::selectByKey<LocalService>(c, id); }));
+}
+
+}  // namespace
+
+class TableRecordsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void insertFillsDefaultsAndReadsBack() {
+    DbFixture f;
+    DbFixture::await(f.db->servicesDao().insertService(minimalService()));
+    QCOMPARE(f.text("SELECT printf('%s|%s|%s|%s|%s', price, is_active, sync_status, "
+                    "quote(created_at), quote(updated_at)) FROM local_services"),
+             QStringLiteral("0.0|1|0|NULL|NULL"));
+    const auto row = readService(f, "s1");
+    QVERIFY(row);
+    QCOMPARE(row->isActive, true);
+    QVERIFY(!row->createdAt && !row->updatedAt);
+    QCOMPARE(row->toString(), QStringLiteral("LocalService(id: s1, tenantId: t1, name: Haircut, price: 0.0, "
+                                             "isActive: true, createdAt: null, updatedAt: null, syncStatus: 0)"));
+  }
+
+  void insertWithoutRequiredColumnsIsRefusedWithItsText() {
+    DbFixture f;
+    const LocalServicesCompanion record{.id = QStringLiteral("s1")};
+    try {
+      DbFixture::await(f.db->servicesDao().insertService(record));
+      QFAIL("insert was not refused");
+    } catch (const InvalidDataException& e) {
+      const QString expected = QStringLiteral("Sorry, ") + record.toString() +
+                               QStringLiteral(" cannot be used for that because: \n"
+                                              "• tenantId: This value was required, but isn't present\n"
+                                              "• name: This value was required, but isn't present\n");
+      QCOMPARE(e.message(), expected);
+      QVERIFY(e.toString().startsWith(QStringLiteral("InvalidDataException: Sorry, ")));
+    }
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM local_services"), 0);
+  }
+
+  void textForms() {
+    LocalService row{.id = "s1", .tenantId = "t1", .name = "Haircut", .price = 5000, .isActive = true, .syncStatus = 1};
+    QCOMPARE(row.toString(), QStringLiteral("LocalService(id: s1, tenantId: t1, name: Haircut, price: 5000.0, "
+                                            "isActive: true, createdAt: null, updatedAt: null, syncStatus: 1)"));
+    const LocalServicesCompanion archive{.isActive = false,
+                                         .updatedAt = localTime(2025, 3, 1, 14, 5, 9, 750),
+                                         .syncStatus = qint64(1)};
+    QCOMPARE(archive.toString(),
+             QStringLiteral("LocalServicesCompanion(id: Value.absent(), tenantId: Value.absent(), name: Value.absent(), "
+                            "price: Value.absent(), isActive: Value(false), createdAt: Value.absent(), "
+                            "updatedAt: Value(2025-03-01 14:05:09.750), syncStatus: Value(1), rowid: Value.absent())"));
+    LocalServicesCompanion cleared;
+    cleared.createdAt = std::nullopt;
+    QVERIFY(cleared.toString().contains(QStringLiteral("createdAt: Value(null)")));
+    QCOMPARE(SyncMetaCompanion{.lastPulledAt = QDateTime::fromSecsSinceEpoch(0, Qt::UTC)}.toString(),
+             QStringLiteral("SyncMetaCompanion(entity: Value.absent(), lastPulledAt: Value(1970-01-01 00:00:00.000Z), "
+                            "rowid: Value.absent())"));
+    QVERIFY(!SyncQueueCompanion{}.toString().contains(QStringLiteral("rowid")));
+  }
+
+  void equalityAndHash() {
+    const LocalService a{.id = "s1", .tenantId = "t1", .name = "A", .updatedAt = localTime(2025, 1, 1, 10, 0, 0)};
+    LocalService b = a;
+    QVERIFY(a == b);
+    QCOMPARE(a.hash(), b.hash());
+    b.updatedAt = localTime(2025, 1, 1, 10, 0, 1);
+    QVERIFY(!(a == b));
+    LocalService nan = a;
+    nan.price = std::nan("");
+    QVERIFY(!(nan == nan));
+    // Write records compare by the columns they give.
+    const LocalServicesCompanion x{.name = QStringLiteral("A")};
+    LocalServicesCompanion y;
+    y.name = QStringLiteral("A");
+    QVERIFY(x == y);
+    y.price = 0.0;
+    QVERIFY(!(x == y));
+  }
+
+  void dateTimesKeepWholeSeconds() {
+    DbFixture f;
+    auto record = minimalService();
+    record.updatedAt = localTime(2025, 3, 1, 14, 5, 9, 750);
+    record.createdAt = QDateTime(QDate(2025, 3, 1), QTime(11, 5, 9, 999), Qt::UTC);
+    DbFixture::await(f.db->servicesDao().insertService(record));
+    const auto row = readService(f, "s1");
+    QCOMPARE(*row->updatedAt, localTime(2025, 3, 1, 14, 5, 9));
+    QCOMPARE(row->updatedAt->timeSpec(), Qt::LocalTime);
+    // 11:05:09 UTC is 14:05:09 in Dar es Salaam.
+    QCOMPARE(row->createdAt->timeSpec(), Qt::LocalTime);
+    QCOMPARE(row->createdAt->time(), QTime(14, 5, 9));
+  }
+
+  void upsertKeepsAbsentColumnsAndClearsGivenNull() {
+    DbFixture f;
+    auto record = minimalService();
+    record.createdAt = localTime(2025, 1, 1, 8, 0, 0);
+    record.price = 1000.0;
+    DbFixture::await(f.db->servicesDao().insertService(record));
+
+    auto copy = minimalService();
+    copy.name = QStringLiteral("Shave");
+    DbFixture::await(f.db->servicesDao().upsertServices({copy}));
+    auto row = readService(f, "s1");
+    QCOMPARE(row->name, QStringLiteral("Shave"));
+    QCOMPARE(row->price, 1000.0);
+    QCOMPARE(*row->createdAt, localTime(2025, 1, 1, 8, 0, 0));
+
+    copy.createdAt = std::nullopt;
+    DbFixture::await(f.db->servicesDao().upsertServices({copy}));
+    QVERIFY(!readService(f, "s1")->createdAt);
+  }
+
+  void emptyUpdateChangesNothingAndTellsNoWatcher() {
+    DbFixture f;
+    DbFixture::await(f.db->servicesDao().insertService(minimalService()));
+    auto watch = f.db->servicesDao().watchActiveServices();
+    QVERIFY(waitUntil([&] { return watch->emissions() == 1; }));
+    const int changed = DbFixture::await(f.db->run([](DbJobContext& c) {
+      return query::updateByKey(c, LocalServicesCompanion{}, QStringLiteral("s1"));
+    }));
+    QCOMPARE(changed, 0);
+    // An update matching no row tells nobody either; a real change does.
+    DbFixture::await(f.db->servicesDao().updateServiceLocal("nope", {.price = 1.0}));
+    DbFixture::await(f.db->servicesDao().updateServiceLocal("s1", {.price = 2.0}));
+    QVERIFY(waitUntil([&] { return watch->emissions() == 2; }));
+    QTest::qWait(50);
+    QCOMPARE(watch->emissions(), 2);
+    QCOMPARE(watch->value().front().price, 2.0);
+  }
+
+  void booleanReadsAnyNonZeroAsTrue() {
+    DbFixture f;
+    DbFixture::await(f.db->servicesDao().insertService(minimalService()));
+    // The CHECK keeps 2 out of the column; a stored 2 could only come from another writer.
+    QVERIFY_THROWS_EXCEPTION(std::exception, f.exec("UPDATE local_services SET is_active = 2"));
+    f.exec("PRAGMA ignore_check_constraints = ON");
+    f.exec("UPDATE local_services SET is_active = 2");
+    QCOMPARE(readService(f, "s1")->isActive, true);
+  }
+
+  void readOfNullInRequiredColumnFails() {
+    DbFixture f;
+    f.exec("SELECT 1");
+    f.exec("DROP TABLE local_services");
+    f.exec("CREATE TABLE local_services (id TEXT, tenant_id TEXT, name TEXT, price REAL, is_active INTEGER, "
+           "created_at INTEGER, updated_at INTEGER, sync_status INTEGER)");
+    f.exec("INSERT INTO local_services (id, tenant_id) VALUES ('s1', 't1')");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, readService(f, "s1"));
+  }
+};
+
+ZORVEK_TEST(TableRecordsTest);
+
+#include "test_table_records.moc"
