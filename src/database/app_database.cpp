@@ -123,7 +123,7 @@ QCoro::Task<void> AppDatabase::wipeAllLocalData() {
     c.transaction([&] {
       for (const TableInfo* table : allTables()) {
         query::execute(c, table->name, std::string("DELETE FROM \"") + table->name + "\"");
-        c.markChanged(QString::fromLatin1(table->name));
+        c.markChanged(table->name);
       }
     });
   };

@@ -26,48 +26,52 @@ const char* columnName(const TableInfo& table, int column) {
   return column < 0 ? "rowid" : table.columns[column].columnName;
 }
 
-// The text of an insert depends only on the table, the given columns and the mode: build it once.
-const std::string& insertSql(const TableInfo& table, const ColumnMap& map, Mode mode) {
-  thread_local std::unordered_map<std::string, std::string> cache;
-  std::string key;
-  key.reserve(map.size() + 8);
-  key += table.name;
-  key += mode == Mode::Upsert ? '!' : '?';
-  for (const auto& e : map) key += char(e.column + 2);
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
-
+std::string insertSql(const TableInfo& table, const ColumnMap& map, Mode mode) {
   std::string sql = "INSERT INTO \"" + std::string(table.name) + "\"";
-  if (map.empty()) {
-    sql += " DEFAULT VALUES";
-  } else {
-    std::string cols, params, sets;
-    for (const auto& e : map) {
-      if (!cols.empty()) {
-        cols += ", ";
-        params += ", ";
-        sets += ", ";
-      }
-      const std::string name = std::string("\"") + columnName(table, e.column) + "\"";
-      cols += name;
-      params += '?';
-      sets += name + " = excluded." + name;
+  if (map.empty()) return sql + " DEFAULT VALUES";
+  std::string cols, params, sets;
+  for (const auto& e : map) {
+    if (!cols.empty()) {
+      cols += ", ";
+      params += ", ";
+      sets += ", ";
     }
-    sql += " (" + cols + ") VALUES (" + params + ")";
-    if (mode == Mode::Upsert)
-      sql += std::string(" ON CONFLICT(\"") + table.columns[table.keyColumn].columnName + "\") DO UPDATE SET " + sets;
+    const std::string name = std::string("\"") + columnName(table, e.column) + "\"";
+    cols += name;
+    params += '?';
+    sets += name + " = excluded." + name;
   }
-  return cache.emplace(std::move(key), std::move(sql)).first->second;
+  sql += " (" + cols + ") VALUES (" + params + ")";
+  if (mode == Mode::Upsert)
+    sql += std::string(" ON CONFLICT(\"") + table.columns[table.keyColumn].columnName + "\") DO UPDATE SET " + sets;
+  return sql;
 }
 
 }  // namespace
 
 void insertMap(DbJobContext& c, const TableInfo& table, const ColumnMap& map, Mode mode) {
-  auto& st = c.prepare(insertSql(table, map, mode));
+  // The statement depends only on the table, the given columns and the mode: key it by those.
+  std::string key;
+  key.reserve(map.size() + 24);
+  key += '\x01';
+  key += table.name;
+  key += mode == Mode::Upsert ? '!' : '?';
+  for (const auto& e : map) key += char(e.column + 2);
+  auto& st = c.prepareKeyed(key, [&] { return insertSql(table, map, mode); });
+  // Texts are bound without a second copy; they live until the statement has run.
+  std::vector<std::string> texts;
+  texts.reserve(map.size());
   int index = 1;
-  for (const auto& e : map) bindValue(st, index++, e.value);
+  for (const auto& e : map) {
+    if (auto* s = std::get_if<QString>(&e.value)) {
+      texts.push_back(s->toStdString());
+      st.bindNoCopy(index++, texts.back());
+    } else {
+      bindValue(st, index++, e.value);
+    }
+  }
   st.exec();
-  c.markChanged(QString::fromLatin1(table.name));
+  c.markChanged(table.name);
 }
 
 int updateMap(DbJobContext& c, const TableInfo& table, const ColumnMap& map, const std::string& where,
@@ -85,7 +89,7 @@ int updateMap(DbJobContext& c, const TableInfo& table, const ColumnMap& map, con
   for (const auto& e : map) bindValue(st, index++, e.value);
   bindAll(st, args, index);
   const int changed = st.exec();
-  if (changed > 0) c.markChanged(QString::fromLatin1(table.name));
+  if (changed > 0) c.markChanged(table.name);
   return changed;
 }
 
@@ -93,7 +97,7 @@ int execute(DbJobContext& c, const char* table, const std::string& sql, const st
   auto& st = c.prepare(sql);
   bindAll(st, args);
   const int changed = st.exec();
-  if (changed > 0 && table) c.markChanged(QString::fromLatin1(table));
+  if (changed > 0 && table) c.markChanged(table);
   return changed;
 }
 

@@ -20,6 +20,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <coroutine>
 #include <cstdint>
 #include <deque>
@@ -34,6 +35,7 @@
 #include <unordered_map>
 #include <utility>
 #include <variant>
+#include <vector>
 
 // What a job sees: the connection, a cache of prepared statements, and the set of tables it
 // changed. Lives on the worker thread only.
@@ -46,15 +48,33 @@ class DbJobContext {
 
   // A prepared statement for `sql`, reset and with its bindings cleared, kept for the next use.
   SQLite::Statement& prepare(const std::string& sql);
+  // The same, looked up by a short `key` (not SQL text); `buildSql` runs only the first time.
+  template <class Build>
+  SQLite::Statement& prepareKeyed(const std::string& key, Build&& buildSql) {
+    auto it = cache_.find(key);
+    if (it == cache_.end()) return *cache_.emplace(key, std::make_unique<SQLite::Statement>(db, buildSql())).first->second;
+    it->second->reset();
+    it->second->clearBindings();
+    return *it->second;
+  }
 
-  void markChanged(const QString& table) { changed_.insert(table); }
-  const QSet<QString>& changedTables() const { return changed_; }
+  // `table` must outlive the job (a literal or a table declaration's name).
+  void markChanged(const char* table) {
+    for (const char* t : changed_)
+      if (t == table || std::strcmp(t, table) == 0) return;
+    changed_.push_back(table);
+  }
+  QSet<QString> changedTables() const {
+    QSet<QString> out;
+    for (const char* t : changed_) out.insert(QString::fromLatin1(t));
+    return out;
+  }
 
   // Runs `body` in one transaction; on an exception it rolls back (and forgets the tables the
   // body marked) and rethrows.
   template <class F>
   auto transaction(F&& body) -> decltype(body()) {
-    const QSet<QString> before = changed_;
+    const auto before = changed_;
     db.exec("BEGIN");
     try {
       if constexpr (std::is_void_v<decltype(body())>) {
@@ -77,7 +97,7 @@ class DbJobContext {
 
  private:
   std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>>& cache_;
-  QSet<QString> changed_;
+  std::vector<const char*> changed_;
 };
 
 class DatabaseWorker : public QObject {

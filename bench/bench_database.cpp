@@ -1,0 +1,227 @@
+// Figures of the local database: worker round trip, batch upsert through the typed layer
+// against plain prepared sqlite3 statements, queue enqueue, the products merge rule and
+// overlapping stock decrements.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "database/app_database.h"
+#include "database/daos/inventory_dao.h"
+#include "database/daos/sync_dao.h"
+
+namespace {
+
+QCoro::Task<void> roundTrips(AppDatabase* db, int count) {
+  for (int i = 0; i < count; ++i) {
+    auto job = [](DbJobContext&) { return 1; };
+    co_await db->run(std::move(job));
+  }
+}
+
+QCoro::Task<void> enqueueMany(SyncDao* dao, int count) {
+  const QDateTime now = QDateTime::currentDateTime();
+  for (int i = 0; i < count; ++i) {
+    const SyncQueueCompanion entry{.operationId = QStringLiteral("op-%1").arg(i), .entityType = QStringLiteral("customer"),
+                                   .entityLocalId = QStringLiteral("c-%1").arg(i), .httpMethod = QStringLiteral("POST"),
+                                   .endpoint = QStringLiteral("/sales/customers"),
+                                   .payloadJson = QStringLiteral("{\"name\":\"Asha\"}"), .createdAt = now,
+                                   .nextRetryAt = now};
+    co_await dao->enqueue(entry);
+  }
+}
+
+std::vector<LocalProductsCompanion> products(int count, bool dirtyTimes = false) {
+  std::vector<LocalProductsCompanion> out;
+  out.reserve(count);
+  const QDateTime at = QDateTime::currentDateTime();
+  for (int i = 0; i < count; ++i) {
+    out.push_back({.id = QStringLiteral("p-%1").arg(i), .tenantId = QStringLiteral("tenant-1"),
+                   .categoryId = QStringLiteral("cat-%1").arg(i % 20), .supplierId = std::nullopt,
+                   .sku = QStringLiteral("SKU-%1").arg(i), .name = QStringLiteral("Product %1").arg(i),
+                   .unit = QStringLiteral("pcs"), .costPrice = 800.0 + i, .sellingPrice = 1000.0 + i,
+                   .reorderLevel = qint64(5), .isActive = true, .stockQuantity = 10.0 + i,
+                   .updatedAt = dirtyTimes ? at.addSecs(-3600) : at, .isDirty = false,
+                   .expiryDate = std::nullopt});
+  }
+  return out;
+}
+
+void sync(QCoro::Task<void>&& task) { QCoro::waitFor(std::move(task)); }
+
+// --- Google Benchmark cases -----------------------------------------------------------------
+
+void BM_WorkerRoundTrip(benchmark::State& state) {
+  QTemporaryDir dir;
+  AppDatabase db(dir.filePath("bench.db"));
+  sync(roundTrips(&db, 10));  // opens the file
+  const int perIteration = 1000;
+  for (auto _ : state) sync(roundTrips(&db, perIteration));
+  state.counters["us_per_job"] =
+      benchmark::Counter(double(state.iterations()) * perIteration / 1e6, benchmark::Counter::kIsRate |
+                                                                              benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WorkerRoundTrip)->Unit(benchmark::kMillisecond);
+
+void BM_Enqueue1000(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto dir = std::make_unique<QTemporaryDir>();
+    auto db = std::make_unique<AppDatabase>(dir->filePath("bench.db"));
+    sync(roundTrips(db.get(), 1));
+    state.ResumeTiming();
+    sync(enqueueMany(&db->syncDao(), 1000));
+  }
+}
+BENCHMARK(BM_Enqueue1000)->Unit(benchmark::kMillisecond);
+
+// --- Typed layer against plain sqlite3 ------------------------------------------------------
+// Both sides get the same rows (Qt texts and date-times) and convert them while writing.
+
+double typedUpsertMs(const std::vector<LocalProductsCompanion>& rows) {
+  QTemporaryDir dir;
+  AppDatabase db(dir.filePath("typed.db"));
+  sync(roundTrips(&db, 1));
+  auto batch = rows;  // the caller hands its list over, as the pull does
+  QElapsedTimer timer;
+  timer.start();
+  sync(db.inventoryDao().upsertProducts(std::move(batch)));
+  return double(timer.nsecsElapsed()) / 1e6;
+}
+
+struct RawRow {
+  QString id, tenantId, categoryId, sku, name, unit;
+  double cost, selling, stock;
+  qint64 reorder;
+  QDateTime updatedAt;
+};
+
+double rawUpsertMs(const std::vector<RawRow>& rows) {
+  QTemporaryDir dir;
+  sqlite3* db = nullptr;
+  sqlite3_open(dir.filePath("raw.db").toUtf8().constData(), &db);
+  sqlite3_exec(db, LocalProductsTable::info().createSql(7).c_str(), nullptr, nullptr, nullptr);
+  const char* sql =
+      "INSERT INTO local_products (id, tenant_id, category_id, supplier_id, sku, name, unit, cost_price, "
+      "selling_price, reorder_level, is_active, stock_quantity, updated_at, is_dirty, expiry_date) "
+      "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(id) DO UPDATE SET id = excluded.id, "
+      "tenant_id = excluded.tenant_id, category_id = excluded.category_id, supplier_id = excluded.supplier_id, "
+      "sku = excluded.sku, name = excluded.name, unit = excluded.unit, cost_price = excluded.cost_price, "
+      "selling_price = excluded.selling_price, reorder_level = excluded.reorder_level, is_active = excluded.is_active, "
+      "stock_quantity = excluded.stock_quantity, updated_at = excluded.updated_at, is_dirty = excluded.is_dirty, "
+      "expiry_date = excluded.expiry_date";
+  QElapsedTimer timer;
+  timer.start();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  auto text = [&](int i, const QString& s) {
+    const QByteArray b = s.toUtf8();
+    sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+  };
+  for (const auto& r : rows) {
+    text(1, r.id);
+    text(2, r.tenantId);
+    text(3, r.categoryId);
+    sqlite3_bind_null(st, 4);
+    text(5, r.sku);
+    text(6, r.name);
+    text(7, r.unit);
+    sqlite3_bind_double(st, 8, r.cost);
+    sqlite3_bind_double(st, 9, r.selling);
+    sqlite3_bind_int64(st, 10, r.reorder);
+    sqlite3_bind_int64(st, 11, 1);
+    sqlite3_bind_double(st, 12, r.stock);
+    sqlite3_bind_int64(st, 13, r.updatedAt.toMSecsSinceEpoch() / 1000);
+    sqlite3_bind_int64(st, 14, 0);
+    sqlite3_bind_null(st, 15);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_finalize(st);
+  const double ms = double(timer.nsecsElapsed()) / 1e6;
+  sqlite3_close(db);
+  return ms;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void compareTypedWithRaw() {
+  const auto typedRows = products(10000);
+  std::vector<RawRow> rawRows;
+  for (const auto& p : typedRows)
+    rawRows.push_back({p.id.value(), p.tenantId.value(), *p.categoryId.value(), p.sku.value(), p.name.value(),
+                       p.unit.value(), p.costPrice.value(), p.sellingPrice.value(), p.stockQuantity.value(),
+                       p.reorderLevel.value(), *p.updatedAt.value()});
+  std::vector<double> typed, raw;
+  for (int i = 0; i < 5; ++i) {
+    typed.push_back(typedUpsertMs(typedRows));
+    raw.push_back(rawUpsertMs(rawRows));
+  }
+  const double t = median(typed), r = median(raw);
+  std::printf("upsert 10000 products in one batch: typed layer %.1f ms, plain sqlite3 %.1f ms, ratio %.2f "
+              "(median of 5)\n", t, r, t / r);
+}
+
+// --- Merge rule and stock -------------------------------------------------------------------
+
+QCoro::Task<void> decrementMany(InventoryDao* dao, int count, int* done) {
+  for (int i = 0; i < count; ++i) {
+    // Started together: every call is in flight before the first answer arrives.
+    auto one = [](InventoryDao* d, int* counter) -> QCoro::Task<void> {
+      co_await d->decrementStock(QStringLiteral("p-0"), 1.0);
+      ++*counter;
+    };
+    one(dao, done);
+  }
+  co_return;
+}
+
+void mergeRuleAndStock() {
+  QTemporaryDir dir;
+  AppDatabase db(dir.filePath("merge.db"));
+  auto stored = products(10000, true);
+  for (size_t i = 0; i < stored.size(); i += 10) stored[i].isDirty = true;  // 10 % dirty, newer than the copies
+  for (auto& p : stored) p.updatedAt = QDateTime::currentDateTime();
+  sync(db.inventoryDao().upsertProducts(stored));
+  auto copies = products(10000, true);
+  QElapsedTimer timer;
+  timer.start();
+  sync(db.inventoryDao().upsertProductsRespectingDirty(std::move(copies)));
+  std::printf("upsertProductsRespectingDirty 10000 records over 10000 rows (10%% dirty): %.1f ms\n",
+              double(timer.nsecsElapsed()) / 1e6);
+
+  auto set = [](DbJobContext& c) { c.db.exec("UPDATE local_products SET stock_quantity = 150 WHERE id = 'p-0'"); };
+  sync(db.run(set));
+  int done = 0;
+  sync(decrementMany(&db.inventoryDao(), 100, &done));
+  while (done < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  auto read = [](DbJobContext& c) {
+    return c.db.execAndGet("SELECT stock_quantity FROM local_products WHERE id = 'p-0'").getDouble();
+  };
+  std::printf("decrementStock x100 overlapping on a stock of 150: final stock %.1f (expected 50.0)\n",
+              QCoro::waitFor(db.run(read)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  compareTypedWithRaw();
+  mergeRuleAndStock();
+  return 0;
+}
