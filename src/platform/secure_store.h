@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+// A failure of the operating system's secure store. Its text names the operation and key,
+// never the value.
+class SecureStoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A key/value store for secrets. Every call answers asynchronously; none blocks the UI thread.
+class SecureStore {
+ public:
+  virtual ~SecureStore() = default;
+
+  // The stored text, or none when the key is absent.
+  virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+  virtual QCoro::Task<> write(QString key, QString value) = 0;
+  // Removing an absent key is not an error.
+  virtual QCoro::Task<> remove(QString key) = 0;
+
+  // The store every part of the application shares (the system keychain unless replaced).
+  static std::shared_ptr<SecureStore> shared();
+  // Replaces the shared store (tests use an in-memory one); nullptr goes back to the keychain.
+  static void installShared(std::shared_ptr<SecureStore> store);
+};
+
+// The system keychain (Secret Service, Windows Credential Manager, macOS Keychain) under the
+// service name "zorvek". Never falls back to storing secrets in plain files.
+class KeychainSecureStore : public SecureStore {
+ public:
+  explicit KeychainSecureStore(QString service = QStringLiteral("zorvek"));
+
+  QCoro::Task<std::optional<QString>> read(QString key) override;
+  QCoro::Task<> write(QString key, QString value) override;
+  QCoro::Task<> remove(QString key) override;
+
+ private:
+  QString service_;
+};
+
+// Keeps values in memory only, for tests and for runs without a keychain.
+class InMemorySecureStore : public SecureStore {
+ public:
+  QCoro::Task<std::optional<QString>> read(QString key) override;
+  QCoro::Task<> write(QString key, QString value) override;
+  QCoro::Task<> remove(QString key) override;
+
+  // Synchronous views for tests.
+  const QMap<QString, QString>& values() const { return values_; }
+  void setValue(const QString& key, const QString& value) { values_.insert(key, value); }
+  void clear() { values_.clear(); }
+
+ private:
+  QMap<QString, QString> values_;
+};

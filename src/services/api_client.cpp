@@ -1,0 +1,367 @@
+#include "services/api_client.h"
+
+#include <QCoroSignal>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <mutex>
+
+#include "config/build_settings.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(apiLog, "ZorvekApi")
+
+std::mutex defaultsMutex;
+std::optional<ApiClient::Options> defaultsOverride;
+
+QByteArray encodeQuery(const QueryParams& query) {
+  QByteArray out;
+  for (const auto& [key, value] : query) {
+    if (!out.isEmpty()) out += '&';
+    out += QUrl::toPercentEncoding(key);
+    out += '=';
+    out += QUrl::toPercentEncoding(value);
+  }
+  return out;
+}
+
+// The body decoded as JSON (any value); text that is not JSON stays text; empty is null.
+QJsonValue decodeBody(const QByteArray& body) {
+  if (body.trimmed().isEmpty()) return QJsonValue(QJsonValue::Null);
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]", &error);
+  if (error.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1) return doc.array().at(0);
+  return QJsonValue(QString::fromUtf8(body));
+}
+
+ApiErrorKind kindOf(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::OperationCanceledError:
+      return ApiErrorKind::cancelled;
+    case QNetworkReply::SslHandshakeFailedError:
+      return ApiErrorKind::badCertificate;
+    case QNetworkReply::TimeoutError:
+      return ApiErrorKind::receiveTimeout;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+      return ApiErrorKind::connectionError;
+    default:
+      return ApiErrorKind::other;
+  }
+}
+
+// Our own time-outs for one reply: the connect timer runs until the request has gone out (or
+// anything came back), then the receive timer runs and restarts with every piece of the answer.
+// When one fires, it notes which and aborts the reply. Sending a body has no time limit.
+class ReplyTimeouts : public QObject {
+ public:
+  ReplyTimeouts(QNetworkReply* reply, std::chrono::milliseconds connectTimeout,
+                std::chrono::milliseconds receiveTimeout)
+      : QObject(reply), reply_(reply), receiveMs_(static_cast<int>(receiveTimeout.count())) {
+    connect_.setSingleShot(true);
+    receive_.setSingleShot(true);
+    QObject::connect(&connect_, &QTimer::timeout, this, [this] { fire(ApiErrorKind::connectTimeout); });
+    QObject::connect(&receive_, &QTimer::timeout, this, [this] { fire(ApiErrorKind::receiveTimeout); });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+      if (sent > 0) connect_.stop();
+    });
+    QObject::connect(reply, &QNetworkReply::requestSent, this, [this] { answerExpected(); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, this, [this] { answerExpected(); });
+    QObject::connect(reply, &QNetworkReply::readyRead, this, [this] { answerExpected(); });
+    QObject::connect(reply, &QNetworkReply::finished, this, [this] {
+      connect_.stop();
+      receive_.stop();
+    });
+    connect_.start(static_cast<int>(connectTimeout.count()));
+  }
+
+  std::optional<ApiErrorKind> fired() const { return fired_; }
+
+ private:
+  void answerExpected() {
+    connect_.stop();
+    receive_.start(receiveMs_);
+  }
+  void fire(ApiErrorKind kind) {
+    if (fired_ || reply_->isFinished()) return;
+    fired_ = kind;
+    reply_->abort();
+  }
+
+  QNetworkReply* reply_;
+  int receiveMs_;
+  QTimer connect_;
+  QTimer receive_;
+  std::optional<ApiErrorKind> fired_;
+};
+
+}  // namespace
+
+// Suspends a request that got 401 during a refresh until finishRefresh() answers it.
+struct ApiClient::ParkAwaiter {
+  ApiClient* client;
+  std::shared_ptr<std::optional<RefreshOutcome>> outcome;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) { client->pendingRequests_.push_back({handle, outcome}); }
+  void await_resume() const noexcept {}
+};
+
+ApiClient::Options ApiClient::defaultOptions() {
+  std::lock_guard lock(defaultsMutex);
+  if (defaultsOverride) return *defaultsOverride;
+  return Options{QString::fromUtf8(BuildSettings::serverBaseUrl)};
+}
+
+void ApiClient::setDefaultOptions(std::optional<Options> options) {
+  std::lock_guard lock(defaultsMutex);
+  defaultsOverride = std::move(options);
+}
+
+ApiClient::ApiClient(QObject* parent) : ApiClient(defaultOptions(), parent) {}
+
+ApiClient::ApiClient(Options options, QObject* parent) : ApiClient(std::move(options), SecureStorageService(), parent) {}
+
+ApiClient::ApiClient(Options options, SecureStorageService storage, QObject* parent)
+    : QObject(parent), options_(std::move(options)), storage_(std::move(storage)), nam_(new QNetworkAccessManager(this)) {
+  while (options_.baseUrl.endsWith(QLatin1Char('/'))) options_.baseUrl.chop(1);
+}
+
+ApiClient::~ApiClient() {
+  // Requests still waiting for a refresh end as cancelled rather than waiting forever.
+  auto pending = std::exchange(pendingRequests_, {});
+  for (auto& parked : pending) {
+    *parked.outcome = RefreshOutcome{RefreshOutcome::Result::failed, {},
+                                     std::make_exception_ptr(ApiException(ApiErrorKind::cancelled,
+                                                                          QStringLiteral("The client was closed.")))};
+    parked.handle.resume();
+  }
+}
+
+const ExtraHeaders& ApiClient::clientHeaders() {
+  static const ExtraHeaders headers{
+      {"X-Zorvek-Client", "desktop"},
+      {"X-Zorvek-Platform", "windows"},
+      {"X-Zorvek-Version", QByteArray(BuildSettings::versionName)},
+      {"X-Zorvek-Build", QByteArray(BuildSettings::buildNumber)},
+  };
+  return headers;
+}
+
+ValueNotifier<bool>& ApiClient::sessionExpired() {
+  static ValueNotifier<bool> flag(false);
+  return flag;
+}
+
+ValueNotifier<std::optional<AppUpdatePolicy>>& ApiClient::upgradeRequired() {
+  static ValueNotifier<std::optional<AppUpdatePolicy>> policy;
+  return policy;
+}
+
+QCoro::Task<ApiResponse> ApiClient::get(QString path, QueryParams query) {
+  return execute(PreparedRequest{"GET", std::move(path), std::move(query), {}, {}});
+}
+
+QCoro::Task<ApiResponse> ApiClient::post(QString path, JsonBody body) {
+  return execute(PreparedRequest{"POST", std::move(path), {}, std::move(body), {}});
+}
+
+QCoro::Task<ApiResponse> ApiClient::put(QString path, JsonBody body) {
+  return execute(PreparedRequest{"PUT", std::move(path), {}, std::move(body), {}});
+}
+
+QCoro::Task<ApiResponse> ApiClient::patch(QString path, JsonBody body) {
+  return execute(PreparedRequest{"PATCH", std::move(path), {}, std::move(body), {}});
+}
+
+QCoro::Task<ApiResponse> ApiClient::del(QString path) {
+  return execute(PreparedRequest{"DELETE", std::move(path), {}, {}, {}});
+}
+
+QCoro::Task<ApiResponse> ApiClient::request(QString method, QString path, JsonBody body, ExtraHeaders headers) {
+  return execute(PreparedRequest{method.toUpper().toUtf8(), std::move(path), {}, std::move(body), std::move(headers)});
+}
+
+QCoro::Task<ApiClient::Attempt> ApiClient::send(QNetworkAccessManager* nam, Options options, PreparedRequest request,
+                                                std::optional<QString> token) {
+  QString path = request.path;
+  if (!path.isEmpty() && !path.startsWith(QLatin1Char('/'))) path.prepend(QLatin1Char('/'));
+  QUrl url(options.baseUrl + QStringLiteral("/api/v1") + path, QUrl::TolerantMode);
+  if (!request.query.isEmpty()) url.setQuery(QString::fromLatin1(encodeQuery(request.query)), QUrl::StrictMode);
+
+  QNetworkRequest req(url);
+  req.setRawHeader("Content-Type", "application/json");
+  req.setRawHeader("Accept", "application/json");
+  for (const auto& [name, value] : request.headers) req.setRawHeader(name, value);
+  for (const auto& [name, value] : clientHeaders()) req.setRawHeader(name, value);
+  Attempt attempt;
+  if (token && !token->isEmpty()) {
+    req.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    attempt.hadToken = true;
+  }
+
+  QPointer<QNetworkReply> reply = request.body.isPresent()
+                                      ? nam->sendCustomRequest(req, request.method, request.body.bytes())
+                                      : nam->sendCustomRequest(req, request.method);
+  auto* timeouts = new ReplyTimeouts(reply, options.connectTimeout, options.receiveTimeout);
+  if (!reply->isFinished()) co_await qCoro(reply.data(), &QNetworkReply::finished);
+  if (!reply) {
+    attempt.error = ApiException(ApiErrorKind::cancelled, QStringLiteral("The request was cancelled."));
+    co_return attempt;
+  }
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> cleanup(reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
+
+  const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
+  if (const auto fired = timeouts->fired()) {
+    const auto limit = *fired == ApiErrorKind::connectTimeout ? options.connectTimeout : options.receiveTimeout;
+    attempt.error = ApiException(*fired, QStringLiteral("%1 took longer than %2 ms.")
+                                             .arg(*fired == ApiErrorKind::connectTimeout ? QStringLiteral("Connecting")
+                                                                                         : QStringLiteral("Receiving"))
+                                             .arg(limit.count()));
+  } else if (status != 0) {
+    ApiResponse response{status, decodeBody(reply->readAll())};
+    if (status >= 200 && status <= 299) {
+      attempt.response = std::move(response);
+    } else {
+      attempt.error = ApiException(ApiErrorKind::badResponse,
+                                   QStringLiteral("The request returned an invalid status code of %1.").arg(status),
+                                   std::move(response));
+    }
+  } else {
+    attempt.error = ApiException(kindOf(reply->error()), reply->errorString());
+  }
+  co_return attempt;
+}
+
+QCoro::Task<ApiClient::Attempt> ApiClient::perform(PreparedRequest request, std::optional<QString> token) {
+  QPointer<ApiClient> self(this);
+  if (!token) token = co_await storage_.getAccessToken();
+  if (!self) throw ApiException(ApiErrorKind::cancelled, QStringLiteral("The client was closed."));
+  co_return co_await send(nam_, options_, std::move(request), std::move(token));
+}
+
+void ApiClient::publishUpgradePolicy(const ApiException& error) {
+  if (error.statusCode() != 426) return;
+  const QJsonValue data = error.response()->data;
+  if (!data.isObject()) return;
+  const QJsonValue detail = data.toObject().value(QStringLiteral("detail"));
+  if (!detail.isObject()) return;
+  upgradeRequired().setValue(AppUpdatePolicy::fromJson(detail.toObject()));
+}
+
+QCoro::Task<ApiResponse> ApiClient::execute(PreparedRequest request) {
+  QPointer<ApiClient> self(this);
+  Attempt first = co_await perform(request, std::nullopt);
+  if (first.response) co_return std::move(*first.response);
+  const ApiException error = std::move(*first.error);
+  publishUpgradePolicy(error);
+  // A 401 without a session is a refusal of the credentials the caller sent, not an ended session.
+  if (error.statusCode() != 401 || !first.hadToken || !self) throw error;
+
+  if (request.path.contains(QLatin1String("/auth/refresh"))) {
+    co_await forceLogout();
+    throw error;
+  }
+
+  if (isRefreshing_) {
+    auto outcome = std::make_shared<std::optional<RefreshOutcome>>();
+    co_await ParkAwaiter{this, outcome};
+    const RefreshOutcome result = **outcome;
+    if (result.result == RefreshOutcome::Result::succeeded) co_return co_await resend(std::move(request), result.token);
+    if (result.result == RefreshOutcome::Result::failed) std::rethrow_exception(result.error);
+    throw error;
+  }
+
+  isRefreshing_ = true;
+  RefreshOutcome outcome;
+  try {
+    outcome = co_await attemptRefresh();
+  } catch (...) {
+    outcome = RefreshOutcome{RefreshOutcome::Result::failed, {}, std::current_exception()};
+  }
+  if (!self) throw error;
+  if (outcome.result == RefreshOutcome::Result::refused) co_await forceLogout();
+  if (!self) throw error;
+  finishRefresh(outcome);
+  if (!self) throw error;
+
+  if (outcome.result == RefreshOutcome::Result::succeeded) co_return co_await resend(std::move(request), outcome.token);
+  if (outcome.result == RefreshOutcome::Result::failed) std::rethrow_exception(outcome.error);
+  throw error;
+}
+
+// Ends the refresh: the client is idle again, then every parked request is answered in the
+// order it was parked (after a success each starts its re-send without waiting for the others).
+void ApiClient::finishRefresh(const RefreshOutcome& outcome) {
+  isRefreshing_ = false;
+  auto pending = std::exchange(pendingRequests_, {});
+  for (auto& parked : pending) {
+    *parked.outcome = outcome;
+    parked.handle.resume();
+  }
+}
+
+QCoro::Task<ApiResponse> ApiClient::resend(PreparedRequest request, QString token) {
+  Attempt again = co_await perform(std::move(request), token);
+  if (again.response) co_return std::move(*again.response);
+  publishUpgradePolicy(*again.error);
+  // A second 401 after a fresh token is final: no further refresh, no endless re-sending.
+  throw *again.error;
+}
+
+QCoro::Task<ApiClient::RefreshOutcome> ApiClient::attemptRefresh() {
+  const auto refreshToken = co_await storage_.getRefreshToken();
+  if (!refreshToken || refreshToken->isEmpty()) {
+    qCInfo(apiLog) << "No refresh token stored; the session ends";
+    co_return RefreshOutcome{RefreshOutcome::Result::refused, {}, {}};
+  }
+  // A client of its own: no bearer token and no 401 handling, but the usual time-outs.
+  QNetworkAccessManager refreshNam;
+  OrderedJsonObject body;
+  body.insert(QStringLiteral("refresh_token"), *refreshToken);
+  PreparedRequest refresh{"POST", QStringLiteral("/auth/refresh"), {}, JsonBody(body), {}};
+  Attempt attempt = co_await send(&refreshNam, options_, std::move(refresh), std::nullopt);
+  if (attempt.response) {
+    const QJsonValue token = attempt.response->data.toObject().value(QStringLiteral("access_token"));
+    if (attempt.response->statusCode == 200 && attempt.response->data.isObject() && token.isString()) {
+      co_await storage_.saveAccessToken(token.toString());
+      qCInfo(apiLog) << "Access token refreshed";
+      co_return RefreshOutcome{RefreshOutcome::Result::succeeded, token.toString(), {}};
+    }
+    qCInfo(apiLog) << "Token refresh answered" << attempt.response->statusCode << "without a token; the session ends";
+    co_return RefreshOutcome{RefreshOutcome::Result::refused, {}, {}};
+  }
+  if (attempt.error->response()) {
+    qCInfo(apiLog).noquote() << QStringLiteral("Token refresh refused with status %1; the session ends")
+                                    .arg(attempt.error->statusCode());
+    co_return RefreshOutcome{RefreshOutcome::Result::refused, {}, {}};
+  }
+  qCWarning(apiLog).noquote() << QStringLiteral("Token refresh got no answer (%1); the session is kept")
+                                     .arg(apiErrorKindName(attempt.error->kind()));
+  co_return RefreshOutcome{RefreshOutcome::Result::failed, {}, std::make_exception_ptr(*attempt.error)};
+}
+
+QCoro::Task<> ApiClient::forceLogout() {
+  try {
+    co_await storage_.deleteAll();
+  } catch (const std::exception& e) {
+    qCWarning(apiLog) << "Emptying the secure store on a forced sign-out failed:" << e.what();
+  }
+  sessionExpired().setValue(true);
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+// ApiClient: the one road to the REST server.
+//
+//   ApiClient client;                                   // BuildSettings::serverBaseUrl, 30 s time-outs
+//   ApiResponse r = co_await client.get("/sales/orders", {{"skip", "0"}, {"limit", "50"}});
+//   ApiResponse c = co_await client.post("/customers", QJsonObject{{"name", name}});
+//   co_await client.request("post", "/sales/orders", body, {{"X-Idempotency-Key", opId}});
+//
+// - Paths are appended to "<base address>/api/v1"; ids put into a path must be percent-encoded
+//   by the caller. Query values are fully percent-encoded here ("+" included).
+// - Bodies are JSON (QJsonObject, QJsonArray, or OrderedJsonObject when the key order matters).
+// - Every request carries Content-Type/Accept "application/json", the four X-Zorvek-* client
+//   headers and, when an access token is stored, "Authorization: Bearer <token>".
+// - An answer with status 200..299 is returned as ApiResponse (status and decoded body).
+//   Everything else throws ApiException: kind (time-outs, connection error, bad response ...)
+//   and, when the server answered, the answer. Callers check the status they expect (200, or
+//   201 for a create) and turn failures into user texts with ApiError::message.
+// - A 401 to a request sent with a stored session refreshes the access token once per client
+//   (further 401s wait for that refresh) and re-sends; a refused refresh ends the session
+//   (secure store emptied, `sessionExpired` raised). A 401 to a request sent without a session
+//   (sign-in, password recovery, registration) is only the caller's error. A refresh that gets
+//   no answer (time-out, no connection) keeps the session and fails the waiting requests with
+//   that network error.
+// - A 426 whose body has an object "detail" publishes that release policy on `upgradeRequired`.
+// - Coroutines of a client must not outlive it: the owner awaits its calls or outlives them.
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "models/app_update.h"
+#include "platform/notifier.h"
+#include "platform/provider_container.h"
+#include "services/api_exception.h"
+#include "services/secure_storage_service.h"
+#include "utils/ordered_json.h"
+
+class QNetworkAccessManager;
+
+using QueryParams = QList<std::pair<QString, QString>>;
+using ExtraHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+// A JSON request body, or none.
+class JsonBody {
+ public:
+  JsonBody() = default;
+  JsonBody(std::nullptr_t) {}  // NOLINT: implicit on purpose, reads as "no body"
+  JsonBody(const QJsonObject& object) : bytes_(compactJson(object)), present_(true) {}  // NOLINT
+  JsonBody(const QJsonArray& array) : bytes_(compactJson(array)), present_(true) {}     // NOLINT
+  JsonBody(const OrderedJsonObject& object) : bytes_(object.toJson()), present_(true) {}  // NOLINT
+  JsonBody(const QJsonValue& value)  // NOLINT: undefined means no body
+      : bytes_(value.isUndefined() ? QByteArray() : compactJson(value)), present_(!value.isUndefined()) {}
+
+  bool isPresent() const { return present_; }
+  const QByteArray& bytes() const { return bytes_; }
+
+ private:
+  QByteArray bytes_;
+  bool present_ = false;
+};
+
+class ApiClient : public QObject {
+  Q_OBJECT
+ public:
+  struct Options {
+    QString baseUrl;  // scheme, host and port; "/api/v1" is added
+    std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
+    std::chrono::milliseconds receiveTimeout{std::chrono::seconds(30)};
+  };
+
+  // Built with defaultOptions() (the build's server address and 30 s time-outs).
+  explicit ApiClient(QObject* parent = nullptr);
+  explicit ApiClient(Options options, QObject* parent = nullptr);
+  ApiClient(Options options, SecureStorageService storage, QObject* parent = nullptr);
+  ~ApiClient() override;
+
+  QCoro::Task<ApiResponse> get(QString path, QueryParams query = {});
+  QCoro::Task<ApiResponse> post(QString path, JsonBody body = {});
+  QCoro::Task<ApiResponse> put(QString path, JsonBody body);
+  QCoro::Task<ApiResponse> patch(QString path, JsonBody body = {});
+  // DELETE without a body ("delete" is a C++ keyword).
+  QCoro::Task<ApiResponse> del(QString path);
+  // Any method (upper-cased before sending), with extra headers for this request only.
+  QCoro::Task<ApiResponse> request(QString method, QString path, JsonBody body = {}, ExtraHeaders headers = {});
+
+  const Options& options() const { return options_; }
+  bool isRefreshing() const { return isRefreshing_; }
+  qsizetype pendingRequestCount() const { return static_cast<qsizetype>(pendingRequests_.size()); }
+
+  // "X-Zorvek-Client", "X-Zorvek-Platform", "X-Zorvek-Version", "X-Zorvek-Build".
+  static const ExtraHeaders& clientHeaders();
+
+  // Process-wide: true after a forced sign-out (the shell resets it and opens the sign-in).
+  static ValueNotifier<bool>& sessionExpired();
+  // Process-wide: the last release policy carried by a 426 answer; told at every new policy.
+  static ValueNotifier<std::optional<AppUpdatePolicy>>& upgradeRequired();
+
+  // Options of clients built without explicit ones (tests point them at a fake server).
+  static Options defaultOptions();
+  static void setDefaultOptions(std::optional<Options> options);
+
+ private:
+  struct PreparedRequest {
+    QByteArray method;
+    QString path;
+    QueryParams query;
+    JsonBody body;
+    ExtraHeaders headers;
+  };
+  // One try: either the answer or the failure, and whether a bearer token went with it.
+  struct Attempt {
+    std::optional<ApiResponse> response;
+    std::optional<ApiException> error;
+    bool hadToken = false;
+  };
+  struct RefreshOutcome {
+    enum class Result { succeeded, refused, failed } result = Result::failed;
+    QString token;
+    std::exception_ptr error;  // set for `failed`: the network (or store) error
+  };
+  // A request that got 401 while a refresh was running, waiting for its outcome.
+  struct PendingRequest {
+    std::coroutine_handle<> handle;
+    std::shared_ptr<std::optional<RefreshOutcome>> outcome;
+  };
+  struct ParkAwaiter;
+
+  QCoro::Task<ApiResponse> execute(PreparedRequest request);
+  QCoro::Task<ApiResponse> resend(PreparedRequest request, QString token);
+  QCoro::Task<Attempt> perform(PreparedRequest request, std::optional<QString> token);
+  QCoro::Task<RefreshOutcome> attemptRefresh();
+  QCoro::Task<> forceLogout();
+  void finishRefresh(const RefreshOutcome& outcome);
+  static void publishUpgradePolicy(const ApiException& error);
+  static QCoro::Task<Attempt> send(QNetworkAccessManager* nam, Options options, PreparedRequest request,
+                                   std::optional<QString> token);
+
+  Options options_;
+  SecureStorageService storage_;
+  QNetworkAccessManager* nam_;
+  bool isRefreshing_ = false;
+  std::vector<PendingRequest> pendingRequests_;
+};
+
+// The shared client of the sync engine, the sync pull, the release check and the video list.
+inline const Provider<ApiClient> apiClientProvider{"apiClientProvider",
+                                                   [](ProviderContainer&) { return std::make_shared<ApiClient>(); }};

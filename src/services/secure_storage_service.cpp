@@ -1,0 +1,228 @@
+#include "services/secure_storage_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <exception>
+#include <vector>
+
+#include "utils/json_helpers.h"
+#include "utils/json_reader.h"
+
+namespace {
+
+QString flagText(bool flag) { return flag ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// A tenant or user value taken into a key: text, or absent/null (which removes the key).
+std::optional<QString> textOrAbsent(const QJsonObject& object, const QString& key, const char* where) {
+  return json::optionalString(object, key, where);
+}
+
+QJsonDocument decodeStored(const QString& key, const QString& text) {
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError)
+    throw JsonTypeError(QStringLiteral("Stored %1 is not valid JSON").arg(key).toStdString());
+  return doc;
+}
+
+QByteArray encodeList(const QList<OrderedJsonObject>& list) {
+  QByteArray out = "[";
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    if (i) out += ',';
+    out += list[i].toJson();
+  }
+  out += ']';
+  return out;
+}
+
+}  // namespace
+
+SecureStorageService::SecureStorageService() : store_(SecureStore::shared()) {}
+SecureStorageService::SecureStorageService(std::shared_ptr<SecureStore> store) : store_(std::move(store)) {}
+
+const QStringList& SecureStorageService::allKeys() {
+  static const QStringList keys{
+      SecureKeys::accessToken, SecureKeys::refreshToken,   SecureKeys::tokenType,       SecureKeys::tenantId,
+      SecureKeys::tenantName,  SecureKeys::tenantSubdomain, SecureKeys::activeBranch,   SecureKeys::branches,
+      SecureKeys::userId,      SecureKeys::userName,        SecureKeys::userEmail,      SecureKeys::userPhone,
+      SecureKeys::userRole,    SecureKeys::userPermissions, SecureKeys::mustChangePassword,
+      SecureKeys::setupChecklistDismissed};
+  return keys;
+}
+
+QCoro::Task<std::optional<QString>> SecureStorageService::read(QString key) const {
+  co_return co_await store_->read(key);
+}
+
+QCoro::Task<bool> SecureStorageService::readFlag(QString key) const {
+  const auto value = co_await store_->read(key);
+  co_return value && *value == QLatin1String("true");
+}
+
+QCoro::Task<> SecureStorageService::write(QString key, std::optional<QString> value) const {
+  if (value) {
+    co_await store_->write(key, *value);
+  } else {
+    co_await store_->remove(key);
+  }
+}
+
+QCoro::Task<> SecureStorageService::writeAll(QList<std::pair<QString, std::optional<QString>>> writes) const {
+  std::vector<QCoro::Task<>> running;
+  running.reserve(writes.size());
+  for (const auto& [key, value] : writes) running.push_back(write(key, value));
+  std::exception_ptr first;
+  for (auto& task : running) {
+    try {
+      co_await std::move(task);
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
+}
+
+QCoro::Task<std::optional<QString>> SecureStorageService::getAccessToken() const { return read(SecureKeys::accessToken); }
+QCoro::Task<std::optional<QString>> SecureStorageService::getRefreshToken() const { return read(SecureKeys::refreshToken); }
+QCoro::Task<std::optional<QString>> SecureStorageService::getTokenType() const { return read(SecureKeys::tokenType); }
+QCoro::Task<std::optional<QString>> SecureStorageService::getTenantId() const { return read(SecureKeys::tenantId); }
+QCoro::Task<std::optional<QString>> SecureStorageService::getTenantName() const { return read(SecureKeys::tenantName); }
+QCoro::Task<std::optional<QString>> SecureStorageService::getTenantSubdomain() const {
+  return read(SecureKeys::tenantSubdomain);
+}
+QCoro::Task<std::optional<QString>> SecureStorageService::getUserId() const { return read(SecureKeys::userId); }
+QCoro::Task<std::optional<QString>> SecureStorageService::getUserName() const { return read(SecureKeys::userName); }
+QCoro::Task<std::optional<QString>> SecureStorageService::getUserEmail() const { return read(SecureKeys::userEmail); }
+QCoro::Task<std::optional<QString>> SecureStorageService::getUserPhone() const { return read(SecureKeys::userPhone); }
+QCoro::Task<std::optional<QString>> SecureStorageService::getUserRole() const { return read(SecureKeys::userRole); }
+
+QCoro::Task<bool> SecureStorageService::isAuthenticated() const {
+  const auto token = co_await read(SecureKeys::accessToken);
+  co_return token && !token->isEmpty();
+}
+
+QCoro::Task<bool> SecureStorageService::getMustChangePassword() const {
+  return readFlag(SecureKeys::mustChangePassword);
+}
+
+QCoro::Task<bool> SecureStorageService::getSetupChecklistDismissed() const {
+  return readFlag(SecureKeys::setupChecklistDismissed);
+}
+
+QCoro::Task<std::optional<QJsonObject>> SecureStorageService::getActiveBranch() const {
+  const auto stored = co_await read(SecureKeys::activeBranch);
+  if (!stored || stored->isEmpty()) co_return std::nullopt;
+  const QJsonDocument doc = decodeStored(SecureKeys::activeBranch, *stored);
+  if (!doc.isObject()) throw JsonTypeError("Stored active_branch is not a JSON object");
+  co_return doc.object();
+}
+
+QCoro::Task<std::optional<QString>> SecureStorageService::getActiveBranchId() const {
+  const auto branch = co_await getActiveBranch();
+  if (!branch) co_return std::nullopt;
+  co_return json::optionalTextForm(*branch, QStringLiteral("id"));
+}
+
+QCoro::Task<QList<QJsonObject>> SecureStorageService::getBranches() const {
+  QList<QJsonObject> result;
+  const auto stored = co_await read(SecureKeys::branches);
+  if (!stored || stored->isEmpty()) co_return result;
+  const QJsonDocument doc = decodeStored(SecureKeys::branches, *stored);
+  if (!doc.isArray()) throw JsonTypeError("Stored branches is not a JSON array");
+  for (const auto& element : doc.array()) result << json::objectElement(element, "branches");
+  co_return result;
+}
+
+QCoro::Task<QStringList> SecureStorageService::getUserPermissions() const {
+  QStringList result;
+  const auto stored = co_await read(SecureKeys::userPermissions);
+  if (!stored || stored->isEmpty()) co_return result;
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError || !doc.isArray()) co_return result;
+  for (const auto& element : doc.array()) result << jsonTextForm(element);
+  co_return result;
+}
+
+QCoro::Task<QMap<QString, std::optional<QString>>> SecureStorageService::getAllAuthData() const {
+  QMap<QString, std::optional<QString>> data;
+  for (const QString& key : {SecureKeys::accessToken, SecureKeys::tokenType, SecureKeys::tenantId,
+                             SecureKeys::tenantName, SecureKeys::tenantSubdomain, SecureKeys::activeBranch,
+                             SecureKeys::branches, SecureKeys::userId, SecureKeys::userName, SecureKeys::userEmail,
+                             SecureKeys::userPhone, SecureKeys::userRole, SecureKeys::userPermissions}) {
+    data.insert(key, co_await read(key));
+  }
+  data.insert(SecureKeys::mustChangePassword, flagText(co_await readFlag(SecureKeys::mustChangePassword)));
+  co_return data;
+}
+
+QCoro::Task<> SecureStorageService::saveAccessToken(QString token) const {
+  co_await store_->write(SecureKeys::accessToken, token);
+}
+
+QCoro::Task<> SecureStorageService::saveTenantName(QString name) const {
+  co_await store_->write(SecureKeys::tenantName, name);
+}
+
+QCoro::Task<> SecureStorageService::saveBranches(QList<OrderedJsonObject> branches) const {
+  co_await store_->write(SecureKeys::branches, QString::fromUtf8(encodeList(branches)));
+}
+
+QCoro::Task<> SecureStorageService::saveMustChangePassword() const {
+  co_await store_->write(SecureKeys::mustChangePassword, flagText(false));
+}
+
+QCoro::Task<> SecureStorageService::saveSetupChecklistDismissed(bool dismissed) const {
+  co_await store_->write(SecureKeys::setupChecklistDismissed, flagText(dismissed));
+}
+
+QCoro::Task<> SecureStorageService::saveUserProfile(QString name, std::optional<QString> email,
+                                                   std::optional<QString> phone) const {
+  QList<std::pair<QString, std::optional<QString>>> writes;
+  writes.append({SecureKeys::userName, name});
+  if (email) writes.append({SecureKeys::userEmail, *email});
+  if (phone) writes.append({SecureKeys::userPhone, *phone});
+  co_await writeAll(std::move(writes));
+}
+
+QCoro::Task<> SecureStorageService::saveBranchSession(QString accessToken, OrderedJsonObject branch,
+                                                     QString refreshToken) const {
+  QList<std::pair<QString, std::optional<QString>>> writes;
+  writes.append({SecureKeys::accessToken, accessToken});
+  writes.append({SecureKeys::refreshToken, refreshToken});
+  writes.append({SecureKeys::activeBranch, QString::fromUtf8(branch.toJson())});
+  co_await writeAll(std::move(writes));
+}
+
+QCoro::Task<> SecureStorageService::saveAuthData(QString accessToken, QString refreshToken, QString tokenType,
+                                                bool mustChangePassword, QJsonObject tenant, QJsonObject user,
+                                                std::optional<OrderedJsonObject> activeBranch,
+                                                QList<OrderedJsonObject> branches) const {
+  QList<std::pair<QString, std::optional<QString>>> writes;
+  writes.append({SecureKeys::accessToken, accessToken});
+  writes.append({SecureKeys::refreshToken, refreshToken});
+  writes.append({SecureKeys::tokenType, tokenType});
+  writes.append({SecureKeys::tenantId, textOrAbsent(tenant, QStringLiteral("id"), "tenant")});
+  writes.append({SecureKeys::tenantName, textOrAbsent(tenant, QStringLiteral("name"), "tenant")});
+  writes.append({SecureKeys::tenantSubdomain, textOrAbsent(tenant, QStringLiteral("subdomain"), "tenant")});
+  if (activeBranch) writes.append({SecureKeys::activeBranch, QString::fromUtf8(activeBranch->toJson())});
+  writes.append({SecureKeys::branches, QString::fromUtf8(encodeList(branches))});
+  writes.append({SecureKeys::userId, textOrAbsent(user, QStringLiteral("id"), "user")});
+  writes.append({SecureKeys::userName, textOrAbsent(user, QStringLiteral("name"), "user")});
+  writes.append({SecureKeys::userEmail, textOrAbsent(user, QStringLiteral("email"), "user")});
+  writes.append({SecureKeys::userPhone, textOrAbsent(user, QStringLiteral("phone_number"), "user")});
+  writes.append({SecureKeys::userRole, textOrAbsent(user, QStringLiteral("role"), "user")});
+  const QJsonValue permissions = user.value(QStringLiteral("permissions"));
+  writes.append({SecureKeys::userPermissions,
+                 QString::fromUtf8(compactJson(permissions.isArray() ? permissions : QJsonArray{}))});
+  writes.append({SecureKeys::mustChangePassword, flagText(mustChangePassword)});
+  co_await writeAll(std::move(writes));
+}
+
+QCoro::Task<> SecureStorageService::deleteAll() const {
+  QList<std::pair<QString, std::optional<QString>>> writes;
+  for (const QString& key : allKeys()) writes.append({key, std::nullopt});
+  co_await writeAll(std::move(writes));
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+#include "platform/secure_store.h"
+#include "utils/ordered_json.h"
+
+// Key names of the session in the secure store.
+namespace SecureKeys {
+inline const QString accessToken = QStringLiteral("access_token");
+inline const QString refreshToken = QStringLiteral("refresh_token");
+inline const QString tokenType = QStringLiteral("token_type");
+inline const QString tenantId = QStringLiteral("tenant_id");
+inline const QString tenantName = QStringLiteral("tenant_name");
+inline const QString tenantSubdomain = QStringLiteral("tenant_subdomain");
+inline const QString activeBranch = QStringLiteral("active_branch");
+inline const QString branches = QStringLiteral("branches");
+inline const QString userId = QStringLiteral("user_id");
+inline const QString userName = QStringLiteral("user_name");
+inline const QString userEmail = QStringLiteral("user_email");
+inline const QString userPhone = QStringLiteral("user_phone");
+inline const QString userRole = QStringLiteral("user_role");
+inline const QString userPermissions = QStringLiteral("user_permissions");
+inline const QString mustChangePassword = QStringLiteral("must_change_password");
+inline const QString setupChecklistDismissed = QStringLiteral("setup_checklist_dismissed");
+}  // namespace SecureKeys
+
+// The signed-in session as kept in the secure store. Stateless: every part that needs the
+// session makes its own instance and all of them share one store (SecureStore::shared() unless
+// one is given). Flags are stored as "true"/"false" and read true only for exactly "true";
+// objects and lists are stored as compact JSON text. A store error reaches the caller; a write
+// of several keys runs all its writes to the end and then fails with the first error.
+class SecureStorageService {
+ public:
+  SecureStorageService();
+  explicit SecureStorageService(std::shared_ptr<SecureStore> store);
+
+  // Every key this service may write (the store has no "remove all" of its own).
+  static const QStringList& allKeys();
+
+  QCoro::Task<std::optional<QString>> getAccessToken() const;
+  QCoro::Task<std::optional<QString>> getRefreshToken() const;
+  QCoro::Task<std::optional<QString>> getTokenType() const;
+  QCoro::Task<std::optional<QString>> getTenantId() const;
+  QCoro::Task<std::optional<QString>> getTenantName() const;
+  QCoro::Task<std::optional<QString>> getTenantSubdomain() const;
+  QCoro::Task<std::optional<QString>> getUserId() const;
+  QCoro::Task<std::optional<QString>> getUserName() const;
+  QCoro::Task<std::optional<QString>> getUserEmail() const;
+  QCoro::Task<std::optional<QString>> getUserPhone() const;
+  QCoro::Task<std::optional<QString>> getUserRole() const;
+
+  QCoro::Task<bool> isAuthenticated() const;
+  QCoro::Task<bool> getMustChangePassword() const;
+  QCoro::Task<bool> getSetupChecklistDismissed() const;
+  // Throws JsonTypeError when the stored text is not a JSON object.
+  QCoro::Task<std::optional<QJsonObject>> getActiveBranch() const;
+  QCoro::Task<std::optional<QString>> getActiveBranchId() const;
+  // Throws JsonTypeError when the stored text is not a JSON array of objects.
+  QCoro::Task<QList<QJsonObject>> getBranches() const;
+  // Anything unreadable gives an empty list.
+  QCoro::Task<QStringList> getUserPermissions() const;
+  // The stored session without the refresh token; "must_change_password" is always "true" or
+  // "false", "active_branch", "branches" and "user_permissions" are the stored texts.
+  QCoro::Task<QMap<QString, std::optional<QString>>> getAllAuthData() const;
+
+  QCoro::Task<> saveAccessToken(QString token) const;
+  QCoro::Task<> saveTenantName(QString name) const;
+  QCoro::Task<> saveBranches(QList<OrderedJsonObject> branches) const;
+  // Writes "false": the forced password change is done.
+  QCoro::Task<> saveMustChangePassword() const;
+  QCoro::Task<> saveSetupChecklistDismissed(bool dismissed) const;
+  // The name always; e-mail and phone only when given (an absent one keeps the stored one).
+  QCoro::Task<> saveUserProfile(QString name, std::optional<QString> email, std::optional<QString> phone) const;
+  QCoro::Task<> saveBranchSession(QString accessToken, OrderedJsonObject branch, QString refreshToken) const;
+  // A whole session after sign-in. Tenant and user values must be text or absent (absent
+  // removes the key; anything else throws JsonTypeError before anything is written). Without
+  // an active branch the stored one stays.
+  QCoro::Task<> saveAuthData(QString accessToken, QString refreshToken, QString tokenType, bool mustChangePassword,
+                             QJsonObject tenant, QJsonObject user, std::optional<OrderedJsonObject> activeBranch,
+                             QList<OrderedJsonObject> branches) const;
+  QCoro::Task<> deleteAll() const;
+
+ private:
+  QCoro::Task<std::optional<QString>> read(QString key) const;
+  QCoro::Task<bool> readFlag(QString key) const;
+  // Writes a text, or removes the key for none.
+  QCoro::Task<> write(QString key, std::optional<QString> value) const;
+  // Runs all writes at once and fails with the first error after all have ended.
+  QCoro::Task<> writeAll(QList<std::pair<QString, std::optional<QString>>> writes) const;
+
+  std::shared_ptr<SecureStore> store_;
+};

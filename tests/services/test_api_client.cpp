@@ -1,0 +1,328 @@
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "platform/secure_store.h"
+#include "services/api_client.h"
+#include "support/fake_server.h"
+#include "support/test_env.h"
+#include "support/test_registry.h"
+#include "utils/api_error.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The outcome of one call, for tests that start several at once.
+struct CallResult {
+  std::optional<ApiResponse> response;
+  std::optional<ApiException> error;
+};
+
+QCoro::Task<CallResult> capture(QCoro::Task<ApiResponse> task) {
+  CallResult result;
+  try {
+    result.response = co_await std::move(task);
+  } catch (const ApiException& e) {
+    result.error = e;
+  }
+  co_return result;
+}
+
+CallResult call(QCoro::Task<ApiResponse> task) { return QCoro::waitFor(capture(std::move(task))); }
+
+// An endpoint that accepts only the given bearer token.
+FakeServer::Handler acceptsOnly(const QString& token) {
+  return [token](const RecordedRequest& r) {
+    if (r.header("Authorization") == "Bearer " + token)
+      return FakeResponse::json(QJsonObject{{"path", r.path}});
+    return FakeResponse::json(401, QJsonObject{{"detail", "Token expired"}});
+  };
+}
+
+}  // namespace
+
+class ApiClientTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<FakeServer> server;
+  std::shared_ptr<InMemorySecureStore> store;
+
+  ApiClient::Options options(std::chrono::milliseconds timeout = 5s) const {
+    return ApiClient::Options{server->baseUrl(), timeout, timeout};
+  }
+  void signIn(const QString& access = "old-access", const QString& refresh = "refresh-1") {
+    store->setValue("access_token", access);
+    store->setValue("refresh_token", refresh);
+    store->setValue("user_id", "u-1");
+  }
+  // The refresh answer, delayed so that near-simultaneous 401s all arrive while it runs.
+  void refreshAnswers(int status, const QJsonObject& body, std::chrono::milliseconds delay = 300ms) {
+    FakeResponse answer = FakeResponse::json(status, body);
+    answer.delay = delay;
+    server->onResponse("POST", "/api/v1/auth/refresh", answer);
+  }
+
+ private slots:
+  void init() {
+    server = std::make_unique<FakeServer>();
+    store = std::make_shared<InMemorySecureStore>();
+    SecureStore::installShared(store);
+    ApiClient::sessionExpired().setValue(false);
+    ApiClient::upgradeRequired().setValue(std::nullopt);
+  }
+  void cleanup() { server.reset(); }
+
+  void sendsCommonHeadersTokenAndEncodedQuery() {
+    signIn("tok-A");
+    server->onJson("GET", "/api/v1/things", 200, QJsonArray{1, 2});
+    ApiClient client(options());
+    const auto r = call(client.get("/things", {{"q", "a+b c"}, {"limit", "5"}}));
+    QVERIFY(r.response);
+    QCOMPARE(r.response->data, QJsonValue(QJsonArray{1, 2}));
+
+    const auto sent = server->requestsTo("GET", "/api/v1/things").at(0);
+    QCOMPARE(sent.header("Content-Type"), QString("application/json"));
+    QCOMPARE(sent.header("Accept"), QString("application/json"));
+    QCOMPARE(sent.header("X-Zorvek-Client"), QString("desktop"));
+    QCOMPARE(sent.header("X-Zorvek-Platform"), QString("windows"));
+    QVERIFY(!sent.header("X-Zorvek-Version").isEmpty());
+    QVERIFY(!sent.header("X-Zorvek-Build").isEmpty());
+    QCOMPARE(sent.header("Authorization"), QString("Bearer tok-A"));
+    QCOMPARE(sent.query, QString("q=a%2Bb%20c&limit=5"));
+  }
+
+  void requestUpperCasesMethodAndAddsHeaders() {
+    store->setValue("access_token", "");  // an empty token is no session
+    server->onJson("PATCH", "/api/v1/items/7", 200, QJsonObject{});
+    ApiClient client(options());
+    OrderedJsonObject body{{"b", 1}, {"a", 2}};
+    QVERIFY(call(client.request("patch", "/items/7", body, {{"X-Idempotency-Key", "op-1"}})).response);
+    const auto sent = server->requestsTo("PATCH", "/api/v1/items/7").at(0);
+    QCOMPARE(sent.header("X-Idempotency-Key"), QString("op-1"));
+    QVERIFY(!sent.headers.contains("authorization"));
+    QCOMPARE(sent.body, QByteArray(R"({"b":1,"a":2})"));
+  }
+
+  void answersOutsideSuccessRangeCarryTheAnswer() {
+    server->onJson("POST", "/api/v1/things", 201, QJsonObject{{"id", "t-1"}});
+    FakeResponse page;
+    page.status = 502;
+    page.body = "<html>Bad gateway</html>";
+    page.contentType = "text/html";
+    server->onResponse("GET", "/api/v1/page", page);
+    ApiClient client(options());
+    const auto created = call(client.post("/things", QJsonObject{{"name", "x"}}));
+    QVERIFY(created.response);
+    QCOMPARE(created.response->statusCode, 201);
+
+    const auto failed = call(client.get("/page"));
+    QVERIFY(failed.error);
+    QCOMPARE(failed.error->kind(), ApiErrorKind::badResponse);
+    QCOMPARE(failed.error->statusCode(), 502);
+    QCOMPARE(failed.error->response()->data, QJsonValue("<html>Bad gateway</html>"));
+  }
+
+  void timeoutsAndConnectionFailuresAreTold() {
+    FakeResponse hang = FakeResponse::json(QJsonObject{});
+    hang.hang = true;
+    server->onResponse("GET", "/api/v1/slow", hang);
+    ApiClient client(options(300ms));
+    const auto slow = call(client.get("/slow"));
+    server->releaseHangs();
+    QVERIFY(slow.error);
+    QCOMPARE(slow.error->kind(), ApiErrorKind::receiveTimeout);
+
+    int closedPort = 0;
+    {
+      FakeServer gone;
+      closedPort = gone.port();
+    }
+    ApiClient nowhere(ApiClient::Options{QString("http://127.0.0.1:%1").arg(closedPort), 2s, 2s});
+    const auto refused = call(nowhere.get("/x"));
+    QVERIFY(refused.error);
+    QCOMPARE(refused.error->kind(), ApiErrorKind::connectionError);
+  }
+
+  void nearSimultaneous401sShareOneRefresh() {
+    signIn();
+    server->on("GET", "^/api/v1/items/\\d+$", acceptsOnly("new-access"));
+    refreshAnswers(200, {{"access_token", "new-access"}});
+    ApiClient client(options());
+
+    auto a = capture(client.get("/items/1"));
+    auto b = capture(client.get("/items/2"));
+    auto c = capture(client.get("/items/3"));
+    const auto ra = QCoro::waitFor(std::move(a));
+    const auto rb = QCoro::waitFor(std::move(b));
+    const auto rc = QCoro::waitFor(std::move(c));
+
+    QCOMPARE(server->countOf("POST", "/api/v1/auth/refresh"), 1);
+    QCOMPARE(ra.response->data.toObject().value("path").toString(), QString("/api/v1/items/1"));
+    QCOMPARE(rb.response->data.toObject().value("path").toString(), QString("/api/v1/items/2"));
+    QCOMPARE(rc.response->data.toObject().value("path").toString(), QString("/api/v1/items/3"));
+    QCOMPARE(store->values().value("access_token"), QString("new-access"));
+    QCOMPARE(store->values().value("refresh_token"), QString("refresh-1"));  // never replaced by a refresh
+    QVERIFY(!client.isRefreshing());
+    QCOMPARE(client.pendingRequestCount(), 0);
+
+    const auto refresh = server->requestsTo("POST", "/api/v1/auth/refresh").at(0);
+    QCOMPARE(refresh.json().toObject(), (QJsonObject{{"refresh_token", "refresh-1"}}));
+    QVERIFY(!refresh.headers.contains("authorization"));
+    QCOMPARE(refresh.header("X-Zorvek-Client"), QString("desktop"));
+    QVERIFY(!ApiClient::sessionExpired().value());
+  }
+
+  void refusedRefreshEndsTheSessionOnce_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QJsonObject>("body");
+    QTest::newRow("400") << 400 << QJsonObject{{"detail", "Invalid refresh token"}};
+    QTest::newRow("201 counts as refused") << 201 << QJsonObject{{"access_token", "new-access"}};
+    QTest::newRow("200 without token") << 200 << QJsonObject{{"token", "new-access"}};
+    QTest::newRow("200 with non-text token") << 200 << QJsonObject{{"access_token", 5}};
+  }
+  void refusedRefreshEndsTheSessionOnce() {
+    QFETCH(int, status);
+    QFETCH(QJsonObject, body);
+    signIn();
+    store->setValue("setup_checklist_dismissed", "true");
+    server->on("GET", "^/api/v1/items/\\d+$", acceptsOnly("new-access"));
+    refreshAnswers(status, body);
+    ApiClient client(options());
+    QSignalSpy expired(&ApiClient::sessionExpired(), &NotifierBase::changed);
+
+    auto a = capture(client.get("/items/1"));
+    auto b = capture(client.get("/items/2"));
+    auto c = capture(client.get("/items/3"));
+    for (auto* task : {&a, &b, &c}) {
+      const auto r = QCoro::waitFor(std::move(*task));
+      QVERIFY(r.error);
+      QCOMPARE(r.error->statusCode(), 401);
+    }
+    QCOMPARE(server->countOf("POST", "/api/v1/auth/refresh"), 1);
+    QVERIFY(store->values().isEmpty());
+    QCOMPARE(expired.count(), 1);
+    QVERIFY(ApiClient::sessionExpired().value());
+    QVERIFY(!client.isRefreshing());
+  }
+
+  void withoutRefreshTokenNoRefreshIsTried() {
+    store->setValue("access_token", "old-access");
+    server->on("GET", "/api/v1/me", acceptsOnly("never"));
+    ApiClient client(options());
+    const auto r = call(client.get("/me"));
+    QCOMPARE(r.error->statusCode(), 401);
+    QCOMPARE(server->countOf("POST", "/api/v1/auth/refresh"), 0);
+    QVERIFY(store->values().isEmpty());
+    QVERIFY(ApiClient::sessionExpired().value());
+  }
+
+  void a401OnTheRefreshPathEndsTheSessionWithoutRefresh() {
+    signIn();
+    server->onJson("POST", "/api/v1/auth/refresh", 401, QJsonObject{});
+    ApiClient client(options());
+    const auto r = call(client.post("/auth/refresh", QJsonObject{{"refresh_token", "x"}}));
+    QCOMPARE(r.error->statusCode(), 401);
+    QCOMPARE(server->countOf("POST", "/api/v1/auth/refresh"), 1);  // only the caller's own request
+    QVERIFY(store->values().isEmpty());
+    QVERIFY(ApiClient::sessionExpired().value());
+  }
+
+  void a401WithoutSessionIsOnlyTheCallersError() {
+    // A sign-in with wrong credentials: a refresh token may linger, but no access token is stored.
+    store->setValue("refresh_token", "refresh-1");
+    store->setValue("user_id", "u-1");
+    server->onJson("POST", "/api/v1/auth/login", 401, QJsonObject{{"detail", "Invalid credentials"}});
+    ApiClient client(options());
+    QSignalSpy expired(&ApiClient::sessionExpired(), &NotifierBase::changed);
+    const auto r = call(client.post("/auth/login", QJsonObject{{"identifier", "a"}, {"password", "b"}}));
+    QCOMPARE(r.error->statusCode(), 401);
+    QCOMPARE(ApiError::message(*r.error), QString("Invalid credentials"));
+    QCOMPARE(server->countOf("POST", "/api/v1/auth/refresh"), 0);
+    QCOMPARE(store->values().size(), 2);
+    QCOMPARE(expired.count(), 0);
+  }
+
+  void unansweredRefreshKeepsTheSession() {
+    signIn();
+    server->on("GET", "^/api/v1/items/\\d+$", acceptsOnly("new-access"));
+    FakeResponse hang = FakeResponse::json(QJsonObject{{"access_token", "new-access"}});
+    hang.hang = true;
+    server->onResponse("POST", "/api/v1/auth/refresh", hang);
+    ApiClient client(options(400ms));
+
+    auto a = capture(client.get("/items/1"));
+    auto b = capture(client.get("/items/2"));
+    const auto ra = QCoro::waitFor(std::move(a));
+    const auto rb = QCoro::waitFor(std::move(b));
+    server->releaseHangs();
+    for (const auto& r : {ra, rb}) {
+      QVERIFY(r.error);
+      QCOMPARE(r.error->kind(), ApiErrorKind::receiveTimeout);
+    }
+    QCOMPARE(store->values().value("access_token"), QString("old-access"));
+    QCOMPARE(store->values().value("refresh_token"), QString("refresh-1"));
+    QVERIFY(!ApiClient::sessionExpired().value());
+    QVERIFY(!client.isRefreshing());
+
+    // The next 401 tries again.
+    refreshAnswers(200, {{"access_token", "new-access"}}, 0ms);
+    QVERIFY(call(client.get("/items/3")).response);
+    QCOMPARE(server->countOf("POST", "/api/v1/auth/refresh"), 2);
+  }
+
+  void aResent401FailsWithoutAnotherRefresh() {
+    signIn();
+    server->on("GET", "/api/v1/stubborn", acceptsOnly("never"));
+    refreshAnswers(200, {{"access_token", "new-access"}}, 0ms);
+    ApiClient client(options());
+    const auto r = call(client.get("/stubborn"));
+    QCOMPARE(r.error->statusCode(), 401);
+    QCOMPARE(server->countOf("POST", "/api/v1/auth/refresh"), 1);
+    QCOMPARE(server->countOf("GET", "/api/v1/stubborn"), 2);
+    QCOMPARE(server->requestsTo("GET", "/api/v1/stubborn").at(1).header("Authorization"), QString("Bearer new-access"));
+  }
+
+  void upgradeRequiredFollows426Detail_data() {
+    QTest::addColumn<QJsonValue>("body");
+    QTest::addColumn<bool>("published");
+    QTest::newRow("object detail") << QJsonValue(QJsonObject{
+        {"detail", QJsonObject{{"status", "optional"}, {"latest_build", 40}, {"title", "Update"}}}}) << true;
+    QTest::newRow("text detail") << QJsonValue(QJsonObject{{"detail", "Upgrade"}}) << false;
+    QTest::newRow("no detail") << QJsonValue(QJsonObject{{"message", "Upgrade"}}) << false;
+    QTest::newRow("text body") << QJsonValue("Upgrade required") << false;
+  }
+  void upgradeRequiredFollows426Detail() {
+    QFETCH(QJsonValue, body);
+    QFETCH(bool, published);
+    server->onResponse("GET", "/api/v1/x", FakeResponse::json(426, body));
+    ApiClient client(options());
+    QSignalSpy told(&ApiClient::upgradeRequired(), &NotifierBase::changed);
+    const auto r = call(client.get("/x"));
+    QCOMPARE(r.error->statusCode(), 426);
+    QCOMPARE(ApiClient::upgradeRequired().value().has_value(), published);
+    if (published) {
+      QCOMPARE(ApiClient::upgradeRequired().value()->status, AppUpdateStatus::optional);
+      QCOMPARE(ApiClient::upgradeRequired().value()->latestBuild, 40);
+      // The same policy again is told again.
+      QVERIFY(call(client.get("/x")).error);
+      QCOMPARE(told.count(), 2);
+    }
+  }
+
+  void sharedClientComesFromItsProvider() {
+    ApiClient::setDefaultOptions(options());
+    ProviderContainer container;
+    ApiClient& a = container.read(apiClientProvider);
+    QCOMPARE(&a, &container.read(apiClientProvider));
+    QCOMPARE(a.options().baseUrl, server->baseUrl());
+    ApiClient::setDefaultOptions(std::nullopt);
+  }
+};
+
+ZORVEK_TEST(ApiClientTest);
+#include "test_api_client.moc"
