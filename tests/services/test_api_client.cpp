@@ -1,6 +1,7 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -311,6 +312,46 @@ class ApiClientTest : public QObject {
       // The same policy again is told again.
       QVERIFY(call(client.get("/x")).error);
       QCOMPARE(told.count(), 2);
+    }
+  }
+
+  void noSecretReachesLogsOrErrors() {
+    const QStringList secrets{"SECRET-ACCESS-OLD-9f1", "SECRET-REFRESH-7c2", "SECRET-ACCESS-NEW-5d3", "SECRET-PASSWORD-4e8"};
+    static QStringList captured;
+    captured.clear();
+    QLoggingCategory::setFilterRules("*.debug=true");
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& ctx, const QString& msg) {
+      captured << QString::fromUtf8(ctx.category ? ctx.category : "") + ": " + msg;
+    });
+    QStringList texts;
+    auto note = [&](const CallResult& r) {
+      if (!r.error) return;
+      texts << QString::fromUtf8(r.error->what()) << r.error->message() << ApiError::message(*r.error);
+    };
+
+    signIn(secrets[0], secrets[1]);
+    server->on("GET", "/api/v1/me", acceptsOnly(secrets[2]));
+    server->onJson("POST", "/api/v1/auth/login", 401, QJsonObject{{"detail", "Invalid credentials"}});
+    ApiClient client(options(300ms));
+    refreshAnswers(200, {{"access_token", secrets[2]}}, 0ms);
+    note(call(client.get("/me")));  // refresh succeeds
+    store->setValue("access_token", secrets[0]);
+    FakeResponse hang = FakeResponse::json(QJsonObject{});
+    hang.hang = true;
+    server->onResponse("POST", "/api/v1/auth/refresh", hang);
+    note(call(client.get("/me")));  // refresh times out
+    server->releaseHangs();
+    refreshAnswers(400, {{"detail", "Invalid refresh token"}}, 0ms);
+    note(call(client.get("/me")));  // refresh refused: forced sign-out
+    note(call(client.post("/auth/login", QJsonObject{{"identifier", "asha"}, {"password", secrets[3]}})));
+
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules("");
+    QVERIFY(ApiClient::sessionExpired().value());
+    QVERIFY(!captured.isEmpty());
+    for (const QString& secret : secrets) {
+      for (const QString& line : captured) QVERIFY2(!line.contains(secret), qPrintable("log line: " + line));
+      for (const QString& text : texts) QVERIFY2(!text.contains(secret), qPrintable("error text: " + text));
     }
   }
 
