@@ -114,9 +114,10 @@ class ReplyTimeouts : public QObject {
 }  // namespace
 
 // Suspends a request that got 401 during a refresh until finishRefresh() answers it.
+// Holds plain pointers only: the outcome lives in the parked coroutine's own frame.
 struct ApiClient::ParkAwaiter {
   ApiClient* client;
-  std::shared_ptr<std::optional<RefreshOutcome>> outcome;
+  std::optional<RefreshOutcome>* outcome;
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> handle) { client->pendingRequests_.push_back({handle, outcome}); }
   void await_resume() const noexcept {}
@@ -280,9 +281,9 @@ QCoro::Task<ApiResponse> ApiClient::execute(PreparedRequest request) {
   }
 
   if (isRefreshing_) {
-    auto outcome = std::make_shared<std::optional<RefreshOutcome>>();
-    co_await ParkAwaiter{this, outcome};
-    const RefreshOutcome result = **outcome;
+    std::optional<RefreshOutcome> outcome;
+    co_await ParkAwaiter{this, &outcome};
+    const RefreshOutcome result = *outcome;
     if (result.result == RefreshOutcome::Result::succeeded) co_return co_await resend(std::move(request), result.token);
     if (result.result == RefreshOutcome::Result::failed) std::rethrow_exception(result.error);
     throw error;
@@ -332,11 +333,15 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::attemptRefresh() {
     co_return RefreshOutcome{RefreshOutcome::Result::refused, {}, {}};
   }
   // A client of its own: no bearer token and no 401 handling, but the usual time-outs.
-  QNetworkAccessManager refreshNam;
+  std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> refreshNam(
+      new QNetworkAccessManager(), [](QNetworkAccessManager* nam) {
+        nam->clearConnectionCache();  // used once: do not keep its connection open
+        nam->deleteLater();
+      });
   OrderedJsonObject body;
   body.insert(QStringLiteral("refresh_token"), *refreshToken);
   PreparedRequest refresh{"POST", QStringLiteral("/auth/refresh"), {}, JsonBody(body), {}};
-  Attempt attempt = co_await send(&refreshNam, options_, std::move(refresh), std::nullopt);
+  Attempt attempt = co_await send(refreshNam.get(), options_, std::move(refresh), std::nullopt);
   if (attempt.response) {
     const QJsonValue token = attempt.response->data.toObject().value(QStringLiteral("access_token"));
     if (attempt.response->statusCode == 200 && attempt.response->data.isObject() && token.isString()) {

@@ -135,7 +135,7 @@ class ApiClient : public QObject {
   // A request that got 401 while a refresh was running, waiting for its outcome.
   struct PendingRequest {
     std::coroutine_handle<> handle;
-    std::shared_ptr<std::optional<RefreshOutcome>> outcome;
+    std::optional<RefreshOutcome>* outcome;
   };
   struct ParkAwaiter;
 
