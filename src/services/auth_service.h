@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "models/auth_models.h"
+#include "platform/provider_container.h"
+#include "services/api_client.h"
+#include "services/secure_storage_service.h"
+
+// What a one-time-code request answers: how long the code lives and when it may be asked again.
+struct OtpRequestResult {
+  qint64 expiresIn = 0;
+  qint64 resendIn = 0;
+};
+
+// The new tokens and active branch after a branch switch.
+struct BranchSwitchResult {
+  QString accessToken;
+  Branch branch;
+  QString refreshToken;
+};
+
+// The fields of a new business's registration. Empty optional texts are left out of the body.
+struct RegistrationRequest {
+  QString businessName;
+  QString businessType;
+  QString businessTypeOther;  // optional
+  QString confirmPassword;
+  QString email;  // optional
+  QString ownerName;
+  QString password;
+  QString phoneNumber;  // optional
+  QString referralSource;
+  QString referralSourceOther;  // optional
+  QString region;
+  QString verificationToken;
+};
+
+// The account endpoints under "/auth/", kept in step with the secure session store, and the
+// session rebuilt from that store without the network.
+//
+// Failures: a transport failure becomes std::runtime_error with ApiError::message of it and the
+// call's fallback text; the one-time-code calls throw OtpException instead. Any other failure
+// (a reader's JsonTypeError, a store error) passes unchanged. Nothing is stored when a call
+// fails before its answer is read. Identifiers, passwords and codes are sent as given.
+class AuthService {
+ public:
+  AuthService(std::shared_ptr<ApiClient> client, SecureStorageService storage = {});
+
+  // Accepts status 200 only; stores the whole session.
+  QCoro::Task<LoginResponse> login(QString identifier, QString password);
+  // Registration of a new business; stores the whole session like a sign-in.
+  // ("register" is a C++ keyword.)
+  QCoro::Task<LoginResponse> registerBusiness(RegistrationRequest request);
+  QCoro::Task<OtpRequestResult> requestRegistrationOtp(QString phoneNumber);
+  QCoro::Task<OtpRequestResult> requestRegistrationEmailOtp(QString email);
+  // Both answer the verification token to send with the registration.
+  QCoro::Task<QString> verifyRegistrationOtp(QString phoneNumber, QString code);
+  QCoro::Task<QString> verifyRegistrationEmailOtp(QString email, QString code);
+  // No current password on a forced change.
+  QCoro::Task<> changePassword(std::optional<QString> currentPassword, QString newPassword, QString confirmPassword);
+  QCoro::Task<> forgotPassword(QString identifier);
+  QCoro::Task<> resetPassword(QString identifier, QString code, QString newPassword, QString confirmPassword);
+  QCoro::Task<User> updateProfile(QString name, std::optional<QString> email, std::optional<QString> phoneNumber);
+  QCoro::Task<Tenant> getMyBusiness();
+  // "business_type_other" is always sent (null when absent); the others only when given.
+  QCoro::Task<Tenant> updateMyBusiness(QString name, std::optional<QString> businessType,
+                                       std::optional<QString> businessTypeOther, std::optional<QString> region,
+                                       std::optional<QString> dailyReportTime);
+  QCoro::Task<BranchSwitchResult> switchBranch(QString branchId);
+  // Empties the secure store; tells the server nothing.
+  QCoro::Task<> logout();
+
+  QCoro::Task<bool> isAuthenticated();
+  QCoro::Task<std::optional<User>> getCurrentUser();
+  QCoro::Task<std::optional<Tenant>> getCurrentTenant();
+  QCoro::Task<std::optional<Branch>> getActiveBranch();
+  QCoro::Task<QList<Branch>> getBranches();
+
+  ApiClient& client() const { return *client_; }
+
+ private:
+  QCoro::Task<ApiResponse> send(QCoro::Task<ApiResponse> call, QString fallback);
+  QCoro::Task<ApiResponse> sendOtp(QCoro::Task<ApiResponse> call, QString fallback);
+  QCoro::Task<OtpRequestResult> requestOtp(QString path, QString key, QString value, QString fallback);
+  QCoro::Task<QString> verifyOtp(QString path, QString key, QString value, QString code);
+  QCoro::Task<> storeSession(const LoginResponse& response);
+
+  std::shared_ptr<ApiClient> client_;
+  SecureStorageService storage_;
+};
+
+inline const Provider<AuthService> authServiceProvider{"authServiceProvider", [](ProviderContainer&) {
+                                                         return std::make_shared<AuthService>(std::make_shared<ApiClient>());
+                                                       }};
