@@ -68,7 +68,7 @@ void BM_WorkerRoundTrip(benchmark::State& state) {
       benchmark::Counter(double(state.iterations()) * perIteration / 1e6, benchmark::Counter::kIsRate |
                                                                               benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_WorkerRoundTrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkerRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Enqueue1000(benchmark::State& state) {
   for (auto _ : state) {
@@ -80,7 +80,7 @@ void BM_Enqueue1000(benchmark::State& state) {
     sync(enqueueMany(&db->syncDao(), 1000));
   }
 }
-BENCHMARK(BM_Enqueue1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Enqueue1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- Typed layer against plain sqlite3 ------------------------------------------------------
 // Both sides get the same rows (Qt texts and date-times) and convert them while writing.
