@@ -1,0 +1,82 @@
+#include "services/user_service.h"
+
+#include <QJsonArray>
+#include <QUrl>
+
+#include <stdexcept>
+
+#include "utils/api_error.h"
+#include "utils/json_helpers.h"
+#include "utils/json_reader.h"
+
+namespace {
+
+QCoro::Task<ApiResponse> orFail(QCoro::Task<ApiResponse> call, QString fallback) {
+  try {
+    co_return co_await std::move(call);
+  } catch (const ApiException& e) {
+    throw std::runtime_error(ApiError::message(e, fallback).toStdString());
+  }
+}
+
+QString userPath(const QString& id) { return QStringLiteral("/users/") + QString::fromUtf8(QUrl::toPercentEncoding(id)); }
+
+}  // namespace
+
+QString StaffUser::roleLabel() const {
+  return role == QLatin1String("owner") ? QStringLiteral("Owner") : QStringLiteral("Staff");
+}
+
+StaffUser StaffUser::fromJson(const QJsonObject& json) {
+  StaffUser s;
+  s.id = json::requireString(json, QStringLiteral("id"), "StaffUser");
+  s.name = json::requireString(json, QStringLiteral("name"), "StaffUser");
+  s.email = json::optionalString(json, QStringLiteral("email"), "StaffUser");
+  s.phoneNumber = json::optionalString(json, QStringLiteral("phone_number"), "StaffUser");
+  s.staffId = json::optionalString(json, QStringLiteral("staff_id"), "StaffUser");
+  s.temporaryPassword = json::optionalString(json, QStringLiteral("temporary_password"), "StaffUser");
+  s.role = json::requireString(json, QStringLiteral("role"), "StaffUser");
+  s.isActive = json::boolOr(json, QStringLiteral("is_active"), true, "StaffUser");
+  s.mustChangePassword = json::boolOr(json, QStringLiteral("must_change_password"), false, "StaffUser");
+  if (const auto list = json::optionalArray(json, QStringLiteral("permissions"), "StaffUser"))
+    for (const auto& element : *list) s.permissions << jsonTextForm(element);
+  s.branchId = json::optionalTextForm(json, QStringLiteral("branch_id"));
+  return s;
+}
+
+UserService::UserService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
+
+QCoro::Task<QList<StaffUser>> UserService::listStaff() {
+  const ApiResponse answer = co_await orFail(client_->get(QStringLiteral("/users")), QStringLiteral("Failed to load staff"));
+  QList<StaffUser> staff;
+  const QJsonArray list = json::asArray(answer.data, "StaffUser list");
+  for (const auto& element : list) staff << StaffUser::fromJson(json::objectElement(element, "StaffUser list"));
+  co_return staff;
+}
+
+QCoro::Task<StaffUser> UserService::createStaff(QString name, QStringList permissions, std::optional<QString> email,
+                                                std::optional<QString> phoneNumber, std::optional<QString> branchId) {
+  OrderedJsonObject body;
+  body.insert(QStringLiteral("name"), name);
+  if (email && !email->isEmpty()) body.insert(QStringLiteral("email"), *email);
+  if (phoneNumber && !phoneNumber->isEmpty()) body.insert(QStringLiteral("phone_number"), *phoneNumber);
+  body.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(permissions));
+  if (branchId) body.insert(QStringLiteral("branch_id"), *branchId);
+  const ApiResponse answer = co_await orFail(client_->post(QStringLiteral("/users"), body), QStringLiteral("Failed to invite staff"));
+  co_return StaffUser::fromJson(json::asObject(answer.data, "StaffUser"));
+}
+
+QCoro::Task<StaffUser> UserService::updateStaff(QString id, QJsonObject changes) {
+  const ApiResponse answer = co_await orFail(client_->put(userPath(id), changes), QStringLiteral("Failed to update staff"));
+  co_return StaffUser::fromJson(json::asObject(answer.data, "StaffUser"));
+}
+
+QCoro::Task<> UserService::deactivateStaff(QString id) {
+  co_await orFail(client_->del(userPath(id)), QStringLiteral("Failed to revoke access"));
+}
+
+QCoro::Task<StaffUser> UserService::reactivateStaff(QString id) {
+  QJsonObject changes;
+  changes.insert(QStringLiteral("is_active"), true);
+  co_return co_await updateStaff(std::move(id), changes);
+}
