@@ -94,7 +94,10 @@ QCoro::Task<std::optional<RouteState>> AppRouter::resolve(QString location, std:
     std::optional<QString> target;
     std::optional<QString> failure;
     try {
-      target = co_await config_.redirect(state);
+      // Arguments are bound outside the co_await expression: g++ 12 may destroy temporaries
+      // of such an expression twice.
+      auto pending = config_.redirect(state);
+      target = co_await std::move(pending);
     } catch (const std::exception& e) {
       failure = QStringLiteral("Redirect failed: %1").arg(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -140,7 +143,8 @@ QWidget* AppRouter::buildPage(RouteState& state) {
 QCoro::Task<bool> AppRouter::go(QString location, std::any extra) {
   QPointer<AppRouter> self(this);
   const quint64 serial = ++serial_;
-  std::optional<RouteState> resolved = co_await resolve(std::move(location), std::move(extra), serial);
+  auto resolving = resolve(std::move(location), std::move(extra), serial);
+  std::optional<RouteState> resolved = co_await std::move(resolving);
   if (!self || !resolved || !navigator_) co_return false;
 
   std::optional<RouteState> previous;
@@ -168,7 +172,8 @@ QCoro::Task<bool> AppRouter::go(QString location, std::any extra) {
 QCoro::Task<std::any> AppRouter::push(QString location, std::any extra) {
   QPointer<AppRouter> self(this);
   const quint64 serial = ++serial_;
-  std::optional<RouteState> resolved = co_await resolve(std::move(location), std::move(extra), serial);
+  auto resolving = resolve(std::move(location), std::move(extra), serial);
+  std::optional<RouteState> resolved = co_await std::move(resolving);
   if (!self || !resolved || !navigator_) co_return std::any{};
 
   std::optional<RouteState> previous;

@@ -29,7 +29,9 @@ QCoro::Task<std::optional<T>> showAppBottomSheet(QWidget* context, std::function
   overlay.isDismissible = options.isDismissible;
   overlay.enableDrag = options.enableDrag;
   overlay.objectName = QStringLiteral("appBottomSheet");
-  const std::any value = co_await host->open(builder(), overlay);
+  // Bound first: g++ 12 may destroy temporaries of a co_await expression twice.
+  auto opened = host->open(builder(), std::move(overlay));
+  const std::any value = co_await std::move(opened);
   if (const T* typed = std::any_cast<T>(&value)) co_return *typed;
   co_return std::nullopt;
 }

@@ -101,7 +101,9 @@ QCoro::Task<> SearchSheet::search(QString query) {
   render();
   std::optional<std::vector<std::any>> answer;
   try {
-    answer = co_await search_(std::move(query));
+    // Bound first: g++ 12 may destroy temporaries of a co_await expression twice.
+    auto searching = search_(std::move(query));
+    answer = co_await std::move(searching);
   } catch (const std::exception&) {
     // A failed search is silent: the earlier list stays.
   } catch (...) {

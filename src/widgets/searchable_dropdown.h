@@ -95,7 +95,8 @@ struct SearchableDropdownOptions {
 namespace searchable_dropdown_detail {
 template <class T>
 QCoro::Task<std::vector<std::any>> erasedSearch(std::function<QCoro::Task<QList<T>>(QString)> search, QString query) {
-  QList<T> items = co_await search(std::move(query));
+  auto searching = search(std::move(query));
+  QList<T> items = co_await std::move(searching);
   std::vector<std::any> erased;
   erased.reserve(items.size());
   for (auto& item : items) erased.emplace_back(std::move(item));
