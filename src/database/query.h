@@ -63,7 +63,12 @@ std::vector<Row> select(DbJobContext& c, const std::string& tail = {}, const std
   auto& st = c.prepare("SELECT " + table.selectList() + " FROM \"" + table.name + "\" " + tail);
   bindAll(st, args);
   std::vector<Row> rows;
-  while (st.executeStep()) rows.push_back(Row::Table::map(st));
+  try {
+    while (st.executeStep()) rows.push_back(Row::Table::map(st));
+  } catch (...) {
+    st.reset();  // a half-read statement would keep its read open
+    throw;
+  }
   return rows;
 }
 
