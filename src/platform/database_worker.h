@@ -70,24 +70,25 @@ class DbJobContext {
     return out;
   }
 
-  // Runs `body` in one transaction; on an exception it rolls back (and forgets the tables the
-  // body marked) and rethrows.
+  // Runs `body` in one transaction (a savepoint, so it also nests); on an exception it rolls
+  // back, forgets the tables the body marked, and rethrows.
   template <class F>
   auto transaction(F&& body) -> decltype(body()) {
     const auto before = changed_;
-    db.exec("BEGIN");
+    db.exec("SAVEPOINT zorvek_tx");
     try {
       if constexpr (std::is_void_v<decltype(body())>) {
         body();
-        db.exec("COMMIT");
+        db.exec("RELEASE zorvek_tx");
       } else {
         auto result = body();
-        db.exec("COMMIT");
+        db.exec("RELEASE zorvek_tx");
         return result;
       }
     } catch (...) {
       try {
-        db.exec("ROLLBACK");
+        db.exec("ROLLBACK TO zorvek_tx");
+        db.exec("RELEASE zorvek_tx");
       } catch (...) {
       }
       changed_ = before;
