@@ -1,0 +1,183 @@
+#include "theme/style_sheet_builder.h"
+
+#include <QStyle>
+
+#include <utility>
+
+#include "theme/app_typography.h"
+
+namespace {
+QString rgba(const QColor& c) {
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QString rgba(QColor c, double alpha) {
+  c.setAlphaF(static_cast<float>(alpha));
+  return rgba(c);
+}
+
+// A layer of `over` at `alpha` on `base`, as state overlays (hover, press) are drawn.
+QColor blend(const QColor& base, const QColor& over, double alpha) {
+  return QColor::fromRgbF(static_cast<float>(base.redF() + (over.redF() - base.redF()) * alpha),
+                          static_cast<float>(base.greenF() + (over.greenF() - base.greenF()) * alpha),
+                          static_cast<float>(base.blueF() + (over.blueF() - base.blueF()) * alpha));
+}
+
+void repolish(QWidget* w) {
+  w->style()->unpolish(w);
+  w->style()->polish(w);
+  w->update();
+}
+
+const std::pair<const char*, AppTextStyle (*)()> kTextStyles[] = {
+    {"displayLarge", &AppTypography::displayLarge},   {"displayMedium", &AppTypography::displayMedium},
+    {"displaySmall", &AppTypography::displaySmall},   {"headlineLarge", &AppTypography::headlineLarge},
+    {"headlineMedium", &AppTypography::headlineMedium}, {"headlineSmall", &AppTypography::headlineSmall},
+    {"titleLarge", &AppTypography::titleLarge},       {"titleMedium", &AppTypography::titleMedium},
+    {"titleSmall", &AppTypography::titleSmall},       {"bodyLarge", &AppTypography::bodyLarge},
+    {"bodyMedium", &AppTypography::bodyMedium},       {"bodySmall", &AppTypography::bodySmall},
+    {"labelLarge", &AppTypography::labelLarge},       {"labelMedium", &AppTypography::labelMedium},
+    {"labelSmall", &AppTypography::labelSmall},
+};
+}  // namespace
+
+StyleSheetBuilder::StyleSheetBuilder(AppColorScheme colors, QColor background, AppSemanticColors semantic)
+    : c_(std::move(colors)), background_(std::move(background)), s_(std::move(semantic)) {}
+
+QString StyleSheetBuilder::build() const {
+  const auto& c = c_;
+  QString q;
+  auto rule = [&q](const QString& selector, const QString& body) { q += selector + " {" + body + "}\n"; };
+
+  const QString label = QStringLiteral("font-size: 14px; font-weight: 600;");
+  rule("QMainWindow, QStackedWidget#page", "background: " + rgba(background_) + ";");
+  rule("QDialog", "background: " + rgba(c.surface) + ";");
+
+  // Filled button.
+  rule("QPushButton", "background: " + rgba(c.primary) + "; color: " + rgba(c.onPrimary) +
+                          "; border: none; border-radius: 10px; padding: 14px 24px; min-height: 24px; " + label);
+  rule("QPushButton:hover", "background: " + rgba(blend(c.primary, c.onPrimary, 0.08)) + ";");
+  rule("QPushButton:pressed", "background: " + rgba(blend(c.primary, c.onPrimary, 0.12)) + ";");
+  rule("QPushButton:disabled", "background: " + rgba(c.onSurface, 0.12) + "; color: " + rgba(c.onSurface, 0.38) + ";");
+  rule("QPushButton:focus", "outline: none;");
+  // Outlined button.
+  rule("QPushButton[variant=\"outlined\"]",
+       "background: transparent; color: " + rgba(c.primary) + "; border: 1px solid " + rgba(c.primary) + ";");
+  rule("QPushButton[variant=\"outlined\"]:hover", "background: " + rgba(c.primary, 0.08) + ";");
+  rule("QPushButton[variant=\"outlined\"]:pressed", "background: " + rgba(c.primary, 0.12) + ";");
+  rule("QPushButton[variant=\"outlined\"]:disabled",
+       "background: transparent; color: " + rgba(c.onSurface, 0.38) + "; border-color: " + rgba(c.onSurface, 0.12) + ";");
+  // Text button.
+  rule("QPushButton[variant=\"text\"]",
+       "background: transparent; color: " + rgba(c.primary) + "; padding: 12px 16px; min-height: 0px;");
+  rule("QPushButton[variant=\"text\"]:hover", "background: " + rgba(c.primary, 0.08) + ";");
+  rule("QPushButton[variant=\"text\"]:pressed", "background: " + rgba(c.primary, 0.12) + ";");
+  rule("QPushButton[variant=\"text\"]:disabled", "background: transparent; color: " + rgba(c.onSurface, 0.38) + ";");
+  // Floating action button.
+  rule("QPushButton[variant=\"fab\"]", "border-radius: 12px; padding: 16px; min-width: 24px; min-height: 24px;");
+  // Chip.
+  rule("QPushButton[variant=\"chip\"]",
+       "background: " + rgba(c.surfaceContainerHighest) + "; color: " + rgba(c.onSurface) + "; border: 1px solid " +
+           rgba(c.outlineVariant) + "; border-radius: 12px; padding: 4px 12px; min-height: 24px; font-size: 12px; font-weight: 500;");
+  rule("QPushButton[variant=\"chip\"]:hover", "background: " + rgba(blend(c.surfaceContainerHighest, c.onSurface, 0.08)) + ";");
+  rule("QPushButton[variant=\"chip\"]:checked",
+       "background: " + rgba(c.primaryContainer) + "; color: " + rgba(c.onPrimaryContainer) + ";");
+  rule("QToolButton", "background: transparent; border: none; border-radius: 10px; padding: 6px; color: " +
+                          rgba(c.onSurfaceVariant) + ";");
+  rule("QToolButton:hover", "background: " + rgba(c.onSurface, 0.08) + ";");
+
+  // Text fields: filled, no line when idle, 2 px primary when focused, error outlines.
+  const QString fields = QStringLiteral(
+      "QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit, QComboBox");
+  rule(fields, "background: " + rgba(c.surfaceContainerHighest) + "; color: " + rgba(c.onSurface) +
+                   "; border: 2px solid transparent; border-radius: 12px; padding: 14px; font-size: 16px; "
+                   "selection-background-color: " + rgba(c.primary, 0.35) + "; selection-color: " + rgba(c.onSurface) + ";");
+  rule("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, "
+       "QDateEdit:focus, QTimeEdit:focus, QComboBox:focus",
+       "border: 2px solid " + rgba(c.primary) + ";");
+  rule("QLineEdit[error=\"true\"], QPlainTextEdit[error=\"true\"], QTextEdit[error=\"true\"], QComboBox[error=\"true\"]",
+       "border: 1px solid " + rgba(c.error) + "; padding: 15px;");
+  rule("QLineEdit[error=\"true\"]:focus, QPlainTextEdit[error=\"true\"]:focus, QTextEdit[error=\"true\"]:focus, "
+       "QComboBox[error=\"true\"]:focus",
+       "border: 2px solid " + rgba(c.error) + "; padding: 14px;");
+  rule("QLineEdit:disabled, QComboBox:disabled", "color: " + rgba(c.onSurface, 0.38) + ";");
+  rule("QComboBox[variant=\"plain\"]", "background: transparent; border: none; padding: 6px 8px; font-size: 14px;");
+  rule("QComboBox QAbstractItemView",
+       "background: " + rgba(c.surfaceContainer) + "; color: " + rgba(c.onSurface) + "; border: 1px solid " +
+           rgba(c.outlineVariant) + "; selection-background-color: " + rgba(c.primaryContainer) +
+           "; selection-color: " + rgba(c.onPrimaryContainer) + "; outline: none; padding: 4px;");
+
+  // Containers.
+  rule("QFrame[variant=\"card\"]", "background: " + rgba(c.surfaceContainerLow) + "; border: 1px solid " +
+                                        rgba(c.outlineVariant) + "; border-radius: 12px;");
+  rule("QFrame[variant=\"divider\"]",
+       "background: " + rgba(c.outlineVariant) + "; border: none; min-height: 1px; max-height: 1px;");
+  rule("QFrame[variant=\"appBar\"], QToolBar",
+       "background: " + rgba(c.surface) + "; color: " + rgba(c.onSurface) + "; border: none;");
+  rule("QFrame[variant=\"sheet\"]", "background: " + rgba(c.surface) +
+                                         "; border-top-left-radius: 16px; border-top-right-radius: 16px; border: none;");
+
+  // Lists, tabs, progress, menus, tooltips, scroll bars.
+  rule("QListView, QTreeView, QTableView", "background: " + rgba(c.surface) + "; color: " + rgba(c.onSurface) +
+                                                "; border: none; outline: none;");
+  rule("QListView::item", "padding: 8px 16px; min-height: 24px;");
+  rule("QListView::item:selected", "background: " + rgba(c.primaryContainer) + "; color: " + rgba(c.onPrimaryContainer) + ";");
+  rule("QHeaderView::section", "background: " + rgba(c.surfaceContainer) + "; color: " + rgba(c.onSurfaceVariant) +
+                                   "; border: none; border-bottom: 1px solid " + rgba(c.outlineVariant) +
+                                   "; padding: 8px; font-weight: 600;");
+  rule("QTabWidget::pane", "border: none;");
+  rule("QTabBar::tab", "background: transparent; color: " + rgba(c.onSurfaceVariant) +
+                           "; padding: 12px 16px; border: none; border-bottom: 1px solid " + rgba(c.outlineVariant) + "; " + label);
+  rule("QTabBar::tab:selected", "color: " + rgba(c.primary) + "; border-bottom: 2px solid " + rgba(c.primary) + ";");
+  rule("QProgressBar", "background: " + rgba(c.outlineVariant) +
+                           "; border: none; border-radius: 2px; max-height: 4px; min-height: 4px; color: transparent;");
+  rule("QProgressBar::chunk", "background: " + rgba(c.primary) + "; border-radius: 2px;");
+  rule("QMenu", "background: " + rgba(c.surfaceContainer) + "; color: " + rgba(c.onSurface) + "; border: 1px solid " +
+                    rgba(c.outlineVariant) + "; border-radius: 8px; padding: 4px;");
+  rule("QMenu::item", "padding: 8px 16px; border-radius: 6px;");
+  rule("QMenu::item:selected", "background: " + rgba(c.onSurface, 0.08) + ";");
+  rule("QToolTip", "background: " + rgba(c.inverseSurface()) + "; color: " + rgba(c.onInverseSurface()) +
+                       "; border: none; padding: 6px 8px;");
+  rule("QScrollBar:vertical", "background: transparent; width: 10px; margin: 2px;");
+  rule("QScrollBar:horizontal", "background: transparent; height: 10px; margin: 2px;");
+  rule("QScrollBar::handle", "background: " + rgba(c.outline, 0.6) + "; border-radius: 3px; min-height: 24px; min-width: 24px;");
+  rule("QScrollBar::add-line, QScrollBar::sub-line", "width: 0px; height: 0px;");
+  rule("QScrollBar::add-page, QScrollBar::sub-page", "background: transparent;");
+  rule("QScrollArea", "background: transparent; border: none;");
+  rule("QScrollArea > QWidget > QWidget", "background: transparent;");
+
+  // Text styles and tones for labels.
+  for (const auto& [name, style] : kTextStyles) {
+    const AppTextStyle s = style();
+    rule(QStringLiteral("[textStyle=\"%1\"]").arg(QLatin1String(name)),
+         QStringLiteral("font-size: %1px; font-weight: %2;").arg(s.size).arg(s.weight));
+  }
+  rule("QLabel", "color: " + rgba(c.onSurface) + "; background: transparent;");
+  rule("QLabel[tone=\"muted\"]", "color: " + rgba(c.onSurfaceVariant) + ";");
+  rule("QLabel[tone=\"primary\"]", "color: " + rgba(c.primary) + ";");
+  rule("QLabel[tone=\"error\"]", "color: " + rgba(c.error) + ";");
+  rule("QLabel[tone=\"success\"]", "color: " + rgba(s_.success) + ";");
+  rule("QLabel[tone=\"warning\"]", "color: " + rgba(s_.warning) + ";");
+  rule("QLabel[tone=\"info\"]", "color: " + rgba(s_.info) + ";");
+  return q;
+}
+
+void setVariant(QWidget* w, const char* variant) {
+  w->setProperty("variant", QString::fromLatin1(variant));
+  repolish(w);
+}
+
+void setTextStyle(QWidget* w, const char* styleName) {
+  w->setProperty("textStyle", QString::fromLatin1(styleName));
+  repolish(w);
+}
+
+void setTextTone(QWidget* w, const char* tone) {
+  w->setProperty("tone", QString::fromLatin1(tone));
+  repolish(w);
+}
+
+void setFieldError(QWidget* w, bool error) {
+  w->setProperty("error", error);
+  repolish(w);
+}

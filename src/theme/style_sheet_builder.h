@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include "theme/app_colors.h"
+#include "theme/app_semantic_colors.h"
+
+// Turns a theme into the application's style sheet: the component looks (buttons, fields, cards,
+// chips, tabs, menus...) plus text styles and tones selected by dynamic properties, so a widget
+// follows a theme change without code of its own.
+class StyleSheetBuilder {
+ public:
+  StyleSheetBuilder(AppColorScheme colors, QColor background, AppSemanticColors semantic);
+  QString build() const;
+
+ private:
+  AppColorScheme c_;
+  QColor background_;
+  AppSemanticColors s_;
+};
+
+// Component variants selected with the "variant" property; QPushButton without one is the filled button.
+namespace Variant {
+inline constexpr char outlined[] = "outlined";
+inline constexpr char text[] = "text";
+inline constexpr char fab[] = "fab";
+inline constexpr char chip[] = "chip";
+inline constexpr char card[] = "card";
+inline constexpr char divider[] = "divider";
+inline constexpr char appBar[] = "appBar";
+inline constexpr char sheet[] = "sheet";
+inline constexpr char plain[] = "plain";  // a drop-down or field drawn without fill or line
+}  // namespace Variant
+
+// Picks a component variant for `w` (see Variant).
+void setVariant(QWidget* w, const char* variant);
+// Gives a label (or any widget drawing text) one of the typography's fifteen styles by name.
+void setTextStyle(QWidget* w, const char* styleName);
+// Colours the text of a label with a role: "muted", "primary", "error", "success", "warning", "info".
+void setTextTone(QWidget* w, const char* tone);
+// Marks a field as holding an invalid value (error outline).
+void setFieldError(QWidget* w, bool error);

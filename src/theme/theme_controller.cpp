@@ -1,0 +1,68 @@
+#include "theme/theme_controller.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "theme/app_fonts.h"
+#include "theme/app_typography.h"
+#include "widgets/motion/cross_fade.h"
+#include "widgets/motion/motion.h"
+
+namespace {
+AppThemeData& current() {
+  static AppThemeData theme = AppTheme::lightTheme();
+  return theme;
+}
+}  // namespace
+
+void applyAppTheme(const AppThemeData& theme) {
+  AppFonts::load();
+  current() = theme;
+  if (!qApp) return;
+  QApplication::setFont(AppTypography::bodyMedium().font());
+  QApplication::setPalette(theme.palette);
+  qApp->setStyleSheet(theme.styleSheet);
+}
+
+const AppThemeData& currentAppTheme() { return current(); }
+
+const AppColorScheme& colors(const QWidget*) { return current().colors; }
+const AppSemanticColors& semanticColors(const QWidget*) { return current().semanticColors; }
+QColor appBackground(const QWidget*) { return current().background; }
+const ChartPalette& chartColors(const QWidget*) { return chartPalette(current().colors.brightness); }
+
+ThemeController::ThemeController(ThemeModeNotifier& mode, SystemAppearance& system, QObject* parent)
+    : QObject(parent), mode_(&mode), system_(&system) {
+  connect(&mode, &NotifierBase::changed, this, [this] { update(true); });
+  connect(&system, &SystemAppearance::changed, this, [this] { update(true); });
+  update(false);
+}
+
+Brightness ThemeController::resolve(ThemeMode mode, bool systemDark) {
+  switch (mode) {
+    case ThemeMode::light:
+      return Brightness::light;
+    case ThemeMode::dark:
+      return Brightness::dark;
+    case ThemeMode::system:
+      break;
+  }
+  return systemDark ? Brightness::dark : Brightness::light;
+}
+
+void ThemeController::update(bool animate) {
+  if (!mode_ || !system_) return;
+  const Brightness next = resolve(mode_->state(), system_->isDark());
+  if (applied_ && next == brightness_) return;
+  applied_ = true;
+  brightness_ = next;
+  if (animate) {
+    // The old look fades out over the new one rather than switching in one frame.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      const Qt::WindowType type = w->windowType();
+      if (w->isVisible() && type != Qt::Popup && type != Qt::ToolTip) CrossFade::over(w, Motion::themeChange);
+    }
+  }
+  applyAppTheme(AppTheme::forBrightness(next));
+  emit themeChanged();
+}

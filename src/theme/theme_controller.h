@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "theme/app_theme.h"
+#include "theme/system_appearance.h"
+#include "theme/theme_mode.h"
+
+class QWidget;
+
+// Applies the theme in force to the whole application (palette, style sheet, default font) and
+// keeps it in step with the chosen mode and, for the system mode, with the system appearance.
+class ThemeController : public QObject {
+  Q_OBJECT
+ public:
+  ThemeController(ThemeModeNotifier& mode, SystemAppearance& system, QObject* parent = nullptr);
+
+  Brightness brightness() const { return brightness_; }
+  static Brightness resolve(ThemeMode mode, bool systemDark);
+
+ signals:
+  void themeChanged();
+
+ private:
+  void update(bool animate);
+
+  QPointer<ThemeModeNotifier> mode_;
+  QPointer<SystemAppearance> system_;
+  Brightness brightness_ = Brightness::light;
+  bool applied_ = false;
+};
+
+// Makes `theme` the application's theme now. The controller calls this; tests and the preview
+// tool may call it directly.
+void applyAppTheme(const AppThemeData& theme);
+// The theme in force (light until one is applied).
+const AppThemeData& currentAppTheme();
+
+// Accessors for widgets. The theme is application-wide, so any widget can ask.
+const AppColorScheme& colors(const QWidget* context);
+const AppSemanticColors& semanticColors(const QWidget* context);
+QColor appBackground(const QWidget* context);
+const ChartPalette& chartColors(const QWidget* context);

@@ -1,0 +1,91 @@
+#include "widgets/appearance_selector.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "platform/provider_container.h"
+#include "theme/style_sheet_builder.h"
+#include "widgets/app_icon.h"
+#include "widgets/ui_language.h"
+
+namespace {
+constexpr ThemeMode kModes[] = {ThemeMode::system, ThemeMode::light, ThemeMode::dark};
+
+QString iconFor(ThemeMode mode) {
+  switch (mode) {
+    case ThemeMode::dark:
+      return QStringLiteral("dark_mode");
+    case ThemeMode::light:
+      return QStringLiteral("light_mode");
+    case ThemeMode::system:
+      break;
+  }
+  return QStringLiteral("brightness_auto");
+}
+}  // namespace
+
+AppearanceSelector::AppearanceSelector(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent),
+      notifier_(container.read(themeModeProvider)),
+      icon_(new AppIcon(iconFor(notifier_.state()), 24, this)),
+      title_(new QLabel(this)),
+      subtitle_(new QLabel(this)),
+      choice_(new QComboBox(this)) {
+  setObjectName("appearanceSelector");
+  icon_->setObjectName("appearanceIcon");
+  title_->setObjectName("appearanceTitle");
+  subtitle_->setObjectName("appearanceSubtitle");
+  choice_->setObjectName("appearanceChoice");
+  title_->setProperty("textStyle", "bodyLarge");
+  setTextStyle(subtitle_, "bodySmall");
+  setTextTone(subtitle_, "muted");
+  setVariant(choice_, Variant::plain);
+
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  texts->addWidget(title_);
+  texts->addWidget(subtitle_);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 8, 16, 8);
+  row->setSpacing(16);
+  row->addWidget(icon_, 0, Qt::AlignVCenter);
+  row->addLayout(texts, 1);
+  row->addWidget(choice_, 0, Qt::AlignVCenter);
+
+  for (int i = 0; i < 3; ++i) choice_->addItem(QString());
+  retranslate();
+  render();
+  connect(choice_, &QComboBox::activated, this, &AppearanceSelector::choose);
+  watchNotifier(notifier_, this, [this] { render(); });
+}
+
+void AppearanceSelector::retranslate() {
+  title_->setText(uiText(this, QStringLiteral("Appearance"), QStringLiteral("Mwonekano")));
+  subtitle_->setText(uiText(this, QStringLiteral("Choose how Zorvek looks"), QStringLiteral("Chagua mwonekano wa Zorvek")));
+  choice_->setItemText(0, uiText(this, QStringLiteral("System"), QStringLiteral("Mfumo")));
+  choice_->setItemText(1, uiText(this, QStringLiteral("Light"), QStringLiteral("Mwangaza")));
+  choice_->setItemText(2, uiText(this, QStringLiteral("Dark"), QStringLiteral("Giza")));
+  choice_->setAccessibleName(title_->text());
+}
+
+void AppearanceSelector::render() {
+  const ThemeMode mode = notifier_.state();
+  icon_->setName(iconFor(mode));
+  const QSignalBlocker block(choice_);
+  choice_->setCurrentIndex(static_cast<int>(mode));
+}
+
+void AppearanceSelector::choose(int index) {
+  if (index < 0 || index >= 3) return;  // an empty choice changes nothing
+  // Completes at once in the notifier's state; storing runs on and reports nothing here.
+  notifier_.setThemeMode(kModes[index]);
+}
+
+void AppearanceSelector::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange || e->type() == QEvent::LocaleChange) retranslate();
+  QWidget::changeEvent(e);
+}

@@ -1,0 +1,106 @@
+#include "widgets/status_badge.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "theme/app_typography.h"
+#include "theme/theme_controller.h"
+#include "widgets/ui_language.h"
+
+namespace {
+enum class Group { success, warning, cancelled, neutral };
+
+struct Known {
+  const char* word;
+  Group group;
+  const char* english;
+  const char* swahili;
+};
+
+constexpr Known kKnown[] = {
+    {"completed", Group::success, "Completed", "Imekamilika"},
+    {"paid", Group::success, "Paid", "Imelipwa"},
+    {"issued", Group::success, "Issued", "Imetolewa"},
+    {"pending", Group::warning, "Pending", "Inasubiri"},
+    {"draft", Group::warning, "Draft", "Rasimu"},
+    {"overdue", Group::warning, "Overdue", "Imechelewa"},
+    {"partial", Group::warning, "Partial", "Sehemu"},
+    {"cancelled", Group::cancelled, "Cancelled", "Imeghairiwa"},
+    {"active", Group::success, "Active", "Hai"},
+    {"inactive", Group::neutral, "Inactive", "Si hai"},
+};
+
+QFont badgeFont() { return AppTypography::labelSmall().withWeight(600).font(); }
+
+constexpr int kPadX = 8;
+constexpr int kPadY = 3;
+constexpr qreal kRadius = 20;
+}  // namespace
+
+StatusBadge::StatusBadge(QString status, QWidget* parent) : QWidget(parent), status_(std::move(status)) {
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setAccessibleName(label());
+}
+
+void StatusBadge::setStatus(const QString& status) {
+  if (status == status_) return;
+  status_ = status;
+  setAccessibleName(label());
+  updateGeometry();
+  update();
+}
+
+QString StatusBadge::capitalize(const QString& word) {
+  if (word.isEmpty()) return word;
+  return word.left(1).toUpper() + word.mid(1).toLower();
+}
+
+StatusBadge::Resolved StatusBadge::resolveStatus() const {
+  const auto& c = colors(this);
+  const auto& s = semanticColors(this);
+  const QString word = status_.toLower();
+  for (const Known& k : kKnown) {
+    if (word != QLatin1String(k.word)) continue;
+    const QString text = uiText(this, QString::fromUtf8(k.english), QString::fromUtf8(k.swahili));
+    switch (k.group) {
+      case Group::success:
+        return {s.successContainer, s.success, text};
+      case Group::warning:
+        return {s.warningContainer, s.warning, text};
+      case Group::cancelled:
+        return {c.errorContainer, c.error, text};
+      case Group::neutral:
+        return {c.surfaceContainerHighest, c.onSurfaceVariant, text};
+    }
+  }
+  return {c.surfaceContainerHighest, c.onSurfaceVariant, capitalize(status_)};
+}
+
+QSize StatusBadge::sizeHint() const {
+  const QFontMetrics fm(badgeFont());
+  const int textHeight = AppTypography::labelSmall().lineHeightPx();
+  return {fm.horizontalAdvance(label()) + 2 * kPadX, textHeight + 2 * kPadY};
+}
+
+void StatusBadge::paintEvent(QPaintEvent*) {
+  const Resolved r = resolveStatus();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(r.background);
+  const QRectF box = QRectF(rect());
+  p.drawRoundedRect(box, std::min(kRadius, box.height() / 2), std::min(kRadius, box.height() / 2));
+  p.setFont(badgeFont());
+  p.setPen(r.foreground);
+  p.drawText(rect().adjusted(kPadX, 0, -kPadX, 0), Qt::AlignCenter | Qt::TextSingleLine, r.label);
+}
+
+void StatusBadge::changeEvent(QEvent* e) {
+  // A new language or theme may change the label's width.
+  if (e->type() == QEvent::LanguageChange || e->type() == QEvent::LocaleChange) {
+    setAccessibleName(label());
+    updateGeometry();
+  }
+  QWidget::changeEvent(e);
+}
