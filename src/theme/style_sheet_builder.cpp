@@ -101,6 +101,9 @@ QString StyleSheetBuilder::build() const {
        "QComboBox[error=\"true\"]:focus",
        "border: 2px solid " + rgba(c.error) + "; padding: 14px;");
   rule("QLineEdit:disabled, QComboBox:disabled", "color: " + rgba(c.onSurface, 0.38) + ";");
+  rule("QComboBox::drop-down", "border: none; background: transparent; width: 32px;");
+  rule("QComboBox::down-arrow", QStringLiteral("image: url(:/theme/images/expand_more_%1.svg); width: 20px; height: 20px;")
+                                    .arg(c.isDark() ? "dark" : "light"));
   rule("QComboBox[variant=\"plain\"]", "background: transparent; border: none; padding: 6px 8px; font-size: 14px;");
   rule("QComboBox QAbstractItemView",
        "background: " + rgba(c.surfaceContainer) + "; color: " + rgba(c.onSurface) + "; border: 1px solid " +

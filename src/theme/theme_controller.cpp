@@ -15,7 +15,18 @@ AppThemeData& current() {
 }
 }  // namespace
 
+// The theme's images live in a static library; make sure its resources are registered.
+// (Q_INIT_RESOURCE must be used at global namespace scope.)
+static void initThemeResources() {
+  static const bool done = [] {
+    Q_INIT_RESOURCE(theme);
+    return true;
+  }();
+  (void)done;
+}
+
 void applyAppTheme(const AppThemeData& theme) {
+  initThemeResources();
   AppFonts::load();
   current() = theme;
   if (!qApp) return;
