@@ -10,7 +10,8 @@
 #include "platform/provider_container.h"
 #include "theme/style_sheet_builder.h"
 #include "widgets/app_icon.h"
-#include "widgets/ui_language.h"
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
 
 namespace {
 constexpr ThemeMode kModes[] = {ThemeMode::system, ThemeMode::light, ThemeMode::dark};
@@ -57,18 +58,18 @@ AppearanceSelector::AppearanceSelector(ProviderContainer& container, QWidget* pa
   row->addWidget(choice_, 0, Qt::AlignVCenter);
 
   for (int i = 0; i < 3; ++i) choice_->addItem(QString());
-  retranslate();
+  relabelOnLanguageChange(this, [this](const AppLocalizations& l10n) { relabel(l10n); });
   render();
   connect(choice_, &QComboBox::activated, this, &AppearanceSelector::choose);
   watchNotifier(notifier_, this, [this] { render(); });
 }
 
-void AppearanceSelector::retranslate() {
-  title_->setText(uiText(this, QStringLiteral("Appearance"), QStringLiteral("Mwonekano")));
-  subtitle_->setText(uiText(this, QStringLiteral("Choose how Zorvek looks"), QStringLiteral("Chagua mwonekano wa Zorvek")));
-  choice_->setItemText(0, uiText(this, QStringLiteral("System"), QStringLiteral("Mfumo")));
-  choice_->setItemText(1, uiText(this, QStringLiteral("Light"), QStringLiteral("Mwangaza")));
-  choice_->setItemText(2, uiText(this, QStringLiteral("Dark"), QStringLiteral("Giza")));
+void AppearanceSelector::relabel(const AppLocalizations& l10n) {
+  title_->setText(l10n.text(QStringLiteral("Appearance"), QStringLiteral("Mwonekano")));
+  subtitle_->setText(l10n.text(QStringLiteral("Choose how Zorvek looks"), QStringLiteral("Chagua mwonekano wa Zorvek")));
+  choice_->setItemText(0, l10n.text(QStringLiteral("System"), QStringLiteral("Mfumo")));
+  choice_->setItemText(1, l10n.text(QStringLiteral("Light"), QStringLiteral("Mwangaza")));
+  choice_->setItemText(2, l10n.text(QStringLiteral("Dark"), QStringLiteral("Giza")));
   choice_->setAccessibleName(title_->text());
 }
 
@@ -83,9 +84,4 @@ void AppearanceSelector::choose(int index) {
   if (index < 0 || index >= 3) return;  // an empty choice changes nothing
   // Completes at once in the notifier's state; storing runs on and reports nothing here.
   notifier_.setThemeMode(kModes[index]);
-}
-
-void AppearanceSelector::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::LanguageChange || e->type() == QEvent::LocaleChange) retranslate();
-  QWidget::changeEvent(e);
 }

@@ -5,6 +5,7 @@
 #include "theme/theme_mode.h"
 
 class AppIcon;
+class AppLocalizations;
 class QComboBox;
 class QLabel;
 class ProviderContainer;
@@ -16,13 +17,8 @@ class AppearanceSelector : public QWidget {
  public:
   explicit AppearanceSelector(ProviderContainer& container, QWidget* parent = nullptr);
 
-  // Applies the current language to every text.
-  void retranslate();
-
- protected:
-  void changeEvent(QEvent* e) override;
-
  private:
+  void relabel(const AppLocalizations& l10n);
   void render();
   void choose(int index);
 

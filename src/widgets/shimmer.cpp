@@ -108,6 +108,9 @@ ShimmerCanvas::ShimmerCanvas(QWidget* parent) : QWidget(parent) {
   setSizePolicy(policy);
 }
 
+// A skeleton destroyed while shown gets no hide event: leave the ticker here too.
+ShimmerCanvas::~ShimmerCanvas() { ShimmerTicker::instance().remove(this); }
+
 double ShimmerCanvas::phase() { return ShimmerTicker::instance().phase(); }
 
 QSize ShimmerCanvas::sizeHint() const { return {360, heightForWidth(360)}; }

@@ -22,6 +22,7 @@ class ShimmerCanvas : public QWidget {
   };
 
   explicit ShimmerCanvas(QWidget* parent = nullptr);
+  ~ShimmerCanvas() override;
 
   // The shapes for a given width (also what a test inspects).
   virtual Layout layoutFor(qreal width) const = 0;

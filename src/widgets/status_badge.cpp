@@ -6,7 +6,7 @@
 
 #include "theme/app_typography.h"
 #include "theme/theme_controller.h"
-#include "widgets/ui_language.h"
+#include "l10n/app_localizations.h"
 
 namespace {
 enum class Group { success, warning, cancelled, neutral };
@@ -62,7 +62,7 @@ StatusBadge::Resolved StatusBadge::resolveStatus() const {
   const QString word = status_.toLower();
   for (const Known& k : kKnown) {
     if (word != QLatin1String(k.word)) continue;
-    const QString text = uiText(this, QString::fromUtf8(k.english), QString::fromUtf8(k.swahili));
+    const QString text = AppLocalizations::of(this).text(QString::fromUtf8(k.english), QString::fromUtf8(k.swahili));
     switch (k.group) {
       case Group::success:
         return {s.successContainer, s.success, text};
@@ -97,10 +97,11 @@ void StatusBadge::paintEvent(QPaintEvent*) {
 }
 
 void StatusBadge::changeEvent(QEvent* e) {
-  // A new language or theme may change the label's width.
+  // A new language may change the label and its width.
   if (e->type() == QEvent::LanguageChange || e->type() == QEvent::LocaleChange) {
     setAccessibleName(label());
     updateGeometry();
+    update();
   }
   QWidget::changeEvent(e);
 }

@@ -79,7 +79,9 @@ class StatusBadgeTest : public QObject {
     QCOMPARE(badge.backgroundColor(), groups[group].first);
     QCOMPARE(badge.textColor(), groups[group].second);
     ScopedLanguage sw(QLocale::Swahili);
-    QCOMPARE(badge.label(), swahili);
+    StatusBadge swahiliBadge(status);
+    QCOMPARE(swahiliBadge.label(), swahili);
+    QCOMPARE(swahiliBadge.backgroundColor(), groups[group].first);
   }
 
   void emptyStatusIsAnEmptyPill() {
@@ -280,14 +282,24 @@ class AppearanceSelectorTest : public QObject {
     QCOMPARE(icon->name(), QString("light_mode"));
   }
 
-  void swahiliTexts() {
-    ScopedLanguage sw(QLocale::Swahili);
+  // Switching the language relabels the row and the badges shown in it at once.
+  void relabelsOnLanguageChange() {
     ProviderContainer c;
-    AppearanceSelector selector(c);
-    QCOMPARE(selector.findChild<QLabel*>("appearanceTitle")->text(), QString("Mwonekano"));
-    auto* choice = selector.findChild<QComboBox*>("appearanceChoice");
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* selector = new AppearanceSelector(c);
+    auto* badge = new StatusBadge("paid");
+    layout->addWidget(selector);
+    layout->addWidget(badge);
+    QCOMPARE(selector->findChild<QLabel*>("appearanceTitle")->text(), QString("Appearance"));
+    QCOMPARE(badge->label(), QString("Paid"));
+    window.setLocale(QLocale(QLocale::Swahili));
+    QCOMPARE(selector->findChild<QLabel*>("appearanceTitle")->text(), QString("Mwonekano"));
+    auto* choice = selector->findChild<QComboBox*>("appearanceChoice");
     QCOMPARE(QStringList({choice->itemText(0), choice->itemText(1), choice->itemText(2)}),
              QStringList({"Mfumo", "Mwangaza", "Giza"}));
+    QCOMPARE(badge->label(), QString("Imelipwa"));
+    QCOMPARE(badge->accessibleName(), QString("Imelipwa"));
   }
 };
 ZORVEK_TEST(AppearanceSelectorTest);

@@ -22,11 +22,11 @@
 #include "widgets/shimmer.h"
 #include "widgets/status_badge.h"
 #include "widgets/summary_stat_card.h"
-#include "widgets/ui_language.h"
+#include "l10n/app_localizations.h"
 
 namespace {
 QString tr2(const QWidget* w, const char* en, const char* sw) {
-  return uiText(w, QString::fromUtf8(en), QString::fromUtf8(sw));
+  return AppLocalizations::of(w).text(QString::fromUtf8(en), QString::fromUtf8(sw));
 }
 
 QLabel* heading(const QString& text) {
@@ -261,7 +261,7 @@ ZORVEK_PREVIEW("gallery") {
   section(grid, 6, 0, tr2(content, "Icons", "Ikoni"), iconsSample(), 2);
   auto* root = page(content);
   QTimer::singleShot(0, root, [root] {
-    showAppToast(root, uiText(root, "Product saved", "Bidhaa imehifadhiwa"));
+    showAppToast(root, tr2(root, "Product saved", "Bidhaa imehifadhiwa"));
   });
   return root;
 }
@@ -314,7 +314,7 @@ ZORVEK_PREVIEW("toast") {
   col->addWidget(new QLabel(tr2(content, "A page behind the toast", "Ukurasa nyuma ya taarifa")));
   auto* root = page(content);
   QTimer::singleShot(0, root, [root] {
-    showAppToast(root, uiText(root, "Unable to switch branch", "Imeshindwa kubadilisha tawi"), true);
+    showAppToast(root, tr2(root, "Unable to switch branch", "Imeshindwa kubadilisha tawi"), true);
   });
   return root;
 }

@@ -1,5 +1,0 @@
-#include "widgets/ui_language.h"
-
-#include <QLocale>
-
-bool isSwahiliUi(const QWidget*) { return QLocale().language() == QLocale::Swahili; }
