@@ -155,7 +155,8 @@ QString StyleSheetBuilder::build() const {
     rule(QStringLiteral("[textStyle=\"%1\"]").arg(QLatin1String(name)),
          QStringLiteral("font-size: %1px; font-weight: %2;").arg(s.size).arg(s.weight));
   }
-  rule("QLabel", "color: " + rgba(c.onSurface) + "; background: transparent;");
+  // Plain labels take their colour from the palette (onSurface), so a widget may still colour
+  // one through its palette; a tone set with setTextTone wins.
   rule("QLabel[tone=\"muted\"]", "color: " + rgba(c.onSurfaceVariant) + ";");
   rule("QLabel[tone=\"primary\"]", "color: " + rgba(c.primary) + ";");
   rule("QLabel[tone=\"error\"]", "color: " + rgba(c.error) + ";");
