@@ -35,8 +35,9 @@ PlatformSystemAppearance::PlatformSystemAppearance(QObject* parent) : SystemAppe
   dark_ = window.lightness() < 128;
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
-  bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-              SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+  if (!bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+                   SLOT(onSettingChanged(QDBusMessage))))
+    qWarning("system appearance: changes of the desktop's colour scheme will not be followed");
   query();
 }
 
@@ -52,9 +53,10 @@ void PlatformSystemAppearance::query() {
   });
 }
 
-void PlatformSystemAppearance::onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
-  if (group != kGroup || key != kKey) return;
-  setDark(darkFromPortal(value.variant()).value_or(false));
+void PlatformSystemAppearance::onSettingChanged(const QDBusMessage& message) {
+  const QVariantList args = message.arguments();
+  if (args.size() < 3 || args[0].toString() != kGroup || args[1].toString() != kKey) return;
+  setDark(darkFromPortal(args[2]).value_or(false));
 }
 
 void PlatformSystemAppearance::setDark(bool dark) {

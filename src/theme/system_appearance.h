@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDBusVariant>
+#include <QDBusMessage>
 #include <QObject>
 
 // Whether the operating system asks for a dark appearance, and when that changes. Qt 6.4 has no
@@ -41,7 +41,7 @@ class PlatformSystemAppearance : public SystemAppearance {
   bool isDark() const override { return dark_; }
 
  private slots:
-  void onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+  void onSettingChanged(const QDBusMessage& message);
 
  private:
   void setDark(bool dark);
