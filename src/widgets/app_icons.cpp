@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QSet>
 #include <QtDebug>
 
 #include "theme/app_fonts.h"
@@ -9,7 +10,12 @@
 QString AppIcons::glyph(const QString& name) {
   const char32_t cp = codepoint(name);
   if (!cp) {
-    qWarning("unknown icon name: %s", qPrintable(name));
+    // Painting asks again on every frame: say it once per name.
+    static QSet<QString> reported;
+    if (!reported.contains(name)) {
+      reported.insert(name);
+      qWarning("unknown icon name: %s", qPrintable(name));
+    }
     return {};
   }
   return QString::fromUcs4(&cp, 1);

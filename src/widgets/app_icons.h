@@ -9,7 +9,7 @@
 
 // The application's icon set: Material Icons glyphs addressed by their Material names ("home",
 // "point_of_sale", "dark_mode"...), so every screen picks icons the same way. An unknown name
-// draws nothing (and warns once in debug builds).
+// draws nothing (and is reported once in the log).
 class AppIcons {
  public:
   static char32_t codepoint(const QString& name);
