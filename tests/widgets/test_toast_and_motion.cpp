@@ -8,6 +8,7 @@
 #include "theme/app_theme.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_toast.h"
+#include "widgets/motion/hover_lift.h"
 #include "widgets/motion/motion.h"
 #include "widgets/motion/motion_box.h"
 
@@ -141,6 +142,18 @@ class MotionBoxTest : public QObject {
     QVERIFY(finished.wait(2000));
     QVERIFY(!box.isPlaying());
     QCOMPARE(box.child()->pos(), QPoint(0, 0));
+  }
+
+  void hoverLiftFollowsThePointer() {
+    ScopedInstantMotion instant;
+    QWidget card;
+    auto* lift = new HoverLift(&card);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(&card, &enter);
+    QCOMPARE(lift->lift(), 1.0);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&card, &leave);
+    QCOMPARE(lift->lift(), 0.0);
   }
 };
 ZORVEK_TEST(MotionBoxTest);
