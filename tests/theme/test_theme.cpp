@@ -11,6 +11,8 @@
 #include "theme/system_appearance.h"
 #include "theme/theme_controller.h"
 #include "theme/theme_mode.h"
+#include "support/test_env.h"
+#include "widgets/motion/cross_fade.h"
 #include "widgets/motion/motion.h"
 
 Q_DECLARE_METATYPE(ThemeMode)
@@ -154,6 +156,23 @@ class AppThemeTest : public QObject {
     system.setDark(false);
     QVERIFY(colors(nullptr).isDark());
     QCOMPARE(qApp->palette().color(QPalette::Window), QColor("#020617"));
+  }
+
+  // A change of theme fades the old look out over the new one, then leaves nothing behind.
+  void themeChangeFadesOver() {
+    ProviderContainer c;
+    c.overrideWithValue(initialThemeModeProvider, std::make_shared<ThemeMode>(ThemeMode::light));
+    auto& mode = c.read(themeModeProvider);
+    FixedSystemAppearance system(false);
+    ThemeController controller(mode, system);
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoro::waitFor(mode.setThemeMode(ThemeMode::dark));
+    QCOMPARE(window.findChildren<CrossFade*>().size(), 1);
+    QVERIFY(colors(&window).isDark());
+    QVERIFY(waitUntil([&] { return window.findChildren<CrossFade*>().isEmpty(); }, std::chrono::seconds(3)));
   }
 
   // The generated style sheet really reaches widgets: a filled button is drawn in primary.
