@@ -1,0 +1,121 @@
+#include "widgets/app_bottom_sheet_content.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "theme/app_typography.h"
+#include "theme/theme_controller.h"
+
+namespace {
+
+constexpr int padLeft = 20, padRight = 20, padTop = 10, padBottom = 20;
+constexpr int handleHeight = 4, gapAfterHandle = 18, gapAfterTitle = 12, gapBeforeActions = 20;
+
+class SheetHandle : public QWidget {
+ public:
+  explicit SheetHandle(QWidget* parent) : QWidget(parent) {
+    setObjectName("sheetHandle");
+    setFixedSize(40, handleHeight);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colors(this).outlineVariant);
+    p.drawRoundedRect(rect(), handleHeight / 2.0, handleHeight / 2.0);
+  }
+};
+
+}  // namespace
+
+AppBottomSheetContent::AppBottomSheetContent(const QString& title, QWidget* child, const QList<QWidget*>& actions,
+                                             QWidget* parent)
+    : QWidget(parent), child_(child) {
+  setObjectName("appBottomSheetContent");
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(padLeft, padTop, padRight, padBottom);
+  layout->setSpacing(0);
+  layout->addWidget(new SheetHandle(this), 0, Qt::AlignHCenter);
+  layout->addSpacing(gapAfterHandle);
+
+  title_ = new QLabel(this);
+  title_->setObjectName("sheetTitle");
+  title_->setTextFormat(Qt::PlainText);
+  title_->setWordWrap(true);
+  title_->setFont(AppTypography::titleLarge().withWeight(800).font());
+  QPalette pal = title_->palette();
+  pal.setColor(QPalette::WindowText, colors(this).onSurface);
+  title_->setPalette(pal);
+  title_->setText(title);
+  layout->addWidget(title_);
+  layout->addSpacing(gapAfterTitle);
+
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName("sheetBody");
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->viewport()->setAutoFillBackground(false);
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea#sheetBody { background: transparent; }"));
+  child_->setParent(scroll_);
+  child_->setAutoFillBackground(false);
+  scroll_->setWidget(child_);
+  layout->addWidget(scroll_, 1);
+
+  setActions(actions);
+}
+
+void AppBottomSheetContent::setActions(const QList<QWidget*>& actions) {
+  if (actions.isEmpty() || actionsRow_) return;
+  auto* layout = static_cast<QVBoxLayout*>(this->layout());
+  {
+    layout->addSpacing(gapBeforeActions);
+    actionsRow_ = new QWidget(this);
+    actionsRow_->setObjectName("sheetActions");
+    auto* row = new QHBoxLayout(actionsRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addStretch(1);
+    for (QWidget* action : actions) row->addWidget(action);
+    layout->addWidget(actionsRow_);
+  }
+}
+
+void AppBottomSheetContent::setTitle(const QString& title) {
+  title_->setText(title);
+  updateGeometry();
+}
+
+int AppBottomSheetContent::maxHeight() const {
+  return int(0.9 * window()->height());
+}
+
+int AppBottomSheetContent::naturalHeight(int width) const {
+  const int inner = std::max(0, width - padLeft - padRight);
+  int h = padTop + handleHeight + gapAfterHandle + title_->heightForWidth(inner) + gapAfterTitle + padBottom;
+  h += child_->hasHeightForWidth() ? child_->heightForWidth(inner) : child_->sizeHint().height();
+  if (actionsRow_) h += gapBeforeActions + actionsRow_->sizeHint().height();
+  return h;
+}
+
+int AppBottomSheetContent::heightForWidth(int width) const {
+  return std::min(naturalHeight(width), maxHeight());
+}
+
+QSize AppBottomSheetContent::sizeHint() const {
+  const int w = std::max(360, QWidget::sizeHint().width());
+  return {w, heightForWidth(w)};
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+
+// The common body of a sheet: a grab handle, the title, the body in a scroll area and,
+// when there are any, the actions in a right-aligned row. Never taller than 90 % of the window.
+class AppBottomSheetContent : public QWidget {
+  Q_OBJECT
+ public:
+  AppBottomSheetContent(const QString& title, QWidget* child, const QList<QWidget*>& actions = {},
+                        QWidget* parent = nullptr);
+
+  void setTitle(const QString& title);
+  QWidget* child() const { return child_; }
+
+  QSize sizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+ protected:
+  // Adds the action row; for subclasses that make their actions after the base exists.
+  void setActions(const QList<QWidget*>& actions);
+
+ private:
+  int naturalHeight(int width) const;
+  int maxHeight() const;
+
+  QLabel* title_;
+  QScrollArea* scroll_;
+  QWidget* child_;
+  QWidget* actionsRow_ = nullptr;
+};

@@ -1,0 +1,60 @@
+#include "widgets/confirmation_sheet.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
+#include "theme/app_typography.h"
+#include "theme/theme_controller.h"
+#include "widgets/app_bottom_sheet.h"
+
+namespace {
+
+QLabel* messageLabel(const QString& message) {
+  auto* label = new QLabel(message);
+  label->setObjectName("confirmationMessage");
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setFont(AppTypography::bodyMedium().font());
+  return label;
+}
+
+QPushButton* textButton(const char* name, const QColor& color) {
+  auto* button = new QPushButton;
+  button->setObjectName(name);
+  button->setFlat(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFont(AppTypography::labelLarge().font());
+  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
+                                       " padding: 10px 12px; border-radius: 20px; }"
+                                       "QPushButton:hover { background: %2; }")
+                            .arg(color.name(QColor::HexArgb),
+                                 QColor(color.red(), color.green(), color.blue(), 20).name(QColor::HexArgb)));
+  return button;
+}
+
+}  // namespace
+
+ConfirmationSheet::ConfirmationSheet(ConfirmationSheetOptions options, QWidget* parent)
+    : AppBottomSheetContent(options.title, messageLabel(options.message), {}, parent) {
+  setObjectName("confirmationSheet");
+  cancel_ = textButton("confirmationCancel", colors(this).primary);
+  confirm_ = textButton("confirmationConfirm", options.isDestructive ? colors(this).error : colors(this).primary);
+  setActions({cancel_, confirm_});
+  confirm_->setText(options.confirmLabel);
+  confirm_->setAccessibleName(options.confirmLabel);
+  connect(cancel_, &QPushButton::clicked, this, [this] { closeAppBottomSheet(this, false); });
+  connect(confirm_, &QPushButton::clicked, this, [this] { closeAppBottomSheet(this, true); });
+  relabelOnLanguageChange(this, [this, cancelLabel = options.cancelLabel](const AppLocalizations& l10n) {
+    const QString text = cancelLabel.value_or(l10n.text("Cancel", "Ghairi"));
+    cancel_->setText(text);
+    cancel_->setAccessibleName(text);
+  });
+}
+
+QCoro::Task<bool> ConfirmationSheet::show(QWidget* context, ConfirmationSheetOptions options) {
+  const std::optional<bool> confirmed = co_await showAppBottomSheet<bool>(
+      context, [options] { return new ConfirmationSheet(options); });
+  co_return confirmed.value_or(false);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QPushButton>
+
+#include <functional>
+#include <optional>
+
+class QVariantAnimation;
+
+struct FormSubmitButtonOptions {
+  QString label;
+  std::function<void()> onPressed{};
+  bool isLoading = false;
+  std::optional<QColor> color{};  // the primary colour when not given
+};
+
+// A form's main button: full width, 52 high, radius 10. While loading it takes no presses and
+// shows a small spinner instead of its label.
+class FormSubmitButton : public QPushButton {
+  Q_OBJECT
+ public:
+  explicit FormSubmitButton(FormSubmitButtonOptions options, QWidget* parent = nullptr);
+
+  bool isLoading() const { return loading_; }
+  void setLoading(bool loading);
+  void setLabel(const QString& label);
+  QString label() const { return label_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString label_;
+  std::optional<QColor> color_;
+  bool loading_ = false;
+  QVariantAnimation* spin_;
+};

@@ -1,0 +1,113 @@
+#include "widgets/pull_to_refresh_area.h"
+
+#include <QAbstractScrollArea>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
+#include "theme/theme_controller.h"
+#include "widgets/app_icons.h"
+
+namespace {
+// Wheel travel older than this no longer adds up to a pull.
+constexpr int wheelGapMs = 600;
+}  // namespace
+
+PullToRefreshArea::PullToRefreshArea(QAbstractScrollArea* list, std::function<QCoro::Task<>()> onRefresh,
+                                     QWidget* parent)
+    : QWidget(parent), list_(list), onRefresh_(std::move(onRefresh)) {
+  setObjectName("pullToRefreshArea");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(0, 0, 0, 4);
+  bar->addStretch(1);
+  control_ = new QToolButton(this);
+  control_->setObjectName("refreshControl");
+  control_->setAutoRaise(true);
+  control_->setCursor(Qt::PointingHandCursor);
+  control_->setIcon(AppIcons::icon(QStringLiteral("refresh"), colors(this).onSurfaceVariant, 20));
+  control_->setIconSize(QSize(20, 20));
+  bar->addWidget(control_);
+  layout->addLayout(bar);
+  layout->addWidget(list_, 1);
+
+  relabelOnLanguageChange(this, [this](const AppLocalizations& l10n) {
+    const QString text = l10n.text("Refresh", "Onyesha upya");
+    control_->setToolTip(text);
+    control_->setAccessibleName(text);
+  });
+  connect(control_, &QToolButton::clicked, this, [this] { refresh(); });
+  list_->viewport()->installEventFilter(this);
+}
+
+bool PullToRefreshArea::atTop() const {
+  const QScrollBar* bar = list_->verticalScrollBar();
+  return bar->value() <= bar->minimum();
+}
+
+bool PullToRefreshArea::refresh() {
+  if (refreshing_ || !onRefresh_) return false;
+  run();
+  return true;
+}
+
+QCoro::Task<> PullToRefreshArea::run() {
+  QPointer<PullToRefreshArea> self(this);
+  setRefreshing(true);
+  try {
+    co_await onRefresh_();
+  } catch (...) {
+    // The owner reports its own failures; the area only has to end the refresh.
+  }
+  if (self) setRefreshing(false);
+}
+
+void PullToRefreshArea::setRefreshing(bool refreshing) {
+  refreshing_ = refreshing;
+  control_->setEnabled(!refreshing);
+  emit refreshingChanged(refreshing);
+}
+
+bool PullToRefreshArea::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != list_->viewport()) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::Wheel: {
+      const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
+      if (dy <= 0 || !atTop()) {
+        wheelPastTop_ = 0;
+        break;
+      }
+      if (!lastWheel_.isValid() || lastWheel_.elapsed() > wheelGapMs) wheelPastTop_ = 0;
+      lastWheel_.restart();
+      wheelPastTop_ += dy;
+      if (wheelPastTop_ >= wheelThreshold) {
+        wheelPastTop_ = 0;
+        refresh();
+      }
+      break;
+    }
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton && atTop()) dragStartY_ = int(mouse->position().y());
+      break;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (dragStartY_ && atTop() && int(mouse->position().y()) - *dragStartY_ >= dragThreshold) refresh();
+      dragStartY_.reset();
+      break;
+    }
+    default:
+      break;
+  }
+  // Only watching: the list still gets every event.
+  return false;
+}

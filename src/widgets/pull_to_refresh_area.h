@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QAbstractScrollArea;
+class QToolButton;
+
+// A list with pull-to-refresh for the desktop: scrolling the wheel on past the top, or dragging
+// the list down from the top, starts the refresh; so does the visible refresh control. One
+// refresh at a time: triggers while it runs are ignored.
+class PullToRefreshArea : public QWidget {
+  Q_OBJECT
+ public:
+  // `onRefresh` is a free or member coroutine (not a coroutine lambda); its failures are
+  // the caller's to report, this area only ends the refresh.
+  PullToRefreshArea(QAbstractScrollArea* list, std::function<QCoro::Task<>()> onRefresh, QWidget* parent = nullptr);
+
+  QAbstractScrollArea* list() const { return list_; }
+  bool isRefreshing() const { return refreshing_; }
+  // Starts a refresh unless one runs; answers whether it started one.
+  bool refresh();
+
+  // Wheel travel (in eighths of a degree, 120 per notch) past the top that starts a refresh,
+  // and the drag distance in pixels.
+  static constexpr int wheelThreshold = 360;
+  static constexpr int dragThreshold = 80;
+
+ signals:
+  void refreshingChanged(bool refreshing);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QCoro::Task<> run();
+  bool atTop() const;
+  void setRefreshing(bool refreshing);
+
+  QAbstractScrollArea* list_;
+  std::function<QCoro::Task<>()> onRefresh_;
+  QToolButton* control_;
+  bool refreshing_ = false;
+  int wheelPastTop_ = 0;
+  QElapsedTimer lastWheel_;
+  std::optional<int> dragStartY_;
+};
