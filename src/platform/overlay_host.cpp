@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "platform/pop_completion.h"
+#include "theme/theme_controller.h"
 #include "widgets/app_layout.h"
 
 namespace {
@@ -24,7 +25,6 @@ constexpr double dialogMaxHeightFactor = 0.86;
 constexpr int sheetMaxWidth = 640;
 const QColor barrierColor(0, 0, 0, 138);  // black at 54 %
 
-QColor surfaceOf(const QWidget* w) { return w->palette().color(QPalette::Base); }
 
 }  // namespace
 
@@ -179,7 +179,7 @@ void OverlayPanel::paintEvent(QPaintEvent*) {
       return clip;
     }());
   }
-  p.fillPath(path, surfaceOf(this));
+  p.fillPath(path, colors(this).surface);
 }
 
 void OverlayPanel::mousePressEvent(QMouseEvent* e) {

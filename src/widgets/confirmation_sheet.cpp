@@ -54,7 +54,8 @@ ConfirmationSheet::ConfirmationSheet(ConfirmationSheetOptions options, QWidget* 
 }
 
 QCoro::Task<bool> ConfirmationSheet::show(QWidget* context, ConfirmationSheetOptions options) {
-  const std::optional<bool> confirmed = co_await showAppBottomSheet<bool>(
-      context, [options] { return new ConfirmationSheet(options); });
+  std::function<QWidget*()> builder = [options] { return new ConfirmationSheet(options); };
+  auto sheet = showAppBottomSheet<bool>(context, std::move(builder));
+  const std::optional<bool> confirmed = co_await std::move(sheet);
   co_return confirmed.value_or(false);
 }

@@ -14,6 +14,11 @@
 #include <exception>
 
 #include "platform/overlay_host.h"
+#include "theme/app_typography.h"
+#include "theme/theme_controller.h"
+#include "widgets/app_icon.h"
+#include "widgets/app_icons.h"
+#include "widgets/shimmer.h"
 
 namespace {
 
@@ -32,15 +37,22 @@ class GrabHandle : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(palette().color(QPalette::Mid));
+    p.setBrush(colors(this).outlineVariant);
     p.drawRoundedRect(rect(), 2, 2);
   }
 };
 
 QWidget* loadingPlaceholder(QWidget* parent) {
-  auto* placeholder = new QWidget(parent);
-  placeholder->setObjectName("searchLoading");
-  return placeholder;
+  auto* skeleton = new ShimmerDropdownList(parent);
+  skeleton->setObjectName("searchLoading");
+  return skeleton;
+}
+
+void setTextColor(QWidget* w, const QColor& color) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::WindowText, color);
+  pal.setColor(QPalette::Text, color);
+  w->setPalette(pal);
 }
 
 }  // namespace
@@ -60,6 +72,13 @@ SearchSheet::SearchSheet(const QString& hint, Search search, Label itemLabel, Se
   query_->setPlaceholderText(placeholder);
   query_->setAccessibleName(placeholder);
   query_->setClearButtonEnabled(true);
+  query_->addAction(AppIcons::icon(QStringLiteral("search"), colors(this).onSurfaceVariant, 20),
+                    QLineEdit::LeadingPosition);
+  query_->setStyleSheet(QStringLiteral("QLineEdit#searchQuery { border: 1px solid %1; border-radius: 8px;"
+                                       " padding: 10px 8px; background: %2; color: %3; }"
+                                       "QLineEdit#searchQuery:focus { border: 2px solid %4; }")
+                            .arg(colors(this).outline.name(), colors(this).surface.name(),
+                                 colors(this).onSurface.name(), colors(this).primary.name()));
   auto* queryRow = new QHBoxLayout;
   queryRow->setContentsMargins(16, 0, 16, 0);
   queryRow->addWidget(query_);
@@ -71,12 +90,20 @@ SearchSheet::SearchSheet(const QString& hint, Search search, Label itemLabel, Se
   auto* empty = new QLabel(QStringLiteral("No results found"), area_);
   empty->setObjectName("searchEmpty");
   empty->setAlignment(Qt::AlignCenter);
+  empty->setFont(AppTypography::bodyMedium().font());
+  setTextColor(empty, colors(this).onSurfaceVariant);
   area_->addWidget(empty);
   list_ = new QListWidget(area_);
   list_->setObjectName("searchResults");
   list_->setFrameShape(QFrame::NoFrame);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setFont(AppTypography::bodyLarge().font());
+  list_->setStyleSheet(QStringLiteral("QListWidget#searchResults { background: %1; color: %2; border: none; }"
+                                      "QListWidget#searchResults::item { padding: 14px 16px; }"
+                                      "QListWidget#searchResults::item:hover { background: %3; }")
+                           .arg(colors(this).surface.name(), colors(this).onSurface.name(),
+                                colors(this).surfaceContainerHigh.name()));
   area_->addWidget(list_);
   layout->addWidget(area_, 1);
 
@@ -163,8 +190,10 @@ SearchableDropdownBase::SearchableDropdownBase(QString hint, std::optional<QStri
   text_->setTextFormat(Qt::PlainText);
   text_->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(text_, 1);
-  auto* chevron = new QLabel(QStringLiteral("\u25BE"), this);
+  text_->setFont(AppTypography::bodyMedium().font());
+  auto* chevron = new AppIcon(QStringLiteral("expand_more"), 24, this);
   chevron->setObjectName("searchableDropdownChevron");
+  chevron->setColor(colors(this).onSurfaceVariant);
   chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(chevron);
   relabel();
@@ -178,10 +207,7 @@ void SearchableDropdownBase::setSelectedLabel(std::optional<QString> label) {
 void SearchableDropdownBase::relabel() {
   text_->setText(selectedLabel_.value_or(hint_));
   setAccessibleName(selectedLabel_.value_or(hint_));
-  QPalette pal = text_->palette();
-  pal.setColor(QPalette::WindowText, selectedLabel_ ? palette().color(QPalette::Text)
-                                                    : palette().color(QPalette::PlaceholderText));
-  text_->setPalette(pal);
+  setTextColor(text_, selectedLabel_ ? colors(this).onSurface : colors(this).onSurfaceVariant);
   text_->setProperty("muted", !selectedLabel_.has_value());
 }
 
@@ -202,8 +228,8 @@ void SearchableDropdownBase::openSheet() {
 void SearchableDropdownBase::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(palette().color(QPalette::Mid), 1));
-  p.setBrush(palette().color(QPalette::Base));
+  p.setPen(QPen(colors(this).outlineVariant, 1));
+  p.setBrush(colors(this).surface);
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 }
 
@@ -221,4 +247,10 @@ void SearchableDropdownBase::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void SearchableDropdownBase::changeEvent(QEvent* event) {
+  // A theme switch: the text colour follows it.
+  if (event->type() == QEvent::PaletteChange) relabel();
+  QWidget::changeEvent(event);
 }

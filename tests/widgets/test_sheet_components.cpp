@@ -1,0 +1,268 @@
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <qcoro/qcorosignal.h>
+
+#include "platform/pop_completion.h"
+#include "theme/theme_controller.h"
+#include "widgets/adaptive_card.h"
+#include "widgets/app_bottom_sheet.h"
+#include "widgets/app_bottom_sheet_content.h"
+#include "widgets/app_layout.h"
+#include "widgets/confirmation_sheet.h"
+#include "widgets/form_submit_button.h"
+#include "widgets/pull_to_refresh_area.h"
+#include "widgets/responsive_body.h"
+#include "support/test_registry.h"
+
+namespace {
+
+QPushButton* button(QWidget* window, const char* name) { return window->findChild<QPushButton*>(name); }
+
+ConfirmationSheetOptions deleteQuestion(bool destructive = false) {
+  return {.title = "Delete expense?", .message = "<b>Rent</b> will be removed.", .confirmLabel = "Delete",
+          .isDestructive = destructive};
+}
+
+}  // namespace
+
+class SheetComponentsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void confirmationAnswers_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("confirm") << "confirm" << true;
+    QTest::newRow("cancel") << "cancel" << false;
+    QTest::newRow("barrier") << "barrier" << false;
+    QTest::newRow("esc") << "esc" << false;
+  }
+  void confirmationAnswers() {
+    QFETCH(QString, how);
+    QFETCH(bool, expected);
+    QWidget window;
+    window.resize(1300, 800);
+    window.show();
+    auto answer = ConfirmationSheet::show(&window, deleteQuestion());
+    OverlayHost* host = OverlayHost::of(&window);
+    QCOMPARE(host->depth(), 1);
+    if (how == "confirm") QTest::mouseClick(button(&window, "confirmationConfirm"), Qt::LeftButton);
+    if (how == "cancel") QTest::mouseClick(button(&window, "confirmationCancel"), Qt::LeftButton);
+    if (how == "barrier") QTest::mouseClick(host->topPanel()->parentWidget(), Qt::LeftButton, {}, QPoint(3, 3));
+    if (how == "esc") QTest::keyClick(host->topPanel(), Qt::Key_Escape);
+    QCOMPARE(QCoro::waitFor(std::move(answer)), expected);
+    QCOMPARE(host->depth(), 0);
+  }
+
+  void confirmationLooksAsAsked() {
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    auto answer = ConfirmationSheet::show(&window, deleteQuestion(true));
+    // The message is plain text, never markup.
+    auto* message = window.findChild<QLabel*>("confirmationMessage");
+    QCOMPARE(message->textFormat(), Qt::PlainText);
+    QCOMPARE(window.findChild<QLabel*>("sheetTitle")->text(), QString("Delete expense?"));
+    QCOMPARE(button(&window, "confirmationCancel")->text(), QString("Cancel"));
+    // Destructive: the confirm label takes the error colour.
+    QVERIFY(button(&window, "confirmationConfirm")->styleSheet().contains(colors(&window).error.name(QColor::HexArgb)));
+    // Cancel comes first in the action row.
+    QVERIFY(button(&window, "confirmationCancel")->x() < button(&window, "confirmationConfirm")->x());
+    OverlayHost::of(&window)->dismissTop();
+    QVERIFY(!QCoro::waitFor(std::move(answer)));
+
+    window.setLocale(QLocale("sw_TZ"));
+    auto swahili = ConfirmationSheet::show(&window, deleteQuestion());
+    QCOMPARE(button(&window, "confirmationCancel")->text(), QString("Ghairi"));
+    OverlayHost::of(&window)->dismissTop();
+    QCoro::waitFor(std::move(swahili));
+
+    auto custom = ConfirmationSheet::show(&window, {.title = "t", .message = "m", .confirmLabel = "Yes",
+                                                     .cancelLabel = QString("Keep")});
+    QCOMPARE(button(&window, "confirmationCancel")->text(), QString("Keep"));
+    OverlayHost::of(&window)->dismissTop();
+    QCoro::waitFor(std::move(custom));
+  }
+
+  void sheetContentWithoutActionsHasNoRow() {
+    AppBottomSheetContent bare("Title", new QLabel("body"));
+    QVERIFY(!bare.findChild<QWidget*>("sheetActions"));
+    AppBottomSheetContent withAction("Title", new QLabel("body"), {new QPushButton("Ok")});
+    QVERIFY(withAction.findChild<QWidget*>("sheetActions"));
+    const int w = 500;
+    QCOMPARE(withAction.heightForWidth(w) - bare.heightForWidth(w),
+             20 + withAction.findChild<QWidget*>("sheetActions")->sizeHint().height());
+  }
+
+  void sheetContentStaysBelowNinetyPercent() {
+    QWidget window;
+    window.resize(800, 500);
+    window.show();
+    auto* tall = new QWidget;
+    tall->setMinimumHeight(2000);
+    auto sheet = showAppBottomSheet<int>(&window, [tall] { return new AppBottomSheetContent("Tall", tall); });
+    QVERIFY(OverlayHost::of(&window)->topPanel()->height() <= 450);
+    OverlayHost::of(&window)->dismissTop();
+    QCoro::waitFor(std::move(sheet));
+  }
+
+  void pagePaddingAtTheBreakpoint_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("padding");
+    QTest::addColumn<bool>("desktop");
+    QTest::newRow("1023") << 1023 << 16 << false;
+    QTest::newRow("1024") << 1024 << 32 << true;
+  }
+  void pagePaddingAtTheBreakpoint() {
+    QFETCH(int, width);
+    QFETCH(int, padding);
+    QFETCH(bool, desktop);
+    QWidget window;
+    window.resize(width, 600);
+    auto* child = new QWidget(&window);
+    QCOMPARE(AppLayout::isDesktop(child), desktop);
+    QCOMPARE(AppLayout::pagePadding(child), padding);
+  }
+
+  void formSubmitButtonWhileLoading() {
+    int presses = 0;
+    FormSubmitButton submit({.label = "Save", .onPressed = [&] { ++presses; }, .isLoading = true});
+    submit.resize(300, 52);
+    submit.show();
+    QTest::mouseClick(&submit, Qt::LeftButton);
+    QTest::keyClick(&submit, Qt::Key_Space);
+    QCOMPARE(presses, 0);
+    QVERIFY(!submit.isEnabled());
+    submit.setLoading(false);
+    QTest::mouseClick(&submit, Qt::LeftButton);
+    QCOMPARE(presses, 1);
+    QCOMPARE(submit.sizeHint().height(), 52);
+    QCOMPARE(submit.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+  }
+
+  void adaptiveCardByWidth_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("card");
+    QTest::newRow("narrow") << 700 << false;
+    QTest::newRow("wide") << 1300 << true;
+  }
+  void adaptiveCardByWidth() {
+    QFETCH(int, width);
+    QFETCH(bool, card);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* inner = new QLabel("form");
+    auto* adaptive = new AdaptiveCard(inner);
+    layout->addWidget(adaptive);  // offered the whole width
+    window.resize(width, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(adaptive->isCard(), card);
+    if (card) {
+      QCOMPARE(adaptive->cardRect().width(), 620);
+      QCOMPARE(inner->x() - adaptive->cardRect().x(), 32);
+    } else {
+      QVERIFY(adaptive->width() <= 620);
+      QCOMPARE(inner->geometry(), adaptive->rect());
+    }
+  }
+
+  void responsiveBodyAndContentLimitWidth() {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bodyChild = new QWidget;
+    auto* body = new ResponsiveBody(bodyChild, 760);
+    layout->addWidget(body);
+    window.resize(1300, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(bodyChild->width(), 760);
+    QCOMPARE(bodyChild->height(), body->height());
+    QCOMPARE(bodyChild->x(), (body->width() - 760) / 2);
+    window.resize(500, 600);
+    QTRY_COMPARE(bodyChild->width(), 500);
+
+    auto* label = new QLabel("A long line of text that wraps when narrow enough to need it");
+    label->setWordWrap(true);
+    ResponsiveContent content(label, 300);
+    content.resize(900, content.heightForWidth(900));
+    content.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&content));
+    QCOMPARE(label->width(), 300);
+    QCOMPARE(label->y(), 0);
+    QCOMPARE(label->height(), label->heightForWidth(300));
+  }
+
+  void pullToRefreshTriggers() {
+    auto* list = new QListWidget;
+    for (int i = 0; i < 50; ++i) list->addItem(QString::number(i));
+    PopCompletion* pending = nullptr;
+    int refreshes = 0;
+    struct Runner : QObject {
+      int* refreshes;
+      PopCompletion** pending;
+      QCoro::Task<> run() {
+        ++*refreshes;
+        PopCompletion gate;
+        *pending = &gate;
+        co_await qCoro(&gate, &PopCompletion::completed);
+        *pending = nullptr;
+      }
+    } runner;
+    runner.refreshes = &refreshes;
+    runner.pending = &pending;
+    PullToRefreshArea area(list, [&runner] { return runner.run(); });
+    area.resize(400, 300);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    auto finish = [&] {
+      QVERIFY(pending);
+      pending->complete({});
+      QTRY_VERIFY(!area.isRefreshing());
+    };
+    auto wheelUp = [&](int notches) {
+      for (int i = 0; i < notches; ++i) {
+        QWheelEvent e(QPointF(10, 10), area.mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 120), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(list->viewport(), &e);
+      }
+    };
+
+    // The visible control.
+    QTest::mouseClick(area.findChild<QToolButton*>("refreshControl"), Qt::LeftButton);
+    QCOMPARE(refreshes, 1);
+    QVERIFY(area.isRefreshing());
+    QVERIFY(!area.refresh());  // one at a time
+    finish();
+
+    // The wheel past the top: one notch is ordinary scrolling, three start a refresh.
+    wheelUp(1);
+    QCOMPARE(refreshes, 1);
+    wheelUp(2);
+    QCOMPARE(refreshes, 2);
+    finish();
+
+    // Not at the top: the wheel scrolls the list and refreshes nothing.
+    list->verticalScrollBar()->setValue(10);
+    wheelUp(3);
+    QCOMPARE(refreshes, 2);
+    list->verticalScrollBar()->setValue(0);
+
+    // A drag down from the top.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(20, 10 + PullToRefreshArea::dragThreshold));
+    QCOMPARE(refreshes, 3);
+    finish();
+  }
+};
+
+ZORVEK_TEST(SheetComponentsTest);
+#include "test_sheet_components.moc"
