@@ -100,7 +100,7 @@ SearchSheet::SearchSheet(const QString& hint, Search search, Label itemLabel, Se
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setFont(AppTypography::bodyLarge().font());
   list_->setStyleSheet(QStringLiteral("QListWidget#searchResults { background: %1; color: %2; border: none; }"
-                                      "QListWidget#searchResults::item { padding: 14px 16px; }"
+                                      "QListWidget#searchResults::item { padding-top: 14px; padding-bottom: 14px; padding-left: 16px; padding-right: 16px; border: none; }"
                                       "QListWidget#searchResults::item:hover { background: %3; }")
                            .arg(colors(this).surface.name(), colors(this).onSurface.name(),
                                 colors(this).surfaceContainerHigh.name()));
