@@ -50,6 +50,8 @@ AppToast::AppToast(QWidget* host, const QString& message, bool isError)
     : QWidget(host), message_(message), timer_(new QTimer(this)), isError_(isError) {
   setObjectName("appToast");
   setAccessibleName(message);
+  // Toasts stay above sheets and dialogs of the overlay host, and take clicks while one is open.
+  setProperty("zorvekTopLayer", true);
   host->installEventFilter(this);
   timer_->setSingleShot(true);
   connect(timer_, &QTimer::timeout, this, &AppToast::dismiss);

@@ -16,6 +16,8 @@
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_bottom_sheet_content.h"
 #include "widgets/app_layout.h"
+#include "widgets/app_toast.h"
+#include "widgets/motion/motion.h"
 #include "widgets/confirmation_sheet.h"
 #include "widgets/form_submit_button.h"
 #include "widgets/pull_to_refresh_area.h"
@@ -89,6 +91,26 @@ class SheetComponentsTest : public QObject {
     QCOMPARE(button(&window, "confirmationCancel")->text(), QString("Keep"));
     OverlayHost::of(&window)->dismissTop();
     QCoro::waitFor(std::move(custom));
+  }
+
+  void toastOverSheetAndSecondReplacesFirst() {
+    ScopedInstantMotion instant;
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    showAppToast(&window, "First");
+    showAppToast(&window, "Second");
+    auto sheet = ConfirmationSheet::show(&window, deleteQuestion());  // opened after the toast
+    QTRY_COMPARE(window.findChildren<AppToast*>().size(), 1);
+    AppToast* toast = AppToast::current();
+    QVERIFY(toast);
+    QCOMPARE(toast->message(), QString("Second"));
+    // Above the sheet: the topmost child of the window is the toast.
+    QTRY_VERIFY(toast->isVisible());
+    QCOMPARE(window.childAt(toast->geometry().center()), toast);
+    OverlayHost::of(&window)->dismissTop();
+    QVERIFY(!QCoro::waitFor(std::move(sheet)));
   }
 
   void sheetContentWithoutActionsHasNoRow() {
