@@ -306,7 +306,9 @@ bool OverlayHost::isDialog(int index) const {
 
 void OverlayHost::raiseTopLayers() {
   // Window children that must stay above sheets (toasts) mark themselves with this property.
-  for (QObject* child : parentWidget()->children()) {
+  // A copy: raising reorders the window's list of children.
+  const QObjectList children = parentWidget()->children();
+  for (QObject* child : children) {
     auto* w = qobject_cast<QWidget*>(child);
     if (w && w != this && w->property("zorvekTopLayer").toBool()) w->raise();
   }
