@@ -1,12 +1,12 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
-#include <QLabel>
-#include <QMainWindow>
 
 #include <memory>
 
 #include "config/build_settings.h"
 #include "platform/provider_container.h"
+#include "router/router_provider.h"
+#include "screens/root_view.h"
 #include "theme/app_fonts.h"
 #include "theme/system_appearance.h"
 #include "theme/theme_controller.h"
@@ -20,17 +20,15 @@ int main(int argc, char* argv[]) {
   // The first frame is drawn in the stored appearance: read the mode before any window exists.
   AppFonts::load();
   const ThemeMode storedMode = QCoro::waitFor(ThemePreferenceService().getThemeMode());
+  // The container owns every provider's instance for the whole run; it outlives the window.
   ProviderContainer container;
   container.overrideWithValue(initialThemeModeProvider, std::make_shared<ThemeMode>(storedMode));
   PlatformSystemAppearance systemAppearance;
   ThemeController theme(container.read(themeModeProvider), systemAppearance);
 
-  QMainWindow window;
-  window.setWindowTitle("Zorvek");
-  auto* placeholder = new QLabel("Zorvek", &window);
-  placeholder->setAlignment(Qt::AlignCenter);
-  window.setCentralWidget(placeholder);
-  window.resize(1280, 800);
-  window.show();
+  MyApp root(container);
+  root.resize(1280, 800);
+  container.read(routerProvider).start();
+  root.show();
   return app.exec();
 }

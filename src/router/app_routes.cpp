@@ -1,0 +1,110 @@
+#include "router/app_routes.h"
+
+#include "screens/forgot_password_screen.h"
+#include "screens/login_screen.h"
+#include "screens/onboarding_screen.h"
+#include "screens/placeholder_page.h"
+#include "screens/splash_screen.h"
+
+namespace AppRoutes {
+
+namespace {
+
+QCoro::Task<std::optional<QString>> redirect(StoredSessionReader reader, RouteState state) {
+  const StoredSession session = co_await reader();
+  co_return redirectFor(state.path, session);
+}
+
+// A route whose screen lands later: a page named after that screen.
+RouteDefinition placeholder(const char* path, const char* screenName) {
+  const QString name = QString::fromLatin1(screenName);
+  return {QString::fromLatin1(path), [name](const RouteState& state) -> QWidget* {
+            QStringList arguments;
+            for (auto it = state.pathParameters.cbegin(); it != state.pathParameters.cend(); ++it)
+              arguments << it.key() + " = " + it.value();
+            return new PlaceholderPage(name, arguments.join(", "));
+          }};
+}
+
+}  // namespace
+
+const QStringList& publicPaths() {
+  static const QStringList paths{"/", "/onboarding", "/login", "/register", "/forgot-password"};
+  return paths;
+}
+
+bool isAgentRoute(const QString& path) { return path == "/agent" || path.startsWith("/agent/"); }
+
+std::optional<QString> redirectFor(const QString& path, const StoredSession& session) {
+  if (!session.isAuthenticated) {
+    if (!publicPaths().contains(path)) return QStringLiteral("/login");
+    return std::nullopt;
+  }
+  const bool isAgent = session.role == QStringLiteral("agent");
+  if (session.mustChangePassword && path != "/change-password") return QStringLiteral("/change-password?forced=true");
+  if (isAgent) {
+    if (path == "/home" || path == "/onboarding" || path == "/register") return QStringLiteral("/agent");
+    return std::nullopt;
+  }
+  if (isAgentRoute(path)) return QStringLiteral("/home");
+  return std::nullopt;
+}
+
+std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
+  ProviderContainer* c = &container;
+  std::vector<RouteDefinition> routes{
+      {"/", [c](const RouteState&) -> QWidget* { return new SplashScreen(*c); }},
+      {"/onboarding", [c](const RouteState&) -> QWidget* { return new OnboardingScreen(*c); }},
+      {"/login", [c](const RouteState&) -> QWidget* { return new LoginScreen(*c); }},
+      placeholder("/register", "RegisterFlowScreen"),
+      {"/forgot-password", [c](const RouteState&) -> QWidget* { return new ForgotPasswordScreen(*c); }},
+      placeholder("/business/edit", "BusinessEditScreen"),
+      placeholder("/help-support", "HelpSupportScreen"),
+      placeholder("/sync-errors", "SyncErrorsScreen"),
+      placeholder("/notifications", "NotificationsScreen"),
+      placeholder("/home", "MainLayout"),
+      placeholder("/agent", "AgentHomeScreen"),
+      placeholder("/agent/register-entity", "AgentRegisterEntityScreen"),
+      placeholder("/agent/reset-password", "AgentResetPasswordScreen"),
+      {"/change-password",
+       [](const RouteState& state) -> QWidget* {
+         const bool forced = state.queryParameter("forced") == QStringLiteral("true");
+         return new PlaceholderPage("ChangePasswordScreen", forced ? "forced = true" : "forced = false");
+       }},
+      placeholder("/profile/edit", "ProfileEditScreen"),
+      placeholder("/staff", "StaffListScreen"),
+      placeholder("/staff/invite", "InviteStaffScreen"),
+      placeholder("/branches", "BranchManagementScreen"),
+      placeholder("/sales/new", "NewSaleScreen"),
+      placeholder("/sales/orders/:id", "OrderDetailScreen"),
+      placeholder("/customers", "CustomerListScreen"),
+      placeholder("/customers/new", "CustomerFormScreen"),
+      placeholder("/customers/:id/edit", "CustomerFormScreen"),
+      placeholder("/inventory/bulk-import", "BulkImportScreen"),
+      placeholder("/inventory/products/new", "ProductFormScreen"),
+      placeholder("/inventory/products/:id", "ProductDetailScreen"),
+      placeholder("/inventory/products/:id/edit", "ProductFormScreen"),
+      placeholder("/invoices", "InvoiceListScreen"),
+      placeholder("/invoices/:id", "InvoiceDetailScreen"),
+      placeholder("/expenses", "ExpenseListScreen"),
+      placeholder("/expenses/new", "ExpenseFormScreen"),
+      placeholder("/expenses/:id/edit", "ExpenseFormScreen"),
+      placeholder("/tax-rates", "TaxRateScreen"),
+      placeholder("/reports", "ReportsScreen"),
+      placeholder("/daily-reports/:id", "DailyReportDetailScreen"),
+      placeholder("/audit-logs", "AuditLogScreen"),
+      placeholder("/audit-logs/:id", "AuditLogDetailScreen"),
+  };
+  return routes;
+}
+
+RouterConfig routerConfig(ProviderContainer& container, StoredSessionReader reader) {
+  RouterConfig config;
+  config.routes = routeTable(container);
+  config.initialLocation = QStringLiteral("/");
+  config.redirect = [reader = std::move(reader)](RouteState state) { return redirect(reader, std::move(state)); };
+  config.redirectLimit = 5;
+  return config;
+}
+
+}  // namespace AppRoutes

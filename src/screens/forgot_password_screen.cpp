@@ -1,0 +1,463 @@
+#include "screens/forgot_password_screen.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
+#include "platform/provider_container.h"
+#include "router/router_provider.h"
+#include "screens/shell_style.h"
+#include "screens/shell_toast.h"
+#include "services/shell_services.h"
+#include "utils/staff_id.h"
+#include "utils/tanzania_phone.h"
+
+namespace {
+
+QLabel* errorLabel(QWidget* parent, const QString& name) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setStyleSheet("color:" + ShellStyle::css(ShellStyle::primary(parent)) + ";font-size:12px;");
+  label->hide();
+  return label;
+}
+
+void showError(QLabel* label, const std::optional<QString>& error) {
+  label->setText(error.value_or(QString()));
+  label->setVisible(error.has_value());
+}
+
+QLineEdit* field(QWidget* parent, const QString& name) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(name);
+  edit->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid %1;border-radius:12px;padding:0 12px;min-height:46px;}"
+                                     "QLineEdit:focus{border:2px solid %2;}")
+                          .arg(ShellStyle::css(ShellStyle::outlineVariant(parent)),
+                               ShellStyle::css(ShellStyle::primary(parent))));
+  return edit;
+}
+
+// A hidden-text field with an eye button that shows or hides it.
+QWidget* passwordRow(QWidget* parent, QLineEdit* edit, const QString& eyeName) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  edit->setParent(row);
+  edit->setEchoMode(QLineEdit::Password);
+  layout->addWidget(edit);
+  auto* eye = new QToolButton(row);
+  eye->setObjectName(eyeName);
+  eye->setAutoRaise(true);
+  eye->setCursor(Qt::PointingHandCursor);
+  eye->setText(QStringLiteral("👁"));
+  layout->addWidget(eye);
+  QObject::connect(eye, &QToolButton::clicked, edit, [edit, eye] {
+    const bool hidden = edit->echoMode() == QLineEdit::Password;
+    edit->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+    eye->setText(hidden ? QStringLiteral("🙈") : QStringLiteral("👁"));
+  });
+  return row;
+}
+
+QLabel* iconCircle(QWidget* parent, const QString& glyph) {
+  auto* icon = new QLabel(glyph, parent);
+  icon->setFixedSize(64, 64);
+  icon->setAlignment(Qt::AlignCenter);
+  const QColor p = ShellStyle::primary(parent);
+  icon->setStyleSheet(QStringLiteral("background:rgba(%1,%2,%3,30);border-radius:32px;font-size:28px;color:%4;")
+                          .arg(p.red())
+                          .arg(p.green())
+                          .arg(p.blue())
+                          .arg(p.name()));
+  return icon;
+}
+
+QString primaryStyle(const QWidget* context) {
+  return QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;font-weight:700;"
+                        "min-height:50px;}QPushButton:disabled{background:%2;}")
+      .arg(ShellStyle::css(ShellStyle::primary(context)), ShellStyle::css(ShellStyle::primary(context).lighter(140)));
+}
+
+QString linkStyle(const QWidget* context) {
+  return QStringLiteral("QPushButton{border:none;color:%1;font-weight:600;padding:4px;}"
+                        "QPushButton:disabled{color:%2;}")
+      .arg(ShellStyle::css(ShellStyle::primary(context)), ShellStyle::css(ShellStyle::onSurfaceVariant(context)));
+}
+
+}  // namespace
+
+ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+  setObjectName("forgotPasswordScreen");
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  // App bar.
+  auto* appBar = new QWidget(this);
+  auto* barRow = new QHBoxLayout(appBar);
+  barRow->setContentsMargins(8, 8, 16, 8);
+  auto* backArrow = new QToolButton(appBar);
+  backArrow->setObjectName("appBarBack");
+  backArrow->setText(QStringLiteral("←"));
+  backArrow->setAutoRaise(true);
+  backArrow->setCursor(Qt::PointingHandCursor);
+  backArrow->setStyleSheet("font-size:20px;padding:6px 10px;");
+  barRow->addWidget(backArrow);
+  appBarTitle_ = new QLabel(appBar);
+  appBarTitle_->setObjectName("appBarTitle");
+  ShellStyle::setFont(appBarTitle_, 15, QFont::Bold);
+  barRow->addWidget(appBarTitle_, 1);
+  outer->addWidget(appBar);
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* body = new QWidget(scroll);
+  auto* bodyLayout = new QVBoxLayout(body);
+  bodyLayout->setContentsMargins(24, 24, 24, 24);
+  auto* card = new QFrame(body);
+  card->setObjectName("recoveryCard");
+  card->setMaximumWidth(620);
+  card->setStyleSheet(QStringLiteral("#recoveryCard{background:%1;border:1px solid %2;border-radius:20px;}")
+                          .arg(ShellStyle::css(ShellStyle::surface(this)), ShellStyle::css(ShellStyle::outlineVariant(this))));
+  auto* cardLayout = new QVBoxLayout(card);
+  cardLayout->setContentsMargins(32, 32, 32, 32);
+  steps_ = new QStackedWidget(card);
+  cardLayout->addWidget(steps_);
+  bodyLayout->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
+  bodyLayout->addStretch();
+  scroll->setWidget(body);
+  outer->addWidget(scroll, 1);
+
+  // Step 1.
+  auto* step1 = new QWidget(steps_);
+  step1->setObjectName("recoveryStep1");
+  auto* s1 = new QVBoxLayout(step1);
+  s1->setSpacing(12);
+  s1->addWidget(iconCircle(step1, QStringLiteral("🔑")), 0, Qt::AlignHCenter);
+  step1Title_ = new QLabel(step1);
+  step1Title_->setAlignment(Qt::AlignCenter);
+  ShellStyle::setFont(step1Title_, 18, QFont::ExtraBold);
+  s1->addWidget(step1Title_);
+  step1Line_ = new QLabel(step1);
+  step1Line_->setAlignment(Qt::AlignCenter);
+  step1Line_->setWordWrap(true);
+  step1Line_->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurfaceVariant(this)));
+  s1->addWidget(step1Line_);
+  auto* toggle = new QFrame(step1);
+  toggle->setObjectName("modeToggle");
+  toggle->setStyleSheet(QStringLiteral("#modeToggle{border:1px solid %1;border-radius:12px;}")
+                            .arg(ShellStyle::css(ShellStyle::outlineVariant(this))));
+  auto* toggleRow = new QHBoxLayout(toggle);
+  toggleRow->setContentsMargins(4, 4, 4, 4);
+  const char* modeNames[] = {"modePhone", "modeEmail", "modeStaffId"};
+  for (int i = 0; i < 3; ++i) {
+    modeButtons_[i] = new QPushButton(toggle);
+    modeButtons_[i]->setObjectName(modeNames[i]);
+    modeButtons_[i]->setCursor(Qt::PointingHandCursor);
+    modeButtons_[i]->setMinimumHeight(38);
+    toggleRow->addWidget(modeButtons_[i], 1);
+    connect(modeButtons_[i], &QPushButton::clicked, this, [this, i] { setMode(static_cast<IdentifierMode>(i)); });
+  }
+  s1->addWidget(toggle);
+
+  phoneBox_ = new QFrame(step1);
+  phoneBox_->setObjectName("phoneBox");
+  auto* phoneRow = new QHBoxLayout(phoneBox_);
+  phoneRow->setContentsMargins(0, 0, 0, 0);
+  auto* prefix = new QLabel(QStringLiteral("🇹🇿 +255"), phoneBox_);
+  prefix->setObjectName("phonePrefix");
+  prefix->setStyleSheet(QStringLiteral("border:1px solid %1;border-radius:12px;padding:0 12px;min-height:46px;")
+                            .arg(ShellStyle::css(ShellStyle::outlineVariant(this))));
+  phoneRow->addWidget(prefix);
+  phone_ = field(phoneBox_, "phoneField");
+  phone_->setPlaceholderText(QStringLiteral("712 345 678"));
+  phone_->setAccessibleName(phone_->placeholderText());
+  phone_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,10}"), phone_));
+  phone_->setMaxLength(10);
+  phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  phoneRow->addWidget(phone_, 1);
+  s1->addWidget(phoneBox_);
+  email_ = field(step1, "emailField");
+  email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
+  s1->addWidget(email_);
+  staffId_ = field(step1, "staffIdField");
+  staffId_->setPlaceholderText(QStringLiteral("STF-XXXXXX"));
+  staffId_->setAccessibleName(staffId_->placeholderText());
+  staffId_->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText);
+  StaffIdAwareInputFormatter::attach(staffId_);
+  s1->addWidget(staffId_);
+  identifierError_ = errorLabel(step1, "identifierError");
+  s1->addWidget(identifierError_);
+  sendButton_ = new BusyButton(step1);
+  sendButton_->setObjectName("sendResetCodeButton");
+  sendButton_->setStyleSheet(primaryStyle(this));
+  s1->addWidget(sendButton_);
+  backToSignIn_ = new QPushButton(step1);
+  backToSignIn_->setObjectName("backToSignInButton");
+  backToSignIn_->setStyleSheet(linkStyle(this));
+  backToSignIn_->setCursor(Qt::PointingHandCursor);
+  s1->addWidget(backToSignIn_, 0, Qt::AlignHCenter);
+  steps_->addWidget(step1);
+
+  // Step 2.
+  auto* step2 = new QWidget(steps_);
+  step2->setObjectName("recoveryStep2");
+  auto* s2 = new QVBoxLayout(step2);
+  s2->setSpacing(12);
+  s2->addWidget(iconCircle(step2, QStringLiteral("✉")), 0, Qt::AlignHCenter);
+  step2Title_ = new QLabel(step2);
+  step2Title_->setAlignment(Qt::AlignCenter);
+  ShellStyle::setFont(step2Title_, 18, QFont::ExtraBold);
+  s2->addWidget(step2Title_);
+  sentMessage_ = new QLabel(step2);
+  sentMessage_->setObjectName("codeSentMessage");
+  sentMessage_->setAlignment(Qt::AlignCenter);
+  sentMessage_->setWordWrap(true);
+  sentMessage_->setTextFormat(Qt::RichText);
+  s2->addWidget(sentMessage_);
+  code_ = field(step2, "codeField");
+  code_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,6}"), code_));
+  code_->setMaxLength(6);
+  code_->setInputMethodHints(Qt::ImhDigitsOnly);
+  s2->addWidget(code_);
+  codeError_ = errorLabel(step2, "codeError");
+  s2->addWidget(codeError_);
+  newPassword_ = field(step2, "newPasswordField");
+  s2->addWidget(passwordRow(step2, newPassword_, "newPasswordVisibility"));
+  newPasswordError_ = errorLabel(step2, "newPasswordError");
+  s2->addWidget(newPasswordError_);
+  confirm_ = field(step2, "confirmPasswordField");
+  s2->addWidget(passwordRow(step2, confirm_, "confirmPasswordVisibility"));
+  confirmError_ = errorLabel(step2, "confirmPasswordError");
+  s2->addWidget(confirmError_);
+  resetButton_ = new BusyButton(step2);
+  resetButton_->setObjectName("resetPasswordButton");
+  resetButton_->setStyleSheet(primaryStyle(this));
+  s2->addWidget(resetButton_);
+  auto* resendRow = new QHBoxLayout;
+  resendRow->addStretch();
+  noCode_ = new QLabel(step2);
+  noCode_->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurfaceVariant(this)));
+  resendRow->addWidget(noCode_);
+  resend_ = new QPushButton(step2);
+  resend_->setObjectName("resendButton");
+  resend_->setStyleSheet(linkStyle(this));
+  resend_->setCursor(Qt::PointingHandCursor);
+  resendRow->addWidget(resend_);
+  resendRow->addStretch();
+  s2->addLayout(resendRow);
+  steps_->addWidget(step2);
+
+  connect(backArrow, &QToolButton::clicked, this, &ForgotPasswordScreen::goBack);
+  connect(sendButton_, &QPushButton::clicked, this, [this] { requestOtp(QPointer<ForgotPasswordScreen>(this)); });
+  connect(resetButton_, &QPushButton::clicked, this, [this] { resetPassword(QPointer<ForgotPasswordScreen>(this)); });
+  connect(backToSignIn_, &QPushButton::clicked, this, [this] { container_.read(routerProvider).go("/login"); });
+  connect(resend_, &QPushButton::clicked, this, [this] { showStep(false); });
+
+  relabelOnLanguageChange(this, [this](const AppLocalizations& l) { relabel(l); });
+  setMode(IdentifierMode::phone);
+  showStep(false);
+}
+
+void ForgotPasswordScreen::relabel(const AppLocalizations& l) {
+  appBarTitle_->setText(l.text("Reset Password", "Weka Nenosiri Upya"));
+  step1Title_->setText(l.text("Forgot Password?", "Umesahau Nenosiri?"));
+  step1Line_->setText(l.text("We'll send a 6-digit reset code.", "Tutatuma msimbo wa kuweka upya wa tarakimu 6."));
+  const QString modeLabels[] = {l.text("Phone", "Simu"), l.text("Email", "Barua pepe"), QStringLiteral("Staff ID")};
+  const QString modeIcons[] = {QStringLiteral("📱 "), QStringLiteral("✉ "), QStringLiteral("🪪 ")};
+  for (int i = 0; i < 3; ++i) {
+    modeButtons_[i]->setText(modeIcons[i] + modeLabels[i]);
+    modeButtons_[i]->setAccessibleName(modeLabels[i]);
+  }
+  email_->setPlaceholderText(l.text("Email address", "Anwani ya barua pepe"));
+  email_->setAccessibleName(email_->placeholderText());
+  sendButton_->setLabel(l.text("Send Reset Code", "Tuma Msimbo"));
+  backToSignIn_->setText(l.text("Back to Sign In", "Rudi Kuingia"));
+  step2Title_->setText(l.text("Enter Reset Code", "Ingiza Msimbo"));
+  code_->setPlaceholderText(l.text("6-digit code", "Msimbo wa tarakimu 6"));
+  code_->setAccessibleName(code_->placeholderText());
+  newPassword_->setPlaceholderText(l.text("New Password", "Nenosiri Jipya"));
+  newPassword_->setAccessibleName(newPassword_->placeholderText());
+  confirm_->setPlaceholderText(l.text("Confirm New Password", "Thibitisha Nenosiri Jipya"));
+  confirm_->setAccessibleName(confirm_->placeholderText());
+  resetButton_->setLabel(l.text("Reset Password", "Weka Nenosiri Upya"));
+  noCode_->setText(l.text("Didn't receive a code? ", "Hujapata msimbo? "));
+  resend_->setText(l.text("Resend", "Tuma tena"));
+  resend_->setAccessibleName(resend_->text());
+  // The message of step 2 in the new language.
+  QString lead, target;
+  if (isStaffId(sentTo_)) {
+    lead = l.text("We sent a 6-digit code to the contact on file for ",
+                  "Tumetuma msimbo wa tarakimu 6 kwa anwani iliyosajiliwa ya ");
+    target = sentTo_.toUpper();
+  } else {
+    lead = l.text("We sent a 6-digit code to ", "Tumetuma msimbo wa tarakimu 6 kwa ");
+    target = sentTo_.contains('@') ? maskEmail(sentTo_) : maskPhone(sentTo_);
+  }
+  sentMessage_->setText(lead.toHtmlEscaped() + "<b>" + target.toHtmlEscaped() + "</b>");
+}
+
+void ForgotPasswordScreen::setMode(IdentifierMode mode) {
+  mode_ = mode;
+  phoneBox_->setVisible(mode == IdentifierMode::phone);
+  email_->setVisible(mode == IdentifierMode::email);
+  staffId_->setVisible(mode == IdentifierMode::staffId);
+  identifierError_->hide();
+  const QColor p = ShellStyle::primary(this);
+  for (int i = 0; i < 3; ++i) {
+    const bool selected = static_cast<int>(mode) == i;
+    modeButtons_[i]->setChecked(selected);
+    modeButtons_[i]->setStyleSheet(
+        selected ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:9px;font-weight:600;}")
+                       .arg(p.name())
+                 : QStringLiteral("QPushButton{background:transparent;border:none;border-radius:9px;}"));
+  }
+}
+
+void ForgotPasswordScreen::showStep(bool codeSent) {
+  codeSent_ = codeSent;
+  steps_->setCurrentIndex(codeSent ? 1 : 0);
+  relabel(AppLocalizations::of(this));
+}
+
+void ForgotPasswordScreen::goBack() {
+  if (codeSent_) {
+    showStep(false);
+    return;
+  }
+  auto& router = container_.read(routerProvider);
+  if (router.canPop())
+    router.pop();
+  else
+    router.go("/login");
+}
+
+bool ForgotPasswordScreen::validateStep1() {
+  const auto& l = AppLocalizations::of(this);
+  std::optional<QString> error;
+  if (mode_ == IdentifierMode::phone) {
+    error = TanzaniaPhone::validate(phone_->text());
+  } else if (mode_ == IdentifierMode::email) {
+    const QString text = email_->text().trimmed();
+    if (text.isEmpty())
+      error = l.text("Email is required", "Barua pepe inahitajika");
+    else if (!text.contains('@') || !text.contains('.'))
+      error = l.text("Enter a valid email address", "Ingiza barua pepe halali");
+  } else {
+    const QString text = staffId_->text().trimmed();
+    if (text.isEmpty())
+      error = l.text("Staff ID is required", "Staff ID inahitajika");
+    else if (!isStaffId(text))
+      error = l.text("Enter a valid Staff ID (STF-XXXXXX)", "Ingiza Staff ID halali (STF-XXXXXX)");
+  }
+  showError(identifierError_, error);
+  return !error;
+}
+
+bool ForgotPasswordScreen::validateStep2() {
+  const auto& l = AppLocalizations::of(this);
+  std::optional<QString> codeError, passwordError, confirmError;
+  if (code_->text().trimmed().size() != 6)
+    codeError = l.text("Please enter the 6-digit code", "Tafadhali ingiza msimbo wa tarakimu 6");
+  if (newPassword_->text().isEmpty())
+    passwordError = l.text("Password is required", "Nenosiri linahitajika");
+  else if (newPassword_->text().size() < 6)
+    passwordError = l.text("Password must be at least 6 characters", "Nenosiri lazima liwe na herufi 6 au zaidi");
+  if (confirm_->text().isEmpty())
+    confirmError = l.text("Please confirm your password", "Tafadhali thibitisha nenosiri lako");
+  else if (confirm_->text() != newPassword_->text())
+    confirmError = l.text("Passwords do not match", "Manenosiri hayalingani");
+  showError(codeError_, codeError);
+  showError(newPasswordError_, passwordError);
+  showError(confirmError_, confirmError);
+  return !codeError && !passwordError && !confirmError;
+}
+
+void ForgotPasswordScreen::setBusy(bool busy) {
+  busy_ = busy;
+  sendButton_->setBusy(busy);
+  resetButton_->setBusy(busy);
+  resend_->setEnabled(!busy);
+}
+
+QCoro::Task<> ForgotPasswordScreen::requestOtp(QPointer<ForgotPasswordScreen> self) {
+  if (!self || self->busy_ || !self->validateStep1()) co_return;
+  std::optional<QString> identifier;
+  switch (self->mode_) {
+    case IdentifierMode::phone: identifier = TanzaniaPhone::tryNormalize(self->phone_->text()); break;
+    case IdentifierMode::email: identifier = self->email_->text().trimmed(); break;
+    case IdentifierMode::staffId: identifier = self->staffId_->text().trimmed().toUpper(); break;
+  }
+  if (!identifier || identifier->isEmpty()) co_return;
+  self->setBusy(true);
+  auto& services = self->container_.read(shellServicesProvider);
+  std::optional<QString> failure;
+  try {
+    co_await services.forgotPassword(*identifier);
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  if (!self) co_return;
+  self->setBusy(false);
+  if (failure) {
+    showShellToast(self, *failure, true);
+    co_return;
+  }
+  self->sentTo_ = *identifier;
+  self->showStep(true);
+}
+
+QCoro::Task<> ForgotPasswordScreen::resetPassword(QPointer<ForgotPasswordScreen> self) {
+  if (!self || self->busy_ || !self->validateStep2()) co_return;
+  self->setBusy(true);
+  auto& services = self->container_.read(shellServicesProvider);
+  ProviderContainer* container = &self->container_;
+  std::optional<QString> failure;
+  try {
+    co_await services.resetPassword(self->sentTo_, self->code_->text().trimmed(), self->newPassword_->text(),
+                                    self->confirm_->text());
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  if (!self) co_return;
+  if (failure) {
+    self->setBusy(false);
+    showShellToast(self, *failure, true);
+    co_return;
+  }
+  const auto& l = AppLocalizations::of(self);
+  showShellToast(self->window(), l.text("Password reset successfully. Please sign in.",
+                                        "Nenosiri limewekwa upya. Tafadhali ingia."),
+                 false);
+  container->read(routerProvider).go("/login");
+}
+
+QString ForgotPasswordScreen::maskPhone(const QString& text) {
+  if (text.size() <= 4) return text;
+  return text.left(text.size() - 4) + QStringLiteral("****");
+}
+
+QString ForgotPasswordScreen::maskEmail(const QString& text) {
+  const QStringList parts = text.split('@');
+  if (parts.size() != 2) return text;
+  const QString& local = parts[0];
+  const QString& domain = parts[1];
+  // An empty local part has no first character to keep.
+  if (local.isEmpty()) return QStringLiteral("***@") + domain;
+  if (local.size() <= 2) return local.left(1) + QStringLiteral("***@") + domain;
+  return local.left(1) + QString(local.size() - 2, '*') + local.right(1) + "@" + domain;
+}

@@ -1,0 +1,409 @@
+#include "screens/login_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
+#include "platform/provider_container.h"
+#include "router/router_provider.h"
+#include "screens/shell_style.h"
+#include "screens/shell_toast.h"
+#include "services/shell_services.h"
+#include "utils/app_images.h"
+#include "utils/staff_id.h"
+#include "widgets/app_bottom_sheet.h"
+#include "widgets/app_layout.h"
+
+namespace {
+
+// The shop photograph, scaled to cover, under a darkening vertical gradient.
+class HeroBackground : public QWidget {
+ public:
+  explicit HeroBackground(QWidget* parent) : QWidget(parent) { setObjectName("loginHero"); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (cache_.isNull() || cache_.deviceIndependentSize().toSize() != size())
+      cache_ = appImage("assets/images/owner_at_shop.webp", size(), devicePixelRatioF());
+    p.fillRect(rect(), Qt::black);
+    p.drawPixmap(0, 0, cache_);
+    QLinearGradient shade(0, 0, 0, height());
+    shade.setColorAt(0.0, QColor(0, 0, 0, 110));
+    shade.setColorAt(0.35, QColor(0, 0, 0, 40));
+    shade.setColorAt(0.65, QColor(0, 0, 0, 170));
+    shade.setColorAt(1.0, QColor(0, 0, 0, 235));
+    p.fillRect(rect(), shade);
+  }
+
+ private:
+  QPixmap cache_;
+};
+
+QWidget* brandMark(QWidget* parent) {
+  auto* mark = new QWidget(parent);
+  mark->setObjectName("brandMark");
+  auto* row = new QHBoxLayout(mark);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(10);
+  auto* logo = new QLabel(mark);
+  logo->setPixmap(appImage("assets/zorvek-white-logo.png", QSize(36, 36), mark->devicePixelRatioF()));
+  row->addWidget(logo);
+  auto* name = new QLabel("Zorvek", mark);
+  ShellStyle::setFont(name, 18, QFont::Bold);
+  name->setStyleSheet("color:white;");
+  row->addWidget(name);
+  row->addStretch();
+  return mark;
+}
+
+QLabel* errorLabel(QWidget* parent, const QString& name) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setStyleSheet("color:" + ShellStyle::css(ShellStyle::primary(parent)) + ";font-size:12px;");
+  label->hide();
+  return label;
+}
+
+void showError(QLabel* label, const std::optional<QString>& error) {
+  label->setText(error.value_or(QString()));
+  label->setVisible(error.has_value());
+}
+
+QString fieldStyle(const QWidget* context) {
+  return QStringLiteral("QLineEdit{border:1px solid %1;border-radius:12px;padding:0 12px;min-height:46px;}"
+                        "QLineEdit:focus{border:2px solid %2;}")
+      .arg(ShellStyle::css(ShellStyle::outlineVariant(context)), ShellStyle::css(ShellStyle::primary(context)));
+}
+
+QString linkStyle(const QWidget* context) {
+  return QStringLiteral("QPushButton{border:none;color:%1;font-weight:600;padding:4px;}")
+      .arg(ShellStyle::css(ShellStyle::primary(context)));
+}
+
+QString primaryStyle(const QWidget* context) {
+  return QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;font-weight:700;"
+                        "min-height:50px;}QPushButton:disabled{background:%2;}")
+      .arg(ShellStyle::css(ShellStyle::primary(context)), ShellStyle::css(ShellStyle::primary(context).lighter(140)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* parent)
+    : QWidget(parent), container_(container), embedded_(embedded) {
+  setObjectName(embedded ? "loginFormEmbedded" : "loginFormSheet");
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(embedded ? 0 : 24, embedded ? 0 : 12, embedded ? 0 : 24, embedded ? 0 : 24);
+  column->setSpacing(10);
+  if (!embedded) {
+    auto* handle = new QFrame(this);
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet("background:" + ShellStyle::css(ShellStyle::outlineVariant(this)) + ";border-radius:2px;");
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+  }
+  title_ = new QLabel(this);
+  title_->setObjectName("loginTitle");
+  ShellStyle::setFont(title_, 20, QFont::ExtraBold);
+  column->addWidget(title_);
+  subtitle_ = new QLabel(this);
+  subtitle_->setWordWrap(true);
+  subtitle_->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurfaceVariant(this)));
+  column->addWidget(subtitle_);
+  column->addSpacing(8);
+
+  identifier_ = new QLineEdit(this);
+  identifier_->setObjectName("identifierField");
+  identifier_->setStyleSheet(fieldStyle(this));
+  StaffIdAwareInputFormatter::attach(identifier_);
+  column->addWidget(identifier_);
+  identifierError_ = errorLabel(this, "identifierError");
+  column->addWidget(identifierError_);
+
+  auto* passwordRow = new QWidget(this);
+  auto* passwordLayout = new QHBoxLayout(passwordRow);
+  passwordLayout->setContentsMargins(0, 0, 0, 0);
+  password_ = new QLineEdit(passwordRow);
+  password_->setObjectName("passwordField");
+  password_->setEchoMode(QLineEdit::Password);
+  password_->setStyleSheet(fieldStyle(this));
+  passwordLayout->addWidget(password_);
+  eye_ = new QToolButton(passwordRow);
+  eye_->setObjectName("passwordVisibility");
+  eye_->setCursor(Qt::PointingHandCursor);
+  eye_->setText(QStringLiteral("👁"));
+  eye_->setAutoRaise(true);
+  passwordLayout->addWidget(eye_);
+  column->addWidget(passwordRow);
+  passwordError_ = errorLabel(this, "passwordError");
+  column->addWidget(passwordError_);
+
+  forgot_ = new QPushButton(this);
+  forgot_->setObjectName("forgotPasswordLink");
+  forgot_->setStyleSheet(linkStyle(this));
+  forgot_->setCursor(Qt::PointingHandCursor);
+  column->addWidget(forgot_, 0, Qt::AlignRight);
+
+  submit_ = new BusyButton(this);
+  submit_->setObjectName("signInButton");
+  submit_->setStyleSheet(primaryStyle(this));
+  column->addWidget(submit_);
+
+  auto* createRow = new QHBoxLayout;
+  createRow->addStretch();
+  newTo_ = new QLabel(this);
+  newTo_->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurfaceVariant(this)));
+  createRow->addWidget(newTo_);
+  create_ = new QPushButton(this);
+  create_->setObjectName("createBusinessLink");
+  create_->setStyleSheet(linkStyle(this));
+  create_->setCursor(Qt::PointingHandCursor);
+  createRow->addWidget(create_);
+  createRow->addStretch();
+  column->addLayout(createRow);
+  if (embedded) column->addStretch();
+
+  connect(identifier_, &QLineEdit::returnPressed, password_, [this] { password_->setFocus(); });
+  connect(password_, &QLineEdit::returnPressed, this, &LoginSheet::login);
+  connect(submit_, &QPushButton::clicked, this, &LoginSheet::login);
+  connect(eye_, &QToolButton::clicked, this, [this] {
+    const bool hidden = password_->echoMode() == QLineEdit::Password;
+    password_->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+    eye_->setText(hidden ? QStringLiteral("🙈") : QStringLiteral("👁"));
+  });
+  connect(forgot_, &QPushButton::clicked, this, [this] { leaveTo("/forgot-password", true); });
+  connect(create_, &QPushButton::clicked, this, [this] { leaveTo("/register", true); });
+
+  relabelOnLanguageChange(this, [this](const AppLocalizations& l) {
+    title_->setText(l.text("Welcome back", "Karibu tena"));
+    subtitle_->setText(l.text("Owners sign in with email or phone. Staff use their Staff ID.",
+                              "Wamiliki waingie kwa barua pepe au simu. Wafanyakazi watumie Staff ID yao."));
+    identifier_->setPlaceholderText(l.text("Email, phone, or Staff ID", "Barua pepe, namba ya simu, au Staff ID"));
+    identifier_->setAccessibleName(identifier_->placeholderText());
+    password_->setPlaceholderText(l.text("Password", "Nenosiri"));
+    password_->setAccessibleName(password_->placeholderText());
+    eye_->setAccessibleName(l.text("Show password", "Onyesha nenosiri"));
+    forgot_->setText(l.text("Forgot password?", "Umesahau nenosiri?"));
+    forgot_->setAccessibleName(forgot_->text());
+    submit_->setLabel(l.text("Sign in", "Ingia"));
+    newTo_->setText(l.text("New to Zorvek? ", "Mpya kwa Zorvek? "));
+    create_->setText(l.text("Create a business", "Sajili biashara"));
+    create_->setAccessibleName(create_->text());
+  });
+}
+
+std::optional<QString> LoginSheet::validateIdentifier(const QString& raw, const AppLocalizations& l) {
+  const QString text = raw.trimmed();
+  if (text.isEmpty())
+    return l.text("Please enter your email, phone, or Staff ID", "Tafadhali ingiza barua pepe, namba ya simu, au Staff ID");
+  if (text.contains('@')) {
+    static const QRegularExpression email(R"(^[A-Za-z0-9_\-.]+@([A-Za-z0-9_\-]+\.)+[A-Za-z0-9_\-]{2,4}$)");
+    if (!email.match(text).hasMatch())
+      return l.text("Please enter a valid email address", "Tafadhali ingiza barua pepe halali");
+    return std::nullopt;
+  }
+  if (isStaffId(text)) return std::nullopt;
+  int digits = 0;
+  for (const QChar c : text)
+    if (c >= '0' && c <= '9') ++digits;
+  if (digits < 7 || digits > 15)
+    return l.text("Enter a valid email, phone, or Staff ID", "Ingiza barua pepe, namba ya simu, au Staff ID halali");
+  return std::nullopt;
+}
+
+std::optional<QString> LoginSheet::validatePassword(const QString& text, const AppLocalizations& l) {
+  if (text.isEmpty()) return l.text("Please enter your password", "Tafadhali ingiza nenosiri lako");
+  if (text.size() < 6) return l.text("Password must be at least 6 characters", "Nenosiri lazima liwe na herufi 6 au zaidi");
+  return std::nullopt;
+}
+
+bool LoginSheet::validate() {
+  const auto& l10n = AppLocalizations::of(this);
+  const auto identifierError = validateIdentifier(identifier_->text(), l10n);
+  const auto passwordError = validatePassword(password_->text(), l10n);
+  showError(identifierError_, identifierError);
+  showError(passwordError_, passwordError);
+  return !identifierError && !passwordError;
+}
+
+void LoginSheet::login() {
+  // Enter pressed again while a sign-in runs must not send a second one.
+  if (signingIn_) return;
+  if (!validate()) return;
+  signingIn_ = true;
+  submit_->setBusy(true);
+  signIn(QPointer<LoginSheet>(this), &container_, identifier_->text().trimmed(), password_->text());
+}
+
+QCoro::Task<> LoginSheet::signIn(QPointer<LoginSheet> self, ProviderContainer* container, QString identifier,
+                                 QString password) {
+  auto& services = container->read(shellServicesProvider);
+  const SignInOutcome outcome = co_await services.signIn(std::move(identifier), std::move(password));
+  if (!self) co_return;
+  self->signingIn_ = false;
+  self->submit_->setBusy(false);
+  if (!outcome.succeeded) {
+    if (!outcome.errorMessage.isEmpty()) showShellToast(self, outcome.errorMessage, true);
+    co_return;
+  }
+  const QString target = outcome.mustChangePassword ? QStringLiteral("/change-password?forced=true")
+                         : outcome.isAgent          ? QStringLiteral("/agent")
+                                                    : QStringLiteral("/home");
+  self->leaveTo(target, false);
+}
+
+void LoginSheet::leaveTo(const QString& location, bool push) {
+  auto& router = container_.read(routerProvider);
+  if (!embedded_) closeAppBottomSheet(this);
+  if (push)
+    router.push(location);
+  else
+    router.go(location);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+  setObjectName("loginScreen");
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  setPalette(pal);
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+
+  hero_ = new HeroBackground(this);
+  auto* heroColumn = new QVBoxLayout(hero_);
+  heroColumn->setContentsMargins(32, 28, 32, 28);
+  heroColumn->setSpacing(14);
+
+  narrowTop_ = new QWidget(hero_);
+  auto* narrowTopRow = new QHBoxLayout(narrowTop_);
+  narrowTopRow->setContentsMargins(0, 0, 0, 0);
+  narrowTopRow->addWidget(brandMark(narrowTop_));
+  heroColumn->addWidget(narrowTop_);
+  desktopBrand_ = brandMark(hero_);
+  heroColumn->addWidget(desktopBrand_);
+  heroColumn->addStretch();
+
+  auto* headline = new QLabel(hero_);
+  headline->setObjectName("loginHeadline");
+  headline->setTextFormat(Qt::RichText);
+  headline->setWordWrap(true);
+  headline->setMaximumWidth(560);
+  ShellStyle::setFont(headline, 30, QFont::ExtraBold);
+  heroColumn->addWidget(headline);
+  auto* subtitleLabel = new QLabel(hero_);
+  subtitleLabel->setObjectName("loginSubtitle");
+  subtitleLabel->setWordWrap(true);
+  subtitleLabel->setMaximumWidth(520);
+  subtitleLabel->setStyleSheet("color:rgba(255,255,255,0.85);font-size:15px;");
+  heroColumn->addWidget(subtitleLabel);
+
+  narrowActions_ = new QWidget(hero_);
+  auto* actions = new QVBoxLayout(narrowActions_);
+  actions->setContentsMargins(0, 12, 0, 0);
+  actions->setSpacing(10);
+  auto* primary = new QPushButton(narrowActions_);
+  primary->setObjectName("openSignInButton");
+  primary->setCursor(Qt::PointingHandCursor);
+  primary->setStyleSheet(primaryStyle(this));
+  actions->addWidget(primary);
+  auto* secondary = new QPushButton(narrowActions_);
+  secondary->setObjectName("createBusinessButton");
+  secondary->setCursor(Qt::PointingHandCursor);
+  secondary->setStyleSheet("QPushButton{background:rgba(255,255,255,0.12);color:white;border:1px solid "
+                           "rgba(255,255,255,0.5);border-radius:14px;font-weight:700;min-height:50px;}");
+  actions->addWidget(secondary);
+  auto* heroTerms = new QLabel(narrowActions_);
+  heroTerms->setObjectName("termsNote");
+  heroTerms->setAlignment(Qt::AlignCenter);
+  heroTerms->setWordWrap(true);
+  heroTerms->setStyleSheet("color:rgba(255,255,255,0.7);font-size:12px;");
+  actions->addWidget(heroTerms);
+  heroColumn->addWidget(narrowActions_);
+  row->addWidget(hero_, 1);
+
+  formPanel_ = new QWidget(this);
+  formPanel_->setObjectName("loginFormPanel");
+  formPanel_->setMaximumWidth(560);
+  formPanel_->setAutoFillBackground(true);
+  QPalette panelPal = formPanel_->palette();
+  panelPal.setColor(QPalette::Window, ShellStyle::surface(this));
+  formPanel_->setPalette(panelPal);
+  auto* panelColumn = new QVBoxLayout(formPanel_);
+  panelColumn->setContentsMargins(48, 24, 48, 24);
+  panelColumn->addStretch(1);
+  embeddedForm_ = new LoginSheet(container, true, formPanel_);
+  panelColumn->addWidget(embeddedForm_);
+  panelColumn->addStretch(1);
+  auto* panelTerms = new QLabel(formPanel_);
+  panelTerms->setObjectName("termsNotePanel");
+  panelTerms->setAlignment(Qt::AlignCenter);
+  panelTerms->setWordWrap(true);
+  panelTerms->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurfaceVariant(this)) + ";font-size:12px;");
+  panelColumn->addWidget(panelTerms);
+  row->addWidget(formPanel_, 1);
+
+  connect(primary, &QPushButton::clicked, this, [this] { openLoginSheet(); });
+  connect(secondary, &QPushButton::clicked, this, [this] { container_.read(routerProvider).push("/register"); });
+
+  relabelOnLanguageChange(this, [=, this](const AppLocalizations& l) {
+    headline->setText(QStringLiteral("<span style=\"color:white\">%1</span><br><span style=\"color:%2\">%3</span>")
+                          .arg(l.text("Your shop,", "Biashara yako,").toHtmlEscaped(),
+                               ShellStyle::primary(this).name(), l.text("simplified.", "kwa urahisi.").toHtmlEscaped()));
+    subtitleLabel->setText(l.text(
+        "Sell faster, track stock and grow with Zorvek — the friendly POS for everyday business.",
+        "Uza haraka, fuatilia stock na ukuze biashara yako na Zorvek — mfumo wa mauzo wa kirafiki kwa biashara ya "
+        "kila siku."));
+    primary->setText(l.text("Sign in to my shop", "Ingia kwenye duka langu"));
+    primary->setAccessibleName(primary->text());
+    secondary->setText(l.text("Create a new business", "Sajili biashara mpya"));
+    secondary->setAccessibleName(secondary->text());
+    const QString terms = l.text("By continuing you agree to our Terms & Privacy Policy",
+                                 "Kwa kuendelea, unakubali Masharti na Sera ya Faragha yetu");
+    heroTerms->setText(terms);
+    panelTerms->setText(terms);
+  });
+}
+
+QCoro::Task<> LoginScreen::openLoginSheet() {
+  ProviderContainer* container = &container_;
+  co_await showAppBottomSheet<bool>(this, [container] {
+    auto* sheet = new LoginSheet(*container, false);
+    return sheet;
+  });
+}
+
+void LoginScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  applyLayout();
+}
+
+void LoginScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyLayout();
+}
+
+void LoginScreen::applyLayout() {
+  const bool desktop = AppLayout::isDesktop(this);
+  if (desktop_ == desktop) return;
+  desktop_ = desktop;
+  narrowTop_->setVisible(!desktop);
+  desktopBrand_->setVisible(desktop);
+  narrowActions_->setVisible(!desktop);
+  formPanel_->setVisible(desktop);
+}

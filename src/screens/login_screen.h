@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class AppLocalizations;
+class BusyButton;
+class ProviderContainer;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// The sign-in form: in the desktop layout's right-hand panel (`embedded`) or in a sheet.
+class LoginSheet : public QWidget {
+  Q_OBJECT
+ public:
+  LoginSheet(ProviderContainer& container, bool embedded, QWidget* parent = nullptr);
+
+  static std::optional<QString> validateIdentifier(const QString& text, const AppLocalizations& l10n);
+  static std::optional<QString> validatePassword(const QString& text, const AppLocalizations& l10n);
+
+  // Validates, signs in and navigates; ignored while a sign-in is running.
+  void login();
+
+ private:
+  static QCoro::Task<> signIn(QPointer<LoginSheet> self, ProviderContainer* container, QString identifier,
+                              QString password);
+  bool validate();
+  void leaveTo(const QString& location, bool push);
+
+  ProviderContainer& container_;
+  const bool embedded_;
+  bool signingIn_ = false;
+  QLabel* title_;
+  QLabel* subtitle_;
+  QLineEdit* identifier_;
+  QLabel* identifierError_;
+  QLineEdit* password_;
+  QToolButton* eye_;
+  QLabel* passwordError_;
+  QPushButton* forgot_;
+  BusyButton* submit_;
+  QLabel* newTo_;
+  QPushButton* create_;
+};
+
+// The route "/login": the hero with the embedded form on a desktop-wide window, or with the
+// two entry buttons on a narrow one.
+class LoginScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit LoginScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+  void showEvent(QShowEvent*) override;
+
+ private:
+  void applyLayout();
+  QCoro::Task<> openLoginSheet();
+
+  ProviderContainer& container_;
+  QWidget* hero_;
+  QWidget* narrowTop_;
+  QWidget* desktopBrand_;
+  QWidget* narrowActions_;
+  QWidget* formPanel_;
+  LoginSheet* embeddedForm_;
+  std::optional<bool> desktop_;
+};

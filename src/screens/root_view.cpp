@@ -1,0 +1,67 @@
+#include "screens/root_view.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+#include "l10n/localization_scope.h"
+#include "platform/provider_container.h"
+#include "router/router_provider.h"
+#include "services/connectivity_service.h"
+#include "services/shell_services.h"
+#include "utils/sync_log.h"
+
+MyApp::MyApp(ProviderContainer& container, UpdateGateFactory updateGate, QWidget* parent)
+    : QWidget(parent), container_(container), localization_(new LocalizationScope(container, this)) {
+  setObjectName("rootView");
+  setWindowTitle(QStringLiteral("Zorvek"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  QWidget* pages = container.read(routerProvider).navigator();
+  layout->addWidget(updateGate ? updateGate(container, pages) : pages);
+
+  // The sync engine exists from here on; the connectivity service's first check answers after
+  // this subscription, so a start with a connection counts as one reconnect.
+  container.read(shellServicesProvider).prepareSync();
+  auto& connectivity = container.read(connectivityServiceProvider);
+  connect(&connectivity, &ConnectivityService::onReconnected, this, [this] { onReconnected(); });
+}
+
+MyApp::~MyApp() = default;
+
+void MyApp::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange) return;
+  if (!isActiveWindow()) {
+    wasInactive_ = true;
+  } else if (wasInactive_) {
+    wasInactive_ = false;
+    checkUpdateAndSync();
+  }
+}
+
+QCoro::Task<> MyApp::checkUpdateAndSync() {
+  co_await syncUnlessBlocked(QStringLiteral("app resumed — checking release policy"));
+}
+
+QCoro::Task<> MyApp::onReconnected() { co_await syncUnlessBlocked(QStringLiteral("reconnect — flushing")); }
+
+QCoro::Task<> MyApp::syncUnlessBlocked(QString logLine) {
+  QPointer<MyApp> self(this);
+  syncLog(logLine);
+  ShellServices& services = container_.read(shellServicesProvider);
+  const bool required = co_await services.checkReleasePolicy();
+  if (!self || required) co_return;
+  // Without a session a pass does nothing but can be refused by the server, which would end
+  // on sign-in from whatever signed-out page is shown.
+  const StoredSession session = co_await services.readStoredSession();
+  if (!self || !session.isAuthenticated) co_return;
+  services.forceSync();
+}
+
+void attachSessionExpiredListener(ValueNotifier<bool>& flag, AppRouter& router) {
+  QObject::connect(&flag, &NotifierBase::changed, &router, [&flag, &router] {
+    if (!flag.value()) return;
+    flag.setValue(false);
+    router.go(QStringLiteral("/login"));
+  });
+}

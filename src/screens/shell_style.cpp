@@ -1,0 +1,84 @@
+#include "screens/shell_style.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPalette>
+#include <QTimer>
+
+namespace ShellStyle {
+
+QColor primary(const QWidget*) { return QColor(0xC6, 0x28, 0x28); }
+QColor background(const QWidget* context) { return context->palette().color(QPalette::Window); }
+QColor surface(const QWidget* context) { return context->palette().color(QPalette::Base); }
+QColor onSurface(const QWidget* context) { return context->palette().color(QPalette::WindowText); }
+QColor onSurfaceVariant(const QWidget* context) { return context->palette().color(QPalette::PlaceholderText); }
+QColor outlineVariant(const QWidget* context) { return context->palette().color(QPalette::Mid); }
+
+QString css(const QColor& c) {
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+void setFont(QLabel* label, qreal pointSize, QFont::Weight weight) {
+  QFont font = label->font();
+  font.setPointSizeF(pointSize);
+  font.setWeight(weight);
+  label->setFont(font);
+}
+
+}  // namespace ShellStyle
+
+BusySpinner::BusySpinner(int diameter, qreal stroke, QWidget* parent)
+    : QWidget(parent), timer_(new QTimer(this)), stroke_(stroke), color_(ShellStyle::primary(this)) {
+  setObjectName("busySpinner");
+  setFixedSize(diameter, diameter);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  timer_->setInterval(16);
+  connect(timer_, &QTimer::timeout, this, [this] {
+    angle_ = (angle_ + 6) % 360;
+    update();
+  });
+}
+
+void BusySpinner::setColor(const QColor& color) {
+  color_ = color;
+  update();
+}
+
+void BusySpinner::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPen pen(color_, stroke_);
+  pen.setCapStyle(Qt::RoundCap);
+  p.setPen(pen);
+  const qreal inset = stroke_ / 2 + 0.5;
+  const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+  p.drawArc(box, -angle_ * 16, 270 * 16);
+}
+
+void BusySpinner::showEvent(QShowEvent*) { timer_->start(); }
+void BusySpinner::hideEvent(QHideEvent*) { timer_->stop(); }
+
+BusyButton::BusyButton(QWidget* parent) : QPushButton(parent), spinner_(new BusySpinner(18, 2.0, this)) {
+  spinner_->setColor(Qt::white);
+  spinner_->hide();
+  setCursor(Qt::PointingHandCursor);
+  setMinimumHeight(48);
+}
+
+void BusyButton::setLabel(const QString& label) {
+  label_ = label;
+  setAccessibleName(label);
+  if (!busy_) setText(label);
+}
+
+void BusyButton::setBusy(bool busy) {
+  busy_ = busy;
+  setEnabled(!busy);
+  setText(busy ? QString() : label_);
+  spinner_->setVisible(busy);
+}
+
+void BusyButton::resizeEvent(QResizeEvent* event) {
+  QPushButton::resizeEvent(event);
+  spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+
+// Colours and small pieces shared by the start-up, intro and sign-in screens.
+namespace ShellStyle {
+QColor primary(const QWidget* context);
+QColor background(const QWidget* context);
+QColor surface(const QWidget* context);
+QColor onSurface(const QWidget* context);
+QColor onSurfaceVariant(const QWidget* context);
+QColor outlineVariant(const QWidget* context);
+// `color` as "rgba(r,g,b,a)" for style sheets.
+QString css(const QColor& color);
+// Sets a label's font to `pointSize` and `weight`.
+void setFont(QLabel* label, qreal pointSize, QFont::Weight weight);
+}  // namespace ShellStyle
+
+// A circular progress indicator turning without end.
+class BusySpinner : public QWidget {
+  Q_OBJECT
+ public:
+  explicit BusySpinner(int diameter, qreal stroke, QWidget* parent = nullptr);
+  void setColor(const QColor& color);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void showEvent(QShowEvent*) override;
+  void hideEvent(QHideEvent*) override;
+
+ private:
+  QTimer* timer_;
+  qreal stroke_;
+  int angle_ = 0;
+  QColor color_;
+};
+
+// A full-width button that shows a small spinner in place of its label while busy (and is
+// disabled then).
+class BusyButton : public QPushButton {
+  Q_OBJECT
+ public:
+  explicit BusyButton(QWidget* parent = nullptr);
+  void setLabel(const QString& label);
+  void setBusy(bool busy);
+  bool isBusy() const { return busy_; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  QString label_;
+  bool busy_ = false;
+  BusySpinner* spinner_;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class ProviderContainer;
+class QFrame;
+class QLabel;
+
+// The first page of every start: logo, name and a spinner for three seconds, then the
+// release check, the session restore and the way on (agent workspace, home or intro slides).
+class SplashScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SplashScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  // Runs even when the splash is gone by then: the check and the restore come first, and only
+  // then does it look whether the splash is still the page on show.
+  static QCoro::Task<> initialize(ProviderContainer* container, QPointer<SplashScreen> self);
+  bool isShownPage() const;
+  void applyLayout();
+
+  QFrame* panel_;
+  QLabel* tagline_;
+  bool desktopLook_ = false;
+};
