@@ -136,8 +136,14 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   auto* cardLayout = new QVBoxLayout(card);
   cardLayout->setContentsMargins(32, 32, 32, 32);
   steps_ = new QStackedWidget(card);
+  steps_->setObjectName("recoverySteps");
   cardLayout->addWidget(steps_);
-  bodyLayout->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
+  card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* centred = new QHBoxLayout;
+  centred->addStretch(1);
+  centred->addWidget(card, 100);
+  centred->addStretch(1);
+  bodyLayout->addLayout(centred);
   bodyLayout->addStretch();
   scroll->setWidget(body);
   outer->addWidget(scroll, 1);
@@ -211,6 +217,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   backToSignIn_->setStyleSheet(linkStyle(this));
   backToSignIn_->setCursor(Qt::PointingHandCursor);
   s1->addWidget(backToSignIn_, 0, Qt::AlignHCenter);
+  s1->addStretch();
   steps_->addWidget(step1);
 
   // Step 2.
@@ -260,6 +267,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   resendRow->addWidget(resend_);
   resendRow->addStretch();
   s2->addLayout(resendRow);
+  s2->addStretch();
   steps_->addWidget(step2);
 
   connect(backArrow, &QToolButton::clicked, this, &ForgotPasswordScreen::goBack);
@@ -331,6 +339,11 @@ void ForgotPasswordScreen::setMode(IdentifierMode mode) {
 void ForgotPasswordScreen::showStep(bool codeSent) {
   codeSent_ = codeSent;
   steps_->setCurrentIndex(codeSent ? 1 : 0);
+  // Only the step on show counts for the card's height.
+  for (int i = 0; i < steps_->count(); ++i)
+    steps_->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == steps_->currentIndex() ? QSizePolicy::Preferred
+                                                                                          : QSizePolicy::Ignored);
+  steps_->adjustSize();
   relabel(AppLocalizations::of(this));
 }
 

@@ -294,6 +294,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   skipButton_->setFocusPolicy(Qt::NoFocus);
   skipButton_->setStyleSheet("QPushButton{color:white;font-weight:600;padding:6px 12px;border:none;}");
   skipOpacity_ = new QGraphicsOpacityEffect(skipButton_);
+  skipOpacity_->setOpacity(1.0);
   skipButton_->setGraphicsEffect(skipOpacity_);
   bar->addWidget(skipButton_);
   connect(skipButton_, &QPushButton::clicked, this, &OnboardingScreen::skip);
@@ -312,6 +313,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   cardLayout->setContentsMargins(24, 24, 24, 24);
   cardContent_ = new QWidget(card_);
   cardOpacity_ = new QGraphicsOpacityEffect(cardContent_);
+  cardOpacity_->setOpacity(1.0);
   cardContent_->setGraphicsEffect(cardOpacity_);
   auto* content = new QVBoxLayout(cardContent_);
   content->setContentsMargins(0, 0, 0, 0);
@@ -487,7 +489,7 @@ void OnboardingScreen::relayout() {
   const int h = height();
   const int barHeight = topBar_->sizeHint().height();
   topBar_->setGeometry(0, 0, w, barHeight);
-  if (AppLayout::isDesktopWidth(window()->width())) {
+  if (AppLayout::isDesktop(this)) {
     const int areaWidth = qMin(1320, w - 48);
     const int left = (w - areaWidth) / 2;
     const int top = barHeight;
@@ -499,9 +501,6 @@ void OnboardingScreen::relayout() {
     const int cardHeight = qMin(areaHeight, card_->heightForWidth(cardWidth) > 0 ? card_->heightForWidth(cardWidth)
                                                                                    : card_->sizeHint().height());
     card_->setGeometry(left + pagerWidth + 24, top + (areaHeight - cardHeight) / 2, cardWidth, cardHeight);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ShellStyle::background(this));
-    topBar_->setStyleSheet("");
   } else {
     pager_->setRadius(0);
     pager_->setGeometry(0, 0, w, h);

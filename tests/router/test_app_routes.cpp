@@ -1,0 +1,127 @@
+#include <QLabel>
+#include <QTest>
+
+#include "platform/provider_container.h"
+#include "router/app_routes.h"
+#include "router/router_provider.h"
+#include "support/test_env.h"
+#include "support/test_registry.h"
+
+namespace {
+
+// A stored session that a test changes between navigations.
+struct StoreState {
+  StoredSession session;
+};
+
+QCoro::Task<StoredSession> readFrom(std::shared_ptr<StoreState> store) { co_return store->session; }
+
+QString detailOf(QWidget* page) {
+  auto* detail = page ? page->findChild<QLabel*>("placeholderDetail") : nullptr;
+  return detail ? detail->text() : QString();
+}
+
+}  // namespace
+
+class AppRoutesTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void redirect_data() {
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("role");  // empty: none stored
+    QTest::addColumn<bool>("mustChange");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("target");  // empty: the navigation goes through
+
+    // Signed out: only the five public paths.
+    for (const char* open : {"/", "/onboarding", "/login", "/register", "/forgot-password"})
+      QTest::addRow("out %s", open) << false << "" << false << open << "";
+    for (const char* closed : {"/home", "/sales/new", "/agent", "/change-password", "/nowhere"})
+      QTest::addRow("out %s", closed) << false << "" << false << closed << "/login";
+    // A stored role without a token still counts as signed out.
+    QTest::newRow("role without token") << false << "agent" << false << "/agent" << "/login";
+
+    // Forced password change, for every role, everywhere but the change screen.
+    for (const char* role : {"owner", "staff", "agent"}) {
+      QTest::addRow("%s forced /home", role) << true << role << true << "/home" << "/change-password?forced=true";
+      QTest::addRow("%s forced /", role) << true << role << true << "/" << "/change-password?forced=true";
+      QTest::addRow("%s forced /agent", role) << true << role << true << "/agent" << "/change-password?forced=true";
+      QTest::addRow("%s forced change", role) << true << role << true << "/change-password" << "";
+    }
+
+    // Agents are kept out of home, intro slides and sign-up only.
+    QTest::newRow("agent /home") << true << "agent" << false << "/home" << "/agent";
+    QTest::newRow("agent /onboarding") << true << "agent" << false << "/onboarding" << "/agent";
+    QTest::newRow("agent /register") << true << "agent" << false << "/register" << "/agent";
+    QTest::newRow("agent /agent") << true << "agent" << false << "/agent" << "";
+    QTest::newRow("agent /agent/register-entity") << true << "agent" << false << "/agent/register-entity" << "";
+    QTest::newRow("agent /login") << true << "agent" << false << "/login" << "";
+    QTest::newRow("agent /") << true << "agent" << false << "/" << "";
+    QTest::newRow("agent /sales/new") << true << "agent" << false << "/sales/new" << "";
+
+    // Everybody else is kept out of the agent routes only.
+    for (const char* role : {"owner", "staff"}) {
+      QTest::addRow("%s /agent", role) << true << role << false << "/agent" << "/home";
+      QTest::addRow("%s /agent/reset-password", role) << true << role << false << "/agent/reset-password" << "/home";
+      QTest::addRow("%s /agents", role) << true << role << false << "/agents" << "";
+      QTest::addRow("%s /home", role) << true << role << false << "/home" << "";
+      QTest::addRow("%s /onboarding", role) << true << role << false << "/onboarding" << "";
+      QTest::addRow("%s /login", role) << true << role << false << "/login" << "";
+    }
+    QTest::newRow("Agent capitalised is not an agent") << true << "Agent" << false << "/agent" << "/home";
+    QTest::newRow("no role stored") << true << "" << false << "/agent" << "/home";
+  }
+
+  void redirect() {
+    QFETCH(bool, signedIn);
+    QFETCH(QString, role);
+    QFETCH(bool, mustChange);
+    QFETCH(QString, path);
+    QFETCH(QString, target);
+    StoredSession session{signedIn, role.isEmpty() ? std::nullopt : std::optional<QString>(role), mustChange};
+    const auto result = AppRoutes::redirectFor(path, session);
+    QCOMPARE(result.value_or(QString()), target);
+    // Every target passes the rules unchanged: one redirect per navigation.
+    if (result) {
+      const QString targetPath = result->section('?', 0, 0);
+      QVERIFY(!AppRoutes::redirectFor(targetPath, session).has_value());
+    }
+  }
+
+  // The table through the real router: matching order, arguments and the redirect on the path
+  // without its query.
+  void routesThroughTheRouter() {
+    ProviderContainer container;
+    auto store = std::make_shared<StoreState>();
+    store->session = {true, QStringLiteral("owner"), false};
+    AppRouter router(AppRoutes::routerConfig(container, [store] { return readFrom(store); }));
+
+    QVERIFY(QCoro::waitFor(router.go("/inventory/products/new")));
+    QCOMPARE(router.currentState()->pattern, QStringLiteral("/inventory/products/new"));
+    QVERIFY(QCoro::waitFor(router.go("/inventory/products/abc")));
+    QCOMPARE(router.currentState()->pattern, QStringLiteral("/inventory/products/:id"));
+    QCOMPARE(router.currentState()->pathParameter("id"), QStringLiteral("abc"));
+    QVERIFY(QCoro::waitFor(router.go("/expenses/42/edit")));
+    QCOMPARE(router.currentState()->pattern, QStringLiteral("/expenses/:id/edit"));
+
+    QVERIFY(QCoro::waitFor(router.go("/change-password")));
+    QCOMPARE(detailOf(router.navigator()->top()->page), QStringLiteral("forced = false"));
+    QVERIFY(QCoro::waitFor(router.go("/change-password?forced=yes")));
+    QCOMPARE(detailOf(router.navigator()->top()->page), QStringLiteral("forced = false"));
+
+    // The forced flag set in the store counts from the next navigation on.
+    store->session.mustChangePassword = true;
+    QVERIFY(QCoro::waitFor(router.go("/home")));
+    QCOMPARE(router.location(), QStringLiteral("/change-password?forced=true"));
+    QCOMPARE(detailOf(router.navigator()->top()->page), QStringLiteral("forced = true"));
+
+    store->session = {};
+    QVERIFY(QCoro::waitFor(router.go("/sales/new")));
+    QCOMPARE(router.location(), QStringLiteral("/login"));
+    QVERIFY(QCoro::waitFor(router.go("/register")));
+    QCOMPARE(router.location(), QStringLiteral("/register"));
+  }
+};
+
+ZORVEK_TEST(AppRoutesTest);
+#include "test_app_routes.moc"

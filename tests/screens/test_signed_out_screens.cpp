@@ -1,0 +1,333 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "l10n/app_localizations.h"
+#include "platform/overlay_host.h"
+#include "providers/onboarding_step_provider.h"
+#include "router/router_provider.h"
+#include "screens/forgot_password_screen.h"
+#include "screens/login_screen.h"
+#include "screens/onboarding_screen.h"
+#include "screens/shell_fixture.h"
+#include "support/test_env.h"
+#include "support/test_registry.h"
+#include "utils/staff_id.h"
+
+namespace {
+
+const AppLocalizations& english() { return AppLocalizations::forLocale(QLocale(QLocale::English)); }
+const AppLocalizations& swahili() { return AppLocalizations::forLocale(QLocale(QLocale::Swahili)); }
+
+// A window showing the router's pages at `width`, starting at `location`.
+struct ShellWindow {
+  ProviderContainer container;
+  std::shared_ptr<FakeShell> shell = installFakeShell(container);
+  QWidget window;
+
+  explicit ShellWindow(const QString& location, int width = 800) {
+    auto& router = container.read(routerProvider);
+    router.navigator()->setParent(&window);
+    window.resize(width, 900);
+    router.navigator()->resize(window.size());
+    window.show();
+    QCoro::waitFor(router.go(location));
+  }
+  AppRouter& router() { return container.read(routerProvider); }
+  QWidget* page() { return router().navigator()->top()->page; }
+  template <class T>
+  T* find(const QString& name) {
+    return window.findChild<T*>(name);
+  }
+};
+
+QString visibleError(QWidget* root, const QString& name) {
+  auto* label = root->findChild<QLabel*>(name);
+  return label && !label->isHidden() ? label->text() : QString();
+}
+
+}  // namespace
+
+class OnboardingTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void stepNotifierIgnoresIndicesOutside() {
+    OnboardingStepNotifier step;
+    step.goToStep(4);
+    QCOMPARE(step.state(), 4);
+    step.goToStep(5);
+    step.goToStep(-1);
+    QCOMPARE(step.state(), 4);
+  }
+
+  void firstHeadlineKeepsItsSpace() {
+    const auto slides = OnboardingScreen::slidesFor(english());
+    QCOMPARE(slides.size(), 5);
+    QCOMPARE(slides[0].headlineStart + " " + slides[0].headlineEnd, QStringLiteral("Run your business with confidence."));
+    QCOMPARE(OnboardingScreen::slidesFor(swahili())[4].kicker, QStringLiteral("Kukua"));
+  }
+
+  void keysDotsAndLastSlide() {
+    ScopedManualClock clock;
+    ShellWindow w("/onboarding");
+    auto* screen = qobject_cast<OnboardingScreen*>(w.page());
+    QVERIFY(screen);
+    auto& step = w.container.read(onboardingStepProvider);
+    auto* back = w.find<QToolButton>("backButton");
+    QVERIFY(back->isHidden());
+    QTest::keyClick(screen, Qt::Key_Left);
+    QCOMPARE(step.state(), 0);
+
+    // The third dot from slide 1 goes straight to slide 3.
+    auto* dots = w.window.findChild<QWidget*>("stepDots");
+    QTest::mouseClick(dots, Qt::LeftButton, {}, QPoint(22 + 6 + 6 + 6 + 3, dots->height() / 2));
+    QCOMPARE(step.state(), 2);
+    QCOMPARE(w.find<QLabel>("slideCounter")->text(), QStringLiteral("3 / 5"));
+    QVERIFY(!back->isHidden());
+
+    QTest::keyClick(screen, Qt::Key_Right);
+    QTest::keyClick(screen, Qt::Key_Right);
+    QCOMPARE(step.state(), 4);
+    auto* skip = w.find<QPushButton>("skipButton");
+    QVERIFY(!skip->isEnabled());
+    QCOMPARE(w.find<QPushButton>("primaryAction")->accessibleName(), QStringLiteral("Get Started"));
+    QTest::keyClick(screen, Qt::Key_Right);
+    QVERIFY(waitUntil([&] { return w.router().location() == "/login"; }));
+    QCOMPARE(w.router().navigator()->depth(), 1);
+
+    // The index outlives the screen: coming back shows the slide last seen.
+    QCoro::waitFor(w.router().go("/onboarding"));
+    QCOMPARE(w.find<QLabel>("slideCounter")->text(), QStringLiteral("5 / 5"));
+  }
+
+  void skipGoesToSignIn() {
+    ShellWindow w("/onboarding");
+    QTest::mouseClick(w.find<QPushButton>("skipButton"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.router().location() == "/login"; }));
+  }
+};
+
+class LoginTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void identifierRules_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");  // empty: valid
+    const QString enterAny = "Please enter your email, phone, or Staff ID";
+    const QString badEmail = "Please enter a valid email address";
+    const QString invalid = "Enter a valid email, phone, or Staff ID";
+    QTest::newRow("empty") << "" << enterAny;
+    QTest::newRow("blanks") << "   " << enterAny;
+    QTest::newRow("staff id") << "STF-AB23CD" << "";
+    QTest::newRow("staff id lower") << "stf-ab23cd" << "";
+    QTest::newRow("staff id with 1") << "STF-AB1CDE" << invalid;
+    QTest::newRow("staff id seven") << "STF-ABCDEFG" << invalid;
+    QTest::newRow("phone with spaces") << " 0712 345 678 " << "";
+    QTest::newRow("six digits") << "123456" << invalid;
+    QTest::newRow("seven digits") << "1234567" << "";
+    QTest::newRow("fifteen digits") << "123456789012345" << "";
+    QTest::newRow("sixteen digits") << "1234567890123456" << invalid;
+    QTest::newRow("domain without dot") << "owner@shop" << badEmail;
+    QTest::newRow("email") << "owner.one@duka.co.tz" << "";
+    QTest::newRow("long top level") << "owner@duka.store" << badEmail;
+    QTest::newRow("empty local part") << "@duka.co" << badEmail;
+  }
+  void identifierRules() {
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    QCOMPARE(LoginSheet::validateIdentifier(text, english()).value_or(QString()), error);
+  }
+
+  void passwordRules() {
+    QCOMPARE(LoginSheet::validatePassword("", english()).value_or(""), QStringLiteral("Please enter your password"));
+    QCOMPARE(LoginSheet::validatePassword("12345", swahili()).value_or(""),
+             QStringLiteral("Nenosiri lazima liwe na herufi 6 au zaidi"));
+    QVERIFY(!LoginSheet::validatePassword("      ", english()));
+  }
+
+  void staffIdFormatter() {
+    const TextEditingValue typed = StaffIdAwareInputFormatter::formatEditUpdate({}, {"stf-ab23cd", 3});
+    QCOMPARE(typed.text, QStringLiteral("STF-AB23CD"));
+    QCOMPARE(typed.cursor, 10);
+    QCOMPARE(StaffIdAwareInputFormatter::formatEditUpdate({}, {"stf", 3}).text, QStringLiteral("stf"));
+    QCOMPARE(StaffIdAwareInputFormatter::formatEditUpdate({}, {"stf-me@x.co", 5}).text, QStringLiteral("STF-ME@X.CO"));
+    QVERIFY(isStaffId("  stf-ab23cd "));
+  }
+
+  // Enter pressed again while a sign-in runs sends nothing more.
+  void repeatedEnterSendsOneSignIn() {
+    ShellWindow w("/login", 1300);
+    w.shell->holdSignIn = true;
+    w.shell->stored = {true, QStringLiteral("owner"), false};
+    auto* identifier = w.find<QLineEdit>("identifierField");
+    auto* password = w.find<QLineEdit>("passwordField");
+    QTest::keyClicks(identifier, " stf-ab23cd");
+    QCOMPARE(identifier->text(), QStringLiteral(" STF-AB23CD"));
+    QTest::keyClicks(password, "secret1");
+    for (int i = 0; i < 3; ++i) QTest::keyClick(password, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return w.router().location() == "/home"; }));
+    QCOMPARE(w.shell->signIns, QStringList{"STF-AB23CD|secret1"});
+  }
+
+  void targetsAfterSignIn_data() {
+    QTest::addColumn<bool>("mustChange");
+    QTest::addColumn<bool>("agent");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("owner") << false << false << "/home";
+    QTest::newRow("agent") << false << true << "/agent";
+    QTest::newRow("forced agent") << true << true << "/change-password?forced=true";
+  }
+  void targetsAfterSignIn() {
+    QFETCH(bool, mustChange);
+    QFETCH(bool, agent);
+    QFETCH(QString, target);
+    ShellWindow w("/login", 1300);
+    // The redirect reads the store, which the sign-in has filled by now.
+    w.shell->stored = {true, agent ? std::optional<QString>("agent") : std::optional<QString>("owner"), mustChange};
+    w.shell->signInOutcome = {.succeeded = true, .mustChangePassword = mustChange, .isAgent = agent};
+    w.find<QLineEdit>("identifierField")->setText("owner@duka.co.tz");
+    w.find<QLineEdit>("passwordField")->setText("secret1");
+    QTest::mouseClick(w.find<QPushButton>("signInButton"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.router().location() == target; }));
+  }
+
+  void invalidInputSendsNothing() {
+    ShellWindow w("/login", 1300);
+    w.find<QLineEdit>("identifierField")->setText("12345");
+    QTest::mouseClick(w.find<QPushButton>("signInButton"), Qt::LeftButton);
+    QCOMPARE(visibleError(&w.window, "identifierError"), QStringLiteral("Enter a valid email, phone, or Staff ID"));
+    QCOMPARE(visibleError(&w.window, "passwordError"), QStringLiteral("Please enter your password"));
+    QVERIFY(w.shell->signIns.isEmpty());
+  }
+
+  void failedSignInStays() {
+    ShellWindow w("/login", 1300);
+    w.shell->signInOutcome = {.succeeded = false, .errorMessage = "Invalid credentials"};
+    w.find<QLineEdit>("identifierField")->setText("owner@duka.co.tz");
+    w.find<QLineEdit>("passwordField")->setText("wrongpw");
+    QTest::mouseClick(w.find<QPushButton>("signInButton"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.shell->signIns.size() == 1; }));
+    QVERIFY(waitUntil([&] { return w.find<QPushButton>("signInButton")->isEnabled(); }));
+    QCOMPARE(w.router().location(), QStringLiteral("/login"));
+    QCOMPARE(w.find<QLineEdit>("passwordField")->text(), QStringLiteral("wrongpw"));
+  }
+
+  void narrowSheetClosesBeforeRecovery() {
+    ShellWindow w("/login", 800);
+    QVERIFY(w.find<QWidget>("loginFormPanel")->isHidden());
+    QTest::mouseClick(w.find<QPushButton>("openSignInButton"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.find<QWidget>("loginFormSheet") != nullptr; }));
+    QTest::mouseClick(w.find<QWidget>("loginFormSheet")->findChild<QPushButton*>("forgotPasswordLink"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.router().location() == "/forgot-password"; }));
+    QCOMPARE(OverlayHost::of(&w.window)->depth(), 0);
+    QCOMPARE(w.router().navigator()->depth(), 2);
+  }
+};
+
+class PasswordRecoveryTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void masks_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("phone") << "+255712345678" << "+25571234****";
+    QTest::newRow("short") << "1234" << "1234";
+    QTest::newRow("two letters") << "jo@duka.co" << "j***@duka.co";
+    QTest::newRow("long local") << "owner@duka.co" << "o***r@duka.co";
+    QTest::newRow("empty local") << "@duka.co" << "***@duka.co";
+    QTest::newRow("two ats") << "a@b@c" << "a@b@c";
+  }
+  void masks() {
+    QFETCH(QString, text);
+    QFETCH(QString, masked);
+    QCOMPARE(text.contains('@') ? ForgotPasswordScreen::maskEmail(text) : ForgotPasswordScreen::maskPhone(text), masked);
+  }
+
+  void phoneRequestAndReset() {
+    ShellWindow w("/login");
+    w.router().push("/forgot-password");
+    QVERIFY(waitUntil([&] { return w.router().location() == "/forgot-password"; }));
+    auto* phone = w.find<QLineEdit>("phoneField");
+    QTest::keyClicks(phone, "07a12345678999");
+    QCOMPARE(phone->text(), QStringLiteral("0712345678"));
+    QTest::mouseClick(w.find<QPushButton>("sendResetCodeButton"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.shell->recoveries.size() == 1; }));
+    QCOMPARE(w.shell->recoveries[0], QStringLiteral("forgot:+255712345678"));
+    QVERIFY(waitUntil([&] { return w.find<QStackedWidget>("recoverySteps")->currentIndex() == 1; }));
+    QVERIFY(w.find<QLabel>("codeSentMessage")->text().contains("+25571234****"));
+
+    auto* code = w.find<QLineEdit>("codeField");
+    QTest::keyClicks(code, "1234567");
+    QCOMPARE(code->text(), QStringLiteral("123456"));
+    w.find<QLineEdit>("newPasswordField")->setText("newpass1");
+    w.find<QLineEdit>("confirmPasswordField")->setText("newpass2");
+    QTest::mouseClick(w.find<QPushButton>("resetPasswordButton"), Qt::LeftButton);
+    QCOMPARE(visibleError(&w.window, "confirmPasswordError"), QStringLiteral("Passwords do not match"));
+    QCOMPARE(w.shell->recoveries.size(), 1);
+
+    w.find<QLineEdit>("confirmPasswordField")->setText("newpass1");
+    QTest::mouseClick(w.find<QPushButton>("resetPasswordButton"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.router().location() == "/login"; }));
+    QCOMPARE(w.shell->recoveries[1], QStringLiteral("reset:+255712345678|123456|newpass1|newpass1"));
+    QCOMPARE(w.router().navigator()->depth(), 1);
+  }
+
+  void identifierRules_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("phone 08") << "modePhone" << "0812345678" << "Enter a valid Tanzanian mobile number" << "";
+    QTest::newRow("phone empty") << "modePhone" << "" << "Phone number is required" << "";
+    QTest::newRow("phone without 0") << "modePhone" << "712345678" << "" << "+255712345678";
+    QTest::newRow("email as typed") << "modeEmail" << " Owner@Duka.co " << "" << "Owner@Duka.co";
+    QTest::newRow("email no dot") << "modeEmail" << "owner@duka" << "Enter a valid email address" << "";
+    QTest::newRow("staff id") << "modeStaffId" << "stf-ab23cd" << "" << "STF-AB23CD";
+    QTest::newRow("staff id short") << "modeStaffId" << "STF-AB23C" << "Enter a valid Staff ID (STF-XXXXXX)" << "";
+  }
+  void identifierRules() {
+    QFETCH(QString, mode);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    QFETCH(QString, sent);
+    ShellWindow w("/forgot-password");
+    QTest::mouseClick(w.find<QPushButton>(mode), Qt::LeftButton);
+    const QString field = mode == "modePhone" ? "phoneField" : mode == "modeEmail" ? "emailField" : "staffIdField";
+    QTest::keyClicks(w.find<QLineEdit>(field), text);
+    QTest::mouseClick(w.find<QPushButton>("sendResetCodeButton"), Qt::LeftButton);
+    if (!error.isEmpty()) {
+      QCOMPARE(visibleError(&w.window, "identifierError"), error);
+      QVERIFY(w.shell->recoveries.isEmpty());
+      return;
+    }
+    QVERIFY(waitUntil([&] { return w.shell->recoveries.size() == 1; }));
+    QCOMPARE(w.shell->recoveries[0], "forgot:" + sent);
+  }
+
+  void failureStaysAndResendReturnsToStepOne() {
+    ShellWindow w("/forgot-password");
+    QTest::mouseClick(w.find<QPushButton>("modeStaffId"), Qt::LeftButton);
+    QTest::keyClicks(w.find<QLineEdit>("staffIdField"), "STF-AB23CD");
+    w.shell->recoveryFailure = "Failed to send reset code";
+    QTest::mouseClick(w.find<QPushButton>("sendResetCodeButton"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.find<QPushButton>("sendResetCodeButton")->isEnabled(); }));
+    QCOMPARE(w.find<QStackedWidget>("recoverySteps")->currentIndex(), 0);
+
+    w.shell->recoveryFailure.clear();
+    QTest::mouseClick(w.find<QPushButton>("sendResetCodeButton"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.find<QStackedWidget>("recoverySteps")->currentIndex() == 1; }));
+    QVERIFY(w.find<QLabel>("codeSentMessage")->text().contains("STF-AB23CD"));
+    QTest::mouseClick(w.find<QPushButton>("resendButton"), Qt::LeftButton);
+    QCOMPARE(w.find<QStackedWidget>("recoverySteps")->currentIndex(), 0);
+    QCOMPARE(w.find<QLineEdit>("staffIdField")->text(), QStringLiteral("STF-AB23CD"));
+    QCOMPARE(w.shell->recoveries.size(), 2);
+  }
+};
+
+ZORVEK_TEST(OnboardingTest);
+ZORVEK_TEST(LoginTest);
+ZORVEK_TEST(PasswordRecoveryTest);
+#include "test_signed_out_screens.moc"
