@@ -17,7 +17,8 @@
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
 #include "screens/shell_style.h"
-#include "screens/shell_toast.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_toast.h"
 #include "services/shell_services.h"
 #include "utils/staff_id.h"
 #include "utils/tanzania_phone.h"
@@ -61,12 +62,12 @@ QWidget* passwordRow(QWidget* parent, QLineEdit* edit, const QString& eyeName) {
   eye->setObjectName(eyeName);
   eye->setAutoRaise(true);
   eye->setCursor(Qt::PointingHandCursor);
-  eye->setText(QStringLiteral("👁"));
+  eye->setIcon(AppIcons::icon("visibility", ShellStyle::onSurfaceVariant(parent)));
   layout->addWidget(eye);
   QObject::connect(eye, &QToolButton::clicked, edit, [edit, eye] {
     const bool hidden = edit->echoMode() == QLineEdit::Password;
     edit->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-    eye->setText(hidden ? QStringLiteral("🙈") : QStringLiteral("👁"));
+    eye->setIcon(AppIcons::icon(hidden ? "visibility_off" : "visibility", ShellStyle::onSurfaceVariant(eye)));
   });
   return row;
 }
@@ -91,7 +92,7 @@ QString primaryStyle(const QWidget* context) {
 }
 
 QString linkStyle(const QWidget* context) {
-  return QStringLiteral("QPushButton{border:none;color:%1;font-weight:600;padding:4px;}"
+  return QStringLiteral("QPushButton{border:none;background:transparent;color:%1;font-weight:600;padding:4px;}"
                         "QPushButton:disabled{color:%2;}")
       .arg(ShellStyle::css(ShellStyle::primary(context)), ShellStyle::css(ShellStyle::onSurfaceVariant(context)));
 }
@@ -111,7 +112,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   barRow->setContentsMargins(8, 8, 16, 8);
   auto* backArrow = new QToolButton(appBar);
   backArrow->setObjectName("appBarBack");
-  backArrow->setText(QStringLiteral("←"));
+  backArrow->setIcon(AppIcons::icon("arrow_back", ShellStyle::onSurface(this)));
   backArrow->setAutoRaise(true);
   backArrow->setCursor(Qt::PointingHandCursor);
   backArrow->setStyleSheet("font-size:20px;padding:6px 10px;");
@@ -427,7 +428,7 @@ QCoro::Task<> ForgotPasswordScreen::requestOtp(QPointer<ForgotPasswordScreen> se
   if (!self) co_return;
   self->setBusy(false);
   if (failure) {
-    showShellToast(self, *failure, true);
+    showAppToast(self, *failure, true);
     co_return;
   }
   self->sentTo_ = *identifier;
@@ -449,11 +450,11 @@ QCoro::Task<> ForgotPasswordScreen::resetPassword(QPointer<ForgotPasswordScreen>
   if (!self) co_return;
   if (failure) {
     self->setBusy(false);
-    showShellToast(self, *failure, true);
+    showAppToast(self, *failure, true);
     co_return;
   }
   const auto& l = AppLocalizations::of(self);
-  showShellToast(self->window(), l.text("Password reset successfully. Please sign in.",
+  showAppToast(self->window(), l.text("Password reset successfully. Please sign in.",
                                         "Nenosiri limewekwa upya. Tafadhali ingia."),
                  false);
   container->read(routerProvider).go("/login");

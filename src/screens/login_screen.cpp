@@ -14,7 +14,8 @@
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
 #include "screens/shell_style.h"
-#include "screens/shell_toast.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_toast.h"
 #include "services/shell_services.h"
 #include "utils/app_images.h"
 #include "utils/staff_id.h"
@@ -86,7 +87,7 @@ QString fieldStyle(const QWidget* context) {
 }
 
 QString linkStyle(const QWidget* context) {
-  return QStringLiteral("QPushButton{border:none;color:%1;font-weight:600;padding:4px;}")
+  return QStringLiteral("QPushButton{border:none;background:transparent;color:%1;font-weight:600;padding:4px;}")
       .arg(ShellStyle::css(ShellStyle::primary(context)));
 }
 
@@ -142,7 +143,7 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
   eye_ = new QToolButton(passwordRow);
   eye_->setObjectName("passwordVisibility");
   eye_->setCursor(Qt::PointingHandCursor);
-  eye_->setText(QStringLiteral("👁"));
+  eye_->setIcon(AppIcons::icon("visibility", ShellStyle::onSurfaceVariant(this)));
   eye_->setAutoRaise(true);
   passwordLayout->addWidget(eye_);
   column->addWidget(passwordRow);
@@ -180,7 +181,7 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
   connect(eye_, &QToolButton::clicked, this, [this] {
     const bool hidden = password_->echoMode() == QLineEdit::Password;
     password_->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-    eye_->setText(hidden ? QStringLiteral("🙈") : QStringLiteral("👁"));
+    eye_->setIcon(AppIcons::icon(hidden ? "visibility_off" : "visibility", ShellStyle::onSurfaceVariant(this)));
   });
   connect(forgot_, &QPushButton::clicked, this, [this] { leaveTo("/forgot-password", true); });
   connect(create_, &QPushButton::clicked, this, [this] { leaveTo("/register", true); });
@@ -254,7 +255,7 @@ QCoro::Task<> LoginSheet::signIn(QPointer<LoginSheet> self, ProviderContainer* c
   self->signingIn_ = false;
   self->submit_->setBusy(false);
   if (!outcome.succeeded) {
-    if (!outcome.errorMessage.isEmpty()) showShellToast(self, outcome.errorMessage, true);
+    if (!outcome.errorMessage.isEmpty()) showAppToast(self, outcome.errorMessage, true);
     co_return;
   }
   const QString target = outcome.mustChangePassword ? QStringLiteral("/change-password?forced=true")

@@ -5,14 +5,16 @@
 #include <QPalette>
 #include <QTimer>
 
+#include "theme/theme_controller.h"
+
 namespace ShellStyle {
 
-QColor primary(const QWidget*) { return QColor(0xC6, 0x28, 0x28); }
-QColor background(const QWidget* context) { return context->palette().color(QPalette::Window); }
-QColor surface(const QWidget* context) { return context->palette().color(QPalette::Base); }
-QColor onSurface(const QWidget* context) { return context->palette().color(QPalette::WindowText); }
-QColor onSurfaceVariant(const QWidget* context) { return context->palette().color(QPalette::PlaceholderText); }
-QColor outlineVariant(const QWidget* context) { return context->palette().color(QPalette::Mid); }
+QColor primary(const QWidget* context) { return colors(context).primary; }
+QColor background(const QWidget* context) { return appBackground(context); }
+QColor surface(const QWidget* context) { return colors(context).surface; }
+QColor onSurface(const QWidget* context) { return colors(context).onSurface; }
+QColor onSurfaceVariant(const QWidget* context) { return colors(context).onSurfaceVariant; }
+QColor outlineVariant(const QWidget* context) { return colors(context).outlineVariant; }
 
 QString css(const QColor& c) {
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
