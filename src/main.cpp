@@ -7,6 +7,7 @@
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
 #include "screens/root_view.h"
+#include "services/api_client.h"
 #include "theme/app_fonts.h"
 #include "theme/system_appearance.h"
 #include "theme/theme_controller.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
 
   MyApp root(container);
   root.resize(1280, 800);
+  attachSessionExpiredListener(ApiClient::sessionExpired(), container.read(routerProvider));
   container.read(routerProvider).start();
   root.show();
   return app.exec();

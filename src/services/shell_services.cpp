@@ -1,33 +1,80 @@
 #include "services/shell_services.h"
 
+#include <exception>
+
+#include "services/api_client.h"
+#include "services/auth_service.h"
+#include "services/secure_storage_service.h"
+#include "utils/api_error.h"
+
 namespace {
 
-QCoro::Task<StoredSession> signedOut() { co_return StoredSession{}; }
-QCoro::Task<bool> notRequired() { co_return false; }
-QCoro::Task<RestoredSession> nothingRestored() { co_return RestoredSession{}; }
-QCoro::Task<SignInOutcome> unavailableSignIn(QString, QString) {
-  co_return SignInOutcome{.succeeded = false, .errorMessage = QStringLiteral("Login failed. Please try again.")};
+QCoro::Task<StoredSession> readStore() {
+  SecureStorageService store;
+  StoredSession session;
+  session.isAuthenticated = co_await store.isAuthenticated();
+  if (!session.isAuthenticated) co_return session;
+  session.role = co_await store.getUserRole();
+  session.mustChangePassword = co_await store.getMustChangePassword();
+  co_return session;
 }
-QCoro::Task<void> unavailableForgot(QString) {
-  throw RecoveryError("Failed to send reset code");
-  co_return;
+
+// The release-policy notifier is not part of the application yet: no policy blocks.
+QCoro::Task<bool> noPolicy() { co_return false; }
+
+QCoro::Task<RestoredSession> restoreFromStore() {
+  const StoredSession stored = co_await readStore();
+  co_return RestoredSession{stored.isAuthenticated, stored.role == QStringLiteral("agent")};
 }
-QCoro::Task<void> unavailableReset(QString, QString, QString, QString) {
-  throw RecoveryError("Failed to reset password");
-  co_return;
+
+QCoro::Task<SignInOutcome> signInWithService(QString identifier, QString password) {
+  const QString fallback = QStringLiteral("Login failed. Please try again.");
+  try {
+    AuthService service(std::make_shared<ApiClient>());
+    const LoginResponse answer = co_await service.login(std::move(identifier), std::move(password));
+    co_return SignInOutcome{.succeeded = true,
+                            .mustChangePassword = answer.mustChangePassword,
+                            .isAgent = answer.user.role == QStringLiteral("agent")};
+  } catch (...) {
+    co_return SignInOutcome{.succeeded = false, .errorMessage = ApiError::message(std::current_exception(), fallback)};
+  }
+}
+
+QCoro::Task<void> forgotWithService(QString identifier) {
+  std::optional<QString> failure;
+  try {
+    AuthService service(std::make_shared<ApiClient>());
+    co_await service.forgotPassword(std::move(identifier));
+  } catch (...) {
+    failure = ApiError::message(std::current_exception(), QStringLiteral("Failed to send reset code"));
+  }
+  if (failure) throw RecoveryError(failure->toStdString());
+}
+
+QCoro::Task<void> resetWithService(QString identifier, QString otp, QString newPassword, QString confirmPassword) {
+  std::optional<QString> failure;
+  try {
+    AuthService service(std::make_shared<ApiClient>());
+    co_await service.resetPassword(std::move(identifier), std::move(otp), std::move(newPassword),
+                                   std::move(confirmPassword));
+  } catch (...) {
+    failure = ApiError::message(std::current_exception(), QStringLiteral("Failed to reset password"));
+  }
+  if (failure) throw RecoveryError(failure->toStdString());
 }
 
 }  // namespace
 
 std::shared_ptr<ShellServices> makeApplicationShellServices(ProviderContainer&) {
   auto services = std::make_shared<ShellServices>();
-  services->readStoredSession = signedOut;
-  services->checkReleasePolicy = notRequired;
-  services->restoreSession = nothingRestored;
+  services->readStoredSession = readStore;
+  services->checkReleasePolicy = noPolicy;
+  services->restoreSession = restoreFromStore;
+  // The sync engine joins here once it is part of the application.
   services->prepareSync = [] {};
   services->forceSync = [] {};
-  services->signIn = unavailableSignIn;
-  services->forgotPassword = unavailableForgot;
-  services->resetPassword = unavailableReset;
+  services->signIn = signInWithService;
+  services->forgotPassword = forgotWithService;
+  services->resetPassword = resetWithService;
   return services;
 }
