@@ -292,7 +292,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   skipButton_->setFlat(true);
   skipButton_->setCursor(Qt::PointingHandCursor);
   skipButton_->setFocusPolicy(Qt::NoFocus);
-  skipButton_->setStyleSheet("QPushButton{color:white;font-weight:600;padding:6px 12px;border:none;}");
+  skipButton_->setStyleSheet("QPushButton{color:white;background:transparent;font-weight:600;padding:6px 12px;border:none;}");
   skipOpacity_ = new QGraphicsOpacityEffect(skipButton_);
   skipOpacity_->setOpacity(1.0);
   skipButton_->setGraphicsEffect(skipOpacity_);
@@ -304,11 +304,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   card_->setObjectName("onboardingCard");
   card_->setStyleSheet(QStringLiteral("#onboardingCard{background:%1;border-radius:24px;}")
                            .arg(ShellStyle::css(ShellStyle::surface(this))));
-  auto* shadow = new QGraphicsDropShadowEffect(card_);
-  shadow->setColor(QColor(0, 0, 0, 50));
-  shadow->setOffset(0, 8);
-  shadow->setBlurRadius(32);
-  card_->setGraphicsEffect(shadow);
+  // No shadow effect here: the content's fade is one, and graphics effects do not nest.
   auto* cardLayout = new QVBoxLayout(card_);
   cardLayout->setContentsMargins(24, 24, 24, 24);
   cardContent_ = new QWidget(card_);
@@ -372,11 +368,9 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
 
   cardAnimation_ = new QVariantAnimation(this);
   cardAnimation_->setEasingCurve(QEasingCurve::OutCubic);
-  connect(cardAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-    const double t = v.toDouble();
-    cardOpacity_->setOpacity(t);
-    cardContent_->move(cardContent_->x(), card_->contentsMargins().top() + int((1 - t) * 0.08 * cardContent_->height()));
-  });
+  // The card's content fades in on each change of slide; it stays where its layout puts it.
+  connect(cardAnimation_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& v) { cardOpacity_->setOpacity(v.toDouble()); });
 
   connect(primaryButton_, &QPushButton::clicked, this, &OnboardingScreen::next);
   connect(backButton_, &QToolButton::clicked, this, &OnboardingScreen::back);
@@ -509,6 +503,7 @@ void OnboardingScreen::relayout() {
     card_->setGeometry((w - cardWidth) / 2, h - cardHeight - 16, cardWidth, cardHeight);
   }
   pager_->lower();
+  if (card_->layout()) card_->layout()->activate();
 }
 
 #include "onboarding_screen.moc"
