@@ -7,12 +7,14 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
 
 #include <mutex>
 
 #include "config/build_settings.h"
+#include "services/reply_watch.h"
 
 namespace {
 
@@ -66,50 +68,6 @@ ApiErrorKind kindOf(QNetworkReply::NetworkError error) {
   }
 }
 
-// Our own time-outs for one reply: the connect timer runs until the request has gone out (or
-// anything came back), then the receive timer runs and restarts with every piece of the answer.
-// When one fires, it notes which and aborts the reply. Sending a body has no time limit.
-class ReplyTimeouts : public QObject {
- public:
-  ReplyTimeouts(QNetworkReply* reply, std::chrono::milliseconds connectTimeout,
-                std::chrono::milliseconds receiveTimeout)
-      : QObject(reply), reply_(reply), receiveMs_(static_cast<int>(receiveTimeout.count())) {
-    connect_.setSingleShot(true);
-    receive_.setSingleShot(true);
-    QObject::connect(&connect_, &QTimer::timeout, this, [this] { fire(ApiErrorKind::connectTimeout); });
-    QObject::connect(&receive_, &QTimer::timeout, this, [this] { fire(ApiErrorKind::receiveTimeout); });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
-      if (sent > 0) connect_.stop();
-    });
-    QObject::connect(reply, &QNetworkReply::requestSent, this, [this] { answerExpected(); });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, this, [this] { answerExpected(); });
-    QObject::connect(reply, &QNetworkReply::readyRead, this, [this] { answerExpected(); });
-    QObject::connect(reply, &QNetworkReply::finished, this, [this] {
-      connect_.stop();
-      receive_.stop();
-    });
-    connect_.start(static_cast<int>(connectTimeout.count()));
-  }
-
-  std::optional<ApiErrorKind> fired() const { return fired_; }
-
- private:
-  void answerExpected() {
-    connect_.stop();
-    receive_.start(receiveMs_);
-  }
-  void fire(ApiErrorKind kind) {
-    if (fired_ || reply_->isFinished()) return;
-    fired_ = kind;
-    reply_->abort();
-  }
-
-  QNetworkReply* reply_;
-  int receiveMs_;
-  QTimer connect_;
-  QTimer receive_;
-  std::optional<ApiErrorKind> fired_;
-};
 
 }  // namespace
 
@@ -144,7 +102,15 @@ ApiClient::ApiClient(Options options, SecureStorageService storage, QObject* par
 }
 
 ApiClient::~ApiClient() {
-  // Requests still waiting for a refresh end as cancelled rather than waiting forever.
+  // Requests in flight end as cancelled rather than waiting forever for a reply that is gone.
+  // Each request's coroutine resumes from the event loop, after the manager is gone: it owns its
+  // reply from here on, and reads it as cancelled.
+  for (QNetworkReply* reply : nam_->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
+    if (reply->isFinished()) continue;
+    reply->setParent(nullptr);
+    reply->abort();
+  }
+  // So do requests still waiting for a refresh.
   auto pending = std::exchange(pendingRequests_, {});
   for (auto& parked : pending) {
     *parked.outcome = RefreshOutcome{RefreshOutcome::Result::failed, {},
@@ -219,17 +185,21 @@ QCoro::Task<ApiClient::Attempt> ApiClient::send(QNetworkAccessManager* nam, Opti
   QPointer<QNetworkReply> reply = request.body.isPresent()
                                       ? nam->sendCustomRequest(req, request.method, request.body.bytes())
                                       : nam->sendCustomRequest(req, request.method);
-  auto* timeouts = new ReplyTimeouts(reply, options.connectTimeout, options.receiveTimeout);
-  if (!reply->isFinished()) co_await qCoro(reply.data(), &QNetworkReply::finished);
-  if (!reply) {
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> cleanup(reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
+  // Owned by this frame: the signal that ends the wait is delivered from the event loop.
+  QPointer<ReplyWatch> watch = new ReplyWatch(reply, options.connectTimeout, options.receiveTimeout);
+  const auto dropWatch = qScopeGuard([watch] {
+    if (watch) watch->deleteLater();
+  });
+  if (!watch->isDone()) co_await qCoro(watch.data(), &ReplyWatch::done);
+  if (!reply || !watch) {
     attempt.error = ApiException(ApiErrorKind::cancelled, QStringLiteral("The request was cancelled."));
     co_return attempt;
   }
-  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> cleanup(reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
 
   const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
-  if (const auto fired = timeouts->fired()) {
+  if (const auto fired = watch->stoppedAs()) {
     const auto limit = *fired == ApiErrorKind::connectTimeout ? options.connectTimeout : options.receiveTimeout;
     attempt.error = ApiException(*fired, QStringLiteral("%1 took longer than %2 ms.")
                                              .arg(*fired == ApiErrorKind::connectTimeout ? QStringLiteral("Connecting")
@@ -327,7 +297,9 @@ QCoro::Task<ApiResponse> ApiClient::resend(PreparedRequest request, QString toke
 }
 
 QCoro::Task<ApiClient::RefreshOutcome> ApiClient::attemptRefresh() {
+  QPointer<ApiClient> self(this);
   const auto refreshToken = co_await storage_.getRefreshToken();
+  if (!self) throw ApiException(ApiErrorKind::cancelled, QStringLiteral("The client was closed."));
   if (!refreshToken || refreshToken->isEmpty()) {
     qCInfo(apiLog) << "No refresh token stored; the session ends";
     co_return RefreshOutcome{RefreshOutcome::Result::refused, {}, {}};
@@ -342,6 +314,7 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::attemptRefresh() {
   body.insert(QStringLiteral("refresh_token"), *refreshToken);
   PreparedRequest refresh{"POST", QStringLiteral("/auth/refresh"), {}, JsonBody(body), {}};
   Attempt attempt = co_await send(refreshNam.get(), options_, std::move(refresh), std::nullopt);
+  if (!self) throw ApiException(ApiErrorKind::cancelled, QStringLiteral("The client was closed."));
   if (attempt.response) {
     const QJsonValue token = attempt.response->data.toObject().value(QStringLiteral("access_token"));
     if (attempt.response->statusCode == 200 && attempt.response->data.isObject() && token.isString()) {

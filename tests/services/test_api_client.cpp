@@ -355,6 +355,20 @@ class ApiClientTest : public QObject {
     }
   }
 
+  void closingTheClientCancelsWhatIsInFlight() {
+    FakeResponse hang = FakeResponse::json(QJsonObject{});
+    hang.hang = true;
+    server->onResponse("GET", "/api/v1/slow", hang);
+    auto client = std::make_unique<ApiClient>(options());
+    auto pending = capture(client->get("/slow"));
+    QVERIFY(waitUntil([&] { return server->countOf("GET", "/api/v1/slow") == 1; }));
+    client.reset();
+    const auto r = QCoro::waitFor(std::move(pending));
+    server->releaseHangs();
+    QVERIFY(r.error);
+    QCOMPARE(r.error->kind(), ApiErrorKind::cancelled);
+  }
+
   void sharedClientComesFromItsProvider() {
     ApiClient::setDefaultOptions(options());
     ProviderContainer container;
