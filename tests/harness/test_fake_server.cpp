@@ -94,7 +94,9 @@ class FakeServerTest : public QObject {
     });
     QNetworkAccessManager nam;
     const auto a = send(nam, "POST", server.baseUrl() + "/api/v1/sales/orders", "{}");
-    QCOMPARE(handled.load(), 1);
+    // Qt sends a request once more by itself when a connection closes before any answer, so
+    // the handler may have run twice; the client still ends with a transport error.
+    QVERIFY(handled.load() >= 1);
     QVERIFY(a.error != QNetworkReply::NoError);
     QVERIFY(a.error < QNetworkReply::ContentAccessDenied);  // a transport error, not an HTTP status
   }

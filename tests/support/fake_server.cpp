@@ -5,7 +5,30 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <stdexcept>
+
+namespace {
+// httplib gives handlers no access to their socket, so find it among the process's open
+// descriptors by the client's port (both ends are on 127.0.0.1) and shut it down.
+void shutdownConnection(int clientPort) {
+  for (int fd = 3; fd < 4096; ++fd) {
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+    sockaddr_in peer{};
+    socklen_t len = sizeof(peer);
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET) continue;
+    if (ntohs(peer.sin_port) != clientPort) continue;
+    ::shutdown(fd, SHUT_RDWR);
+    return;
+  }
+}
+}  // namespace
 
 QJsonValue RecordedRequest::json() const {
   QJsonParseError error{};
@@ -58,9 +81,9 @@ FakeServer::FakeServer(int port) : server_(std::make_unique<httplib::Server>()) 
       res.set_header(it.key().toStdString(), it.value().toStdString());
     }
     if (answer.dropConnection) {
-      // Promise a body and then close: the client sees the connection end without an answer.
-      res.set_content_provider(
-          1024, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+      // Cut the connection before a single byte of the answer leaves: the client sees the
+      // connection end without any answer, as when a server dies after storing the write.
+      shutdownConnection(req.remote_port);
       return;
     }
     res.set_content(answer.body.toStdString(), answer.contentType.toStdString());
