@@ -7,7 +7,9 @@ SQLite::Statement& DbJobContext::prepare(const std::string& sql) {
   if (it == cache_.end()) {
     it = cache_.emplace(sql, std::make_unique<SQLite::Statement>(db, sql)).first;
   } else {
-    it->second->reset();
+    // tryReset: reset() would rethrow the error of the statement's last failed run, which made
+    // a statement unusable for good after one failure (a busy database, a refused write).
+    it->second->tryReset();
     it->second->clearBindings();
   }
   return *it->second;

@@ -1,0 +1,253 @@
+#include "providers/auth_provider.h"
+
+#include <QPointer>
+#include <QSettings>
+#include <QVariant>
+
+#include <exception>
+#include <utility>
+
+#include "config/crash_reporting_config.h"
+#include "repositories/database_providers.h"
+#include "utils/api_error.h"
+
+namespace {
+
+const QString kThemeModeKey = QStringLiteral("app_theme_mode");
+// Set when a sign-out could not wipe the local tables; the next sign-in wipes them first.
+const QString kWipePendingKey = QStringLiteral("local_data_wipe_pending");
+
+bool wipePending() { return QSettings().value(kWipePendingKey).toBool(); }
+void setWipePending(bool pending) {
+  QSettings settings;
+  if (pending) settings.setValue(kWipePendingKey, true);
+  else settings.remove(kWipePendingKey);
+  settings.sync();
+}
+
+// Every preference goes except the theme mode, which outlives the session.
+void clearPreferencesKeepingThemeMode() {
+  QSettings settings;
+  const QVariant themeMode = settings.value(kThemeModeKey);
+  settings.clear();
+  if (themeMode.isValid()) settings.setValue(kThemeModeKey, themeMode);
+  settings.sync();
+}
+
+}  // namespace
+
+AuthState AuthState::copyWith(Changes changes) const {
+  AuthState next = *this;
+  if (changes.isAuthenticated) next.isAuthenticated = *changes.isAuthenticated;
+  if (changes.isLoading) next.isLoading = *changes.isLoading;
+  if (changes.mustChangePassword) next.mustChangePassword = *changes.mustChangePassword;
+  next.errorMessage = std::move(changes.errorMessage);
+  if (changes.user) next.user = std::move(changes.user);
+  if (changes.tenant) next.tenant = std::move(changes.tenant);
+  if (changes.activeBranch) next.activeBranch = std::move(changes.activeBranch);
+  if (changes.branches) next.branches = std::move(*changes.branches);
+  return next;
+}
+
+AuthNotifier::AuthNotifier(AuthService& service, ProviderContainer& container, SecureStorageService storage,
+                           QObject* parent)
+    : StateNotifier<AuthState>(AuthState{}, parent),
+      service_(service),
+      container_(container),
+      storage_(std::move(storage)) {}
+
+LocalDataOwner AuthNotifier::dataOwner() { return LocalDataOwner(container_.read(appDatabaseProvider)); }
+
+void AuthNotifier::applyLoginResponse(const LoginResponse& response) {
+  apply({.isAuthenticated = true,
+         .isLoading = false,
+         .mustChangePassword = response.mustChangePassword,
+         .user = response.user,
+         .tenant = response.tenant,
+         .activeBranch = response.activeBranch,
+         .branches = response.branches});
+}
+
+QCoro::Task<> AuthNotifier::claimLocalData(DataOwnerIds ids) {
+  std::exception_ptr error;
+  try {
+    if (wipePending()) {
+      co_await container_.read(appDatabaseProvider).wipeAllLocalData();
+      setWipePending(false);
+    }
+    LocalDataOwner owner = dataOwner();
+    auto claim = owner.claim(std::move(ids), LocalDataOwner::WipeUnknown::yes);
+    co_await std::move(claim);
+    co_return;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  // Another account's data may still be there: the new session must not be used with it.
+  try {
+    co_await service_.logout();
+  } catch (...) {
+  }
+  std::rethrow_exception(error);
+}
+
+QCoro::Task<bool> AuthNotifier::login(QString identifier, QString password) {
+  apply({.isLoading = true});
+  try {
+    auto signIn = service_.login(std::move(identifier), std::move(password));
+    const LoginResponse response = co_await std::move(signIn);
+    auto claim = claimLocalData(DataOwnerIds{response.tenant.id, response.user.id});
+    co_await std::move(claim);
+    applyLoginResponse(response);
+    CrashReportingConfig::setUser(response.user, response.tenant);
+    co_return true;
+  } catch (...) {
+    apply({.isAuthenticated = false,
+           .isLoading = false,
+           .errorMessage = ApiError::message(std::current_exception())});
+    co_return false;
+  }
+}
+
+QCoro::Task<> AuthNotifier::checkAuthStatus() {
+  apply({.isLoading = true});
+  try {
+    if (co_await service_.isAuthenticated()) {
+      const std::optional<User> user = co_await service_.getCurrentUser();
+      const std::optional<Tenant> tenant = co_await service_.getCurrentTenant();
+      const std::optional<Branch> activeBranch = co_await service_.getActiveBranch();
+      const QList<Branch> branches = co_await service_.getBranches();
+      if (user) {
+        // The stored session wrote these tables unless a sign-in stopped half-way.
+        LocalDataOwner owner = dataOwner();
+        auto claim = owner.claim(DataOwnerIds{tenant ? tenant->id : user->tenantId, user->id},
+                                 LocalDataOwner::WipeUnknown::no);
+        co_await std::move(claim);
+      }
+      apply({.isAuthenticated = true,
+             .isLoading = false,
+             .mustChangePassword = user && user->mustChangePassword,
+             .user = user,
+             .tenant = tenant,
+             .activeBranch = activeBranch,
+             .branches = branches});
+      CrashReportingConfig::setUser(user, tenant);
+    } else {
+      apply({.isAuthenticated = false, .isLoading = false});
+      CrashReportingConfig::clearUser();
+    }
+  } catch (...) {
+    apply({.isAuthenticated = false,
+           .isLoading = false,
+           .errorMessage = QStringLiteral("Failed to check auth status: ") +
+                           ApiError::message(std::current_exception())});
+  }
+}
+
+void AuthNotifier::commitLogin(const LoginResponse& response) {
+  applyLoginResponse(response);
+  [[maybe_unused]] auto task = claimAfterRegistration(response);
+}
+
+QCoro::Task<> AuthNotifier::claimAfterRegistration(LoginResponse response) {
+  QPointer<AuthNotifier> self(this);
+  try {
+    auto claim = claimLocalData(DataOwnerIds{response.tenant.id, response.user.id});
+    co_await std::move(claim);
+  } catch (...) {
+    if (!self) co_return;
+    // The session was dropped with the foreign data still present: back to signed out.
+    setState(AuthState{}.copyWith({.errorMessage = ApiError::message(std::current_exception())}));
+    co_return;
+  }
+  CrashReportingConfig::setUser(response.user, response.tenant);
+}
+
+QCoro::Task<> AuthNotifier::logout() {
+  apply({.isLoading = true});
+  // Every step runs even when an earlier one failed: sign-out always ends the session.
+  std::exception_ptr firstError;
+  try {
+    co_await container_.read(appDatabaseProvider).wipeAllLocalData();
+  } catch (...) {
+    firstError = std::current_exception();
+  }
+  clearPreferencesKeepingThemeMode();
+  // The rows are still there: whoever signs in next, they are wiped first.
+  if (firstError) setWipePending(true);
+  try {
+    co_await service_.logout();
+  } catch (...) {
+    if (!firstError) firstError = std::current_exception();
+  }
+  CrashReportingConfig::clearUser();
+  AuthState signedOut;
+  if (firstError) signedOut.errorMessage = QStringLiteral("Logout failed: ") + ApiError::message(firstError);
+  setState(std::move(signedOut));
+}
+
+QCoro::Task<bool> AuthNotifier::switchBranch(QString branchId) {
+  if (!state().isOwner()) {
+    apply({.errorMessage = refusedBranchSwitchText()});
+    co_return false;
+  }
+  if (state().activeBranch && state().activeBranch->id == branchId) co_return true;
+  try {
+    if (co_await container_.read(syncDaoProvider).unresolvedCountForBranchSwitch() > 0) {
+      apply({.errorMessage = unresolvedChangesText()});
+      co_return false;
+    }
+  } catch (...) {
+    apply({.errorMessage = ApiError::message(std::current_exception())});
+    co_return false;
+  }
+  apply({.isLoading = true});
+  try {
+    auto serverSwitch = service_.switchBranch(std::move(branchId));
+    const BranchSwitchResult result = co_await std::move(serverSwitch);
+    co_await container_.read(appDatabaseProvider).wipeAllLocalData();
+    if (const std::optional<User> user = state().user) {
+      // The wipe took the owner mark with it; the tables still belong to this account.
+      LocalDataOwner owner = dataOwner();
+      auto record = owner.record(DataOwnerIds{state().tenant ? state().tenant->id : user->tenantId, user->id});
+      co_await std::move(record);
+    }
+    apply({.isLoading = false, .activeBranch = result.branch});
+    CrashReportingConfig::setUser(state().user, state().tenant);
+    if (forcedSync_) {
+      auto sync = forcedSync_();
+      co_await std::move(sync);
+    }
+    co_return true;
+  } catch (...) {
+    apply({.isLoading = false, .errorMessage = ApiError::message(std::current_exception())});
+    co_return false;
+  }
+}
+
+QCoro::Task<> AuthNotifier::applyTenant(Tenant tenant) {
+  auto save = storage_.saveTenantName(tenant.name);
+  co_await std::move(save);
+  apply({.tenant = std::move(tenant)});
+}
+
+QCoro::Task<> AuthNotifier::refreshUserProfile() {
+  std::optional<User> user = co_await service_.getCurrentUser();
+  apply({.user = std::move(user)});
+}
+
+QCoro::Task<> AuthNotifier::updateBranches(QList<Branch> branches) {
+  QList<OrderedJsonObject> stored;
+  for (const Branch& branch : branches) stored.append(branch.toJson());
+  auto save = storage_.saveBranches(std::move(stored));
+  co_await std::move(save);
+  apply({.branches = std::move(branches)});
+}
+
+QCoro::Task<> AuthNotifier::setMustChangePasswordFalse() {
+  co_await storage_.saveMustChangePassword();
+  std::optional<User> user;
+  if (state().user) user = state().user->copyWith();
+  apply({.mustChangePassword = false, .user = std::move(user)});
+}
+
+void AuthNotifier::clearError() { apply(AuthState::Changes()); }

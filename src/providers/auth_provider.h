@@ -1,0 +1,107 @@
+#pragma once
+
+// The session as the screens see it: who is signed in, for which business and branch, and what
+// the user may do. AuthNotifier replaces the whole AuthState on every change.
+//
+//   AuthNotifier& auth = container.read(authProvider);
+//   if (co_await auth.login(identifier, password)) router.go(auth.state().homeRoute());
+//   watchNotifier(&auth, this, [this, &auth] { render(auth.state()); });
+//   if (auth.state().hasPermission("sales:view")) ...
+//
+// The local tables belong to one account at a time (LocalDataOwner): signing in as another
+// account wipes them before the session is used; sign-out wipes them and always ends the session.
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "models/auth_models.h"
+#include "platform/notifier.h"
+#include "platform/provider_container.h"
+#include "repositories/local_data_owner.h"
+#include "services/auth_service.h"
+#include "services/secure_storage_service.h"
+
+struct AuthState {
+  bool isAuthenticated = false;
+  bool isLoading = false;
+  bool mustChangePassword = false;
+  std::optional<QString> errorMessage;
+  std::optional<User> user;
+  std::optional<Tenant> tenant;
+  std::optional<Branch> activeBranch;
+  QList<Branch> branches;
+
+  bool hasPermission(const QString& key) const { return user && user->hasPermission(key); }
+  bool isOwner() const { return user && user->isOwner(); }
+  bool isAgent() const { return user && user->isAgent(); }
+  QString homeRoute() const { return isAgent() ? QStringLiteral("/agent") : QStringLiteral("/home"); }
+
+  // Absent arguments keep the current value, except the error text: a copy without one clears it.
+  struct Changes {
+    std::optional<bool> isAuthenticated{};
+    std::optional<bool> isLoading{};
+    std::optional<bool> mustChangePassword{};
+    std::optional<QString> errorMessage{};
+    std::optional<User> user{};
+    std::optional<Tenant> tenant{};
+    std::optional<Branch> activeBranch{};
+    std::optional<QList<Branch>> branches{};
+  };
+  AuthState copyWith(Changes changes) const;
+};
+
+class AuthNotifier : public StateNotifier<AuthState> {
+  Q_OBJECT
+ public:
+  // The texts of the session (English only).
+  static QString refusedBranchSwitchText() { return QStringLiteral("Only the business owner can switch branches."); }
+  static QString unresolvedChangesText() {
+    return QStringLiteral("Resolve or sync all local changes before switching branches.");
+  }
+
+  AuthNotifier(AuthService& service, ProviderContainer& container, SecureStorageService storage,
+               QObject* parent = nullptr);
+
+  QCoro::Task<bool> login(QString identifier, QString password);
+  // Restores the session from the secure store, without the network.
+  QCoro::Task<> checkAuthStatus();
+  // Takes a registration answer the service has already stored.
+  void commitLogin(const LoginResponse& response);
+  // Wipes local data, preferences (the theme mode stays) and the secure store. Always ends the
+  // session; a step that failed leaves its text in the state's error.
+  QCoro::Task<> logout();
+  // Owners only. Refused while queued writes still need the server.
+  QCoro::Task<bool> switchBranch(QString branchId);
+  QCoro::Task<> applyTenant(Tenant tenant);
+  QCoro::Task<> refreshUserProfile();
+  QCoro::Task<> updateBranches(QList<Branch> branches);
+  QCoro::Task<> setMustChangePasswordFalse();
+  void clearError();
+
+  // The forced sync pass that follows a branch switch, awaited (the sync engine's flush).
+  void setForcedSync(std::function<QCoro::Task<void>()> forcedSync) { forcedSync_ = std::move(forcedSync); }
+
+ private:
+  void apply(AuthState::Changes changes) { setState(state().copyWith(std::move(changes))); }
+  void applyLoginResponse(const LoginResponse& response);
+  LocalDataOwner dataOwner();
+  // Makes the local tables this account's before the new session is used; on failure the
+  // stored session is dropped so that nothing runs under it.
+  QCoro::Task<> claimLocalData(DataOwnerIds ids);
+  QCoro::Task<> claimAfterRegistration(LoginResponse response);
+
+  AuthService& service_;
+  ProviderContainer& container_;
+  SecureStorageService storage_;
+  std::function<QCoro::Task<void>()> forcedSync_;
+};
+
+inline const Provider<AuthNotifier> authProvider{"authProvider", [](ProviderContainer& c) {
+                                                   return std::make_shared<AuthNotifier>(c.read(authServiceProvider), c,
+                                                                                         SecureStorageService());
+                                                 }};

@@ -1,0 +1,63 @@
+#include "repositories/local_data_owner.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <string>
+#include <utility>
+
+#include "database/app_database.h"
+
+namespace {
+
+// Key prefix of the owner row in sync_meta; the rest of the key is a JSON array [tenant, user].
+const QString kPrefix = QStringLiteral("data_owner:");
+
+std::string ownerKey(const DataOwnerIds& ids) {
+  const QJsonArray pair{ids.tenantId, ids.userId};
+  return (kPrefix + QString::fromUtf8(QJsonDocument(pair).toJson(QJsonDocument::Compact))).toStdString();
+}
+
+std::optional<DataOwnerIds> parseKey(const QString& key) {
+  const QJsonDocument doc = QJsonDocument::fromJson(key.mid(kPrefix.size()).toUtf8());
+  const QJsonArray pair = doc.array();
+  if (!doc.isArray() || pair.size() != 2 || !pair[0].isString() || !pair[1].isString()) return std::nullopt;
+  return DataOwnerIds{pair[0].toString(), pair[1].toString()};
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<DataOwnerIds>> LocalDataOwner::owner() {
+  auto job = [](DbJobContext& c) -> std::optional<QString> {
+    SQLite::Statement& q = c.prepare("SELECT entity FROM sync_meta WHERE entity GLOB 'data_owner:*' LIMIT 1");
+    if (!q.executeStep()) return std::nullopt;
+    return QString::fromStdString(q.getColumn(0).getString());
+  };
+  const std::optional<QString> key = co_await db_.run(std::move(job));
+  if (!key) co_return std::nullopt;
+  co_return parseKey(*key);
+}
+
+QCoro::Task<bool> LocalDataOwner::claim(DataOwnerIds ids, WipeUnknown wipeUnknown) {
+  const std::optional<DataOwnerIds> current = co_await owner();
+  const bool foreign = current ? !(*current == ids) : wipeUnknown == WipeUnknown::yes;
+  if (foreign) co_await db_.wipeAllLocalData();
+  if (foreign || !current) {
+    auto mark = record(std::move(ids));
+    co_await std::move(mark);
+  }
+  co_return foreign;
+}
+
+QCoro::Task<> LocalDataOwner::record(DataOwnerIds ids) {
+  auto job = [key = ownerKey(ids)](DbJobContext& c) {
+    c.transaction([&] {
+      c.db.exec("DELETE FROM sync_meta WHERE entity GLOB 'data_owner:*'");
+      SQLite::Statement& insert = c.prepare("INSERT INTO sync_meta (entity, last_pulled_at) VALUES (?, NULL)");
+      insert.bind(1, key);
+      insert.exec();
+    });
+    c.markChanged("sync_meta");
+  };
+  co_await db_.run(std::move(job));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// Which account the local tables belong to, kept in the database itself so that a different
+// account never sees them and never pushes their queued writes under its own token.
+//
+//   LocalDataOwner owner(db);
+//   co_await owner.claim(tenantId, userId, LocalDataOwner::WipeUnknown::yes);  // wipes foreign data
+//
+// The mark is a row of sync_meta whose key carries the tenant and user ids; the wipe deletes it
+// along with everything else, so an empty database has no owner.
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class AppDatabase;
+
+struct DataOwnerIds {
+  QString tenantId;
+  QString userId;
+  friend bool operator==(const DataOwnerIds&, const DataOwnerIds&) = default;
+};
+
+class LocalDataOwner {
+ public:
+  // Whether data of no recorded owner is wiped: a sign-in cannot vouch for it, a restored
+  // session (the store still holds the account that wrote it) can.
+  enum class WipeUnknown { no, yes };
+
+  explicit LocalDataOwner(AppDatabase& db) : db_(db) {}
+
+  QCoro::Task<std::optional<DataOwnerIds>> owner();
+  // Wipes every local table unless they belong to this account, then records it as the owner.
+  // Answers whether a wipe ran.
+  QCoro::Task<bool> claim(DataOwnerIds ids, WipeUnknown wipeUnknown);
+  // Records the owner without looking at the data (after a wipe of the account's own making).
+  QCoro::Task<> record(DataOwnerIds ids);
+
+ private:
+  AppDatabase& db_;
+};

@@ -1,0 +1,161 @@
+#pragma once
+
+// What the session tests share: a real database file, the fake server behind every HTTP client,
+// the in-memory secure store, the preferences, and one provider container.
+
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTest>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "config/crash_reporting_config.h"
+#include "platform/crash_reporter.h"
+#include "database/tables/tables.h"
+#include "platform/provider_container.h"
+#include "platform/secure_store.h"
+#include "providers/auth_provider.h"
+#include "repositories/database_providers.h"
+#include "support/fake_server.h"
+#include "support/test_env.h"
+
+namespace session_test {
+
+template <class T>
+QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<T>* result, std::exception_ptr* error) {
+  try {
+    result->emplace(co_await std::move(task));
+  } catch (...) {
+    *error = std::current_exception();
+  }
+}
+inline QCoro::Task<void> capture(QCoro::Task<void> task, std::exception_ptr* error) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    *error = std::current_exception();
+  }
+}
+
+// Awaits a task in a test; a failure of the task is rethrown here.
+template <class T>
+T await(QCoro::Task<T>&& task) {
+  std::optional<T> result;
+  std::exception_ptr error;
+  QCoro::waitFor(capture(std::move(task), &result, &error));
+  if (error) std::rethrow_exception(error);
+  return std::move(*result);
+}
+inline void await(QCoro::Task<void>&& task) {
+  std::exception_ptr error;
+  QCoro::waitFor(capture(std::move(task), &error));
+  if (error) std::rethrow_exception(error);
+}
+
+template <class F>
+auto job(AppDatabase& db, F body) -> QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> {
+  co_return co_await db.run(std::move(body));
+}
+
+struct Account {
+  QString tenantId;
+  QString userId;
+  QString role = QStringLiteral("owner");
+  QString accessToken = QStringLiteral("access-1");
+  QString refreshToken = QStringLiteral("refresh-1");
+};
+
+inline QJsonObject branchJson(const QString& id, const QString& name) {
+  return QJsonObject{{"id", id}, {"tenant_id", "t-1"}, {"name", name}, {"code", name.left(3).toUpper()}};
+}
+
+// A sign-in answer of the server for the account.
+inline QJsonObject loginAnswer(const Account& a) {
+  return QJsonObject{
+      {"access_token", a.accessToken},
+      {"refresh_token", a.refreshToken},
+      {"token_type", "bearer"},
+      {"must_change_password", false},
+      {"tenant", QJsonObject{{"id", a.tenantId}, {"name", "Duka " + a.tenantId}, {"subdomain", a.tenantId}}},
+      {"user", QJsonObject{{"id", a.userId},
+                           {"name", "Asha " + a.userId},
+                           {"email", a.userId + "@example.co.tz"},
+                           {"role", a.role},
+                           {"tenant_id", a.tenantId},
+                           {"permissions", QJsonArray{"sales:view"}}}},
+      {"active_branch", branchJson("b-1", "Kariakoo")},
+      {"branches", QJsonArray{branchJson("b-1", "Kariakoo"), branchJson("b-2", "Mwenge")}},
+  };
+}
+
+}  // namespace session_test
+
+struct SessionFixture {
+  TempDir dir;
+  QString path = dir.file(QStringLiteral("zorvek.db"));
+  FakeServer server;
+  std::shared_ptr<InMemorySecureStore> store = std::make_shared<InMemorySecureStore>();
+  std::unique_ptr<ProviderContainer> container;
+
+  explicit SessionFixture(std::optional<QString> databasePath = std::nullopt) {
+    if (databasePath) path = *databasePath;
+    SecureStore::installShared(store);
+    ApiClient::setDefaultOptions(ApiClient::Options{server.baseUrl(), std::chrono::seconds(5), std::chrono::seconds(5)});
+    ApiClient::sessionExpired().setValue(false);
+    CrashReporter::instance().resetScope();
+    QSettings().clear();
+    container = std::make_unique<ProviderContainer>();
+    const QString file = path;
+    container->overrideProvider(appDatabaseProvider,
+                                [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
+  }
+  ~SessionFixture() {
+    container.reset();
+    ApiClient::setDefaultOptions(std::nullopt);
+    CrashReporter::instance().resetScope();
+  }
+
+  AuthNotifier& auth() { return container->read(authProvider); }
+  const AuthState& state() { return auth().state(); }
+  AppDatabase& db() { return container->read(appDatabaseProvider); }
+
+  // Answers the next sign-ins as this account.
+  void serve(const session_test::Account& account) {
+    server.onJson("POST", "/api/v1/auth/login", 200, session_test::loginAnswer(account));
+  }
+  bool login(const session_test::Account& account, const QString& password = QStringLiteral("siri-1234")) {
+    serve(account);
+    return session_test::await(auth().login(account.userId + "@example.co.tz", password));
+  }
+
+  // A queued write in the given status (data the account left on the device).
+  void queueRow(int status, const QString& branch = QStringLiteral("b-1")) {
+    exec("INSERT INTO sync_queue (operation_id, branch_id, entity_type, entity_local_id, http_method, endpoint,"
+         " payload_json, status, created_at, next_retry_at) VALUES (lower(hex(randomblob(16))), '" +
+         branch.toStdString() + "', 'customer', 'c-1', 'POST', '/sales/customers', '{}', " + std::to_string(status) +
+         ", 1765700000, 1765700000)");
+  }
+  void exec(const std::string& sql) {
+    session_test::await(session_test::job(db(), [sql](DbJobContext& c) { c.db.exec(sql); }));
+  }
+  qint64 scalar(const std::string& sql) {
+    return session_test::await(
+        session_test::job(db(), [sql](DbJobContext& c) { return qint64(c.db.execAndGet(sql).getInt64()); }));
+  }
+  // Rows over every local table; `withOwnerMark` false leaves out the row naming the data's account.
+  qint64 totalRows(bool withOwnerMark = true) {
+    return session_test::await(session_test::job(db(), [withOwnerMark](DbJobContext& c) {
+      qint64 n = 0;
+      for (const TableInfo* table : allTables())
+        n += c.db.execAndGet(std::string("SELECT count(*) FROM \"") + table->name + "\"").getInt64();
+      if (!withOwnerMark) n -= c.db.execAndGet("SELECT count(*) FROM sync_meta WHERE entity GLOB 'data_owner:*'").getInt64();
+      return n;
+    }));
+  }
+  qint64 queueRows() { return scalar("SELECT count(*) FROM sync_queue"); }
+};

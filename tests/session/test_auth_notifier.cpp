@@ -1,0 +1,332 @@
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
+
+#include "session_fixture.h"
+#include "support/test_registry.h"
+
+using session_test::Account;
+using session_test::await;
+
+namespace {
+const Account owner{"t-1", "u-1"};
+}
+
+class AuthSignInTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void signInOpensSessionStoresItAndSetsCrashScope() {
+    SessionFixture f;
+    QVERIFY(f.login(owner));
+
+    const AuthState& s = f.state();
+    QVERIFY(s.isAuthenticated);
+    QVERIFY(!s.isLoading);
+    QVERIFY(!s.errorMessage);
+    QCOMPARE(s.user->id, QString("u-1"));
+    QCOMPARE(s.tenant->id, QString("t-1"));
+    QCOMPARE(s.activeBranch->id, QString("b-1"));
+    QCOMPARE(s.branches.size(), 2);
+    QVERIFY(s.hasPermission("inventory:view"));  // owners hold every key
+    QCOMPARE(s.homeRoute(), QString("/home"));
+    QCOMPARE(f.store->values().value("access_token"), QString("access-1"));
+
+    const auto& scope = CrashReporter::instance();
+    QCOMPARE(scope.user()->id, QString("u-1"));
+    QCOMPARE(scope.user()->data.value("tenant_name").toString(), QString("Duka t-1"));
+    QCOMPARE(scope.tags().value("tenant_id"), QString("t-1"));
+    QCOMPARE(scope.tags().value("user_role"), QString("owner"));
+  }
+
+  void failedSignInKeepsSignedOut_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("2xx other than 200") << 201 << session_test::loginAnswer(owner) << "Login failed. Please try again.";
+    QTest::newRow("refused with detail") << 401 << QJsonObject{{"detail", "Invalid credentials"}}
+                                         << "Invalid credentials";
+    QTest::newRow("server error without text") << 500 << QJsonObject{} << "Login failed. Please try again.";
+  }
+  void failedSignInKeepsSignedOut() {
+    QFETCH(int, status);
+    QFETCH(QJsonObject, body);
+    QFETCH(QString, error);
+    SessionFixture f;
+    f.server.onJson("POST", "/api/v1/auth/login", status, body);
+
+    QVERIFY(!await(f.auth().login("asha", "pw")));
+    QVERIFY(!f.state().isAuthenticated);
+    QVERIFY(!f.state().isLoading);
+    QVERIFY(!f.state().errorMessage->isEmpty());
+    if (status != 500) QCOMPARE(*f.state().errorMessage, error);
+    QVERIFY(f.store->values().isEmpty());
+    QVERIFY(!CrashReporter::instance().user());
+
+    // Any later change without an error text clears it.
+    await(f.auth().updateBranches({}));
+    QVERIFY(!f.state().errorMessage);
+  }
+
+  void restoreReadsTheStoreWithoutNetwork() {
+    SessionFixture f;
+    f.login(Account{"t-1", "u-7", "cashier"});
+    f.container = std::make_unique<ProviderContainer>();  // the next start
+    const QString file = f.path;
+    f.container->overrideProvider(appDatabaseProvider,
+                                  [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
+    CrashReporter::instance().resetScope();
+    const int requestsBefore = static_cast<int>(f.server.requests().size());
+
+    await(f.auth().checkAuthStatus());
+    const AuthState& s = f.state();
+    QVERIFY(s.isAuthenticated);
+    QVERIFY(!s.isLoading);
+    QCOMPARE(s.user->id, QString("u-7"));
+    QCOMPARE(s.user->branchId, std::optional<QString>("b-1"));
+    QVERIFY(s.hasPermission("sales:view"));
+    QVERIFY(!s.hasPermission("inventory:view"));
+    QCOMPARE(s.tenant->name, QString("Duka t-1"));
+    QCOMPARE(s.activeBranch->name, QString("Kariakoo"));
+    QCOMPARE(s.branches.size(), 2);
+    QCOMPARE(CrashReporter::instance().user()->id, QString("u-7"));
+    QCOMPARE(static_cast<int>(f.server.requests().size()), requestsBefore);
+  }
+
+  void restoreWithoutUsableSession_data() {
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<bool>("authenticated");
+    QTest::newRow("no token") << QString() << false;
+    QTest::newRow("empty token") << QString("") << false;
+    QTest::newRow("token without user") << QString("access-1") << true;
+  }
+  void restoreWithoutUsableSession() {
+    QFETCH(QString, token);
+    QFETCH(bool, authenticated);
+    SessionFixture f;
+    if (!token.isNull()) f.store->setValue("access_token", token);
+    CrashReporter::instance().setUser(CrashReporter::User{"old", std::nullopt, "Old", {}});
+
+    await(f.auth().checkAuthStatus());
+    QCOMPARE(f.state().isAuthenticated, authenticated);
+    QVERIFY(!f.state().errorMessage);
+    QVERIFY(!f.state().user);
+    QVERIFY(!f.state().hasPermission("sales:view"));
+    QCOMPARE(f.state().homeRoute(), QString("/home"));
+    QVERIFY(!CrashReporter::instance().user());
+  }
+
+  void smallUpdatesStoreThenChangeState() {
+    SessionFixture f;
+    f.login(owner);
+    f.server.onJson("POST", "/api/v1/auth/login", 200, {});  // unused afterwards
+
+    f.store->setValue("user_name", "Asha Mpya");
+    await(f.auth().refreshUserProfile());
+    QCOMPARE(f.state().user->name, QString("Asha Mpya"));
+
+    Tenant tenant = *f.state().tenant;
+    tenant.name = "Duka Jipya";
+    await(f.auth().applyTenant(tenant));
+    QCOMPARE(f.state().tenant->name, QString("Duka Jipya"));
+    QCOMPARE(f.store->values().value("tenant_name"), QString("Duka Jipya"));
+
+    f.store->setValue("must_change_password", "true");
+    await(f.auth().refreshUserProfile());
+    QVERIFY(f.state().user->mustChangePassword);
+    await(f.auth().setMustChangePasswordFalse());
+    QVERIFY(!f.state().mustChangePassword);
+    QVERIFY(!f.state().user->mustChangePassword);
+    QCOMPARE(f.store->values().value("must_change_password"), QString("false"));
+  }
+};
+ZORVEK_TEST(AuthSignInTest);
+
+class AuthSignOutTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void signOutLeavesOnlyThemeModeAndNothingElse() {
+    SessionFixture f;
+    f.login(owner);
+    f.queueRow(0);
+    f.exec("INSERT INTO sync_meta (entity, last_pulled_at) VALUES ('global', 1765700000)");
+    {
+      QSettings settings;
+      settings.setValue("app_theme_mode", "dark");
+      settings.setValue("app_language_code", "sw");
+      settings.setValue("dismissed_update_build", 41);
+    }
+    f.store->setValue("setup_checklist_dismissed", "true");
+
+    await(f.auth().logout());
+
+    QCOMPARE(QSettings().allKeys(), QStringList{"app_theme_mode"});
+    QCOMPARE(QSettings().value("app_theme_mode").toString(), QString("dark"));
+    QVERIFY(f.store->values().isEmpty());
+    QCOMPARE(f.totalRows(), 0);
+    QVERIFY(!CrashReporter::instance().user());
+    const AuthState& s = f.state();
+    QVERIFY(!s.isAuthenticated && !s.isLoading && !s.errorMessage && !s.user && !s.tenant && !s.activeBranch);
+    QVERIFY(s.branches.isEmpty());
+    QVERIFY(f.server.requestsTo("POST", "/api/v1/auth/logout").empty());
+  }
+
+  // A wipe that fails still ends the session, and the next sign-in, even by the same account,
+  // starts from empty tables.
+  void failedWipeStillEndsSession() {
+    SessionFixture f;
+    f.login(owner);
+    f.queueRow(0);
+    f.exec("CREATE TRIGGER refuse_wipe BEFORE DELETE ON sync_queue BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+    await(f.auth().logout());
+    f.exec("DROP TRIGGER refuse_wipe");
+    QVERIFY(f.state().errorMessage->startsWith("Logout failed: "));
+    QVERIFY(!f.state().isAuthenticated);
+    QVERIFY(!f.state().isLoading);
+    QVERIFY(!f.state().user);
+    QVERIFY(f.store->values().isEmpty());
+    QVERIFY(!CrashReporter::instance().user());
+    QCOMPARE(f.queueRows(), 1);
+
+    const bool again = f.login(owner);
+    QVERIFY2(again, qPrintable(f.state().errorMessage.value_or("")));
+    QCOMPARE(f.totalRows(false), 0);
+  }
+};
+ZORVEK_TEST(AuthSignOutTest);
+
+class AuthBranchSwitchTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void refusedSwitchChangesNothing_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("branch");
+    QTest::addColumn<int>("queuedStatus");  // -1: nothing queued
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("staff") << "cashier" << "b-2" << -1 << false << AuthNotifier::refusedBranchSwitchText();
+    QTest::newRow("already active") << "owner" << "b-1" << 3 << true << QString();
+    QTest::newRow("failed write") << "owner" << "b-2" << 3 << false << AuthNotifier::unresolvedChangesText();
+    QTest::newRow("conflict") << "owner" << "b-2" << 5 << false << AuthNotifier::unresolvedChangesText();
+    QTest::newRow("pending write") << "super_admin" << "b-2" << 0 << false << AuthNotifier::unresolvedChangesText();
+  }
+  void refusedSwitchChangesNothing() {
+    QFETCH(QString, role);
+    QFETCH(QString, branch);
+    QFETCH(int, queuedStatus);
+    QFETCH(bool, result);
+    QFETCH(QString, error);
+    SessionFixture f;
+    f.login(Account{"t-1", "u-1", role});
+    if (queuedStatus >= 0) f.queueRow(queuedStatus);
+    const qint64 rows = f.totalRows();
+    const QMap<QString, QString> stored = f.store->values();
+
+    QCOMPARE(await(f.auth().switchBranch(branch)), result);
+    QCOMPARE(f.state().errorMessage.value_or(QString()), error);
+    QVERIFY(!f.state().isLoading);
+    QCOMPARE(f.state().activeBranch->id, QString("b-1"));
+    QCOMPARE(f.totalRows(), rows);
+    QCOMPARE(f.store->values(), stored);
+    QVERIFY(f.server.requestsTo("POST", "/api/v1/auth/switch-branch").empty());
+  }
+
+  void switchWipesSetsBranchAndAwaitsForcedPull() {
+    SessionFixture f;
+    f.login(owner);
+    f.queueRow(4);  // completed writes do not hold a switch back
+    f.exec("INSERT INTO sync_meta (entity, last_pulled_at) VALUES ('global', 1765700000)");
+    f.server.onJson("POST", "/api/v1/auth/switch-branch", 200,
+                    QJsonObject{{"access_token", "access-b2"},
+                                {"refresh_token", "refresh-b2"},
+                                {"branch", session_test::branchJson("b-2", "Mwenge")}});
+    // The forced sync pass: it sees the wiped tables and the new branch's token, and the switch
+    // answers only after it has ended.
+    bool syncEnded = false;
+    qint64 rowsSeenBySync = -1;
+    QString tokenSeenBySync;
+    f.auth().setForcedSync([&]() -> QCoro::Task<void> {
+      rowsSeenBySync = f.totalRows(false);
+      tokenSeenBySync = f.store->values().value("access_token");
+      QTimer timer;
+      timer.setSingleShot(true);
+      timer.start(50);
+      co_await timer;
+      syncEnded = true;
+    });
+
+    QVERIFY(await(f.auth().switchBranch("b-2")));
+    QVERIFY(syncEnded);
+    QCOMPARE(rowsSeenBySync, 0);
+    QCOMPARE(tokenSeenBySync, QString("access-b2"));
+
+    const auto switched = f.server.requestsTo("POST", "/api/v1/auth/switch-branch");
+    QCOMPARE(switched.size(), size_t(1));
+    QCOMPARE(switched[0].json().toObject(), (QJsonObject{{"branch_id", "b-2"}}));
+    const AuthState& s = f.state();
+    QVERIFY(!s.isLoading && !s.errorMessage);
+    QCOMPARE(s.activeBranch->id, QString("b-2"));
+    QCOMPARE(s.user->id, QString("u-1"));
+    QCOMPARE(s.tenant->id, QString("t-1"));
+    QCOMPARE(s.branches.size(), 2);
+    QCOMPARE(f.store->values().value("access_token"), QString("access-b2"));
+    QCOMPARE(f.store->values().value("user_id"), QString("u-1"));
+
+    // The tables still belong to this account: a restart keeps them.
+    f.queueRow(4);
+    await(f.auth().checkAuthStatus());
+    QCOMPARE(f.queueRows(), 1);
+  }
+
+  void failedSwitchReportsServerText() {
+    SessionFixture f;
+    f.login(owner);
+    f.queueRow(4);
+    f.server.onJson("POST", "/api/v1/auth/switch-branch", 403, QJsonObject{{"detail", "Branch is closed"}});
+
+    QVERIFY(!await(f.auth().switchBranch("b-2")));
+    QCOMPARE(*f.state().errorMessage, QString("Branch is closed"));
+    QVERIFY(!f.state().isLoading);
+    QCOMPARE(f.state().activeBranch->id, QString("b-1"));
+    QCOMPARE(f.queueRows(), 1);
+  }
+};
+ZORVEK_TEST(AuthBranchSwitchTest);
+
+// The local tables belong to the account that wrote them.
+class LocalDataOwnershipTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void signInAfterForcedSignOut_data() {
+    QTest::addColumn<QString>("tenant");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("keepsData");
+    QTest::newRow("same account") << "t-1" << "u-1" << true;
+    QTest::newRow("other tenant") << "t-2" << "u-9" << false;
+    QTest::newRow("other user of the tenant") << "t-1" << "u-2" << false;
+  }
+  void signInAfterForcedSignOut() {
+    QFETCH(QString, tenant);
+    QFETCH(QString, user);
+    QFETCH(bool, keepsData);
+    SessionFixture f;
+    f.login(owner);
+    f.queueRow(0);
+    f.queueRow(3);
+    f.store->clear();  // what the HTTP client does when the session expires
+
+    QVERIFY(f.login(Account{tenant, user}));
+    QCOMPARE(f.queueRows(), keepsData ? 2 : 0);
+    QVERIFY(f.server.requestsTo("POST", "/api/v1/sales/customers").empty());
+  }
+};
+ZORVEK_TEST(LocalDataOwnershipTest);
+
+#include "test_auth_notifier.moc"

@@ -1,0 +1,91 @@
+#include <QJsonObject>
+#include <QStringList>
+#include <QTest>
+
+#include "session_fixture.h"
+#include "support/test_registry.h"
+
+using session_test::Account;
+using session_test::await;
+
+namespace {
+
+// Every message written while an instance lives, whatever its category.
+class MessageCapture {
+ public:
+  MessageCapture() {
+    lines().clear();
+    previous() = qInstallMessageHandler(&MessageCapture::handle);
+  }
+  ~MessageCapture() { qInstallMessageHandler(previous()); }
+  const QStringList& all() const { return lines(); }
+
+ private:
+  static QStringList& lines() {
+    static QStringList l;
+    return l;
+  }
+  static QtMessageHandler& previous() {
+    static QtMessageHandler h = nullptr;
+    return h;
+  }
+  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    lines().append(QString::fromUtf8(context.category ? context.category : "") + ": " + message);
+    if (previous()) previous()(type, context, message);
+  }
+};
+
+QString scopeText() {
+  const CrashReporter& scope = CrashReporter::instance();
+  QString text;
+  if (const auto& user = scope.user()) {
+    text += user->id + user->username + user->email.value_or(QString()) +
+            QString::fromUtf8(QJsonDocument(user->data).toJson());
+  }
+  for (auto it = scope.tags().begin(); it != scope.tags().end(); ++it) text += it.key() + it.value();
+  return text;
+}
+
+}  // namespace
+
+class SessionSecretsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // A whole session, with a token refresh in the middle, writes no secret anywhere.
+  void noSecretReachesLogsOrCrashScope() {
+    const QString password = "PW-7731-siri";
+    const Account account{"t-1", "u-1", "owner", "AT-9911-siri", "RT-5521-siri"};
+    const QStringList secrets{password, account.accessToken, account.refreshToken, "AT2-4410-siri", "AT3-8812-siri",
+                              "RT3-6603-siri"};
+    SessionFixture f;
+    MessageCapture capture;
+
+    QVERIFY(f.login(account, password));
+    QString scopeDuring = scopeText();
+    QVERIFY(scopeDuring.contains("u-1"));
+
+    // The first token has expired: the switch is refused once, the token refreshed, and sent again.
+    f.server.on("POST", "/api/v1/auth/switch-branch", [&](const RecordedRequest& r) {
+      if (r.header("Authorization") == "Bearer " + account.accessToken)
+        return FakeResponse::json(401, QJsonObject{{"detail", "Token expired"}});
+      return FakeResponse::json(QJsonObject{{"access_token", "AT3-8812-siri"},
+                                            {"refresh_token", "RT3-6603-siri"},
+                                            {"branch", session_test::branchJson("b-2", "Mwenge")}});
+    });
+    f.server.onJson("POST", "/api/v1/auth/refresh", 200, QJsonObject{{"access_token", "AT2-4410-siri"}});
+    QVERIFY(await(f.auth().switchBranch("b-2")));
+    QCOMPARE(f.server.requestsTo("POST", "/api/v1/auth/refresh").size(), size_t(1));
+    scopeDuring += scopeText();
+
+    await(f.auth().logout());
+    QVERIFY(!f.state().isAuthenticated);
+
+    QVERIFY(!capture.all().isEmpty());
+    const QString everything = capture.all().join('\n') + scopeDuring + scopeText();
+    for (const QString& secret : secrets) QVERIFY2(!everything.contains(secret), qPrintable(secret));
+  }
+};
+ZORVEK_TEST(SessionSecretsTest);
+
+#include "test_session_secrets.moc"
