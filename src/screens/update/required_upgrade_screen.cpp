@@ -1,0 +1,113 @@
+#include "screens/update/required_upgrade_screen.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
+#include "utils/app_images.h"
+
+namespace {
+
+// Server texts: shown as they are, never read as markup.
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignHCenter);
+  label->setTextInteractionFlags(Qt::NoTextInteraction);
+  return label;
+}
+
+QFont styled(const QFont& base, double pixelSize, int weight) {
+  QFont font = base;
+  font.setPixelSize(static_cast<int>(pixelSize));
+  font.setWeight(static_cast<QFont::Weight>(weight));
+  return font;
+}
+
+}  // namespace
+
+RequiredUpgradeScreen::RequiredUpgradeScreen(AppUpdatePolicy policy, QWidget* parent)
+    : QWidget(parent), policy_(std::move(policy)) {
+  setObjectName(QStringLiteral("requiredUpgradeScreen"));
+  setFocusPolicy(Qt::StrongFocus);
+
+  auto* logo = new QLabel(this);
+  logo->setObjectName(QStringLiteral("requiredUpgradeLogo"));
+  logo->setPixmap(appImage(QStringLiteral("assets/zorvek-red-logo.png"), QSize(72, 72), devicePixelRatioF()));
+  logo->setFixedSize(72, 72);
+
+  auto* title = plainLabel(policy_.title, this);
+  title->setObjectName(QStringLiteral("requiredUpgradeTitle"));
+  title->setFont(styled(font(), 24, 800));
+
+  auto* message = plainLabel(policy_.message, this);
+  message->setObjectName(QStringLiteral("requiredUpgradeMessage"));
+  message->setFont(styled(font(), 16, 400));
+  message->setForegroundRole(QPalette::PlaceholderText);
+
+  latestVersion_ = plainLabel({}, this);
+  latestVersion_->setObjectName(QStringLiteral("requiredUpgradeLatestVersion"));
+  latestVersion_->setFont(styled(font(), 12, 400));
+
+  update_ = new QPushButton(this);
+  update_->setObjectName(QStringLiteral("requiredUpgradeUpdateButton"));
+  update_->setDefault(true);
+  update_->setMinimumHeight(48);
+  update_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+  retry_ = new QPushButton(this);
+  retry_->setObjectName(QStringLiteral("requiredUpgradeRetryButton"));
+  retry_->setFlat(true);
+
+  connect(update_, &QPushButton::clicked, this, &RequiredUpgradeScreen::updateRequested);
+  connect(retry_, &QPushButton::clicked, this, &RequiredUpgradeScreen::retryRequested);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(28, 28, 28, 28);
+  column->setSpacing(0);
+  column->addStretch(1);
+  column->addWidget(logo, 0, Qt::AlignHCenter);
+  column->addSpacing(28);
+  column->addWidget(title);
+  column->addSpacing(12);
+  column->addWidget(message);
+  column->addSpacing(10);
+  column->addWidget(latestVersion_);
+  column->addSpacing(32);
+  column->addWidget(update_);
+  column->addSpacing(10);
+  column->addWidget(retry_, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+
+  relabelOnLanguageChange(this, [this](const AppLocalizations& l10n) {
+    latestVersion_->setText(l10n.text("Latest version: ", "Toleo la sasa: ") + policy_.latestVersionName);
+    update_->setText(l10n.text("Update app", "Sasisha programu"));
+    retry_->setText(l10n.text("Retry", "Jaribu tena"));
+    update_->setAccessibleName(update_->text());
+    retry_->setAccessibleName(retry_->text());
+  });
+}
+
+void RequiredUpgradeScreen::setBusy(bool busy) {
+  update_->setEnabled(!busy);
+  retry_->setEnabled(!busy);
+}
+
+void RequiredUpgradeScreen::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().color(QPalette::Window));
+}
+
+void RequiredUpgradeScreen::keyPressEvent(QKeyEvent* event) {
+  // No way back past the block: Escape and Back are swallowed here.
+  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back || event->matches(QKeySequence::Back)) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
