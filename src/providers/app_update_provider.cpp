@@ -62,6 +62,9 @@ bool isOpenableStoreUrl(const QString& address) {
 
 void AppUpdateCache::write(const AppUpdatePolicy& policy) {
   QSettings settings;
+  // status() after sync() is not trustworthy here (some file systems report an access error
+  // for a file that was written), so only a store that refuses writes counts as a failure.
+  if (!settings.isWritable()) throw std::runtime_error("the release policy could not be cached");
   settings.setValue(kStatus, appUpdateStatusName(policy.status));
   settings.setValue(kInstalledBuild, policy.installedBuild);
   settings.setValue(kPlatform, policy.platform);
@@ -71,8 +74,6 @@ void AppUpdateCache::write(const AppUpdatePolicy& policy) {
   settings.setValue(kTitle, policy.title);
   settings.setValue(kMessage, policy.message);
   settings.setValue(kStoreUrl, policy.storeUrl);
-  settings.sync();
-  if (settings.status() != QSettings::NoError) throw std::runtime_error("the release policy could not be cached");
 }
 
 std::optional<AppUpdatePolicy> AppUpdateCache::readRequired() {

@@ -78,6 +78,7 @@ class AppUpdateGateTest : public QObject {
     QCOMPARE(f.opened->front(), QUrl("https://downloads.zorvek.test/win"));
 
     QSignalSpy lifted(w.gate, &AppUpdateGate::blockLiftedByRetry);
+    f.goOnline();
     f.answerPolicy(policyJson("current", 41, 30));
     QTest::mouseClick(w.find<QPushButton>("requiredUpgradeRetryButton"), Qt::LeftButton);
     QVERIFY(lifted.wait());

@@ -12,6 +12,7 @@
 #include "providers/app_update_provider.h"
 #include "services/api_client.h"
 #include "support/fake_server.h"
+#include "support/test_env.h"
 
 // A container whose release check talks to a fake server, as build 37 of version 1.4.2, with a
 // URL launcher that only records what it was asked to open.
@@ -49,13 +50,15 @@ struct UpdateFixture {
     response.delay = delay;
     server->onResponse("GET", "/api/v1/mobile/version-policy", response);
   }
-  // Every request from now on fails without an answer, as with no connection.
+  // The server goes away: requests fail to connect, as with no network.
   void goOffline() {
-    FakeResponse dropped;
-    dropped.dropConnection = true;
-    server->onResponse("GET", "/api/v1/mobile/version-policy", dropped);
+    port = server->port();
+    server.reset();
   }
-  int checksSent() const { return server->countOf("GET", "/api/v1/mobile/version-policy"); }
+  // A fresh server on the same address, with no routes yet.
+  void goOnline() { server = std::make_unique<FakeServer>(port); }
+  int port = 0;
+  int checksSent() const { return server ? server->countOf("GET", "/api/v1/mobile/version-policy") : 0; }
 };
 
 inline QJsonObject policyJson(const QString& status, int latestBuild, int minimumBuild,

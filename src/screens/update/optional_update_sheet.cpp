@@ -10,6 +10,9 @@
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
 #include "providers/app_update_provider.h"
+#include "theme/app_typography.h"
+#include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
 #include "widgets/app_bottom_sheet.h"
 
 namespace {
@@ -24,7 +27,7 @@ class GrabHandle : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(palette().color(QPalette::Mid));
+    painter.setBrush(colors(this).outlineVariant);
     painter.drawRoundedRect(rect(), 2, 2);
   }
 };
@@ -39,16 +42,14 @@ OptionalUpdateSheet::OptionalUpdateSheet(AppUpdateNotifier& notifier, AppUpdateP
   title->setObjectName(QStringLiteral("optionalUpdateTitle"));
   title->setTextFormat(Qt::PlainText);
   title->setWordWrap(true);
-  QFont titleFont = font();
-  titleFont.setPixelSize(22);
-  titleFont.setWeight(QFont::ExtraBold);
-  title->setFont(titleFont);
+  title->setFont(AppTypography::titleLarge().withWeight(800).font());
 
   auto* message = new QLabel(policy_.message);
   message->setObjectName(QStringLiteral("optionalUpdateMessage"));
   message->setTextFormat(Qt::PlainText);
   message->setWordWrap(true);
   message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  message->setFont(AppTypography::bodyMedium().font());
 
   auto* scroll = new QScrollArea(this);
   scroll->setWidget(message);
@@ -57,7 +58,7 @@ OptionalUpdateSheet::OptionalUpdateSheet(AppUpdateNotifier& notifier, AppUpdateP
 
   later_ = new QPushButton(this);
   later_->setObjectName(QStringLiteral("optionalUpdateLaterButton"));
-  later_->setFlat(true);
+  setVariant(later_, Variant::text);
   updateNow_ = new QPushButton(this);
   updateNow_->setObjectName(QStringLiteral("optionalUpdateNowButton"));
   updateNow_->setDefault(true);

@@ -7,6 +7,9 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "theme/app_typography.h"
+#include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
 #include "l10n/relabel_on_language_change.h"
 #include "utils/app_images.h"
 
@@ -20,13 +23,6 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
   label->setAlignment(Qt::AlignHCenter);
   label->setTextInteractionFlags(Qt::NoTextInteraction);
   return label;
-}
-
-QFont styled(const QFont& base, double pixelSize, int weight) {
-  QFont font = base;
-  font.setPixelSize(static_cast<int>(pixelSize));
-  font.setWeight(static_cast<QFont::Weight>(weight));
-  return font;
 }
 
 }  // namespace
@@ -43,16 +39,16 @@ RequiredUpgradeScreen::RequiredUpgradeScreen(AppUpdatePolicy policy, QWidget* pa
 
   auto* title = plainLabel(policy_.title, this);
   title->setObjectName(QStringLiteral("requiredUpgradeTitle"));
-  title->setFont(styled(font(), 24, 800));
+  title->setFont(AppTypography::headlineSmall().withWeight(800).font());
 
   auto* message = plainLabel(policy_.message, this);
   message->setObjectName(QStringLiteral("requiredUpgradeMessage"));
-  message->setFont(styled(font(), 16, 400));
-  message->setForegroundRole(QPalette::PlaceholderText);
+  message->setFont(AppTypography::bodyLarge().font());
+  setTextTone(message, "muted");
 
   latestVersion_ = plainLabel({}, this);
   latestVersion_->setObjectName(QStringLiteral("requiredUpgradeLatestVersion"));
-  latestVersion_->setFont(styled(font(), 12, 400));
+  latestVersion_->setFont(AppTypography::bodySmall().font());
 
   update_ = new QPushButton(this);
   update_->setObjectName(QStringLiteral("requiredUpgradeUpdateButton"));
@@ -62,7 +58,7 @@ RequiredUpgradeScreen::RequiredUpgradeScreen(AppUpdatePolicy policy, QWidget* pa
 
   retry_ = new QPushButton(this);
   retry_->setObjectName(QStringLiteral("requiredUpgradeRetryButton"));
-  retry_->setFlat(true);
+  setVariant(retry_, Variant::text);
 
   connect(update_, &QPushButton::clicked, this, &RequiredUpgradeScreen::updateRequested);
   connect(retry_, &QPushButton::clicked, this, &RequiredUpgradeScreen::retryRequested);
@@ -100,7 +96,7 @@ void RequiredUpgradeScreen::setBusy(bool busy) {
 
 void RequiredUpgradeScreen::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), palette().color(QPalette::Window));
+  painter.fillRect(rect(), appBackground(this));
 }
 
 void RequiredUpgradeScreen::keyPressEvent(QKeyEvent* event) {
