@@ -7,6 +7,7 @@
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
 #include "screens/root_view.h"
+#include "screens/update/app_update_gate.h"
 #include "services/api_client.h"
 #include "theme/app_fonts.h"
 #include "theme/system_appearance.h"
@@ -27,7 +28,7 @@ int main(int argc, char* argv[]) {
   PlatformSystemAppearance systemAppearance;
   ThemeController theme(container.read(themeModeProvider), systemAppearance);
 
-  MyApp root(container);
+  MyApp root(container, &makeAppUpdateGate);
   root.resize(1280, 800);
   attachSessionExpiredListener(ApiClient::sessionExpired(), container.read(routerProvider));
   container.read(routerProvider).start();

@@ -2,10 +2,12 @@
 
 #include <exception>
 
+#include "providers/app_update_provider.h"
 #include "services/api_client.h"
 #include "services/auth_service.h"
 #include "services/secure_storage_service.h"
 #include "utils/api_error.h"
+#include "utils/sync_log.h"
 
 namespace {
 
@@ -20,7 +22,16 @@ QCoro::Task<StoredSession> readStore() {
 }
 
 // The release-policy notifier is not part of the application yet: no policy blocks.
-QCoro::Task<bool> noPolicy() { co_return false; }
+// Joins a check in flight; a failed check answers from the cached policy, so this never fails.
+QCoro::Task<bool> checkWith(AppUpdateNotifier* updates) {
+  try {
+    auto checking = updates->check();
+    co_await std::move(checking);
+  } catch (const std::exception& e) {
+    syncLog(QStringLiteral("Release check failed"), QString::fromUtf8(e.what()));
+  }
+  co_return updates->isRequired();
+}
 
 QCoro::Task<RestoredSession> restoreFromStore() {
   const StoredSession stored = co_await readStore();
@@ -65,10 +76,11 @@ QCoro::Task<void> resetWithService(QString identifier, QString otp, QString newP
 
 }  // namespace
 
-std::shared_ptr<ShellServices> makeApplicationShellServices(ProviderContainer&) {
+std::shared_ptr<ShellServices> makeApplicationShellServices(ProviderContainer& container) {
   auto services = std::make_shared<ShellServices>();
   services->readStoredSession = readStore;
-  services->checkReleasePolicy = noPolicy;
+  ProviderContainer* c = &container;
+  services->checkReleasePolicy = [c] { return checkWith(&c->read(appUpdateProvider)); };
   services->restoreSession = restoreFromStore;
   // The sync engine joins here once it is part of the application.
   services->prepareSync = [] {};

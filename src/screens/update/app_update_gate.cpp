@@ -7,7 +7,9 @@
 #include "providers/app_update_provider.h"
 #include "screens/update/optional_update_sheet.h"
 #include "screens/update/required_upgrade_screen.h"
+#include "router/router_provider.h"
 #include "services/api_client.h"
+#include "services/shell_services.h"
 #include "utils/sync_log.h"
 
 AppUpdateGate::AppUpdateGate(ProviderContainer& container, QWidget* child, QWidget* parent)
@@ -84,4 +86,33 @@ QCoro::Task<> AppUpdateGate::retry() {
   retrying_ = false;
   if (screen_) screen_->setBusy(false);
   if (!notifier_.isRequired()) emit blockLiftedByRetry();
+}
+
+namespace {
+
+QCoro::Task<> continueAfterLiftedBlock(ProviderContainer* container) {
+  ShellServices& services = container->read(shellServicesProvider);
+  RestoredSession session;
+  try {
+    auto restoring = services.restoreSession();
+    session = co_await std::move(restoring);
+  } catch (const std::exception& e) {
+    syncLog(QStringLiteral("Session restore after the update check failed"), QString::fromUtf8(e.what()));
+  }
+  AppRouter& router = container->read(routerProvider);
+  if (session.isAuthenticated) {
+    services.forceSync();
+    router.go(session.isAgent ? QStringLiteral("/agent") : QStringLiteral("/home"));
+  } else {
+    router.go(QStringLiteral("/onboarding"));
+  }
+}
+
+}  // namespace
+
+QWidget* makeAppUpdateGate(ProviderContainer& container, QWidget* child) {
+  auto* gate = new AppUpdateGate(container, child);
+  ProviderContainer* c = &container;
+  QObject::connect(gate, &AppUpdateGate::blockLiftedByRetry, gate, [c] { continueAfterLiftedBlock(c); });
+  return gate;
 }

@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "models/app_update.h"
+#include "screens/update/required_upgrade_screen.h"
 
 class AppUpdateNotifier;
 class ProviderContainer;
 class QStackedLayout;
-class RequiredUpgradeScreen;
 
 // Stands once around the routed application (the root view puts the navigator inside it):
 //
@@ -50,3 +50,8 @@ class AppUpdateGate : public QWidget {
   std::optional<qint64> lastOfferedBuild_;
   bool retrying_ = false;
 };
+
+// The gate as the root view places it around the router's pages: once a retry lifts the block,
+// it restores the session and, when signed in, forces a sync pass and goes to "/agent" or
+// "/home"; without a session it goes to "/onboarding".
+QWidget* makeAppUpdateGate(ProviderContainer& container, QWidget* child);
