@@ -3,6 +3,7 @@
 #include "database/daos/dao_support.h"
 
 #include <QMetaObject>
+#include <QSet>
 
 #include <stdexcept>
 
@@ -130,6 +131,50 @@ std::unique_ptr<Watch<int>> SyncDao::watchPendingCount() {
 QCoro::Task<int> SyncDao::unresolvedCountForBranchSwitch() {
   auto job = [](DbJobContext& c) { return countWhere(c, "\"status\" != 4"); };
   co_return co_await db_.run(std::move(job));
+}
+
+QCoro::Task<bool> SyncDao::settleLocalChange(QString entityType, QString entityLocalId) {
+  std::string clearMarker;
+  if (entityType == QLatin1String("customer"))
+    clearMarker = "UPDATE \"local_customers\" SET \"is_dirty\" = 0 WHERE \"is_dirty\" = 1 AND \"id\" IN ";
+  else if (entityType == QLatin1String("service"))
+    clearMarker = "UPDATE \"local_services\" SET \"sync_status\" = 0 WHERE \"sync_status\" = 1 AND \"id\" IN ";
+  else
+    co_return false;
+  const char* table = entityType == QLatin1String("customer") ? "local_customers" : "local_services";
+
+  co_return co_await db_.run([=](DbJobContext& c) {
+    return c.transaction([&] {
+      // The record's ids: the one its writes were queued under, and the other side of every
+      // completed create that links a device id to a server id.
+      QSet<QString> ids{entityLocalId};
+      {
+        auto& st = c.prepare(
+            "SELECT \"entity_local_id\", \"entity_server_id\" FROM \"sync_queue\" WHERE \"status\" = 4 AND "
+            "\"entity_type\" = ? AND \"entity_server_id\" IS NOT NULL AND "
+            "(\"entity_local_id\" = ? OR \"entity_server_id\" = ?)");
+        query::bindAll(st, {entityType, entityLocalId, entityLocalId});
+        while (st.executeStep()) {
+          ids.insert(QString::fromStdString(st.getColumn(0).getString()));
+          ids.insert(QString::fromStdString(st.getColumn(1).getString()));
+        }
+      }
+      std::string in = "(";
+      std::vector<SqlValue> args{entityType};
+      for (const QString& id : ids) {
+        in += args.size() > 1 ? ", ?" : "?";
+        args.push_back(id);
+      }
+      in += ")";
+      const qint64 unfinished = query::scalar(
+          c, "SELECT COUNT(\"id\") FROM \"sync_queue\" WHERE \"status\" != 4 AND \"entity_type\" = ? AND "
+             "\"entity_local_id\" IN " + in,
+          args);
+      if (unfinished > 0) return false;
+      args.erase(args.begin());
+      return query::execute(c, table, clearMarker + in, args) > 0;
+    });
+  });
 }
 
 QCoro::Task<std::optional<QDateTime>> SyncDao::getLastPulledAt() {

@@ -61,6 +61,12 @@ class SyncDao : public QObject {
   std::unique_ptr<Watch<int>> watchPendingCount();
   QCoro::Task<int> unresolvedCountForBranchSwitch();
 
+  // Once no queued write of a customer or service is left unfinished, its "changed on this
+  // device" marker (customer is_dirty, service sync_status 1) is cleared, so later pulls update
+  // it again. `entityLocalId` is the id the writes were queued under; the server id a completed
+  // create recorded for it counts as the same record. Answers whether a marker was cleared.
+  QCoro::Task<bool> settleLocalChange(QString entityType, QString entityLocalId);
+
   QCoro::Task<std::optional<QDateTime>> getLastPulledAt();
   QCoro::Task<void> setLastPulledAt(QDateTime time);
 

@@ -1,0 +1,280 @@
+#include "repositories/sync_repository.h"
+
+#include "utils/json_helpers.h"
+#include "utils/json_reader.h"
+
+#include <QJsonObject>
+#include <QSet>
+
+#include <vector>
+
+namespace {
+
+const QString kEpochMark = QString::fromUtf8("2000-01-01T00:00:00Z");
+
+// Each element of a kind's array must be an object.
+QJsonObject element(const QJsonValue& value, const char* where) { return json::objectElement(value, where); }
+
+// A kind's array: absent or null is empty, anything else but an array fails the pull.
+QJsonArray kindArray(const QJsonObject& body, const QString& key) {
+  const QJsonValue v = body.value(key);
+  if (json::isAbsent(v)) return {};
+  return json::asArray(v, "SyncPull");
+}
+
+QString text(const QJsonObject& o, const char* key, const char* where) {
+  return json::requireString(o, QString::fromLatin1(key), where);
+}
+std::optional<QString> textOrNone(const QJsonObject& o, const char* key, const char* where) {
+  return json::optionalString(o, QString::fromLatin1(key), where);
+}
+double number(const QJsonObject& o, const char* key) { return parseDouble(o.value(QString::fromLatin1(key))); }
+std::optional<QDateTime> time(const QJsonObject& o, const char* key, const char* where) {
+  return SyncRepository::parseDate(o.value(QString::fromLatin1(key)), where);
+}
+
+LocalCustomersCompanion customerRecord(const QJsonObject& o) {
+  constexpr const char* w = "Customer";
+  return LocalCustomersCompanion{.id = text(o, "id", w),
+                                 .tenantId = text(o, "tenant_id", w),
+                                 .name = text(o, "name", w),
+                                 .phone = textOrNone(o, "phone", w),
+                                 .email = textOrNone(o, "email", w),
+                                 .address = textOrNone(o, "address", w),
+                                 .taxId = textOrNone(o, "tax_id", w),
+                                 .updatedAt = time(o, "updated_at", w),
+                                 .isDirty = false};
+}
+
+LocalProductCategoriesCompanion categoryRecord(const QJsonObject& o) {
+  constexpr const char* w = "ProductCategory";
+  return LocalProductCategoriesCompanion{.id = text(o, "id", w),
+                                         .tenantId = text(o, "tenant_id", w),
+                                         .name = text(o, "name", w),
+                                         .updatedAt = time(o, "updated_at", w)};
+}
+
+LocalProductsCompanion productRecord(const QJsonObject& o) {
+  constexpr const char* w = "Product";
+  return LocalProductsCompanion{.id = text(o, "id", w),
+                                .tenantId = text(o, "tenant_id", w),
+                                .categoryId = textOrNone(o, "category_id", w),
+                                .supplierId = textOrNone(o, "supplier_id", w),
+                                .sku = text(o, "sku", w),
+                                .name = text(o, "name", w),
+                                .unit = text(o, "unit", w),
+                                .costPrice = number(o, "cost_price"),
+                                .sellingPrice = number(o, "selling_price"),
+                                .reorderLevel = parseInt(o.value(QString::fromUtf8("reorder_level"))),
+                                .isActive = json::boolOr(o, QString::fromUtf8("is_active"), true, w),
+                                .stockQuantity = number(o, "stock_quantity"),
+                                .updatedAt = time(o, "updated_at", w),
+                                .isDirty = false,
+                                .expiryDate = parseDate(o.value(QString::fromUtf8("expiry_date")))};
+}
+
+LocalSaleOrdersCompanion orderRecord(const QJsonObject& o) {
+  constexpr const char* w = "SaleOrder";
+  return LocalSaleOrdersCompanion{.id = text(o, "id", w),
+                                  .tenantId = text(o, "tenant_id", w),
+                                  .customerId = textOrNone(o, "customer_id", w),
+                                  .customerName = textOrNone(o, "customer_name", w),
+                                  .userId = textOrNone(o, "user_id", w),
+                                  .orderNumber = textOrNone(o, "order_number", w),
+                                  .saleType = textOrNone(o, "sale_type", w).value_or(QString::fromUtf8("cash")),
+                                  .status = text(o, "status", w),
+                                  .subtotal = number(o, "subtotal"),
+                                  .taxAmount = number(o, "tax_amount"),
+                                  .totalAmount = number(o, "total_amount"),
+                                  .paymentMethod = textOrNone(o, "payment_method", w),
+                                  .paymentRef = textOrNone(o, "payment_ref", w),
+                                  .invoiceId = textOrNone(o, "invoice_id", w),
+                                  .orderedAt = time(o, "ordered_at", w),
+                                  .updatedAt = time(o, "updated_at", w),
+                                  .syncStatus = qint64(0)};
+}
+
+LocalSaleOrderItemsCompanion lineRecord(const QJsonObject& o, const QString& orderId) {
+  constexpr const char* w = "SaleOrderItem";
+  return LocalSaleOrderItemsCompanion{.id = text(o, "id", w),
+                                      .saleOrderId = orderId,
+                                      .productId = textOrNone(o, "product_id", w),
+                                      .serviceId = textOrNone(o, "service_id", w),
+                                      .productName = textOrNone(o, "product_name", w),
+                                      .productUnit = textOrNone(o, "product_unit", w),
+                                      .quantity = number(o, "quantity"),
+                                      .unitPrice = number(o, "unit_price"),
+                                      .discount = number(o, "discount"),
+                                      .lineTotal = number(o, "line_total")};
+}
+
+LocalInvoicesCompanion invoiceRecord(const QJsonObject& o) {
+  constexpr const char* w = "Invoice";
+  return LocalInvoicesCompanion{.id = text(o, "id", w),
+                                .tenantId = text(o, "tenant_id", w),
+                                .orderId = textOrNone(o, "sale_order_id", w),
+                                .customerId = textOrNone(o, "customer_id", w),
+                                .customerName = textOrNone(o, "customer_name", w),
+                                .invoiceNumber = textOrNone(o, "invoice_number", w),
+                                .traReceiptNumber = textOrNone(o, "tra_receipt_number", w),
+                                .status = text(o, "status", w),
+                                .amountDue = number(o, "amount_due"),
+                                .amountPaid = number(o, "amount_paid"),
+                                .issuedAt = time(o, "issued_at", w),
+                                .dueAt = time(o, "due_at", w),
+                                .updatedAt = time(o, "updated_at", w)};
+}
+
+LocalExpenseCategoriesCompanion expenseCategoryRecord(const QJsonObject& o) {
+  constexpr const char* w = "ExpenseCategory";
+  return LocalExpenseCategoriesCompanion{.id = text(o, "id", w),
+                                         .tenantId = text(o, "tenant_id", w),
+                                         .name = text(o, "name", w),
+                                         .accountCode = textOrNone(o, "account_code", w),
+                                         .updatedAt = time(o, "updated_at", w)};
+}
+
+LocalExpensesCompanion expenseRecord(const QJsonObject& o) {
+  constexpr const char* w = "Expense";
+  return LocalExpensesCompanion{.id = text(o, "id", w),
+                                .tenantId = text(o, "tenant_id", w),
+                                .categoryId = textOrNone(o, "category_id", w),
+                                .userId = textOrNone(o, "user_id", w),
+                                .description = text(o, "description", w),
+                                .amount = number(o, "amount"),
+                                .receiptRef = textOrNone(o, "receipt_ref", w),
+                                .incurredAt = time(o, "incurred_at", w),
+                                .updatedAt = time(o, "updated_at", w),
+                                .syncStatus = qint64(0)};
+}
+
+LocalTaxRatesCompanion taxRateRecord(const QJsonObject& o) {
+  constexpr const char* w = "TaxRate";
+  return LocalTaxRatesCompanion{.id = text(o, "id", w),
+                                .tenantId = text(o, "tenant_id", w),
+                                .name = text(o, "name", w),
+                                .rate = number(o, "rate"),
+                                .isDefault = json::boolOr(o, QString::fromUtf8("is_default"), false, w),
+                                .updatedAt = time(o, "updated_at", w)};
+}
+
+template <class Record, class Build>
+std::vector<Record> records(const QJsonArray& items, const char* where, Build build) {
+  std::vector<Record> out;
+  out.reserve(size_t(items.size()));
+  for (const QJsonValue& item : items) out.push_back(build(element(item, where)));
+  return out;
+}
+
+QueryParams sinceQuery(const std::optional<QDateTime>& mark) {
+  return {{QStringLiteral("since"), mark ? mark->toUTC().toString(Qt::ISODate) : kEpochMark}};
+}
+
+QDateTime readPulledAt(const QJsonObject& body) {
+  const QJsonValue value = body.value(QStringLiteral("pulled_at"));
+  if (!value.isString()) throw JsonTypeError("SyncPull.pulled_at: expected text");
+  const std::optional<QDateTime> pulledAt = ::parseDate(value);
+  if (!pulledAt) throw JsonTypeError("SyncPull.pulled_at: not an ISO-8601 date-time");
+  return *pulledAt;
+}
+
+QString orderId(const QJsonObject& o) { return text(o, "id", "SaleOrder"); }
+QString customerId(const QJsonObject& o) { return text(o, "id", "Customer"); }
+QJsonArray orderLines(const QJsonObject& o) {
+  const QJsonValue v = o.value(QStringLiteral("items"));
+  return json::isAbsent(v) ? QJsonArray() : json::asArray(v, "SaleOrder.items");
+}
+
+}  // namespace
+
+std::optional<QDateTime> SyncRepository::parseDate(const QJsonValue& value, const char* where) {
+  if (json::isAbsent(value)) return std::nullopt;
+  if (!value.isString()) throw JsonTypeError(std::string(where) + ": a time must be text");
+  return ::parseDate(value);
+}
+
+QCoro::Task<void> SyncRepository::pullServerChanges() {
+  const std::optional<QDateTime> mark = co_await syncDao_.getLastPulledAt();
+  const ApiResponse response = co_await apiClient_.get(QString::fromUtf8("/sync/pull"), sinceQuery(mark));
+  const QJsonObject body = json::asObject(response.data, "SyncPull");
+  // Read before anything is written: without a usable mark the pull writes nothing.
+  const QDateTime pulledAt = readPulledAt(body);
+
+  co_await applyCustomers(kindArray(body, QString::fromUtf8("customers")));
+  co_await applyProductCategories(kindArray(body, QString::fromUtf8("product_categories")));
+  co_await applyProducts(kindArray(body, QString::fromUtf8("products")));
+  co_await applySaleOrders(kindArray(body, QString::fromUtf8("sale_orders")));
+  co_await applyInvoices(kindArray(body, QString::fromUtf8("invoices")));
+  co_await applyExpenseCategories(kindArray(body, QString::fromUtf8("expense_categories")));
+  co_await applyExpenses(kindArray(body, QString::fromUtf8("expenses")));
+  co_await applyTaxRates(kindArray(body, QString::fromUtf8("tax_rates")));
+
+  co_await syncDao_.setLastPulledAt(pulledAt);
+}
+
+QCoro::Task<void> SyncRepository::applyCustomers(QJsonArray items) {
+  if (items.isEmpty()) co_return;
+  QSet<QString> dirty;
+  for (const LocalCustomer& c : co_await salesDao_.getPendingCustomers()) dirty.insert(c.id);
+  std::vector<LocalCustomersCompanion> out;
+  for (const QJsonValue& item : items) {
+    const QJsonObject o = element(item, "Customer");
+    // The id is checked like every other value; a dirty row's copy is then left out whole.
+    if (dirty.contains(customerId(o))) continue;
+    out.push_back(customerRecord(o));
+  }
+  if (!out.empty()) co_await salesDao_.upsertCustomers(std::move(out));
+}
+
+QCoro::Task<void> SyncRepository::applyProductCategories(QJsonArray items) {
+  auto out = records<LocalProductCategoriesCompanion>(items, "ProductCategory", categoryRecord);
+  if (!out.empty()) co_await inventoryDao_.upsertCategories(std::move(out));
+}
+
+QCoro::Task<void> SyncRepository::applyProducts(QJsonArray items) {
+  auto out = records<LocalProductsCompanion>(items, "Product", productRecord);
+  if (!out.empty()) co_await inventoryDao_.upsertProductsRespectingDirty(std::move(out));
+}
+
+QCoro::Task<void> SyncRepository::applySaleOrders(QJsonArray items) {
+  QSet<QString> unaccepted;
+  for (const LocalSaleOrder& order : co_await salesDao_.getAllOrders())
+    if (order.syncStatus == 1) unaccepted.insert(order.id);
+
+  std::vector<LocalSaleOrdersCompanion> orders;
+  std::vector<QString> replacedLines;
+  std::vector<LocalSaleOrderItemsCompanion> lines;
+  for (const QJsonValue& item : items) {
+    const QJsonObject o = element(item, "SaleOrder");
+    const QString id = orderId(o);
+    if (unaccepted.contains(id)) continue;
+    orders.push_back(orderRecord(o));
+    const QJsonArray copyLines = orderLines(o);
+    if (copyLines.isEmpty()) continue;  // a copy without lines keeps the stored ones
+    replacedLines.push_back(id);
+    for (const QJsonValue& line : copyLines) lines.push_back(lineRecord(element(line, "SaleOrderItem"), id));
+  }
+  if (!orders.empty()) co_await salesDao_.upsertOrders(std::move(orders));
+  for (const QString& id : replacedLines) co_await salesDao_.deleteItemsForOrder(id);
+  if (!lines.empty()) co_await salesDao_.upsertOrderItems(std::move(lines));
+}
+
+QCoro::Task<void> SyncRepository::applyInvoices(QJsonArray items) {
+  auto out = records<LocalInvoicesCompanion>(items, "Invoice", invoiceRecord);
+  if (!out.empty()) co_await accountingDao_.upsertInvoices(std::move(out));
+}
+
+QCoro::Task<void> SyncRepository::applyExpenseCategories(QJsonArray items) {
+  auto out = records<LocalExpenseCategoriesCompanion>(items, "ExpenseCategory", expenseCategoryRecord);
+  if (!out.empty()) co_await accountingDao_.upsertExpenseCategories(std::move(out));
+}
+
+QCoro::Task<void> SyncRepository::applyExpenses(QJsonArray items) {
+  auto out = records<LocalExpensesCompanion>(items, "Expense", expenseRecord);
+  if (!out.empty()) co_await accountingDao_.upsertExpenses(std::move(out));
+}
+
+QCoro::Task<void> SyncRepository::applyTaxRates(QJsonArray items) {
+  auto out = records<LocalTaxRatesCompanion>(items, "TaxRate", taxRateRecord);
+  if (!out.empty()) co_await accountingDao_.upsertTaxRates(std::move(out));
+}

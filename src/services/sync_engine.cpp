@@ -1,0 +1,337 @@
+#include "services/sync_engine.h"
+
+#include "database/daos/accounting_dao.h"
+#include "database/daos/inventory_dao.h"
+#include "database/daos/sales_dao.h"
+#include "database/daos/services_dao.h"
+#include "database/daos/sync_dao.h"
+#include "platform/clock.h"
+#include "services/secure_storage_service.h"
+#include "utils/sync_log.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString flag(bool value) { return value ? QString::fromUtf8("true") : QString::fromUtf8("false"); }
+
+QString errorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& e) {
+    return e.message();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QString::fromUtf8("unknown error");
+  }
+}
+
+QString describe(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QString::fromUtf8("unknown error");
+  }
+}
+
+QString orElse(const QString& message, const char* fallback) {
+  return message.isEmpty() ? QString::fromUtf8(fallback) : message;
+}
+
+// The queued body, without the local id the repositories keep in it.
+QJsonObject requestBody(const QString& payloadJson) {
+  QJsonParseError parseError{};
+  const QJsonDocument doc = QJsonDocument::fromJson(payloadJson.toUtf8(), &parseError);
+  if (parseError.error != QJsonParseError::NoError)
+    throw std::runtime_error("payload is not JSON: " + parseError.errorString().toStdString());
+  if (!doc.isObject()) throw std::runtime_error("payload is not a JSON object");
+  QJsonObject body = doc.object();
+  body.remove(QString::fromUtf8("_local_id"));
+  return body;
+}
+
+// The server's id of a created record: a text "id" of an object answer, or none.
+std::optional<QString> serverIdOf(const QJsonValue& data) {
+  if (data.isNull() || data.isUndefined()) return std::nullopt;
+  if (!data.isObject()) throw std::runtime_error("answer body is not a JSON object");
+  const QJsonValue id = data.toObject().value(QString::fromUtf8("id"));
+  if (id.isNull() || id.isUndefined()) return std::nullopt;
+  if (!id.isString()) throw std::runtime_error("answer \"id\" is not text");
+  return id.toString();
+}
+
+ExtraHeaders idempotencyHeader(const QString& operationId) {
+  return {{QByteArrayLiteral("X-Idempotency-Key"), operationId.toUtf8()}};
+}
+
+}  // namespace
+
+SyncEngine::SyncEngine(SyncDao& syncDao, SalesDao& salesDao, AccountingDao& accountingDao, ServicesDao& servicesDao,
+                       InventoryDao& inventoryDao, SyncRepository& syncRepository, ApiClient& apiClient,
+                       QObject* parent)
+    : QObject(parent),
+      syncDao_(syncDao),
+      salesDao_(salesDao),
+      accountingDao_(accountingDao),
+      servicesDao_(servicesDao),
+      inventoryDao_(inventoryDao),
+      syncRepository_(syncRepository),
+      apiClient_(apiClient) {
+  enqueueSubscription_ = connect(&syncDao_, &SyncDao::onEnqueued, this, [this] {
+    syncLog(QString::fromUtf8("enqueue event — flushing"));
+    flushInBackground();
+  });
+}
+
+SyncEngine::~SyncEngine() { dispose(); }
+
+void SyncEngine::dispose() {
+  disposed_ = true;
+  if (enqueueSubscription_) disconnect(enqueueSubscription_);
+  if (retryTimer_) {
+    retryTimer_->stop();
+    delete retryTimer_.data();
+  }
+}
+
+void SyncEngine::flushInBackground() {
+  // flush never throws, so the detached task has nothing to lose.
+  [[maybe_unused]] auto task = flush();
+}
+
+QCoro::Task<bool> SyncEngine::sessionStored() {
+  try {
+    const std::optional<QString> token = co_await SecureStorageService().getAccessToken();
+    co_return token && !token->isEmpty();
+  } catch (const std::exception& e) {
+    syncLog(QString::fromUtf8("session could not be read"), QString::fromUtf8(e.what()));
+    co_return false;
+  }
+}
+
+QCoro::Task<void> SyncEngine::flush(bool force) {
+  if (disposed_) co_return;
+  if (force) forceRequested_ = true;
+  if (isFlushing_) {
+    rerunRequested_ = true;
+    syncLog(QString::fromUtf8("flush already in progress — will run another pass force=") + flag(force));
+    co_return;
+  }
+  isFlushing_ = true;
+  syncLog(QString::fromUtf8("flush start force=") + flag(force));
+  QPointer<SyncEngine> self(this);
+
+  for (;;) {
+    rerunRequested_ = false;
+    const bool forcedPass = forceRequested_;
+    forceRequested_ = false;
+
+    std::exception_ptr error;
+    bool skipped = false;
+    try {
+      // Without a session every request would be refused and count against the queued rows.
+      if (!co_await sessionStored()) {
+        skipped = true;
+      } else {
+        if (!self) co_return;
+        const int reset = co_await syncDao_.resetInFlightToPending();
+        if (!self) co_return;
+        if (reset > 0) syncLog(QString::fromUtf8("reset %1 in-flight row(s) back to pending").arg(reset));
+        if (forcedPass) {
+          const int cleared = co_await syncDao_.clearBackoff();
+          if (!self) co_return;
+          syncLog(QString::fromUtf8("cleared backoff on %1 row(s)").arg(cleared));
+        }
+        co_await pushPendingQueue(forcedPass);
+        if (!self) co_return;
+        co_await syncRepository_.pullServerChanges();
+        if (!self) co_return;
+        syncLog(QString::fromUtf8("flush pass complete"));
+      }
+    } catch (...) {
+      error = std::current_exception();
+    }
+    if (!self) co_return;
+    if (skipped) {
+      syncLog(QString::fromUtf8("flush skipped — no session"));
+      break;
+    }
+    if (error) {
+      syncLog(QString::fromUtf8("flush failed"), describe(error));
+      if (!forceRequested_ && !rerunRequested_) {
+        if (isNetworkFailure(error)) scheduleRetry();
+        break;
+      }
+      syncLog(QString::fromUtf8("flush failed but another pass was requested — continuing"));
+    }
+    if (!rerunRequested_) break;
+  }
+  isFlushing_ = false;
+}
+
+QCoro::Task<void> SyncEngine::pushPendingQueue(bool ignoreRetryAt) {
+  QPointer<SyncEngine> self(this);
+  const std::vector<SyncQueueData> rows = co_await syncDao_.getPendingItems();
+  if (!self) co_return;
+  syncLog(QString::fromUtf8("pushing %1 pending item(s) ignoreRetryAt=%2").arg(rows.size()).arg(flag(ignoreRetryAt)));
+  const QDateTime now = Clock::instance().now().toUTC();
+  for (const SyncQueueData& row : rows) {
+    if (!ignoreRetryAt && row.nextRetryAt > now) {
+      syncLog(QString::fromUtf8("skip id=%1 %2 %3 until %4")
+                  .arg(row.id)
+                  .arg(row.httpMethod, row.endpoint, row.nextRetryAt.toUTC().toString(Qt::ISODate)));
+      continue;
+    }
+    co_await processQueueItem(row);
+    if (!self) co_return;
+  }
+}
+
+QCoro::Task<void> SyncEngine::processQueueItem(SyncQueueData row) {
+  QPointer<SyncEngine> self(this);
+  syncLog(QString::fromUtf8("process id=%1 %2 %3 entity=%4").arg(row.id).arg(row.httpMethod, row.endpoint, row.entityType));
+  co_await syncDao_.markInFlight(row.id);
+  if (!self) co_return;
+
+  std::exception_ptr failure;
+  bool completed = false;
+  try {
+    const std::optional<QString> activeBranch = co_await SecureStorageService().getActiveBranchId();
+    if (!self) co_return;
+    if (row.branchId && row.branchId != activeBranch) {
+      co_await syncDao_.markFailed(row.id, QString::fromUtf8("Queued write belongs to a different branch"));
+      co_return;
+    }
+    const QJsonObject body = requestBody(row.payloadJson);
+    const ApiResponse response =
+        co_await apiClient_.request(row.httpMethod, row.endpoint, body, idempotencyHeader(row.operationId));
+    if (!self) co_return;
+    const std::optional<QString> serverId = serverIdOf(response.data);
+    if (row.httpMethod.toUpper() == QLatin1String("POST") && serverId) {
+      co_await resolveEntity(row.entityType, row.entityLocalId, *serverId);
+      if (!self) co_return;
+      co_await syncDao_.markServerIdResolved(row.id, *serverId);
+      syncLog(QString::fromUtf8("completed id=%1 resolved serverId=%2").arg(row.id).arg(*serverId));
+    } else {
+      co_await syncDao_.markCompleted(row.id);
+      syncLog(QString::fromUtf8("completed id=%1 status=%2").arg(row.id).arg(response.statusCode));
+    }
+    completed = true;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (completed) {
+    co_await settleLocalChange(row.entityType, row.entityLocalId);
+    co_return;
+  }
+  co_await recordFailure(std::move(row), failure);
+}
+
+QCoro::Task<void> SyncEngine::recordFailure(SyncQueueData row, std::exception_ptr error) {
+  QPointer<SyncEngine> self(this);
+  const ApiException* apiError = nullptr;
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& e) {
+    apiError = &e;
+  } catch (...) {
+  }
+  if (!apiError) {
+    syncLog(QString::fromUtf8("unexpected error id=%1").arg(row.id), describe(error));
+    co_await syncDao_.markRetry(row.id, errorText(error));
+    co_return;
+  }
+  // The exception object lives as long as `error` holds it.
+  const ApiException e = *apiError;
+  const int status = e.statusCode();
+  syncLog(QString::fromUtf8("request failed id=%1 kind=%2 status=%3 message=%4")
+              .arg(row.id)
+              .arg(apiErrorKindName(e.kind()), status ? QString::number(status) : QString::fromUtf8("none"), e.message()),
+          describe(error));
+  if (status == 400 || status == 422) {
+    co_await syncDao_.markFailed(row.id, orElse(e.message(), "Request rejected"));
+  } else if (status == 409) {
+    co_await syncDao_.markConflict(row.id, orElse(e.message(), "Conflict: server has a newer version"));
+    if (self && !disposed_) emit conflicts(ConflictEvent{row.id, row.entityType});
+  } else if (status == 426) {
+    co_await syncDao_.releaseAfterNetworkError(row.id, QString::fromUtf8("App upgrade required"));
+    syncLog(QString::fromUtf8("held id=%1 until the app is upgraded").arg(row.id));
+  } else if (status == 0 || isNetworkFailure(error)) {
+    co_await syncDao_.releaseAfterNetworkError(row.id, orElse(e.message(), "Network error"));
+    syncLog(QString::fromUtf8("held id=%1 for reconnect (no backoff)").arg(row.id));
+  } else {
+    co_await syncDao_.markRetry(row.id, orElse(e.message(), "Network error"));
+  }
+}
+
+QCoro::Task<void> SyncEngine::resolveEntity(QString entityType, QString localId, QString serverId) {
+  if (entityType == QLatin1String("sale_order")) {
+    co_await salesDao_.resolveOrderLocalId(localId, serverId);
+  } else if (entityType == QLatin1String("expense")) {
+    co_await accountingDao_.resolveExpenseLocalId(localId, serverId);
+  } else if (entityType == QLatin1String("customer")) {
+    co_await salesDao_.resolveCustomerLocalId(localId, serverId);
+  } else if (entityType == QLatin1String("service")) {
+    co_await servicesDao_.resolveServiceLocalId(localId, serverId);
+  } else if (entityType == QLatin1String("product")) {
+    co_await inventoryDao_.resolveProductLocalId(localId, serverId);
+  }
+  // Other kinds ("stock_movement" among them) keep their local row as it is.
+}
+
+QCoro::Task<void> SyncEngine::settleLocalChange(QString entityType, QString entityLocalId) {
+  // The row is already completed; a failure here only delays the marker to the next completion.
+  try {
+    if (co_await syncDao_.settleLocalChange(entityType, entityLocalId))
+      syncLog(QString::fromUtf8("local changes of %1 %2 all accepted").arg(entityType, entityLocalId));
+  } catch (const std::exception& e) {
+    syncLog(QString::fromUtf8("could not clear the local-change marker of %1 %2").arg(entityType, entityLocalId),
+            QString::fromUtf8(e.what()));
+  }
+}
+
+void SyncEngine::scheduleRetry() {
+  if (retryTimer_) {
+    syncLog(QString::fromUtf8("delayed retry already scheduled — skip"));
+    return;
+  }
+  syncLog(QString::fromUtf8("scheduling delayed flush in 5s"));
+  auto* timer = new QTimer(this);
+  timer->setSingleShot(true);
+  connect(timer, &QTimer::timeout, this, [this, timer] {
+    timer->deleteLater();
+    retryTimer_.clear();
+    syncLog(QString::fromUtf8("delayed flush firing"));
+    flushInBackground();
+  });
+  retryTimer_ = timer;
+  timer->start(Clock::instance().scaledMs(5s));
+}
+
+bool SyncEngine::isNetworkFailure(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& e) {
+    switch (e.kind()) {
+      case ApiErrorKind::connectTimeout:
+      case ApiErrorKind::sendTimeout:
+      case ApiErrorKind::receiveTimeout:
+      case ApiErrorKind::connectionError:
+        return true;
+      default:
+        return false;
+    }
+  } catch (...) {
+    return false;
+  }
+}

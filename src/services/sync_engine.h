@@ -1,0 +1,94 @@
+#pragma once
+
+// The push side of the offline-first design: replays the queued writes in queue order, records
+// each one's outcome on its queue row, moves a device-made record to the server's id once its
+// create is accepted, announces conflicts, then pulls the server's changes.
+//
+//   SyncEngine& engine = container.read(syncEngineProvider);   // starts listening to enqueues
+//   co_await engine.flush(/*force=*/true);                      // waits for the series it started
+//   connect(&engine, &SyncEngine::conflicts, sheet, &ConflictResolver::show);
+//
+// One series of passes runs at a time; `flush` calls during a series collapse into one further
+// pass (forced when any of them was). Nothing is sent while no session is stored.
+
+#include "repositories/sync_repository.h"
+#include "services/api_client.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <exception>
+
+class SyncDao;
+class SalesDao;
+class AccountingDao;
+class ServicesDao;
+class InventoryDao;
+struct SyncQueueData;
+
+// One queued write that the server answered with 409.
+struct ConflictEvent {
+  qint64 id = 0;       // the sync_queue row
+  QString entityType;  // such as "sale_order"
+};
+
+class SyncEngine : public QObject {
+  Q_OBJECT
+ public:
+  SyncEngine(SyncDao& syncDao, SalesDao& salesDao, AccountingDao& accountingDao, ServicesDao& servicesDao,
+             InventoryDao& inventoryDao, SyncRepository& syncRepository, ApiClient& apiClient,
+             QObject* parent = nullptr);
+  ~SyncEngine() override;
+
+  // Starts a series of passes, or asks the running one for one more pass. Never fails: errors
+  // are logged. The caller that starts a series is answered when its last pass has ended.
+  QCoro::Task<void> flush(bool force = false);
+
+  // Stops listening to the queue, cancels the retry timer and closes the conflict channel.
+  void dispose();
+
+  bool isFlushing() const { return isFlushing_; }
+  bool hasRetryTimer() const { return retryTimer_ != nullptr; }
+
+ signals:
+  // One event for each queued write answered with 409, after its row is marked.
+  void conflicts(ConflictEvent event);
+
+ private:
+  // Starts an unforced flush without waiting for it (enqueue event, retry timer).
+  void flushInBackground();
+  QCoro::Task<bool> sessionStored();
+  QCoro::Task<void> pushPendingQueue(bool ignoreRetryAt);
+  QCoro::Task<void> processQueueItem(SyncQueueData row);
+  QCoro::Task<void> recordFailure(SyncQueueData row, std::exception_ptr error);
+  QCoro::Task<void> resolveEntity(QString entityType, QString localId, QString serverId);
+  QCoro::Task<void> settleLocalChange(QString entityType, QString entityLocalId);
+  void scheduleRetry();
+  static bool isNetworkFailure(std::exception_ptr error);
+
+  SyncDao& syncDao_;
+  SalesDao& salesDao_;
+  AccountingDao& accountingDao_;
+  ServicesDao& servicesDao_;
+  InventoryDao& inventoryDao_;
+  SyncRepository& syncRepository_;
+  ApiClient& apiClient_;
+
+  bool isFlushing_ = false;
+  bool rerunRequested_ = false;
+  bool forceRequested_ = false;
+  bool disposed_ = false;
+  QMetaObject::Connection enqueueSubscription_;
+  QPointer<QTimer> retryTimer_;
+};
+
+inline const Provider<SyncEngine> syncEngineProvider{
+    "syncEngineProvider", [](ProviderContainer& c) {
+      return std::make_shared<SyncEngine>(c.read(syncDaoProvider), c.read(salesDaoProvider),
+                                          c.read(accountingDaoProvider), c.read(servicesDaoProvider),
+                                          c.read(inventoryDaoProvider), c.read(syncRepositoryProvider),
+                                          c.read(apiClientProvider));
+    }};
