@@ -32,6 +32,8 @@ QCoro::Task<std::vector<SyncQueueData>> SyncDao::getPendingItems() {
   co_return co_await db_.run(std::move(job));
 }
 
+// Callers pass a named record: g++ 12 destroys a braced aggregate that is passed straight into a
+// coroutine's by-value parameter twice.
 QCoro::Task<int> SyncDao::setStatus(qint64 id, SyncQueueCompanion change) {
   auto job = [id, change](DbJobContext& c) { return query::updateByKey(c, change, id); };
   co_return co_await db_.run(std::move(job));

@@ -1,0 +1,198 @@
+#pragma once
+
+// What the sync tests share: a real database file, the fake server behind the shared HTTP
+// client, a signed-in session in the in-memory secure store, and the sync log lines.
+
+#include <QCoro/QCoroTask>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <QTest>
+#include <QUuid>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "database/daos/sales_dao.h"
+#include "database/daos/sync_dao.h"
+#include "database/query.h"
+#include "platform/provider_container.h"
+#include "platform/secure_store.h"
+#include "repositories/sync_repository.h"
+#include "services/sync_engine.h"
+#include "support/fake_server.h"
+#include "support/test_env.h"
+
+namespace sync_test {
+
+template <class T>
+QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<T>* result, std::exception_ptr* error) {
+  try {
+    result->emplace(co_await std::move(task));
+  } catch (...) {
+    *error = std::current_exception();
+  }
+}
+inline QCoro::Task<void> capture(QCoro::Task<void> task, std::exception_ptr* error) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    *error = std::current_exception();
+  }
+}
+
+// Awaits a task in a test; a failure of the task is rethrown here.
+template <class T>
+T await(QCoro::Task<T>&& task) {
+  std::optional<T> result;
+  std::exception_ptr error;
+  QCoro::waitFor(capture(std::move(task), &result, &error));
+  if (error) std::rethrow_exception(error);
+  return std::move(*result);
+}
+inline void await(QCoro::Task<void>&& task) {
+  std::exception_ptr error;
+  QCoro::waitFor(capture(std::move(task), &error));
+  if (error) std::rethrow_exception(error);
+}
+// The error text of a task that must fail, or an empty text when it did not.
+inline QString failureOf(QCoro::Task<void>&& task) {
+  try {
+    await(std::move(task));
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what()).isEmpty() ? QStringLiteral("?") : QString::fromUtf8(e.what());
+  }
+  return {};
+}
+
+// A database job as a task (the worker answers with its own awaiter).
+template <class F>
+auto job(AppDatabase& db, F body) -> QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> {
+  co_return co_await db.run(std::move(body));
+}
+
+// Lines written to the "ZorvekSync" channel while an instance lives.
+class SyncLogCapture {
+ public:
+  SyncLogCapture() {
+    lines().clear();
+    previous() = qInstallMessageHandler(&SyncLogCapture::handle);
+  }
+  ~SyncLogCapture() { qInstallMessageHandler(previous()); }
+  const QStringList& all() const { return lines(); }
+  int count(const QString& start) const {
+    int n = 0;
+    for (const QString& line : lines()) n += line.startsWith(start) ? 1 : 0;
+    return n;
+  }
+
+ private:
+  static QStringList& lines() {
+    static QStringList l;
+    return l;
+  }
+  static QtMessageHandler& previous() {
+    static QtMessageHandler h = nullptr;
+    return h;
+  }
+  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (context.category && QByteArray(context.category) == "ZorvekSync") lines().append(message);
+    else if (previous()) previous()(type, context, message);
+  }
+};
+
+}  // namespace sync_test
+
+struct SyncFixture {
+  TempDir dir;
+  QString path = dir.file(QStringLiteral("zorvek.db"));
+  FakeServer server;
+  std::shared_ptr<InMemorySecureStore> store = std::make_shared<InMemorySecureStore>();
+  std::unique_ptr<ProviderContainer> container;
+  ScopedManualClock clock{QDateTime::currentDateTime()};
+
+  SyncFixture() {
+    SecureStore::installShared(store);
+    ApiClient::setDefaultOptions(
+        ApiClient::Options{server.baseUrl(), std::chrono::seconds(5), std::chrono::seconds(5)});
+    clock->timeScale = 0.02;  // the 5 s retry timer waits 100 ms
+    signIn();
+    server.onJson("GET", "/api/v1/sync/pull", 200, QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
+    open();
+  }
+  ~SyncFixture() {
+    container.reset();
+    ApiClient::setDefaultOptions(std::nullopt);
+  }
+
+  void signIn(const QString& branch = QStringLiteral("b1")) {
+    store->setValue(QStringLiteral("access_token"), QStringLiteral("token-1"));
+    store->setValue(QStringLiteral("refresh_token"), QStringLiteral("refresh-1"));
+    store->setValue(QStringLiteral("active_branch"),
+                    QString::fromUtf8(QJsonDocument(QJsonObject{{"id", branch}, {"name", "Main"}}).toJson(QJsonDocument::Compact)));
+  }
+
+  // A fresh container over the same file (the process restarted).
+  void open() {
+    container = std::make_unique<ProviderContainer>();
+    const QString file = path;
+    container->overrideProvider(appDatabaseProvider, [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
+  }
+
+  AppDatabase& db() { return container->read(appDatabaseProvider); }
+  SyncDao& syncDao() { return container->read(syncDaoProvider); }
+  SalesDao& salesDao() { return container->read(salesDaoProvider); }
+  SyncEngine& engine() { return container->read(syncEngineProvider); }
+  SyncRepository& repository() { return container->read(syncRepositoryProvider); }
+  void flush(bool force = false) { sync_test::await(engine().flush(force)); }
+
+  // Stores a queued write without raising the enqueue event; answers its row id.
+  qint64 queue(const QString& entityType, const QString& method, const QString& endpoint, QJsonObject body,
+               const QString& localId, std::optional<QString> branch = QStringLiteral("b1"),
+               std::optional<QDateTime> nextRetryAt = std::nullopt) {
+    if (method == "POST") body.insert(QStringLiteral("_local_id"), localId);
+    const QDateTime now = clock->now();
+    SyncQueueCompanion row{.operationId = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                           .branchId = branch,
+                           .entityType = entityType,
+                           .entityLocalId = localId,
+                           .httpMethod = method,
+                           .endpoint = endpoint,
+                           .payloadJson = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)),
+                           .createdAt = now,
+                           .nextRetryAt = nextRetryAt.value_or(now)};
+    return sync_test::await(sync_test::job(db(), [row](DbJobContext& c) {
+      query::insert(c, row);
+      return qint64(c.db.getLastInsertRowid());
+    }));
+  }
+
+  std::vector<SyncQueueData> rows() {
+    return sync_test::await(sync_test::job(db(), [](DbJobContext& c) { return query::select<SyncQueueData>(c, "ORDER BY \"id\""); }));
+  }
+  SyncQueueData row(qint64 id) {
+    for (const auto& r : rows())
+      if (r.id == id) return r;
+    throw std::runtime_error("no such queue row");
+  }
+  void exec(const std::string& sql) {
+    sync_test::await(sync_test::job(db(), [sql](DbJobContext& c) { c.db.exec(sql); }));
+  }
+  qint64 scalar(const std::string& sql) {
+    return sync_test::await(sync_test::job(db(), [sql](DbJobContext& c) { return qint64(c.db.execAndGet(sql).getInt64()); }));
+  }
+  QString text(const std::string& sql) {
+    return sync_test::await(sync_test::job(db(), [sql](DbJobContext& c) {
+      SQLite::Statement st(c.db, sql);
+      if (!st.executeStep() || st.isColumnNull(0)) return QString();
+      return QString::fromStdString(st.getColumn(0).getString());
+    }));
+  }
+
+  // The requests of one method and path, with their bodies as objects.
+  std::vector<RecordedRequest> sent(const QString& method, const QString& path) {
+    return server.requestsTo(method, QStringLiteral("/api/v1") + path);
+  }
+};
