@@ -194,28 +194,43 @@ std::optional<QDateTime> SyncRepository::parseDate(const QJsonValue& value, cons
 }
 
 QCoro::Task<void> SyncRepository::pullServerChanges() {
-  const std::optional<QDateTime> mark = co_await syncDao_.getLastPulledAt();
-  const ApiResponse response = co_await apiClient_.get(QString::fromUtf8("/sync/pull"), sinceQuery(mark));
+  // Every task is bound before it is awaited: g++ 12 may destroy temporaries of a co_await
+  // expression twice.
+  auto readMark = syncDao_.getLastPulledAt();
+  const std::optional<QDateTime> mark = co_await std::move(readMark);
+  auto request = apiClient_.get(QString::fromUtf8("/sync/pull"), sinceQuery(mark));
+  const ApiResponse response = co_await std::move(request);
   const QJsonObject body = json::asObject(response.data, "SyncPull");
   // Read before anything is written: without a usable mark the pull writes nothing.
   const QDateTime pulledAt = readPulledAt(body);
 
-  co_await applyCustomers(kindArray(body, QString::fromUtf8("customers")));
-  co_await applyProductCategories(kindArray(body, QString::fromUtf8("product_categories")));
-  co_await applyProducts(kindArray(body, QString::fromUtf8("products")));
-  co_await applySaleOrders(kindArray(body, QString::fromUtf8("sale_orders")));
-  co_await applyInvoices(kindArray(body, QString::fromUtf8("invoices")));
-  co_await applyExpenseCategories(kindArray(body, QString::fromUtf8("expense_categories")));
-  co_await applyExpenses(kindArray(body, QString::fromUtf8("expenses")));
-  co_await applyTaxRates(kindArray(body, QString::fromUtf8("tax_rates")));
+  auto customers = applyCustomers(kindArray(body, QString::fromUtf8("customers")));
+  co_await std::move(customers);
+  auto productcategories = applyProductCategories(kindArray(body, QString::fromUtf8("product_categories")));
+  co_await std::move(productcategories);
+  auto products = applyProducts(kindArray(body, QString::fromUtf8("products")));
+  co_await std::move(products);
+  auto saleorders = applySaleOrders(kindArray(body, QString::fromUtf8("sale_orders")));
+  co_await std::move(saleorders);
+  auto invoices = applyInvoices(kindArray(body, QString::fromUtf8("invoices")));
+  co_await std::move(invoices);
+  auto expensecategories = applyExpenseCategories(kindArray(body, QString::fromUtf8("expense_categories")));
+  co_await std::move(expensecategories);
+  auto expenses = applyExpenses(kindArray(body, QString::fromUtf8("expenses")));
+  co_await std::move(expenses);
+  auto taxrates = applyTaxRates(kindArray(body, QString::fromUtf8("tax_rates")));
+  co_await std::move(taxrates);
 
-  co_await syncDao_.setLastPulledAt(pulledAt);
+  auto storeMark = syncDao_.setLastPulledAt(pulledAt);
+  co_await std::move(storeMark);
 }
 
 QCoro::Task<void> SyncRepository::applyCustomers(QJsonArray items) {
   if (items.isEmpty()) co_return;
   QSet<QString> dirty;
-  for (const LocalCustomer& c : co_await salesDao_.getPendingCustomers()) dirty.insert(c.id);
+  auto readDirty = salesDao_.getPendingCustomers();
+  const std::vector<LocalCustomer> dirtyRows = co_await std::move(readDirty);
+  for (const LocalCustomer& c : dirtyRows) dirty.insert(c.id);
   std::vector<LocalCustomersCompanion> out;
   for (const QJsonValue& item : items) {
     const QJsonObject o = element(item, "Customer");
@@ -223,22 +238,33 @@ QCoro::Task<void> SyncRepository::applyCustomers(QJsonArray items) {
     if (dirty.contains(customerId(o))) continue;
     out.push_back(customerRecord(o));
   }
-  if (!out.empty()) co_await salesDao_.upsertCustomers(std::move(out));
+  if (!out.empty()) {
+    auto write = salesDao_.upsertCustomers(std::move(out));
+    co_await std::move(write);
+  }
 }
 
 QCoro::Task<void> SyncRepository::applyProductCategories(QJsonArray items) {
   auto out = records<LocalProductCategoriesCompanion>(items, "ProductCategory", categoryRecord);
-  if (!out.empty()) co_await inventoryDao_.upsertCategories(std::move(out));
+  if (!out.empty()) {
+    auto write = inventoryDao_.upsertCategories(std::move(out));
+    co_await std::move(write);
+  }
 }
 
 QCoro::Task<void> SyncRepository::applyProducts(QJsonArray items) {
   auto out = records<LocalProductsCompanion>(items, "Product", productRecord);
-  if (!out.empty()) co_await inventoryDao_.upsertProductsRespectingDirty(std::move(out));
+  if (!out.empty()) {
+    auto write = inventoryDao_.upsertProductsRespectingDirty(std::move(out));
+    co_await std::move(write);
+  }
 }
 
 QCoro::Task<void> SyncRepository::applySaleOrders(QJsonArray items) {
   QSet<QString> unaccepted;
-  for (const LocalSaleOrder& order : co_await salesDao_.getAllOrders())
+  auto readOrders = salesDao_.getAllOrders();
+  const std::vector<LocalSaleOrder> stored = co_await std::move(readOrders);
+  for (const LocalSaleOrder& order : stored)
     if (order.syncStatus == 1) unaccepted.insert(order.id);
 
   std::vector<LocalSaleOrdersCompanion> orders;
@@ -254,27 +280,48 @@ QCoro::Task<void> SyncRepository::applySaleOrders(QJsonArray items) {
     replacedLines.push_back(id);
     for (const QJsonValue& line : copyLines) lines.push_back(lineRecord(element(line, "SaleOrderItem"), id));
   }
-  if (!orders.empty()) co_await salesDao_.upsertOrders(std::move(orders));
-  for (const QString& id : replacedLines) co_await salesDao_.deleteItemsForOrder(id);
-  if (!lines.empty()) co_await salesDao_.upsertOrderItems(std::move(lines));
+  if (!orders.empty()) {
+    auto write = salesDao_.upsertOrders(std::move(orders));
+    co_await std::move(write);
+  }
+  for (const QString& id : replacedLines) {
+    auto deleteLines = salesDao_.deleteItemsForOrder(id);
+    co_await std::move(deleteLines);
+  }
+  if (!lines.empty()) {
+    auto write = salesDao_.upsertOrderItems(std::move(lines));
+    co_await std::move(write);
+  }
 }
 
 QCoro::Task<void> SyncRepository::applyInvoices(QJsonArray items) {
   auto out = records<LocalInvoicesCompanion>(items, "Invoice", invoiceRecord);
-  if (!out.empty()) co_await accountingDao_.upsertInvoices(std::move(out));
+  if (!out.empty()) {
+    auto write = accountingDao_.upsertInvoices(std::move(out));
+    co_await std::move(write);
+  }
 }
 
 QCoro::Task<void> SyncRepository::applyExpenseCategories(QJsonArray items) {
   auto out = records<LocalExpenseCategoriesCompanion>(items, "ExpenseCategory", expenseCategoryRecord);
-  if (!out.empty()) co_await accountingDao_.upsertExpenseCategories(std::move(out));
+  if (!out.empty()) {
+    auto write = accountingDao_.upsertExpenseCategories(std::move(out));
+    co_await std::move(write);
+  }
 }
 
 QCoro::Task<void> SyncRepository::applyExpenses(QJsonArray items) {
   auto out = records<LocalExpensesCompanion>(items, "Expense", expenseRecord);
-  if (!out.empty()) co_await accountingDao_.upsertExpenses(std::move(out));
+  if (!out.empty()) {
+    auto write = accountingDao_.upsertExpenses(std::move(out));
+    co_await std::move(write);
+  }
 }
 
 QCoro::Task<void> SyncRepository::applyTaxRates(QJsonArray items) {
   auto out = records<LocalTaxRatesCompanion>(items, "TaxRate", taxRateRecord);
-  if (!out.empty()) co_await accountingDao_.upsertTaxRates(std::move(out));
+  if (!out.empty()) {
+    auto write = accountingDao_.upsertTaxRates(std::move(out));
+    co_await std::move(write);
+  }
 }

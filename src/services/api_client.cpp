@@ -43,6 +43,12 @@ QJsonValue decodeBody(const QByteArray& body) {
   return QJsonValue(QString::fromUtf8(body));
 }
 
+// The connection failed below HTTP (network and proxy errors). A status may already have
+// arrived then, but the answer was cut off: it must not count as an answer.
+bool transportBroke(QNetworkReply::NetworkError error) {
+  return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
 ApiErrorKind kindOf(QNetworkReply::NetworkError error) {
   switch (error) {
     case QNetworkReply::OperationCanceledError:
@@ -205,7 +211,7 @@ QCoro::Task<ApiClient::Attempt> ApiClient::send(QNetworkAccessManager* nam, Opti
                                              .arg(*fired == ApiErrorKind::connectTimeout ? QStringLiteral("Connecting")
                                                                                          : QStringLiteral("Receiving"))
                                              .arg(limit.count()));
-  } else if (status != 0) {
+  } else if (status != 0 && !transportBroke(reply->error())) {
     ApiResponse response{status, decodeBody(reply->readAll())};
     if (status >= 200 && status <= 299) {
       attempt.response = std::move(response);

@@ -69,6 +69,9 @@ std::optional<QString> serverIdOf(const QJsonValue& data) {
   return id.toString();
 }
 
+QString otherBranchText() { return QStringLiteral("Queued write belongs to a different branch"); }
+QString upgradeText() { return QStringLiteral("App upgrade required"); }
+
 ExtraHeaders idempotencyHeader(const QString& operationId) {
   return {{QByteArrayLiteral("X-Idempotency-Key"), operationId.toUtf8()}};
 }
@@ -110,7 +113,9 @@ void SyncEngine::flushInBackground() {
 
 QCoro::Task<bool> SyncEngine::sessionStored() {
   try {
-    const std::optional<QString> token = co_await SecureStorageService().getAccessToken();
+    const SecureStorageService storage;
+    auto read = storage.getAccessToken();
+    const std::optional<QString> token = co_await std::move(read);
     co_return token && !token->isEmpty();
   } catch (const std::exception& e) {
     syncLog(QString::fromUtf8("session could not be read"), QString::fromUtf8(e.what()));
@@ -151,9 +156,11 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
           if (!self) co_return;
           syncLog(QString::fromUtf8("cleared backoff on %1 row(s)").arg(cleared));
         }
-        co_await pushPendingQueue(forcedPass);
+        auto push = pushPendingQueue(forcedPass);
+        co_await std::move(push);
         if (!self) co_return;
-        co_await syncRepository_.pullServerChanges();
+        auto pull = syncRepository_.pullServerChanges();
+        co_await std::move(pull);
         if (!self) co_return;
         syncLog(QString::fromUtf8("flush pass complete"));
       }
@@ -180,61 +187,87 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
 
 QCoro::Task<void> SyncEngine::pushPendingQueue(bool ignoreRetryAt) {
   QPointer<SyncEngine> self(this);
-  const std::vector<SyncQueueData> rows = co_await syncDao_.getPendingItems();
+  std::vector<SyncQueueData> rows = co_await syncDao_.getPendingItems();
   if (!self) co_return;
   syncLog(QString::fromUtf8("pushing %1 pending item(s) ignoreRetryAt=%2").arg(rows.size()).arg(flag(ignoreRetryAt)));
   const QDateTime now = Clock::instance().now().toUTC();
-  for (const SyncQueueData& row : rows) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const SyncQueueData& row = rows[i];
     if (!ignoreRetryAt && row.nextRetryAt > now) {
       syncLog(QString::fromUtf8("skip id=%1 %2 %3 until %4")
                   .arg(row.id)
                   .arg(row.httpMethod, row.endpoint, row.nextRetryAt.toUTC().toString(Qt::ISODate)));
       continue;
     }
-    co_await processQueueItem(row);
+    auto process = processQueueItem(row);
+    const bool reKeyed = co_await std::move(process);
     if (!self) co_return;
+    if (reKeyed) {
+      // The re-key rewrote later queued writes that named the device id: send those texts.
+      auto reread = syncDao_.getPendingItems();
+      const std::vector<SyncQueueData> fresh = co_await std::move(reread);
+      if (!self) co_return;
+      for (size_t j = i + 1; j < rows.size(); ++j) {
+        for (const SyncQueueData& f : fresh) {
+          if (f.id != rows[j].id) continue;
+          rows[j].endpoint = f.endpoint;
+          rows[j].payloadJson = f.payloadJson;
+        }
+      }
+    }
   }
 }
 
-QCoro::Task<void> SyncEngine::processQueueItem(SyncQueueData row) {
+QCoro::Task<bool> SyncEngine::processQueueItem(SyncQueueData row) {
   QPointer<SyncEngine> self(this);
   syncLog(QString::fromUtf8("process id=%1 %2 %3 entity=%4").arg(row.id).arg(row.httpMethod, row.endpoint, row.entityType));
   co_await syncDao_.markInFlight(row.id);
-  if (!self) co_return;
+  if (!self) co_return false;
 
   std::exception_ptr failure;
   bool completed = false;
+  bool reKeyed = false;
   try {
-    const std::optional<QString> activeBranch = co_await SecureStorageService().getActiveBranchId();
-    if (!self) co_return;
+    const SecureStorageService storage;
+    auto readBranch = storage.getActiveBranchId();
+    const std::optional<QString> activeBranch = co_await std::move(readBranch);
+    if (!self) co_return false;
     if (row.branchId && row.branchId != activeBranch) {
-      co_await syncDao_.markFailed(row.id, QString::fromUtf8("Queued write belongs to a different branch"));
-      co_return;
+      auto mark = syncDao_.markFailed(row.id, otherBranchText());
+      co_await std::move(mark);
+      co_return false;
     }
-    const QJsonObject body = requestBody(row.payloadJson);
-    const ApiResponse response =
-        co_await apiClient_.request(row.httpMethod, row.endpoint, body, idempotencyHeader(row.operationId));
-    if (!self) co_return;
+    auto send = apiClient_.request(row.httpMethod, row.endpoint, requestBody(row.payloadJson),
+                                   idempotencyHeader(row.operationId));
+    const ApiResponse response = co_await std::move(send);
+    if (!self) co_return false;
     const std::optional<QString> serverId = serverIdOf(response.data);
     if (row.httpMethod.toUpper() == QLatin1String("POST") && serverId) {
-      co_await resolveEntity(row.entityType, row.entityLocalId, *serverId);
-      if (!self) co_return;
-      co_await syncDao_.markServerIdResolved(row.id, *serverId);
+      auto resolve = resolveEntity(row.entityType, row.entityLocalId, *serverId);
+      co_await std::move(resolve);
+      if (!self) co_return false;
+      reKeyed = true;
+      auto mark = syncDao_.markServerIdResolved(row.id, *serverId);
+      co_await std::move(mark);
       syncLog(QString::fromUtf8("completed id=%1 resolved serverId=%2").arg(row.id).arg(*serverId));
     } else {
-      co_await syncDao_.markCompleted(row.id);
+      auto mark = syncDao_.markCompleted(row.id);
+      co_await std::move(mark);
       syncLog(QString::fromUtf8("completed id=%1 status=%2").arg(row.id).arg(response.statusCode));
     }
     completed = true;
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return;
+  if (!self) co_return false;
   if (completed) {
-    co_await settleLocalChange(row.entityType, row.entityLocalId);
-    co_return;
+    auto settle = settleLocalChange(row.entityType, row.entityLocalId);
+    co_await std::move(settle);
+    co_return reKeyed;
   }
-  co_await recordFailure(std::move(row), failure);
+  auto record = recordFailure(std::move(row), failure);
+  co_await std::move(record);
+  co_return reKeyed;
 }
 
 QCoro::Task<void> SyncEngine::recordFailure(SyncQueueData row, std::exception_ptr error) {
@@ -248,7 +281,8 @@ QCoro::Task<void> SyncEngine::recordFailure(SyncQueueData row, std::exception_pt
   }
   if (!apiError) {
     syncLog(QString::fromUtf8("unexpected error id=%1").arg(row.id), describe(error));
-    co_await syncDao_.markRetry(row.id, errorText(error));
+    auto mark = syncDao_.markRetry(row.id, errorText(error));
+    co_await std::move(mark);
     co_return;
   }
   // The exception object lives as long as `error` holds it.
@@ -258,41 +292,46 @@ QCoro::Task<void> SyncEngine::recordFailure(SyncQueueData row, std::exception_pt
               .arg(row.id)
               .arg(apiErrorKindName(e.kind()), status ? QString::number(status) : QString::fromUtf8("none"), e.message()),
           describe(error));
+  QCoro::Task<void> mark;
   if (status == 400 || status == 422) {
-    co_await syncDao_.markFailed(row.id, orElse(e.message(), "Request rejected"));
+    mark = syncDao_.markFailed(row.id, orElse(e.message(), "Request rejected"));
   } else if (status == 409) {
-    co_await syncDao_.markConflict(row.id, orElse(e.message(), "Conflict: server has a newer version"));
-    if (self && !disposed_) emit conflicts(ConflictEvent{row.id, row.entityType});
+    mark = syncDao_.markConflict(row.id, orElse(e.message(), "Conflict: server has a newer version"));
   } else if (status == 426) {
-    co_await syncDao_.releaseAfterNetworkError(row.id, QString::fromUtf8("App upgrade required"));
-    syncLog(QString::fromUtf8("held id=%1 until the app is upgraded").arg(row.id));
+    mark = syncDao_.releaseAfterNetworkError(row.id, upgradeText());
   } else if (status == 0 || isNetworkFailure(error)) {
-    co_await syncDao_.releaseAfterNetworkError(row.id, orElse(e.message(), "Network error"));
-    syncLog(QString::fromUtf8("held id=%1 for reconnect (no backoff)").arg(row.id));
+    mark = syncDao_.releaseAfterNetworkError(row.id, orElse(e.message(), "Network error"));
   } else {
-    co_await syncDao_.markRetry(row.id, orElse(e.message(), "Network error"));
+    mark = syncDao_.markRetry(row.id, orElse(e.message(), "Network error"));
   }
+  co_await std::move(mark);
+  if (status == 409 && self && !disposed_) emit conflicts(ConflictEvent{row.id, row.entityType});
+  if (status == 426) syncLog(QString::fromUtf8("held id=%1 until the app is upgraded").arg(row.id));
+  else if (status == 0 || isNetworkFailure(error)) syncLog(QString::fromUtf8("held id=%1 for reconnect (no backoff)").arg(row.id));
 }
 
 QCoro::Task<void> SyncEngine::resolveEntity(QString entityType, QString localId, QString serverId) {
-  if (entityType == QLatin1String("sale_order")) {
-    co_await salesDao_.resolveOrderLocalId(localId, serverId);
-  } else if (entityType == QLatin1String("expense")) {
-    co_await accountingDao_.resolveExpenseLocalId(localId, serverId);
-  } else if (entityType == QLatin1String("customer")) {
-    co_await salesDao_.resolveCustomerLocalId(localId, serverId);
-  } else if (entityType == QLatin1String("service")) {
-    co_await servicesDao_.resolveServiceLocalId(localId, serverId);
-  } else if (entityType == QLatin1String("product")) {
-    co_await inventoryDao_.resolveProductLocalId(localId, serverId);
-  }
-  // Other kinds ("stock_movement" among them) keep their local row as it is.
+  QCoro::Task<void> resolve;
+  if (entityType == QLatin1String("sale_order"))
+    resolve = salesDao_.resolveOrderLocalId(localId, serverId);
+  else if (entityType == QLatin1String("expense"))
+    resolve = accountingDao_.resolveExpenseLocalId(localId, serverId);
+  else if (entityType == QLatin1String("customer"))
+    resolve = salesDao_.resolveCustomerLocalId(localId, serverId);
+  else if (entityType == QLatin1String("service"))
+    resolve = servicesDao_.resolveServiceLocalId(localId, serverId);
+  else if (entityType == QLatin1String("product"))
+    resolve = inventoryDao_.resolveProductLocalId(localId, serverId);
+  else
+    co_return;  // other kinds ("stock_movement" among them) keep their local row as it is
+  co_await std::move(resolve);
 }
 
 QCoro::Task<void> SyncEngine::settleLocalChange(QString entityType, QString entityLocalId) {
   // The row is already completed; a failure here only delays the marker to the next completion.
   try {
-    if (co_await syncDao_.settleLocalChange(entityType, entityLocalId))
+    auto settle = syncDao_.settleLocalChange(entityType, entityLocalId);
+    if (co_await std::move(settle))
       syncLog(QString::fromUtf8("local changes of %1 %2 all accepted").arg(entityType, entityLocalId));
   } catch (const std::exception& e) {
     syncLog(QString::fromUtf8("could not clear the local-change marker of %1 %2").arg(entityType, entityLocalId),

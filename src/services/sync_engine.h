@@ -62,7 +62,8 @@ class SyncEngine : public QObject {
   void flushInBackground();
   QCoro::Task<bool> sessionStored();
   QCoro::Task<void> pushPendingQueue(bool ignoreRetryAt);
-  QCoro::Task<void> processQueueItem(SyncQueueData row);
+  // Answers whether the row re-keyed a device-made record.
+  QCoro::Task<bool> processQueueItem(SyncQueueData row);
   QCoro::Task<void> recordFailure(SyncQueueData row, std::exception_ptr error);
   QCoro::Task<void> resolveEntity(QString entityType, QString localId, QString serverId);
   QCoro::Task<void> settleLocalChange(QString entityType, QString entityLocalId);

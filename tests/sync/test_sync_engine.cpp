@@ -183,7 +183,7 @@ class SyncEngineTest : public QObject {
       return r;
     });
     f->flush();
-    QVERIFY(f->engine().hasRetryTimer());
+    QVERIFY2(f->engine().hasRetryTimer(), qPrintable(log.all().join('\n')));
     QVERIFY(waitUntil([&] { return f->server.countOf("GET", "/api/v1/sync/pull") == 2 && !f->engine().isFlushing(); }));
     QVERIFY(!f->engine().hasRetryTimer());
     QCOMPARE(log.count("delayed flush firing"), 1);

@@ -145,7 +145,7 @@ QCoro::Task<bool> SyncDao::settleLocalChange(QString entityType, QString entityL
     co_return false;
   const char* table = entityType == QLatin1String("customer") ? "local_customers" : "local_services";
 
-  co_return co_await db_.run([=](DbJobContext& c) {
+  auto job = [=](DbJobContext& c) {
     return c.transaction([&] {
       // The record's ids: the one its writes were queued under, and the other side of every
       // completed create that links a device id to a server id.
@@ -176,7 +176,8 @@ QCoro::Task<bool> SyncDao::settleLocalChange(QString entityType, QString entityL
       args.erase(args.begin());
       return query::execute(c, table, clearMarker + in, args) > 0;
     });
-  });
+  };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<std::optional<QDateTime>> SyncDao::getLastPulledAt() {

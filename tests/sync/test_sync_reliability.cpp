@@ -1,0 +1,173 @@
+// The promises of the offline-first design under a misbehaving network: no write is lost and
+// none is recorded twice.
+#include <QJsonArray>
+#include <QTest>
+
+#include <atomic>
+#include <mutex>
+
+#include "database/daos/services_dao.h"
+#include "sync_fixture.h"
+#include "support/test_registry.h"
+
+using sync_test::await;
+
+namespace {
+
+QJsonObject obj(const QByteArray& json) { return QJsonDocument::fromJson(json).object(); }
+
+void insertCustomer(SyncFixture& f, const QString& id, const QString& name) {
+  const LocalCustomersCompanion customer{.id = id, .tenantId = QStringLiteral("t1"), .name = name, .isDirty = true};
+  await(f.salesDao().insertCustomer(customer));
+}
+
+void insertOrder(SyncFixture& f, const QString& id, std::optional<QString> customerId = std::nullopt) {
+  const LocalSaleOrdersCompanion order{.id = id,
+                                       .tenantId = QStringLiteral("t1"),
+                                       .customerId = customerId,
+                                       .status = QStringLiteral("completed"),
+                                       .totalAmount = 1000.0,
+                                       .syncStatus = qint64(1)};
+  await(f.salesDao().insertOrder(order));
+  const LocalSaleOrderItemsCompanion line{
+      .id = id + "-l1", .saleOrderId = id, .quantity = 1.0, .unitPrice = 1000.0, .lineTotal = 1000.0};
+  await(f.salesDao().insertOrderItem(line));
+}
+
+}  // namespace
+
+class SyncReliabilityTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<SyncFixture> f;
+
+ private slots:
+  void init() { f = std::make_unique<SyncFixture>(); }
+  void cleanup() { f.reset(); }
+
+  // The server stores the sale, but its answer never arrives.
+  void lostReplyIsResentWithTheSameKeyAndStoredOnce() {
+    f->server.setIdempotencyDedup(true);
+    auto stored = std::make_shared<std::atomic<int>>(0);
+    f->server.on("POST", "/api/v1/sales/orders", [stored](const RecordedRequest&) {
+      FakeResponse answer = FakeResponse::json(201, QJsonObject{{"id", "srv-1"}});
+      answer.dropConnection = stored->fetch_add(1) == 0;
+      return answer;
+    });
+    // The server's view, which the pull of the first pass already brings.
+    f->server.on("GET", "/api/v1/sync/pull", [stored](const RecordedRequest&) {
+      QJsonArray orders;
+      if (*stored > 0)
+        orders.append(QJsonObject{{"id", "srv-1"}, {"tenant_id", "t1"}, {"status", "completed"},
+                                  {"total_amount", 1000}, {"items", QJsonArray{QJsonObject{{"id", "srv-1-l1"}, {"quantity", 1},
+                                                                                           {"unit_price", 1000}, {"line_total", 1000}}}}});
+      return FakeResponse::json(QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}, {"sale_orders", orders}});
+    });
+    insertOrder(*f, "dev-1");
+    const qint64 id = f->queue("sale_order", "POST", "/sales/orders", obj(R"({"total_amount":1000})"), "dev-1");
+
+    f->flush();
+    QCOMPARE(f->row(id).status, qint64(SyncQueueStatus::pending));
+    QCOMPARE(f->row(id).attemptCount, qint64(0));
+    f->flush();
+
+    const auto sent = f->sent("POST", "/sales/orders");
+    QCOMPARE(sent.size(), size_t(2));
+    QCOMPARE(sent[1].header("X-Idempotency-Key"), sent[0].header("X-Idempotency-Key"));
+    QCOMPARE(stored->load(), 1);
+    QCOMPARE(f->row(id).status, qint64(SyncQueueStatus::completed));
+    QCOMPARE(f->row(id).entityServerId, std::optional<QString>("srv-1"));
+    QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_sale_orders"), 1);
+    QCOMPARE(f->text("SELECT id FROM local_sale_orders"), QString("srv-1"));
+    QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_sale_order_items"), 1);
+  }
+
+  // The process stopped while a row was being sent.
+  void interruptedPassResendsTheRowInFlight() {
+    sync_test::SyncLogCapture log;
+    const qint64 id = f->queue("customer", "PUT", "/sales/customers/c1", obj(R"({"name":"Asha"})"), "c1");
+    f->exec("UPDATE sync_queue SET status = 1");
+    const QString key = f->row(id).operationId;
+    f->container.reset();
+    f->open();
+    f->server.onJson("PUT", "/api/v1/sales/customers/c1", 200, QJsonObject{});
+
+    f->flush();
+
+    const auto sent = f->sent("PUT", "/sales/customers/c1");
+    QCOMPARE(sent.size(), size_t(1));
+    QCOMPARE(sent[0].header("X-Idempotency-Key"), key);
+    QCOMPARE(f->row(id).status, qint64(SyncQueueStatus::completed));
+    QCOMPARE(log.count("reset 1 in-flight row(s) back to pending"), 1);
+  }
+
+  // A customer made offline, a credit sale to them and an edit, then the network returns.
+  void offlineDayReachesTheServerInOrderUnderServerIds() {
+    f->server.onJson("POST", "/api/v1/sales/customers", 201, QJsonObject{{"id", "cust-srv"}});
+    f->server.onJson("POST", "/api/v1/sales/orders", 201, QJsonObject{{"id", "ord-srv"}});
+    f->server.onJson("PUT", "/api/v1/sales/customers/cust-srv", 200, QJsonObject{{"id", "cust-srv"}});
+    insertCustomer(*f, "dev-c", "Neema");
+    f->queue("customer", "POST", "/sales/customers", obj(R"({"name":"Neema"})"), "dev-c");
+    insertOrder(*f, "dev-o", QStringLiteral("dev-c"));
+    f->queue("sale_order", "POST", "/sales/orders",
+             obj(R"({"customer_id":"dev-c","sale_type":"credit","items":[{"product_id":"p1","quantity":1}]})"), "dev-o");
+    f->queue("customer", "PUT", "/sales/customers/dev-c", obj(R"({"name":"Neema J."})"), "dev-c");
+
+    f->flush();
+
+    const auto requests = f->server.requests();
+    QStringList writes;
+    for (const auto& r : requests)
+      if (r.method != "GET") writes << r.method + " " + r.path;
+    QCOMPARE(writes, QStringList({"POST /api/v1/sales/customers", "POST /api/v1/sales/orders",
+                                  "PUT /api/v1/sales/customers/cust-srv"}));
+    QCOMPARE(f->sent("POST", "/sales/orders").at(0).json().toObject().value("customer_id").toString(), QString("cust-srv"));
+    QCOMPARE(f->scalar("SELECT COUNT(*) FROM sync_queue WHERE status = 4"), 3);
+    QCOMPARE(f->text("SELECT customer_id FROM local_sale_orders WHERE id = 'ord-srv'"), QString("cust-srv"));
+    QCOMPARE(f->scalar("SELECT is_dirty FROM local_customers WHERE id = 'cust-srv'"), 0);
+  }
+
+  // A record edited on this device takes server copies again once all its writes are accepted.
+  void localChangeMarkerClearsWhenTheLastWriteCompletes_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("accepted") << 200 << true;
+    QTest::newRow("backing off") << 500 << false;
+  }
+  void localChangeMarkerClearsWhenTheLastWriteCompletes() {
+    QFETCH(int, answer);
+    QFETCH(bool, cleared);
+    insertCustomer(*f, "c1", "Local edit");
+    f->queue("customer", "PUT", "/sales/customers/c1", obj(R"({"name":"Local edit"})"), "c1");
+    const LocalServicesCompanion service{.id = QStringLiteral("s1"), .tenantId = QStringLiteral("t1"),
+                                         .name = QStringLiteral("Cut"), .syncStatus = qint64(1)};
+    await(f->container->read(servicesDaoProvider).insertService(service));
+    f->queue("service", "PATCH", "/services/s1/archive", QJsonObject{}, "s1");
+    f->server.onJson("PUT", "/api/v1/sales/customers/c1", answer, QJsonObject{});
+    f->server.onJson("PATCH", "/api/v1/services/s1/archive", answer, QJsonObject{});
+    f->server.onJson("GET", "/api/v1/sync/pull", 200,
+                     QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"},
+                                 {"customers", QJsonArray{QJsonObject{{"id", "c1"}, {"tenant_id", "t1"}, {"name", "Server copy"}}}}});
+
+    f->flush();
+
+    QCOMPARE(f->scalar("SELECT is_dirty FROM local_customers WHERE id = 'c1'"), cleared ? 0 : 1);
+    QCOMPARE(f->text("SELECT name FROM local_customers WHERE id = 'c1'"), cleared ? QString("Server copy") : QString("Local edit"));
+    QCOMPARE(f->scalar("SELECT sync_status FROM local_services WHERE id = 's1'"), cleared ? 0 : 1);
+  }
+
+  // One write of two accepted: the record still carries an unsent change.
+  void markerStaysWhileAnotherWriteIsUnfinished() {
+    insertCustomer(*f, "c1", "Two edits");
+    f->queue("customer", "PUT", "/sales/customers/c1", obj(R"({"name":"One"})"), "c1");
+    f->queue("customer", "PUT", "/sales/customers/c1", obj(R"({"name":"Two"})"), "c1", "b2");  // another branch
+    f->server.onJson("PUT", "/api/v1/sales/customers/c1", 200, QJsonObject{});
+
+    f->flush();
+
+    QCOMPARE(f->scalar("SELECT is_dirty FROM local_customers WHERE id = 'c1'"), 1);
+  }
+};
+
+ZORVEK_TEST(SyncReliabilityTest);
+#include "test_sync_reliability.moc"
