@@ -1,0 +1,224 @@
+// Figures of the sync: the push of 1,000 queued writes to the fake server on loopback, and the
+// pull of 10,000 products and 10,000 orders of 3 lines against parsing the same answer and
+// inserting it with plain prepared sqlite3 statements in one transaction.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "database/query.h"
+#include "platform/provider_container.h"
+#include "platform/secure_store.h"
+#include "repositories/sync_repository.h"
+#include "services/sync_engine.h"
+#include "support/fake_server.h"
+#include "utils/json_helpers.h"
+
+namespace {
+
+template <class F>
+auto job(AppDatabase& db, F body) -> QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> {
+  co_return co_await db.run(std::move(body));
+}
+
+struct Setup {
+  QTemporaryDir dir;
+  FakeServer server;
+  std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>();
+
+  Setup() {
+    auto store = std::make_shared<InMemorySecureStore>();
+    store->setValue(QStringLiteral("access_token"), QStringLiteral("bench-token"));
+    SecureStore::installShared(store);
+    ApiClient::setDefaultOptions(ApiClient::Options{server.baseUrl(), std::chrono::seconds(60), std::chrono::seconds(60)});
+    const QString file = dir.filePath(QStringLiteral("zorvek.db"));
+    container->overrideProvider(appDatabaseProvider, [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
+  }
+  ~Setup() {
+    container.reset();
+    ApiClient::setDefaultOptions(std::nullopt);
+  }
+};
+
+void push() {
+  Setup s;
+  s.server.onJson("PUT", "^/api/v1/sales/customers/.*", 200, QJsonObject{{"ok", true}});
+  s.server.onJson("GET", "/api/v1/sync/pull", 200, QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
+  AppDatabase& db = s.container->read(appDatabaseProvider);
+  const QDateTime now = QDateTime::currentDateTime();
+  auto fill = [now](DbJobContext& c) {
+    c.transaction([&] {
+      for (int i = 0; i < 1000; ++i) {
+        const SyncQueueCompanion row{.operationId = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                     .entityType = QStringLiteral("customer"),
+                                     .entityLocalId = QStringLiteral("c-%1").arg(i),
+                                     .httpMethod = QStringLiteral("PUT"),
+                                     .endpoint = QStringLiteral("/sales/customers/c-%1").arg(i),
+                                     .payloadJson = QStringLiteral(R"({"name":"Customer %1","phone":"+255700000000"})").arg(i),
+                                     .createdAt = now,
+                                     .nextRetryAt = now};
+        query::insert(c, row);
+      }
+    });
+  };
+  QCoro::waitFor(job(db, fill));
+  SyncEngine& engine = s.container->read(syncEngineProvider);
+  QElapsedTimer timer;
+  timer.start();
+  QCoro::waitFor(engine.flush());
+  const double ms = double(timer.nsecsElapsed()) / 1e6;
+  const qint64 done = QCoro::waitFor(job(db, [](DbJobContext& c) {
+    return query::scalar(c, "SELECT COUNT(*) FROM sync_queue WHERE status = 4");
+  }));
+  std::printf("push of 1000 queued writes: %.1f ms, %.0f writes/s (%lld completed)\n", ms, 1000.0 / (ms / 1000.0),
+              static_cast<long long>(done));
+}
+
+QByteArray pullAnswer() {
+  QJsonArray products, orders;
+  for (int i = 0; i < 10000; ++i) {
+    products.append(QJsonObject{{"id", QString("p-%1").arg(i)}, {"tenant_id", "t1"}, {"category_id", QString("cat-%1").arg(i % 20)},
+                                {"sku", QString("SKU-%1").arg(i)}, {"name", QString("Product %1").arg(i)}, {"unit", "pcs"},
+                                {"cost_price", 800 + i}, {"selling_price", 1000 + i}, {"reorder_level", 5}, {"is_active", true},
+                                {"stock_quantity", 10 + i}, {"updated_at", "2026-12-14T08:00:00Z"}});
+    QJsonArray items;
+    for (int l = 0; l < 3; ++l)
+      items.append(QJsonObject{{"id", QString("o-%1-%2").arg(i).arg(l)}, {"product_id", QString("p-%1").arg((i + l) % 10000)},
+                               {"product_name", "Product"}, {"quantity", 1 + l}, {"unit_price", 1000}, {"discount", 0},
+                               {"line_total", 1000 * (1 + l)}});
+    orders.append(QJsonObject{{"id", QString("o-%1").arg(i)}, {"tenant_id", "t1"}, {"user_id", "u1"},
+                              {"order_number", QString("ORD-%1").arg(i)}, {"sale_type", "cash"}, {"status", "completed"},
+                              {"subtotal", 6000}, {"tax_amount", 0}, {"total_amount", 6000}, {"payment_method", "cash"},
+                              {"ordered_at", "2026-12-14T08:00:00Z"}, {"updated_at", "2026-12-14T08:00:00Z"}, {"items", items}});
+  }
+  return QJsonDocument(QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}, {"products", products}, {"sale_orders", orders}})
+      .toJson(QJsonDocument::Compact);
+}
+
+void bindText(sqlite3_stmt* st, int i, const QJsonValue& v) {
+  if (!v.isString()) {
+    sqlite3_bind_null(st, i);
+    return;
+  }
+  const QByteArray b = v.toString().toUtf8();
+  sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+qint64 seconds(const QJsonValue& v) {
+  const auto t = parseDate(v);
+  return t ? t->toSecsSinceEpoch() : 0;
+}
+
+// The floor: parse the answer and insert it with prepared statements in one transaction.
+double plainInsert(const QByteArray& answer, const QString& path) {
+  QElapsedTimer timer;
+  timer.start();
+  const QJsonObject body = QJsonDocument::fromJson(answer).object();
+  sqlite3* db = nullptr;
+  sqlite3_open(path.toUtf8().constData(), &db);
+  const std::string ddl[] = {LocalProductsTable::info().createSql(7), LocalSaleOrdersTable::info().createSql(7),
+                             LocalSaleOrderItemsTable::info().createSql(7)};
+  for (const std::string& create : ddl) sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_stmt *product = nullptr, *order = nullptr, *item = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO local_products (id, tenant_id, category_id, sku, name, unit, cost_price, selling_price, "
+                     "reorder_level, is_active, stock_quantity, updated_at, is_dirty) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,0)",
+                     -1, &product, nullptr);
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO local_sale_orders (id, tenant_id, user_id, order_number, sale_type, status, subtotal, "
+                     "tax_amount, total_amount, payment_method, ordered_at, updated_at, sync_status) "
+                     "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,0)",
+                     -1, &order, nullptr);
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO local_sale_order_items (id, sale_order_id, product_id, product_name, quantity, unit_price, "
+                     "discount, line_total) VALUES (?,?,?,?,?,?,?,?)",
+                     -1, &item, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  for (const QJsonValue& v : body.value("products").toArray()) {
+    const QJsonObject p = v.toObject();
+    int i = 1;
+    for (const char* k : {"id", "tenant_id", "category_id", "sku", "name", "unit"}) bindText(product, i++, p.value(k));
+    sqlite3_bind_double(product, 7, parseDouble(p.value("cost_price")));
+    sqlite3_bind_double(product, 8, parseDouble(p.value("selling_price")));
+    sqlite3_bind_int64(product, 9, parseInt(p.value("reorder_level")));
+    sqlite3_bind_int64(product, 10, p.value("is_active").toBool(true) ? 1 : 0);
+    sqlite3_bind_double(product, 11, parseDouble(p.value("stock_quantity")));
+    sqlite3_bind_int64(product, 12, seconds(p.value("updated_at")));
+    sqlite3_step(product);
+    sqlite3_reset(product);
+  }
+  for (const QJsonValue& v : body.value("sale_orders").toArray()) {
+    const QJsonObject o = v.toObject();
+    int i = 1;
+    for (const char* k : {"id", "tenant_id", "user_id", "order_number", "sale_type", "status"}) bindText(order, i++, o.value(k));
+    sqlite3_bind_double(order, 7, parseDouble(o.value("subtotal")));
+    sqlite3_bind_double(order, 8, parseDouble(o.value("tax_amount")));
+    sqlite3_bind_double(order, 9, parseDouble(o.value("total_amount")));
+    bindText(order, 10, o.value("payment_method"));
+    sqlite3_bind_int64(order, 11, seconds(o.value("ordered_at")));
+    sqlite3_bind_int64(order, 12, seconds(o.value("updated_at")));
+    sqlite3_step(order);
+    sqlite3_reset(order);
+    for (const QJsonValue& lv : o.value("items").toArray()) {
+      const QJsonObject l = lv.toObject();
+      bindText(item, 1, l.value("id"));
+      bindText(item, 2, o.value("id"));
+      bindText(item, 3, l.value("product_id"));
+      bindText(item, 4, l.value("product_name"));
+      sqlite3_bind_double(item, 5, parseDouble(l.value("quantity")));
+      sqlite3_bind_double(item, 6, parseDouble(l.value("unit_price")));
+      sqlite3_bind_double(item, 7, parseDouble(l.value("discount")));
+      sqlite3_bind_double(item, 8, parseDouble(l.value("line_total")));
+      sqlite3_step(item);
+      sqlite3_reset(item);
+    }
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  for (sqlite3_stmt* st : {product, order, item}) sqlite3_finalize(st);
+  sqlite3_close(db);
+  return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void pull() {
+  const QByteArray answer = pullAnswer();
+  Setup s;
+  s.server.onResponse("GET", "/api/v1/sync/pull", FakeResponse{200, answer, "application/json", {}, {}, false, false});
+  SyncRepository& repository = s.container->read(syncRepositoryProvider);
+  AppDatabase& db = s.container->read(appDatabaseProvider);
+  QCoro::waitFor(job(db, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM sync_meta"); }));  // open
+  // The fetch alone, to tell the fake server's transfer apart from the work of the pull.
+  QElapsedTimer timer;
+  timer.start();
+  QCoro::waitFor(s.container->read(apiClientProvider).get(QStringLiteral("/sync/pull")));
+  const double fetchMs = double(timer.nsecsElapsed()) / 1e6;
+  timer.restart();
+  QCoro::waitFor(repository.pullServerChanges());
+  const double pullMs = double(timer.nsecsElapsed()) / 1e6;
+  const qint64 lines = QCoro::waitFor(
+      job(db, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM local_sale_order_items"); }));
+  const double plainMs = plainInsert(answer, s.dir.filePath(QStringLiteral("plain.db")));
+  std::printf("pull of 10000 products + 10000 orders x 3 lines (%.1f MB answer, %lld lines stored): pull %.1f ms "
+              "(of which the HTTP fetch alone %.1f ms), parse + plain sqlite3 inserts %.1f ms, ratio %.2f "
+              "(without the fetch %.2f)\n",
+              double(answer.size()) / 1e6, static_cast<long long>(lines), pullMs, fetchMs, plainMs, pullMs / plainMs,
+              (pullMs - fetchMs) / plainMs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_LOGGING_RULES", "ZorvekSync.info=false");
+  QApplication app(argc, argv);
+  push();
+  pull();
+  return 0;
+}
