@@ -49,6 +49,14 @@ bool transportBroke(QNetworkReply::NetworkError error) {
   return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
+// An answer shorter than its declared length lost its end on the way (the connection closed
+// early); an encoded body is decoded by Qt, so its length cannot be compared.
+bool cutShort(QNetworkReply* reply, const QByteArray& body) {
+  if (reply->hasRawHeader("Content-Encoding")) return false;
+  const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+  return declared.isValid() && body.size() < declared.toLongLong();
+}
+
 ApiErrorKind kindOf(QNetworkReply::NetworkError error) {
   switch (error) {
     case QNetworkReply::OperationCanceledError:
@@ -203,6 +211,7 @@ QCoro::Task<ApiClient::Attempt> ApiClient::send(QNetworkAccessManager* nam, Opti
     co_return attempt;
   }
 
+  const QByteArray body = reply->readAll();
   const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
   if (const auto fired = watch->stoppedAs()) {
@@ -211,8 +220,8 @@ QCoro::Task<ApiClient::Attempt> ApiClient::send(QNetworkAccessManager* nam, Opti
                                              .arg(*fired == ApiErrorKind::connectTimeout ? QStringLiteral("Connecting")
                                                                                          : QStringLiteral("Receiving"))
                                              .arg(limit.count()));
-  } else if (status != 0 && !transportBroke(reply->error())) {
-    ApiResponse response{status, decodeBody(reply->readAll())};
+  } else if (status != 0 && !transportBroke(reply->error()) && !cutShort(reply.data(), body)) {
+    ApiResponse response{status, decodeBody(body)};
     if (status >= 200 && status <= 299) {
       attempt.response = std::move(response);
     } else {
@@ -220,6 +229,8 @@ QCoro::Task<ApiClient::Attempt> ApiClient::send(QNetworkAccessManager* nam, Opti
                                    QStringLiteral("The request returned an invalid status code of %1.").arg(status),
                                    std::move(response));
     }
+  } else if (reply->error() == QNetworkReply::NoError) {
+    attempt.error = ApiException(ApiErrorKind::connectionError, QStringLiteral("The connection closed before the answer was complete."));
   } else {
     attempt.error = ApiException(kindOf(reply->error()), reply->errorString());
   }
