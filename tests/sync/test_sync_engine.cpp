@@ -179,12 +179,12 @@ class SyncEngineTest : public QObject {
     auto calls = std::make_shared<std::atomic<int>>(0);
     f->server.on("GET", "/api/v1/sync/pull", [calls](const RecordedRequest&) {
       FakeResponse r = FakeResponse::json(QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
-      r.dropConnection = calls->fetch_add(1) == 0;
+      r.dropConnection = calls->fetch_add(1) < 2;  // Qt re-sends once on a closed connection
       return r;
     });
     f->flush();
     QVERIFY2(f->engine().hasRetryTimer(), qPrintable(log.all().join('\n')));
-    QVERIFY(waitUntil([&] { return f->server.countOf("GET", "/api/v1/sync/pull") == 2 && !f->engine().isFlushing(); }));
+    QVERIFY(waitUntil([&] { return f->server.countOf("GET", "/api/v1/sync/pull") == 3 && !f->engine().isFlushing(); }));
     QVERIFY(!f->engine().hasRetryTimer());
     QCOMPARE(log.count("delayed flush firing"), 1);
     QCOMPARE(f->scalar("SELECT COUNT(*) FROM sync_meta"), 1);

@@ -66,9 +66,8 @@ class SyncReliabilityTest : public QObject {
     insertOrder(*f, "dev-1");
     const qint64 id = f->queue("sale_order", "POST", "/sales/orders", obj(R"({"total_amount":1000})"), "dev-1");
 
+    // Qt itself may re-send once on the closed connection; either way the same key goes again.
     f->flush();
-    QCOMPARE(f->row(id).status, qint64(SyncQueueStatus::pending));
-    QCOMPARE(f->row(id).attemptCount, qint64(0));
     f->flush();
 
     const auto sent = f->sent("POST", "/sales/orders");
