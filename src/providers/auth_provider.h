@@ -22,6 +22,7 @@
 #include "models/auth_models.h"
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
+#include "services/sync_engine.h"
 #include "repositories/local_data_owner.h"
 #include "services/auth_service.h"
 #include "services/secure_storage_service.h"
@@ -102,6 +103,11 @@ class AuthNotifier : public StateNotifier<AuthState> {
 };
 
 inline const Provider<AuthNotifier> authProvider{"authProvider", [](ProviderContainer& c) {
-                                                   return std::make_shared<AuthNotifier>(c.read(authServiceProvider), c,
-                                                                                         SecureStorageService());
+                                                   auto notifier = std::make_shared<AuthNotifier>(
+                                                       c.read(authServiceProvider), c, SecureStorageService());
+                                                   ProviderContainer* container = &c;
+                                                   notifier->setForcedSync([container] {
+                                                     return container->read(syncEngineProvider).flush(true);
+                                                   });
+                                                   return notifier;
                                                  }};

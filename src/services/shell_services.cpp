@@ -1,5 +1,8 @@
 #include "services/shell_services.h"
 
+#include "platform/crash_reporter.h"
+#include "services/sync_engine.h"
+
 #include <exception>
 
 #include "providers/app_update_provider.h"
@@ -82,9 +85,12 @@ std::shared_ptr<ShellServices> makeApplicationShellServices(ProviderContainer& c
   ProviderContainer* c = &container;
   services->checkReleasePolicy = [c] { return checkWith(&c->read(appUpdateProvider)); };
   services->restoreSession = restoreFromStore;
-  // The sync engine joins here once it is part of the application.
-  services->prepareSync = [] {};
-  services->forceSync = [] {};
+  // Creating the engine makes it listen to enqueues; forced passes run detached and report
+  // anything that escapes them.
+  services->prepareSync = [c] { c->read(syncEngineProvider); };
+  services->forceSync = [c] {
+    CrashReporter::instance().detach(c->read(syncEngineProvider).flush(true), QStringLiteral("forced sync"));
+  };
   services->signIn = signInWithService;
   services->forgotPassword = forgotWithService;
   services->resetPassword = resetWithService;
