@@ -11,26 +11,8 @@
 #include <string>
 
 #include "database/app_database.h"
+#include "support/await_task.h"
 #include "support/test_env.h"
-
-namespace db_test {
-// QCoro::waitFor never returns when the task throws, so catch inside and rethrow outside.
-template <class T>
-QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<T>* result, std::exception_ptr* error) {
-  try {
-    result->emplace(co_await std::move(task));
-  } catch (...) {
-    *error = std::current_exception();
-  }
-}
-inline QCoro::Task<void> capture(QCoro::Task<void> task, std::exception_ptr* error) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    *error = std::current_exception();
-  }
-}
-}  // namespace db_test
 
 // A database on a fresh temporary file, plus helpers to await its tasks and to look at the file
 // directly with a second connection.
@@ -39,18 +21,10 @@ struct DbFixture {
   QString path = dir.file(QStringLiteral("zorvek.db"));
   std::unique_ptr<AppDatabase> db = std::make_unique<AppDatabase>(path);
 
+  // Awaits a task; a failure of the task is rethrown here.
   template <class T>
   static T await(QCoro::Task<T>&& task) {
-    std::optional<T> result;
-    std::exception_ptr error;
-    QCoro::waitFor(db_test::capture(std::move(task), &result, &error));
-    if (error) std::rethrow_exception(error);
-    return std::move(*result);
-  }
-  static void await(QCoro::Task<void>&& task) {
-    std::exception_ptr error;
-    QCoro::waitFor(db_test::capture(std::move(task), &error));
-    if (error) std::rethrow_exception(error);
+    return awaitTask(std::move(task));
   }
 
   // Runs raw SQL on the worker's connection.

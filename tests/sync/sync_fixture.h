@@ -22,40 +22,16 @@
 #include "platform/secure_store.h"
 #include "repositories/sync_repository.h"
 #include "services/sync_engine.h"
+#include "support/await_task.h"
 #include "support/fake_server.h"
 #include "support/test_env.h"
 
 namespace sync_test {
 
-template <class T>
-QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<T>* result, std::exception_ptr* error) {
-  try {
-    result->emplace(co_await std::move(task));
-  } catch (...) {
-    *error = std::current_exception();
-  }
-}
-inline QCoro::Task<void> capture(QCoro::Task<void> task, std::exception_ptr* error) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    *error = std::current_exception();
-  }
-}
-
 // Awaits a task in a test; a failure of the task is rethrown here.
 template <class T>
 T await(QCoro::Task<T>&& task) {
-  std::optional<T> result;
-  std::exception_ptr error;
-  QCoro::waitFor(capture(std::move(task), &result, &error));
-  if (error) std::rethrow_exception(error);
-  return std::move(*result);
-}
-inline void await(QCoro::Task<void>&& task) {
-  std::exception_ptr error;
-  QCoro::waitFor(capture(std::move(task), &error));
-  if (error) std::rethrow_exception(error);
+  return awaitTask(std::move(task));
 }
 // The error text of a task that must fail, or an empty text when it did not.
 inline QString failureOf(QCoro::Task<void>&& task) {
