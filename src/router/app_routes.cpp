@@ -4,6 +4,7 @@
 #include "screens/login_screen.h"
 #include "screens/onboarding_screen.h"
 #include "screens/placeholder_page.h"
+#include "screens/shell/main_layout.h"
 #include "screens/splash_screen.h"
 
 namespace AppRoutes {
@@ -62,7 +63,7 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       placeholder("/help-support", "HelpSupportScreen"),
       placeholder("/sync-errors", "SyncErrorsScreen"),
       placeholder("/notifications", "NotificationsScreen"),
-      placeholder("/home", "MainLayout"),
+      {"/home", [c](const RouteState&) -> QWidget* { return makeHomePage(*c); }},
       placeholder("/agent", "AgentHomeScreen"),
       placeholder("/agent/register-entity", "AgentRegisterEntityScreen"),
       placeholder("/agent/reset-password", "AgentResetPasswordScreen"),

@@ -1,0 +1,244 @@
+#include "screens/shell/main_layout.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QStackedWidget>
+
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
+#include "platform/provider_container.h"
+#include "providers/auth_provider.h"
+#include "screens/placeholder_page.h"
+#include "screens/shell/floating_bottom_nav.h"
+#include "screens/shell/navigation_sidebar.h"
+#include "theme/theme_controller.h"
+#include "widgets/app_layout.h"
+#include "widgets/app_toast.h"
+#include "widgets/offline_indicator.h"
+
+namespace {
+
+// One factory per tab. A tab whose screen is not part of the application yet shows a page
+// named after it; swapping in the real screen is a one-line change here.
+QWidget* buildHomeTab(ProviderContainer&) { return new PlaceholderPage(QStringLiteral("HomeTab")); }
+QWidget* buildSalesTab(ProviderContainer&) { return new PlaceholderPage(QStringLiteral("SalesTab")); }
+QWidget* buildCatalogTab(ProviderContainer&) { return new PlaceholderPage(QStringLiteral("CatalogTab")); }
+QWidget* buildExpensesTab(ProviderContainer&) { return new PlaceholderPage(QStringLiteral("ExpensesTab")); }
+QWidget* buildMoreTab(ProviderContainer&) { return new PlaceholderPage(QStringLiteral("MoreTab")); }
+
+// The how-to button floating over the tabs; none until it is part of the application.
+QWidget* buildTutorialFab(ProviderContainer&) { return nullptr; }
+
+// Wraps the layout of "/home" in the view that opens the conflict sheets; the layout alone
+// until that view is part of the application.
+QWidget* wrapInConflictResolver(ProviderContainer&, QWidget* mainLayout) { return mainLayout; }
+
+QWidget* buildTab(MainTab tab, ProviderContainer& container) {
+  switch (tab) {
+    case MainTab::home: return buildHomeTab(container);
+    case MainTab::sales: return buildSalesTab(container);
+    case MainTab::catalog: return buildCatalogTab(container);
+    case MainTab::expenses: return buildExpensesTab(container);
+    case MainTab::more: return buildMoreTab(container);
+  }
+  return nullptr;
+}
+
+struct TabLook {
+  const char* english;
+  const char* swahili;
+  const char* icon;
+};
+
+TabLook lookOf(MainTab tab) {
+  switch (tab) {
+    case MainTab::home: return {"Home", "Nyumbani", "home"};
+    case MainTab::sales: return {"Sales", "Mauzo", "point_of_sale"};
+    case MainTab::catalog: return {"Catalog", "Katalogi", "inventory_2"};
+    case MainTab::expenses: return {"Expenses", "Matumizi", "receipt_long"};
+    case MainTab::more: return {"More", "Zaidi", "grid_view"};
+  }
+  return {"", "", "home"};
+}
+
+// Places `w` at its preferred size with its bottom-left (or bottom-right) corner at `anchor`.
+void placeAt(QWidget* w, int x, int bottom, bool fromRight, int rightEdge) {
+  if (!w) return;
+  const QSize size = w->sizeHint().expandedTo(QSize(1, 1));
+  const int left = fromRight ? rightEdge - x - size.width() : x;
+  w->setGeometry(left, bottom - size.height(), size.width(), size.height());
+}
+
+}  // namespace
+
+QWidget* makeHomePage(ProviderContainer& container) {
+  return wrapInConflictResolver(container, new MainLayout(container));
+}
+
+QString MainLayout::roleLabel(const QString& role) {
+  if (role.isEmpty()) return QStringLiteral("User");
+  QStringList parts = role.split(QLatin1Char('_'));
+  for (QString& part : parts) {
+    if (!part.isEmpty()) part[0] = part.at(0).toUpper();
+  }
+  return parts.join(QLatin1Char(' '));
+}
+
+MainLayout::MainLayout(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      stack_(new QStackedWidget(this)),
+      sidebar_(new NavigationSidebar(this)),
+      dock_(new FloatingBottomNav(this)),
+      offline_(new OfflineIndicator(container, this)),
+      tutorialFab_(buildTutorialFab(container)) {
+  setObjectName(QStringLiteral("mainLayout"));
+  stack_->setObjectName(QStringLiteral("mainTabs"));
+  offline_->setObjectName(QStringLiteral("offlineIndicator"));
+  if (tutorialFab_) tutorialFab_->setParent(this);
+
+  AuthNotifier& auth = container_.read(authProvider);
+  watchNotifier(auth, this, [this] { rebuild(); });
+  watchNotifier(container_.read(bottomNavIndexProvider), this, [this] { rebuild(); });
+  watchNotifier(container_.read(navigationStyleProvider), this, [this] { relayout(); });
+  relabelOnLanguageChange(this, [this](const AppLocalizations&) { rebuild(); });
+}
+
+int MainLayout::shownIndex() const {
+  const int selected = container_.read(bottomNavIndexProvider).value();
+  return selected >= 0 && selected < tabs_.size() ? selected : 0;
+}
+
+int MainLayout::windowWidth() const { return window() ? window()->width() : width(); }
+
+QList<FloatingNavDestination> MainLayout::destinations() const {
+  const AppLocalizations& l10n = AppLocalizations::of(this);
+  QList<FloatingNavDestination> list;
+  for (MainTab tab : tabs_) {
+    const TabLook look = lookOf(tab);
+    const QString icon = QString::fromLatin1(look.icon);
+    list << FloatingNavDestination{icon, icon, l10n.text(QString::fromUtf8(look.english), QString::fromUtf8(look.swahili))};
+  }
+  return list;
+}
+
+void MainLayout::select(int position) { container_.read(bottomNavIndexProvider).setValue(position); }
+
+void MainLayout::syncTabViews() {
+  const QList<MainTab> next = mainTabsFor(container_.read(authProvider).state());
+  if (next == tabs_ && !views_.isEmpty()) return;
+  // Tabs that the session no longer allows go; the others keep their views (and so their data).
+  for (auto it = views_.begin(); it != views_.end();) {
+    if (!next.contains(it.key())) {
+      if (it.value()) it.value()->deleteLater();
+      it = views_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  while (stack_->count() > 0) stack_->removeWidget(stack_->widget(0));
+  for (MainTab tab : next) {
+    QPointer<QWidget>& view = views_[tab];
+    if (!view) {
+      view = buildTab(tab, container_);
+      view->setObjectName(view->objectName().isEmpty() ? QStringLiteral("tab:") + mainTabName(tab)
+                                                       : view->objectName());
+    }
+    stack_->addWidget(view);
+  }
+  tabs_ = next;
+}
+
+void MainLayout::rebuild() {
+  syncTabViews();
+  const AuthState& state = container_.read(authProvider).state();
+  const int shown = shownIndex();
+  stack_->setCurrentIndex(shown);
+  const QList<FloatingNavDestination> dests = destinations();
+  auto onSelect = [this](int position) { select(position); };
+
+  NavigationSidebar::Model model;
+  model.selectedIndex = shown;
+  model.onSelect = onSelect;
+  model.destinations = dests;
+  model.businessName = state.tenant ? state.tenant->name : QStringLiteral("Zorvek Business");
+  model.activeBranch = state.activeBranch;
+  for (const Branch& branch : state.branches) {
+    if (branch.status == QLatin1String("active")) model.branches << branch;
+  }
+  if (state.isOwner()) {
+    QPointer<MainLayout> self(this);
+    model.onBranchSwitch = [self](const QString& branchId) {
+      if (self) self->switchBranch(branchId);
+    };
+  }
+  model.userLabel = state.user ? state.user->id : QStringLiteral("—");
+  model.roleLabel = roleLabel(state.user ? state.user->role : QString());
+  sidebar_->setModel(std::move(model));
+  dock_->setModel(shown, dests, onSelect);
+  relayout();
+}
+
+QCoro::Task<> MainLayout::switchBranch(QString branchId) {
+  QPointer<MainLayout> self(this);
+  AuthNotifier& auth = container_.read(authProvider);
+  bool switched = false;
+  try {
+    auto request = auth.switchBranch(std::move(branchId));
+    switched = co_await std::move(request);
+  } catch (...) {
+    switched = false;
+  }
+  if (!self || switched) co_return;
+  const QString fallback = QStringLiteral("Unable to switch branch");
+  const std::optional<QString> error = auth.state().errorMessage;
+  showAppToast(this, error && !error->isEmpty() ? *error : fallback, true);
+  auth.clearError();
+}
+
+void MainLayout::relayout() {
+  const int windowW = windowWidth();
+  const bool desktop = AppLayout::isDesktopWidth(windowW);
+  sidebarMode_ = usesSidebar(container_.read(navigationStyleProvider).state(), windowW);
+  const QRect area = rect();
+
+  sidebar_->setVisible(sidebarMode_);
+  dock_->setVisible(!sidebarMode_);
+  if (sidebarMode_) {
+    sidebar_->setGeometry(0, 0, NavigationSidebar::kWidth, area.height());
+    const QRect content(NavigationSidebar::kWidth, 0, area.width() - NavigationSidebar::kWidth, area.height());
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->setGeometry(content);
+    placeAt(tutorialFab_, 24, content.bottom() + 1 - 24, true, content.right() + 1);
+    placeAt(offline_, content.left() + 24, content.bottom() + 1 - 24, false, 0);
+  } else {
+    // Every tab lays out clear of the dock.
+    stack_->setContentsMargins(0, 0, 0, kDockClearance);
+    stack_->setGeometry(area);
+    const int floatBottom = area.height() - (kDockClearance + 8);
+    if (desktop) {
+      placeAt(tutorialFab_, 24, floatBottom, true, area.width());
+    } else {
+      placeAt(tutorialFab_, 16, floatBottom, false, 0);
+    }
+    placeAt(offline_, 16, floatBottom, false, 0);
+    const int available = std::max(0, area.width() - 32);
+    const int dockWidth = desktop ? std::min(580, available) : available;
+    dock_->setGeometry((area.width() - dockWidth) / 2, area.height() - 16 - FloatingBottomNav::kBarHeight, dockWidth,
+                       FloatingBottomNav::kBarHeight);
+    dock_->raise();
+  }
+  offline_->raise();
+  if (tutorialFab_) tutorialFab_->raise();
+}
+
+void MainLayout::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  relayout();
+}
+
+void MainLayout::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), appBackground(this));
+}

@@ -1,0 +1,246 @@
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "screens/shell/elided_label.h"
+#include "screens/shell/floating_bottom_nav.h"
+#include "screens/shell/main_layout.h"
+#include "screens/shell/navigation_sidebar.h"
+#include "services/connectivity_service.h"
+#include "session/session_fixture.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/scripted_session.h"
+#include "support/test_registry.h"
+#include "widgets/app_toast.h"
+#include "widgets/motion/motion.h"
+#include "widgets/offline_indicator.h"
+
+namespace {
+
+// The main layout in a window of its own, over a scripted session, a fake connection monitor
+// and the real database, preferences and HTTP client of the session fixture.
+struct LayoutFixture {
+  SessionFixture base;
+  ScopedInstantMotion instant;
+  std::shared_ptr<FakeConnectivityMonitor> monitor = std::make_shared<FakeConnectivityMonitor>();
+  ScriptedAuthNotifier* session = nullptr;
+  std::unique_ptr<QWidget> window;
+  MainLayout* layout = nullptr;
+
+  explicit LayoutFixture(AuthState state, int width = 1300, const QString& style = "sidebar") {
+    QSettings().setValue("navigation_style", style);
+    base.container->overrideProvider(connectivityMonitorProvider,
+                                     [m = monitor](ProviderContainer&) -> std::shared_ptr<ConnectivityMonitor> { return m; });
+    session = &installScriptedSession(*base.container);
+    session->publish(std::move(state));
+    window = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    layout = new MainLayout(*base.container);
+    column->addWidget(layout);
+    window->resize(width, 800);
+    window->show();
+    QTRY_COMPARE(toString(base.container->read(navigationStyleProvider).state()), toString(*navigationStyleFromName(style)));
+    QCoreApplication::processEvents();
+  }
+  ~LayoutFixture() { window.reset(); }
+
+  ProviderContainer& container() { return *base.container; }
+  int selected() { return container().read(bottomNavIndexProvider).value(); }
+  QStackedWidget* stack() { return layout->findChild<QStackedWidget*>("mainTabs"); }
+  NavigationSidebar* sidebar() { return layout->findChild<NavigationSidebar*>("navigationSidebar"); }
+  FloatingBottomNav* dock() { return layout->findChild<FloatingBottomNav*>("floatingBottomNav"); }
+  QString shownTab() { return stack()->currentWidget()->objectName(); }
+  template <class T>
+  T* find(const QString& name) {
+    return layout->findChild<T*>(name);
+  }
+};
+
+}  // namespace
+
+class MainLayoutTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { container_reset(); }
+
+  // Every allowed tab is built once and kept while tabs are switched; a shrinking tab set keeps
+  // the views of the tabs that remain and shows home when the selected position is gone.
+  void tabsFollowTheSessionAndStayBuilt() {
+    LayoutFixture f(scripted_session::owner(), 1300, "sidebar");
+    QCOMPARE(f.stack()->count(), 5);
+    QCOMPARE(f.shownTab(), QString("placeholder:HomeTab"));
+    QWidget* home = f.layout->tabView(MainTab::home);
+    QWidget* expenses = f.layout->tabView(MainTab::expenses);
+
+    QTest::mouseClick(f.find<QWidget>("sidebarItem2"), Qt::LeftButton);
+    QCOMPARE(f.selected(), 2);
+    QCOMPARE(f.shownTab(), QString("placeholder:CatalogTab"));
+    f.container().read(bottomNavIndexProvider).setValue(4);
+    QCOMPARE(f.shownTab(), QString("placeholder:MoreTab"));
+    QCOMPARE(f.layout->tabView(MainTab::home), home);
+
+    f.session->publish(scripted_session::signedIn("staff", {"expenses:view"}));
+    QCoreApplication::processEvents();
+    QCOMPARE(f.stack()->count(), 3);
+    QCOMPARE(f.layout->shownIndex(), 0);
+    QCOMPARE(f.shownTab(), QString("placeholder:HomeTab"));
+    QCOMPARE(f.selected(), 4);  // the layout does not write the position back
+    QCOMPARE(f.layout->tabView(MainTab::home), home);
+    QCOMPARE(f.layout->tabView(MainTab::expenses), expenses);
+    QVERIFY(!f.layout->tabView(MainTab::sales));
+    QCOMPARE(f.stack()->widget(1), expenses);
+
+    // The destinations follow: three in the sidebar, the selected one is home.
+    QVERIFY(f.find<QWidget>("sidebarItem2"));
+    QTRY_VERIFY(!f.find<QWidget>("sidebarItem3"));
+    QVERIFY(f.find<QAbstractButton>("sidebarItem0")->isChecked());
+  }
+
+  void destinationsSpeakTheLanguage() {
+    LayoutFixture f(scripted_session::signedIn("staff", {"sales:view"}), 900, "automatic");
+    QStringList labels;
+    for (int i = 0; i < 3; ++i) labels << f.find<QAbstractButton>(QString("dockItem%1").arg(i))->text();
+    QCOMPARE(labels, (QStringList{"Home", "Sales", "More"}));
+
+    f.layout->setLocale(QLocale(QLocale::Swahili));
+    QCoreApplication::processEvents();
+    labels.clear();
+    QTRY_VERIFY(f.find<QAbstractButton>("dockItem0") && f.find<QAbstractButton>("dockItem0")->text() == "Nyumbani");
+    for (int i = 0; i < 3; ++i) labels << f.find<QAbstractButton>(QString("dockItem%1").arg(i))->text();
+    QCOMPARE(labels, (QStringList{"Nyumbani", "Mauzo", "Zaidi"}));
+  }
+
+  // Sidebar or dock by window width and style, and where the dock and the offline pill sit.
+  void navigationFormAndPlacement_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("sidebar");
+    QTest::addColumn<int>("dockWidth");
+    QTest::newRow("900 automatic: full-width dock") << 900 << "automatic" << false << 900 - 32;
+    QTest::newRow("900 sidebar: still the dock") << 900 << "sidebar" << false << 900 - 32;
+    QTest::newRow("1100 automatic: dock at most 580") << 1100 << "automatic" << false << 580;
+    QTest::newRow("1100 floating dock") << 1100 << "floatingDock" << false << 580;
+    QTest::newRow("1100 sidebar") << 1100 << "sidebar" << true << 0;
+    QTest::newRow("1300 automatic") << 1300 << "automatic" << true << 0;
+  }
+  void navigationFormAndPlacement() {
+    QFETCH(int, width);
+    QFETCH(QString, style);
+    QFETCH(bool, sidebar);
+    QFETCH(int, dockWidth);
+    LayoutFixture f(scripted_session::owner(), width, style);
+    f.monitor->change({ConnectionKind::none});
+    auto* pill = f.find<OfflineIndicator>("offlineIndicator");
+    QTRY_VERIFY(pill->isShowingPill() && pill->isVisible());
+
+    QCOMPARE(f.layout->isShowingSidebar(), sidebar);
+    QCOMPARE(f.sidebar()->isVisible(), sidebar);
+    QCOMPARE(f.dock()->isVisible(), !sidebar);
+    const int height = f.layout->height();
+    if (sidebar) {
+      QCOMPARE(f.stack()->geometry(), QRect(264, 0, width - 264, height));
+      QCOMPARE(pill->geometry().left(), 264 + 24);
+      QCOMPARE(pill->geometry().bottom() + 1, height - 24);
+    } else {
+      const QRect dock = f.dock()->geometry();
+      QCOMPARE(dock.width(), dockWidth);
+      QCOMPARE(dock.left(), (width - dockWidth) / 2);
+      QCOMPARE(dock.bottom() + 1, height - 16);
+      QCOMPARE(f.stack()->contentsRect().bottom() + 1, height - MainLayout::kDockClearance);
+      QCOMPARE(pill->geometry().left(), 16);
+      QCOMPARE(pill->geometry().bottom() + 1, height - MainLayout::kDockClearance - 8);
+    }
+
+    // The style can change while the layout is shown.
+    awaitTask(f.container().read(navigationStyleProvider).setStyle(NavigationStyle::floatingDock));
+    QVERIFY(!f.layout->isShowingSidebar());
+    QVERIFY(f.dock()->isVisible());
+  }
+
+  void dockSelectsTabs() {
+    LayoutFixture f(scripted_session::owner(), 900, "automatic");
+    QTest::mouseClick(f.find<QWidget>("dockItem3"), Qt::LeftButton);
+    QCOMPARE(f.selected(), 3);
+    QCOMPARE(f.shownTab(), QString("placeholder:ExpensesTab"));
+    QVERIFY(f.find<QAbstractButton>("dockItem3")->isChecked());
+    QVERIFY(!f.find<QAbstractButton>("dockItem0")->isChecked());
+    QCOMPARE(f.find<QWidget>("dockItem3")->focusPolicy(), Qt::NoFocus);
+  }
+
+  void workspaceBlock_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("business");
+    QTest::addColumn<QString>("chip");
+    QTest::addColumn<QStringList>("menu");  // entries, "*" marks the disabled active one
+    QTest::newRow("owner, two branches") << "owner" << "Duka la Mama Asha" << "Kariakoo · KAR"
+                                         << QStringList{"*Kariakoo · KAR", "Mwenge · MWE"};
+    QTest::newRow("owner, one active branch") << "owner-one-active" << "Duka la Mama Asha" << "Kariakoo · KAR"
+                                              << QStringList{};
+    QTest::newRow("owner without active branch") << "owner-no-branch" << "Duka la Mama Asha" << "No active branch"
+                                                 << QStringList{"Kariakoo · KAR", "Mwenge · MWE"};
+    QTest::newRow("staff: never switches") << "staff" << "Duka la Mama Asha" << "Kariakoo · KAR" << QStringList{};
+    QTest::newRow("no tenant") << "no-tenant" << "Zorvek Business" << "Kariakoo · KAR"
+                               << QStringList{"*Kariakoo · KAR", "Mwenge · MWE"};
+  }
+  void workspaceBlock() {
+    QFETCH(QString, kind);
+    QFETCH(QString, business);
+    QFETCH(QString, chip);
+    QFETCH(QStringList, menu);
+    AuthState state = kind == "staff" ? scripted_session::signedIn("staff", {"sales:view", "inventory:view"})
+                                      : scripted_session::owner();
+    if (kind == "owner-one-active") state.branches[1].status = "inactive";
+    if (kind == "owner-no-branch") state.activeBranch.reset();
+    if (kind == "no-tenant") state.tenant.reset();
+    LayoutFixture f(state, 1300, "automatic");
+
+    QCOMPARE(f.find<ElidedLabel>("sidebarBusinessName")->fullText(), business);
+    QCOMPARE(f.find<QAbstractButton>("branchChip")->text(), chip);
+    QCOMPARE(f.sidebar()->offersBranchSwitch(), !menu.isEmpty());
+    QStringList entries;
+    if (QMenu* m = f.sidebar()->branchMenu()) {
+      for (QAction* a : m->actions()) entries << (a->isEnabled() ? "" : "*") + a->text();
+    }
+    QCOMPARE(entries, menu);
+    QCOMPARE(f.find<ElidedLabel>("sidebarUserLabel")->fullText(), state.user->id);
+    QCOMPARE(f.find<ElidedLabel>("sidebarRoleLabel")->fullText(), kind == "staff" ? QString("Staff") : QString("Owner"));
+  }
+
+  void longBusinessNameIsCutWithTooltip() {
+    AuthState state = scripted_session::owner();
+    state.tenant->name = "Duka la Vifaa vya Ujenzi na Mahitaji ya Nyumbani la Mama Asha na Wanawe";
+    LayoutFixture f(state);
+    auto* name = f.find<ElidedLabel>("sidebarBusinessName");
+    QVERIFY(name->text().endsWith(QChar(0x2026)));
+    QCOMPARE(name->toolTip(), state.tenant->name);
+  }
+
+  // A switch the session refuses leaves the branch and shows the session's text once as an
+  // error toast, then clears it.
+  void refusedBranchSwitchShowsTheSessionText() {
+    LayoutFixture f(scripted_session::owner());
+    f.base.queueRow(0);
+    QAction* mwenge = f.sidebar()->branchMenu()->findChild<QAction*>("branch:b-2");
+    QVERIFY(mwenge);
+    mwenge->trigger();
+    QTRY_VERIFY(AppToast::current());
+    QCOMPARE(AppToast::current()->message(), AuthNotifier::unresolvedChangesText());
+    QVERIFY(AppToast::current()->isError());
+    QVERIFY(!f.session->state().errorMessage);
+    QCOMPARE(f.session->state().activeBranch->id, QString("b-1"));
+    QCOMPARE(f.base.server.requests().size(), 0);
+  }
+
+ private:
+  void container_reset() {
+    if (AppToast* toast = AppToast::current()) toast->dismiss();
+  }
+};
+
+ZORVEK_TEST(MainLayoutTest);
+#include "test_main_layout.moc"
