@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,7 +17,8 @@
 #include "screens/shell_style.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_toast.h"
-#include "services/shell_services.h"
+#include "providers/auth_provider.h"
+#include "widgets/language_toggle.h"
 #include "utils/app_images.h"
 #include "utils/staff_id.h"
 #include "widgets/app_bottom_sheet.h"
@@ -127,6 +129,8 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
   identifier_ = new QLineEdit(this);
   identifier_->setObjectName("identifierField");
   identifier_->setStyleSheet(fieldStyle(this));
+  identifier_->addAction(AppIcons::icon("person_outline", ShellStyle::onSurfaceVariant(this), 20),
+                         QLineEdit::LeadingPosition);
   StaffIdAwareInputFormatter::attach(identifier_);
   column->addWidget(identifier_);
   identifierError_ = errorLabel(this, "identifierError");
@@ -139,6 +143,7 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
   password_->setObjectName("passwordField");
   password_->setEchoMode(QLineEdit::Password);
   password_->setStyleSheet(fieldStyle(this));
+  password_->addAction(AppIcons::icon("lock_outline", ShellStyle::onSurfaceVariant(this), 20), QLineEdit::LeadingPosition);
   passwordLayout->addWidget(password_);
   eye_ = new QToolButton(passwordRow);
   eye_->setObjectName("passwordVisibility");
@@ -174,6 +179,11 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
   createRow->addStretch();
   column->addLayout(createRow);
   if (embedded) column->addStretch();
+
+  // The button follows the session's busy flag, whoever started the sign-in.
+  auto& auth = container_.read(authProvider);
+  submit_->setBusy(auth.state().isLoading);
+  watchNotifier(auth, this, [this, &auth] { submit_->setBusy(auth.state().isLoading); });
 
   connect(identifier_, &QLineEdit::returnPressed, password_, [this] { password_->setFocus(); });
   connect(password_, &QLineEdit::returnPressed, this, &LoginSheet::login);
@@ -240,27 +250,25 @@ bool LoginSheet::validate() {
 
 void LoginSheet::login() {
   // Enter pressed again while a sign-in runs must not send a second one.
-  if (signingIn_) return;
+  if (signingIn_ || container_.read(authProvider).state().isLoading) return;
   if (!validate()) return;
   signingIn_ = true;
-  submit_->setBusy(true);
   signIn(QPointer<LoginSheet>(this), &container_, identifier_->text().trimmed(), password_->text());
 }
 
+// A failure is not shown here: the session keeps its text and the screen shows it.
 QCoro::Task<> LoginSheet::signIn(QPointer<LoginSheet> self, ProviderContainer* container, QString identifier,
                                  QString password) {
-  auto& services = container->read(shellServicesProvider);
-  const SignInOutcome outcome = co_await services.signIn(std::move(identifier), std::move(password));
+  auto& auth = container->read(authProvider);
+  auto signingIn = auth.login(std::move(identifier), std::move(password));
+  const bool signedIn = co_await std::move(signingIn);
   if (!self) co_return;
   self->signingIn_ = false;
-  self->submit_->setBusy(false);
-  if (!outcome.succeeded) {
-    if (!outcome.errorMessage.isEmpty()) showAppToast(self, outcome.errorMessage, true);
-    co_return;
-  }
-  const QString target = outcome.mustChangePassword ? QStringLiteral("/change-password?forced=true")
-                         : outcome.isAgent          ? QStringLiteral("/agent")
-                                                    : QStringLiteral("/home");
+  if (!signedIn) co_return;
+  const AuthState& state = auth.state();
+  const QString target = state.mustChangePassword ? QStringLiteral("/change-password?forced=true")
+                         : state.isAgent()        ? QStringLiteral("/agent")
+                                                  : QStringLiteral("/home");
   self->leaveTo(target, false);
 }
 
@@ -295,6 +303,10 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   auto* narrowTopRow = new QHBoxLayout(narrowTop_);
   narrowTopRow->setContentsMargins(0, 0, 0, 0);
   narrowTopRow->addWidget(brandMark(narrowTop_));
+  narrowTopRow->addStretch();
+  auto* heroToggle = new LanguageToggle(container, true, narrowTop_);
+  heroToggle->setObjectName("heroLanguageToggle");
+  narrowTopRow->addWidget(heroToggle, 0, Qt::AlignVCenter);
   heroColumn->addWidget(narrowTop_);
   desktopBrand_ = brandMark(hero_);
   heroColumn->addWidget(desktopBrand_);
@@ -347,6 +359,9 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   formPanel_->setPalette(panelPal);
   auto* panelColumn = new QVBoxLayout(formPanel_);
   panelColumn->setContentsMargins(48, 24, 48, 24);
+  auto* panelToggle = new LanguageToggle(container, false, formPanel_);
+  panelToggle->setObjectName("panelLanguageToggle");
+  panelColumn->addWidget(panelToggle, 0, Qt::AlignRight);
   panelColumn->addStretch(1);
   embeddedForm_ = new LoginSheet(container, true, formPanel_);
   panelColumn->addWidget(embeddedForm_);
@@ -358,6 +373,10 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   panelTerms->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurfaceVariant(this)) + ";font-size:12px;");
   panelColumn->addWidget(panelTerms);
   row->addWidget(formPanel_, 1);
+
+  // A failed sign-in (or any other session error) shows once, after the frame, and is cleared.
+  watchNotifier(container_.read(authProvider), this, [this] { scheduleErrorToast(); });
+  scheduleErrorToast();
 
   connect(primary, &QPushButton::clicked, this, [this] { openLoginSheet(); });
   connect(secondary, &QPushButton::clicked, this, [this] { container_.read(routerProvider).push("/register"); });
@@ -386,6 +405,19 @@ QCoro::Task<> LoginScreen::openLoginSheet() {
   co_await showAppBottomSheet<bool>(this, [container] {
     auto* sheet = new LoginSheet(*container, false);
     return sheet;
+  });
+}
+
+void LoginScreen::scheduleErrorToast() {
+  if (errorToastPending_ || !container_.read(authProvider).state().errorMessage) return;
+  errorToastPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    errorToastPending_ = false;
+    auto& auth = container_.read(authProvider);
+    const std::optional<QString> error = auth.state().errorMessage;
+    if (!error) return;
+    showAppToast(this, *error, true);
+    auth.clearError();
   });
 }
 

@@ -63,6 +63,7 @@ class LoginScreen : public QWidget {
  private:
   void applyLayout();
   QCoro::Task<> openLoginSheet();
+  void scheduleErrorToast();
 
   ProviderContainer& container_;
   QWidget* hero_;
@@ -72,4 +73,5 @@ class LoginScreen : public QWidget {
   QWidget* formPanel_;
   LoginSheet* embeddedForm_;
   std::optional<bool> desktop_;
+  bool errorToastPending_ = false;
 };

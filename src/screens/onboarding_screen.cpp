@@ -22,7 +22,9 @@
 #include "router/router_provider.h"
 #include "screens/shell_style.h"
 #include "utils/app_images.h"
+#include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
+#include "widgets/language_toggle.h"
 
 using namespace std::chrono_literals;
 
@@ -286,6 +288,10 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   brandName->setStyleSheet("color:#1a1a1a;");
   brandRow->addWidget(brandName);
   bar->addWidget(brand);
+  bar->addSpacing(10);
+  auto* languageToggle = new LanguageToggle(container, true, topBar_);
+  languageToggle->setObjectName("onboardingLanguageToggle");
+  bar->addWidget(languageToggle, 0, Qt::AlignVCenter);
   bar->addStretch();
   skipButton_ = new QPushButton(topBar_);
   skipButton_->setObjectName("skipButton");
@@ -293,6 +299,8 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   skipButton_->setCursor(Qt::PointingHandCursor);
   skipButton_->setFocusPolicy(Qt::NoFocus);
   skipButton_->setStyleSheet("QPushButton{color:white;background:transparent;font-weight:600;padding:6px 12px;border:none;}");
+  skipButton_->setIcon(AppIcons::icon("arrow_forward", Qt::white, 18));
+  skipButton_->setLayoutDirection(Qt::RightToLeft);  // the arrow after the label
   skipOpacity_ = new QGraphicsOpacityEffect(skipButton_);
   skipOpacity_->setOpacity(1.0);
   skipButton_->setGraphicsEffect(skipOpacity_);
@@ -347,7 +355,8 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   actions->addStretch();
   backButton_ = new QToolButton(cardContent_);
   backButton_->setObjectName("backButton");
-  backButton_->setText(QStringLiteral("←"));
+  backButton_->setIcon(AppIcons::icon("arrow_back", ShellStyle::onSurface(this), 22));
+  backButton_->setIconSize(QSize(22, 22));
   backButton_->setFixedSize(48, 48);
   backButton_->setCursor(Qt::PointingHandCursor);
   backButton_->setFocusPolicy(Qt::NoFocus);
@@ -359,6 +368,8 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   primaryButton_->setMinimumHeight(48);
   primaryButton_->setCursor(Qt::PointingHandCursor);
   primaryButton_->setFocusPolicy(Qt::NoFocus);
+  primaryButton_->setLayoutDirection(Qt::RightToLeft);  // the icon after the label
+  primaryButton_->setIconSize(QSize(18, 18));
   primaryButton_->setStyleSheet(
       QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;padding:0 20px;font-weight:700;}")
           .arg(ShellStyle::css(ShellStyle::primary(this))));
@@ -368,9 +379,13 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
 
   cardAnimation_ = new QVariantAnimation(this);
   cardAnimation_->setEasingCurve(QEasingCurve::OutCubic);
-  // The card's content fades in on each change of slide; it stays where its layout puts it.
-  connect(cardAnimation_, &QVariantAnimation::valueChanged, this,
-          [this](const QVariant& v) { cardOpacity_->setOpacity(v.toDouble()); });
+  // The card's content fades in on each change of slide and rises from 8 % of its height.
+  connect(cardAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    const double t = v.toDouble();
+    cardOpacity_->setOpacity(t);
+    const int top = card_->layout()->contentsMargins().top();
+    cardContent_->move(cardContent_->x(), top + qRound((1.0 - t) * 0.08 * cardContent_->height()));
+  });
 
   connect(primaryButton_, &QPushButton::clicked, this, &OnboardingScreen::next);
   connect(backButton_, &QToolButton::clicked, this, &OnboardingScreen::back);
@@ -386,7 +401,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
     QStringList images;
     for (const auto& s : slides_) images << s.image;
     pager_->setImages(images);
-    skipButton_->setText(l10n.text("Skip", "Ruka") + QStringLiteral("  →"));
+    skipButton_->setText(l10n.text("Skip", "Ruka"));
     skipButton_->setAccessibleName(l10n.text("Skip", "Ruka"));
     backButton_->setAccessibleName(l10n.text("Back", "Rudi"));
     shownIndex_ = -1;  // redraw the card's texts in the new language, without animation
@@ -434,9 +449,9 @@ void OnboardingScreen::render() {
   headline_->setAccessibleName(slide.headlineStart + " " + slide.headlineEnd);
   body_->setText(slide.body);
   backButton_->setVisible(index >= 1);
-  primaryButton_->setText(last ? l10n.text("Get Started", "Anza") + QStringLiteral("  ⇥")
-                               : l10n.text("Continue", "Endelea") + QStringLiteral("  →"));
-  primaryButton_->setAccessibleName(last ? l10n.text("Get Started", "Anza") : l10n.text("Continue", "Endelea"));
+  primaryButton_->setText(last ? l10n.text("Get Started", "Anza") : l10n.text("Continue", "Endelea"));
+  primaryButton_->setIcon(AppIcons::icon(last ? "login" : "arrow_forward", Qt::white, 18));
+  primaryButton_->setAccessibleName(primaryButton_->text());
   skipButton_->setEnabled(!last);
   auto* fade = new QVariantAnimation(skipOpacity_);
   fade->setDuration(Clock::instance().scaledMs(200ms));

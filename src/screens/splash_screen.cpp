@@ -17,6 +17,7 @@
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
 #include "screens/shell_style.h"
+#include "theme/theme_controller.h"
 #include "services/shell_services.h"
 #include "utils/app_images.h"
 #include "widgets/app_layout.h"
@@ -101,15 +102,13 @@ bool SplashScreen::isShownPage() const {
 void SplashScreen::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QColor bg = ShellStyle::background(this);
-  QColor tint = ShellStyle::primary(this);
-  tint.setAlphaF(0.35 * 0.35);  // the primary container is a pale primary
+  const AppColorScheme& scheme = colors(this);
+  QColor tint = scheme.primaryContainer.isValid() ? scheme.primaryContainer : scheme.primary;
+  tint.setAlphaF(0.35);
   QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
   gradient.setColorAt(0, bg);
-  QColor end = bg;
-  const qreal a = tint.alphaF();
-  end.setRgbF(bg.redF() * (1 - a) + tint.redF() * a, bg.greenF() * (1 - a) + tint.greenF() * a,
-              bg.blueF() * (1 - a) + tint.blueF() * a);
-  gradient.setColorAt(1, end);
+  gradient.setColorAt(1, tint);
+  p.fillRect(rect(), bg);
   p.fillRect(rect(), gradient);
 }
 

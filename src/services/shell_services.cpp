@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "providers/app_update_provider.h"
+#include "providers/auth_provider.h"
 #include "services/api_client.h"
 #include "services/auth_service.h"
 #include "services/secure_storage_service.h"
@@ -36,22 +37,12 @@ QCoro::Task<bool> checkWith(AppUpdateNotifier* updates) {
   co_return updates->isRequired();
 }
 
-QCoro::Task<RestoredSession> restoreFromStore() {
-  const StoredSession stored = co_await readStore();
-  co_return RestoredSession{stored.isAuthenticated, stored.role == QStringLiteral("agent")};
-}
-
-QCoro::Task<SignInOutcome> signInWithService(QString identifier, QString password) {
-  const QString fallback = QStringLiteral("Login failed. Please try again.");
-  try {
-    AuthService service(std::make_shared<ApiClient>());
-    const LoginResponse answer = co_await service.login(std::move(identifier), std::move(password));
-    co_return SignInOutcome{.succeeded = true,
-                            .mustChangePassword = answer.mustChangePassword,
-                            .isAgent = answer.user.role == QStringLiteral("agent")};
-  } catch (...) {
-    co_return SignInOutcome{.succeeded = false, .errorMessage = ApiError::message(std::current_exception(), fallback)};
-  }
+// The session state takes the stored session, so every screen sees who is signed in.
+QCoro::Task<RestoredSession> restoreThroughSession(AuthNotifier* auth) {
+  auto restoring = auth->checkAuthStatus();
+  co_await std::move(restoring);
+  const AuthState& state = auth->state();
+  co_return RestoredSession{state.isAuthenticated, state.isAgent()};
 }
 
 QCoro::Task<void> forgotWithService(QString identifier) {
@@ -84,14 +75,13 @@ std::shared_ptr<ShellServices> makeApplicationShellServices(ProviderContainer& c
   services->readStoredSession = readStore;
   ProviderContainer* c = &container;
   services->checkReleasePolicy = [c] { return checkWith(&c->read(appUpdateProvider)); };
-  services->restoreSession = restoreFromStore;
+  services->restoreSession = [c] { return restoreThroughSession(&c->read(authProvider)); };
   // Creating the engine makes it listen to enqueues; forced passes run detached and report
   // anything that escapes them.
   services->prepareSync = [c] { c->read(syncEngineProvider); };
   services->forceSync = [c] {
     CrashReporter::instance().detach(c->read(syncEngineProvider).flush(true), QStringLiteral("forced sync"));
   };
-  services->signIn = signInWithService;
   services->forgotPassword = forgotWithService;
   services->resetPassword = resetWithService;
   return services;

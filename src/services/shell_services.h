@@ -11,14 +11,6 @@
 #include "platform/provider_container.h"
 #include "router/app_routes.h"
 
-// The answer of a sign-in as the sign-in form needs it.
-struct SignInOutcome {
-  bool succeeded = false;
-  QString errorMessage{};  // the user text of a failure
-  bool mustChangePassword = false;
-  bool isAgent = false;
-};
-
 // The session restored from the store at start.
 struct RestoredSession {
   bool isAuthenticated = false;
@@ -40,13 +32,11 @@ struct ShellServices {
   // Runs the release-policy check (shared with a check in flight) and answers whether the
   // policy now requires an update. Never fails.
   std::function<QCoro::Task<bool>()> checkReleasePolicy;
-  // Restores the session from the store without a server call.
+  // Restores the session state from the store without a server call.
   std::function<QCoro::Task<RestoredSession>()> restoreSession;
   // Creates the sync engine (at start) and starts a forced pass (not awaited).
   std::function<void()> prepareSync;
   std::function<void()> forceSync;
-  // Signs in; never fails, a failure is an outcome with its text.
-  std::function<QCoro::Task<SignInOutcome>(QString identifier, QString password)> signIn;
   // Password recovery; failures throw RecoveryError with the user text.
   std::function<QCoro::Task<void>(QString identifier)> forgotPassword;
   std::function<QCoro::Task<void>(QString identifier, QString otp, QString newPassword, QString confirmPassword)>

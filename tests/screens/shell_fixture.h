@@ -2,9 +2,7 @@
 
 #include <QStringList>
 
-#include <qcoro/qcorotimer.h>
 
-#include <chrono>
 
 #include <memory>
 
@@ -18,16 +16,13 @@ struct FakeShell {
   StoredSession stored{};
   bool updateRequired = false;
   RestoredSession restored{};
-  SignInOutcome signInOutcome{.succeeded = true};
   QString recoveryFailure{};  // non-empty: recovery calls fail with it
 
   int releaseChecks = 0;
   int restores = 0;
   int forcedSyncs = 0;
   int syncPrepared = 0;
-  QStringList signIns;     // "identifier|password"
   QStringList recoveries;  // "forgot:<id>" / "reset:<id>|<otp>|<new>|<confirm>"
-  bool holdSignIn = false;
 };
 
 namespace fake_shell {
@@ -43,12 +38,6 @@ inline QCoro::Task<bool> check(std::shared_ptr<FakeShell> f) {
 inline QCoro::Task<RestoredSession> restore(std::shared_ptr<FakeShell> f) {
   ++f->restores;
   RestoredSession copy = f->restored;
-  co_return copy;
-}
-inline QCoro::Task<SignInOutcome> signIn(std::shared_ptr<FakeShell> f, QString id, QString password) {
-  f->signIns << id + "|" + password;
-  if (f->holdSignIn) co_await QCoro::sleepFor(std::chrono::milliseconds(50));
-  SignInOutcome copy = f->signInOutcome;
   co_return copy;
 }
 inline QCoro::Task<void> forgot(std::shared_ptr<FakeShell> f, QString id) {
@@ -73,7 +62,6 @@ inline std::shared_ptr<FakeShell> installFakeShell(ProviderContainer& container,
   services->restoreSession = [f] { return fake_shell::restore(f); };
   services->prepareSync = [f] { ++f->syncPrepared; };
   services->forceSync = [f] { ++f->forcedSyncs; };
-  services->signIn = [f](QString id, QString pw) { return fake_shell::signIn(f, std::move(id), std::move(pw)); };
   services->forgotPassword = [f](QString id) { return fake_shell::forgot(f, std::move(id)); };
   services->resetPassword = [f](QString id, QString otp, QString pw, QString confirm) {
     return fake_shell::reset(f, std::move(id), std::move(otp), std::move(pw), std::move(confirm));

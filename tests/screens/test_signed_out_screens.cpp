@@ -1,4 +1,7 @@
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
+#include <QSettings>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -7,28 +10,38 @@
 
 #include "l10n/app_localizations.h"
 #include "platform/overlay_host.h"
+#include "platform/secure_store.h"
+#include "providers/auth_provider.h"
+#include "repositories/database_providers.h"
 #include "providers/onboarding_step_provider.h"
 #include "router/router_provider.h"
 #include "screens/forgot_password_screen.h"
 #include "screens/login_screen.h"
 #include "screens/onboarding_screen.h"
 #include "screens/shell_fixture.h"
+#include "screens/toast_counter.h"
+#include "support/fake_server.h"
+#include "support/await_task.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
 #include "utils/staff_id.h"
+#include "widgets/app_toast.h"
 
 namespace {
 
 const AppLocalizations& english() { return AppLocalizations::forLocale(QLocale(QLocale::English)); }
 const AppLocalizations& swahili() { return AppLocalizations::forLocale(QLocale(QLocale::Swahili)); }
 
-// A window showing the router's pages at `width`, starting at `location`.
+// A window showing the router's pages at `width`, starting at `location`; `setup` may override
+// providers before any page reads them.
 struct ShellWindow {
   ProviderContainer container;
   std::shared_ptr<FakeShell> shell = installFakeShell(container);
   QWidget window;
 
-  explicit ShellWindow(const QString& location, int width = 800) {
+  explicit ShellWindow(const QString& location, int width = 800,
+                       const std::function<void(ProviderContainer&)>& setup = {}) {
+    if (setup) setup(container);
     auto& router = container.read(routerProvider);
     router.navigator()->setParent(&window);
     window.resize(width, 900);
@@ -41,6 +54,58 @@ struct ShellWindow {
   template <class T>
   T* find(const QString& name) {
     return window.findChild<T*>(name);
+  }
+};
+
+// The server behind the session's sign-in, with the secure store and the local database that a
+// sign-in fills.
+struct SignInServer {
+  TempDir dir;
+  FakeServer server;
+
+  SignInServer() {
+    SecureStore::installShared(std::make_shared<InMemorySecureStore>());
+    ApiClient::setDefaultOptions(ApiClient::Options{server.baseUrl(), std::chrono::seconds(5), std::chrono::seconds(5)});
+    ApiClient::sessionExpired().setValue(false);
+    QSettings().clear();
+  }
+  ~SignInServer() { ApiClient::setDefaultOptions(std::nullopt); }
+
+  std::function<void(ProviderContainer&)> setup() {
+    const QString file = dir.file("zorvek.db");
+    return [file](ProviderContainer& c) {
+      c.overrideProvider(appDatabaseProvider, [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
+    };
+  }
+
+  // Answers sign-ins as a user of `role`, after `delay`.
+  void answer(const QString& role, bool mustChange = false, std::chrono::milliseconds delay = {}) {
+    const QJsonObject branch{{"id", "b-1"}, {"tenant_id", "t-1"}, {"name", "Kariakoo"}, {"code", "KAR"}};
+    const QJsonObject body{{"access_token", "access-1"},
+                           {"refresh_token", "refresh-1"},
+                           {"token_type", "bearer"},
+                           {"must_change_password", mustChange},
+                           {"tenant", QJsonObject{{"id", "t-1"}, {"name", "Duka"}, {"subdomain", "duka"}}},
+                           {"user", QJsonObject{{"id", "u-1"},
+                                                {"name", "Asha"},
+                                                {"role", role},
+                                                {"tenant_id", "t-1"},
+                                                {"permissions", QJsonArray{}}}},
+                           {"active_branch", branch},
+                           {"branches", QJsonArray{branch}}};
+    FakeResponse response = FakeResponse::json(body);
+    response.delay = delay;
+    server.onResponse("POST", "/api/v1/auth/login", response);
+  }
+
+  // "identifier|password" of every sign-in the server received.
+  QStringList signIns() const {
+    QStringList sent;
+    for (const auto& request : server.requestsTo("POST", "/api/v1/auth/login")) {
+      const QJsonObject body = request.json().toObject();
+      sent << body.value("identifier").toString() + "|" + body.value("password").toString();
+    }
+    return sent;
   }
 };
 
@@ -157,10 +222,12 @@ class LoginTest : public QObject {
     QVERIFY(isStaffId("  stf-ab23cd "));
   }
 
-  // Enter pressed again while a sign-in runs sends nothing more.
+  // Enter pressed again while a sign-in runs sends nothing more; the button follows the
+  // session's busy flag meanwhile.
   void repeatedEnterSendsOneSignIn() {
-    ShellWindow w("/login", 1300);
-    w.shell->holdSignIn = true;
+    SignInServer backend;
+    backend.answer("owner", false, std::chrono::milliseconds(300));
+    ShellWindow w("/login", 1300, backend.setup());
     w.shell->stored = {true, QStringLiteral("owner"), false};
     auto* identifier = w.find<QLineEdit>("identifierField");
     auto* password = w.find<QLineEdit>("passwordField");
@@ -168,51 +235,94 @@ class LoginTest : public QObject {
     QCOMPARE(identifier->text(), QStringLiteral(" STF-AB23CD"));
     QTest::keyClicks(password, "secret1");
     for (int i = 0; i < 3; ++i) QTest::keyClick(password, Qt::Key_Return);
+    QVERIFY(w.container.read(authProvider).state().isLoading);
+    QVERIFY(!w.find<QPushButton>("signInButton")->isEnabled());
     QVERIFY(waitUntil([&] { return w.router().location() == "/home"; }));
-    QCOMPARE(w.shell->signIns, QStringList{"STF-AB23CD|secret1"});
+    QCOMPARE(backend.signIns(), QStringList{"STF-AB23CD|secret1"});
+    QVERIFY(w.container.read(authProvider).state().isAuthenticated);
   }
 
   void targetsAfterSignIn_data() {
     QTest::addColumn<bool>("mustChange");
-    QTest::addColumn<bool>("agent");
+    QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("target");
-    QTest::newRow("owner") << false << false << "/home";
-    QTest::newRow("agent") << false << true << "/agent";
-    QTest::newRow("forced agent") << true << true << "/change-password?forced=true";
+    QTest::newRow("owner") << false << "owner" << "/home";
+    QTest::newRow("staff") << false << "cashier" << "/home";
+    QTest::newRow("agent") << false << "agent" << "/agent";
+    QTest::newRow("forced agent") << true << "agent" << "/change-password?forced=true";
   }
   void targetsAfterSignIn() {
     QFETCH(bool, mustChange);
-    QFETCH(bool, agent);
+    QFETCH(QString, role);
     QFETCH(QString, target);
-    ShellWindow w("/login", 1300);
+    SignInServer backend;
+    backend.answer(role, mustChange);
+    ShellWindow w("/login", 1300, backend.setup());
     // The redirect reads the store, which the sign-in has filled by now.
-    w.shell->stored = {true, agent ? std::optional<QString>("agent") : std::optional<QString>("owner"), mustChange};
-    w.shell->signInOutcome = {.succeeded = true, .mustChangePassword = mustChange, .isAgent = agent};
-    w.find<QLineEdit>("identifierField")->setText("owner@duka.co.tz");
+    w.shell->stored = {true, role, mustChange};
+    w.find<QLineEdit>("identifierField")->setText(" 0712 345 678 ");
     w.find<QLineEdit>("passwordField")->setText("secret1");
     QTest::mouseClick(w.find<QPushButton>("signInButton"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.router().location() == target; }));
+    QCOMPARE(backend.signIns(), QStringList{"0712 345 678|secret1"});
+    QCOMPARE(w.router().navigator()->depth(), 1);
   }
 
   void invalidInputSendsNothing() {
-    ShellWindow w("/login", 1300);
+    SignInServer backend;
+    ShellWindow w("/login", 1300, backend.setup());
     w.find<QLineEdit>("identifierField")->setText("12345");
     QTest::mouseClick(w.find<QPushButton>("signInButton"), Qt::LeftButton);
     QCOMPARE(visibleError(&w.window, "identifierError"), QStringLiteral("Enter a valid email, phone, or Staff ID"));
     QCOMPARE(visibleError(&w.window, "passwordError"), QStringLiteral("Please enter your password"));
-    QVERIFY(w.shell->signIns.isEmpty());
+    QTest::qWait(20);
+    QVERIFY(backend.signIns().isEmpty());
   }
 
-  void failedSignInStays() {
-    ShellWindow w("/login", 1300);
-    w.shell->signInOutcome = {.succeeded = false, .errorMessage = "Invalid credentials"};
+  // The session keeps the failure's text; the screen shows it once as an error toast and clears it.
+  void failedSignInShowsOneToastAndStays() {
+    SignInServer backend;
+    backend.server.onJson("POST", "/api/v1/auth/login", 401, QJsonObject{{"detail", "Invalid credentials"}});
+    ShellWindow w("/login", 1300, backend.setup());
+    ToastCounter toasts(&w.window);
     w.find<QLineEdit>("identifierField")->setText("owner@duka.co.tz");
     w.find<QLineEdit>("passwordField")->setText("wrongpw");
     QTest::mouseClick(w.find<QPushButton>("signInButton"), Qt::LeftButton);
-    QVERIFY(waitUntil([&] { return w.shell->signIns.size() == 1; }));
+    QVERIFY(waitUntil([&] { return AppToast::current() != nullptr; }));
+    QCOMPARE(AppToast::current()->message(), QStringLiteral("Invalid credentials"));
+    QVERIFY(AppToast::current()->isError());
     QVERIFY(waitUntil([&] { return w.find<QPushButton>("signInButton")->isEnabled(); }));
+    QVERIFY(!w.container.read(authProvider).state().errorMessage);
+    QTest::qWait(50);
+    QCOMPARE(toasts.count(), 1);
     QCOMPARE(w.router().location(), QStringLiteral("/login"));
+    QCOMPARE(w.find<QLineEdit>("identifierField")->text(), QStringLiteral("owner@duka.co.tz"));
     QCOMPARE(w.find<QLineEdit>("passwordField")->text(), QStringLiteral("wrongpw"));
+  }
+
+  // An error the session already holds when sign-in opens is shown after the first frame.
+  void errorPresentOnArrivalIsShownOnce() {
+    SignInServer backend;
+    backend.server.onJson("POST", "/api/v1/auth/login", 201, QJsonObject{});  // only 200 counts
+    ProviderContainer container;
+    backend.setup()(container);
+    installFakeShell(container);
+    QVERIFY(!awaitTask(container.read(authProvider).login("owner@duka.co.tz", "secret1")));
+    QCOMPARE(container.read(authProvider).state().errorMessage.value_or(""),
+             QStringLiteral("Login failed. Please try again."));
+    QWidget window;
+    ToastCounter toasts(&window);
+    auto& router = container.read(routerProvider);
+    router.navigator()->setParent(&window);
+    window.resize(800, 900);
+    router.navigator()->resize(window.size());
+    window.show();
+    QCoro::waitFor(router.go("/login"));
+    QVERIFY(waitUntil([&] { return AppToast::current() != nullptr; }));
+    QCOMPARE(AppToast::current()->message(), QStringLiteral("Login failed. Please try again."));
+    QVERIFY(!container.read(authProvider).state().errorMessage);
+    QTest::qWait(50);
+    QCOMPARE(toasts.count(), 1);
   }
 
   void narrowSheetClosesBeforeRecovery() {
