@@ -58,16 +58,25 @@ void ConnectivityService::applyResults(const QList<ConnectionKind>& kinds) {
   syncLog(QStringLiteral("connectivity changed results=%1 online=%2 wasOnline=%3")
               .arg(connectionKindsText(kinds), online ? "true" : "false", wasOnline ? "true" : "false"));
   isOnline_ = online;
+  hasResults_ = true;
   if (online && !wasOnline) {
     syncLog(QStringLiteral("emitting onReconnected"));
     emit onReconnected();
   }
+  emit resultsApplied(online);
 }
 
 std::shared_ptr<ValueNotifier<bool>> ConnectivityService::watchOnline() {
-  auto watch = std::make_shared<ValueNotifier<bool>>(isOnline_);
+  // Before the first answer the flag's "offline" only means "not known yet": a view that starts
+  // watching then counts as online and takes the first answer, so it never shows a machine
+  // that is online as offline.
+  auto watch = std::make_shared<ValueNotifier<bool>>(hasResults_ ? isOnline_ : true);
+  ValueNotifier<bool>* raw = watch.get();
+  if (!hasResults_) {
+    connect(this, &ConnectivityService::resultsApplied, raw, [raw](bool online) { raw->setValue(online); },
+            Qt::SingleShotConnection);
+  }
   if (monitor_) {
-    ValueNotifier<bool>* raw = watch.get();
     connect(monitor_, &ConnectivityMonitor::connectivityChanged, raw,
             [raw](const QList<ConnectionKind>& kinds) { raw->setValue(resultsAreOnline(kinds)); });
   }

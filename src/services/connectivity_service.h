@@ -28,7 +28,8 @@ class ConnectivityService : public QObject {
   bool isOnline() const { return isOnline_; }
 
   // A value that starts with the current flag and then follows the monitor's reports on its
-  // own subscription (it never reads or changes the service's flag).
+  // own subscription (it never changes the service's flag). Made before the first answer, it
+  // starts as online and also takes that answer.
   std::shared_ptr<ValueNotifier<bool>> watchOnline();
 
   // Stops following the monitor; no event is raised after it.
@@ -38,6 +39,8 @@ class ConnectivityService : public QObject {
 
  signals:
   void onReconnected();
+  // After every applied report or check, with the resulting flag.
+  void resultsApplied(bool online);
 
  private:
   void applyResults(const QList<ConnectionKind>& kinds);
@@ -46,6 +49,7 @@ class ConnectivityService : public QObject {
   QPointer<ConnectivityMonitor> monitor_;
   QMetaObject::Connection subscription_;
   bool isOnline_ = false;
+  bool hasResults_ = false;
   bool disposed_ = false;
 };
 

@@ -107,6 +107,34 @@ class ConnectivityServiceTest : public QObject {
     QCOMPARE(online.value(), false);
     QCOMPARE(service.isOnline(), false);
   }
+
+  // A view that starts watching before the first check has answered shows nothing until that
+  // answer and then follows it (an offline flag that only means "not checked yet" is not shown).
+  void onlineValueBeforeTheFirstAnswer_data() {
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("connected") << true;
+    QTest::newRow("not connected") << false;
+  }
+  void onlineValueBeforeTheFirstAnswer() {
+    QFETCH(bool, connected);
+    ProviderContainer container;
+    auto monitor = std::make_shared<FakeConnectivityMonitor>();
+    monitor->kinds = {connected ? K::wifi : K::none};
+    monitor->holdChecks = true;
+    container.overrideWithValue<ConnectivityMonitor>(connectivityMonitorProvider, monitor);
+    auto& online = container.read(isOnlineProvider);
+    QCOMPARE(online.value(), true);
+    QSignalSpy answered(&container.read(connectivityServiceProvider), &ConnectivityService::resultsApplied);
+
+    QVERIFY(waitUntil([&] { return monitor->checks == 1; }));
+    QCOMPARE(online.value(), true);
+    monitor->releaseChecks();
+    QVERIFY(waitUntil([&] { return answered.count() == 1; }));
+    QCOMPARE(online.value(), connected);
+    monitor->change({K::none});
+    monitor->change({K::wifi});
+    QCOMPARE(online.value(), true);
+  }
 };
 
 ZORVEK_TEST(ConnectivityServiceTest);

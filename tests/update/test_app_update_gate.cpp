@@ -12,6 +12,7 @@
 #include "support/await_task.h"
 #include "support/test_registry.h"
 #include "update_fixture.h"
+#include "widgets/app_bottom_sheet_content.h"
 
 namespace {
 
@@ -102,7 +103,11 @@ class AppUpdateGateTest : public QObject {
     awaitTask(updates.check());
     QVERIFY(waitUntil([&] { return w.sheets() == 1; }));
     QVERIFY(w.showsPage());
-    QCOMPARE(w.find<QLabel>("optionalUpdateTitle")->textFormat(), Qt::PlainText);
+    // The shared sheet layout; the server's texts are never read as markup.
+    auto* sheet = qobject_cast<AppBottomSheetContent*>(w.find<QWidget>("optionalUpdateSheet"));
+    QVERIFY(sheet);
+    QCOMPARE(sheet->findChild<QLabel*>("sheetTitle")->textFormat(), Qt::PlainText);
+    QCOMPARE(w.find<QLabel>("optionalUpdateMessage")->textFormat(), Qt::PlainText);
 
     // "Update now" opens the store and leaves the sheet open; the same build again opens no
     // second sheet.

@@ -17,6 +17,9 @@
 
 namespace {
 constexpr double kRadius = 36;
+
+// A focus wash only for focus that came from the keyboard.
+bool showsFocus(const QWidget* w) { return w->hasFocus() && w->window()->testAttribute(Qt::WA_KeyboardFocusChange); }
 }  // namespace
 
 // One destination of the dock: icon above label, lifted and enlarged a little while hovered,
@@ -71,7 +74,7 @@ class FloatingNavItem : public QAbstractButton {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const auto& c = colors(this);
     const QRectF area = QRectF(rect()).adjusted(4, 6, -4, -6);
-    if (isDown() || hasFocus()) {
+    if (isDown() || showsFocus(this)) {
       QColor wash = c.onSurface;
       wash.setAlphaF(isDown() ? 0.04 : 0.06);
       p.setPen(Qt::NoPen);

@@ -26,6 +26,10 @@ QFont styleFont(double size, int weight, double letterSpacing = 0) {
   return AppTextStyle{size, weight, letterSpacing, 1.2}.font();
 }
 
+// A focus ring only for focus that came from the keyboard, not for the widget that happens to
+// take the focus when the window opens.
+bool showsFocus(const QWidget* w) { return w->hasFocus() && w->window()->testAttribute(Qt::WA_KeyboardFocusChange); }
+
 QString branchLabel(const Branch& branch) { return branch.name + QStringLiteral(" · ") + branch.code; }
 
 // A rounded panel in the highest surface-container colour, optionally outlined.
@@ -107,7 +111,7 @@ class SidebarItem : public QAbstractButton {
     p.setPen(Qt::NoPen);
     p.setBrush(background_);
     p.drawRoundedRect(QRectF(rect()), 12, 12);
-    if (hasFocus()) {
+    if (showsFocus(this)) {
       p.setPen(QPen(c.primary, 1.5));
       p.setBrush(Qt::NoBrush);
       p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
@@ -191,7 +195,7 @@ class SidebarBranchChip : public QAbstractButton {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto& c = colors(this);
-    p.setPen(QPen(hasFocus() ? c.primary : c.outlineVariant, 1));
+    p.setPen(QPen(showsFocus(this) ? c.primary : c.outlineVariant, 1));
     p.setBrush(c.surfaceContainerHighest);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     const int pad = 10;

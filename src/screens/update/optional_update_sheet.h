@@ -1,17 +1,16 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QWidget>
 
 #include "models/app_update.h"
+#include "widgets/app_bottom_sheet_content.h"
 
 class AppUpdateNotifier;
-class QLabel;
 class QPushButton;
 
 // The content of the sheet that offers an optional update: the policy's title and message,
 // "Later" (puts this build off and closes) and "Update now" (opens the store, stays open).
-class OptionalUpdateSheet : public QWidget {
+class OptionalUpdateSheet : public AppBottomSheetContent {
   Q_OBJECT
  public:
   OptionalUpdateSheet(AppUpdateNotifier& notifier, AppUpdatePolicy policy, QWidget* parent = nullptr);

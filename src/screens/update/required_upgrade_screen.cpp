@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -63,8 +64,14 @@ RequiredUpgradeScreen::RequiredUpgradeScreen(AppUpdatePolicy policy, QWidget* pa
   connect(update_, &QPushButton::clicked, this, &RequiredUpgradeScreen::updateRequested);
   connect(retry_, &QPushButton::clicked, this, &RequiredUpgradeScreen::retryRequested);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(28, 28, 28, 28);
+  // The column keeps a readable width on a wide window; the button spans the column.
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(28, 28, 28, 28);
+  auto* content = new QWidget(this);
+  content->setMaximumWidth(520);
+  outer->addWidget(content);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addStretch(1);
   column->addWidget(logo, 0, Qt::AlignHCenter);
