@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
@@ -170,6 +171,8 @@ class AppUpdateNotifierTest : public QObject {
     UpdateFixture f;
     const auto policy = AppUpdatePolicy::fromJson(policyJson("required", 41, 40, address));
 
+    // A refused address is logged, never handed to the system.
+    if (!opened) QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Refused to open the update store address"));
     QCOMPARE(f.notifier().openStore(policy), opened);
     QCOMPARE(f.opened->size(), size_t(opened ? 1 : 0));
     if (opened) QCOMPARE(f.opened->front(), QUrl(address));
