@@ -1,0 +1,144 @@
+#include "providers/setup_checklist_provider.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <exception>
+
+#include "platform/clock.h"
+#include "providers/auth_provider.h"
+#include "utils/api_error.h"
+
+namespace {
+Q_LOGGING_CATEGORY(checklistLog, "zorvek.checklist")
+
+// Who the state belongs to: the signed-in user within the business, or nobody.
+QString accountOf(const AuthState& auth) {
+  if (!auth.isAuthenticated || !auth.user) return {};
+  return auth.user->id + QLatin1Char('\n') + (auth.tenant ? auth.tenant->id : QString());
+}
+}  // namespace
+
+bool isSetupComplete(const OnboardingStatus& status) {
+  return status.requiredTotal >= 1 && status.requiredDone >= status.requiredTotal;
+}
+
+SetupChecklistState SetupChecklistState::copyWith(Changes changes) const {
+  SetupChecklistState next = *this;
+  if (changes.status) next.status = std::move(changes.status);
+  if (changes.isLoading) next.isLoading = *changes.isLoading;
+  if (changes.error) next.error = std::move(changes.error);
+  if (changes.dismissed) next.dismissed = *changes.dismissed;
+  if (changes.lastFetched) next.lastFetched = std::move(changes.lastFetched);
+  if (changes.clearError) next.error.reset();
+  return next;
+}
+
+bool SetupChecklistState::shouldShow() const {
+  if (!status || status->items.isEmpty()) return false;
+  if (!isSetupComplete(*status)) return true;
+  return !dismissed;
+}
+
+SetupChecklistNotifier::SetupChecklistNotifier(ProviderContainer& container, std::shared_ptr<OnboardingService> service,
+                                               SecureStorageService storage, QObject* parent)
+    : StateNotifier<SetupChecklistState>(SetupChecklistState{}, parent),
+      container_(container),
+      service_(std::move(service)),
+      storage_(std::move(storage)) {
+  AuthNotifier& auth = container_.read(authProvider);
+  account_ = accountOf(auth.state());
+  connect(&auth, &NotifierBase::changed, this, &SetupChecklistNotifier::followAccount);
+  start();  // not awaited: the first state is published at once
+}
+
+bool SetupChecklistNotifier::isBusinessOwner() const {
+  const AuthState& auth = container_.read(authProvider).state();
+  return auth.user && auth.user->role == QLatin1String("owner");
+}
+
+void SetupChecklistNotifier::followAccount() {
+  const QString account = accountOf(container_.read(authProvider).state());
+  if (account == account_) return;
+  account_ = account;
+  ++epoch_;
+  setState(SetupChecklistState{});
+  start();
+}
+
+QCoro::Task<> SetupChecklistNotifier::start() {
+  if (!isBusinessOwner()) co_return;
+  QPointer<SetupChecklistNotifier> self(this);
+  const quint64 epoch = epoch_;
+  const SecureStorageService storage = storage_;
+  bool dismissed = false;
+  try {
+    dismissed = co_await storage.getSetupChecklistDismissed();
+  } catch (const std::exception& e) {
+    qCWarning(checklistLog) << "Reading the checklist dismissal failed:" << e.what();
+  }
+  if (!self || epoch != epoch_) co_return;
+  setState(state().copyWith({.dismissed = dismissed}));
+  co_await loadStatus();
+}
+
+QCoro::Task<> SetupChecklistNotifier::loadStatus() {
+  if (!isBusinessOwner()) co_return;
+  const SetupChecklistState& s = state();
+  if (s.lastFetched && s.status &&
+      s.lastFetched->msecsTo(Clock::instance().now()) < std::chrono::milliseconds(cacheLifetime).count())
+    co_return;
+  co_await fetch();
+}
+
+QCoro::Task<> SetupChecklistNotifier::refresh() {
+  if (!isBusinessOwner()) co_return;
+  co_await fetch();
+}
+
+QCoro::Task<> SetupChecklistNotifier::fetch() {
+  QPointer<SetupChecklistNotifier> self(this);
+  const quint64 epoch = epoch_;
+  // Held here so that the client outlives this request even if the notifier goes first.
+  const std::shared_ptr<OnboardingService> service = service_;
+  const SecureStorageService storage = storage_;
+  setState(state().copyWith({.isLoading = true, .clearError = true}));
+
+  std::optional<OnboardingStatus> status;
+  QString failure;
+  try {
+    status = co_await service->getStatus();
+  } catch (...) {
+    failure = ApiError::message(std::current_exception());
+  }
+  if (!self || epoch != epoch_) co_return;
+  if (!status) {
+    setState(state().copyWith({.isLoading = false, .error = failure}));
+    co_return;
+  }
+
+  const bool wasComplete = state().status && isSetupComplete(*state().status);
+  const bool isComplete = isSetupComplete(*status);
+  bool dismissed = state().dismissed;
+  if (wasComplete && !isComplete) {
+    // A required step was added or undone: the card shows again, here and after a restart.
+    try {
+      co_await storage.saveSetupChecklistDismissed(false);
+    } catch (const std::exception& e) {
+      qCWarning(checklistLog) << "Clearing the checklist dismissal failed:" << e.what();
+    }
+    if (!self || epoch != epoch_) co_return;
+    dismissed = false;
+  }
+  setState(state().copyWith(
+      {.status = std::move(status), .isLoading = false, .dismissed = dismissed, .lastFetched = Clock::instance().now()}));
+}
+
+QCoro::Task<> SetupChecklistNotifier::dismiss() {
+  QPointer<SetupChecklistNotifier> self(this);
+  const quint64 epoch = epoch_;
+  const SecureStorageService storage = storage_;
+  co_await storage.saveSetupChecklistDismissed(true);
+  if (!self || epoch != epoch_) co_return;
+  setState(state().copyWith({.dismissed = true}));
+}

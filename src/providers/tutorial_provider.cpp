@@ -1,0 +1,74 @@
+#include "providers/tutorial_provider.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSettings>
+
+#include <exception>
+
+#include "utils/api_error.h"
+
+namespace {
+Q_LOGGING_CATEGORY(tutorialLog, "zorvek.tutorial")
+}
+
+TutorialVideosNotifier::TutorialVideosNotifier(TutorialService& service, QObject* parent)
+    : StateNotifier<AsyncValue<TutorialVideoList>>(AsyncValue<TutorialVideoList>::loading(), parent) {
+  load(service);  // not awaited; the outcome is published
+}
+
+QCoro::Task<> TutorialVideosNotifier::load(TutorialService& service) {
+  QPointer<TutorialVideosNotifier> self(this);
+  TutorialVideoList videos;
+  QString failure;
+  bool failed = false;
+  try {
+    videos = co_await service.fetchVideos();
+  } catch (...) {
+    failed = true;
+    failure = ApiError::message(std::current_exception());
+  }
+  if (!self) co_return;
+  if (failed) {
+    // Not shown to the user: the how-to button just stays away for this run.
+    qCInfo(tutorialLog) << "How-to videos unavailable:" << failure;
+    setState(AsyncValue<TutorialVideoList>::failure(failure));
+  } else {
+    setState(AsyncValue<TutorialVideoList>::data(std::move(videos)));
+  }
+}
+
+TabTutorialVideosNotifier::TabTutorialVideosNotifier(TutorialVideosNotifier& source, QString tabName, QObject* parent)
+    : StateNotifier<AsyncValue<TutorialVideoList>>(forTab(source.state(), tabName), parent), tabName_(std::move(tabName)) {
+  QPointer<TutorialVideosNotifier> from(&source);
+  connect(&source, &NotifierBase::changed, this, [this, from] {
+    if (from) setState(forTab(from->state(), tabName_));
+  });
+}
+
+AsyncValue<TutorialVideoList> TabTutorialVideosNotifier::forTab(const AsyncValue<TutorialVideoList>& all,
+                                                                const QString& tabName) {
+  if (!all.hasValue()) return all;
+  TutorialVideoList mine;
+  for (const TutorialVideo& video : *all.value) {
+    if (video.category == tabName || video.category == QLatin1String("general")) mine << video;
+  }
+  return AsyncValue<TutorialVideoList>::data(std::move(mine));
+}
+
+TutorialButtonVisibleNotifier::TutorialButtonVisibleNotifier(QObject* parent) : StateNotifier<bool>(true, parent) {
+  hydrate();
+}
+
+void TutorialButtonVisibleNotifier::hydrate() {
+  const QVariant stored = QSettings().value(QLatin1String(kKey));
+  if (stored.isValid() && stored.toBool() != state()) setState(stored.toBool());
+}
+
+QCoro::Task<> TutorialButtonVisibleNotifier::setVisible(bool visible) {
+  setState(visible);
+  QSettings settings;
+  settings.setValue(QLatin1String(kKey), visible);
+  if (!settings.isWritable()) qCWarning(tutorialLog) << "The how-to button choice could not be stored";
+  co_return;
+}
