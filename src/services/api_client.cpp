@@ -199,7 +199,11 @@ QCoro::Task<ApiClient::Attempt> ApiClient::send(QNetworkAccessManager* nam, Opti
   QPointer<QNetworkReply> reply = request.body.isPresent()
                                       ? nam->sendCustomRequest(req, request.method, request.body.bytes())
                                       : nam->sendCustomRequest(req, request.method);
-  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> cleanup(reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
+  // Through the guarded pointer: a finished reply dies with its manager when the client goes
+  // before this frame resumes.
+  const auto cleanup = qScopeGuard([reply] {
+    if (reply) reply->deleteLater();
+  });
   // Owned by this frame: the signal that ends the wait is delivered from the event loop.
   QPointer<ReplyWatch> watch = new ReplyWatch(reply, options.connectTimeout, options.receiveTimeout);
   const auto dropWatch = qScopeGuard([watch] {

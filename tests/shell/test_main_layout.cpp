@@ -233,7 +233,8 @@ class MainLayoutTest : public QObject {
     QVERIFY(AppToast::current()->isError());
     QVERIFY(!f.session->state().errorMessage);
     QCOMPARE(f.session->state().activeBranch->id, QString("b-1"));
-    QCOMPARE(f.base.server.requests().size(), 0);
+    // Nothing but the how-to button's video list reached the server.
+    QCOMPARE(f.base.server.requests().size(), size_t(f.base.server.countOf("GET", "/api/v1/tutorial-videos")));
   }
 
  private:

@@ -12,6 +12,7 @@
 #include "screens/placeholder_page.h"
 #include "screens/shell/floating_bottom_nav.h"
 #include "screens/shell/navigation_sidebar.h"
+#include "screens/tutorial/tutorial_fab.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_layout.h"
 #include "widgets/app_toast.h"
@@ -27,8 +28,8 @@ QWidget* buildCatalogTab(ProviderContainer&) { return new PlaceholderPage(QStrin
 QWidget* buildExpensesTab(ProviderContainer&) { return new PlaceholderPage(QStringLiteral("ExpensesTab")); }
 QWidget* buildMoreTab(ProviderContainer&) { return new PlaceholderPage(QStringLiteral("MoreTab")); }
 
-// The how-to button floating over the tabs; none until it is part of the application.
-QWidget* buildTutorialFab(ProviderContainer&) { return nullptr; }
+// The how-to button floating over the tabs.
+QWidget* buildTutorialFab(ProviderContainer& container) { return new TutorialFab(container); }
 
 // Wraps the layout of "/home" in the view that opens the conflict sheets; the layout alone
 // until that view is part of the application.

@@ -7,6 +7,7 @@
 #include "l10n/relabel_on_language_change.h"
 #include "platform/crash_reporter.h"
 #include "platform/provider_container.h"
+#include "providers/navigation_provider.h"
 #include "providers/tutorial_provider.h"
 #include "screens/tutorial/tutorial_videos_sheet.h"
 #include "theme/theme_controller.h"
@@ -97,6 +98,9 @@ TutorialFab::TutorialFab(ProviderContainer& container, ValueNotifier<QString>& v
   watchNotifier(visibleTabName_, this, [this] { refresh(); });
   refresh();
 }
+
+TutorialFab::TutorialFab(ProviderContainer& container, QWidget* parent)
+    : TutorialFab(container, container.read(visibleTabNameProvider), parent) {}
 
 QSize TutorialFab::sizeHint() const { return {buttonSize + badgeOverhang, buttonSize + badgeOverhang}; }
 

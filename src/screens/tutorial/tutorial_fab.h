@@ -20,6 +20,8 @@ class TutorialFab : public QWidget {
   static constexpr int badgeSize = 22;
   static constexpr int badgeOverhang = 8;  // how far the badge reaches past the button's top and right
 
+  // Follows the main layout's visible tab (`visibleTabNameProvider`).
+  explicit TutorialFab(ProviderContainer& container, QWidget* parent = nullptr);
   // `visibleTabName` is the name of the tab in view ("home", "sales", "inventory", ...).
   TutorialFab(ProviderContainer& container, ValueNotifier<QString>& visibleTabName, QWidget* parent = nullptr);
 
