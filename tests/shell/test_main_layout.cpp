@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "router/app_routes.h"
+#include "router/app_router.h"
 #include "screens/shell/elided_label.h"
 #include "screens/shell/floating_bottom_nav.h"
 #include "screens/shell/main_layout.h"
@@ -59,6 +61,14 @@ struct LayoutFixture {
     return layout->findChild<T*>(name);
   }
 };
+
+// The layout of a "/home" page, which may stand inside a wrapping view.
+MainLayout* layoutIn(QWidget* page) {
+  if (auto* layout = qobject_cast<MainLayout*>(page)) return layout;
+  return page ? page->findChild<MainLayout*>() : nullptr;
+}
+
+QCoro::Task<StoredSession> signedInOwner() { co_return StoredSession{true, QStringLiteral("owner"), false}; }
 
 }  // namespace
 
@@ -235,6 +245,30 @@ class MainLayoutTest : public QObject {
     QCOMPARE(f.session->state().activeBranch->id, QString("b-1"));
     // Nothing but the how-to button's video list reached the server.
     QCOMPARE(f.base.server.requests().size(), size_t(f.base.server.countOf("GET", "/api/v1/tutorial-videos")));
+  }
+
+  // "/home" through the real route table shows the layout; coming back to it later in the run
+  // shows the tab selected before, since the selection outlives the page.
+  void homeRouteShowsTheLayoutWithTheKeptSelection() {
+    ScopedInstantMotion instant;
+    ProviderContainer container;
+    auto monitor = std::make_shared<FakeConnectivityMonitor>();
+    container.overrideWithValue<ConnectivityMonitor>(connectivityMonitorProvider, monitor);
+    installScriptedSession(container).publish(scripted_session::owner());
+    AppRouter router(AppRoutes::routerConfig(container, [] { return signedInOwner(); }));
+
+    QVERIFY(awaitTask(router.go("/home")));
+    auto* first = layoutIn(router.navigator()->top()->page);
+    QVERIFY(first);
+    container.read(bottomNavIndexProvider).setValue(2);
+    QCOMPARE(first->shownIndex(), 2);
+
+    QVERIFY(awaitTask(router.go("/sales/new")));
+    QVERIFY(awaitTask(router.go("/home")));
+    auto* again = layoutIn(router.navigator()->top()->page);
+    QVERIFY(again);
+    QCOMPARE(again->shownIndex(), 2);
+    QCOMPARE(again->tabView(MainTab::catalog), again->findChild<QStackedWidget*>("mainTabs")->currentWidget());
   }
 
  private:
