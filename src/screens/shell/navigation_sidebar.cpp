@@ -91,6 +91,14 @@ class SidebarItem : public QAbstractButton {
     });
   }
 
+  void setSelected(bool selected) {
+    if (selected == isChecked()) return;
+    setChecked(selected);
+    setCursor(selected ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    setFocusPolicy(selected ? Qt::NoFocus : Qt::TabFocus);
+    animateBackground();
+  }
+
  protected:
   // The selected item stays selected: a click only asks the layout to select.
   void nextCheckState() override {}
@@ -318,8 +326,7 @@ NavigationSidebar::NavigationSidebar(QWidget* parent) : QWidget(parent) {
 }
 
 void NavigationSidebar::setModel(Model model) {
-  const bool itemsChanged =
-      model.destinations != model_.destinations || model.selectedIndex != model_.selectedIndex || items_.isEmpty();
+  const bool itemsChanged = model.destinations != model_.destinations || items_.isEmpty();
   model_ = std::move(model);
   businessName_->setFullText(model_.businessName);
   chip_->setContent(model_.activeBranch ? branchLabel(*model_.activeBranch) : QStringLiteral("No active branch"),
@@ -327,7 +334,11 @@ void NavigationSidebar::setModel(Model model) {
   rebuildBranchMenu();
   userLabel_->setFullText(model_.userLabel);
   roleLabel_->setFullText(model_.roleLabel);
-  if (itemsChanged) rebuildItems();
+  if (itemsChanged) {
+    rebuildItems();
+  } else {
+    for (int i = 0; i < items_.size(); ++i) items_.at(i)->setSelected(i == model_.selectedIndex);
+  }
 }
 
 bool NavigationSidebar::offersBranchSwitch() const {
@@ -359,7 +370,11 @@ void NavigationSidebar::rebuildBranchMenu() {
   menu_->setToolTipsVisible(true);
   const auto& c = colors(this);
   menu_->setStyleSheet(QStringLiteral("QMenu::item { min-height: 32px; padding: 8px 16px 8px 8px; }"));
-  const QIcon check = AppIcons::icon(QStringLiteral("check"), c.primary, 18);
+  // The active entry is disabled; its check mark keeps the primary colour all the same.
+  QIcon check;
+  const QPixmap checkPixmap = AppIcons::pixmap(QStringLiteral("check"), 18, c.primary, devicePixelRatioF());
+  check.addPixmap(checkPixmap, QIcon::Normal);
+  check.addPixmap(checkPixmap, QIcon::Disabled);
   QPixmap blankPixmap(18, 18);
   blankPixmap.fill(Qt::transparent);
   const QIcon blank(blankPixmap);

@@ -1,9 +1,14 @@
 // Pictures of the signed-in shell: the main layout with an owner's session, with the sidebar or
 // the floating dock as the window width decides, online and offline.
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+
 #include "platform/provider_container.h"
 #include "preview_registry.h"
 #include "providers/navigation_provider.h"
 #include "screens/shell/main_layout.h"
+#include "screens/shell/navigation_sidebar.h"
 #include "services/connectivity_service.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/scripted_session.h"
@@ -36,4 +41,27 @@ ZORVEK_PREVIEW("main-layout-offline") {
 ZORVEK_PREVIEW("main-layout-staff") {
   return mainLayout(preview, scripted_session::signedIn(QStringLiteral("cashier"), {"sales:view", "expenses:view"}),
                     true, NavigationStyle::sidebar);
+}
+
+// The owner's branch menu as it opens under the branch chip (drawn into the picture: the real
+// menu is a pop-up window of its own).
+ZORVEK_PREVIEW("main-layout-branch-menu") {
+  AuthState owner = scripted_session::owner();
+  owner.branches << scripted_session::branch(QStringLiteral("b-3"), QStringLiteral("Mlimani City Mall, ghorofa ya pili"),
+                                             QStringLiteral("MLC"));
+  auto* layout = static_cast<MainLayout*>(mainLayout(preview, owner, true, NavigationStyle::sidebar));
+  QTimer::singleShot(0, layout, [layout] {
+    auto* sidebar = layout->findChild<NavigationSidebar*>();
+    auto* chip = layout->findChild<QWidget*>(QStringLiteral("branchChip"));
+    QMenu* menu = sidebar ? sidebar->branchMenu() : nullptr;
+    if (!menu || !chip) return;
+    menu->ensurePolished();
+    menu->adjustSize();
+    auto* picture = new QLabel(layout);
+    picture->setPixmap(menu->grab());
+    picture->move(chip->mapTo(layout, QPoint(0, chip->height() + 4)));
+    picture->adjustSize();
+    picture->show();
+  });
+  return layout;
 }
