@@ -42,6 +42,10 @@ const StepInfo steps[] = {
     {"record_first_sale", "Record your first sale", "Rekodi mauzo yako ya kwanza", "/sales/new"},
 };
 
+// A focus mark only for focus that came from the keyboard, not for the widget that happens to
+// take the focus when the window opens.
+bool showsFocus(const QWidget* w) { return w->hasFocus() && w->window()->testAttribute(Qt::WA_KeyboardFocusChange); }
+
 const StepInfo* stepOf(const QString& key) {
   for (const StepInfo& s : steps)
     if (key == QLatin1String(s.key)) return &s;
@@ -210,7 +214,7 @@ class ChecklistTile : public QWidget {
     QWidget::keyPressEvent(event);
   }
   void paintEvent(QPaintEvent*) override {
-    if (!hasFocus()) return;
+    if (!showsFocus(this)) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(colors(this).primary, 1));

@@ -15,6 +15,10 @@
 
 namespace {
 
+// A focus mark only for focus that came from the keyboard, not for the widget that happens to
+// take the focus when the window opens.
+bool showsFocus(const QWidget* w) { return w->hasFocus() && w->window()->testAttribute(Qt::WA_KeyboardFocusChange); }
+
 // A filled circle with one icon in its middle.
 class RoundIconButton : public QAbstractButton {
  public:
@@ -38,11 +42,11 @@ class RoundIconButton : public QAbstractButton {
       QColor fill = c.primary;
       if (isDown()) fill = fill.darker(115);
       else if (underMouse()) fill = fill.lighter(108);
-      p.setPen(hasFocus() ? QPen(c.onSurface, 2) : Qt::NoPen);
+      p.setPen(showsFocus(this) ? QPen(c.onSurface, 2) : Qt::NoPen);
       p.setBrush(fill);
       glyphColor = c.onPrimary;
     } else {
-      p.setPen(QPen(hasFocus() ? c.primary : c.outlineVariant, 1.5));
+      p.setPen(QPen(showsFocus(this) ? c.primary : c.outlineVariant, 1.5));
       p.setBrush(c.surface);
       glyphColor = c.onSurfaceVariant;
     }

@@ -21,6 +21,10 @@
 
 namespace {
 
+// A focus mark only for focus that came from the keyboard, not for the widget that happens to
+// take the focus when the window opens.
+bool showsFocus(const QWidget* w) { return w->hasFocus() && w->window()->testAttribute(Qt::WA_KeyboardFocusChange); }
+
 // Text on at most `maxLines` lines, the last one cut with an ellipsis when it does not fit.
 class ClampedText : public QWidget {
  public:
@@ -108,7 +112,7 @@ class VideoTile : public QWidget {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
-    row->addWidget(new PlayTile(this), 0, Qt::AlignTop);
+    row->addWidget(new PlayTile(this), 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -120,8 +124,8 @@ class VideoTile : public QWidget {
       description->setObjectName(QStringLiteral("videoDescription"));
       texts->addWidget(description);
     }
-    texts->addStretch(1);
     row->addLayout(texts, 1);
+    row->setAlignment(texts, Qt::AlignVCenter);
 
     if (video_.durationLabel) {
       auto* duration = new QLabel(*video_.durationLabel, this);
@@ -139,7 +143,7 @@ class VideoTile : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(hasFocus() ? colors(this).primary : colors(this).outlineVariant, 1));
+    p.setPen(QPen(showsFocus(this) ? colors(this).primary : colors(this).outlineVariant, 1));
     p.setBrush(appBackground(this));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
   }
