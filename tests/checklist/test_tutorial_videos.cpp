@@ -8,10 +8,12 @@
 
 #include "checklist/checklist_fixture.h"
 #include "platform/overlay_host.h"
+#include "providers/navigation_provider.h"
 #include "providers/tutorial_provider.h"
 #include "screens/tutorial/tutorial_fab.h"
 #include "screens/tutorial/tutorial_videos_sheet.h"
 #include "screens/tutorial/video_player_sheet.h"
+#include "support/scripted_session.h"
 #include "support/test_registry.h"
 
 using namespace checklist_test;
@@ -191,6 +193,30 @@ class TutorialViewsTest : public QObject {
     QTest::qWait(50);
     QVERIFY(!nextFab->isVisible());
     QCOMPARE(f.server.countOf("GET", videosPath), 0);
+  }
+
+  // The button reads the tab in view from the layout's navigation state: a staff member without
+  // the catalog never gets the catalog's videos, and position 1 is the expenses tab for them.
+  void buttonFollowsTheLayoutsVisibleTab() {
+    ChecklistFixture f;
+    f.server.onJson("GET", videosPath, 200, QJsonArray{video("Stock", "inventory"), video("Costs", "expenses")});
+    installScriptedSession(*f.container).publish(scripted_session::signedIn("staff", {"expenses:view"}));
+    QWidget window;
+    auto* fab = new TutorialFab(*f.container, &window);
+    window.show();
+    QVERIFY(waitUntil([&] { return !f.container->read(tutorialVideosProvider).state().isLoading; }));
+    QVERIFY(!fab->isVisible());  // home
+    f.container->read(bottomNavIndexProvider).setValue(1);
+    QVERIFY(fab->isVisible());
+    QTest::mouseClick(fab->findChild<QAbstractButton*>("tutorialFabButton"), Qt::LeftButton);
+    OverlayHost* host = OverlayHost::of(&window);
+    QVERIFY(waitUntil([&] { return host->topPanel() != nullptr; }));
+    const auto tiles = host->topPanel()->findChildren<QWidget*>("videoTile");
+    QCOMPARE(tiles.size(), 1);
+    QCOMPARE(tiles[0]->accessibleName(), QStringLiteral("Costs"));
+    host->dismissTop();
+    f.container->read(bottomNavIndexProvider).setValue(2);  // more
+    QVERIFY(!fab->isVisible());
   }
 
   void sheetListsTheTabsVideosAndOpensThem() {
