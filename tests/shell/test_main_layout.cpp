@@ -36,6 +36,9 @@ struct LayoutFixture {
     QSettings().setValue("navigation_style", style);
     base.container->overrideProvider(connectivityMonitorProvider,
                                      [m = monitor](ProviderContainer&) -> std::shared_ptr<ConnectivityMonitor> { return m; });
+    // One how-to video for every tab, so the how-to button shows.
+    base.server.onJson("GET", "/api/v1/tutorial-videos", 200,
+                       QJsonArray{QJsonObject{{"title", "Getting started"}, {"video_url", "https://videos.zorvek.test/1"}}});
     session = &installScriptedSession(*base.container);
     session->publish(std::move(state));
     window = std::make_unique<QWidget>();
@@ -147,6 +150,9 @@ class MainLayoutTest : public QObject {
     f.monitor->change({ConnectionKind::none});
     auto* pill = f.find<OfflineIndicator>("offlineIndicator");
     QTRY_VERIFY(pill->isShowingPill() && pill->isVisible());
+    auto* howTo = f.find<QWidget>("tutorialFabButton");
+    QTRY_VERIFY(howTo->isVisible());
+    const QRect button(howTo->mapTo(f.layout, QPoint(0, 0)), howTo->size());
 
     QCOMPARE(f.layout->isShowingSidebar(), sidebar);
     QCOMPARE(f.sidebar()->isVisible(), sidebar);
@@ -156,14 +162,31 @@ class MainLayoutTest : public QObject {
       QCOMPARE(f.stack()->geometry(), QRect(264, 0, width - 264, height));
       QCOMPARE(pill->geometry().left(), 264 + 24);
       QCOMPARE(pill->geometry().bottom() + 1, height - 24);
+      QCOMPARE(button.right() + 1, width - 24);
+      QCOMPARE(button.bottom() + 1, height - 24);
     } else {
       const QRect dock = f.dock()->geometry();
       QCOMPARE(dock.width(), dockWidth);
       QCOMPARE(dock.left(), (width - dockWidth) / 2);
       QCOMPARE(dock.bottom() + 1, height - 16);
       QCOMPARE(f.stack()->contentsRect().bottom() + 1, height - MainLayout::kDockClearance);
-      QCOMPARE(pill->geometry().left(), 16);
-      QCOMPARE(pill->geometry().bottom() + 1, height - MainLayout::kDockClearance - 8);
+      // The how-to button just above the dock: at the right on a desktop-wide window, else at
+      // the left, where the pill then stands beside it rather than under it.
+      QCOMPARE(button.bottom() + 1, height - MainLayout::kDockClearance - 8);
+      if (width >= 1024) {
+        QCOMPARE(button.right() + 1, width - 24);
+        QCOMPARE(pill->geometry().left(), 16);
+        QCOMPARE(pill->geometry().bottom() + 1, height - MainLayout::kDockClearance - 8);
+      } else {
+        QCOMPARE(button.left(), 16);
+        QCOMPARE(pill->geometry().left(), button.right() + 1 + 8);
+        QVERIFY(qAbs(pill->geometry().center().y() - button.center().y()) <= 1);
+        // Without the button the pill takes the corner.
+        QTest::mouseClick(f.find<QWidget>("tutorialFabHide"), Qt::LeftButton);
+        QTRY_VERIFY(!howTo->isVisible());
+        QCOMPARE(pill->geometry().left(), 16);
+        QCOMPARE(pill->geometry().bottom() + 1, height - MainLayout::kDockClearance - 8);
+      }
     }
 
     // The style can change while the layout is shown.

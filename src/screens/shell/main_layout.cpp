@@ -97,7 +97,11 @@ MainLayout::MainLayout(ProviderContainer& container, QWidget* parent)
   setObjectName(QStringLiteral("mainLayout"));
   stack_->setObjectName(QStringLiteral("mainTabs"));
   offline_->setObjectName(QStringLiteral("offlineIndicator"));
-  if (tutorialFab_) tutorialFab_->setParent(this);
+  if (tutorialFab_) {
+    tutorialFab_->setParent(this);
+    // On a narrow window the offline pill makes room beside the button while it shows.
+    tutorialFab_->installEventFilter(this);
+  }
 
   AuthNotifier& auth = container_.read(authProvider);
   watchNotifier(auth, this, [this] { rebuild(); });
@@ -203,6 +207,8 @@ void MainLayout::relayout() {
   const bool desktop = AppLayout::isDesktopWidth(windowW);
   sidebarMode_ = usesSidebar(container_.read(navigationStyleProvider).state(), windowW);
   const QRect area = rect();
+  // The how-to button keeps its distance from the right edge; its close badge reaches past it.
+  const int fabOverhang = qobject_cast<TutorialFab*>(tutorialFab_) ? TutorialFab::badgeOverhang : 0;
 
   sidebar_->setVisible(sidebarMode_);
   dock_->setVisible(!sidebarMode_);
@@ -211,7 +217,7 @@ void MainLayout::relayout() {
     const QRect content(NavigationSidebar::kWidth, 0, area.width() - NavigationSidebar::kWidth, area.height());
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setGeometry(content);
-    placeAt(tutorialFab_, 24, content.bottom() + 1 - 24, true, content.right() + 1);
+    placeAt(tutorialFab_, 24 - fabOverhang, content.bottom() + 1 - 24, true, content.right() + 1);
     placeAt(offline_, content.left() + 24, content.bottom() + 1 - 24, false, 0);
   } else {
     // Every tab lays out clear of the dock.
@@ -219,11 +225,21 @@ void MainLayout::relayout() {
     stack_->setGeometry(area);
     const int floatBottom = area.height() - (kDockClearance + 8);
     if (desktop) {
-      placeAt(tutorialFab_, 24, floatBottom, true, area.width());
+      placeAt(tutorialFab_, 24 - fabOverhang, floatBottom, true, area.width());
+      placeAt(offline_, 16, floatBottom, false, 0);
     } else {
       placeAt(tutorialFab_, 16, floatBottom, false, 0);
+      if (tutorialFab_ && !tutorialFab_->isHidden()) {
+        // Both would stand at the left edge: the pill moves beside the button instead of
+        // hiding under it, centred on its height.
+        const QSize pill = offline_->sizeHint();
+        const int buttonSize = tutorialFab_->height() - fabOverhang;
+        offline_->setGeometry(16 + tutorialFab_->width() - fabOverhang + 8,
+                              floatBottom - buttonSize + (buttonSize - pill.height()) / 2, pill.width(), pill.height());
+      } else {
+        placeAt(offline_, 16, floatBottom, false, 0);
+      }
     }
-    placeAt(offline_, 16, floatBottom, false, 0);
     const int available = std::max(0, area.width() - 32);
     const int dockWidth = desktop ? std::min(580, available) : available;
     dock_->setGeometry((area.width() - dockWidth) / 2, area.height() - 16 - FloatingBottomNav::kBarHeight, dockWidth,
@@ -232,6 +248,12 @@ void MainLayout::relayout() {
   }
   offline_->raise();
   if (tutorialFab_) tutorialFab_->raise();
+}
+
+bool MainLayout::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tutorialFab_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+    relayout();
+  return QWidget::eventFilter(watched, event);
 }
 
 void MainLayout::resizeEvent(QResizeEvent* event) {

@@ -1,15 +1,23 @@
 // Pictures of the signed-in shell: the main layout with an owner's session, with the sidebar or
 // the floating dock as the window width decides, online and offline.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
 
 #include "platform/provider_container.h"
+#include "platform/secure_store.h"
 #include "preview_registry.h"
 #include "providers/navigation_provider.h"
 #include "screens/shell/main_layout.h"
 #include "screens/shell/navigation_sidebar.h"
+#include "providers/tutorial_provider.h"
+#include "services/api_client.h"
 #include "services/connectivity_service.h"
+#include "support/fake_server.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/scripted_session.h"
 
@@ -63,5 +71,25 @@ ZORVEK_PREVIEW("main-layout-branch-menu") {
     picture->adjustSize();
     picture->show();
   });
+  return layout;
+}
+
+// With how-to videos for every tab, so the how-to button shows beside the offline pill.
+ZORVEK_PREVIEW("main-layout-howto") {
+  // No keyring in the preview tool: the client reads its (absent) token from memory.
+  SecureStore::installShared(std::make_shared<InMemorySecureStore>());
+  static FakeServer server;
+  server.onJson("GET", "/api/v1/tutorial-videos", 200,
+                QJsonArray{QJsonObject{{"title", "Getting started"}, {"video_url", "https://videos.zorvek.test/1"}}});
+  const QString base = server.baseUrl();
+  preview.container->overrideProvider(apiClientProvider, [base](ProviderContainer&) {
+    return std::make_shared<ApiClient>(ApiClient::Options{base, std::chrono::seconds(2), std::chrono::seconds(2)});
+  });
+  QWidget* layout = mainLayout(preview, scripted_session::owner(), false, NavigationStyle::automatic);
+  // The picture is taken right after this returns: wait here (at most 3 s) for the list.
+  auto& videos = preview.container->read(tutorialVideosProvider);
+  QElapsedTimer waited;
+  waited.start();
+  while (videos.state().isLoading && waited.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   return layout;
 }
