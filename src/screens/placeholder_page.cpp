@@ -13,7 +13,12 @@ PlaceholderPage::PlaceholderPage(const QString& screenName, const QString& detai
   title->setTextFormat(Qt::PlainText);
   title->setAlignment(Qt::AlignCenter);
   QFont font = title->font();
-  font.setPointSizeF(font.pointSizeF() * 1.6);
+  // The application font is sized in pixels; a point size is only there without it.
+  if (font.pixelSize() > 0) {
+    font.setPixelSize(font.pixelSize() * 8 / 5);
+  } else {
+    font.setPointSizeF(font.pointSizeF() * 1.6);
+  }
   font.setBold(true);
   title->setFont(font);
   layout->addWidget(title);
