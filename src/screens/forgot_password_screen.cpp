@@ -1,6 +1,9 @@
 #include "screens/forgot_password_screen.h"
 
 #include <QButtonGroup>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QVariantAnimation>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,15 +11,16 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
+#include "widgets/motion/motion.h"
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
 #include "screens/shell_style.h"
+#include "widgets/adaptive_card.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_toast.h"
 #include "services/shell_services.h"
@@ -50,39 +54,38 @@ QLineEdit* field(QWidget* parent, const QString& name) {
   return edit;
 }
 
-// A hidden-text field with an eye button that shows or hides it.
-QWidget* passwordRow(QWidget* parent, QLineEdit* edit, const QString& eyeName) {
-  auto* row = new QWidget(parent);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  edit->setParent(row);
-  edit->setEchoMode(QLineEdit::Password);
-  layout->addWidget(edit);
-  auto* eye = new QToolButton(row);
-  eye->setObjectName(eyeName);
-  eye->setAutoRaise(true);
-  eye->setCursor(Qt::PointingHandCursor);
-  eye->setIcon(AppIcons::icon("visibility", ShellStyle::onSurfaceVariant(parent)));
-  layout->addWidget(eye);
-  QObject::connect(eye, &QToolButton::clicked, edit, [edit, eye] {
-    const bool hidden = edit->echoMode() == QLineEdit::Password;
-    edit->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-    eye->setIcon(AppIcons::icon(hidden ? "visibility_off" : "visibility", ShellStyle::onSurfaceVariant(eye)));
-  });
-  return row;
+// An icon in a tinted circle.
+QLabel* iconCircle(QWidget* parent, const QString& icon) {
+  auto* circle = new QLabel(parent);
+  circle->setFixedSize(64, 64);
+  circle->setAlignment(Qt::AlignCenter);
+  const QColor p = ShellStyle::primary(parent);
+  circle->setPixmap(AppIcons::pixmap(icon, 30, p, parent->devicePixelRatioF()));
+  circle->setStyleSheet(
+      QStringLiteral("background:rgba(%1,%2,%3,30);border-radius:32px;").arg(p.red()).arg(p.green()).arg(p.blue()));
+  return circle;
 }
 
-QLabel* iconCircle(QWidget* parent, const QString& glyph) {
-  auto* icon = new QLabel(glyph, parent);
-  icon->setFixedSize(64, 64);
-  icon->setAlignment(Qt::AlignCenter);
-  const QColor p = ShellStyle::primary(parent);
-  icon->setStyleSheet(QStringLiteral("background:rgba(%1,%2,%3,30);border-radius:32px;font-size:28px;color:%4;")
-                          .arg(p.red())
-                          .arg(p.green())
-                          .arg(p.blue())
-                          .arg(p.name()));
-  return icon;
+// The Tanzanian flag: green and blue halves split by a black band edged in yellow, corner to corner.
+QPixmap tanzanianFlag(int width, int height, qreal dpr) {
+  QPixmap flag(QSize(width, height) * dpr);
+  flag.setDevicePixelRatio(dpr);
+  QPainter p(&flag);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillRect(QRectF(0, 0, width, height), QColor(0x00, 0xa3, 0xdd));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x1e, 0xb5, 0x3a));
+  p.drawPolygon(QPolygonF{QPointF(0, 0), QPointF(width, 0), QPointF(0, height)});
+  const QLineF diagonal(0, height, width, 0);
+  p.setPen(QPen(QColor(0xfc, 0xd1, 0x16), height * 0.42));
+  p.drawLine(diagonal);
+  p.setPen(QPen(Qt::black, height * 0.28));
+  p.drawLine(diagonal);
+  return flag;
+}
+
+QAction* leadingIcon(QLineEdit* edit, const QString& icon) {
+  return edit->addAction(AppIcons::icon(icon, ShellStyle::onSurfaceVariant(edit), 20), QLineEdit::LeadingPosition);
 }
 
 QString primaryStyle(const QWidget* context) {
@@ -129,16 +132,18 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   auto* body = new QWidget(scroll);
   auto* bodyLayout = new QVBoxLayout(body);
   bodyLayout->setContentsMargins(24, 24, 24, 24);
-  auto* card = new QFrame(body);
-  card->setObjectName("recoveryCard");
-  card->setMaximumWidth(620);
-  card->setStyleSheet(QStringLiteral("#recoveryCard{background:%1;border:1px solid %2;border-radius:20px;}")
-                          .arg(ShellStyle::css(ShellStyle::surface(this)), ShellStyle::css(ShellStyle::outlineVariant(this))));
-  auto* cardLayout = new QVBoxLayout(card);
-  cardLayout->setContentsMargins(32, 32, 32, 32);
-  steps_ = new QStackedWidget(card);
+  // Both steps stand in one column and only the current one shows, so the card takes its
+  // height alone.
+  steps_ = new QWidget(body);
   steps_->setObjectName("recoverySteps");
-  cardLayout->addWidget(steps_);
+  auto* stepColumn = new QVBoxLayout(steps_);
+  stepColumn->setContentsMargins(0, 0, 0, 0);
+  // The steps swap with a fade; the stack is the only thing under the effect.
+  stepOpacity_ = new QGraphicsOpacityEffect(steps_);
+  stepOpacity_->setOpacity(1.0);
+  steps_->setGraphicsEffect(stepOpacity_);
+  auto* card = new AdaptiveCard(steps_, 620, 32, body);
+  card->setObjectName("recoveryCard");
   card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* centred = new QHBoxLayout;
   centred->addStretch(1);
@@ -150,11 +155,11 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   outer->addWidget(scroll, 1);
 
   // Step 1.
-  auto* step1 = new QWidget(steps_);
+  auto* step1 = step1_ = new QWidget(steps_);
   step1->setObjectName("recoveryStep1");
   auto* s1 = new QVBoxLayout(step1);
   s1->setSpacing(12);
-  s1->addWidget(iconCircle(step1, QStringLiteral("🔑")), 0, Qt::AlignHCenter);
+  s1->addWidget(iconCircle(step1, QStringLiteral("lock_reset")), 0, Qt::AlignHCenter);
   step1Title_ = new QLabel(step1);
   step1Title_->setAlignment(Qt::AlignCenter);
   ShellStyle::setFont(step1Title_, 18, QFont::ExtraBold);
@@ -185,10 +190,20 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   phoneBox_->setObjectName("phoneBox");
   auto* phoneRow = new QHBoxLayout(phoneBox_);
   phoneRow->setContentsMargins(0, 0, 0, 0);
-  auto* prefix = new QLabel(QStringLiteral("🇹🇿 +255"), phoneBox_);
+  auto* prefix = new QFrame(phoneBox_);
   prefix->setObjectName("phonePrefix");
-  prefix->setStyleSheet(QStringLiteral("border:1px solid %1;border-radius:12px;padding:0 12px;min-height:46px;")
+  prefix->setStyleSheet(QStringLiteral("#phonePrefix{border:1px solid %1;border-radius:12px;}")
                             .arg(ShellStyle::css(ShellStyle::outlineVariant(this))));
+  prefix->setMinimumHeight(48);
+  auto* prefixRow = new QHBoxLayout(prefix);
+  prefixRow->setContentsMargins(12, 0, 12, 0);
+  prefixRow->setSpacing(8);
+  auto* flag = new QLabel(prefix);
+  flag->setPixmap(tanzanianFlag(24, 16, devicePixelRatioF()));
+  prefixRow->addWidget(flag);
+  auto* code = new QLabel(QStringLiteral("+255"), prefix);
+  code->setStyleSheet("font-weight:600;");
+  prefixRow->addWidget(code);
   phoneRow->addWidget(prefix);
   phone_ = field(phoneBox_, "phoneField");
   phone_->setPlaceholderText(QStringLiteral("712 345 678"));
@@ -200,11 +215,13 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   s1->addWidget(phoneBox_);
   email_ = field(step1, "emailField");
   email_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
+  leadingIcon(email_, "email");
   s1->addWidget(email_);
   staffId_ = field(step1, "staffIdField");
   staffId_->setPlaceholderText(QStringLiteral("STF-XXXXXX"));
   staffId_->setAccessibleName(staffId_->placeholderText());
   staffId_->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText);
+  leadingIcon(staffId_, "badge");
   StaffIdAwareInputFormatter::attach(staffId_);
   s1->addWidget(staffId_);
   identifierError_ = errorLabel(step1, "identifierError");
@@ -219,14 +236,14 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   backToSignIn_->setCursor(Qt::PointingHandCursor);
   s1->addWidget(backToSignIn_, 0, Qt::AlignHCenter);
   s1->addStretch();
-  steps_->addWidget(step1);
+  stepColumn->addWidget(step1);
 
   // Step 2.
-  auto* step2 = new QWidget(steps_);
+  auto* step2 = step2_ = new QWidget(steps_);
   step2->setObjectName("recoveryStep2");
   auto* s2 = new QVBoxLayout(step2);
   s2->setSpacing(12);
-  s2->addWidget(iconCircle(step2, QStringLiteral("✉")), 0, Qt::AlignHCenter);
+  s2->addWidget(iconCircle(step2, QStringLiteral("mail")), 0, Qt::AlignHCenter);
   step2Title_ = new QLabel(step2);
   step2Title_->setAlignment(Qt::AlignCenter);
   ShellStyle::setFont(step2Title_, 18, QFont::ExtraBold);
@@ -245,11 +262,15 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   codeError_ = errorLabel(step2, "codeError");
   s2->addWidget(codeError_);
   newPassword_ = field(step2, "newPasswordField");
-  s2->addWidget(passwordRow(step2, newPassword_, "newPasswordVisibility"));
+  leadingIcon(newPassword_, "lock_outline");
+  newPasswordEye_ = ShellStyle::addPasswordVisibilityToggle(newPassword_, "newPasswordVisibility");
+  s2->addWidget(newPassword_);
   newPasswordError_ = errorLabel(step2, "newPasswordError");
   s2->addWidget(newPasswordError_);
   confirm_ = field(step2, "confirmPasswordField");
-  s2->addWidget(passwordRow(step2, confirm_, "confirmPasswordVisibility"));
+  leadingIcon(confirm_, "lock_outline");
+  confirmEye_ = ShellStyle::addPasswordVisibilityToggle(confirm_, "confirmPasswordVisibility");
+  s2->addWidget(confirm_);
   confirmError_ = errorLabel(step2, "confirmPasswordError");
   s2->addWidget(confirmError_);
   resetButton_ = new BusyButton(step2);
@@ -269,7 +290,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   resendRow->addStretch();
   s2->addLayout(resendRow);
   s2->addStretch();
-  steps_->addWidget(step2);
+  stepColumn->addWidget(step2);
 
   connect(backArrow, &QToolButton::clicked, this, &ForgotPasswordScreen::goBack);
   connect(sendButton_, &QPushButton::clicked, this, [this] { requestOtp(QPointer<ForgotPasswordScreen>(this)); });
@@ -287,9 +308,8 @@ void ForgotPasswordScreen::relabel(const AppLocalizations& l) {
   step1Title_->setText(l.text("Forgot Password?", "Umesahau Nenosiri?"));
   step1Line_->setText(l.text("We'll send a 6-digit reset code.", "Tutatuma msimbo wa kuweka upya wa tarakimu 6."));
   const QString modeLabels[] = {l.text("Phone", "Simu"), l.text("Email", "Barua pepe"), QStringLiteral("Staff ID")};
-  const QString modeIcons[] = {QStringLiteral("📱 "), QStringLiteral("✉ "), QStringLiteral("🪪 ")};
   for (int i = 0; i < 3; ++i) {
-    modeButtons_[i]->setText(modeIcons[i] + modeLabels[i]);
+    modeButtons_[i]->setText(modeLabels[i]);
     modeButtons_[i]->setAccessibleName(modeLabels[i]);
   }
   email_->setPlaceholderText(l.text("Email address", "Anwani ya barua pepe"));
@@ -304,6 +324,8 @@ void ForgotPasswordScreen::relabel(const AppLocalizations& l) {
   confirm_->setPlaceholderText(l.text("Confirm New Password", "Thibitisha Nenosiri Jipya"));
   confirm_->setAccessibleName(confirm_->placeholderText());
   resetButton_->setLabel(l.text("Reset Password", "Weka Nenosiri Upya"));
+  newPasswordEye_->setText(l.text("Show password", "Onyesha nenosiri"));
+  confirmEye_->setText(newPasswordEye_->text());
   noCode_->setText(l.text("Didn't receive a code? ", "Hujapata msimbo? "));
   resend_->setText(l.text("Resend", "Tuma tena"));
   resend_->setAccessibleName(resend_->text());
@@ -330,21 +352,29 @@ void ForgotPasswordScreen::setMode(IdentifierMode mode) {
   for (int i = 0; i < 3; ++i) {
     const bool selected = static_cast<int>(mode) == i;
     modeButtons_[i]->setChecked(selected);
+    static const char* const icons[] = {"phone_android", "email", "badge"};
+    modeButtons_[i]->setIcon(AppIcons::icon(icons[i], selected ? Qt::white : ShellStyle::onSurfaceVariant(this), 18));
     modeButtons_[i]->setStyleSheet(
         selected ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:9px;font-weight:600;}")
                        .arg(p.name())
-                 : QStringLiteral("QPushButton{background:transparent;border:none;border-radius:9px;}"));
+                 : QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:9px;}")
+                       .arg(ShellStyle::css(ShellStyle::onSurfaceVariant(this))));
   }
 }
 
 void ForgotPasswordScreen::showStep(bool codeSent) {
+  if (codeSent != codeSent_) {
+    auto* fade = new QVariantAnimation(stepOpacity_);
+    fade->setDuration(Motion::ms(std::chrono::milliseconds(300)));
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    connect(fade, &QVariantAnimation::valueChanged, stepOpacity_,
+            [effect = stepOpacity_](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+  }
   codeSent_ = codeSent;
-  steps_->setCurrentIndex(codeSent ? 1 : 0);
-  // Only the step on show counts for the card's height.
-  for (int i = 0; i < steps_->count(); ++i)
-    steps_->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == steps_->currentIndex() ? QSizePolicy::Preferred
-                                                                                          : QSizePolicy::Ignored);
-  steps_->adjustSize();
+  step1_->setVisible(!codeSent);
+  step2_->setVisible(codeSent);
   relabel(AppLocalizations::of(this));
 }
 

@@ -9,12 +9,13 @@
 
 class AppLocalizations;
 class BusyButton;
+class QAction;
 class ProviderContainer;
 class QButtonGroup;
+class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 
 // The route "/forgot-password": ask for a reset code for a telephone number, e-mail address
@@ -47,7 +48,10 @@ class ForgotPasswordScreen : public QWidget {
   QString sentTo_;
 
   QLabel* appBarTitle_;
-  QStackedWidget* steps_;
+  QWidget* steps_;
+  QWidget* step1_;
+  QWidget* step2_;
+  QGraphicsOpacityEffect* stepOpacity_;
   // step 1
   QLabel* step1Title_;
   QLabel* step1Line_;
@@ -66,6 +70,8 @@ class ForgotPasswordScreen : public QWidget {
   QLabel* codeError_;
   QLineEdit* newPassword_;
   QLabel* newPasswordError_;
+  QAction* newPasswordEye_;
+  QAction* confirmEye_;
   QLineEdit* confirm_;
   QLabel* confirmError_;
   BusyButton* resetButton_;

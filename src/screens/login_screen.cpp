@@ -136,22 +136,12 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
   identifierError_ = errorLabel(this, "identifierError");
   column->addWidget(identifierError_);
 
-  auto* passwordRow = new QWidget(this);
-  auto* passwordLayout = new QHBoxLayout(passwordRow);
-  passwordLayout->setContentsMargins(0, 0, 0, 0);
-  password_ = new QLineEdit(passwordRow);
+  password_ = new QLineEdit(this);
   password_->setObjectName("passwordField");
-  password_->setEchoMode(QLineEdit::Password);
   password_->setStyleSheet(fieldStyle(this));
   password_->addAction(AppIcons::icon("lock_outline", ShellStyle::onSurfaceVariant(this), 20), QLineEdit::LeadingPosition);
-  passwordLayout->addWidget(password_);
-  eye_ = new QToolButton(passwordRow);
-  eye_->setObjectName("passwordVisibility");
-  eye_->setCursor(Qt::PointingHandCursor);
-  eye_->setIcon(AppIcons::icon("visibility", ShellStyle::onSurfaceVariant(this)));
-  eye_->setAutoRaise(true);
-  passwordLayout->addWidget(eye_);
-  column->addWidget(passwordRow);
+  eye_ = ShellStyle::addPasswordVisibilityToggle(password_, "passwordVisibility");
+  column->addWidget(password_);
   passwordError_ = errorLabel(this, "passwordError");
   column->addWidget(passwordError_);
 
@@ -188,11 +178,6 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
   connect(identifier_, &QLineEdit::returnPressed, password_, [this] { password_->setFocus(); });
   connect(password_, &QLineEdit::returnPressed, this, &LoginSheet::login);
   connect(submit_, &QPushButton::clicked, this, &LoginSheet::login);
-  connect(eye_, &QToolButton::clicked, this, [this] {
-    const bool hidden = password_->echoMode() == QLineEdit::Password;
-    password_->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-    eye_->setIcon(AppIcons::icon(hidden ? "visibility_off" : "visibility", ShellStyle::onSurfaceVariant(this)));
-  });
   connect(forgot_, &QPushButton::clicked, this, [this] { leaveTo("/forgot-password", true); });
   connect(create_, &QPushButton::clicked, this, [this] { leaveTo("/register", true); });
 
@@ -204,7 +189,7 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
     identifier_->setAccessibleName(identifier_->placeholderText());
     password_->setPlaceholderText(l.text("Password", "Nenosiri"));
     password_->setAccessibleName(password_->placeholderText());
-    eye_->setAccessibleName(l.text("Show password", "Onyesha nenosiri"));
+    eye_->setText(l.text("Show password", "Onyesha nenosiri"));
     forgot_->setText(l.text("Forgot password?", "Umesahau nenosiri?"));
     forgot_->setAccessibleName(forgot_->text());
     submit_->setLabel(l.text("Sign in", "Ingia"));

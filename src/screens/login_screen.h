@@ -9,6 +9,7 @@
 
 class AppLocalizations;
 class BusyButton;
+class QAction;
 class ProviderContainer;
 class QLabel;
 class QLineEdit;
@@ -41,7 +42,7 @@ class LoginSheet : public QWidget {
   QLineEdit* identifier_;
   QLabel* identifierError_;
   QLineEdit* password_;
-  QToolButton* eye_;
+  QAction* eye_;
   QLabel* passwordError_;
   QPushButton* forgot_;
   BusyButton* submit_;

@@ -17,7 +17,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
-#include "platform/clock.h"
+#include "widgets/motion/motion.h"
 #include "providers/onboarding_step_provider.h"
 #include "router/router_provider.h"
 #include "screens/shell_style.h"
@@ -69,13 +69,13 @@ class SlidePager : public QWidget {
       position_ = index;
       update();
     } else {
-      move_->setDuration(Clock::instance().scaledMs(420ms));
+      move_->setDuration(Motion::ms(420ms));
       move_->setStartValue(position_);
       move_->setEndValue(double(index));
       move_->start();
     }
     zoom_->stop();
-    zoom_->setDuration(Clock::instance().scaledMs(6000ms));
+    zoom_->setDuration(Motion::ms(6000ms));
     zoom_->setStartValue(1.0);
     zoom_->setEndValue(1.08);
     scale_ = 1.0;
@@ -174,12 +174,18 @@ class StepDots : public QWidget {
       update();
     });
   }
-  void setCurrent(int index) {
+  // Moves the wide bar to `index`, animated unless `instant`.
+  void setCurrent(int index, bool instant) {
     if (index == current_) return;
     previous_ = current_;
     current_ = index;
     anim_->stop();
-    anim_->setDuration(Clock::instance().scaledMs(280ms));
+    if (instant) {
+      progress_ = 1.0;
+      update();
+      return;
+    }
+    anim_->setDuration(Motion::ms(280ms));
     anim_->setStartValue(0.0);
     anim_->setEndValue(1.0);
     progress_ = 0;
@@ -365,7 +371,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   actions->addWidget(backButton_);
   primaryButton_ = new QPushButton(cardContent_);
   primaryButton_->setObjectName("primaryAction");
-  primaryButton_->setMinimumHeight(48);
+  primaryButton_->setFixedHeight(48);
   primaryButton_->setCursor(Qt::PointingHandCursor);
   primaryButton_->setFocusPolicy(Qt::NoFocus);
   primaryButton_->setLayoutDirection(Qt::RightToLeft);  // the icon after the label
@@ -440,7 +446,7 @@ void OnboardingScreen::render() {
   const auto& l10n = AppLocalizations::of(this);
 
   pager_->showPage(index, shownIndex_ == -1 && pager_->page() == index);
-  dots_->setCurrent(index);
+  dots_->setCurrent(index, !changed);
   kicker_->setText(slide.kicker.toUpper());
   counter_->setText(QStringLiteral("%1 / %2").arg(index + 1).arg(slides_.size()));
   headline_->setText(QStringLiteral("%1 <span style=\"color:%2\">%3</span>")
@@ -454,7 +460,7 @@ void OnboardingScreen::render() {
   primaryButton_->setAccessibleName(primaryButton_->text());
   skipButton_->setEnabled(!last);
   auto* fade = new QVariantAnimation(skipOpacity_);
-  fade->setDuration(Clock::instance().scaledMs(200ms));
+  fade->setDuration(Motion::ms(200ms));
   fade->setStartValue(skipOpacity_->opacity());
   fade->setEndValue(last ? 0.0 : 1.0);
   connect(fade, &QVariantAnimation::valueChanged, skipOpacity_, [this](const QVariant& v) { skipOpacity_->setOpacity(v.toDouble()); });
@@ -462,7 +468,7 @@ void OnboardingScreen::render() {
 
   if (changed) {
     cardAnimation_->stop();
-    cardAnimation_->setDuration(Clock::instance().scaledMs(300ms));
+    cardAnimation_->setDuration(Motion::ms(300ms));
     cardAnimation_->setStartValue(0.0);
     cardAnimation_->setEndValue(1.0);
     cardAnimation_->start();

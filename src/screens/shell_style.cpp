@@ -1,11 +1,14 @@
 #include "screens/shell_style.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
 #include <QTimer>
 
 #include "theme/theme_controller.h"
+#include "widgets/app_icons.h"
 
 namespace ShellStyle {
 
@@ -25,6 +28,18 @@ void setFont(QLabel* label, qreal pointSize, QFont::Weight weight) {
   font.setPointSizeF(pointSize);
   font.setWeight(weight);
   label->setFont(font);
+}
+
+QAction* addPasswordVisibilityToggle(QLineEdit* edit, const QString& objectName) {
+  edit->setEchoMode(QLineEdit::Password);
+  auto* eye = edit->addAction(AppIcons::icon("visibility", onSurfaceVariant(edit), 20), QLineEdit::TrailingPosition);
+  eye->setObjectName(objectName);
+  QObject::connect(eye, &QAction::triggered, edit, [edit, eye] {
+    const bool hidden = edit->echoMode() == QLineEdit::Password;
+    edit->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+    eye->setIcon(AppIcons::icon(hidden ? "visibility_off" : "visibility", onSurfaceVariant(edit), 20));
+  });
+  return eye;
 }
 
 }  // namespace ShellStyle

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QWidget>
 
+class QAction;
 class QLabel;
+class QLineEdit;
 class QTimer;
 
 // Colours and small pieces shared by the start-up, intro and sign-in screens.
@@ -20,6 +22,9 @@ QColor outlineVariant(const QWidget* context);
 QString css(const QColor& color);
 // Sets a label's font to `pointSize` and `weight`.
 void setFont(QLabel* label, qreal pointSize, QFont::Weight weight);
+// Hides `edit`'s text and adds the trailing eye that shows and hides it again: the open eye
+// while the text is hidden, the crossed-out eye while it shows.
+QAction* addPasswordVisibilityToggle(QLineEdit* edit, const QString& objectName);
 }  // namespace ShellStyle
 
 // A circular progress indicator turning without end.

@@ -2,7 +2,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QStackedWidget>
 #include <QTest>
 
 #include "platform/secure_store.h"
@@ -168,7 +167,7 @@ class SignedOutRoadTest : public QObject {
     QVERIFY(waitUntil([&] { return server->countOf("POST", "/api/v1/auth/forgot-password") == 1; }));
     QCOMPARE(server->requestsTo("POST", "/api/v1/auth/forgot-password").at(0).json().toObject().value("identifier"),
              QJsonValue("+255712345678"));
-    QVERIFY(waitUntil([&] { return root.findChild<QStackedWidget*>("recoverySteps")->currentIndex() == 1; }));
+    QVERIFY(waitUntil([&] { return root.findChild<QWidget*>("recoveryStep2")->isVisible(); }));
     QVERIFY(root.findChild<QLabel*>("codeSentMessage")->text().contains("+25571234****"));
 
     QTest::keyClicks(root.findChild<QLineEdit*>("codeField"), DemoStore::resetCode);

@@ -4,7 +4,6 @@
 #include <QSettings>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -366,7 +365,7 @@ class PasswordRecoveryTest : public QObject {
     QTest::mouseClick(w.find<QPushButton>("sendResetCodeButton"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.shell->recoveries.size() == 1; }));
     QCOMPARE(w.shell->recoveries[0], QStringLiteral("forgot:+255712345678"));
-    QVERIFY(waitUntil([&] { return w.find<QStackedWidget>("recoverySteps")->currentIndex() == 1; }));
+    QVERIFY(waitUntil([&] { return w.find<QWidget>("recoveryStep2")->isVisible(); }));
     QVERIFY(w.find<QLabel>("codeSentMessage")->text().contains("+25571234****"));
 
     auto* code = w.find<QLineEdit>("codeField");
@@ -424,14 +423,14 @@ class PasswordRecoveryTest : public QObject {
     w.shell->recoveryFailure = "Failed to send reset code";
     QTest::mouseClick(w.find<QPushButton>("sendResetCodeButton"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.find<QPushButton>("sendResetCodeButton")->isEnabled(); }));
-    QCOMPARE(w.find<QStackedWidget>("recoverySteps")->currentIndex(), 0);
+    QVERIFY(w.find<QWidget>("recoveryStep1")->isVisible());
 
     w.shell->recoveryFailure.clear();
     QTest::mouseClick(w.find<QPushButton>("sendResetCodeButton"), Qt::LeftButton);
-    QVERIFY(waitUntil([&] { return w.find<QStackedWidget>("recoverySteps")->currentIndex() == 1; }));
+    QVERIFY(waitUntil([&] { return w.find<QWidget>("recoveryStep2")->isVisible(); }));
     QVERIFY(w.find<QLabel>("codeSentMessage")->text().contains("STF-AB23CD"));
     QTest::mouseClick(w.find<QPushButton>("resendButton"), Qt::LeftButton);
-    QCOMPARE(w.find<QStackedWidget>("recoverySteps")->currentIndex(), 0);
+    QVERIFY(w.find<QWidget>("recoveryStep1")->isVisible());
     QCOMPARE(w.find<QLineEdit>("staffIdField")->text(), QStringLiteral("STF-AB23CD"));
     QCOMPARE(w.shell->recoveries.size(), 2);
   }

@@ -1,10 +1,11 @@
 // Pictures of the start-up road: splash, intro slides, sign-in and password recovery.
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QTimer>
 
 #include "platform/provider_container.h"
 #include "preview_registry.h"
+#include "providers/locale_provider.h"
 #include "providers/onboarding_step_provider.h"
 #include "screens/forgot_password_screen.h"
 #include "screens/login_screen.h"
@@ -17,7 +18,16 @@ namespace {
 
 QCoro::Task<void> codeSent(QString) { co_return; }
 
+// The language toggles follow the session's language, which starts from the preview's.
+void useLanguage(const PreviewContext& preview) {
+  const QLocale device = preview.swahili ? LocaleNotifier::swahili() : LocaleNotifier::english();
+  preview.container->overrideProvider(localeProvider, [device](ProviderContainer& c) {
+    return std::make_shared<LocaleNotifier>(c.read(languagePreferenceServiceProvider), device);
+  });
+}
+
 QWidget* slide(const PreviewContext& preview, int index) {
+  useLanguage(preview);
   preview.container->read(onboardingStepProvider).goToStep(index);
   return new OnboardingScreen(*preview.container);
 }
@@ -31,18 +41,19 @@ ZORVEK_PREVIEW("onboarding-3") { return slide(preview, 2); }
 ZORVEK_PREVIEW("onboarding-4") { return slide(preview, 3); }
 ZORVEK_PREVIEW("onboarding-5") { return slide(preview, 4); }
 // The wide form needs a window at least 1024 wide; narrower it shows the entry buttons.
-ZORVEK_PREVIEW("login") { return new LoginScreen(*preview.container); }
+ZORVEK_PREVIEW("login") {
+  useLanguage(preview);
+  return new LoginScreen(*preview.container);
+}
 
-// The form as it stands in the sheet of a narrow window.
+// A narrow window with the sign-in sheet open over the hero.
 ZORVEK_PREVIEW("login-sheet") {
-  auto* page = new QWidget;
-  page->setAutoFillBackground(true);
-  auto* layout = new QVBoxLayout(page);
-  layout->addStretch();
-  auto* sheet = new LoginSheet(*preview.container, false, page);
-  sheet->setAutoFillBackground(true);
-  layout->addWidget(sheet);
-  return page;
+  useLanguage(preview);
+  auto* screen = new LoginScreen(*preview.container);
+  QTimer::singleShot(0, screen, [screen] {
+    if (auto* open = screen->findChild<QPushButton*>("openSignInButton"); open && open->isVisible()) open->click();
+  });
+  return screen;
 }
 
 ZORVEK_PREVIEW("recovery-step1") { return new ForgotPasswordScreen(*preview.container); }
