@@ -12,11 +12,13 @@
 #include "platform/secure_store.h"
 #include "providers/auth_provider.h"
 #include "repositories/database_providers.h"
+#include "providers/locale_provider.h"
 #include "providers/onboarding_step_provider.h"
 #include "router/router_provider.h"
 #include "screens/forgot_password_screen.h"
 #include "screens/login_screen.h"
 #include "screens/onboarding_screen.h"
+#include "screens/root_view.h"
 #include "screens/shell_fixture.h"
 #include "screens/toast_counter.h"
 #include "support/fake_server.h"
@@ -165,6 +167,34 @@ class OnboardingTest : public QObject {
     // The index outlives the screen: coming back shows the slide last seen.
     QCoro::waitFor(w.router().go("/onboarding"));
     QCOMPARE(w.find<QLabel>("slideCounter")->text(), QStringLiteral("5 / 5"));
+  }
+
+  // The toggle on the slides switches the language at once and keeps the slide on show.
+  void languageToggleKeepsTheSlide() {
+    QSettings().clear();
+    const QLocale before = QLocale();
+    ProviderContainer container;
+    installFakeShell(container);
+    container.overrideProvider(localeProvider, [](ProviderContainer& c) {
+      return std::make_shared<LocaleNotifier>(c.read(languagePreferenceServiceProvider), LocaleNotifier::english());
+    });
+    MyApp root(container);
+    root.resize(800, 900);
+    root.show();
+    container.read(onboardingStepProvider).goToStep(1);
+    QVERIFY(QCoro::waitFor(container.read(routerProvider).go("/onboarding")));
+    auto* kicker = root.findChild<QLabel*>("slideKicker");
+    QCOMPARE(kicker->text(), QStringLiteral("INVENTORY"));
+    auto* toggle = root.findChild<QWidget*>("onboardingLanguageToggle");
+    QVERIFY(toggle && toggle->isVisible());
+    QTest::mouseClick(toggle->findChild<QWidget*>("languageToggleSw"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return kicker->text() == "STOKI"; }));
+    QCOMPARE(root.findChild<QLabel*>("slideCounter")->text(), QStringLiteral("2 / 5"));
+    QCOMPARE(root.findChild<QPushButton*>("skipButton")->text(), QStringLiteral("Ruka"));
+    QTest::mouseClick(toggle->findChild<QWidget*>("languageToggleEn"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return kicker->text() == "INVENTORY"; }));
+    QSettings().clear();
+    QLocale::setDefault(before);
   }
 
   void skipGoesToSignIn() {
