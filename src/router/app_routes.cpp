@@ -6,6 +6,7 @@
 #include "screens/placeholder_page.h"
 #include "screens/shell/main_layout.h"
 #include "screens/splash_screen.h"
+#include "screens/sync/sync_errors_screen.h"
 
 namespace AppRoutes {
 
@@ -61,7 +62,7 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       {"/forgot-password", [c](const RouteState&) -> QWidget* { return new ForgotPasswordScreen(*c); }},
       placeholder("/business/edit", "BusinessEditScreen"),
       placeholder("/help-support", "HelpSupportScreen"),
-      placeholder("/sync-errors", "SyncErrorsScreen"),
+      {"/sync-errors", [c](const RouteState&) -> QWidget* { return new SyncErrorsScreen(*c); }},
       placeholder("/notifications", "NotificationsScreen"),
       {"/home", [c](const RouteState&) -> QWidget* { return makeHomePage(*c); }},
       placeholder("/agent", "AgentHomeScreen"),

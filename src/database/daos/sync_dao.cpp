@@ -115,6 +115,11 @@ QCoro::Task<void> SyncDao::deleteQueueItem(qint64 id) {
   co_await db_.run(std::move(job));
 }
 
+QCoro::Task<std::optional<SyncQueueData>> SyncDao::getQueueItem(qint64 id) {
+  auto job = [id](DbJobContext& c) { return query::selectByKey<SyncQueueData>(c, id); };
+  co_return co_await db_.run(std::move(job));
+}
+
 QCoro::Task<std::vector<SyncQueueData>> SyncDao::getFailedAndConflicted() {
   auto job = [](DbJobContext& c) {
     return query::select<SyncQueueData>(c, "WHERE " + kFailed + " ORDER BY \"created_at\" DESC");

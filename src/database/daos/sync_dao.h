@@ -55,6 +55,8 @@ class SyncDao : public QObject {
   QCoro::Task<int> resetInFlightToPending();
   QCoro::Task<void> resetForRetry(qint64 id);
   QCoro::Task<void> deleteQueueItem(qint64 id);
+  // One row by id, or nothing when it is gone.
+  QCoro::Task<std::optional<SyncQueueData>> getQueueItem(qint64 id);
   // Failed and conflict rows, newest created_at first.
   QCoro::Task<std::vector<SyncQueueData>> getFailedAndConflicted();
   std::unique_ptr<Watch<int>> watchFailedCount();

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <vector>
+
+#include "database/tables/tables.h"
+#include "database/watch.h"
+
+class ProviderContainer;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class SyncErrorCard;
+
+// The queued writes that need the user: failed rows and conflicts, newest first. Each can be
+// retried (or resolved, for a conflict) or discarded; "Retry all" retries every row shown.
+// The list follows the queue: any change to it reloads the rows. English only.
+class SyncErrorsScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SyncErrorsScreen(ProviderContainer& container, QWidget* parent = nullptr);
+  ~SyncErrorsScreen() override;
+
+  // The rows on show, in list order.
+  const std::vector<SyncQueueData>& rows() const { return rows_; }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  void startWatching();
+  void reload();
+  QCoro::Task<void> load(quint64 serial);
+  void showError(const QString& text);
+  void render(std::vector<SyncQueueData> rows);
+  void goBack();
+
+  QCoro::Task<void> retryItem(qint64 id);
+  QCoro::Task<void> retryAll(std::vector<qint64> ids);
+  QCoro::Task<void> discardItem(SyncQueueData row);
+  QCoro::Task<void> resolveConflict(SyncQueueData row);
+  // Runs an action without waiting for it; a failure is logged.
+  void startAction(QCoro::Task<void>&& action, QString what);
+
+  ProviderContainer& container_;
+  std::unique_ptr<Watch<int>> failedCount_;
+  quint64 serial_ = 0;
+  std::vector<SyncQueueData> rows_;
+  bool started_ = false;
+
+  QToolButton* back_;
+  QPushButton* retryAll_;
+  QStackedWidget* states_;
+  QLabel* error_;
+  QWidget* listBody_;
+  QVBoxLayout* listLayout_;
+};
