@@ -72,18 +72,18 @@ SyncErrorCard::SyncErrorCard(SyncQueueData row, QWidget* parent) : QWidget(paren
   }
 
   auto* discard = new ToneButton(QStringLiteral("Discard"), QStringLiteral("delete"), &SyncColors::error,
-                                 ToneButton::Kind::text, this);
+                                 ToneButton::Kind::text, nullptr, this);
   discard->setObjectName(QStringLiteral("syncErrorDiscard"));
   connect(discard, &QPushButton::clicked, this, &SyncErrorCard::discardPressed);
   ToneButton* primary;
   if (conflict) {
     primary = new ToneButton(QStringLiteral("Resolve"), QStringLiteral("compare_arrows"), &SyncColors::warning,
-                             ToneButton::Kind::filled, this);
+                             ToneButton::Kind::filled, &SyncColors::onWarning, this);
     primary->setObjectName(QStringLiteral("syncErrorResolve"));
     connect(primary, &QPushButton::clicked, this, &SyncErrorCard::resolvePressed);
   } else {
     primary = new ToneButton(QStringLiteral("Retry"), QStringLiteral("refresh"), &SyncColors::primary,
-                             ToneButton::Kind::filled, this);
+                             ToneButton::Kind::filled, &SyncColors::onPrimary, this);
     primary->setObjectName(QStringLiteral("syncErrorRetry"));
     connect(primary, &QPushButton::clicked, this, &SyncErrorCard::retryPressed);
   }

@@ -105,6 +105,7 @@ SyncErrorsScreen::SyncErrorsScreen(ProviderContainer& container, QWidget* parent
   setObjectName(QStringLiteral("syncErrorsScreen"));
 
   auto* bar = new TopBar(this);
+  bar->setFixedHeight(56);
   auto* barRow = new QHBoxLayout(bar);
   barRow->setContentsMargins(8, 8, 12, 8);
   barRow->setSpacing(4);
@@ -116,7 +117,7 @@ SyncErrorsScreen::SyncErrorsScreen(ProviderContainer& container, QWidget* parent
   title->setTextFormat(Qt::PlainText);
   title->setFont(AppTypography::titleLarge().font());
   retryAll_ = new ToneButton(QStringLiteral("Retry all"), QStringLiteral("refresh"), &SyncColors::primary,
-                             ToneButton::Kind::text, bar);
+                             ToneButton::Kind::text, nullptr, bar);
   retryAll_->setObjectName(QStringLiteral("syncErrorsRetryAll"));
   retryAll_->setVisible(false);
   connect(retryAll_, &QPushButton::clicked, this, [this] {

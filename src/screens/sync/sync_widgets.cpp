@@ -23,6 +23,8 @@ QColor warning(const QWidget* w) { return semanticColors(w).warning; }
 QColor warningContainer(const QWidget* w) { return semanticColors(w).warningContainer; }
 QColor info(const QWidget* w) { return semanticColors(w).info; }
 QColor success(const QWidget* w) { return semanticColors(w).success; }
+QColor onPrimary(const QWidget* w) { return colors(w).onPrimary; }
+QColor onWarning(const QWidget* w) { return semanticColors(w).onWarning; }
 }  // namespace SyncColors
 
 namespace {
@@ -83,7 +85,10 @@ int TextPanel::heightForWidth(int width) const {
 }
 
 QSize TextPanel::sizeHint() const { return {320, heightForWidth(320)}; }
-QSize TextPanel::minimumSizeHint() const { return {80, heightForWidth(80)}; }
+// Height follows the width through heightForWidth; the minimum only asks for one line.
+QSize TextPanel::minimumSizeHint() const {
+  return {80, int(std::ceil(fontMetrics().height() * lineHeight_)) + 2 * padding_};
+}
 
 void TextPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -153,8 +158,8 @@ void TintBadge::paintEvent(QPaintEvent*) {
 
 // --- ToneButton ---
 
-ToneButton::ToneButton(QString label, QString icon, ThemeColor tone, Kind kind, QWidget* parent)
-    : QPushButton(label, parent), icon_(std::move(icon)), tone_(tone), kind_(kind) {
+ToneButton::ToneButton(QString label, QString icon, ThemeColor tone, Kind kind, ThemeColor onTone, QWidget* parent)
+    : QPushButton(label, parent), icon_(std::move(icon)), tone_(tone), onTone_(onTone), kind_(kind) {
   setAccessibleName(label);
   setCursor(Qt::PointingHandCursor);
   setIconSize(QSize(18, 18));
@@ -173,8 +178,7 @@ void ToneButton::restyle() {
   QColor label = tone;
   QString sheet;
   if (kind_ == Kind::filled) {
-    // Dark text on light tones (the warning yellow of the dark theme), white text otherwise.
-    label = tone.lightnessF() > 0.62 ? QColor(0x1b, 0x1b, 0x1f) : QColor(Qt::white);
+    label = onTone_ ? onTone_(this) : QColor(Qt::white);
     sheet = QStringLiteral(
                 "QPushButton { background: %1; color: %2; border: none; border-radius: 18px; padding: 8px 16px;"
                 " min-height: 20px; font-weight: 600; }"

@@ -23,6 +23,8 @@ QColor warning(const QWidget* w);
 QColor warningContainer(const QWidget* w);
 QColor info(const QWidget* w);
 QColor success(const QWidget* w);
+QColor onPrimary(const QWidget* w);
+QColor onWarning(const QWidget* w);
 }  // namespace SyncColors
 
 // Plain text (never markup) wrapped in a rounded, tinted box; with a line limit, the last line
@@ -105,7 +107,9 @@ class ToneButton : public QPushButton {
   Q_OBJECT
  public:
   enum class Kind { filled, text };
-  ToneButton(QString label, QString icon, ThemeColor tone, Kind kind, QWidget* parent = nullptr);
+  // A filled button draws its label in `onTone`.
+  ToneButton(QString label, QString icon, ThemeColor tone, Kind kind, ThemeColor onTone = nullptr,
+             QWidget* parent = nullptr);
 
  protected:
   void changeEvent(QEvent* e) override;
@@ -115,6 +119,7 @@ class ToneButton : public QPushButton {
 
   QString icon_;
   ThemeColor tone_;
+  ThemeColor onTone_;
   Kind kind_;
   bool restyling_ = false;
 };

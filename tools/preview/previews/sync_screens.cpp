@@ -1,0 +1,116 @@
+// Pictures of the sync errors list (with seeded rows, and empty) and of the conflict sheet.
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTimer>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include "database/daos/sync_dao.h"
+#include "database/query.h"
+#include "platform/provider_container.h"
+#include "preview_registry.h"
+#include "repositories/database_providers.h"
+#include "screens/sync/conflict_sheet.h"
+#include "screens/sync/sync_errors_screen.h"
+#include "support/await_task.h"
+#include "support/test_env.h"
+#include "theme/app_typography.h"
+#include "theme/theme_controller.h"
+
+namespace {
+
+struct SeedRow {
+  const char* entityType;
+  const char* method;
+  const char* endpoint;
+  int status;
+  const char* error;
+  qint64 ageSeconds;
+};
+
+QCoro::Task<void> seed(AppDatabase* db, std::vector<SyncQueueCompanion> rows) {
+  auto job = [rows](DbJobContext& c) {
+    for (const auto& row : rows) query::insert(c, row);
+  };
+  co_await db->run(std::move(job));
+}
+
+// A database of its own in a folder that lives as long as the preview, holding `rows`.
+void useSeededDatabase(ProviderContainer& container, const std::vector<SeedRow>& rows) {
+  static TempDir dir;
+  const QString file = dir.file(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".db");
+  container.overrideProvider(appDatabaseProvider, [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
+  const QDateTime now = QDateTime::currentDateTime();
+  std::vector<SyncQueueCompanion> records;
+  for (const SeedRow& r : rows) {
+    records.push_back(SyncQueueCompanion{
+        .operationId = QUuid::createUuid().toString(QUuid::WithoutBraces),
+        .branchId = QStringLiteral("b1"),
+        .entityType = QString::fromLatin1(r.entityType),
+        .entityLocalId = QUuid::createUuid().toString(QUuid::WithoutBraces),
+        .httpMethod = QString::fromLatin1(r.method),
+        .endpoint = QString::fromLatin1(r.endpoint),
+        .payloadJson = QStringLiteral("{}"),
+        .attemptCount = qint64(r.status == SyncQueueStatus::failed ? 7 : 0),
+        .status = qint64(r.status),
+        .errorMessage = *r.error ? std::optional<QString>(QString::fromUtf8(r.error)) : std::nullopt,
+        .createdAt = now.addSecs(-r.ageSeconds),
+        .nextRetryAt = now});
+  }
+  awaitTask(seed(&container.read(appDatabaseProvider), std::move(records)));
+}
+
+// The screen, shown once so that its list has loaded before the picture is taken.
+QWidget* loadedScreen(ProviderContainer& container, int width, int height) {
+  auto* screen = new SyncErrorsScreen(container);
+  screen->resize(width, height > 0 ? height : 800);
+  screen->show();
+  waitUntil([screen] { return screen->findChild<QWidget*>("syncErrorsStates")->property("currentIndex").toInt() > 0; },
+            std::chrono::seconds(5));
+  return screen;
+}
+
+QWidget* backdrop() {
+  auto* page = new QWidget;
+  page->setMinimumHeight(640);
+  page->setAutoFillBackground(true);
+  QPalette pal = page->palette();
+  pal.setColor(QPalette::Window, appBackground(page));
+  page->setPalette(pal);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(32, 32, 32, 32);
+  auto* heading = new QLabel(QStringLiteral("Home"), page);
+  heading->setFont(AppTypography::headlineSmall().font());
+  layout->addWidget(heading);
+  layout->addStretch(1);
+  return page;
+}
+
+}  // namespace
+
+ZORVEK_PREVIEW("sync-errors") {
+  useSeededDatabase(*preview.container,
+                    {{"sale_order", "POST", "/sales/orders", SyncQueueStatus::failed,
+                      "Bad response: the server answered 422 Unprocessable Entity (the request was invalid). "
+                      "total_amount: must equal the sum of the line totals; items[1].product_id: no such product "
+                      "in this branch; customer_id: the customer is archived and cannot take new credit sales.",
+                      2 * 3600},
+                     {"customer", "PUT", "/customers/0b5c6d1e", SyncQueueStatus::conflict,
+                      "Bad response: the server answered 409 Conflict (the record changed on the server).", 5 * 60},
+                     {"stock_movement", "PATCH", "/inventory/movements/3f1a", SyncQueueStatus::failed, "", 3 * 86400}});
+  return loadedScreen(*preview.container, preview.width, preview.height);
+}
+
+ZORVEK_PREVIEW("sync-errors-empty") {
+  useSeededDatabase(*preview.container, {});
+  return loadedScreen(*preview.container, preview.width, preview.height);
+}
+
+ZORVEK_PREVIEW("conflict-sheet") {
+  QWidget* page = backdrop();
+  QTimer::singleShot(0, page, [page] {
+    ConflictSheet::open(page, new ConflictSheet(ConflictEvent{1, QStringLiteral("sale_order")}, {}, {}));
+  });
+  return page;
+}
