@@ -1,9 +1,13 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include "screens/shell/main_layout.h"
 #include "screens/sync/conflict_choices.h"
 #include "screens/sync/conflict_resolver.h"
 #include "screens/sync/sync_widgets.h"
+#include "services/connectivity_service.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/scripted_session.h"
 #include "support/test_registry.h"
 #include "sync_ui_fixture.h"
 
@@ -57,6 +61,27 @@ class ConflictResolverTest : public QObject {
 
   // Both conflicts of one pass: the second sheet waits for the first to close; dismissing
   // leaves the row a conflict.
+  // The home route's page: the main layout inside the resolver, which opens the sheet over it.
+  void homePageOpensTheSheetOverTheMainLayout() {
+    f->window.reset();
+    auto monitor = std::make_shared<FakeConnectivityMonitor>();
+    f->container->overrideProvider(connectivityMonitorProvider,
+                                   [monitor](ProviderContainer&) -> std::shared_ptr<ConnectivityMonitor> { return monitor; });
+    installScriptedSession(*f->container).publish(scripted_session::owner());
+    QWidget* home = f->show(makeHomePage(*f->container));
+    auto* wrapper = qobject_cast<ConflictResolver*>(home);
+    QVERIFY(wrapper);
+    QVERIFY(qobject_cast<MainLayout*>(wrapper->child()));
+    const qint64 id = f->queue("sale_order", "POST", "/sales/orders", QJsonObject{{"total_amount", 1000}}, "o1");
+    f->server.onResponse("POST", "/api/v1/sales/orders", FakeResponse::json(409, QJsonObject{{"detail", "Duplicate"}}));
+
+    f->flush();
+
+    QVERIFY(waitUntil([&] { return f->conflictSheet() != nullptr; }));
+    QCOMPARE(f->conflictSheet()->event().id, id);
+    QCOMPARE(f->conflictSheet()->findChild<QLabel*>("conflictSheetEntity")->text(), QString("Sale Order"));
+  }
+
   void twoConflictsOpenOneSheetAfterTheOther() {
     const qint64 first = f->queue("customer", "PUT", "/customers/c1", QJsonObject{{"name", "A"}}, "c1");
     const qint64 second = f->queue("service", "PUT", "/services/s1", QJsonObject{{"name", "B"}}, "s1");

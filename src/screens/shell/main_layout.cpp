@@ -12,6 +12,7 @@
 #include "screens/placeholder_page.h"
 #include "screens/shell/floating_bottom_nav.h"
 #include "screens/shell/navigation_sidebar.h"
+#include "screens/sync/conflict_resolver.h"
 #include "screens/tutorial/tutorial_fab.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_layout.h"
@@ -31,9 +32,10 @@ QWidget* buildMoreTab(ProviderContainer&) { return new PlaceholderPage(QStringLi
 // The how-to button floating over the tabs.
 QWidget* buildTutorialFab(ProviderContainer& container) { return new TutorialFab(container); }
 
-// Wraps the layout of "/home" in the view that opens the conflict sheets; the layout alone
-// until that view is part of the application.
-QWidget* wrapInConflictResolver(ProviderContainer&, QWidget* mainLayout) { return mainLayout; }
+// Wraps the layout of "/home" in the view that opens the conflict sheets.
+QWidget* wrapInConflictResolver(ProviderContainer& container, QWidget* mainLayout) {
+  return new ConflictResolver(container, mainLayout);
+}
 
 QWidget* buildTab(MainTab tab, ProviderContainer& container) {
   switch (tab) {
