@@ -11,9 +11,15 @@
 #include "platform/provider_container.h"
 #include "preview_registry.h"
 #include "repositories/database_providers.h"
+#include "providers/navigation_provider.h"
+#include "screens/shell/main_layout.h"
 #include "screens/sync/conflict_sheet.h"
 #include "screens/sync/sync_errors_screen.h"
+#include "services/connectivity_service.h"
+#include "services/sync_engine.h"
 #include "support/await_task.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/scripted_session.h"
 #include "support/test_env.h"
 #include "theme/app_typography.h"
 #include "theme/theme_controller.h"
@@ -113,4 +119,20 @@ ZORVEK_PREVIEW("conflict-sheet") {
     ConflictSheet::open(page, new ConflictSheet(ConflictEvent{1, QStringLiteral("sale_order")}, {}, {}));
   });
   return page;
+}
+
+// The home page as the route shows it: the sheet of a conflict the engine announced, over the
+// main layout of an owner.
+ZORVEK_PREVIEW("conflict-sheet-home") {
+  ProviderContainer& c = *preview.container;
+  useSeededDatabase(c, {});
+  auto monitor = std::make_shared<FakeConnectivityMonitor>();
+  monitor->kinds = {ConnectionKind::wifi};
+  c.overrideProvider(connectivityMonitorProvider,
+                     [monitor](ProviderContainer&) -> std::shared_ptr<ConnectivityMonitor> { return monitor; });
+  installScriptedSession(c).publish(scripted_session::owner());
+  QWidget* home = makeHomePage(c);
+  SyncEngine* engine = &c.read(syncEngineProvider);
+  QTimer::singleShot(0, home, [engine] { emit engine->conflicts(ConflictEvent{1, QStringLiteral("customer")}); });
+  return home;
 }
