@@ -1,6 +1,6 @@
 #pragma once
 
-// Small painted pieces shared by the sync errors list and the conflict sheet. Their colours are
+// Small painted widgets shared by the sync errors list and the conflict sheet. Their colours are
 // looked up when they paint, so they follow a change of theme without code of their own.
 
 #include <QColor>
