@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -314,7 +315,15 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   connect(skipButton_, &QPushButton::clicked, this, &OnboardingScreen::skip);
 
   // The card.
-  card_ = new QFrame(this);
+  // The card scrolls when the window is too low for it.
+  cardScroll_ = new QScrollArea(this);
+  cardScroll_->setObjectName("onboardingCardScroll");
+  cardScroll_->setFrameShape(QFrame::NoFrame);
+  cardScroll_->setWidgetResizable(true);
+  cardScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  cardScroll_->setStyleSheet("QScrollArea{background:transparent;}");
+  cardScroll_->viewport()->setAutoFillBackground(false);
+  card_ = new QFrame(cardScroll_);
   card_->setObjectName("onboardingCard");
   card_->setStyleSheet(QStringLiteral("#onboardingCard{background:%1;border-radius:24px;}")
                            .arg(ShellStyle::css(ShellStyle::surface(this))));
@@ -377,11 +386,12 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   primaryButton_->setLayoutDirection(Qt::RightToLeft);  // the icon after the label
   primaryButton_->setIconSize(QSize(18, 18));
   primaryButton_->setStyleSheet(
-      QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;padding:0 20px;font-weight:700;}")
+      QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;padding:0 20px;font-weight:700;min-height:48px;max-height:48px;}")
           .arg(ShellStyle::css(ShellStyle::primary(this))));
   actions->addWidget(primaryButton_);
   content->addLayout(actions);
   cardLayout->addWidget(cardContent_);
+  cardScroll_->setWidget(card_);
 
   cardAnimation_ = new QVariantAnimation(this);
   cardAnimation_->setEasingCurve(QEasingCurve::OutCubic);
@@ -466,6 +476,7 @@ void OnboardingScreen::render() {
   connect(fade, &QVariantAnimation::valueChanged, skipOpacity_, [this](const QVariant& v) { skipOpacity_->setOpacity(v.toDouble()); });
   fade->start(QAbstractAnimation::DeleteWhenStopped);
 
+  relayout();  // the card's height follows its texts
   if (changed) {
     cardAnimation_->stop();
     cardAnimation_->setDuration(Motion::ms(300ms));
@@ -499,6 +510,11 @@ void OnboardingScreen::resizeEvent(QResizeEvent* event) {
   relayout();
 }
 
+int OnboardingScreen::cardHeightFor(int width) const {
+  const int forWidth = card_->heightForWidth(width);
+  return forWidth > 0 ? forWidth : card_->sizeHint().height();
+}
+
 void OnboardingScreen::relayout() {
   const int w = width();
   const int h = height();
@@ -513,15 +529,14 @@ void OnboardingScreen::relayout() {
     const int cardWidth = areaWidth - 24 - pagerWidth;
     pager_->setRadius(24);
     pager_->setGeometry(left, top, pagerWidth, areaHeight);
-    const int cardHeight = qMin(areaHeight, card_->heightForWidth(cardWidth) > 0 ? card_->heightForWidth(cardWidth)
-                                                                                   : card_->sizeHint().height());
-    card_->setGeometry(left + pagerWidth + 24, top + (areaHeight - cardHeight) / 2, cardWidth, cardHeight);
+    const int cardHeight = qMin(areaHeight, cardHeightFor(cardWidth));
+    cardScroll_->setGeometry(left + pagerWidth + 24, top + (areaHeight - cardHeight) / 2, cardWidth, cardHeight);
   } else {
     pager_->setRadius(0);
     pager_->setGeometry(0, 0, w, h);
     const int cardWidth = qMin(w - 32, 640);
-    const int cardHeight = card_->heightForWidth(cardWidth) > 0 ? card_->heightForWidth(cardWidth) : card_->sizeHint().height();
-    card_->setGeometry((w - cardWidth) / 2, h - cardHeight - 16, cardWidth, cardHeight);
+    const int cardHeight = qMin(h - barHeight - 16, cardHeightFor(cardWidth));
+    cardScroll_->setGeometry((w - cardWidth) / 2, h - cardHeight - 16, cardWidth, cardHeight);
   }
   pager_->lower();
   if (card_->layout()) card_->layout()->activate();

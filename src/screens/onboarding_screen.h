@@ -8,6 +8,7 @@ class AppLocalizations;
 class ProviderContainer;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QFrame;
 class QGraphicsOpacityEffect;
@@ -50,6 +51,7 @@ class OnboardingScreen : public QWidget {
   void goTo(int index);
   void render();
   void relayout();
+  int cardHeightFor(int width) const;
   int current() const;
 
   ProviderContainer& container_;
@@ -60,6 +62,7 @@ class OnboardingScreen : public QWidget {
   QFrame* topBar_;
   QPushButton* skipButton_;
   QGraphicsOpacityEffect* skipOpacity_;
+  QScrollArea* cardScroll_;
   QFrame* card_;
   QWidget* cardContent_;
   QGraphicsOpacityEffect* cardOpacity_;

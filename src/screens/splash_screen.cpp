@@ -2,11 +2,11 @@
 
 #include <QDebug>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -21,6 +21,7 @@
 #include "services/shell_services.h"
 #include "utils/app_images.h"
 #include "widgets/app_layout.h"
+#include "widgets/motion/motion.h"
 
 using namespace std::chrono_literals;
 
@@ -59,6 +60,11 @@ SplashScreen::SplashScreen(ProviderContainer& container, QWidget* parent) : QWid
   auto* spinner = new BusySpinner(24, 2.5, panel_);
   column->addWidget(spinner, 0, Qt::AlignHCenter);
   outer->addWidget(panel_, 0, Qt::AlignCenter);
+
+  lookAnimation_ = new QVariantAnimation(this);
+  lookAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
+  connect(lookAnimation_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& v) { setDesktopLook(v.toDouble()); });
 
   relabelOnLanguageChange(this, [this](const AppLocalizations& l10n) {
     tagline_->setText(l10n.text("Sales, stock and staff in one place", "Mauzo, stoki na wafanyakazi mahali pamoja"));
@@ -101,6 +107,7 @@ bool SplashScreen::isShownPage() const {
 
 void SplashScreen::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
   const QColor bg = ShellStyle::background(this);
   const AppColorScheme& scheme = colors(this);
   QColor tint = scheme.primaryContainer.isValid() ? scheme.primaryContainer : scheme.primary;
@@ -110,6 +117,27 @@ void SplashScreen::paintEvent(QPaintEvent*) {
   gradient.setColorAt(1, tint);
   p.fillRect(rect(), bg);
   p.fillRect(rect(), gradient);
+  if (desktopLook_ <= 0.0) return;
+
+  // The panel of a desktop-wide window, faded in or out with the look.
+  const QRectF panel = QRectF(panel_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+  constexpr qreal radius = 28;
+  p.setPen(Qt::NoPen);
+  constexpr int rings = 15;  // a soft shadow 14 below, blurred over 40: black at 6 % in all
+  QColor ring(Qt::black);
+  ring.setAlphaF(0.06 / rings * desktopLook_);
+  for (int i = rings; i >= 1; --i) {
+    const qreal grow = 20.0 * i / rings;
+    p.setBrush(ring);
+    p.drawRoundedRect(panel.adjusted(-grow, -grow + 14, grow, grow + 14), radius + grow, radius + grow);
+  }
+  QColor fill = scheme.surface;
+  fill.setAlphaF(0.78 * desktopLook_);
+  QColor border = scheme.outlineVariant;
+  border.setAlphaF(border.alphaF() * desktopLook_);
+  p.setBrush(fill);
+  p.setPen(QPen(border, 1));
+  p.drawRoundedRect(panel, radius, radius);
 }
 
 void SplashScreen::resizeEvent(QResizeEvent* event) {
@@ -117,25 +145,31 @@ void SplashScreen::resizeEvent(QResizeEvent* event) {
   applyLayout();
 }
 
+void SplashScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  applyLayout();
+}
+
+// The panel takes or drops its look over 300 ms when the window crosses the desktop width; the
+// first look is set at once.
 void SplashScreen::applyLayout() {
-  const bool desktop = AppLayout::isDesktop(this);
-  if (desktop == desktopLook_ && panel_->property("styled").isValid()) return;
-  desktopLook_ = desktop;
-  panel_->setProperty("styled", true);
-  if (desktop) {
-    QColor fill = ShellStyle::surface(this);
-    fill.setAlphaF(0.78);
-    panel_->setStyleSheet(QStringLiteral("#splashPanel{background:%1;border:1px solid %2;border-radius:28px;}")
-                              .arg(ShellStyle::css(fill), ShellStyle::css(ShellStyle::outlineVariant(this))));
-    panel_->setContentsMargins(72, 56, 72, 56);
-    auto* shadow = new QGraphicsDropShadowEffect(panel_);
-    shadow->setColor(QColor(0, 0, 0, 15));
-    shadow->setOffset(0, 14);
-    shadow->setBlurRadius(40);
-    panel_->setGraphicsEffect(shadow);
-  } else {
-    panel_->setStyleSheet("#splashPanel{background:transparent;border:none;}");
-    panel_->setContentsMargins(0, 0, 0, 0);
-    panel_->setGraphicsEffect(nullptr);
+  const double target = AppLayout::isDesktop(this) ? 1.0 : 0.0;
+  if (lookSet_ && lookAnimation_->endValue().toDouble() == target) return;
+  lookAnimation_->stop();
+  if (!lookSet_) {
+    lookSet_ = true;
+    lookAnimation_->setEndValue(target);
+    setDesktopLook(target);
+    return;
   }
+  lookAnimation_->setDuration(Motion::ms(300ms));
+  lookAnimation_->setStartValue(desktopLook_);
+  lookAnimation_->setEndValue(target);
+  lookAnimation_->start();
+}
+
+void SplashScreen::setDesktopLook(double t) {
+  desktopLook_ = t;
+  panel_->setContentsMargins(qRound(72 * t), qRound(56 * t), qRound(72 * t), qRound(56 * t));
+  update();
 }

@@ -8,6 +8,7 @@
 class ProviderContainer;
 class QFrame;
 class QLabel;
+class QVariantAnimation;
 
 // The first page of every start: logo, name and a spinner for three seconds, then the
 // release check, the session restore and the way on (agent workspace, home or intro slides).
@@ -19,6 +20,7 @@ class SplashScreen : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
+  void showEvent(QShowEvent*) override;
 
  private:
   // Runs even when the splash is gone by then: the check and the restore come first, and only
@@ -26,8 +28,11 @@ class SplashScreen : public QWidget {
   static QCoro::Task<> initialize(ProviderContainer* container, QPointer<SplashScreen> self);
   bool isShownPage() const;
   void applyLayout();
+  void setDesktopLook(double t);
 
   QFrame* panel_;
   QLabel* tagline_;
-  bool desktopLook_ = false;
+  QVariantAnimation* lookAnimation_;
+  bool lookSet_ = false;
+  double desktopLook_ = 0.0;  // 0 narrow (bare content) .. 1 desktop-wide (the panel drawn)
 };
