@@ -354,13 +354,22 @@ class LoginTest : public QObject {
     QCOMPARE(toasts.count(), 1);
   }
 
-  void narrowSheetClosesBeforeRecovery() {
+  // The sheet's links close it before pushing their page over sign-in.
+  void narrowSheetClosesBeforeLeaving_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("route");
+    QTest::newRow("recovery") << "forgotPasswordLink" << "/forgot-password";
+    QTest::newRow("sign-up") << "createBusinessLink" << "/register";
+  }
+  void narrowSheetClosesBeforeLeaving() {
+    QFETCH(QString, link);
+    QFETCH(QString, route);
     ShellWindow w("/login", 800);
     QVERIFY(w.find<QWidget>("loginFormPanel")->isHidden());
     QTest::mouseClick(w.find<QPushButton>("openSignInButton"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.find<QWidget>("loginFormSheet") != nullptr; }));
-    QTest::mouseClick(w.find<QWidget>("loginFormSheet")->findChild<QPushButton*>("forgotPasswordLink"), Qt::LeftButton);
-    QVERIFY(waitUntil([&] { return w.router().location() == "/forgot-password"; }));
+    QTest::mouseClick(w.find<QWidget>("loginFormSheet")->findChild<QPushButton*>(link), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.router().location() == route; }));
     QCOMPARE(OverlayHost::of(&w.window)->depth(), 0);
     QCOMPARE(w.router().navigator()->depth(), 2);
   }
