@@ -3,6 +3,7 @@
 // inserting it with plain prepared sqlite3 statements in one transaction.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,6 +50,44 @@ struct Setup {
   }
 };
 
+QString loadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+  return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// What the disk allows a push at best: every write's row is committed twice (in flight before
+// the request, its outcome after), each commit in its own transaction as the engine does.
+double durableFloor(const QString& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.toUtf8().constData(), &db);
+  sqlite3_exec(db, SyncQueueTable::info().createSql(7).c_str(), nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  for (int i = 0; i < 1000; ++i) {
+    const std::string insert = "INSERT INTO sync_queue (operation_id, entity_type, entity_local_id, http_method, endpoint, "
+                               "payload_json, created_at, next_retry_at) VALUES ('op" + std::to_string(i) +
+                               "', 'customer', 'c', 'PUT', '/e', '{}', 0, 0)";
+    sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_stmt* mark = nullptr;
+  sqlite3_prepare_v2(db, "UPDATE sync_queue SET status = ? WHERE id = ?", -1, &mark, nullptr);
+  QElapsedTimer timer;
+  timer.start();
+  for (int id = 1; id <= 1000; ++id) {
+    for (int status : {1, 4}) {
+      sqlite3_bind_int(mark, 1, status);
+      sqlite3_bind_int(mark, 2, id);
+      sqlite3_step(mark);
+      sqlite3_reset(mark);
+    }
+  }
+  const double ms = double(timer.nsecsElapsed()) / 1e6;
+  sqlite3_finalize(mark);
+  sqlite3_close(db);
+  return ms;
+}
+
 void push() {
   Setup s;
   s.server.onJson("PUT", "^/api/v1/sales/customers/.*", 200, QJsonObject{{"ok", true}});
@@ -79,8 +118,11 @@ void push() {
   const qint64 done = QCoro::waitFor(job(db, [](DbJobContext& c) {
     return query::scalar(c, "SELECT COUNT(*) FROM sync_queue WHERE status = 4");
   }));
-  std::printf("push of 1000 queued writes: %.1f ms, %.0f writes/s (%lld completed)\n", ms, 1000.0 / (ms / 1000.0),
-              static_cast<long long>(done));
+  const double floorMs = durableFloor(s.dir.filePath(QStringLiteral("floor.db")));
+  std::printf("push of 1000 queued writes: %.1f ms, %.0f writes/s (%lld completed); floor of two committed "
+              "updates per write on the same disk: %.1f ms, %.0f writes/s; ratio %.2f; load %s\n",
+              ms, 1000.0 / (ms / 1000.0), static_cast<long long>(done), floorMs, 1000.0 / (floorMs / 1000.0),
+              ms / floorMs, qPrintable(loadAverage()));
 }
 
 QByteArray pullAnswer() {
@@ -187,8 +229,7 @@ double plainInsert(const QByteArray& answer, const QString& path) {
   return double(timer.nsecsElapsed()) / 1e6;
 }
 
-void pull() {
-  const QByteArray answer = pullAnswer();
+void pull(const QByteArray& answer) {
   Setup s;
   s.server.onResponse("GET", "/api/v1/sync/pull", FakeResponse{200, answer, "application/json", {}, {}, false, false});
   SyncRepository& repository = s.container->read(syncRepositoryProvider);
@@ -207,9 +248,9 @@ void pull() {
   const double plainMs = plainInsert(answer, s.dir.filePath(QStringLiteral("plain.db")));
   std::printf("pull of 10000 products + 10000 orders x 3 lines (%.1f MB answer, %lld lines stored): pull %.1f ms "
               "(of which the HTTP fetch alone %.1f ms), parse + plain sqlite3 inserts %.1f ms, ratio %.2f "
-              "(without the fetch %.2f)\n",
+              "(without the fetch %.2f); load %s\n",
               double(answer.size()) / 1e6, static_cast<long long>(lines), pullMs, fetchMs, plainMs, pullMs / plainMs,
-              (pullMs - fetchMs) / plainMs);
+              (pullMs - fetchMs) / plainMs, qPrintable(loadAverage()));
 }
 
 }  // namespace
@@ -218,7 +259,12 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_LOGGING_RULES", "ZorvekSync.info=false");
   QApplication app(argc, argv);
-  push();
-  pull();
+  // "push" or "pull" runs only that figure.
+  const QStringList args = app.arguments().mid(1);
+  if (args.isEmpty() || args.contains(QStringLiteral("push"))) push();
+  if (args.isEmpty() || args.contains(QStringLiteral("pull"))) {
+    const QByteArray answer = pullAnswer();
+    for (int round = 0; round < 3; ++round) pull(answer);
+  }
   return 0;
 }

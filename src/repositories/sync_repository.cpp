@@ -261,15 +261,13 @@ QCoro::Task<void> SyncRepository::applyProducts(QJsonArray items) {
 }
 
 QCoro::Task<void> SyncRepository::applySaleOrders(QJsonArray items) {
-  QSet<QString> unaccepted;
-  auto readOrders = salesDao_.getAllOrders();
-  const std::vector<LocalSaleOrder> stored = co_await std::move(readOrders);
-  for (const LocalSaleOrder& order : stored)
-    if (order.syncStatus == 1) unaccepted.insert(order.id);
+  auto readUnaccepted = salesDao_.getUnacceptedOrderIds();
+  const QSet<QString> unaccepted = co_await std::move(readUnaccepted);
 
   std::vector<LocalSaleOrdersCompanion> orders;
   std::vector<QString> replacedLines;
   std::vector<LocalSaleOrderItemsCompanion> lines;
+  orders.reserve(size_t(items.size()));
   for (const QJsonValue& item : items) {
     const QJsonObject o = element(item, "SaleOrder");
     const QString id = orderId(o);
@@ -280,18 +278,9 @@ QCoro::Task<void> SyncRepository::applySaleOrders(QJsonArray items) {
     replacedLines.push_back(id);
     for (const QJsonValue& line : copyLines) lines.push_back(lineRecord(element(line, "SaleOrderItem"), id));
   }
-  if (!orders.empty()) {
-    auto write = salesDao_.upsertOrders(std::move(orders));
-    co_await std::move(write);
-  }
-  for (const QString& id : replacedLines) {
-    auto deleteLines = salesDao_.deleteItemsForOrder(id);
-    co_await std::move(deleteLines);
-  }
-  if (!lines.empty()) {
-    auto write = salesDao_.upsertOrderItems(std::move(lines));
-    co_await std::move(write);
-  }
+  if (orders.empty()) co_return;
+  auto write = salesDao_.upsertOrderCopies(std::move(orders), std::move(replacedLines), std::move(lines));
+  co_await std::move(write);
 }
 
 QCoro::Task<void> SyncRepository::applyInvoices(QJsonArray items) {

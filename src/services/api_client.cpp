@@ -36,8 +36,14 @@ QByteArray encodeQuery(const QueryParams& query) {
 
 // The body decoded as JSON (any value); text that is not JSON stays text; empty is null.
 QJsonValue decodeBody(const QByteArray& body) {
-  if (body.trimmed().isEmpty()) return QJsonValue(QJsonValue::Null);
+  const QByteArray trimmed = body.trimmed();
+  if (trimmed.isEmpty()) return QJsonValue(QJsonValue::Null);
   QJsonParseError error{};
+  // An object or a list is parsed as it is; wrapping copies the whole body (megabytes for a pull).
+  if (trimmed.front() == '{' || trimmed.front() == '[') {
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error == QJsonParseError::NoError) return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+  }
   const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]", &error);
   if (error.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1) return doc.array().at(0);
   return QJsonValue(QString::fromUtf8(body));

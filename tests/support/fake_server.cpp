@@ -86,7 +86,18 @@ FakeServer::FakeServer(int port) : server_(std::make_unique<httplib::Server>()) 
       shutdownConnection(req.remote_port);
       return;
     }
-    res.set_content(answer.body.toStdString(), answer.contentType.toStdString());
+    if (answer.body.isEmpty()) {
+      res.set_content(std::string(), answer.contentType.toStdString());
+      return;
+    }
+    // Served with its length from the scripted bytes, as they are: httplib would otherwise
+    // compress a body set as content (brotli at its highest quality when the client accepts
+    // "br", as Qt does), which took seconds for a large answer.
+    const QByteArray body = answer.body;
+    res.set_content_provider(static_cast<size_t>(body.size()), answer.contentType.toStdString(),
+                             [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                               return sink.write(body.constData() + offset, length);
+                             });
   };
   server_->Get(".*", handle);
   server_->Post(".*", handle);
@@ -94,6 +105,9 @@ FakeServer::FakeServer(int port) : server_(std::make_unique<httplib::Server>()) 
   server_->Patch(".*", handle);
   server_->Delete(".*", handle);
   server_->set_keep_alive_max_count(1000);
+  // httplib writes an answer's headers and its body in two sends. With Nagle's algorithm the
+  // body then waits for the client's delayed ACK of the headers: about 40 ms on every answer.
+  server_->set_tcp_nodelay(true);
 
   if (port == 0) {
     port_ = server_->bind_to_any_port("127.0.0.1");

@@ -3,10 +3,31 @@
 #include "database/daos/dao_support.h"
 #include "database/daos/rekey.h"
 
+#include <QScopeGuard>
+
 namespace {
 
+// What the merge rule needs of a stored product.
+struct StoredMergeState {
+  bool isDirty = false;
+  std::optional<QDateTime> updatedAt;
+};
+
+std::optional<StoredMergeState> storedMergeState(DbJobContext& c, const QString& id) {
+  auto& st = c.prepareKeyed("local_products.merge_state", [] {
+    return std::string("SELECT \"is_dirty\", \"updated_at\" FROM \"local_products\" WHERE \"id\" = ?");
+  });
+  const auto done = qScopeGuard([&st] { st.tryReset(); });
+  st.bind(1, id.toStdString());
+  if (!st.executeStep()) return std::nullopt;
+  StoredMergeState state;
+  table_detail::readField(st, 0, "is_dirty", state.isDirty);
+  table_detail::readField(st, 1, "updated_at", state.updatedAt);
+  return state;
+}
+
 // The merge rule for one server copy of a product.
-bool keepStoredRow(const std::optional<LocalProduct>& stored, const LocalProductsCompanion& record) {
+bool keepStoredRow(const std::optional<StoredMergeState>& stored, const LocalProductsCompanion& record) {
   if (!stored || !stored->isDirty || !stored->updatedAt) return false;
   if (!record.updatedAt.present() || !record.updatedAt.value()) return false;
   return *stored->updatedAt > *record.updatedAt.value();
@@ -61,8 +82,8 @@ QCoro::Task<void> InventoryDao::upsertProductsRespectingDirty(std::vector<LocalP
     c.db.exec("BEGIN");
     try {
       for (const auto& record : products) {
-        std::optional<LocalProduct> stored;
-        if (record.id.present()) stored = query::selectByKey<LocalProduct>(c, record.id.value());
+        std::optional<StoredMergeState> stored;
+        if (record.id.present()) stored = storedMergeState(c, record.id.value());
         if (keepStoredRow(stored, record)) continue;
         query::insert(c, record, query::Mode::Upsert);
       }

@@ -3,6 +3,9 @@
 #include "database/daos/dao_support.h"
 #include "database/daos/rekey.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace {
 const char* const kActiveByName = "WHERE \"is_active\" = 1 ORDER BY \"name\"";
 const char* const kNewestFirst = "ORDER BY \"created_at\" DESC";
@@ -64,6 +67,16 @@ QCoro::Task<void> SalesDao::resolveCustomerLocalId(QString localId, QString serv
 
 QCoro::Task<std::vector<LocalSaleOrder>> SalesDao::getAllOrders() {
   auto job = [](DbJobContext& c) { return query::select<LocalSaleOrder>(c, kNewestFirst); };
+  co_return co_await db_.run(std::move(job));
+}
+
+QCoro::Task<QSet<QString>> SalesDao::getUnacceptedOrderIds() {
+  auto job = [](DbJobContext& c) {
+    auto& st = c.prepare("SELECT \"id\" FROM \"local_sale_orders\" WHERE \"sync_status\" = 1");
+    QSet<QString> ids;
+    while (st.executeStep()) ids.insert(QString::fromStdString(st.getColumn(0).getString()));
+    return ids;
+  };
   co_return co_await db_.run(std::move(job));
 }
 
@@ -139,6 +152,29 @@ QCoro::Task<void> SalesDao::deleteItemsForOrder(QString orderId) {
   auto job = [orderId](DbJobContext& c) {
     query::execute(c, "local_sale_order_items", "DELETE FROM \"local_sale_order_items\" WHERE \"sale_order_id\" = ?",
                    {orderId});
+  };
+  co_await db_.run(std::move(job));
+}
+
+QCoro::Task<void> SalesDao::upsertOrderCopies(std::vector<LocalSaleOrdersCompanion> orders,
+                                              std::vector<QString> replaceLinesOf,
+                                              std::vector<LocalSaleOrderItemsCompanion> lines) {
+  if (orders.empty() && replaceLinesOf.empty() && lines.empty()) co_return;
+  auto job = [orders = std::move(orders), replaceLinesOf = std::move(replaceLinesOf),
+              lines = std::move(lines)](DbJobContext& c) {
+    c.transaction([&] {
+      for (const auto& order : orders) query::insert(c, order, query::Mode::Upsert);
+      if (!replaceLinesOf.empty()) {
+        // One pass over the lines (the table has no index on the order id), whatever the number
+        // of orders: the ids go in as one JSON array.
+        QJsonArray ids;
+        for (const QString& id : replaceLinesOf) ids.append(id);
+        query::execute(c, "local_sale_order_items",
+                       "DELETE FROM \"local_sale_order_items\" WHERE \"sale_order_id\" IN (SELECT \"value\" FROM json_each(?))",
+                       {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
+      }
+      for (const auto& line : lines) query::insert(c, line, query::Mode::Upsert);
+    });
   };
   co_await db_.run(std::move(job));
 }

@@ -14,6 +14,8 @@
 #include "database/app_database.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -37,6 +39,9 @@ class SalesDao {
   QCoro::Task<void> resolveCustomerLocalId(QString localId, QString serverId);
 
   QCoro::Task<std::vector<LocalSaleOrder>> getAllOrders();
+  // Ids of the orders recorded on this device whose create the server has not accepted yet
+  // (sync_status 1): the pull leaves them alone.
+  QCoro::Task<QSet<QString>> getUnacceptedOrderIds();
   std::unique_ptr<Watch<std::vector<LocalSaleOrder>>> watchAllOrders();
   QCoro::Task<std::optional<LocalSaleOrder>> getOrderById(QString id);
   QCoro::Task<void> insertOrder(LocalSaleOrdersCompanion order);
@@ -47,6 +52,11 @@ class SalesDao {
   QCoro::Task<void> insertOrderItem(LocalSaleOrderItemsCompanion item);
   QCoro::Task<void> upsertOrderItems(std::vector<LocalSaleOrderItemsCompanion> items);
   QCoro::Task<void> deleteItemsForOrder(QString orderId);
+  // The server's copies of orders in one transaction: upserts `orders`, deletes the stored lines
+  // of the orders in `replaceLinesOf`, then upserts `lines`. Either all of it is written or none,
+  // so a failure never leaves an order without its lines.
+  QCoro::Task<void> upsertOrderCopies(std::vector<LocalSaleOrdersCompanion> orders, std::vector<QString> replaceLinesOf,
+                                      std::vector<LocalSaleOrderItemsCompanion> lines);
 
  private:
   AppDatabase& db_;
