@@ -59,7 +59,9 @@ class AppDatabase : public QObject {
   template <class F>
   QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> run(F job) {
     auto awaiter = worker_->run(std::move(job));
-    co_return co_await awaiter;
+    // Moved in: QCoro copies an awaiter given as an lvalue, and with it the job and everything
+    // the job captured (a pull's thousands of records).
+    co_return co_await std::move(awaiter);
   }
 
   // A watched query over `tables`; see database/watch.h.

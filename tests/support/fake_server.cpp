@@ -86,7 +86,9 @@ FakeServer::FakeServer(int port) : server_(std::make_unique<httplib::Server>()) 
       shutdownConnection(req.remote_port);
       return;
     }
-    if (answer.body.isEmpty()) {
+    // 1xx, 204 and 304 answers carry no body, whatever a test scripted.
+    const bool bodyAllowed = answer.status >= 200 && answer.status != 204 && answer.status != 304;
+    if (answer.body.isEmpty() || !bodyAllowed) {
       res.set_content(std::string(), answer.contentType.toStdString());
       return;
     }

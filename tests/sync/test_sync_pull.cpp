@@ -129,6 +129,34 @@ class SyncPullTest : public QObject {
     QCOMPARE(f->text("SELECT GROUP_CONCAT(id) FROM (SELECT id FROM local_sale_order_items ORDER BY id)"), lines);
   }
 
+  // An order kind is written whole: the orders, the removal of their old lines and the new lines
+  // commit together, and lines of orders the answer does not carry stay.
+  void orderCopiesAreWrittenWhole_data() {
+    QTest::addColumn<bool>("refuseALine");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<int>("total");
+    QTest::newRow("all lines stored") << false << "keep,o1-a,o1-b" << 2500;
+    QTest::newRow("a line refused") << true << "keep,old" << 9;
+  }
+  void orderCopiesAreWrittenWhole() {
+    QFETCH(bool, refuseALine);
+    QFETCH(QString, lines);
+    QFETCH(int, total);
+    f->exec("INSERT INTO local_sale_orders (id, tenant_id, status, total_amount) VALUES ('o1', 't1', 'completed', 9), "
+            "('o2', 't1', 'completed', 5)");
+    f->exec("INSERT INTO local_sale_order_items (id, sale_order_id, quantity, unit_price, line_total) VALUES "
+            "('old', 'o1', 1, 9, 9), ('keep', 'o2', 1, 5, 5)");
+    if (refuseALine)
+      f->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON local_sale_order_items WHEN NEW.id = 'o1-b' "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    answer(fullAnswer());
+
+    QCOMPARE(pullFailure().isEmpty(), !refuseALine);
+
+    QCOMPARE(f->text("SELECT GROUP_CONCAT(id) FROM (SELECT id FROM local_sale_order_items ORDER BY id)"), lines);
+    QCOMPARE(f->scalar("SELECT total_amount FROM local_sale_orders WHERE id = 'o1'"), total);
+  }
+
   // A broken answer stops the pull: what comes after is not written and the mark stays.
   void brokenAnswerWritesNothingAfterIt_data() {
     QTest::addColumn<QString>("key");
