@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// A product of the catalog, with the stock and expiry rules every view applies to it.
+struct Product {
+  QString id;
+  QString tenantId;
+  std::optional<QString> categoryId;
+  std::optional<QString> supplierId;
+  QString sku;
+  QString name;
+  QString unit;
+  std::optional<double> costPrice;
+  double sellingPrice = 0.0;
+  qint64 reorderLevel = 0;
+  bool isActive = true;
+  std::optional<double> stockQuantity;  // absent: no stock figure
+  std::optional<QDateTime> expiryDate;
+
+  // Stock classes (they do not look at isActive). No stock figure is neither low nor out.
+  bool isOutOfStock() const { return stockQuantity && *stockQuantity <= 0; }
+  bool isLowStock() const { return stockQuantity && *stockQuantity > 0 && *stockQuantity <= double(reorderLevel); }
+
+  // Expiry rules, for active products with a stock above 0 and an expiry date only; days are
+  // local calendar days of the clock's today.
+  bool isExpired() const;
+  bool isExpiringSoon() const;
+  bool needsExpiryAttention() const { return isExpired() || isExpiringSoon(); }
+
+  // Fails (JsonTypeError) when "id", "tenant_id", "sku", "name" or "unit" is not a text.
+  static Product fromJson(const QJsonObject& json);
+
+ private:
+  std::optional<QDate> expiryDay() const;
+  bool expiryRulesApply() const;
+};

@@ -1,0 +1,286 @@
+#include "providers/dashboard_provider.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+#include "database/daos/sync_dao.h"
+#include "platform/clock.h"
+#include "services/expense_service.h"
+#include "services/inventory_service.h"
+#include "services/report_service.h"
+#include "services/sales_service.h"
+#include "utils/api_error.h"
+
+namespace {
+
+// The result of one of the server load's requests. Each request owns its service (and so its
+// HTTP client) in its own frame and never throws, so the load can await all four in turn and
+// a failure of one never leaves another running against a freed client.
+template <class T>
+struct Outcome {
+  std::optional<T> value;
+  std::exception_ptr error;
+
+  T take() {
+    if (error) std::rethrow_exception(error);
+    return std::move(*value);
+  }
+};
+
+QCoro::Task<Outcome<QList<SaleOrder>>> fetchOrders(std::shared_ptr<SalesService> service) {
+  Outcome<QList<SaleOrder>> out;
+  try {
+    out.value = co_await service->getOrders(DashboardNotifier::recentOrderLimit);
+  } catch (...) {
+    out.error = std::current_exception();
+  }
+  co_return out;
+}
+
+QCoro::Task<Outcome<QList<Product>>> fetchProducts(std::shared_ptr<InventoryService> service) {
+  Outcome<QList<Product>> out;
+  try {
+    out.value = co_await service->getProducts(500);
+  } catch (...) {
+    out.error = std::current_exception();
+  }
+  co_return out;
+}
+
+QCoro::Task<Outcome<SalesSummaryReport>> fetchSummary(std::shared_ptr<ReportService> service, DayBounds today) {
+  Outcome<SalesSummaryReport> out;
+  try {
+    out.value = co_await service->getSalesSummary(today.start, today.end);
+  } catch (...) {
+    out.error = std::current_exception();
+  }
+  co_return out;
+}
+
+QCoro::Task<Outcome<QList<Expense>>> fetchExpenses(std::shared_ptr<ExpenseService> service, DayBounds today) {
+  Outcome<QList<Expense>> out;
+  try {
+    out.value = co_await service->getExpenses({.startDate = today.start, .endDate = today.end, .limit = 100});
+  } catch (...) {
+    out.error = std::current_exception();
+  }
+  co_return out;
+}
+
+std::optional<QDateTime> orderTime(const SaleOrder& o) { return o.orderedAt ? o.orderedAt : o.createdAt; }
+
+}  // namespace
+
+DashboardState DashboardState::copyWith(Changes c) const {
+  DashboardState next = *this;
+  if (c.todaySalesTotal) next.todaySalesTotal = *c.todaySalesTotal;
+  if (c.todayOrderCount) next.todayOrderCount = *c.todayOrderCount;
+  if (c.todayExpensesTotal) next.todayExpensesTotal = *c.todayExpensesTotal;
+  if (c.totalStockValue) next.totalStockValue = *c.totalStockValue;
+  if (c.recentOrders) next.recentOrders = std::move(*c.recentOrders);
+  if (c.lowStockProducts) next.lowStockProducts = std::move(*c.lowStockProducts);
+  if (c.expiringProducts) next.expiringProducts = std::move(*c.expiringProducts);
+  if (c.isLoading) next.isLoading = *c.isLoading;
+  if (c.hasLoaded) next.hasLoaded = *c.hasLoaded;
+  next.errorMessage = std::move(c.errorMessage);
+  return next;
+}
+
+DayBounds DayBounds::of(const QDateTime& moment) {
+  const QDate day = moment.toLocalTime().date();
+  return {QDateTime(day, QTime(0, 0, 0)), QDateTime(day, QTime(23, 59, 59))};
+}
+
+bool DayBounds::contains(const std::optional<QDateTime>& time) const {
+  if (!time || !time->isValid()) return false;
+  return *time >= start && *time <= end;
+}
+
+DashboardNotifier::DashboardNotifier(SalesRepository& sales, InventoryRepository& inventory,
+                                     AccountingRepository& accounting, ConnectivityService& connectivity,
+                                     SyncDao& syncDao, QObject* parent)
+    : StateNotifier<DashboardState>(DashboardState{}, parent),
+      sales_(sales),
+      inventory_(inventory),
+      accounting_(accounting),
+      connectivity_(connectivity),
+      syncDao_(syncDao) {
+  enqueueSubscription_ = connect(&syncDao_, &SyncDao::onEnqueued, this, [this] { refreshFromLocal(); });
+  reconnectSubscription_ = connect(&connectivity_, &ConnectivityService::onReconnected, this, [this] { forceRefresh(); });
+}
+
+void DashboardNotifier::dispose() {
+  disconnect(enqueueSubscription_);
+  disconnect(reconnectSubscription_);
+}
+
+void DashboardNotifier::setAccount(const QString& accountKey) {
+  if (accountKey == accountKey_) return;
+  accountKey_ = accountKey;
+  ++loadCounter_;  // whatever is still loading belongs to the previous account
+  cacheMark_.reset();
+  setState(DashboardState{});
+}
+
+QCoro::Task<> DashboardNotifier::loadDashboard() {
+  const QDateTime now = Clock::instance().now();
+  if (cacheMark_ && cacheMark_->secsTo(now) < cacheSeconds && !state().recentOrders.isEmpty()) co_return;
+  co_await runLoad();
+}
+
+QCoro::Task<> DashboardNotifier::forceRefresh() {
+  cacheMark_.reset();
+  co_await runLoad();
+}
+
+QCoro::Task<> DashboardNotifier::refreshFromLocal() {
+  QPointer<DashboardNotifier> self(this);
+  cacheMark_.reset();
+  const quint64 number = ++loadCounter_;
+  setState(state().copyWith({.isLoading = true}));
+  try {
+    Figures figures = co_await localLoad();
+    if (!self || number != loadCounter_) co_return;
+    publish(std::move(figures));
+  } catch (...) {
+    if (!self || number != loadCounter_) co_return;
+    fail(std::current_exception());
+  }
+}
+
+QCoro::Task<> DashboardNotifier::runLoad() {
+  QPointer<DashboardNotifier> self(this);
+  const quint64 number = ++loadCounter_;
+  setState(state().copyWith({.isLoading = true}));
+  std::exception_ptr serverFailure;
+  if (connectivity_.isOnline()) {
+    try {
+      Figures figures = co_await serverLoad();
+      if (!self || number != loadCounter_) co_return;
+      publish(std::move(figures));
+      co_return;
+    } catch (...) {
+      serverFailure = std::current_exception();
+    }
+    if (!self || number != loadCounter_) co_return;
+  }
+  try {
+    Figures figures = co_await localLoad();
+    if (!self || number != loadCounter_) co_return;
+    publish(std::move(figures));
+  } catch (...) {
+    if (!self || number != loadCounter_) co_return;
+    fail(serverFailure ? serverFailure : std::current_exception());
+  }
+}
+
+QCoro::Task<DashboardNotifier::Figures> DashboardNotifier::serverLoad() {
+  const DayBounds today = DayBounds::of(Clock::instance().now());
+  // All four start at once.
+  auto ordersTask = fetchOrders(std::make_shared<SalesService>());
+  auto productsTask = fetchProducts(std::make_shared<InventoryService>());
+  auto summaryTask = fetchSummary(std::make_shared<ReportService>(), today);
+  auto expensesTask = fetchExpenses(std::make_shared<ExpenseService>(), today);
+  auto orders = co_await std::move(ordersTask);
+  auto products = co_await std::move(productsTask);
+  auto expenses = co_await std::move(expensesTask);
+  auto summary = co_await std::move(summaryTask);
+
+  Figures f;
+  f.recentOrders = orders.take();
+  applyProducts(f, products.take());
+  for (const Expense& e : expenses.take()) f.todayExpensesTotal += e.amount;
+  if (!summary.error) {
+    f.todaySalesTotal = summary.value->totalSales;
+    f.todayOrderCount = int(summary.value->totalOrders);
+  } else {
+    // Without the server's summary, today's sales come from every local order of today; the
+    // five recent orders alone would undercount a busy day.
+    const QList<SaleOrder> local = co_await sales_.getOrders();
+    applyTodaysOrders(f, local, today);
+  }
+  co_return f;
+}
+
+QCoro::Task<DashboardNotifier::Figures> DashboardNotifier::localLoad() {
+  const DayBounds today = DayBounds::of(Clock::instance().now());
+  const QList<SaleOrder> orders = co_await sales_.getOrders();
+  const QList<Product> products = co_await inventory_.getProducts();
+  const QList<Expense> expenses = co_await accounting_.getExpenses();
+  Figures f;
+  applyTodaysOrders(f, orders, today);
+  f.todayExpensesTotal = expensesWithin(expenses, today);
+  f.recentOrders = newestOrders(orders);
+  applyProducts(f, products);
+  co_return f;
+}
+
+void DashboardNotifier::applyProducts(Figures& f, const QList<Product>& products) {
+  f.lowStockProducts.clear();
+  f.expiringProducts.clear();
+  f.totalStockValue = 0.0;
+  for (const Product& p : products) {
+    if (p.isLowStock()) f.lowStockProducts << p;
+    if (p.needsExpiryAttention()) f.expiringProducts << p;
+    f.totalStockValue += p.stockQuantity.value_or(0.0) * p.costPrice.value_or(0.0);
+  }
+}
+
+void DashboardNotifier::applyTodaysOrders(Figures& f, const QList<SaleOrder>& orders, const DayBounds& today) {
+  f.todayOrderCount = 0;
+  f.todaySalesTotal = 0.0;
+  for (const SaleOrder& o : orders) {
+    if (o.isCancelled() || !today.contains(orderTime(o))) continue;
+    ++f.todayOrderCount;
+    f.todaySalesTotal += o.totalAmount;
+  }
+}
+
+double DashboardNotifier::expensesWithin(const QList<Expense>& expenses, const DayBounds& today) {
+  double total = 0.0;
+  for (const Expense& e : expenses)
+    if (today.contains(e.incurredAt)) total += e.amount;
+  return total;
+}
+
+QList<SaleOrder> DashboardNotifier::newestOrders(QList<SaleOrder> orders) {
+  const QDateTime epoch = QDateTime::fromSecsSinceEpoch(0);
+  auto sortTime = [&epoch](const SaleOrder& o) { return o.createdAt ? *o.createdAt : o.orderedAt ? *o.orderedAt : epoch; };
+  std::stable_sort(orders.begin(), orders.end(), [&](const SaleOrder& a, const SaleOrder& b) { return sortTime(a) > sortTime(b); });
+  if (orders.size() > recentOrderLimit) orders.resize(recentOrderLimit);
+  return orders;
+}
+
+void DashboardNotifier::publish(Figures f) {
+  cacheMark_ = Clock::instance().now();
+  setState(state().copyWith({.todaySalesTotal = f.todaySalesTotal,
+                             .todayOrderCount = f.todayOrderCount,
+                             .todayExpensesTotal = f.todayExpensesTotal,
+                             .totalStockValue = f.totalStockValue,
+                             .recentOrders = std::move(f.recentOrders),
+                             .lowStockProducts = std::move(f.lowStockProducts),
+                             .expiringProducts = std::move(f.expiringProducts),
+                             .isLoading = false,
+                             .hasLoaded = true}));
+}
+
+void DashboardNotifier::fail(std::exception_ptr error) {
+  setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(error)}));
+}
+
+QString dashboardAccountKey(const AuthState& auth) {
+  if (!auth.isAuthenticated || !auth.user) return {};
+  return auth.user->id + QLatin1Char('|') + (auth.tenant ? auth.tenant->id : auth.user->tenantId);
+}
+
+std::shared_ptr<DashboardNotifier> makeDashboardNotifier(ProviderContainer& c) {
+  auto notifier = std::make_shared<DashboardNotifier>(c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
+                                                      c.read(accountingRepositoryProvider),
+                                                      c.read(connectivityServiceProvider), c.read(syncDaoProvider));
+  AuthNotifier& auth = c.read(authProvider);
+  DashboardNotifier* raw = notifier.get();
+  raw->setAccount(dashboardAccountKey(auth.state()));
+  QObject::connect(&auth, &NotifierBase::changed, raw, [raw, &auth] { raw->setAccount(dashboardAccountKey(auth.state())); });
+  return notifier;
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+// Today's business at a glance for the home tab: sales, orders, expenses, stock value, the
+// five most recent orders and the products that need attention.
+//
+//   auto& dashboard = container.read(dashboardProvider);
+//   dashboard.loadDashboard();        // reuses a fresh result (10 min, with recent orders)
+//   dashboard.forceRefresh();         // from the server when online, else the local tables
+//   dashboard.refreshFromLocal();     // after a local write: the local tables only
+//
+// Loads may overlap; each takes a number, and only the newest may publish (figures, error or
+// cache mark). The state belongs to one account: a change of signed-in user or business, and
+// sign-out, drop it together with the cache mark and any load still running.
+
+#include <QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "models/accounting_models.h"
+#include "models/inventory_models.h"
+#include "models/sales_models.h"
+#include "platform/notifier.h"
+#include "platform/provider_container.h"
+#include "providers/auth_provider.h"
+#include "repositories/accounting_repository.h"
+#include "repositories/database_providers.h"
+#include "repositories/inventory_repository.h"
+#include "repositories/sales_repository.h"
+#include "services/connectivity_service.h"
+
+struct DashboardState {
+  double todaySalesTotal = 0.0;
+  int todayOrderCount = 0;
+  double todayExpensesTotal = 0.0;
+  double totalStockValue = 0.0;
+  QList<SaleOrder> recentOrders;  // at most five
+  QList<Product> lowStockProducts;
+  QList<Product> expiringProducts;
+  bool isLoading = false;
+  bool hasLoaded = false;
+  std::optional<QString> errorMessage;
+
+  // Absent arguments keep the current value, except the error text: a copy without one clears it.
+  struct Changes {
+    std::optional<double> todaySalesTotal{};
+    std::optional<int> todayOrderCount{};
+    std::optional<double> todayExpensesTotal{};
+    std::optional<double> totalStockValue{};
+    std::optional<QList<SaleOrder>> recentOrders{};
+    std::optional<QList<Product>> lowStockProducts{};
+    std::optional<QList<Product>> expiringProducts{};
+    std::optional<bool> isLoading{};
+    std::optional<bool> hasLoaded{};
+    std::optional<QString> errorMessage{};
+  };
+  DashboardState copyWith(Changes changes) const;
+};
+
+// The local calendar day of a moment: 00:00:00 to 23:59:59, both included.
+struct DayBounds {
+  QDateTime start;
+  QDateTime end;
+
+  static DayBounds of(const QDateTime& moment);
+  // Compares real times: a UTC server time is the same instant in local time.
+  bool contains(const std::optional<QDateTime>& time) const;
+};
+
+class DashboardNotifier : public StateNotifier<DashboardState> {
+  Q_OBJECT
+ public:
+  static constexpr int cacheSeconds = 600;
+  static constexpr int recentOrderLimit = 5;
+
+  DashboardNotifier(SalesRepository& sales, InventoryRepository& inventory, AccountingRepository& accounting,
+                    ConnectivityService& connectivity, SyncDao& syncDao, QObject* parent = nullptr);
+
+  QCoro::Task<> loadDashboard();
+  QCoro::Task<> forceRefresh();
+  QCoro::Task<> refreshFromLocal();
+
+  // Called with a key of the signed-in account (user and business), empty when signed out.
+  // A new key drops the figures, the cache mark and every load still running.
+  void setAccount(const QString& accountKey);
+
+  // Stops listening to the enqueue and reconnect events.
+  void dispose();
+
+  // Figures of one load, before they are published.
+  struct Figures {
+    double todaySalesTotal = 0.0;
+    int todayOrderCount = 0;
+    double todayExpensesTotal = 0.0;
+    double totalStockValue = 0.0;
+    QList<SaleOrder> recentOrders;
+    QList<Product> lowStockProducts;
+    QList<Product> expiringProducts;
+  };
+
+  // The rules shared by both loads.
+  static void applyProducts(Figures& f, const QList<Product>& products);
+  // Today's orders from the whole local table: by ordered time, else created time; cancelled
+  // orders do not count as sales.
+  static void applyTodaysOrders(Figures& f, const QList<SaleOrder>& orders, const DayBounds& today);
+  static double expensesWithin(const QList<Expense>& expenses, const DayBounds& today);
+  // The first five by created time, else ordered time, newest first.
+  static QList<SaleOrder> newestOrders(QList<SaleOrder> orders);
+
+ private:
+  QCoro::Task<> runLoad();
+  QCoro::Task<Figures> serverLoad();
+  QCoro::Task<Figures> localLoad();
+  void publish(Figures figures);
+  void fail(std::exception_ptr error);
+
+  SalesRepository& sales_;
+  InventoryRepository& inventory_;
+  AccountingRepository& accounting_;
+  ConnectivityService& connectivity_;
+  SyncDao& syncDao_;
+  QMetaObject::Connection enqueueSubscription_;
+  QMetaObject::Connection reconnectSubscription_;
+  quint64 loadCounter_ = 0;
+  std::optional<QDateTime> cacheMark_;
+  QString accountKey_;
+};
+
+// The account key of a session for DashboardNotifier::setAccount ("" when signed out).
+QString dashboardAccountKey(const AuthState& auth);
+
+// Follows the session: the notifier is reset whenever the signed-in account changes.
+std::shared_ptr<DashboardNotifier> makeDashboardNotifier(ProviderContainer& c);
+
+inline const Provider<DashboardNotifier> dashboardProvider{"dashboardProvider", makeDashboardNotifier};

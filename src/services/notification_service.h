@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+
+#include <memory>
+
+#include "models/notification_models.h"
+#include "services/api_client.h"
+
+// The signed-in user's notifications on the server. HTTP client errors pass unchanged
+// (callers turn them into texts with ApiError::message).
+class NotificationService {
+ public:
+  struct Page {
+    QList<AppNotification> items;
+    qint64 total = 0;
+  };
+
+  explicit NotificationService(std::shared_ptr<ApiClient> client = std::make_shared<ApiClient>());
+
+  // The newest 50, read or not.
+  QCoro::Task<Page> list();
+
+ private:
+  std::shared_ptr<ApiClient> client_;
+};

@@ -1,0 +1,260 @@
+#include <QtTest>
+
+#include "home/home_fixture.h"
+#include "support/test_registry.h"
+
+using home_test::local;
+using home_test::orderJson;
+using home_test::productJson;
+
+namespace {
+QStringList idsOf(const QList<SaleOrder>& orders) {
+  QStringList ids;
+  for (const auto& o : orders) ids << o.id;
+  return ids;
+}
+QStringList idsOf(const QList<Product>& products) {
+  QStringList ids;
+  for (const auto& p : products) ids << p.id;
+  return ids;
+}
+QJsonObject summary(double total, int count) {
+  return QJsonObject{{"total_sales", total}, {"total_orders", count}, {"total_tax", 0}, {"average_order_value", 0}};
+}
+}  // namespace
+
+class DashboardTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void productRules_data() {
+    QTest::addColumn<QVariant>("stock");  // null: no stock figure
+    QTest::addColumn<int>("reorder");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<QVariant>("expiresInDays");  // null: no expiry date
+    QTest::addColumn<bool>("low");
+    QTest::addColumn<bool>("expiring");
+    QTest::newRow("stock 0 is out, not low") << QVariant(0.0) << 5 << true << QVariant(3) << false << false;
+    QTest::newRow("stock at reorder level is low") << QVariant(3.0) << 3 << true << QVariant() << true << false;
+    QTest::newRow("stock above reorder level") << QVariant(3.0) << 2 << true << QVariant() << false << false;
+    QTest::newRow("no stock figure is never low") << QVariant() << 3 << true << QVariant(0) << false << false;
+    QTest::newRow("expires today") << QVariant(5.0) << 0 << true << QVariant(0) << false << true;
+    QTest::newRow("expired yesterday") << QVariant(5.0) << 0 << true << QVariant(-1) << false << true;
+    QTest::newRow("expires in 30 days") << QVariant(5.0) << 0 << true << QVariant(30) << false << true;
+    QTest::newRow("expires in 31 days") << QVariant(5.0) << 0 << true << QVariant(31) << false << false;
+    QTest::newRow("archived never expiring, still low") << QVariant(2.0) << 3 << false << QVariant(-1) << true << false;
+  }
+  void productRules() {
+    QFETCH(QVariant, stock);
+    QFETCH(int, reorder);
+    QFETCH(bool, active);
+    QFETCH(QVariant, expiresInDays);
+    QFETCH(bool, low);
+    QFETCH(bool, expiring);
+    ScopedManualClock clock(home_test::testNow());
+    Product p;
+    p.reorderLevel = reorder;
+    p.isActive = active;
+    if (!stock.isNull()) p.stockQuantity = stock.toDouble();
+    // A date-only server text ("2026-12-14") reads as local midnight of that day.
+    if (!expiresInDays.isNull()) p.expiryDate = QDateTime(QDate(2026, 12, 14).addDays(expiresInDays.toInt()), QTime(0, 0));
+    QCOMPARE(p.isLowStock(), low);
+    QCOMPARE(p.needsExpiryAttention(), expiring);
+  }
+
+  // Offline: every figure from the local tables, with the day's bounds both included.
+  void localLoadCountsTodayByRealTimes() {
+    HomeFixture f;
+    f.signIn();
+    f.localOrder("o-midnight", 1000, local(2026, 12, 14, 0, 0, 0), local(2026, 12, 14, 0, 0, 0));
+    f.localOrder("o-last-second", 500, local(2026, 12, 14, 23, 59, 59), local(2026, 12, 14, 23, 59, 59));
+    f.localOrder("o-yesterday", 50000, local(2026, 12, 13, 23, 59, 59), local(2026, 12, 13, 23, 59, 59));
+    f.localOrder("o-cancelled", 70000, local(2026, 12, 14, 9, 0), local(2026, 12, 14, 9, 0), "cancelled");
+    // Sold yesterday, recorded this morning: not today's sale, but the newest record.
+    f.localOrder("o-entered-late", 3000, local(2026, 12, 13, 15, 0), local(2026, 12, 14, 9, 30));
+    f.localOrder("o-no-time", 8000, std::nullopt, std::nullopt);
+    f.localExpense("e-first-second", 300, local(2026, 12, 14, 0, 0, 0));
+    f.localExpense("e-last-second", 200, local(2026, 12, 14, 23, 59, 59));
+    f.localExpense("e-tomorrow", 9999, local(2026, 12, 15, 0, 0, 0));
+    f.localProduct("p-low", 3, 3, 100);
+    f.localProduct("p-expiring", 10, 2, 50, local(2026, 12, 14));
+    f.localProduct("p-out", 0, 2, 1000, local(2026, 12, 1));
+    f.localProduct("p-archived", 2, 5, 1000, std::nullopt, false);
+
+    session_test::await(f.dashboard().loadDashboard());
+
+    const DashboardState& s = f.figures();
+    QVERIFY(s.hasLoaded);
+    QVERIFY(!s.isLoading);
+    QVERIFY(!s.errorMessage);
+    QCOMPARE(s.todayOrderCount, 2);
+    QCOMPARE(s.todaySalesTotal, 1500.0);
+    QCOMPARE(s.todayExpensesTotal, 500.0);
+    QCOMPARE(s.totalStockValue, 300.0 + 500.0);
+    QCOMPARE(idsOf(s.lowStockProducts), QStringList{"p-low"});
+    QCOMPARE(idsOf(s.expiringProducts), QStringList{"p-expiring"});
+    QCOMPARE(idsOf(s.recentOrders), QStringList({"o-last-second", "o-entered-late", "o-cancelled", "o-midnight", "o-yesterday"}));
+    QCOMPARE(f.server.countOf("GET", "/api/v1/sales/orders"), 0);
+  }
+
+  // Online: the four requests, and today's sales from the server's summary, or from every local
+  // order of today when the summary fails (never from the five recent orders alone).
+  void serverLoadAndSummaryFallback() {
+    HomeFixture f(true);
+    f.signIn();
+    for (int i = 0; i < 7; ++i)
+      f.localOrder(QString("local-%1").arg(i), 1000, local(2026, 12, 14, 0, 7 + i), local(2026, 12, 14, 0, 7 + i),
+                   i == 6 ? "cancelled" : "completed");
+    // 21:07 UTC on the 13th is 00:07 on the 14th in Dar es Salaam.
+    QJsonArray recent;
+    for (int i = 0; i < 5; ++i) recent.append(orderJson(QString("srv-%1").arg(i), 1000, "2026-12-13T21:0" + QString::number(i) + ":00Z"));
+    const QJsonArray expenses{QJsonObject{{"id", "e1"}, {"tenant_id", "t-1"}, {"description", "Kodi"},
+                                          {"amount", "2500.50"}, {"incurred_at", "2026-12-14T08:00:00"}}};
+    f.serve(recent, QJsonArray{productJson("p1", 2, 5, 400), productJson("p2", 100, 5, 10)}, expenses, summary(123456, 42));
+
+    session_test::await(f.dashboard().loadDashboard());
+    QCOMPARE(f.figures().todaySalesTotal, 123456.0);
+    QCOMPARE(f.figures().todayOrderCount, 42);
+    QCOMPARE(f.figures().todayExpensesTotal, 2500.5);
+    QCOMPARE(f.figures().totalStockValue, 800.0 + 1000.0);
+    QCOMPARE(idsOf(f.figures().lowStockProducts), QStringList{"p1"});
+    QCOMPARE(f.figures().recentOrders.size(), 5);
+
+    const auto orders = f.server.requestsTo("GET", "/api/v1/sales/orders");
+    QCOMPARE(orders.size(), size_t(1));
+    QCOMPARE(orders[0].queryValue("limit"), QString("5"));
+    QCOMPARE(f.server.requestsTo("GET", "/api/v1/inventory/products")[0].queryValue("limit"), QString("500"));
+    const auto expenseQuery = f.server.requestsTo("GET", "/api/v1/accounting/expenses")[0];
+    QCOMPARE(expenseQuery.queryValue("limit"), QString("100"));
+    QCOMPARE(expenseQuery.queryValue("start_date"), QString("2026-12-14T00:00:00"));
+    QCOMPARE(expenseQuery.queryValue("end_date"), QString("2026-12-14T23:59:59"));
+    const auto summaryQuery = f.server.requestsTo("GET", "/api/v1/accounting/reports/sales-summary")[0];
+    QCOMPARE(summaryQuery.queryValue("start_date"), QString("2026-12-14T00:00:00"));
+    QCOMPARE(summaryQuery.queryValue("end_date"), QString("2026-12-14T23:59:59"));
+
+    f.serve(recent, QJsonArray{}, QJsonArray{}, std::nullopt);
+    session_test::await(f.dashboard().forceRefresh());
+    QVERIFY(!f.figures().errorMessage);
+    QCOMPARE(f.figures().todayOrderCount, 6);
+    QCOMPARE(f.figures().todaySalesTotal, 6000.0);
+    QCOMPARE(idsOf(f.figures().recentOrders), QStringList({"srv-0", "srv-1", "srv-2", "srv-3", "srv-4"}));
+  }
+
+  void failedServerLoadFallsBackToLocalWithoutError() {
+    HomeFixture f(true);
+    f.signIn();
+    f.localOrder("o1", 4200, local(2026, 12, 14, 8, 0), local(2026, 12, 14, 8, 0));
+    f.serve(QJsonArray{}, QJsonArray{}, QJsonArray{}, summary(1, 1));
+    f.server.onJson("GET", "/api/v1/inventory/products", 503, QJsonObject{{"detail", "Down for maintenance"}});
+
+    session_test::await(f.dashboard().loadDashboard());
+    QVERIFY(!f.figures().errorMessage);
+    QVERIFY(f.figures().hasLoaded);
+    QCOMPARE(f.figures().todaySalesTotal, 4200.0);
+    QCOMPARE(idsOf(f.figures().recentOrders), QStringList{"o1"});
+  }
+
+  // A write while a server load runs: the enqueue event reloads from the local rows alone, and
+  // the server's answer that arrives later is dropped.
+  void enqueueReloadsLocallyAndStaleServerAnswerIsDropped() {
+    HomeFixture f(true);
+    f.signIn();
+    f.serve(QJsonArray{orderJson("srv-1", 999999, "2026-12-14T06:00:00Z")}, QJsonArray{}, QJsonArray{}, summary(999999, 9));
+    f.server.onResponse("GET", "/api/v1/sales/orders",
+                        FakeResponse{200, QJsonDocument(home_test::itemsOf({orderJson("srv-1", 999999, "2026-12-14T06:00:00Z")})).toJson(),
+                                     "application/json", {}, {}, true, false});
+    auto slow = f.dashboard().forceRefresh();
+    QVERIFY(waitUntil([&] { return f.server.countOf("GET", "/api/v1/sales/orders") == 1; }));
+    QVERIFY(f.figures().isLoading);
+
+    f.localOrder("o-new", 2000, local(2026, 12, 14, 9, 55), local(2026, 12, 14, 9, 55));
+    f.enqueue();
+    QVERIFY(waitUntil([&] { return f.figures().hasLoaded; }));
+    QCOMPARE(f.figures().todaySalesTotal, 2000.0);
+    QVERIFY(!f.figures().isLoading);
+
+    f.server.releaseHangs();
+    session_test::await(std::move(slow));
+    QCOMPARE(f.figures().todaySalesTotal, 2000.0);
+    QCOMPARE(idsOf(f.figures().recentOrders), QStringList{"o-new"});
+    QCOMPARE(f.server.countOf("GET", "/api/v1/sales/orders"), 1);
+  }
+
+  // A fresh result is reused for 10 minutes, but only when it found recent orders.
+  void cacheRules_data() {
+    QTest::addColumn<bool>("withOrders");
+    QTest::addColumn<QList<int>>("requestsAfterEachLoad");  // at 0, 0, +9:59, +10:00
+    QTest::newRow("with recent orders") << true << QList<int>{1, 1, 1, 2};
+    QTest::newRow("without orders") << false << QList<int>{1, 2, 3, 4};
+  }
+  void cacheRules() {
+    QFETCH(bool, withOrders);
+    QFETCH(QList<int>, requestsAfterEachLoad);
+    HomeFixture f(true);
+    f.signIn();
+    const QJsonArray orders = withOrders ? QJsonArray{orderJson("srv-1", 100, "2026-12-14T06:00:00Z")} : QJsonArray{};
+    f.serve(orders, QJsonArray{}, QJsonArray{}, summary(100, 1));
+    const QList<std::chrono::seconds> steps{std::chrono::seconds(0), std::chrono::seconds(0), std::chrono::seconds(599),
+                                            std::chrono::seconds(1)};
+    for (int i = 0; i < steps.size(); ++i) {
+      f.clock->advance(steps[i]);
+      session_test::await(f.dashboard().loadDashboard());
+      QCOMPARE(f.server.countOf("GET", "/api/v1/sales/orders"), requestsAfterEachLoad[i]);
+    }
+    session_test::await(f.dashboard().forceRefresh());
+    QCOMPARE(f.server.countOf("GET", "/api/v1/sales/orders"), requestsAfterEachLoad.last() + 1);
+  }
+
+  // Offline first (local figures), then the reconnect event loads from the server.
+  void reconnectReloadsFromServer() {
+    HomeFixture f(false);
+    f.signIn();
+    f.localOrder("o1", 700, local(2026, 12, 14, 8, 0), local(2026, 12, 14, 8, 0));
+    f.serve(QJsonArray{orderJson("srv-1", 5000, "2026-12-14T06:00:00Z")}, QJsonArray{}, QJsonArray{}, summary(5000, 1));
+    session_test::await(f.dashboard().loadDashboard());
+    QCOMPARE(f.figures().todaySalesTotal, 700.0);
+    QCOMPARE(f.server.countOf("GET", "/api/v1/sales/orders"), 0);
+
+    f.goOnline();
+    QVERIFY(waitUntil([&] { return f.figures().todaySalesTotal == 5000.0 && !f.figures().isLoading; }));
+    QCOMPARE(idsOf(f.figures().recentOrders), QStringList{"srv-1"});
+  }
+
+  // Nobody sees the previous account's figures: sign-out empties the state (a load still running
+  // for the old account is dropped) and the next account loads afresh despite the cache.
+  void signOutThenAnotherBusinessStartsEmpty() {
+    HomeFixture f(true);
+    f.signIn("t-1", "u-1");
+    f.serve(QJsonArray{orderJson("a-1", 100, "2026-12-14T06:00:00Z")}, QJsonArray{productJson("pa", 1, 5, 10)},
+            QJsonArray{}, summary(111111, 3));
+    session_test::await(f.dashboard().loadDashboard());
+    QCOMPARE(f.figures().todaySalesTotal, 111111.0);
+
+    f.server.onResponse("GET", "/api/v1/sales/orders",
+                        FakeResponse{200, QJsonDocument(home_test::itemsOf({orderJson("a-2", 1, "2026-12-14T06:00:00Z")})).toJson(),
+                                     "application/json", {}, {}, true, false});
+    auto inflight = f.dashboard().forceRefresh();
+    QVERIFY(waitUntil([&] { return f.server.countOf("GET", "/api/v1/sales/orders") == 2; }));
+    session_test::await(f.auth().logout());
+    QVERIFY(!f.figures().hasLoaded);
+    QVERIFY(f.figures().recentOrders.isEmpty());
+    QCOMPARE(f.figures().todaySalesTotal, 0.0);
+    QVERIFY(f.figures().lowStockProducts.isEmpty());
+
+    f.server.releaseHangs();
+    session_test::await(std::move(inflight));
+    QVERIFY(!f.figures().hasLoaded);
+    QCOMPARE(f.figures().todaySalesTotal, 0.0);
+
+    f.serve(QJsonArray{orderJson("b-1", 200, "2026-12-14T06:00:00Z")}, QJsonArray{}, QJsonArray{}, summary(222, 1));
+    f.signIn("t-2", "u-2");
+    QVERIFY(!f.figures().hasLoaded);
+    session_test::await(f.dashboard().loadDashboard());
+    QCOMPARE(f.server.countOf("GET", "/api/v1/sales/orders"), 3);
+    QCOMPARE(f.figures().todaySalesTotal, 222.0);
+    QCOMPARE(idsOf(f.figures().recentOrders), QStringList{"b-1"});
+  }
+};
+
+ZORVEK_TEST(DashboardTest);
+#include "test_dashboard.moc"
