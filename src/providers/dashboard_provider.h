@@ -112,11 +112,14 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
   // The first five by created time, else ordered time, newest first.
   static QList<SaleOrder> newestOrders(QList<SaleOrder> orders);
 
+ protected:
+  // Publishes a load's figures and marks the cache (scripted states of previews and tests).
+  void publish(Figures figures);
+
  private:
   QCoro::Task<> runLoad();
   QCoro::Task<Figures> serverLoad();
   QCoro::Task<Figures> localLoad();
-  void publish(Figures figures);
   void fail(std::exception_ptr error);
 
   SalesRepository& sales_;

@@ -9,6 +9,8 @@
 #include "l10n/relabel_on_language_change.h"
 #include "platform/provider_container.h"
 #include "providers/auth_provider.h"
+#include "screens/expenses/expenses_tab.h"
+#include "screens/home/home_tab.h"
 #include "screens/placeholder_page.h"
 #include "screens/shell/floating_bottom_nav.h"
 #include "screens/shell/navigation_sidebar.h"
@@ -23,10 +25,10 @@ namespace {
 
 // One factory per tab. A tab whose screen is not part of the application yet shows a page
 // named after it; swapping in the real screen is a one-line change here.
-QWidget* buildHomeTab(ProviderContainer&) { return new PlaceholderPage(QStringLiteral("HomeTab")); }
+QWidget* buildHomeTab(ProviderContainer& container) { return new HomeTab(container); }
 QWidget* buildSalesTab(ProviderContainer&) { return new PlaceholderPage(QStringLiteral("SalesTab")); }
 QWidget* buildCatalogTab(ProviderContainer&) { return new PlaceholderPage(QStringLiteral("CatalogTab")); }
-QWidget* buildExpensesTab(ProviderContainer&) { return new PlaceholderPage(QStringLiteral("ExpensesTab")); }
+QWidget* buildExpensesTab(ProviderContainer& container) { return new ExpensesTab(container); }
 QWidget* buildMoreTab(ProviderContainer&) { return new PlaceholderPage(QStringLiteral("MoreTab")); }
 
 // The how-to button floating over the tabs.

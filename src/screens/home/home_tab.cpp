@@ -1,0 +1,495 @@
+#include "screens/home/home_tab.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
+#include "platform/clock.h"
+#include "platform/provider_container.h"
+#include "providers/auth_provider.h"
+#include "providers/dashboard_provider.h"
+#include "providers/navigation_provider.h"
+#include "providers/notification_provider.h"
+#include "router/router_provider.h"
+#include "screens/home/home_parts.h"
+#include "screens/shell_style.h"
+#include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
+#include "utils/app_images.h"
+#include "utils/formatters.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_layout.h"
+#include "widgets/motion/cross_fade.h"
+#include "widgets/motion/motion.h"
+#include "widgets/motion/motion_box.h"
+#include "widgets/pull_to_refresh_area.h"
+#include "widgets/responsive_body.h"
+#include "widgets/shimmer.h"
+#include "widgets/summary_stat_card.h"
+
+namespace {
+
+constexpr int kMaxContentWidth = 1320;
+constexpr std::chrono::milliseconds kRecentFade{300};
+
+void clearLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QLayout* inner = item->layout()) clearLayout(inner);
+    delete item;
+  }
+}
+
+QColor withAlpha(QColor c, double alpha) {
+  c.setAlphaF(float(alpha));
+  return c;
+}
+
+// A quick action and the permission of what it opens.
+struct QuickAction {
+  const char* key;
+  const char* permission;
+  const char* icon;
+  const char* english;
+  const char* swahili;
+  const char* route;
+};
+
+constexpr QuickAction kQuickActions[] = {
+    {"newSale", "sales:record", "add_shopping_cart", "New Sale", "Uza", "/sales/new"},
+    {"addProduct", "products:manage", "add_box", "Add Product", "Ongeza Bidhaa", "/inventory/products/new"},
+    {"newCustomer", "customers:manage", "person_add", "Customer", "Mteja", "/customers/new"},
+    {"newExpense", "expenses:record", "receipt_long", "Expense", "Matumizi", "/expenses"},
+};
+
+QColor accentOf(const char* key, const QWidget* w) {
+  const QString k = QLatin1String(key);
+  if (k == QLatin1String("newSale")) return colors(w).primary;
+  if (k == QLatin1String("addProduct")) return semanticColors(w).info;
+  if (k == QLatin1String("newCustomer")) return semanticColors(w).warning;
+  return semanticColors(w).success;
+}
+
+QString lowStockText(int count, const AppLocalizations& l) {
+  if (count == 1) return l.text(QStringLiteral("1 product running low on stock"), QStringLiteral("Bidhaa 1 inakaribia kuisha"));
+  return l.text(QStringLiteral("%1 products running low on stock").arg(count),
+                QStringLiteral("Bidhaa %1 zinakaribia kuisha").arg(count));
+}
+
+QString expiringText(int count, const AppLocalizations& l) {
+  if (count == 1)
+    return l.text(QStringLiteral("1 product is expired or expiring soon"),
+                  QStringLiteral("Bidhaa 1 imeisha muda au inakaribia kuisha muda"));
+  return l.text(QStringLiteral("%1 products are expired or expiring soon").arg(count),
+                QStringLiteral("Bidhaa %1 zimeisha muda au zinakaribia kuisha muda").arg(count));
+}
+
+}  // namespace
+
+HomeTab::HomeTab(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+  setObjectName(QStringLiteral("homeTab"));
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  buildTitleBar(root);
+
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(QStringLiteral("homeScroll"));
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setWidget(new ResponsiveContent(buildContent(), kMaxContentWidth));
+  scroll_->widget()->setAutoFillBackground(false);
+  scroll_->viewport()->setAutoFillBackground(false);
+  pull_ = new PullToRefreshArea(scroll_, [this] { return pullRefresh(); }, this);
+  root->addWidget(pull_, 1);
+
+  watchNotifier(container_.read(dashboardProvider), this, [this] { render(); });
+  watchNotifier(container_.read(authProvider), this, [this] { render(); });
+  auto& notifications = container_.read(notificationProvider);
+  watchNotifier(notifications, this, [this, &notifications] { bell_->setUnread(notifications.state().unreadCount); });
+  bell_->setUnread(notifications.state().unreadCount);
+  relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
+  arrange();
+}
+
+const AuthState& HomeTab::auth() const { return container_.read(authProvider).state(); }
+
+void HomeTab::buildTitleBar(QVBoxLayout* root) {
+  auto* bar = new QFrame(this);
+  bar->setObjectName(QStringLiteral("homeTitleBar"));
+  setVariant(bar, Variant::appBar);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(16, 8, 12, 8);
+  row->setSpacing(4);
+  auto* logo = new QLabel(bar);
+  logo->setObjectName(QStringLiteral("homeLogo"));
+  logo->setFixedSize(28, 28);
+  logo->setPixmap(appImage(QStringLiteral("assets/zorvek-red-logo.png"), QSize(28, 28), devicePixelRatioF()));
+  row->addWidget(logo);
+  row->addStretch(1);
+  spinner_ = new BusySpinner(16, 2, bar);
+  spinner_->setObjectName(QStringLiteral("homeLoadingSpinner"));
+  spinner_->setFixedSize(16, 16);
+  spinner_->hide();
+  row->addWidget(spinner_);
+  row->addSpacing(8);
+  bell_ = new NotificationBell(bar);
+  connect(bell_, &QToolButton::clicked, this, [this] { push(QStringLiteral("/notifications")); });
+  row->addWidget(bell_);
+  refreshButton_ = new QToolButton(bar);
+  refreshButton_->setObjectName(QStringLiteral("homeRefreshButton"));
+  refreshButton_->setAutoRaise(true);
+  refreshButton_->setCursor(Qt::PointingHandCursor);
+  refreshButton_->setIconSize(QSize(24, 24));
+  refreshButton_->setFixedSize(40, 40);
+  refreshButton_->setIcon(AppIcons::icon(QStringLiteral("refresh"), colors(this).onSurface));
+  connect(refreshButton_, &QToolButton::clicked, this, [this] { refreshAll(); });
+  row->addWidget(refreshButton_);
+  root->addWidget(bar);
+}
+
+QWidget* HomeTab::buildContent() {
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("homeContent"));
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(16, 8, 16, 16);
+  column->setSpacing(16);
+
+  auto* heading = new QVBoxLayout;
+  heading->setSpacing(2);
+  greeting_ = new QLabel(content);
+  greeting_->setObjectName(QStringLiteral("greetingLabel"));
+  greeting_->setTextFormat(Qt::PlainText);
+  greeting_->setWordWrap(true);
+  setTextStyle(greeting_, "headlineSmall");
+  businessName_ = new QLabel(content);
+  businessName_->setObjectName(QStringLiteral("businessNameLabel"));
+  businessName_->setTextFormat(Qt::PlainText);
+  setTextStyle(businessName_, "bodyMedium");
+  setTextTone(businessName_, "muted");
+  heading->addWidget(greeting_);
+  heading->addWidget(businessName_);
+  column->addLayout(heading);
+
+  checklistHost_ = new QWidget(content);
+  checklistHost_->setObjectName(QStringLiteral("setupChecklistSlot"));
+  checklistSlot_ = new QVBoxLayout(checklistHost_);
+  checklistSlot_->setContentsMargins(0, 0, 0, 0);
+  checklistHost_->hide();
+  column->addWidget(checklistHost_);
+
+  statsStack_ = new QStackedWidget(content);
+  statsStack_->setObjectName(QStringLiteral("statsGrid"));
+  statsPlaceholder_ = new StatsPlaceholder(statsStack_);
+  statsTiles_ = new QWidget(statsStack_);
+  statsGrid_ = new QGridLayout(statsTiles_);
+  statsGrid_->setContentsMargins(0, 0, 0, 0);
+  statsGrid_->setSpacing(12);
+  const char* names[] = {"statTodaySales", "statOrdersToday", "statExpenses", "statStockValue"};
+  for (int i = 0; i < 4; ++i) {
+    SummaryStatCard::Data blank;
+    blank.index = i;
+    auto* card = new SummaryStatCard(blank, statsTiles_);
+    card->setObjectName(QLatin1String(names[i]));
+    statCards_ << card;
+  }
+  statsStack_->addWidget(statsPlaceholder_);
+  statsStack_->addWidget(statsTiles_);
+  column->addWidget(statsStack_);
+
+  lowStockBanner_ = new StockBanner(StockBanner::Kind::lowStock, [this] { openTab(MainTab::catalog); }, content);
+  expiringBanner_ = new StockBanner(StockBanner::Kind::expiring, [this] { openTab(MainTab::catalog); }, content);
+  lowStockBanner_->hide();
+  expiringBanner_->hide();
+  column->addWidget(lowStockBanner_);
+  column->addWidget(expiringBanner_);
+
+  quickActions_ = new QWidget(content);
+  quickActions_->setObjectName(QStringLiteral("quickActions"));
+  auto* actionsColumn = new QVBoxLayout(quickActions_);
+  actionsColumn->setContentsMargins(0, 0, 0, 0);
+  actionsColumn->setSpacing(12);
+  quickActionsTitle_ = new QLabel(quickActions_);
+  setTextStyle(quickActionsTitle_, "titleMedium");
+  actionsColumn->addWidget(quickActionsTitle_);
+  actionRow_ = new QHBoxLayout;
+  actionRow_->setSpacing(8);
+  actionsColumn->addLayout(actionRow_);
+  actionsColumn->addStretch(1);
+
+  recentOrders_ = new QWidget(content);
+  recentOrders_->setObjectName(QStringLiteral("recentOrders"));
+  auto* recentColumn = new QVBoxLayout(recentOrders_);
+  recentColumn->setContentsMargins(0, 0, 0, 0);
+  recentColumn->setSpacing(8);
+  auto* recentHeading = new QHBoxLayout;
+  recentTitle_ = new QLabel(recentOrders_);
+  setTextStyle(recentTitle_, "titleMedium");
+  seeAll_ = new QPushButton(recentOrders_);
+  seeAll_->setObjectName(QStringLiteral("seeAllOrdersButton"));
+  setVariant(seeAll_, Variant::text);
+  seeAll_->setCursor(Qt::PointingHandCursor);
+  connect(seeAll_, &QPushButton::clicked, this, [this] { openTab(MainTab::sales); });
+  recentHeading->addWidget(recentTitle_, 1);
+  recentHeading->addWidget(seeAll_);
+  recentColumn->addLayout(recentHeading);
+  recentBody_ = new QWidget(recentOrders_);
+  recentBody_->setObjectName(QStringLiteral("recentOrdersBody"));
+  auto* bodyLayout = new QVBoxLayout(recentBody_);
+  bodyLayout->setContentsMargins(0, 0, 0, 0);
+  bodyLayout->setSpacing(0);
+  recentColumn->addWidget(recentBody_);
+  recentColumn->addStretch(1);
+
+  lowerLayout_ = new QBoxLayout(QBoxLayout::TopToBottom);
+  lowerLayout_->setSpacing(24);
+  lowerLayout_->addWidget(quickActions_, 0, Qt::AlignTop);
+  lowerLayout_->addWidget(recentOrders_, 0, Qt::AlignTop);
+  column->addLayout(lowerLayout_);
+  column->addStretch(1);
+  return content;
+}
+
+void HomeTab::relabel() {
+  const auto& l = AppLocalizations::of(this);
+  bell_->setToolTip(l.text(QStringLiteral("Notifications"), QStringLiteral("Arifa")));
+  bell_->setAccessibleName(bell_->toolTip());
+  refreshButton_->setToolTip(l.text(QStringLiteral("Refresh"), QStringLiteral("Onyesha upya")));
+  refreshButton_->setAccessibleName(refreshButton_->toolTip());
+  quickActionsTitle_->setText(l.text(QStringLiteral("Quick Actions"), QStringLiteral("Vitendo vya Haraka")));
+  recentTitle_->setText(l.text(QStringLiteral("Recent Orders"), QStringLiteral("Oda za Hivi Karibuni")));
+  seeAll_->setText(l.text(QStringLiteral("See all"), QStringLiteral("Tazama zote")));
+  seeAll_->setAccessibleName(seeAll_->text());
+  actionsKey_.clear();  // rebuild the tiles with labels in the new language
+  recentKey_.clear();
+  render();
+}
+
+void HomeTab::render() {
+  const DashboardState& s = container_.read(dashboardProvider).state();
+  spinner_->setVisible(s.isLoading);
+  renderGreeting();
+  checklistHost_->setVisible(auth().user && auth().user->role == QLatin1String("owner") && checklistSlot_->count() > 0);
+  renderStats(s);
+  renderBanners(s);
+  renderQuickActions();
+  renderRecentOrders(s);
+}
+
+void HomeTab::renderGreeting() {
+  const auto& l = AppLocalizations::of(this);
+  const AuthState& a = auth();
+  const int hour = Clock::instance().now().toLocalTime().time().hour();
+  QString who = l.text(QStringLiteral("there"), QStringLiteral("rafiki"));
+  if (a.user) who = a.user->name.section(QLatin1Char(' '), 0, 0);
+  greeting_->setText(home_parts::greetingFor(hour, l.isSwahili()) + QStringLiteral(", ") + who);
+  const bool hasBusiness = a.tenant && !a.tenant->name.isEmpty();
+  businessName_->setText(hasBusiness ? a.tenant->name : l.text(QStringLiteral("Your Business"), QStringLiteral("Biashara yako")));
+}
+
+void HomeTab::renderStats(const DashboardState& s) {
+  if (!s.hasLoaded) {
+    statsStack_->setCurrentWidget(statsPlaceholder_);
+    return;
+  }
+  const auto& l = AppLocalizations::of(this);
+  const auto& c = colors(this);
+  const auto& sc = semanticColors(this);
+  const QColor muted = c.onSurfaceVariant;
+  const SummaryStatCard::Data data[] = {
+      {0, l.text(QStringLiteral("Today's Sales"), QStringLiteral("Kiasi cha Mauzo (Leo)")), formatTzs(s.todaySalesTotal),
+       std::nullopt, QStringLiteral("point_of_sale"), c.primary, c.onPrimary, c.onPrimary, withAlpha(c.onPrimary, 0.82), {}},
+      {1, l.text(QStringLiteral("Orders Today"), QStringLiteral("Oda za Leo")), QString::number(s.todayOrderCount),
+       std::nullopt, QStringLiteral("receipt_long"), sc.infoContainer, sc.info, sc.onInfoContainer, muted, {}},
+      {2, l.text(QStringLiteral("Expenses"), QStringLiteral("Matumizi")), formatTzs(s.todayExpensesTotal), std::nullopt,
+       QStringLiteral("payments"), sc.warningContainer, sc.warning, sc.onWarningContainer, muted, {}},
+      {3, l.text(QStringLiteral("Stock Value"), QStringLiteral("Thamani ya Stoki")), formatTzs(s.totalStockValue),
+       std::nullopt, QStringLiteral("inventory_2"), sc.infoContainer, sc.info, sc.onInfoContainer, muted, {}},
+  };
+  for (int i = 0; i < 4; ++i) {
+    statCards_[i]->setData(data[i]);
+    statCards_[i]->setAccessibleName(data[i].label + QStringLiteral(": ") + data[i].value);
+  }
+  statsStack_->setCurrentWidget(statsTiles_);
+}
+
+void HomeTab::renderBanners(const DashboardState& s) {
+  const auto& l = AppLocalizations::of(this);
+  // The banners lead to the catalog tab; without it there is nowhere to go.
+  const bool catalog = hasTab(MainTab::catalog);
+  lowStockBanner_->setVisible(catalog && !s.lowStockProducts.isEmpty());
+  expiringBanner_->setVisible(catalog && !s.expiringProducts.isEmpty());
+  lowStockBanner_->setText(lowStockText(int(s.lowStockProducts.size()), l));
+  expiringBanner_->setText(expiringText(int(s.expiringProducts.size()), l));
+}
+
+void HomeTab::renderQuickActions() {
+  const auto& l = AppLocalizations::of(this);
+  const AuthState& a = auth();
+  QStringList allowed;
+  for (const auto& q : kQuickActions)
+    if (a.hasPermission(QLatin1String(q.permission))) allowed << QLatin1String(q.key);
+  const QString key = allowed.join(QLatin1Char(','));
+  if (key == actionsKey_ && actionRow_->count() > 0) return;
+  actionsKey_ = key;
+  clearLayout(actionRow_);
+  quickActions_->setVisible(!allowed.isEmpty());
+  int index = 0;
+  for (const auto& q : kQuickActions) {
+    if (!allowed.contains(QLatin1String(q.key))) continue;
+    const QString route = QLatin1String(q.route);
+    auto* tile = new ActionTile(
+        {QLatin1String(q.icon), l.text(QLatin1String(q.english), QLatin1String(q.swahili)), accentOf(q.key, this),
+         [this, route] { push(route); }},
+        quickActions_);
+    tile->setObjectName(QStringLiteral("quickAction_") + QLatin1String(q.key));
+    auto* box = new MotionBox(tile, quickActions_);
+    MotionBox::Move move{0.0, {0, 14}, 0.88, Motion::statEntrance, {}, QEasingCurve::OutCubic};
+    move.delay = std::chrono::milliseconds(int(std::min(index * 0.1, 0.6) * Motion::statEntrance.count()));
+    move.duration = Motion::statEntrance - move.delay;
+    box->enter(move);
+    actionRow_->addWidget(box, 1);
+    ++index;
+  }
+}
+
+void HomeTab::renderRecentOrders(const DashboardState& s) {
+  seeAll_->setVisible(hasTab(MainTab::sales));
+  QString key;
+  if (!s.hasLoaded) {
+    key = QStringLiteral("loading");
+  } else if (s.recentOrders.isEmpty()) {
+    key = QStringLiteral("empty");
+  } else {
+    QStringList ids;
+    for (const auto& o : s.recentOrders) ids << o.id;
+    key = ids.join(QLatin1Char(','));
+  }
+  if (key == recentKey_) return;
+  const bool hadContent = !recentKey_.isEmpty();
+  recentKey_ = key;
+  if (hadContent && recentBody_->isVisible()) CrossFade::over(recentBody_, kRecentFade);
+  auto* body = static_cast<QVBoxLayout*>(recentBody_->layout());
+  clearLayout(body);
+  const auto& l = AppLocalizations::of(this);
+
+  if (key == QLatin1String("loading")) {
+    auto* shimmer = new ShimmerInlineList(recentBody_);
+    shimmer->setObjectName(QStringLiteral("recentOrdersLoading"));
+    body->addWidget(shimmer);
+    return;
+  }
+  if (key == QLatin1String("empty")) {
+    auto* empty = new QWidget(recentBody_);
+    empty->setObjectName(QStringLiteral("recentOrdersEmpty"));
+    auto* col = new QVBoxLayout(empty);
+    col->setContentsMargins(0, 24, 0, 24);
+    col->setSpacing(8);
+    auto* icon = new QLabel(empty);
+    icon->setPixmap(AppIcons::pixmap(QStringLiteral("receipt_long"), 40, colors(this).outlineVariant, devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    auto* text = new QLabel(l.text(QStringLiteral("No orders yet"), QStringLiteral("Hakuna oda bado")), empty);
+    text->setAlignment(Qt::AlignCenter);
+    setTextTone(text, "muted");
+    auto* link = new QPushButton(l.text(QStringLiteral("Create your first sale"), QStringLiteral("Anza uuzaji wako wa kwanza")), empty);
+    link->setObjectName(QStringLiteral("createFirstSaleButton"));
+    link->setAccessibleName(link->text());
+    setVariant(link, Variant::text);
+    link->setCursor(Qt::PointingHandCursor);
+    // Opening the new sale needs the right to record one.
+    link->setVisible(auth().hasPermission(QStringLiteral("sales:record")));
+    connect(link, &QPushButton::clicked, this, [this] { push(QStringLiteral("/sales/new")); });
+    col->addWidget(icon);
+    col->addWidget(text);
+    col->addWidget(link, 0, Qt::AlignHCenter);
+    auto* box = new MotionBox(empty, recentBody_);
+    box->enter(MotionBox::staggered(0, Motion::statEntrance));
+    body->addWidget(box);
+    return;
+  }
+  for (int i = 0; i < s.recentOrders.size(); ++i) {
+    const SaleOrder& order = s.recentOrders[i];
+    const QString route = QStringLiteral("/sales/orders/") + QString::fromUtf8(QUrl::toPercentEncoding(order.id));
+    auto* row = new RecentOrderRow(order, l.isSwahili(), [this, route] { push(route); }, recentBody_);
+    auto* box = new MotionBox(row, recentBody_);
+    MotionBox::Move move{0.0, {16, 8}, 1.0, Motion::statEntrance, {}, QEasingCurve::OutCubic};
+    move.delay = std::chrono::milliseconds(int(std::min(i * 0.1, 0.6) * Motion::statEntrance.count()));
+    move.duration = Motion::statEntrance - move.delay;
+    box->enter(move);
+    body->addWidget(box);
+    if (i + 1 < s.recentOrders.size()) {
+      auto* line = new QFrame(recentBody_);
+      setVariant(line, Variant::divider);
+      line->setFixedHeight(1);
+      body->addWidget(line);
+    }
+  }
+}
+
+void HomeTab::arrange() {
+  const bool desktop = AppLayout::isDesktop(this);
+  if (desktop == desktop_ && statsGrid_->count() > 0) return;
+  desktop_ = desktop;
+  for (auto* card : statCards_) statsGrid_->removeWidget(card);
+  for (int i = 0; i < 4; ++i) {
+    const int columns = desktop ? 4 : 2;
+    statsGrid_->addWidget(statCards_[i], i / columns, i % columns);
+  }
+  for (int c = 0; c < 4; ++c) statsGrid_->setColumnStretch(c, desktop || c < 2 ? 1 : 0);
+  statsPlaceholder_->setDesktop(desktop);
+  lowerLayout_->setDirection(desktop ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  lowerLayout_->setStretch(0, desktop ? 1 : 0);
+  lowerLayout_->setStretch(1, desktop ? 2 : 0);
+}
+
+void HomeTab::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  arrange();
+}
+
+void HomeTab::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  arrange();
+  if (firstFrameDone_) return;
+  firstFrameDone_ = true;
+  QTimer::singleShot(0, this, [this] { firstFrame(); });
+}
+
+void HomeTab::firstFrame() {
+  container_.read(dashboardProvider).loadDashboard();
+  container_.read(notificationProvider).load();
+}
+
+void HomeTab::refreshAll() {
+  container_.read(dashboardProvider).forceRefresh();
+  container_.read(notificationProvider).load();
+}
+
+QCoro::Task<> HomeTab::pullRefresh() {
+  // The notifiers outlive the tab; hold them, not the tab.
+  DashboardNotifier* dashboard = &container_.read(dashboardProvider);
+  NotificationNotifier* notifications = &container_.read(notificationProvider);
+  co_await dashboard->forceRefresh();
+  co_await notifications->load();
+}
+
+bool HomeTab::hasTab(MainTab tab) const { return mainTabsFor(auth()).contains(tab); }
+
+void HomeTab::openTab(MainTab tab) {
+  const qsizetype position = mainTabsFor(auth()).indexOf(tab);
+  if (position < 0) return;
+  container_.read(bottomNavIndexProvider).setValue(int(position));
+}
+
+void HomeTab::push(const QString& location) { container_.read(routerProvider).push(location); }

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class ActionTile;
+class BusySpinner;
+class NotificationBell;
+class ProviderContainer;
+class PullToRefreshArea;
+class QBoxLayout;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class StatsPlaceholder;
+class StockBanner;
+class SummaryStatCard;
+struct AuthState;
+struct DashboardState;
+enum class MainTab;
+
+// The first tab of the main layout: greeting, today's figures, stock banners, quick actions and
+// the most recent orders. Figures come from the dashboard state, the bell from the notifications.
+// Shortcuts open only what the signed-in user may use: a quick action needs the permission of
+// what it opens, and "See all" and the banners need their tab in the user's tab set.
+class HomeTab : public QWidget {
+  Q_OBJECT
+ public:
+  explicit HomeTab(ProviderContainer& container, QWidget* parent = nullptr);
+
+  // Where the owner's setup checklist card goes (hidden for everyone else).
+  QVBoxLayout* checklistSlot() const { return checklistSlot_; }
+
+ protected:
+  void showEvent(QShowEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  void buildTitleBar(QVBoxLayout* root);
+  QWidget* buildContent();
+  void relabel();
+  void render();
+  void renderGreeting();
+  void renderStats(const DashboardState& s);
+  void renderBanners(const DashboardState& s);
+  void renderQuickActions();
+  void renderRecentOrders(const DashboardState& s);
+  void arrange();
+  void firstFrame();
+  void push(const QString& location);
+  void openTab(MainTab tab);
+  bool hasTab(MainTab tab) const;
+  void refreshAll();
+  QCoro::Task<> pullRefresh();
+  const AuthState& auth() const;
+
+  ProviderContainer& container_;
+  bool firstFrameDone_ = false;
+  bool desktop_ = false;
+
+  BusySpinner* spinner_ = nullptr;
+  NotificationBell* bell_ = nullptr;
+  QToolButton* refreshButton_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  PullToRefreshArea* pull_ = nullptr;
+  QLabel* greeting_ = nullptr;
+  QLabel* businessName_ = nullptr;
+  QWidget* checklistHost_ = nullptr;
+  QVBoxLayout* checklistSlot_ = nullptr;
+  QStackedWidget* statsStack_ = nullptr;
+  StatsPlaceholder* statsPlaceholder_ = nullptr;
+  QWidget* statsTiles_ = nullptr;
+  QGridLayout* statsGrid_ = nullptr;
+  QList<SummaryStatCard*> statCards_;
+  StockBanner* lowStockBanner_ = nullptr;
+  StockBanner* expiringBanner_ = nullptr;
+  QBoxLayout* lowerLayout_ = nullptr;
+  QWidget* quickActions_ = nullptr;
+  QLabel* quickActionsTitle_ = nullptr;
+  QHBoxLayout* actionRow_ = nullptr;
+  QString actionsKey_;
+  QWidget* recentOrders_ = nullptr;
+  QLabel* recentTitle_ = nullptr;
+  QPushButton* seeAll_ = nullptr;
+  QWidget* recentBody_ = nullptr;
+  QString recentKey_;
+};
