@@ -149,14 +149,23 @@ void StockBanner::setTappable(bool tappable) {
 
 void StockBanner::restyle() {
   const QColor accent = kind_ == Kind::lowStock ? semanticColors(this).warning : colors(this).error;
-  const QColor fill = kind_ == Kind::lowStock ? semanticColors(this).warningContainer : withAlpha(colors(this).error, 0.08);
   const QColor text = kind_ == Kind::lowStock ? semanticColors(this).onWarningContainer : colors(this).error;
-  setStyleSheet(QStringLiteral("StockBanner { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                               "StockBanner QLabel { color: %3; background: transparent; }")
-                    .arg(withAlpha(fill, fill.alphaF()).name(QColor::HexArgb), withAlpha(accent, 0.3).name(QColor::HexArgb),
-                         text.name(QColor::HexArgb)));
+  // Only the children are restyled here: a style sheet on the banner itself would change its
+  // palette and call this again.
+  label_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(text.name(QColor::HexArgb)));
   icon_->setColor(accent);
   arrow_->setColor(accent);
+  update();
+}
+
+void StockBanner::paintEvent(QPaintEvent*) {
+  const QColor accent = kind_ == Kind::lowStock ? semanticColors(this).warning : colors(this).error;
+  const QColor fill = kind_ == Kind::lowStock ? semanticColors(this).warningContainer : withAlpha(colors(this).error, 0.08);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(withAlpha(accent, hasFocus() ? 0.8 : 0.3), 1));
+  p.setBrush(fill);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
 void StockBanner::changeEvent(QEvent* e) {
@@ -193,7 +202,7 @@ void ActionTile::setLabel(const QString& label) {
   update();
 }
 
-QSize ActionTile::sizeHint() const { return {76, kActionSquare + 8 + QFontMetrics(AppTypography::labelMedium().font()).height() + 4}; }
+QSize ActionTile::sizeHint() const { return {76, kActionSquare + 8 + QFontMetrics(AppTypography::labelSmall().font()).height() + 4}; }
 QSize ActionTile::minimumSizeHint() const { return {kActionSquare, sizeHint().height()}; }
 
 void ActionTile::setPressed(bool pressed) {
@@ -236,7 +245,7 @@ void ActionTile::paintEvent(QPaintEvent*) {
   const QPixmap icon = AppIcons::pixmap(action_.icon, iconSize, action_.accent, devicePixelRatioF());
   p.drawPixmap(QPointF(square.center().x() - iconSize / 2.0, square.center().y() - iconSize / 2.0), icon);
   p.setPen(colors(this).onSurface);
-  p.setFont(AppTypography::labelMedium().font());
+  p.setFont(AppTypography::labelSmall().font());
   const QRect labelRect(0, kActionSquare + 8, width(), height() - kActionSquare - 8);
   p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop,
              p.fontMetrics().elidedText(action_.label, Qt::ElideRight, width()));

@@ -59,6 +59,7 @@ class StockBanner : public QFrame {
   void mouseReleaseEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
   void changeEvent(QEvent*) override;
+  void paintEvent(QPaintEvent*) override;
 
  private:
   void restyle();

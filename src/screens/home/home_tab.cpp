@@ -224,7 +224,7 @@ QWidget* HomeTab::buildContent() {
   setTextStyle(quickActionsTitle_, "titleMedium");
   actionsColumn->addWidget(quickActionsTitle_);
   actionRow_ = new QHBoxLayout;
-  actionRow_->setSpacing(8);
+  actionRow_->setSpacing(4);
   actionsColumn->addLayout(actionRow_);
   actionsColumn->addStretch(1);
 
@@ -271,6 +271,9 @@ void HomeTab::relabel() {
   recentTitle_->setText(l.text(QStringLiteral("Recent Orders"), QStringLiteral("Oda za Hivi Karibuni")));
   seeAll_->setText(l.text(QStringLiteral("See all"), QStringLiteral("Tazama zote")));
   seeAll_->setAccessibleName(seeAll_->text());
+  // Both headings stand on one line when the sections sit side by side.
+  quickActionsTitle_->setFixedHeight(seeAll_->sizeHint().height());
+  recentTitle_->setFixedHeight(seeAll_->sizeHint().height());
   actionsKey_.clear();  // rebuild the tiles with labels in the new language
   recentKey_.clear();
   render();

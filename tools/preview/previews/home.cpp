@@ -1,0 +1,112 @@
+// The home tab inside the main layout, with a day of figures, stock banners, recent orders and
+// unread notifications; and the same tab before its first load.
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <memory>
+
+#include "preview_registry.h"
+#include "platform/provider_container.h"
+#include "providers/dashboard_provider.h"
+#include "providers/notification_provider.h"
+#include "screens/home/home_tab.h"
+#include "screens/shell/main_layout.h"
+#include "services/connectivity_service.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/scripted_session.h"
+
+namespace {
+
+class ScriptedDashboard : public DashboardNotifier {
+ public:
+  using DashboardNotifier::DashboardNotifier;
+  using DashboardNotifier::publish;
+};
+
+class ScriptedNotifications : public NotificationNotifier {
+ public:
+  ScriptedNotifications() : NotificationNotifier(std::make_unique<NotificationService>()) {}
+  void setUnread(int n) { setState(state().copyWith({.unreadCount = n})); }
+};
+
+SaleOrder order(const char* id, const char* number, const char* customer, const char* status, double total, int h, int m) {
+  SaleOrder o;
+  o.id = QLatin1String(id);
+  if (number) o.orderNumber = QLatin1String(number);
+  if (customer) o.customerName = QLatin1String(customer);
+  o.status = QLatin1String(status);
+  o.totalAmount = total;
+  o.createdAt = QDateTime(QDate::currentDate(), QTime(h, m));
+  return o;
+}
+
+Product product(const char* name, double stock, int reorder) {
+  Product p;
+  p.id = QLatin1String(name);
+  p.name = QLatin1String(name);
+  p.stockQuantity = stock;
+  p.reorderLevel = reorder;
+  return p;
+}
+
+// Session, connectivity and the two notifiers the home tab reads, all scripted.
+ScriptedDashboard& install(const PreviewContext& preview, const AuthState& session) {
+  ProviderContainer& c = *preview.container;
+  auto monitor = std::make_shared<FakeConnectivityMonitor>();
+  monitor->kinds = {ConnectionKind::wifi};
+  c.overrideWithValue<ConnectivityMonitor>(connectivityMonitorProvider, monitor);
+  // Settled before the dashboard exists, so no reconnect load starts behind the picture.
+  c.read(connectivityServiceProvider);
+  QCoreApplication::processEvents();
+  auto holder = std::make_shared<ScriptedDashboard*>(nullptr);
+  c.overrideProvider(dashboardProvider, [holder](ProviderContainer& c) -> std::shared_ptr<DashboardNotifier> {
+    auto d = std::make_shared<ScriptedDashboard>(c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
+                                                 c.read(accountingRepositoryProvider), c.read(connectivityServiceProvider),
+                                                 c.read(syncDaoProvider));
+    *holder = d.get();
+    return d;
+  });
+  auto notifications = std::make_shared<ScriptedNotifications>();
+  notifications->setUnread(3);
+  c.overrideWithValue<NotificationNotifier>(notificationProvider, notifications);
+  installScriptedSession(c).publish(session);
+  c.read(dashboardProvider);
+  return **holder;
+}
+
+void publishDay(ScriptedDashboard& dashboard) {
+  DashboardNotifier::Figures f;
+  f.todaySalesTotal = 1284500;
+  f.todayOrderCount = 23;
+  f.todayExpensesTotal = 86000;
+  f.totalStockValue = 15672300;
+  f.recentOrders = {order("3f2a9c1e-77aa", nullptr, "Neema Mushi", "completed", 45000, 9, 5),
+                    order("b1", "SO-1042", nullptr, "pending", 120000, 8, 40),
+                    order("b2", "SO-1041", "Juma Hamisi", "cancelled", 7500, 0, 7),
+                    order("b3", "SO-1040", "Duka la Rehema wa Kariakoo Sokoni", "completed", 1250000, 12, 30),
+                    order("b4", "SO-1039", "Baraka", "refunded", 3000, 13, 45)};
+  f.lowStockProducts = {product("Sukari 1kg", 3, 5), product("Maziwa 500ml", 2, 6), product("Unga 2kg", 1, 4)};
+  f.expiringProducts = {product("Mtindi", 4, 2)};
+  dashboard.publish(f);
+}
+
+}  // namespace
+
+ZORVEK_PREVIEW("home") {
+  auto& dashboard = install(preview, scripted_session::owner());
+  publishDay(dashboard);
+  return new MainLayout(*preview.container);
+}
+
+ZORVEK_PREVIEW("home-staff") {
+  auto& dashboard = install(preview, scripted_session::signedIn(QStringLiteral("staff"), {QStringLiteral("expenses:view"),
+                                                                                     QStringLiteral("expenses:record")}));
+  publishDay(dashboard);
+  return new MainLayout(*preview.container);
+}
+
+ZORVEK_PREVIEW("home-loading") {
+  install(preview, scripted_session::owner());
+  return new HomeTab(*preview.container);
+}
