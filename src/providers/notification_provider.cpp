@@ -16,14 +16,15 @@ NotificationState NotificationState::copyWith(Changes changes) const {
   return next;
 }
 
-NotificationNotifier::NotificationNotifier(std::unique_ptr<NotificationService> service, QObject* parent)
+NotificationNotifier::NotificationNotifier(std::shared_ptr<NotificationService> service, QObject* parent)
     : StateNotifier<NotificationState>(NotificationState{}, parent), service_(std::move(service)) {}
 
 QCoro::Task<> NotificationNotifier::load() {
   QPointer<NotificationNotifier> self(this);
+  const std::shared_ptr<NotificationService> service = service_;
   setState(state().copyWith({.isLoading = true}));
   try {
-    NotificationService::Page page = co_await service_->list();
+    NotificationService::Page page = co_await service->list();
     if (!self) co_return;
     const int unread = int(std::count_if(page.items.cbegin(), page.items.cend(), [](const AppNotification& n) { return !n.isRead; }));
     setState(state().copyWith({.items = std::move(page.items), .unreadCount = unread, .isLoading = false}));

@@ -37,15 +37,17 @@ struct NotificationState {
 class NotificationNotifier : public StateNotifier<NotificationState> {
   Q_OBJECT
  public:
-  explicit NotificationNotifier(std::unique_ptr<NotificationService> service, QObject* parent = nullptr);
+  explicit NotificationNotifier(std::shared_ptr<NotificationService> service, QObject* parent = nullptr);
 
   // Fetches the list and counts the unread; a failure leaves its user text in the state.
   QCoro::Task<> load();
 
  private:
-  std::unique_ptr<NotificationService> service_;
+  // Shared with each load in flight, so its HTTP client outlives the request even when the
+  // notifier goes first.
+  std::shared_ptr<NotificationService> service_;
 };
 
 inline const Provider<NotificationNotifier> notificationProvider{
     "notificationProvider",
-    [](ProviderContainer&) { return std::make_shared<NotificationNotifier>(std::make_unique<NotificationService>()); }};
+    [](ProviderContainer&) { return std::make_shared<NotificationNotifier>(std::make_shared<NotificationService>()); }};

@@ -125,10 +125,11 @@ ApiClient::~ApiClient() {
   // Requests in flight end as cancelled rather than waiting forever for a reply that is gone.
   // Each request's coroutine resumes from the event loop, after the manager is gone: it owns its
   // reply from here on, and reads it as cancelled.
+  // A finished reply whose coroutine has not resumed yet is handed over too: deleting it with
+  // the manager would leave that coroutine a dangling reply to clean up.
   for (QNetworkReply* reply : nam_->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
-    if (reply->isFinished()) continue;
     reply->setParent(nullptr);
-    reply->abort();
+    if (!reply->isFinished()) reply->abort();
   }
   // So do requests still waiting for a refresh.
   auto pending = std::exchange(pendingRequests_, {});

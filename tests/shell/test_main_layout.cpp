@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "providers/dashboard_provider.h"
+#include "providers/notification_provider.h"
 #include "router/app_routes.h"
 #include "router/app_router.h"
 #include "screens/shell/elided_label.h"
@@ -51,7 +53,13 @@ struct LayoutFixture {
     QTRY_COMPARE(toString(base.container->read(navigationStyleProvider).state()), toString(*navigationStyleFromName(style)));
     QCoreApplication::processEvents();
   }
-  ~LayoutFixture() { window.reset(); }
+  ~LayoutFixture() {
+    // The home tab's first loads end before the server and database go.
+    waitUntil([this] {
+      return !container().read(dashboardProvider).state().isLoading && !container().read(notificationProvider).state().isLoading;
+    });
+    window.reset();
+  }
 
   ProviderContainer& container() { return *base.container; }
   int selected() { return container().read(bottomNavIndexProvider).value(); }
@@ -86,7 +94,7 @@ class MainLayoutTest : public QObject {
   void tabsFollowTheSessionAndStayBuilt() {
     LayoutFixture f(scripted_session::owner(), 1300, "sidebar");
     QCOMPARE(f.stack()->count(), 5);
-    QCOMPARE(f.shownTab(), QString("placeholder:HomeTab"));
+    QCOMPARE(f.shownTab(), QString("homeTab"));
     QWidget* home = f.layout->tabView(MainTab::home);
     QWidget* expenses = f.layout->tabView(MainTab::expenses);
 
@@ -101,7 +109,7 @@ class MainLayoutTest : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(f.stack()->count(), 3);
     QCOMPARE(f.layout->shownIndex(), 0);
-    QCOMPARE(f.shownTab(), QString("placeholder:HomeTab"));
+    QCOMPARE(f.shownTab(), QString("homeTab"));
     QCOMPARE(f.selected(), 4);  // the layout does not write the position back
     QCOMPARE(f.layout->tabView(MainTab::home), home);
     QCOMPARE(f.layout->tabView(MainTab::expenses), expenses);
@@ -199,7 +207,7 @@ class MainLayoutTest : public QObject {
     LayoutFixture f(scripted_session::owner(), 900, "automatic");
     QTest::mouseClick(f.find<QWidget>("dockItem3"), Qt::LeftButton);
     QCOMPARE(f.selected(), 3);
-    QCOMPARE(f.shownTab(), QString("placeholder:ExpensesTab"));
+    QCOMPARE(f.shownTab(), QString("expensesTab"));
     QVERIFY(f.find<QAbstractButton>("dockItem3")->isChecked());
     QVERIFY(!f.find<QAbstractButton>("dockItem0")->isChecked());
     QCOMPARE(f.find<QWidget>("dockItem3")->focusPolicy(), Qt::NoFocus);
@@ -266,8 +274,8 @@ class MainLayoutTest : public QObject {
     QVERIFY(AppToast::current()->isError());
     QVERIFY(!f.session->state().errorMessage);
     QCOMPARE(f.session->state().activeBranch->id, QString("b-1"));
-    // Nothing but the how-to button's video list reached the server.
-    QCOMPARE(f.base.server.requests().size(), size_t(f.base.server.countOf("GET", "/api/v1/tutorial-videos")));
+    // The switch reached no session endpoint (the home tab's own loads are its business).
+    for (const auto& request : f.base.server.requests()) QVERIFY2(!request.path.startsWith("/api/v1/auth/"), qPrintable(request.path));
   }
 
   // "/home" through the real route table shows the layout; coming back to it later in the run

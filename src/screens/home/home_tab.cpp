@@ -358,13 +358,23 @@ void HomeTab::renderQuickActions() {
         quickActions_);
     tile->setObjectName(QStringLiteral("quickAction_") + QLatin1String(q.key));
     auto* box = new MotionBox(tile, quickActions_);
-    MotionBox::Move move{0.0, {0, 14}, 0.88, Motion::statEntrance, {}, QEasingCurve::OutCubic};
-    move.delay = std::chrono::milliseconds(int(std::min(index * 0.1, 0.6) * Motion::statEntrance.count()));
-    move.duration = Motion::statEntrance - move.delay;
-    box->enter(move);
+    box->enter(staggerIn(index, {0, 14}, 0.88));
     actionRow_->addWidget(box, 1);
     ++index;
   }
+}
+
+MotionBox::Move HomeTab::staggerIn(int index, QPointF offset, double scale) const {
+  // Entrances play only where they can be seen: a tab built behind another one, or before its
+  // window is shown, takes its end state at once.
+  MotionBox::Move move{0.0, offset, scale, Motion::statEntrance, {}, QEasingCurve::OutCubic};
+  if (!isVisible()) {
+    move.duration = std::chrono::milliseconds(0);
+    return move;
+  }
+  move.delay = std::chrono::milliseconds(int(std::min(index * 0.1, 0.6) * double(Motion::statEntrance.count())));
+  move.duration = Motion::statEntrance - move.delay;
+  return move;
 }
 
 void HomeTab::renderRecentOrders(const DashboardState& s) {
@@ -417,7 +427,7 @@ void HomeTab::renderRecentOrders(const DashboardState& s) {
     col->addWidget(text);
     col->addWidget(link, 0, Qt::AlignHCenter);
     auto* box = new MotionBox(empty, recentBody_);
-    box->enter(MotionBox::staggered(0, Motion::statEntrance));
+    box->enter(staggerIn(0, {0, 14}, 1.0));
     body->addWidget(box);
     return;
   }
@@ -426,10 +436,7 @@ void HomeTab::renderRecentOrders(const DashboardState& s) {
     const QString route = QStringLiteral("/sales/orders/") + QString::fromUtf8(QUrl::toPercentEncoding(order.id));
     auto* row = new RecentOrderRow(order, l.isSwahili(), [this, route] { push(route); }, recentBody_);
     auto* box = new MotionBox(row, recentBody_);
-    MotionBox::Move move{0.0, {16, 8}, 1.0, Motion::statEntrance, {}, QEasingCurve::OutCubic};
-    move.delay = std::chrono::milliseconds(int(std::min(i * 0.1, 0.6) * Motion::statEntrance.count()));
-    move.duration = Motion::statEntrance - move.delay;
-    box->enter(move);
+    box->enter(staggerIn(int(i), {16, 8}, 1.0));
     body->addWidget(box);
     if (i + 1 < s.recentOrders.size()) {
       auto* line = new QFrame(recentBody_);

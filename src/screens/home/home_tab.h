@@ -5,6 +5,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "widgets/motion/motion_box.h"
+
 class ActionTile;
 class BusySpinner;
 class NotificationBell;
@@ -53,6 +55,7 @@ class HomeTab : public QWidget {
   void renderQuickActions();
   void renderRecentOrders(const DashboardState& s);
   void arrange();
+  MotionBox::Move staggerIn(int index, QPointF offset, double scale) const;
   void firstFrame();
   void push(const QString& location);
   void openTab(MainTab tab);

@@ -26,7 +26,7 @@ class ScriptedDashboard : public DashboardNotifier {
 
 class ScriptedNotifications : public NotificationNotifier {
  public:
-  ScriptedNotifications() : NotificationNotifier(std::make_unique<NotificationService>()) {}
+  ScriptedNotifications() : NotificationNotifier(std::make_shared<NotificationService>()) {}
   void setUnread(int n) { setState(state().copyWith({.unreadCount = n})); }
 };
 

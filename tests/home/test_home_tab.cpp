@@ -1,0 +1,223 @@
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "home/home_fixture.h"
+#include "providers/navigation_provider.h"
+#include "providers/notification_provider.h"
+#include "router/router_provider.h"
+#include "screens/home/home_parts.h"
+#include "screens/home/home_tab.h"
+#include "screens/shell/main_layout.h"
+#include "support/scripted_session.h"
+#include "support/test_registry.h"
+#include "widgets/motion/motion.h"
+#include "widgets/summary_stat_card.h"
+
+using home_test::orderJson;
+using home_test::productJson;
+
+namespace {
+
+class ScriptedDashboard : public DashboardNotifier {
+ public:
+  using DashboardNotifier::DashboardNotifier;
+  using DashboardNotifier::publish;
+};
+
+// The home tab (or the whole main layout) in a window of its own.
+struct HomeWindow {
+  ScopedInstantMotion instant;
+  std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+  QWidget* view = nullptr;
+
+  ProviderContainer* container = nullptr;
+
+  HomeWindow(ProviderContainer& c, QWidget* shown, int width = 1300) : view(shown), container(&c) {
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(shown);
+    window->resize(width, 900);
+    window->show();
+    QCoreApplication::processEvents();
+  }
+  ~HomeWindow() {
+    // The tab's own loads end before the server and database go.
+    waitUntil([this] {
+      return !container->read(dashboardProvider).state().isLoading && !container->read(notificationProvider).state().isLoading;
+    });
+  }
+  template <class T = QWidget>
+  T* find(const QString& name) {
+    return view->findChild<T*>(name);
+  }
+  bool shows(const QString& name) {
+    auto* w = find(name);
+    return w && w->isVisibleTo(window.get());
+  }
+  QString stat(const char* name) { return find<SummaryStatCard>(name)->data().value; }
+};
+
+QStringList quickActions(HomeWindow& w) {
+  QStringList keys;
+  for (const char* key : {"newSale", "addProduct", "newCustomer", "newExpense"})
+    if (w.find(QStringLiteral("quickAction_") + key)) keys << key;
+  return keys;
+}
+
+// A scripted session and dashboard with one low-stock and one expiring product.
+ScriptedDashboard& scriptedHome(HomeFixture& f, const AuthState& session) {
+  installScriptedSession(*f.container).publish(session);
+  auto holder = std::make_shared<ScriptedDashboard*>(nullptr);
+  f.container->overrideProvider(dashboardProvider, [holder](ProviderContainer& c) -> std::shared_ptr<DashboardNotifier> {
+    auto d = std::make_shared<ScriptedDashboard>(c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
+                                                 c.read(accountingRepositoryProvider), c.read(connectivityServiceProvider),
+                                                 c.read(syncDaoProvider));
+    *holder = d.get();
+    return d;
+  });
+  f.container->read(dashboardProvider);
+  DashboardNotifier::Figures figures;
+  Product low;
+  low.id = "p1";
+  low.stockQuantity = 1;
+  low.reorderLevel = 3;
+  figures.lowStockProducts = {low};
+  figures.expiringProducts = {low};
+  SaleOrder order;
+  order.id = "o1";
+  order.status = "completed";
+  figures.recentOrders = {order};
+  (*holder)->publish(figures);
+  return **holder;
+}
+
+}  // namespace
+
+class HomeTabTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void smallRules() {
+    QCOMPARE(home_parts::greetingFor(11, false), QString("Good morning"));
+    QCOMPARE(home_parts::greetingFor(12, false), QString("Good afternoon"));
+    QCOMPARE(home_parts::greetingFor(16, true), QString("Habari za mchana"));
+    QCOMPARE(home_parts::greetingFor(17, true), QString("Habari za jioni"));
+    const QDate d(2026, 12, 14);
+    QCOMPARE(home_parts::orderTimeText(QDateTime(d, QTime(0, 7))), QString("12:07 am"));
+    QCOMPARE(home_parts::orderTimeText(QDateTime(d, QTime(12, 0))), QString("12:00 pm"));
+    QCOMPARE(home_parts::orderTimeText(QDateTime(d, QTime(13, 45))), QString("1:45 pm"));
+    QCOMPARE(home_parts::orderTimeText(QDateTime(d, QTime(9, 5))), QString("9:05 am"));
+    QCOMPARE(home_parts::badgeText(0), QString());
+    QCOMPARE(home_parts::badgeText(99), QString("99"));
+    QCOMPARE(home_parts::badgeText(100), QString("99+"));
+  }
+
+  // An owner signed in against the server: the tab loads the day on its first frame and shows
+  // it as a person would read it; its shortcuts open what they name.
+  void ownerSeesTheDayFromTheServer() {
+    HomeFixture f(true);
+    f.signIn();
+    QJsonObject walkIn = orderJson("3f2a9c1e-0000-4000-8000-000000000001", 45000, "2026-12-13T21:07:00Z");
+    QJsonObject named = orderJson("o-2", 120000, "2026-12-14T05:40:00Z", "pending");
+    named["order_number"] = "SO-1042";
+    named["customer_name"] = "Neema Mushi";
+    f.serve({walkIn, named}, {productJson("p-low", 2, 5, 1000), productJson("p-low2", 1, 1, 500), productJson("p-ok", 90, 5, 100)},
+            {}, QJsonObject{{"total_sales", 1284500}, {"total_orders", 23}});
+    auto note = [](const char* id, bool read) {
+      return QJsonObject{{"id", id},      {"tenant_id", "t-1"}, {"user_id", "u-1"}, {"type", "daily_report"},
+                         {"title", "Daily"}, {"body", "..."},   {"is_read", read},  {"created_at", "2026-12-14T06:00:00Z"}};
+    };
+    f.server.onJson("GET", "/api/v1/notifications", 200,
+                    home_test::itemsOf({note("n1", false), note("n2", false), note("n3", true), note("n4", false)}));
+
+    HomeWindow w(*f.container, new HomeTab(*f.container));
+    QVERIFY(w.shows("statsPlaceholder") || f.figures().hasLoaded);
+    QTRY_VERIFY(f.figures().hasLoaded && !f.figures().isLoading);
+    QTRY_COMPARE(w.find<NotificationBell>("notificationBell")->badge(), QString("3"));
+
+    QVERIFY(!w.shows("statsPlaceholder"));
+    QCOMPARE(w.stat("statTodaySales"), QString("TZS 1,284,500"));
+    QCOMPARE(w.stat("statOrdersToday"), QString("23"));
+    QCOMPARE(w.stat("statStockValue"), QString("TZS 11,500"));
+    QCOMPARE(w.find<QLabel>("greetingLabel")->text(), QString("Good morning, Asha"));
+    QCOMPARE(w.find<QLabel>("businessNameLabel")->text(), QString("Duka t-1"));
+    QVERIFY(w.shows("lowStockBanner"));
+    QCOMPARE(w.find<StockBanner>("lowStockBanner")->text(), QString("2 products running low on stock"));
+    QVERIFY(!w.shows("expiringBanner"));
+
+    auto* first = w.find<RecentOrderRow>("recentOrder_3f2a9c1e-0000-4000-8000-000000000001");
+    QVERIFY(first);
+    QCOMPARE(first->titleText(), QString("Walk-in Customer"));
+    QCOMPARE(first->subtitleText(), QString("#3F2A9C1E · 12:07 am"));  // 21:07 UTC is 00:07 here
+    QCOMPARE(w.find<RecentOrderRow>("recentOrder_o-2")->subtitleText(), QString("#SO-1042 · 8:40 am"));
+
+    AppRouter& router = f.container->read(routerProvider);
+    QTest::mouseClick(first, Qt::LeftButton);
+    QTRY_COMPARE(router.location(), QString("/sales/orders/3f2a9c1e-0000-4000-8000-000000000001"));
+    QTest::mouseClick(w.find("quickAction_newSale"), Qt::LeftButton);
+    QTRY_COMPARE(router.location(), QString("/sales/new"));
+    QTest::mouseClick(w.find("lowStockBanner"), Qt::LeftButton);
+    QCOMPARE(f.container->read(bottomNavIndexProvider).value(), 2);
+    QTest::mouseClick(w.find("seeAllOrdersButton"), Qt::LeftButton);
+    QCOMPARE(f.container->read(bottomNavIndexProvider).value(), 1);
+  }
+
+  // Quick actions need the permission of what they open; "See all" and the banners need their
+  // tab, and switch to it by its position in the user's own tab set.
+  void shortcutsFollowPermissions_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QStringList>("permissions");
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<bool>("seeAll");
+    QTest::addColumn<int>("bannerOpens");  // -1: no banner
+    QTest::newRow("owner") << "owner" << QStringList{} << QStringList{"newSale", "addProduct", "newCustomer", "newExpense"}
+                           << true << 2;
+    QTest::newRow("cashier") << "staff" << QStringList{"sales:view", "sales:record"} << QStringList{"newSale"} << true << -1;
+    QTest::newRow("storekeeper") << "staff" << QStringList{"inventory:view", "products:manage", "customers:manage"}
+                                 << QStringList{"addProduct", "newCustomer"} << false << 1;
+    QTest::newRow("expenses clerk") << "staff" << QStringList{"expenses:view", "expenses:record"} << QStringList{"newExpense"}
+                                    << false << -1;
+    QTest::newRow("nothing") << "staff" << QStringList{} << QStringList{} << false << -1;
+  }
+  void shortcutsFollowPermissions() {
+    QFETCH(QString, role);
+    QFETCH(QStringList, permissions);
+    QFETCH(QStringList, actions);
+    QFETCH(bool, seeAll);
+    QFETCH(int, bannerOpens);
+    HomeFixture f;
+    scriptedHome(f, scripted_session::signedIn(role, permissions));
+    HomeWindow w(*f.container, new HomeTab(*f.container));
+    QCOMPARE(quickActions(w), actions);
+    QCOMPARE(w.shows("quickActions"), !actions.isEmpty());
+    QCOMPARE(w.shows("seeAllOrdersButton"), seeAll);
+    QCOMPARE(w.shows("lowStockBanner"), bannerOpens >= 0);
+    QCOMPARE(w.shows("expiringBanner"), bannerOpens >= 0);
+    if (bannerOpens >= 0) {
+      QTest::mouseClick(w.find("expiringBanner"), Qt::LeftButton);
+      QCOMPARE(f.container->read(bottomNavIndexProvider).value(), bannerOpens);
+    }
+  }
+
+  // A staff member without "sales:view" in the main layout: home, expenses and more, and no
+  // way from home into a sale.
+  void staffWithoutSalesInTheMainLayout() {
+    HomeFixture f;
+    scriptedHome(f, scripted_session::signedIn("staff", {"expenses:view", "expenses:record"}));
+    auto* layout = new MainLayout(*f.container);
+    HomeWindow w(*f.container, layout, 900);
+    auto* tabs = layout->findChild<QStackedWidget*>("mainTabs");
+    QStringList names;
+    for (int i = 0; i < tabs->count(); ++i) names << tabs->widget(i)->objectName();
+    QCOMPARE(names, QStringList({"homeTab", "expensesTab", "placeholder:MoreTab"}));
+    QVERIFY(!w.find("quickAction_newSale"));
+    QVERIFY(w.find("quickAction_newExpense"));
+    QVERIFY(!w.shows("seeAllOrdersButton"));
+    QVERIFY(!w.shows("lowStockBanner"));
+  }
+};
+
+ZORVEK_TEST(HomeTabTest);
+#include "test_home_tab.moc"
