@@ -27,7 +27,21 @@ int MotionBox::heightForWidth(int w) const { return child_->heightForWidth(w); }
 
 void MotionBox::resizeEvent(QResizeEvent* e) {
   child_->resize(e->size());
-  if (playing_) picture_ = child_->grab();
+  if (!playing_) return;
+  // A grab lays out pending children first, which may resize another playing box inside this
+  // one and grab again: a box resized during someone's grab takes its picture afterwards.
+  static bool grabbing = false;
+  if (grabbing) {
+    QTimer::singleShot(0, this, [this] {
+      if (!playing_) return;
+      picture_ = child_->grab();
+      update();
+    });
+    return;
+  }
+  grabbing = true;
+  picture_ = child_->grab();
+  grabbing = false;
 }
 
 MotionBox::Move MotionBox::staggered(int index, std::chrono::milliseconds d) {
