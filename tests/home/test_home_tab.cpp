@@ -6,6 +6,7 @@
 #include "home/home_fixture.h"
 #include "providers/navigation_provider.h"
 #include "providers/notification_provider.h"
+#include "providers/setup_checklist_provider.h"
 #include "router/router_provider.h"
 #include "screens/home/home_parts.h"
 #include "screens/home/home_tab.h"
@@ -45,7 +46,8 @@ struct HomeWindow {
   ~HomeWindow() {
     // The tab's own loads end before the server and database go.
     waitUntil([this] {
-      return !container->read(dashboardProvider).state().isLoading && !container->read(notificationProvider).state().isLoading;
+      return !container->read(dashboardProvider).state().isLoading && !container->read(notificationProvider).state().isLoading &&
+             !container->read(setupChecklistProvider).state().isLoading;
     });
   }
   template <class T = QWidget>
@@ -195,6 +197,15 @@ class HomeTabTest : public QObject {
     QCOMPARE(w.shows("seeAllOrdersButton"), seeAll);
     QCOMPARE(w.shows("lowStockBanner"), bannerOpens >= 0);
     QCOMPARE(w.shows("expiringBanner"), bannerOpens >= 0);
+    // Only the owner's tab holds the setup checklist and asks for its status.
+    const bool owner = role == "owner";
+    QCOMPARE(w.shows("setupChecklistSlot"), owner);
+    if (owner) {
+      QTRY_VERIFY(f.server.countOf("GET", "/api/v1/onboarding/status") > 0);
+    } else {
+      QTest::qWait(20);
+      QCOMPARE(f.server.countOf("GET", "/api/v1/onboarding/status"), 0);
+    }
     if (bannerOpens >= 0) {
       QTest::mouseClick(w.find("expiringBanner"), Qt::LeftButton);
       QCOMPARE(f.container->read(bottomNavIndexProvider).value(), bannerOpens);

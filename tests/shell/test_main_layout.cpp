@@ -7,6 +7,7 @@
 
 #include "providers/dashboard_provider.h"
 #include "providers/notification_provider.h"
+#include "providers/setup_checklist_provider.h"
 #include "router/app_routes.h"
 #include "router/app_router.h"
 #include "screens/shell/elided_label.h"
@@ -56,7 +57,8 @@ struct LayoutFixture {
   ~LayoutFixture() {
     // The home tab's first loads end before the server and database go.
     waitUntil([this] {
-      return !container().read(dashboardProvider).state().isLoading && !container().read(notificationProvider).state().isLoading;
+      return !container().read(dashboardProvider).state().isLoading && !container().read(notificationProvider).state().isLoading &&
+             !container().read(setupChecklistProvider).state().isLoading;
     });
     window.reset();
   }

@@ -21,7 +21,9 @@
 #include "providers/navigation_provider.h"
 #include "providers/notification_provider.h"
 #include "router/router_provider.h"
+#include "providers/setup_checklist_provider.h"
 #include "screens/home/home_parts.h"
+#include "screens/home/setup_checklist_card.h"
 #include "screens/shell_style.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
@@ -186,6 +188,7 @@ QWidget* HomeTab::buildContent() {
   checklistHost_->setObjectName(QStringLiteral("setupChecklistSlot"));
   checklistSlot_ = new QVBoxLayout(checklistHost_);
   checklistSlot_->setContentsMargins(0, 0, 0, 0);
+  checklistSlot_->addWidget(new SetupChecklistCard(container_, checklistHost_));
   checklistHost_->hide();
   column->addWidget(checklistHost_);
 
@@ -283,7 +286,7 @@ void HomeTab::render() {
   const DashboardState& s = container_.read(dashboardProvider).state();
   spinner_->setVisible(s.isLoading);
   renderGreeting();
-  checklistHost_->setVisible(auth().user && auth().user->role == QLatin1String("owner") && checklistSlot_->count() > 0);
+  checklistHost_->setVisible(isOwnerRole());
   renderStats(s);
   renderBanners(s);
   renderQuickActions();
@@ -479,7 +482,10 @@ void HomeTab::showEvent(QShowEvent* e) {
 void HomeTab::firstFrame() {
   container_.read(dashboardProvider).loadDashboard();
   container_.read(notificationProvider).load();
+  if (isOwnerRole()) container_.read(setupChecklistProvider).loadStatus();
 }
+
+bool HomeTab::isOwnerRole() const { return auth().user && auth().user->role == QLatin1String("owner"); }
 
 void HomeTab::refreshAll() {
   container_.read(dashboardProvider).forceRefresh();

@@ -60,6 +60,8 @@ class HomeTab : public QWidget {
   void push(const QString& location);
   void openTab(MainTab tab);
   bool hasTab(MainTab tab) const;
+  // The setup checklist is the business owner's alone (the role itself, not owner rights).
+  bool isOwnerRole() const;
   void refreshAll();
   QCoro::Task<> pullRefresh();
   const AuthState& auth() const;
