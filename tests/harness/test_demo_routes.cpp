@@ -170,13 +170,13 @@ class DemoRoutesTest : public QObject {
       return demo.send("GET", "/accounting/reports/sales-summary?start_date=" + start + "&end_date=" + end, {}, token)
           .object();
     };
-    // The demo business sold 5,000 and 7,000 today and 4,300 yesterday.
+    // The demo business sold 2,400 just after midnight, 5,000 and 7,000 today and 4,300 yesterday.
     const QJsonObject todays = summary(today("00:00:00"), today("23:59:59"));
-    QCOMPARE(todays.value("total_orders").toInt(), 2);
-    QCOMPARE(todays.value("total_sales").toDouble(), 12000.0);
-    QCOMPARE(todays.value("average_order_value").toDouble(), 6000.0);
+    QCOMPARE(todays.value("total_orders").toInt(), 3);
+    QCOMPARE(todays.value("total_sales").toDouble(), 14400.0);
+    QCOMPARE(todays.value("average_order_value").toDouble(), 4800.0);
     const QJsonObject both = summary(yesterday("00:00:00"), today("23:59:59"));
-    QCOMPARE(both.value("total_orders").toInt(), 3);
+    QCOMPARE(both.value("total_orders").toInt(), 4);
     QCOMPARE(demo.send("GET", "/accounting/reports/sales-summary?start_date=yesterday", {}, token).status, 422);
   }
 };

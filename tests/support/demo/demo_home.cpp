@@ -45,7 +45,51 @@ std::optional<Range> rangeOf(const RecordedRequest& r, FakeResponse& rejected) {
   return range;
 }
 
+// Today's first sale, seven minutes after midnight here (the evening before in UTC), and the milk
+// the expiry notifications speak of.
+void seedHomeRecords(QJsonObject& d) {
+  QJsonArray orders = d.value("orders").toArray();
+  if (indexOfId(orders, "order-midnight") < 0) {
+    QDateTime at = QDateTime::currentDateTime();
+    at.setTime(QTime(0, 7));
+    orders.append(QJsonObject{{"id", "order-midnight"},
+                              {"order_number", "SO-0004"},
+                              {"tenant_id", DemoStore::tenantId},
+                              {"total_amount", 2400},
+                              {"subtotal", 2400},
+                              {"tax_amount", 0},
+                              {"status", "completed"},
+                              {"sale_type", "cash"},
+                              {"payment_method", "cash"},
+                              {"customer_id", "cust-1"},
+                              {"customer_name", "Neema Kweka"},
+                              {"ordered_at", isoUtc(at)},
+                              {"created_at", isoUtc(at)},
+                              {"items", QJsonArray{}}});
+    d["orders"] = orders;
+  }
+  QJsonArray products = d.value("products").toArray();
+  if (indexOfId(products, "prod-milk") < 0) {
+    products.append(QJsonObject{{"id", "prod-milk"},
+                                {"tenant_id", DemoStore::tenantId},
+                                {"name", "Maziwa 500ml"},
+                                {"sku", "MAZ-500"},
+                                {"unit", "pcs"},
+                                {"selling_price", 1200},
+                                {"cost_price", 900},
+                                {"stock_quantity", 12},
+                                {"reorder_level", 4},
+                                {"category_id", "cat-drinks"},
+                                {"is_active", true},
+                                {"created_at", isoUtc(QDateTime::currentDateTime().addDays(-30))},
+                                {"updated_at", isoUtc(QDateTime::currentDateTime().addDays(-1))},
+                                {"expiry_date", QDate::currentDate().addDays(5).toString(Qt::ISODate)}});
+    d["products"] = products;
+  }
+}
+
 void seed(QJsonObject& d) {
+  seedHomeRecords(d);
   if (!d.contains("notifications")) {
     auto note = [](const char* id, const char* user, const char* type, const char* title, const char* body,
                    const char* resourceType, const char* resourceId, bool read, const QString& at) {
