@@ -188,7 +188,10 @@ QWidget* HomeTab::buildContent() {
   checklistHost_->setObjectName(QStringLiteral("setupChecklistSlot"));
   checklistSlot_ = new QVBoxLayout(checklistHost_);
   checklistSlot_->setContentsMargins(0, 0, 0, 0);
-  checklistSlot_->addWidget(new SetupChecklistCard(container_, checklistHost_));
+  checklistCard_ = new SetupChecklistCard(container_, checklistHost_);
+  // The slot takes no space (nor the column's spacing) while the card has nothing to show.
+  checklistCard_->installEventFilter(this);
+  checklistSlot_->addWidget(checklistCard_);
   checklistHost_->hide();
   column->addWidget(checklistHost_);
 
@@ -286,7 +289,7 @@ void HomeTab::render() {
   const DashboardState& s = container_.read(dashboardProvider).state();
   spinner_->setVisible(s.isLoading);
   renderGreeting();
-  checklistHost_->setVisible(isOwnerRole());
+  checklistHost_->setVisible(isOwnerRole() && !checklistCard_->isHidden());
   renderStats(s);
   renderBanners(s);
   renderQuickActions();
@@ -483,6 +486,12 @@ void HomeTab::firstFrame() {
   container_.read(dashboardProvider).loadDashboard();
   container_.read(notificationProvider).load();
   if (isOwnerRole()) container_.read(setupChecklistProvider).loadStatus();
+}
+
+bool HomeTab::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == checklistCard_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+    checklistHost_->setVisible(isOwnerRole() && !checklistCard_->isHidden());
+  return QWidget::eventFilter(watched, event);
 }
 
 bool HomeTab::isOwnerRole() const { return auth().user && auth().user->role == QLatin1String("owner"); }

@@ -42,6 +42,7 @@ class HomeTab : public QWidget {
 
  protected:
   void showEvent(QShowEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent*) override;
 
  private:
@@ -79,6 +80,7 @@ class HomeTab : public QWidget {
   QLabel* businessName_ = nullptr;
   QWidget* checklistHost_ = nullptr;
   QVBoxLayout* checklistSlot_ = nullptr;
+  QWidget* checklistCard_ = nullptr;
   QStackedWidget* statsStack_ = nullptr;
   StatsPlaceholder* statsPlaceholder_ = nullptr;
   QWidget* statsTiles_ = nullptr;
