@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "database/app_database.h"
+#include "services/secure_storage_service.h"
 
 namespace {
 
@@ -60,4 +61,19 @@ QCoro::Task<> LocalDataOwner::record(DataOwnerIds ids) {
     c.markChanged("sync_meta");
   };
   co_await db_.run(std::move(job));
+}
+
+QCoro::Task<StoredAccount> LocalDataOwner::storedAccount() {
+  const SecureStorageService store;
+  StoredAccount account;
+  const std::optional<QString> token = co_await store.getAccessToken();
+  account.hasToken = token && !token->isEmpty();
+  account.ids.tenantId = (co_await store.getTenantId()).value_or(QString());
+  account.ids.userId = (co_await store.getUserId()).value_or(QString());
+  co_return account;
+}
+
+QCoro::Task<bool> LocalDataOwner::mayUse(DataOwnerIds account) {
+  const std::optional<DataOwnerIds> current = co_await owner();
+  co_return current ? *current == account : account == DataOwnerIds{};
 }

@@ -8,6 +8,10 @@
 //
 // The mark is a row of sync_meta whose key carries the tenant and user ids; the wipe deletes it
 // along with everything else, so an empty database has no owner.
+//
+// The sync engine sends queued writes only while `mayUse` holds for the stored session: a new
+// session is stored before its sign-in has wiped another account's data, and in that gap the
+// mark still names the other account.
 
 #include <QCoroTask>
 #include <QString>
@@ -20,6 +24,13 @@ struct DataOwnerIds {
   QString tenantId;
   QString userId;
   friend bool operator==(const DataOwnerIds&, const DataOwnerIds&) = default;
+};
+
+// The account the secure store names: whether a token is stored, and the stored tenant and user
+// ids (empty when absent).
+struct StoredAccount {
+  bool hasToken = false;
+  DataOwnerIds ids;
 };
 
 class LocalDataOwner {
@@ -36,6 +47,11 @@ class LocalDataOwner {
   QCoro::Task<bool> claim(DataOwnerIds ids, WipeUnknown wipeUnknown);
   // Records the owner without looking at the data (after a wipe of the account's own making).
   QCoro::Task<> record(DataOwnerIds ids);
+
+  static QCoro::Task<StoredAccount> storedAccount();
+  // Whether `account` may use the local data: it is their recorded owner, or the data has no
+  // owner and the account has no ids (a session that names nobody cannot claim anyone's data).
+  QCoro::Task<bool> mayUse(DataOwnerIds account);
 
  private:
   AppDatabase& db_;

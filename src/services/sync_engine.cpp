@@ -80,7 +80,7 @@ ExtraHeaders idempotencyHeader(const QString& operationId) {
 
 SyncEngine::SyncEngine(SyncDao& syncDao, SalesDao& salesDao, AccountingDao& accountingDao, ServicesDao& servicesDao,
                        InventoryDao& inventoryDao, SyncRepository& syncRepository, ApiClient& apiClient,
-                       QObject* parent)
+                       LocalDataOwner dataOwner, QObject* parent)
     : QObject(parent),
       syncDao_(syncDao),
       salesDao_(salesDao),
@@ -88,7 +88,8 @@ SyncEngine::SyncEngine(SyncDao& syncDao, SalesDao& salesDao, AccountingDao& acco
       servicesDao_(servicesDao),
       inventoryDao_(inventoryDao),
       syncRepository_(syncRepository),
-      apiClient_(apiClient) {
+      apiClient_(apiClient),
+      dataOwner_(dataOwner) {
   enqueueSubscription_ = connect(&syncDao_, &SyncDao::onEnqueued, this, [this] {
     syncLog(QString::fromUtf8("enqueue event — flushing"));
     flushInBackground();
@@ -111,15 +112,23 @@ void SyncEngine::flushInBackground() {
   [[maybe_unused]] auto task = flush();
 }
 
-QCoro::Task<bool> SyncEngine::sessionStored() {
+QCoro::Task<std::optional<DataOwnerIds>> SyncEngine::passAccount() {
   try {
-    const SecureStorageService storage;
-    auto read = storage.getAccessToken();
-    const std::optional<QString> token = co_await std::move(read);
-    co_return token && !token->isEmpty();
+    const StoredAccount account = co_await LocalDataOwner::storedAccount();
+    if (!account.hasToken) {
+      syncLog(QString::fromUtf8("flush skipped — no session"));
+      co_return std::nullopt;
+    }
+    auto check = dataOwner_.mayUse(account.ids);
+    if (!co_await std::move(check)) {
+      // A sign-in that has stored its session but not yet wiped the previous account's data.
+      syncLog(QString::fromUtf8("flush skipped — local data belongs to another account"));
+      co_return std::nullopt;
+    }
+    co_return account.ids;
   } catch (const std::exception& e) {
-    syncLog(QString::fromUtf8("session could not be read"), QString::fromUtf8(e.what()));
-    co_return false;
+    syncLog(QString::fromUtf8("flush skipped — session could not be read"), QString::fromUtf8(e.what()));
+    co_return std::nullopt;
   }
 }
 
@@ -144,7 +153,8 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
     bool skipped = false;
     try {
       // Without a session every request would be refused and count against the queued rows.
-      if (!co_await sessionStored()) {
+      const std::optional<DataOwnerIds> account = co_await passAccount();
+      if (!account) {
         skipped = true;
       } else {
         if (!self) co_return;
@@ -156,7 +166,7 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
           if (!self) co_return;
           syncLog(QString::fromUtf8("cleared backoff on %1 row(s)").arg(cleared));
         }
-        auto push = pushPendingQueue(forcedPass);
+        auto push = pushPendingQueue(forcedPass, *account);
         co_await std::move(push);
         if (!self) co_return;
         auto pull = syncRepository_.pullServerChanges();
@@ -168,10 +178,7 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
       error = std::current_exception();
     }
     if (!self) co_return;
-    if (skipped) {
-      syncLog(QString::fromUtf8("flush skipped — no session"));
-      break;
-    }
+    if (skipped) break;
     if (error) {
       syncLog(QString::fromUtf8("flush failed"), describe(error));
       if (!forceRequested_ && !rerunRequested_) {
@@ -185,7 +192,7 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
   isFlushing_ = false;
 }
 
-QCoro::Task<void> SyncEngine::pushPendingQueue(bool ignoreRetryAt) {
+QCoro::Task<void> SyncEngine::pushPendingQueue(bool ignoreRetryAt, DataOwnerIds account) {
   QPointer<SyncEngine> self(this);
   std::vector<SyncQueueData> rows = co_await syncDao_.getPendingItems();
   if (!self) co_return;
@@ -199,7 +206,7 @@ QCoro::Task<void> SyncEngine::pushPendingQueue(bool ignoreRetryAt) {
                   .arg(row.httpMethod, row.endpoint, row.nextRetryAt.toUTC().toString(Qt::ISODate)));
       continue;
     }
-    auto process = processQueueItem(row);
+    auto process = processQueueItem(row, account);
     const bool reKeyed = co_await std::move(process);
     if (!self) co_return;
     if (reKeyed) {
@@ -218,9 +225,16 @@ QCoro::Task<void> SyncEngine::pushPendingQueue(bool ignoreRetryAt) {
   }
 }
 
-QCoro::Task<bool> SyncEngine::processQueueItem(SyncQueueData row) {
+QCoro::Task<bool> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds account) {
   QPointer<SyncEngine> self(this);
   syncLog(QString::fromUtf8("process id=%1 %2 %3 entity=%4").arg(row.id).arg(row.httpMethod, row.endpoint, row.entityType));
+  // The rows were read for `account`. A request can outlast a forced sign-out and the next
+  // account's sign-in (whose wipe these rows no longer see): send nothing more once the stored
+  // account is another.
+  const StoredAccount stored = co_await LocalDataOwner::storedAccount();
+  if (!self) co_return false;
+  if (!stored.hasToken || !(stored.ids == account))
+    throw std::runtime_error("the stored session changed during the pass");
   co_await syncDao_.markInFlight(row.id);
   if (!self) co_return false;
 

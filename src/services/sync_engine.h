@@ -9,8 +9,11 @@
 //   connect(&engine, &SyncEngine::conflicts, sheet, &ConflictResolver::show);
 //
 // One series of passes runs at a time; `flush` calls during a series collapse into one further
-// pass (forced when any of them was). Nothing is sent while no session is stored.
+// pass (forced when any of them was). Nothing is sent while no session is stored, nor while the
+// local data belongs to an account other than the stored one (see LocalDataOwner); a pass stops
+// when the stored account changes under it.
 
+#include "repositories/local_data_owner.h"
 #include "repositories/sync_repository.h"
 #include "services/api_client.h"
 
@@ -40,7 +43,7 @@ class SyncEngine : public QObject {
  public:
   SyncEngine(SyncDao& syncDao, SalesDao& salesDao, AccountingDao& accountingDao, ServicesDao& servicesDao,
              InventoryDao& inventoryDao, SyncRepository& syncRepository, ApiClient& apiClient,
-             QObject* parent = nullptr);
+             LocalDataOwner dataOwner, QObject* parent = nullptr);
   ~SyncEngine() override;
 
   // Starts a series of passes, or asks the running one for one more pass. Never fails: errors
@@ -60,10 +63,12 @@ class SyncEngine : public QObject {
  private:
   // Starts an unforced flush without waiting for it (enqueue event, retry timer).
   void flushInBackground();
-  QCoro::Task<bool> sessionStored();
-  QCoro::Task<void> pushPendingQueue(bool ignoreRetryAt);
-  // Answers whether the row re-keyed a device-made record.
-  QCoro::Task<bool> processQueueItem(SyncQueueData row);
+  // The stored account when a pass may run for it; none (and a log line) otherwise.
+  QCoro::Task<std::optional<DataOwnerIds>> passAccount();
+  QCoro::Task<void> pushPendingQueue(bool ignoreRetryAt, DataOwnerIds account);
+  // Answers whether the row re-keyed a device-made record. Throws, leaving the row untouched,
+  // when `account` is no longer the stored one.
+  QCoro::Task<bool> processQueueItem(SyncQueueData row, DataOwnerIds account);
   QCoro::Task<void> recordFailure(SyncQueueData row, std::exception_ptr error);
   QCoro::Task<void> resolveEntity(QString entityType, QString localId, QString serverId);
   QCoro::Task<void> settleLocalChange(QString entityType, QString entityLocalId);
@@ -77,6 +82,7 @@ class SyncEngine : public QObject {
   InventoryDao& inventoryDao_;
   SyncRepository& syncRepository_;
   ApiClient& apiClient_;
+  LocalDataOwner dataOwner_;
 
   bool isFlushing_ = false;
   bool rerunRequested_ = false;
@@ -91,5 +97,5 @@ inline const Provider<SyncEngine> syncEngineProvider{
       return std::make_shared<SyncEngine>(c.read(syncDaoProvider), c.read(salesDaoProvider),
                                           c.read(accountingDaoProvider), c.read(servicesDaoProvider),
                                           c.read(inventoryDaoProvider), c.read(syncRepositoryProvider),
-                                          c.read(apiClientProvider));
+                                          c.read(apiClientProvider), LocalDataOwner(c.read(appDatabaseProvider)));
     }};
