@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "config/build_settings.h"
+#include "config/crash_reporting_config.h"
+#include "platform/crash_reporter.h"
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
 #include "screens/root_view.h"
@@ -15,23 +17,38 @@
 #include "theme/theme_mode.h"
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
+  // Reports an exception that escapes any event handler or slot instead of ending the run.
+  CrashReportingApplication app(argc, argv);
   QApplication::setApplicationName("Zorvek");
   QApplication::setApplicationVersion(BuildSettings::versionName);
 
   // The first frame is drawn in the stored appearance: read the mode before any window exists.
   AppFonts::load();
   const ThemeMode storedMode = QCoro::waitFor(ThemePreferenceService().getThemeMode());
-  // The container owns every provider's instance for the whole run; it outlives the window.
-  ProviderContainer container;
-  container.overrideWithValue(initialThemeModeProvider, std::make_shared<ThemeMode>(storedMode));
   PlatformSystemAppearance systemAppearance;
-  ThemeController theme(container.read(themeModeProvider), systemAppearance);
 
-  MyApp root(container, &makeAppUpdateGate);
-  root.resize(1280, 800);
-  attachSessionExpiredListener(ApiClient::sessionExpired(), container.read(routerProvider));
-  container.read(routerProvider).start();
-  root.show();
-  return app.exec();
+  // Declared in this order so that the window goes first and the container, which owns every
+  // provider's instance for the whole run, last.
+  std::unique_ptr<ProviderContainer> container;
+  std::unique_ptr<ThemeController> theme;
+  std::unique_ptr<MyApp> root;
+  CrashNavigationObserver navigationBreadcrumbs;
+
+  // Everything from here on runs inside crash reporting.
+  const bool started = CrashReportingConfig::init([&] {
+    container = std::make_unique<ProviderContainer>();
+    container->overrideWithValue(initialThemeModeProvider, std::make_shared<ThemeMode>(storedMode));
+    theme = std::make_unique<ThemeController>(container->read(themeModeProvider), systemAppearance);
+    root = std::make_unique<MyApp>(*container, &makeAppUpdateGate);
+    root->resize(1280, 800);
+    AppRouter& router = container->read(routerProvider);
+    router.addObserver(&navigationBreadcrumbs);
+    attachSessionExpiredListener(ApiClient::sessionExpired(), router);
+    router.start();
+    root->show();
+  });
+  if (!started) return 1;  // already reported
+  const int code = app.exec();
+  container->read(routerProvider).removeObserver(&navigationBreadcrumbs);
+  return code;
 }

@@ -13,7 +13,7 @@ QString CrashReportingConfig::resolveRelease() {
            QString::fromUtf8(BuildSettings::buildNumber));
 }
 
-void CrashReportingConfig::init(const std::function<void()>& appRunner) {
+bool CrashReportingConfig::init(const std::function<void()>& appRunner) {
   const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
   QDir().mkpath(dataDir);
   CrashReporter::Options options;
@@ -27,7 +27,7 @@ void CrashReportingConfig::init(const std::function<void()>& appRunner) {
   reporter.init(options);
   reporter.installFatalHandlers();
   reporter.detach(reporter.sendPendingReport(), QStringLiteral("crash report upload"));
-  reporter.notifyGuarded(
+  return reporter.notifyGuarded(
       [&] {
         appRunner();
         return true;

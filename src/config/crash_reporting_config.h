@@ -14,8 +14,8 @@ class CrashReportingConfig {
 
   // Initialises the crash reporter (endpoint from the build settings, release, environment,
   // sample rate 0.2, no debug output), sends a report the last run left behind, then runs
-  // `appRunner` with its errors reported.
-  static void init(const std::function<void()>& appRunner);
+  // `appRunner` with its errors reported. Answers false when an error escaped `appRunner`.
+  static bool init(const std::function<void()>& appRunner);
   // "<package>@<version>+<build>", e.g. zorvek_mobile@1.4.2+37.
   static QString resolveRelease();
   static QString environment() { return QStringLiteral("production"); }

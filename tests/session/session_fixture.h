@@ -13,6 +13,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "config/crash_reporting_config.h"
 #include "platform/crash_reporter.h"
@@ -68,6 +69,46 @@ inline QJsonObject loginAnswer(const Account& a) {
       {"branches", QJsonArray{branchJson("b-1", "Kariakoo"), branchJson("b-2", "Mwenge")}},
   };
 }
+
+// An exception escaping a slot, delivered the way the application delivers every event (through
+// the crash reporter's guard).
+inline void escapeFromSlot(const QString& text) {
+  QObject source;
+  QObject::connect(&source, &QObject::objectNameChanged, &source, [text] { throw std::runtime_error(text.toStdString()); });
+  CrashReporter::instance().notifyGuarded([&] {
+    source.setObjectName(QStringLiteral("fired"));
+    return true;
+  });
+}
+
+// Crash reports go to "/crash" on the given fake server while an instance lives.
+class CrashEndpoint {
+ public:
+  explicit CrashEndpoint(FakeServer& server) : server_(server) {
+    server_.onJson("POST", "/crash", 200, QJsonObject{});
+    CrashReporter::Options options;
+    options.endpoint = server_.baseUrl() + "/crash";
+    options.environment = CrashReportingConfig::environment();
+    options.release = CrashReportingConfig::resolveRelease();
+    CrashReporter::instance().init(options);
+  }
+  ~CrashEndpoint() { CrashReporter::instance().init({}); }
+
+  QList<QJsonObject> events() const {
+    QList<QJsonObject> result;
+    for (const auto& r : server_.requestsTo("POST", "/crash")) result << r.json().toObject();
+    return result;
+  }
+  // The raw bodies the endpoint received.
+  QByteArray allBodies() const {
+    QByteArray all;
+    for (const auto& r : server_.requestsTo("POST", "/crash")) all += r.body + '\n';
+    return all;
+  }
+
+ private:
+  FakeServer& server_;
+};
 
 }  // namespace session_test
 

@@ -1,0 +1,77 @@
+#include <QJsonObject>
+#include <QTest>
+
+#include "services/shell_services.h"
+#include "session_fixture.h"
+#include "support/test_registry.h"
+
+using session_test::Account;
+using session_test::await;
+using session_test::CrashEndpoint;
+using session_test::escapeFromSlot;
+
+namespace {
+const Account owner{"t-1", "u-1"};
+}  // namespace
+
+// Crash reports name whoever the session state says is signed in, through the same wiring the
+// start-up uses for sign-in and restore.
+class SessionCrashReportsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void escapedErrorNamesTheUserUntilSignOut() {
+    SessionFixture f;
+    CrashEndpoint crashes(f.server);
+    f.serve(owner);
+    ShellServices& shell = f.container->read(shellServicesProvider);
+    QVERIFY(await(shell.signIn("u-1@example.co.tz", "siri-1234")).succeeded);
+    QVERIFY(f.state().isAuthenticated);
+
+    escapeFromSlot("Cart total went negative");
+    QVERIFY(waitUntil([&] { return crashes.events().size() == 1; }));
+    const QJsonObject event = crashes.events().at(0);
+    QCOMPARE(event.value("exception").toObject().value("value").toString(), QString("Cart total went negative"));
+    QCOMPARE(event.value("release").toString(), CrashReportingConfig::resolveRelease());
+    QCOMPARE(event.value("environment").toString(), QString("production"));
+    const QJsonObject user = event.value("user").toObject();
+    QCOMPARE(user.value("id").toString(), QString("u-1"));
+    QCOMPARE(user.value("email").toString(), QString("u-1@example.co.tz"));
+    QCOMPARE(user.value("username").toString(), QString("Asha u-1"));
+    QCOMPARE(user.value("data").toObject(),
+             (QJsonObject{{"role", "owner"}, {"tenant_id", "t-1"}, {"tenant_name", "Duka t-1"}}));
+    QCOMPARE(event.value("tags").toObject(), (QJsonObject{{"tenant_id", "t-1"}, {"user_role", "owner"}}));
+
+    await(f.auth().logout());
+    escapeFromSlot("Receipt printer went away");
+    QVERIFY(waitUntil([&] { return crashes.events().size() == 2; }));
+    QTest::qWait(50);
+    QCOMPARE(crashes.events().size(), 2);
+    const QJsonObject afterSignOut = crashes.events().at(1);
+    QVERIFY(!afterSignOut.contains("user"));
+    // Tags stay until they are set again.
+    QCOMPARE(afterSignOut.value("tags").toObject().value("tenant_id").toString(), QString("t-1"));
+  }
+
+  // The splash's restore at start tells crash reporting who is signed in, without the network.
+  void restoreAtStartNamesTheStoredUser() {
+    SessionFixture f;
+    CrashEndpoint crashes(f.server);
+    f.serve(owner);
+    await(f.container->read(authServiceProvider).login("u-1@example.co.tz", "siri-1234"));
+    const size_t requestsBefore = f.server.requests().size();
+
+    const RestoredSession restored = await(f.container->read(shellServicesProvider).restoreSession());
+    QVERIFY(restored.isAuthenticated);
+    QVERIFY(!restored.isAgent);
+    QVERIFY(f.state().isAuthenticated);
+    QCOMPARE(f.server.requests().size(), requestsBefore);
+
+    escapeFromSlot("Stock went negative");
+    QVERIFY(waitUntil([&] { return crashes.events().size() == 1; }));
+    QCOMPARE(crashes.events().at(0).value("user").toObject().value("id").toString(), QString("u-1"));
+  }
+};
+ZORVEK_TEST(SessionCrashReportsTest);
+
+#include "test_session_crash_reports.moc"
