@@ -153,6 +153,30 @@ class CrashReportingTest : public QObject {
     QCOMPARE(exception.value("mechanism").toString(), QString("sync button"));
   }
 
+  // Start-up runs inside the client: set up from the build settings, and an error escaping the
+  // start function is reported and answered as a failed start.
+  void initRunsStartUpInsideReporting() {
+    QList<QJsonObject> seen;
+    auto connection = connect(&CrashReporter::instance(), &CrashReporter::eventCaptured, this,
+                              [&](const QJsonObject& e) { seen << e; });
+    bool ran = false;
+    QVERIFY(CrashReportingConfig::init([&] { ran = true; }));
+    QVERIFY(ran);
+    const CrashReporter::Options& options = CrashReporter::instance().options();
+    QCOMPARE(options.endpoint, QString::fromUtf8(BuildSettings::crashReportEndpoint));
+    QCOMPARE(options.release, CrashReportingConfig::resolveRelease());
+    QCOMPARE(options.environment, QString("production"));
+    QCOMPARE(options.traceSampleRate, 0.2);
+    QVERIFY(!options.debug);
+    QVERIFY(seen.isEmpty());
+
+    QVERIFY(!CrashReportingConfig::init([] { throw std::runtime_error("Theme file unreadable"); }));
+    disconnect(connection);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].value("exception").toObject().value("mechanism").toString(), QString("start-up"));
+    QCOMPARE(seen[0].value("exception").toObject().value("value").toString(), QString("Theme file unreadable"));
+  }
+
   void withoutEndpointOnlyLogs() {
     CrashReporter::Options options = CrashReporter::instance().options();
     options.endpoint.clear();

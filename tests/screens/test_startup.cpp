@@ -4,6 +4,7 @@
 #include "router/router_provider.h"
 #include "screens/root_view.h"
 #include "screens/shell_fixture.h"
+#include "session/session_fixture.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
 
@@ -18,6 +19,26 @@ std::shared_ptr<FakeConnectivityMonitor> monitorWith(QList<ConnectionKind> kinds
 // Lets queued work (the first connectivity check, handlers after their awaits) run.
 void settle() {
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+}
+
+// The window goes inactive and becomes active again.
+void resume(QWidget& root, QWidget& other) {
+  QApplication::setActiveWindow(&other);
+  settle();
+  QApplication::setActiveWindow(&root);
+  settle();
+}
+
+QJsonObject policy(const QString& status) {
+  return QJsonObject{{"status", status},
+                     {"platform", "windows"},
+                     {"installed_build", 1},
+                     {"latest_version_name", "9.0.0"},
+                     {"latest_build", 9000},
+                     {"minimum_supported_build", status == "required" ? 9000 : 1},
+                     {"title", "Update"},
+                     {"message", "A new build"},
+                     {"store_url", "https://downloads.zorvek.test/win"}};
 }
 
 }  // namespace
@@ -68,10 +89,22 @@ class StartupTest : public QObject {
 
   // "Resumed" is the window becoming active again after it was inactive; the first
   // activation at start is none.
+  void resumeAfterInactive_data() {
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<bool>("required");
+    QTest::addColumn<int>("syncs");
+    QTest::newRow("signed in") << true << false << 1;
+    QTest::newRow("signed out: check only") << false << false << 0;
+    QTest::newRow("required update blocks the pass") << true << true << 0;
+  }
   void resumeAfterInactive() {
+    QFETCH(bool, signedIn);
+    QFETCH(bool, required);
+    QFETCH(int, syncs);
     ProviderContainer container;
     auto shell = installFakeShell(container);
-    shell->stored.isAuthenticated = true;
+    shell->stored.isAuthenticated = signedIn;
+    shell->updateRequired = required;
     MyApp root(container);
     QWidget other;
     root.show();
@@ -83,12 +116,82 @@ class StartupTest : public QObject {
     settle();
     QCOMPARE(shell->releaseChecks, 0);
     QApplication::setActiveWindow(&root);
-    QVERIFY(waitUntil([&] { return shell->forcedSyncs == 1; }));
-    QCOMPARE(shell->releaseChecks, 1);
+    QVERIFY(waitUntil([&] { return shell->releaseChecks == 1; }));
+    settle();
+    QCOMPARE(shell->forcedSyncs, syncs);
+  }
+
+  // Signed out, a reconnect and a resume check the release policy but start no pass, and leave
+  // the page where it is.
+  void signedOutPagesStayOnReconnectAndResume_data() {
+    QTest::addColumn<QString>("page");
+    QTest::newRow("slides") << "/onboarding";
+    QTest::newRow("sign-in") << "/login";
+    QTest::newRow("sign-up") << "/register";
+    QTest::newRow("recovery") << "/forgot-password";
+  }
+  void signedOutPagesStayOnReconnectAndResume() {
+    QFETCH(QString, page);
+    ProviderContainer container;
+    auto monitor = monitorWith({ConnectionKind::none});
+    auto shell = installFakeShell(container, monitor);
+    MyApp root(container);
+    QWidget other;
+    root.show();
+    other.show();
+    QApplication::setActiveWindow(&root);
+    settle();
+    auto& router = container.read(routerProvider);
+    QVERIFY(QCoro::waitFor(router.go(page)));
+    settle();
+    QCOMPARE(shell->releaseChecks, 0);
+
+    monitor->change({ConnectionKind::wifi});
+    QVERIFY(waitUntil([&] { return shell->releaseChecks == 1; }));
+    settle();
+    resume(root, other);
+    QVERIFY(waitUntil([&] { return shell->releaseChecks == 2; }));
+    settle();
+    QCOMPARE(shell->releaseChecks, 2);
+    QCOMPARE(shell->forcedSyncs, 0);
+    QCOMPARE(router.location(), page);
+  }
+
+  // The start-up road as wired for the application, against the fake server: one release check
+  // and, for a signed-in session and unless an update is required, one pass (its pull).
+  void onlineStartAgainstTheServer_data() {
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("pulls");
+    QTest::newRow("signed in") << true << "current" << 1;
+    QTest::newRow("signed out") << false << "current" << 0;
+    QTest::newRow("signed in, update required") << true << "required" << 0;
+  }
+  void onlineStartAgainstTheServer() {
+    QFETCH(bool, signedIn);
+    QFETCH(QString, status);
+    QFETCH(int, pulls);
+    SessionFixture f;
+    f.server.onJson("GET", "/api/v1/mobile/version-policy", 200, policy(status));
+    f.server.onJson("GET", "/api/v1/sync/pull", 200, QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
+    if (signedIn) QVERIFY(f.login(session_test::Account{"t-1", "u-1"}));
+    auto monitor = monitorWith({ConnectionKind::wifi});
+    f.container->overrideProvider(connectivityMonitorProvider,
+                                  [monitor](ProviderContainer&) -> std::shared_ptr<ConnectivityMonitor> { return monitor; });
+
+    MyApp root(*f.container);
+    QVERIFY(waitUntil([&] { return f.server.countOf("GET", "/api/v1/mobile/version-policy") == 1; }));
+    if (pulls > 0) QVERIFY(waitUntil([&] { return f.server.countOf("GET", "/api/v1/sync/pull") == pulls; }));
+    QTest::qWait(100);
+    QVERIFY(waitUntil([&] { return !f.container->read(syncEngineProvider).isFlushing(); }));
+    QCOMPARE(f.server.countOf("GET", "/api/v1/mobile/version-policy"), 1);
+    QCOMPARE(f.server.countOf("GET", "/api/v1/sync/pull"), pulls);
   }
 
   void sessionExpiredLandsOnLogin_data() {
     QTest::addColumn<QString>("from");
+    QTest::newRow("splash") << "/";
+    QTest::newRow("slides") << "/onboarding";
     QTest::newRow("recovery") << "/forgot-password";
     QTest::newRow("sign-up") << "/register";
     QTest::newRow("sign-in itself") << "/login";
