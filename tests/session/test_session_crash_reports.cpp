@@ -14,8 +14,8 @@ namespace {
 const Account owner{"t-1", "u-1"};
 }  // namespace
 
-// Crash reports name whoever the session state says is signed in, through the same wiring the
-// start-up uses for sign-in and restore.
+// Crash reports name whoever the session state says is signed in: after sign-in, and after the
+// restore that start-up runs through the shell's wiring.
 class SessionCrashReportsTest : public QObject {
   Q_OBJECT
 
@@ -23,10 +23,7 @@ class SessionCrashReportsTest : public QObject {
   void escapedErrorNamesTheUserUntilSignOut() {
     SessionFixture f;
     CrashEndpoint crashes(f.server);
-    f.serve(owner);
-    ShellServices& shell = f.container->read(shellServicesProvider);
-    QVERIFY(await(shell.signIn("u-1@example.co.tz", "siri-1234")).succeeded);
-    QVERIFY(f.state().isAuthenticated);
+    QVERIFY(f.login(owner));
 
     escapeFromSlot("Cart total went negative");
     QVERIFY(waitUntil([&] { return crashes.events().size() == 1; }));
