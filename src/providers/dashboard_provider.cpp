@@ -135,18 +135,11 @@ QCoro::Task<> DashboardNotifier::forceRefresh() {
 }
 
 QCoro::Task<> DashboardNotifier::refreshFromLocal() {
-  QPointer<DashboardNotifier> self(this);
   cacheMark_.reset();
   const quint64 number = ++loadCounter_;
   setState(state().copyWith({.isLoading = true}));
-  try {
-    Figures figures = co_await localLoad();
-    if (!self || number != loadCounter_) co_return;
-    publish(std::move(figures));
-  } catch (...) {
-    if (!self || number != loadCounter_) co_return;
-    fail(std::current_exception());
-  }
+  auto load = publishLocalLoad(number, nullptr);
+  co_await std::move(load);
 }
 
 QCoro::Task<> DashboardNotifier::runLoad() {
@@ -165,6 +158,14 @@ QCoro::Task<> DashboardNotifier::runLoad() {
     }
     if (!self || number != loadCounter_) co_return;
   }
+  auto load = publishLocalLoad(number, serverFailure);
+  co_await std::move(load);
+}
+
+// Publishes the local figures of load `number` unless a newer load began meanwhile; a failure
+// reports the server's failure when there was one, as that is what the user asked for.
+QCoro::Task<> DashboardNotifier::publishLocalLoad(quint64 number, std::exception_ptr serverFailure) {
+  QPointer<DashboardNotifier> self(this);
   try {
     Figures figures = co_await localLoad();
     if (!self || number != loadCounter_) co_return;

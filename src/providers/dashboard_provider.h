@@ -120,6 +120,7 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
   QCoro::Task<> runLoad();
   QCoro::Task<Figures> serverLoad();
   QCoro::Task<Figures> localLoad();
+  QCoro::Task<> publishLocalLoad(quint64 number, std::exception_ptr serverFailure);
   void fail(std::exception_ptr error);
 
   SalesRepository& sales_;

@@ -11,29 +11,12 @@
 
 #include "theme/app_typography.h"
 #include "theme/theme_controller.h"
+#include "widgets/sheet_handle.h"
 
 namespace {
 
 constexpr int padLeft = 20, padRight = 20, padTop = 10, padBottom = 20;
 constexpr int handleHeight = 4, gapAfterHandle = 18, gapAfterTitle = 12, gapBeforeActions = 20;
-
-class SheetHandle : public QWidget {
- public:
-  explicit SheetHandle(QWidget* parent) : QWidget(parent) {
-    setObjectName("sheetHandle");
-    setFixedSize(40, handleHeight);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colors(this).outlineVariant);
-    p.drawRoundedRect(rect(), handleHeight / 2.0, handleHeight / 2.0);
-  }
-};
 
 }  // namespace
 
@@ -48,7 +31,7 @@ AppBottomSheetContent::AppBottomSheetContent(const QString& title, QWidget* chil
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(padLeft, padTop, padRight, padBottom);
   layout->setSpacing(0);
-  layout->addWidget(new SheetHandle(this), 0, Qt::AlignHCenter);
+  layout->addWidget(new SheetHandle(this, QSize(40, handleHeight)), 0, Qt::AlignHCenter);
   layout->addSpacing(gapAfterHandle);
 
   title_ = new QLabel(this);

@@ -19,28 +19,11 @@
 #include "widgets/app_icon.h"
 #include "widgets/app_icons.h"
 #include "widgets/shimmer.h"
+#include "widgets/sheet_handle.h"
 
 namespace {
 
 enum Page { loadingPage = 0, emptyPage = 1, listPage = 2 };
-
-// The grab handle at the top of the sheet: 36 by 4, rounded.
-class GrabHandle : public QWidget {
- public:
-  explicit GrabHandle(QWidget* parent) : QWidget(parent) {
-    setFixedSize(36, 4);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colors(this).outlineVariant);
-    p.drawRoundedRect(rect(), 2, 2);
-  }
-};
 
 QWidget* loadingPlaceholder(QWidget* parent) {
   auto* skeleton = new ShimmerDropdownList(parent);
@@ -63,7 +46,7 @@ SearchSheet::SearchSheet(const QString& hint, Search search, Label itemLabel, Se
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 8, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(new GrabHandle(this), 0, Qt::AlignHCenter);
+  layout->addWidget(new SheetHandle(this), 0, Qt::AlignHCenter);
   layout->addSpacing(12);
 
   query_ = new QLineEdit(this);

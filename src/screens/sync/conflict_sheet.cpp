@@ -11,22 +11,9 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_bottom_sheet.h"
+#include "widgets/sheet_handle.h"
 
 namespace {
-
-class DragHandle : public QWidget {
- public:
-  explicit DragHandle(QWidget* parent) : QWidget(parent) { setFixedSize(36, 4); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colors(this).outlineVariant);
-    p.drawRoundedRect(rect(), 2, 2);
-  }
-};
 
 QLabel* plainLabel(const QString& text, const AppTextStyle& style, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -84,7 +71,7 @@ ConflictSheet::ConflictSheet(ConflictEvent event, Action keepMine, Action useSer
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 10, 20, 24);
   column->setSpacing(0);
-  column->addWidget(new DragHandle(this), 0, Qt::AlignHCenter);
+  column->addWidget(new SheetHandle(this), 0, Qt::AlignHCenter);
   column->addSpacing(18);
   column->addLayout(header);
   column->addSpacing(16);
