@@ -88,18 +88,6 @@ QAction* leadingIcon(QLineEdit* edit, const QString& icon) {
   return edit->addAction(AppIcons::icon(icon, ShellStyle::onSurfaceVariant(edit), 20), QLineEdit::LeadingPosition);
 }
 
-QString primaryStyle(const QWidget* context) {
-  return QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;font-weight:700;"
-                        "min-height:50px;}QPushButton:disabled{background:%2;}")
-      .arg(ShellStyle::css(ShellStyle::primary(context)), ShellStyle::css(ShellStyle::primary(context).lighter(140)));
-}
-
-QString linkStyle(const QWidget* context) {
-  return QStringLiteral("QPushButton{border:none;background:transparent;color:%1;font-weight:600;padding:4px;}"
-                        "QPushButton:disabled{color:%2;}")
-      .arg(ShellStyle::css(ShellStyle::primary(context)), ShellStyle::css(ShellStyle::onSurfaceVariant(context)));
-}
-
 }  // namespace
 
 ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget* parent)
@@ -228,11 +216,11 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   s1->addWidget(identifierError_);
   sendButton_ = new BusyButton(step1);
   sendButton_->setObjectName("sendResetCodeButton");
-  sendButton_->setStyleSheet(primaryStyle(this));
+  sendButton_->setStyleSheet(ShellStyle::primaryButtonStyle(this));
   s1->addWidget(sendButton_);
   backToSignIn_ = new QPushButton(step1);
   backToSignIn_->setObjectName("backToSignInButton");
-  backToSignIn_->setStyleSheet(linkStyle(this));
+  backToSignIn_->setStyleSheet(ShellStyle::linkButtonStyle(this));
   backToSignIn_->setCursor(Qt::PointingHandCursor);
   s1->addWidget(backToSignIn_, 0, Qt::AlignHCenter);
   s1->addStretch();
@@ -275,20 +263,9 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   s2->addWidget(confirmError_);
   resetButton_ = new BusyButton(step2);
   resetButton_->setObjectName("resetPasswordButton");
-  resetButton_->setStyleSheet(primaryStyle(this));
+  resetButton_->setStyleSheet(ShellStyle::primaryButtonStyle(this));
   s2->addWidget(resetButton_);
-  auto* resendRow = new QHBoxLayout;
-  resendRow->addStretch();
-  noCode_ = new QLabel(step2);
-  noCode_->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurfaceVariant(this)));
-  resendRow->addWidget(noCode_);
-  resend_ = new QPushButton(step2);
-  resend_->setObjectName("resendButton");
-  resend_->setStyleSheet(linkStyle(this));
-  resend_->setCursor(Qt::PointingHandCursor);
-  resendRow->addWidget(resend_);
-  resendRow->addStretch();
-  s2->addLayout(resendRow);
+  s2->addLayout(ShellStyle::promptLinkRow(step2, noCode_, resend_, "resendButton"));
   s2->addStretch();
   stepColumn->addWidget(step2);
 

@@ -88,17 +88,6 @@ QString fieldStyle(const QWidget* context) {
       .arg(ShellStyle::css(ShellStyle::outlineVariant(context)), ShellStyle::css(ShellStyle::primary(context)));
 }
 
-QString linkStyle(const QWidget* context) {
-  return QStringLiteral("QPushButton{border:none;background:transparent;color:%1;font-weight:600;padding:4px;}")
-      .arg(ShellStyle::css(ShellStyle::primary(context)));
-}
-
-QString primaryStyle(const QWidget* context) {
-  return QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;font-weight:700;"
-                        "min-height:50px;}QPushButton:disabled{background:%2;}")
-      .arg(ShellStyle::css(ShellStyle::primary(context)), ShellStyle::css(ShellStyle::primary(context).lighter(140)));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -147,27 +136,16 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
 
   forgot_ = new QPushButton(this);
   forgot_->setObjectName("forgotPasswordLink");
-  forgot_->setStyleSheet(linkStyle(this));
+  forgot_->setStyleSheet(ShellStyle::linkButtonStyle(this));
   forgot_->setCursor(Qt::PointingHandCursor);
   column->addWidget(forgot_, 0, Qt::AlignRight);
 
   submit_ = new BusyButton(this);
   submit_->setObjectName("signInButton");
-  submit_->setStyleSheet(primaryStyle(this));
+  submit_->setStyleSheet(ShellStyle::primaryButtonStyle(this));
   column->addWidget(submit_);
 
-  auto* createRow = new QHBoxLayout;
-  createRow->addStretch();
-  newTo_ = new QLabel(this);
-  newTo_->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurfaceVariant(this)));
-  createRow->addWidget(newTo_);
-  create_ = new QPushButton(this);
-  create_->setObjectName("createBusinessLink");
-  create_->setStyleSheet(linkStyle(this));
-  create_->setCursor(Qt::PointingHandCursor);
-  createRow->addWidget(create_);
-  createRow->addStretch();
-  column->addLayout(createRow);
+  column->addLayout(ShellStyle::promptLinkRow(this, newTo_, create_, "createBusinessLink"));
   if (embedded) column->addStretch();
 
   // The button follows the session's busy flag, whoever started the sign-in.
@@ -318,7 +296,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   auto* primary = new QPushButton(narrowActions_);
   primary->setObjectName("openSignInButton");
   primary->setCursor(Qt::PointingHandCursor);
-  primary->setStyleSheet(primaryStyle(this));
+  primary->setStyleSheet(ShellStyle::primaryButtonStyle(this));
   actions->addWidget(primary);
   auto* secondary = new QPushButton(narrowActions_);
   secondary->setObjectName("createBusinessButton");

@@ -1,5 +1,7 @@
 #include "screens/shell_style.h"
 
+#include <QHBoxLayout>
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,4 +100,31 @@ void BusyButton::setBusy(bool busy) {
 void BusyButton::resizeEvent(QResizeEvent* event) {
   QPushButton::resizeEvent(event);
   spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
+}
+
+QString ShellStyle::primaryButtonStyle(const QWidget* context) {
+  return QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;font-weight:700;"
+                        "min-height:50px;}QPushButton:disabled{background:%2;}")
+      .arg(css(primary(context)), css(primary(context).lighter(140)));
+}
+
+QString ShellStyle::linkButtonStyle(const QWidget* context) {
+  return QStringLiteral("QPushButton{border:none;background:transparent;color:%1;font-weight:600;padding:4px;}"
+                        "QPushButton:disabled{color:%2;}")
+      .arg(css(primary(context)), css(onSurfaceVariant(context)));
+}
+
+QHBoxLayout* ShellStyle::promptLinkRow(QWidget* parent, QLabel*& prompt, QPushButton*& link, const QString& linkName) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  prompt = new QLabel(parent);
+  prompt->setStyleSheet("color:" + css(onSurfaceVariant(parent)));
+  row->addWidget(prompt);
+  link = new QPushButton(parent);
+  link->setObjectName(linkName);
+  link->setStyleSheet(linkButtonStyle(parent));
+  link->setCursor(Qt::PointingHandCursor);
+  row->addWidget(link);
+  row->addStretch();
+  return row;
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QTimer;
@@ -25,6 +26,12 @@ void setFont(QLabel* label, qreal pointSize, QFont::Weight weight);
 // Hides `edit`'s text and adds the trailing eye that shows and hides it again: the open eye
 // while the text is hidden, the crossed-out eye while it shows.
 QAction* addPasswordVisibilityToggle(QLineEdit* edit, const QString& objectName);
+// The filled primary button of the sign-in and recovery forms.
+QString primaryButtonStyle(const QWidget* context);
+// A text button drawn as a link in the primary colour (muted while disabled).
+QString linkButtonStyle(const QWidget* context);
+// A centred row of a muted prompt followed by a link, e.g. "New to Zorvek?" "Create a business".
+QHBoxLayout* promptLinkRow(QWidget* parent, QLabel*& prompt, QPushButton*& link, const QString& linkName);
 }  // namespace ShellStyle
 
 // A circular progress indicator turning without end.
