@@ -38,7 +38,11 @@ bool CrashReportingConfig::init(const std::function<void()>& appRunner) {
 void CrashReportingConfig::setUser(const std::optional<User>& user, const std::optional<Tenant>& tenant) {
   auto& reporter = CrashReporter::instance();
   if (!user) {
+    // The account tags describe whoever was signed in: a report after sign-out must not be
+    // filed under that business.
     reporter.setUser(std::nullopt);
+    reporter.removeTag(QStringLiteral("tenant_id"));
+    reporter.removeTag(QStringLiteral("user_role"));
     return;
   }
   QJsonObject data{{QStringLiteral("role"), user->role}, {QStringLiteral("tenant_id"), user->tenantId}};

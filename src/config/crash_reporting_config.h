@@ -22,7 +22,7 @@ class CrashReportingConfig {
 
   // The scope's user (id, e-mail, name, and the role, tenant id and tenant name as extra data)
   // and the tags "user_role" and, with a tenant, "tenant_id". Without a user the scope's user
-  // is removed and the tags stay.
+  // and the account tags are removed.
   static void setUser(const std::optional<User>& user, const std::optional<Tenant>& tenant = std::nullopt);
   static void clearUser() { setUser(std::nullopt); }
 };

@@ -142,6 +142,11 @@ void CrashReporter::setTag(const QString& key, const QString& value) {
   refreshFatalPrefix();
 }
 
+void CrashReporter::removeTag(const QString& key) {
+  tags_.remove(key);
+  refreshFatalPrefix();
+}
+
 void CrashReporter::addBreadcrumb(const QString& category, const QString& message) {
   breadcrumbs_.append({QDateTime::currentDateTimeUtc(), category, redact(message)});
   while (breadcrumbs_.size() > maxBreadcrumbs) breadcrumbs_.removeFirst();

@@ -55,6 +55,7 @@ class CrashReporter : public QObject {
   void setUser(std::optional<User> user);
   const std::optional<User>& user() const { return user_; }
   void setTag(const QString& key, const QString& value);
+  void removeTag(const QString& key);
   const QMap<QString, QString>& tags() const { return tags_; }
   void addBreadcrumb(const QString& category, const QString& message);
   const QList<Breadcrumb>& breadcrumbs() const { return breadcrumbs_; }

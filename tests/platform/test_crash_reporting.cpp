@@ -113,7 +113,7 @@ class CrashReportingTest : public QObject {
 
     CrashReportingConfig::clearUser();
     QVERIFY(!reporter.user());
-    QCOMPARE(reporter.tags().size(), 2);
+    QVERIFY(reporter.tags().isEmpty());  // the account tags leave with the user
   }
 
   void escapingErrorIsPostedWithTheScope() {

@@ -46,8 +46,9 @@ class SessionCrashReportsTest : public QObject {
     QCOMPARE(crashes.events().size(), 2);
     const QJsonObject afterSignOut = crashes.events().at(1);
     QVERIFY(!afterSignOut.contains("user"));
-    // Tags stay until they are set again.
-    QCOMPARE(afterSignOut.value("tags").toObject().value("tenant_id").toString(), QString("t-1"));
+    // Nor is it filed under the business that was signed in.
+    QVERIFY(!afterSignOut.value("tags").toObject().contains("tenant_id"));
+    QVERIFY(!afterSignOut.value("tags").toObject().contains("user_role"));
   }
 
   // The splash's restore at start tells crash reporting who is signed in, without the network.
