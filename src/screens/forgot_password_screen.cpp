@@ -29,28 +29,10 @@
 
 namespace {
 
-QLabel* errorLabel(QWidget* parent, const QString& name) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setStyleSheet("color:" + ShellStyle::css(ShellStyle::primary(parent)) + ";font-size:12px;");
-  label->hide();
-  return label;
-}
-
-void showError(QLabel* label, const std::optional<QString>& error) {
-  label->setText(error.value_or(QString()));
-  label->setVisible(error.has_value());
-}
-
 QLineEdit* field(QWidget* parent, const QString& name) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
-  edit->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid %1;border-radius:12px;padding:0 12px;min-height:46px;}"
-                                     "QLineEdit:focus{border:2px solid %2;}")
-                          .arg(ShellStyle::css(ShellStyle::outlineVariant(parent)),
-                               ShellStyle::css(ShellStyle::primary(parent))));
+  edit->setStyleSheet(ShellStyle::fieldStyle(parent));
   return edit;
 }
 
@@ -212,7 +194,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   leadingIcon(staffId_, "badge");
   StaffIdAwareInputFormatter::attach(staffId_);
   s1->addWidget(staffId_);
-  identifierError_ = errorLabel(step1, "identifierError");
+  identifierError_ = ShellStyle::errorLabel(step1, "identifierError");
   s1->addWidget(identifierError_);
   sendButton_ = new BusyButton(step1);
   sendButton_->setObjectName("sendResetCodeButton");
@@ -247,19 +229,19 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   code_->setMaxLength(6);
   code_->setInputMethodHints(Qt::ImhDigitsOnly);
   s2->addWidget(code_);
-  codeError_ = errorLabel(step2, "codeError");
+  codeError_ = ShellStyle::errorLabel(step2, "codeError");
   s2->addWidget(codeError_);
   newPassword_ = field(step2, "newPasswordField");
   leadingIcon(newPassword_, "lock_outline");
   newPasswordEye_ = ShellStyle::addPasswordVisibilityToggle(newPassword_, "newPasswordVisibility");
   s2->addWidget(newPassword_);
-  newPasswordError_ = errorLabel(step2, "newPasswordError");
+  newPasswordError_ = ShellStyle::errorLabel(step2, "newPasswordError");
   s2->addWidget(newPasswordError_);
   confirm_ = field(step2, "confirmPasswordField");
   leadingIcon(confirm_, "lock_outline");
   confirmEye_ = ShellStyle::addPasswordVisibilityToggle(confirm_, "confirmPasswordVisibility");
   s2->addWidget(confirm_);
-  confirmError_ = errorLabel(step2, "confirmPasswordError");
+  confirmError_ = ShellStyle::errorLabel(step2, "confirmPasswordError");
   s2->addWidget(confirmError_);
   resetButton_ = new BusyButton(step2);
   resetButton_->setObjectName("resetPasswordButton");
@@ -385,7 +367,7 @@ bool ForgotPasswordScreen::validateStep1() {
     else if (!isStaffId(text))
       error = l.text("Enter a valid Staff ID (STF-XXXXXX)", "Ingiza Staff ID halali (STF-XXXXXX)");
   }
-  showError(identifierError_, error);
+  ShellStyle::showError(identifierError_, error);
   return !error;
 }
 
@@ -402,9 +384,9 @@ bool ForgotPasswordScreen::validateStep2() {
     confirmError = l.text("Please confirm your password", "Tafadhali thibitisha nenosiri lako");
   else if (confirm_->text() != newPassword_->text())
     confirmError = l.text("Passwords do not match", "Manenosiri hayalingani");
-  showError(codeError_, codeError);
-  showError(newPasswordError_, passwordError);
-  showError(confirmError_, confirmError);
+  ShellStyle::showError(codeError_, codeError);
+  ShellStyle::showError(newPasswordError_, passwordError);
+  ShellStyle::showError(confirmError_, confirmError);
   return !codeError && !passwordError && !confirmError;
 }
 

@@ -67,27 +67,6 @@ QWidget* brandMark(QWidget* parent) {
   return mark;
 }
 
-QLabel* errorLabel(QWidget* parent, const QString& name) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setStyleSheet("color:" + ShellStyle::css(ShellStyle::primary(parent)) + ";font-size:12px;");
-  label->hide();
-  return label;
-}
-
-void showError(QLabel* label, const std::optional<QString>& error) {
-  label->setText(error.value_or(QString()));
-  label->setVisible(error.has_value());
-}
-
-QString fieldStyle(const QWidget* context) {
-  return QStringLiteral("QLineEdit{border:1px solid %1;border-radius:12px;padding:0 12px;min-height:46px;}"
-                        "QLineEdit:focus{border:2px solid %2;}")
-      .arg(ShellStyle::css(ShellStyle::outlineVariant(context)), ShellStyle::css(ShellStyle::primary(context)));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -117,21 +96,21 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
 
   identifier_ = new QLineEdit(this);
   identifier_->setObjectName("identifierField");
-  identifier_->setStyleSheet(fieldStyle(this));
+  identifier_->setStyleSheet(ShellStyle::fieldStyle(this));
   identifier_->addAction(AppIcons::icon("person_outline", ShellStyle::onSurfaceVariant(this), 20),
                          QLineEdit::LeadingPosition);
   StaffIdAwareInputFormatter::attach(identifier_);
   column->addWidget(identifier_);
-  identifierError_ = errorLabel(this, "identifierError");
+  identifierError_ = ShellStyle::errorLabel(this, "identifierError");
   column->addWidget(identifierError_);
 
   password_ = new QLineEdit(this);
   password_->setObjectName("passwordField");
-  password_->setStyleSheet(fieldStyle(this));
+  password_->setStyleSheet(ShellStyle::fieldStyle(this));
   password_->addAction(AppIcons::icon("lock_outline", ShellStyle::onSurfaceVariant(this), 20), QLineEdit::LeadingPosition);
   eye_ = ShellStyle::addPasswordVisibilityToggle(password_, "passwordVisibility");
   column->addWidget(password_);
-  passwordError_ = errorLabel(this, "passwordError");
+  passwordError_ = ShellStyle::errorLabel(this, "passwordError");
   column->addWidget(passwordError_);
 
   forgot_ = new QPushButton(this);
@@ -206,8 +185,8 @@ bool LoginSheet::validate() {
   const auto& l10n = AppLocalizations::of(this);
   const auto identifierError = validateIdentifier(identifier_->text(), l10n);
   const auto passwordError = validatePassword(password_->text(), l10n);
-  showError(identifierError_, identifierError);
-  showError(passwordError_, passwordError);
+  ShellStyle::showError(identifierError_, identifierError);
+  ShellStyle::showError(passwordError_, passwordError);
   return !identifierError && !passwordError;
 }
 

@@ -128,3 +128,24 @@ QHBoxLayout* ShellStyle::promptLinkRow(QWidget* parent, QLabel*& prompt, QPushBu
   row->addStretch();
   return row;
 }
+
+QLabel* ShellStyle::errorLabel(QWidget* parent, const QString& objectName) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(objectName);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setStyleSheet("color:" + css(primary(parent)) + ";font-size:12px;");
+  label->hide();
+  return label;
+}
+
+void ShellStyle::showError(QLabel* label, const std::optional<QString>& error) {
+  label->setText(error.value_or(QString()));
+  label->setVisible(error.has_value());
+}
+
+QString ShellStyle::fieldStyle(const QWidget* context) {
+  return QStringLiteral("QLineEdit{border:1px solid %1;border-radius:12px;padding:0 12px;min-height:46px;}"
+                        "QLineEdit:focus{border:2px solid %2;}")
+      .arg(css(outlineVariant(context)), css(primary(context)));
+}

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class QAction;
 class QHBoxLayout;
 class QLabel;
@@ -26,6 +28,12 @@ void setFont(QLabel* label, qreal pointSize, QFont::Weight weight);
 // Hides `edit`'s text and adds the trailing eye that shows and hides it again: the open eye
 // while the text is hidden, the crossed-out eye while it shows.
 QAction* addPasswordVisibilityToggle(QLineEdit* edit, const QString& objectName);
+// A hidden, word-wrapped plain-text label for a field's error, in the primary colour.
+QLabel* errorLabel(QWidget* parent, const QString& objectName);
+// Shows `error` in `label`, or hides the label when there is none.
+void showError(QLabel* label, const std::optional<QString>& error);
+// The rounded, outlined text field of the sign-in and recovery forms.
+QString fieldStyle(const QWidget* context);
 // The filled primary button of the sign-in and recovery forms.
 QString primaryButtonStyle(const QWidget* context);
 // A text button drawn as a link in the primary colour (muted while disabled).
