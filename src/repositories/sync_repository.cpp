@@ -200,6 +200,8 @@ QCoro::Task<void> SyncRepository::pullServerChanges() {
   const std::optional<QDateTime> mark = co_await std::move(readMark);
   auto request = apiClient_.get(QString::fromUtf8("/sync/pull"), sinceQuery(mark));
   const ApiResponse response = co_await std::move(request);
+  if (!response.notJsonReason.isEmpty())
+    throw std::runtime_error("SyncPull: the answer is not JSON: " + response.notJsonReason.toStdString());
   const QJsonObject body = json::asObject(response.data, "SyncPull");
   // Read before anything is written: without a usable mark the pull writes nothing.
   const QDateTime pulledAt = readPulledAt(body);

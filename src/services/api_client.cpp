@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "config/build_settings.h"
@@ -34,19 +36,27 @@ QByteArray encodeQuery(const QueryParams& query) {
   return out;
 }
 
-// The body decoded as JSON (any value); text that is not JSON stays text; empty is null.
-QJsonValue decodeBody(const QByteArray& body) {
+// The answer with its body decoded as JSON (any value); text that is not JSON stays text, with
+// the parser's reason; empty is null.
+ApiResponse decodeAnswer(int status, const QByteArray& body) {
   const QByteArray trimmed = body.trimmed();
-  if (trimmed.isEmpty()) return QJsonValue(QJsonValue::Null);
+  if (trimmed.isEmpty()) return ApiResponse{status, QJsonValue(QJsonValue::Null), {}};
   QJsonParseError error{};
   // An object or a list is parsed as it is; wrapping copies the whole body (megabytes for a pull).
-  if (trimmed.front() == '{' || trimmed.front() == '[') {
+  const bool container = trimmed.front() == '{' || trimmed.front() == '[';
+  if (container) {
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error == QJsonParseError::NoError) return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    if (error.error == QJsonParseError::NoError)
+      return ApiResponse{status, doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()), {}};
   }
-  const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]", &error);
-  if (error.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1) return doc.array().at(0);
-  return QJsonValue(QString::fromUtf8(body));
+  QJsonParseError wrappedError{};
+  const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]", &wrappedError);
+  if (wrappedError.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1)
+    return ApiResponse{status, doc.array().at(0), {}};
+  // The offset is told in the body as it came (the wrapped text has one byte more in front).
+  const QString reason = container ? QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset)
+                                   : QStringLiteral("%1 at offset %2").arg(wrappedError.errorString()).arg(std::max(0, wrappedError.offset - 1));
+  return ApiResponse{status, QJsonValue(QString::fromUtf8(body)), reason};
 }
 
 // The connection failed below HTTP (network and proxy errors). A status may already have
@@ -78,6 +88,7 @@ ApiErrorKind kindOf(QNetworkReply::NetworkError error) {
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::BackgroundRequestNotAllowedError:
     case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ContentReSendError:  // the connection closed and the write was not repeated
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
@@ -88,6 +99,46 @@ ApiErrorKind kindOf(QNetworkReply::NetworkError error) {
   }
 }
 
+// A write without an idempotency key must reach the server at most once. Qt's HTTP stack sends a
+// request again by itself when the connection closes before any answer; it can do that only
+// when it can rewind the body. This body reads once and refuses to rewind, so such a re-send
+// fails the reply (ContentReSendError) instead of repeating the write.
+class SinglePassBody : public QIODevice {
+ public:
+  explicit SinglePassBody(QByteArray bytes, QObject* parent) : QIODevice(parent), bytes_(std::move(bytes)) {
+    open(QIODevice::ReadOnly);
+  }
+  bool isSequential() const override { return true; }
+  bool reset() override { return false; }
+  bool seek(qint64) override { return false; }
+  qint64 bytesAvailable() const override { return remaining() + QIODevice::bytesAvailable(); }
+  bool atEnd() const override { return remaining() == 0 && QIODevice::atEnd(); }
+
+ protected:
+  qint64 readData(char* out, qint64 max) override {
+    const qint64 n = std::min(max, remaining());
+    if (n <= 0) return -1;
+    std::memcpy(out, bytes_.constData() + offset_, static_cast<size_t>(n));
+    offset_ += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  qint64 remaining() const { return bytes_.size() - offset_; }
+
+  QByteArray bytes_;
+  qint64 offset_ = 0;
+};
+
+bool isRead(const QByteArray& method) { return method == "GET" || method == "HEAD"; }
+
+bool carriesIdempotencyKey(const ExtraHeaders& headers) {
+  for (const auto& [name, value] : headers) {
+    if (name.compare("X-Idempotency-Key", Qt::CaseInsensitive) == 0 && !value.isEmpty()) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -118,6 +169,7 @@ ApiClient::ApiClient(Options options, QObject* parent) : ApiClient(std::move(opt
 
 ApiClient::ApiClient(Options options, SecureStorageService storage, QObject* parent)
     : QObject(parent), options_(std::move(options)), storage_(std::move(storage)), nam_(new QNetworkAccessManager(this)) {
+  nam_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
   while (options_.baseUrl.endsWith(QLatin1Char('/'))) options_.baseUrl.chop(1);
 }
 
@@ -127,7 +179,8 @@ ApiClient::~ApiClient() {
   // reply from here on, and reads it as cancelled.
   // A finished reply whose coroutine has not resumed yet is handed over too: deleting it with
   // the manager would leave that coroutine a dangling reply to clean up.
-  for (QNetworkReply* reply : nam_->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
+  // Replies of single-use managers (see send) are grandchildren of the pool.
+  for (QNetworkReply* reply : nam_->findChildren<QNetworkReply*>()) {
     reply->setParent(nullptr);
     if (!reply->isFinished()) reply->abort();
   }
@@ -193,6 +246,12 @@ QCoro::Task<ApiClient::Attempt> ApiClient::send(QNetworkAccessManager* nam, Opti
   if (!request.query.isEmpty()) url.setQuery(QString::fromLatin1(encodeQuery(request.query)), QUrl::StrictMode);
 
   QNetworkRequest req(url);
+  // A redirect is an answer like any other outside 200..299: following it would turn a write into
+  // a GET of another address and take that answer as the write's success.
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  // The server keeps no state in cookies: none is stored, none is sent.
+  req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+  req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
   req.setRawHeader("Content-Type", "application/json");
   req.setRawHeader("Accept", "application/json");
   for (const auto& [name, value] : request.headers) req.setRawHeader(name, value);
@@ -203,13 +262,28 @@ QCoro::Task<ApiClient::Attempt> ApiClient::send(QNetworkAccessManager* nam, Opti
     attempt.hadToken = true;
   }
 
-  QPointer<QNetworkReply> reply = request.body.isPresent()
-                                      ? nam->sendCustomRequest(req, request.method, request.body.bytes())
-                                      : nam->sendCustomRequest(req, request.method);
-  // Through the guarded pointer: a finished reply dies with its manager when the client goes
+  // A write without a key goes once, on a connection of its own: a kept-alive connection that the
+  // server closed while idle would otherwise fail it for nothing, and Qt may not repeat it.
+  const bool sendOnce = !isRead(request.method) && !carriesIdempotencyKey(request.headers);
+  QPointer<QNetworkAccessManager> singleUse;
+  QPointer<QNetworkReply> reply;
+  if (sendOnce) {
+    singleUse = new QNetworkAccessManager(nam);
+    singleUse->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    req.setHeader(QNetworkRequest::ContentLengthHeader, request.body.bytes().size());
+    auto* body = new SinglePassBody(request.body.bytes(), singleUse);
+    reply = singleUse->sendCustomRequest(req, request.method, body);
+    body->setParent(reply);
+  } else {
+    reply = request.body.isPresent() ? nam->sendCustomRequest(req, request.method, request.body.bytes())
+                                     : nam->sendCustomRequest(req, request.method);
+  }
+  // Through the guarded pointers: a finished reply dies with its manager when the client goes
   // before this frame resumes.
-  const auto cleanup = qScopeGuard([reply] {
+  const auto cleanup = qScopeGuard([reply, singleUse] {
     if (reply) reply->deleteLater();
+    if (singleUse) singleUse->deleteLater();  // closes its connection
   });
   // Owned by this frame: the signal that ends the wait is delivered from the event loop.
   QPointer<ReplyWatch> watch = new ReplyWatch(reply, options.connectTimeout, options.receiveTimeout);
@@ -232,7 +306,7 @@ QCoro::Task<ApiClient::Attempt> ApiClient::send(QNetworkAccessManager* nam, Opti
                                                                                          : QStringLiteral("Receiving"))
                                              .arg(limit.count()));
   } else if (status != 0 && !transportBroke(reply->error()) && !cutShort(reply.data(), body)) {
-    ApiResponse response{status, decodeBody(body)};
+    ApiResponse response = decodeAnswer(status, body);
     if (status >= 200 && status <= 299) {
       attempt.response = std::move(response);
     } else {
@@ -332,16 +406,12 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::attemptRefresh() {
     qCInfo(apiLog) << "No refresh token stored; the session ends";
     co_return RefreshOutcome{RefreshOutcome::Result::refused, {}, {}};
   }
-  // A client of its own: no bearer token and no 401 handling, but the usual time-outs.
-  std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> refreshNam(
-      new QNetworkAccessManager(), [](QNetworkAccessManager* nam) {
-        nam->clearConnectionCache();  // used once: do not keep its connection open
-        nam->deleteLater();
-      });
+  // Sent as it is: no bearer token and no 401 handling, but the usual time-outs. Being a write
+  // without a key, it goes once on a connection of its own.
   OrderedJsonObject body;
   body.insert(QStringLiteral("refresh_token"), *refreshToken);
   PreparedRequest refresh{"POST", QStringLiteral("/auth/refresh"), {}, JsonBody(body), {}};
-  Attempt attempt = co_await send(refreshNam.get(), options_, std::move(refresh), std::nullopt);
+  Attempt attempt = co_await send(nam_, options_, std::move(refresh), std::nullopt);
   if (!self) throw ApiException(ApiErrorKind::cancelled, QStringLiteral("The client was closed."));
   if (attempt.response) {
     const QJsonValue token = attempt.response->data.toObject().value(QStringLiteral("access_token"));

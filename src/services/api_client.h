@@ -23,6 +23,11 @@
 //   no answer (time-out, no connection) keeps the session and fails the waiting requests with
 //   that network error.
 // - A 426 whose body has an object "detail" publishes that release policy on `upgradeRequired`.
+// - No redirect is followed (a 3xx fails the call like any other status) and no cookie is kept.
+// - A write without "X-Idempotency-Key" reaches the server at most once: it goes on a connection
+//   of its own, and a connection that closes before any answer fails it as a connection error.
+//   Reads and keyed writes (the sync queue's) share the pooled connections, where the HTTP stack
+//   may send them again after such a close.
 // - Coroutines of a client must not outlive it: the owner awaits its calls or outlives them.
 
 #include <QByteArray>

@@ -13,6 +13,8 @@
 struct ApiResponse {
   int statusCode = 0;
   QJsonValue data;
+  // Set when the body was not JSON (`data` then holds its text): the parser's error and offset.
+  QString notJsonReason;
 };
 
 // How a request failed.

@@ -178,7 +178,11 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
       error = std::current_exception();
     }
     if (!self) co_return;
-    if (skipped) break;
+    if (skipped) {
+      // A sign-in can ask for its forced pass while this one looked at the session: look again.
+      if (!rerunRequested_ && !forceRequested_) break;
+      continue;
+    }
     if (error) {
       syncLog(QString::fromUtf8("flush failed"), describe(error));
       if (!forceRequested_ && !rerunRequested_) {

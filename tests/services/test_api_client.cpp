@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -367,6 +369,87 @@ class ApiClientTest : public QObject {
     server->releaseHangs();
     QVERIFY(r.error);
     QCOMPARE(r.error->kind(), ApiErrorKind::cancelled);
+  }
+
+  // A write without a key reaches the server at most once: when the connection closes before
+  // any answer, the caller is told, and the HTTP stack does not send it again (a second sign-in,
+  // a second one-time code). It also never goes out on a connection an earlier request left open.
+  void writeWithoutKeyIsSentOnce_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("warmConnection");
+    QTest::newRow("sign-in on a new connection") << "POST" << false;
+    QTest::newRow("sign-in after a kept-alive read") << "POST" << true;
+    QTest::newRow("body-less delete after a kept-alive read") << "DELETE" << true;
+  }
+  void writeWithoutKeyIsSentOnce() {
+    QFETCH(QString, method);
+    QFETCH(bool, warmConnection);
+    FakeResponse lost = FakeResponse::json(QJsonObject{{"access_token", "a"}});
+    lost.dropConnection = true;
+    server->onResponse(method, "/api/v1/auth/login", lost);
+    server->onJson("GET", "/api/v1/warm", 200, QJsonObject{});
+    ApiClient client(options());
+    if (warmConnection) QVERIFY(call(client.get("/warm")).response);
+
+    const auto r = call(method == "POST" ? client.post("/auth/login", QJsonObject{{"email", "a@b.tz"}})
+                                         : client.del("/auth/login"));
+
+    QVERIFY(r.error);
+    QCOMPARE(r.error->kind(), ApiErrorKind::connectionError);
+    QCOMPARE(server->countOf(method, "/api/v1/auth/login"), 1);
+    if (method == "POST") QCOMPARE(server->requestsTo("POST", "/api/v1/auth/login")[0].json()["email"].toString(), QString("a@b.tz"));
+  }
+
+  // Redirects are answers like any other outside 200..299; the other address is never asked.
+  void redirectsAreNotFollowed_data() {
+    QTest::addColumn<int>("status");
+    for (int status : {301, 302, 303, 307, 308}) QTest::newRow(qPrintable(QString::number(status))) << status;
+  }
+  void redirectsAreNotFollowed() {
+    QFETCH(int, status);
+    FakeResponse redirect = FakeResponse::empty(status);
+    redirect.headers.insert("Location", server->baseUrl() + "/elsewhere");
+    server->onResponse("POST", "/api/v1/things", redirect);
+    server->onResponse("GET", "/api/v1/things", redirect);
+    server->onJson("GET", "/elsewhere", 200, QJsonObject{{"id", "x"}});
+    ApiClient client(options());
+
+    for (const auto& r : {call(client.post("/things", QJsonObject{{"a", 1}})), call(client.get("/things"))}) {
+      QVERIFY(r.error);
+      QCOMPARE(r.error->kind(), ApiErrorKind::badResponse);
+      QCOMPARE(r.error->statusCode(), status);
+    }
+    QCOMPARE(server->countOf("GET", "/elsewhere") + server->countOf("POST", "/elsewhere"), 0);
+  }
+
+  void cookiesAreNeitherKeptNorSent() {
+    FakeResponse withCookie = FakeResponse::json(QJsonObject{});
+    withCookie.headers.insert("Set-Cookie", "session=abc; Path=/");
+    server->onResponse("GET", "/api/v1/first", withCookie);
+    server->onJson("GET", "/api/v1/second", 200, QJsonObject{});
+    ApiClient client(options());
+    QVERIFY(call(client.get("/first")).response);
+    QVERIFY(call(client.get("/second")).response);
+    QVERIFY(server->requestsTo("GET", "/api/v1/second")[0].header("Cookie").isEmpty());
+  }
+
+  // An answer that ends before its declared length is a lost connection, not a short success.
+  void answerCutShortIsAConnectionError() {
+    QTcpServer raw;
+    QVERIFY(raw.listen(QHostAddress::LocalHost));
+    QObject::connect(&raw, &QTcpServer::newConnection, &raw, [&raw] {
+      QTcpSocket* socket = raw.nextPendingConnection();
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+        if (!socket->readAll().contains("\r\n\r\n")) return;
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"id\": \"x\"}");
+        socket->flush();
+        socket->disconnectFromHost();
+      });
+    });
+    ApiClient client(ApiClient::Options{QString("http://127.0.0.1:%1").arg(raw.serverPort()), 5s, 5s});
+    const auto r = call(client.get("/short"));
+    QVERIFY(r.error);
+    QCOMPARE(r.error->kind(), ApiErrorKind::connectionError);
   }
 
   void sharedClientComesFromItsProvider() {

@@ -80,7 +80,7 @@ FakeServer::FakeServer(int port) : server_(std::make_unique<httplib::Server>()) 
     for (auto it = answer.headers.begin(); it != answer.headers.end(); ++it) {
       res.set_header(it.key().toStdString(), it.value().toStdString());
     }
-    if (answer.dropConnection) {
+    if (answer.dropConnection || loseAllAnswers_) {
       // Cut the connection before a single byte of the answer leaves: the client sees the
       // connection end without any answer, as when a server dies after storing the write.
       shutdownConnection(req.remote_port);
@@ -195,6 +195,8 @@ FakeResponse FakeServer::dispatch(RecordedRequest& request) {
   }
   return answer;
 }
+
+void FakeServer::setLoseAllAnswers(bool on) { loseAllAnswers_ = on; }
 
 std::vector<RecordedRequest> FakeServer::requests() const {
   std::lock_guard lock(mutex_);

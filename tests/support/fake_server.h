@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrlQuery>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -89,6 +90,10 @@ class FakeServer {
   // that was already handled gets the first answer again and the handler does not run.
   void setIdempotencyDedup(bool on);
 
+  // While on, every answer is lost on the way: requests are recorded and handled as usual (a
+  // deduplicated write is stored once), then the connection closes before a byte of the answer.
+  void setLoseAllAnswers(bool on);
+
  private:
   struct Route {
     QString method;
@@ -109,6 +114,7 @@ class FakeServer {
   std::vector<RecordedRequest> requests_;
   std::map<QString, FakeResponse> idempotentAnswers_;
   bool dedup_ = false;
+  std::atomic<bool> loseAllAnswers_{false};
 
   std::mutex hangMutex_;
   std::condition_variable hangReleased_;

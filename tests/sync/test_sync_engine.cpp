@@ -1,4 +1,5 @@
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -240,7 +241,16 @@ class SyncEngineTest : public QObject {
     QCOMPARE(f->row(waiting).status, qint64(oneForced ? SyncQueueStatus::completed : SyncQueueStatus::waitingRetry));
   }
 
+  // A row that names a branch goes only while that branch is the active one, also when no
+  // branch is active at all; a row without a branch always goes.
+  void rowOfAnotherBranchIsFailedWithoutSending_data() {
+    QTest::addColumn<bool>("activeBranchStored");
+    QTest::newRow("another branch active") << true;
+    QTest::newRow("no branch active") << false;
+  }
   void rowOfAnotherBranchIsFailedWithoutSending() {
+    QFETCH(bool, activeBranchStored);
+    if (!activeBranchStored) await(f->store->remove(QStringLiteral("active_branch")));
     const qint64 other = f->queue("customer", "PUT", "/sales/customers/a", obj("{}"), "a", "b2");
     const qint64 noBranch = f->queue("customer", "PUT", "/sales/customers/b", obj("{}"), "b", std::nullopt);
     f->server.onJson("PUT", "^/api/v1/sales/customers/.*", 200, QJsonObject{});
@@ -254,18 +264,123 @@ class SyncEngineTest : public QObject {
     QCOMPARE(f->row(noBranch).status, qint64(SyncQueueStatus::completed));
   }
 
+  // Not even a pull goes out without a session, whether writes wait or not.
+  void withoutSessionNothingIsSent_data() {
+    QTest::addColumn<bool>("queued");
+    QTest::newRow("a write queued") << true;
+    QTest::newRow("queue empty") << false;
+  }
   void withoutSessionNothingIsSent() {
+    QFETCH(bool, queued);
     f->store->clear();
-    const qint64 id = f->queue("customer", "PUT", "/sales/customers/a", obj("{}"), "a", std::nullopt);
+    const qint64 id = queued ? f->queue("customer", "PUT", "/sales/customers/a", obj("{}"), "a", std::nullopt) : 0;
     f->clock->timeScale = 0.0;
 
     f->flush(true);
+    f->flush();
     QCoreApplication::processEvents();
 
     QVERIFY(f->server.requests().empty());
     QVERIFY(!f->engine().hasRetryTimer());
-    QCOMPARE(f->row(id).status, qint64(SyncQueueStatus::pending));
-    QCOMPARE(f->row(id).attemptCount, qint64(0));
+    if (queued) {
+      QCOMPARE(f->row(id).status, qint64(SyncQueueStatus::pending));
+      QCOMPARE(f->row(id).attemptCount, qint64(0));
+    }
+  }
+
+  // A sign-in has stored its session but the local data still names the previous account, so
+  // the pass that looks now is skipped; the sign-in then settles the owner and asks for a forced
+  // pass while that pass is still ending. The forced pass runs right after it.
+  void forcedPassAskedDuringASkippedPassRuns() {
+    await(LocalDataOwner(f->db()).record(DataOwnerIds{"t-9", "u-9"}));
+    const qint64 id = f->queue("customer", "PUT", "/sales/customers/a", obj("{}"), "a");
+    f->server.onJson("PUT", "/api/v1/sales/customers/a", 200, QJsonObject{});
+    SyncEngine& engine = f->engine();
+
+    auto series = engine.flush();
+    QVERIFY(engine.isFlushing());
+    f->store->setValue(QStringLiteral("tenant_id"), QStringLiteral("t-9"));
+    f->store->setValue(QStringLiteral("user_id"), QStringLiteral("u-9"));
+    await(engine.flush(true));
+    await(std::move(series));
+
+    QVERIFY(!engine.isFlushing());
+    QCOMPARE(f->row(id).status, qint64(SyncQueueStatus::completed));
+    QCOMPARE(f->server.countOf("GET", "/api/v1/sync/pull"), 1);
+  }
+
+  // A redirect is an answer outside 200..299: the sale waits under its device id and nothing is
+  // sent to the other address.
+  void redirectedWriteIsNotTakenAsSuccess_data() {
+    QTest::addColumn<int>("status");
+    QTest::newRow("302") << 302;
+    QTest::newRow("303") << 303;
+    QTest::newRow("307") << 307;
+  }
+  void redirectedWriteIsNotTakenAsSuccess() {
+    QFETCH(int, status);
+    insertLocalOrder(*f, "dev-1");
+    const qint64 id = f->queue("sale_order", "POST", "/sales/orders", obj(R"({"total_amount":3000})"), "dev-1");
+    FakeResponse redirect = FakeResponse::empty(status);
+    redirect.headers.insert("Location", f->server.baseUrl() + "/portal");
+    f->server.onResponse("POST", "/api/v1/sales/orders", redirect);
+    f->server.onJson("GET", "/portal", 200, QJsonObject{{"id", "portal-page"}});
+    f->server.onJson("POST", "/portal", 201, QJsonObject{{"id", "portal-page"}});
+
+    f->flush();
+
+    QCOMPARE(f->server.countOf("GET", "/portal") + f->server.countOf("POST", "/portal"), 0);
+    const SyncQueueData row = f->row(id);
+    QCOMPARE(row.status, qint64(SyncQueueStatus::waitingRetry));
+    QCOMPARE(row.attemptCount, qint64(1));
+    QVERIFY(!row.entityServerId);
+    QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_sale_orders WHERE id = 'dev-1' AND sync_status = 1"), 1);
+  }
+
+  void redirectedPullKeepsItsMark() {
+    FakeResponse redirect = FakeResponse::empty(302);
+    redirect.headers.insert("Location", f->server.baseUrl() + "/portal");
+    f->server.onResponse("GET", "/api/v1/sync/pull", redirect);
+    f->server.onJson("GET", "/portal", 200, QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
+
+    f->flush();
+
+    QCOMPARE(f->server.countOf("GET", "/portal"), 0);
+    QCOMPARE(f->scalar("SELECT COUNT(*) FROM sync_meta"), 0);
+  }
+
+  // Only a network failure arms the retry timer; a refusal or a broken answer waits for the
+  // next trigger.
+  void retryTimerOnlyAfterANetworkFailure_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<bool>("timer");
+    QTest::newRow("connection lost") << 200 << QByteArray("{}") << true << true;
+    QTest::newRow("server error") << 500 << QByteArray("{}") << false << false;
+    QTest::newRow("not JSON") << 200 << QByteArray("{\"pulled_at\": nope}") << false << false;
+  }
+  void retryTimerOnlyAfterANetworkFailure() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, dropped);
+    QFETCH(bool, timer);
+    sync_test::SyncLogCapture log;
+    FakeResponse answer = FakeResponse::empty(status);
+    answer.body = body;
+    answer.dropConnection = dropped;
+    f->server.onResponse("GET", "/api/v1/sync/pull", answer);
+    f->clock->timeScale = 100.0;  // an armed timer stays armed
+
+    f->flush();
+
+    QCOMPARE(f->engine().hasRetryTimer(), timer);
+    QCOMPARE(log.count("flush failed"), 1);
+    if (!dropped && status == 200) {
+      // The parser's own reason and where it stopped, not only "not an object".
+      const QString lines = log.all().join('\n');
+      QVERIFY2(lines.contains(QRegularExpression("illegal value at offset \\d+")), qPrintable(lines));
+    }
   }
 
   void undecodablePayloadBacksOffAndIsGivenUpAtTheSeventh() {

@@ -45,16 +45,15 @@ class SyncReliabilityTest : public QObject {
   void init() { f = std::make_unique<SyncFixture>(); }
   void cleanup() { f.reset(); }
 
-  // The server stores the sale, but its answer never arrives.
+  // The server stores the sale, but no answer of the first pass arrives, not even to a re-send
+  // by the HTTP stack: only the engine's next pass can deliver it, and it must reuse the key.
   void lostReplyIsResentWithTheSameKeyAndStoredOnce() {
     f->server.setIdempotencyDedup(true);
     auto stored = std::make_shared<std::atomic<int>>(0);
     f->server.on("POST", "/api/v1/sales/orders", [stored](const RecordedRequest&) {
-      FakeResponse answer = FakeResponse::json(201, QJsonObject{{"id", "srv-1"}});
-      answer.dropConnection = stored->fetch_add(1) == 0;
-      return answer;
+      stored->fetch_add(1);
+      return FakeResponse::json(201, QJsonObject{{"id", "srv-1"}});
     });
-    // The server's view, which the pull of the first pass already brings.
     f->server.on("GET", "/api/v1/sync/pull", [stored](const RecordedRequest&) {
       QJsonArray orders;
       if (*stored > 0)
@@ -65,20 +64,77 @@ class SyncReliabilityTest : public QObject {
     });
     insertOrder(*f, "dev-1");
     const qint64 id = f->queue("sale_order", "POST", "/sales/orders", obj(R"({"total_amount":1000})"), "dev-1");
+    f->clock->timeScale = 100.0;  // the retry timer stays out of the way
 
-    // Qt itself may re-send once on the closed connection; either way the same key goes again.
+    f->server.setLoseAllAnswers(true);
     f->flush();
-    f->flush();
+    const size_t firstPass = f->sent("POST", "/sales/orders").size();
+    QVERIFY(firstPass >= 1);
+    QCOMPARE(f->row(id).status, qint64(SyncQueueStatus::pending));  // held for the next pass, due at once
+    QCOMPARE(f->text("SELECT id FROM local_sale_orders"), QString("dev-1"));
+
+    f->server.setLoseAllAnswers(false);
+    f->flush();  // unforced: a held row needs no forced pass
 
     const auto sent = f->sent("POST", "/sales/orders");
-    QCOMPARE(sent.size(), size_t(2));
-    QCOMPARE(sent[1].header("X-Idempotency-Key"), sent[0].header("X-Idempotency-Key"));
+    QCOMPARE(sent.size(), firstPass + 1);
+    for (const RecordedRequest& request : sent) QCOMPARE(request.header("X-Idempotency-Key"), f->row(id).operationId);
     QCOMPARE(stored->load(), 1);
     QCOMPARE(f->row(id).status, qint64(SyncQueueStatus::completed));
     QCOMPARE(f->row(id).entityServerId, std::optional<QString>("srv-1"));
     QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_sale_orders"), 1);
     QCOMPARE(f->text("SELECT id FROM local_sale_orders"), QString("srv-1"));
     QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_sale_order_items"), 1);
+  }
+
+  // An edit made offline to a record made offline is still queued when the create is accepted:
+  // the re-key keeps the record marked, so the pull (of customers; services are refreshed by
+  // their own list) does not overwrite the edit.
+  void offlineEditSurvivesThePullWhileQueued_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("createPath");
+    QTest::addColumn<QString>("editMethod");
+    QTest::addColumn<QString>("pullKey");  // a kind the pull does not know is ignored
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("marker");
+    QTest::newRow("customer") << "customer" << "/sales/customers" << "PUT" << "customers" << "local_customers" << "is_dirty";
+    QTest::newRow("service") << "service" << "/services" << "PATCH" << "services" << "local_services" << "sync_status";
+  }
+  void offlineEditSurvivesThePullWhileQueued() {
+    QFETCH(QString, kind);
+    QFETCH(QString, createPath);
+    QFETCH(QString, editMethod);
+    QFETCH(QString, pullKey);
+    QFETCH(QString, table);
+    QFETCH(QString, marker);
+    if (kind == "customer") {
+      insertCustomer(*f, "dev-c", "Edited offline");
+    } else {
+      const LocalServicesCompanion service{.id = QStringLiteral("dev-c"), .tenantId = QStringLiteral("t1"),
+                                           .name = QStringLiteral("Edited offline"), .syncStatus = qint64(1)};
+      await(f->container->read(servicesDaoProvider).insertService(service));
+    }
+    f->queue(kind, "POST", createPath, obj(R"({"name":"First name"})"), "dev-c");
+    const qint64 edit = f->queue(kind, editMethod, createPath + "/dev-c", obj(R"({"name":"Edited offline"})"), "dev-c");
+    f->server.onJson("POST", "/api/v1" + createPath, 201, QJsonObject{{"id", "srv-c"}});
+    f->server.onJson(editMethod, "/api/v1" + createPath + "/srv-c", 500, QJsonObject{});
+    const QJsonObject copy{{"id", "srv-c"}, {"tenant_id", "t1"}, {"name", "First name"}};
+    f->server.onJson("GET", "/api/v1/sync/pull", 200,
+                     QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}, {pullKey, QJsonArray{copy}}});
+    const std::string where = " FROM " + table.toStdString() + " WHERE id = 'srv-c'";
+
+    f->flush();
+
+    QCOMPARE(f->row(edit).status, qint64(SyncQueueStatus::waitingRetry));
+    QCOMPARE(f->text("SELECT name" + where), QString("Edited offline"));
+    QCOMPARE(f->scalar("SELECT " + marker.toStdString() + where), 1);
+
+    // Once the edit is accepted too, the record follows the server again.
+    f->server.onJson(editMethod, "/api/v1" + createPath + "/srv-c", 200, QJsonObject{});
+    f->flush(true);
+    QCOMPARE(f->row(edit).status, qint64(SyncQueueStatus::completed));
+    QCOMPARE(f->scalar("SELECT " + marker.toStdString() + where), 0);
+    if (kind == "customer") QCOMPARE(f->text("SELECT name" + where), QString("First name"));
   }
 
   // The process stopped while a row was being sent.

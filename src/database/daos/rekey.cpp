@@ -1,5 +1,6 @@
 #include "database/daos/rekey.h"
 
+#include "database/daos/sync_dao.h"
 #include "database/query.h"
 
 #include <QJsonArray>
@@ -7,6 +8,7 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <string>
 #include <vector>
 
 namespace rekey {
@@ -87,6 +89,14 @@ int rewriteQueuedReferences(DbJobContext& c, const QString& oldId, const QString
                    {change.endpoint, change.payload, change.id});
   }
   return int(changes.size());
+}
+
+bool hasOtherUnfinishedWrite(DbJobContext& c, const QString& entityType, const QString& localId) {
+  return query::scalar(c,
+                       "SELECT COUNT(*) FROM \"sync_queue\" WHERE \"entity_type\" = ? AND \"entity_local_id\" = ? AND "
+                       "\"status\" NOT IN (" + std::to_string(SyncQueueStatus::completed) + ", " +
+                           std::to_string(SyncQueueStatus::inFlight) + ")",
+                       {entityType, localId}) > 0;
 }
 
 bool exists(DbJobContext& c, const char* table, const QString& id) {

@@ -55,7 +55,8 @@ QCoro::Task<void> SalesDao::resolveCustomerLocalId(QString localId, QString serv
         // The server's copy arrived first: keep it, drop the device row.
         query::execute(c, "local_customers", "DELETE FROM \"local_customers\" WHERE \"id\" = ?", {localId});
       } else {
-        query::updateByKey(c, LocalCustomersCompanion{.id = serverId, .isDirty = false}, localId);
+        const bool stillChanged = rekey::hasOtherUnfinishedWrite(c, QStringLiteral("customer"), localId);
+        query::updateByKey(c, LocalCustomersCompanion{.id = serverId, .isDirty = stillChanged}, localId);
       }
       query::execute(c, "local_sale_orders", "UPDATE \"local_sale_orders\" SET \"customer_id\" = ? WHERE \"customer_id\" = ?",
                      {serverId, localId});

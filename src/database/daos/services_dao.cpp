@@ -47,7 +47,8 @@ QCoro::Task<void> ServicesDao::resolveServiceLocalId(QString localId, QString se
       if (localId != serverId && rekey::exists(c, "local_services", serverId)) {
         query::execute(c, "local_services", "DELETE FROM \"local_services\" WHERE \"id\" = ?", {localId});
       } else {
-        query::updateByKey(c, LocalServicesCompanion{.id = serverId, .syncStatus = qint64(0)}, localId);
+        const bool stillChanged = rekey::hasOtherUnfinishedWrite(c, QStringLiteral("service"), localId);
+        query::updateByKey(c, LocalServicesCompanion{.id = serverId, .syncStatus = qint64(stillChanged ? 1 : 0)}, localId);
       }
       rekey::rewriteQueuedReferences(c, localId, serverId);
     });
