@@ -1,9 +1,5 @@
 #include "services/sync_engine.h"
 
-#include "database/daos/accounting_dao.h"
-#include "database/daos/inventory_dao.h"
-#include "database/daos/sales_dao.h"
-#include "database/daos/services_dao.h"
 #include "database/daos/sync_dao.h"
 #include "platform/clock.h"
 #include "services/secure_storage_service.h"
@@ -78,15 +74,10 @@ ExtraHeaders idempotencyHeader(const QString& operationId) {
 
 }  // namespace
 
-SyncEngine::SyncEngine(SyncDao& syncDao, SalesDao& salesDao, AccountingDao& accountingDao, ServicesDao& servicesDao,
-                       InventoryDao& inventoryDao, SyncRepository& syncRepository, ApiClient& apiClient,
-                       LocalDataOwner dataOwner, QObject* parent)
+SyncEngine::SyncEngine(SyncDao& syncDao, SyncRepository& syncRepository, ApiClient& apiClient, LocalDataOwner dataOwner,
+                       QObject* parent)
     : QObject(parent),
       syncDao_(syncDao),
-      salesDao_(salesDao),
-      accountingDao_(accountingDao),
-      servicesDao_(servicesDao),
-      inventoryDao_(inventoryDao),
       syncRepository_(syncRepository),
       apiClient_(apiClient),
       dataOwner_(dataOwner) {
@@ -261,12 +252,10 @@ QCoro::Task<bool> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds a
     if (!self) co_return false;
     const std::optional<QString> serverId = serverIdOf(response.data);
     if (row.httpMethod.toUpper() == QLatin1String("POST") && serverId) {
-      auto resolve = resolveEntity(row.entityType, row.entityLocalId, *serverId);
-      co_await std::move(resolve);
+      auto complete = syncDao_.completeCreate(row.id, row.entityType, row.entityLocalId, *serverId);
+      co_await std::move(complete);
       if (!self) co_return false;
       reKeyed = true;
-      auto mark = syncDao_.markServerIdResolved(row.id, *serverId);
-      co_await std::move(mark);
       syncLog(QString::fromUtf8("completed id=%1 resolved serverId=%2").arg(row.id).arg(*serverId));
     } else {
       auto mark = syncDao_.markCompleted(row.id);
@@ -326,23 +315,6 @@ QCoro::Task<void> SyncEngine::recordFailure(SyncQueueData row, std::exception_pt
   if (status == 409 && self && !disposed_) emit conflicts(ConflictEvent{row.id, row.entityType});
   if (status == 426) syncLog(QString::fromUtf8("held id=%1 until the app is upgraded").arg(row.id));
   else if (status == 0 || isNetworkFailure(error)) syncLog(QString::fromUtf8("held id=%1 for reconnect (no backoff)").arg(row.id));
-}
-
-QCoro::Task<void> SyncEngine::resolveEntity(QString entityType, QString localId, QString serverId) {
-  QCoro::Task<void> resolve;
-  if (entityType == QLatin1String("sale_order"))
-    resolve = salesDao_.resolveOrderLocalId(localId, serverId);
-  else if (entityType == QLatin1String("expense"))
-    resolve = accountingDao_.resolveExpenseLocalId(localId, serverId);
-  else if (entityType == QLatin1String("customer"))
-    resolve = salesDao_.resolveCustomerLocalId(localId, serverId);
-  else if (entityType == QLatin1String("service"))
-    resolve = servicesDao_.resolveServiceLocalId(localId, serverId);
-  else if (entityType == QLatin1String("product"))
-    resolve = inventoryDao_.resolveProductLocalId(localId, serverId);
-  else
-    co_return;  // other kinds ("stock_movement" among them) keep their local row as it is
-  co_await std::move(resolve);
 }
 
 QCoro::Task<void> SyncEngine::settleLocalChange(QString entityType, QString entityLocalId) {

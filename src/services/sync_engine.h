@@ -26,10 +26,6 @@
 #include <exception>
 
 class SyncDao;
-class SalesDao;
-class AccountingDao;
-class ServicesDao;
-class InventoryDao;
 struct SyncQueueData;
 
 // One queued write that the server answered with 409.
@@ -41,9 +37,8 @@ struct ConflictEvent {
 class SyncEngine : public QObject {
   Q_OBJECT
  public:
-  SyncEngine(SyncDao& syncDao, SalesDao& salesDao, AccountingDao& accountingDao, ServicesDao& servicesDao,
-             InventoryDao& inventoryDao, SyncRepository& syncRepository, ApiClient& apiClient,
-             LocalDataOwner dataOwner, QObject* parent = nullptr);
+  SyncEngine(SyncDao& syncDao, SyncRepository& syncRepository, ApiClient& apiClient, LocalDataOwner dataOwner,
+             QObject* parent = nullptr);
   ~SyncEngine() override;
 
   // Starts a series of passes, or asks the running one for one more pass. Never fails: errors
@@ -70,16 +65,11 @@ class SyncEngine : public QObject {
   // when `account` is no longer the stored one.
   QCoro::Task<bool> processQueueItem(SyncQueueData row, DataOwnerIds account);
   QCoro::Task<void> recordFailure(SyncQueueData row, std::exception_ptr error);
-  QCoro::Task<void> resolveEntity(QString entityType, QString localId, QString serverId);
   QCoro::Task<void> settleLocalChange(QString entityType, QString entityLocalId);
   void scheduleRetry();
   static bool isNetworkFailure(std::exception_ptr error);
 
   SyncDao& syncDao_;
-  SalesDao& salesDao_;
-  AccountingDao& accountingDao_;
-  ServicesDao& servicesDao_;
-  InventoryDao& inventoryDao_;
   SyncRepository& syncRepository_;
   ApiClient& apiClient_;
   LocalDataOwner dataOwner_;
@@ -94,8 +84,6 @@ class SyncEngine : public QObject {
 
 inline const Provider<SyncEngine> syncEngineProvider{
     "syncEngineProvider", [](ProviderContainer& c) {
-      return std::make_shared<SyncEngine>(c.read(syncDaoProvider), c.read(salesDaoProvider),
-                                          c.read(accountingDaoProvider), c.read(servicesDaoProvider),
-                                          c.read(inventoryDaoProvider), c.read(syncRepositoryProvider),
-                                          c.read(apiClientProvider), LocalDataOwner(c.read(appDatabaseProvider)));
+      return std::make_shared<SyncEngine>(c.read(syncDaoProvider), c.read(syncRepositoryProvider), c.read(apiClientProvider),
+                                          LocalDataOwner(c.read(appDatabaseProvider)));
     }};

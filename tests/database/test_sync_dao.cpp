@@ -45,7 +45,7 @@ class SyncDaoTest : public QObject {
     QTest::qWait(20);
     QCOMPARE(spy.count(), 2);
     const auto first = row(f, 1);
-    QCOMPARE(first.status, SyncQueueStatus::pending);
+    QCOMPARE(first.status, int(SyncQueueStatus::pending));
     QCOMPARE(first.attemptCount, 0);
     QVERIFY(!first.entityServerId && !first.errorMessage);
     QCOMPARE(first.branchId, std::optional<QString>("b1"));
@@ -111,14 +111,14 @@ class SyncDaoTest : public QObject {
     DbFixture::await(dao.markConflict(1, "409"));
     auto r = row(f, 1);
     QCOMPARE(r.attemptCount, 1);
-    QCOMPARE(r.status, SyncQueueStatus::conflict);
+    QCOMPARE(r.status, int(SyncQueueStatus::conflict));
     QCOMPARE(r.errorMessage, std::optional<QString>("409"));
     DbFixture::await(dao.markFailed(1, "400"));
     QCOMPARE(row(f, 1).attemptCount, 1);
     DbFixture::await(dao.resetForRetry(1));
     r = row(f, 1);
     QCOMPARE(r.attemptCount, 0);
-    QCOMPARE(r.status, SyncQueueStatus::pending);
+    QCOMPARE(r.status, int(SyncQueueStatus::pending));
     QVERIFY(!r.errorMessage);
     QCOMPARE(r.nextRetryAt, clock->now());
   }

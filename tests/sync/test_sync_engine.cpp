@@ -101,12 +101,12 @@ class SyncEngineTest : public QObject {
     QTest::addColumn<QString>("errorText");
     QTest::addColumn<int>("conflictEvents");
     const QString refused = "The request returned an invalid status code of %1.";
-    QTest::newRow("400 rejected") << 400 << SyncQueueStatus::failed << 0 << refused.arg(400) << 0;
-    QTest::newRow("422 rejected") << 422 << SyncQueueStatus::failed << 0 << refused.arg(422) << 0;
-    QTest::newRow("409 conflict") << 409 << SyncQueueStatus::conflict << 0 << refused.arg(409) << 1;
-    QTest::newRow("426 held") << 426 << SyncQueueStatus::pending << 0 << "App upgrade required" << 0;
-    QTest::newRow("404 backs off") << 404 << SyncQueueStatus::waitingRetry << 1 << refused.arg(404) << 0;
-    QTest::newRow("500 backs off") << 500 << SyncQueueStatus::waitingRetry << 1 << refused.arg(500) << 0;
+    QTest::newRow("400 rejected") << 400 << int(SyncQueueStatus::failed) << 0 << refused.arg(400) << 0;
+    QTest::newRow("422 rejected") << 422 << int(SyncQueueStatus::failed) << 0 << refused.arg(422) << 0;
+    QTest::newRow("409 conflict") << 409 << int(SyncQueueStatus::conflict) << 0 << refused.arg(409) << 1;
+    QTest::newRow("426 held") << 426 << int(SyncQueueStatus::pending) << 0 << "App upgrade required" << 0;
+    QTest::newRow("404 backs off") << 404 << int(SyncQueueStatus::waitingRetry) << 1 << refused.arg(404) << 0;
+    QTest::newRow("500 backs off") << 500 << int(SyncQueueStatus::waitingRetry) << 1 << refused.arg(500) << 0;
   }
   void outcomeOfAFailedSend() {
     QFETCH(int, status);
@@ -238,7 +238,7 @@ class SyncEngineTest : public QObject {
 
     QVERIFY(!engine.isFlushing());
     QCOMPARE(f->server.countOf("GET", "/api/v1/sync/pull"), 2);
-    QCOMPARE(f->row(waiting).status, qint64(oneForced ? SyncQueueStatus::completed : SyncQueueStatus::waitingRetry));
+    QCOMPARE(f->row(waiting).status, qint64(oneForced ? int(SyncQueueStatus::completed) : int(SyncQueueStatus::waitingRetry)));
   }
 
   // A row that names a branch goes only while that branch is the active one, also when no

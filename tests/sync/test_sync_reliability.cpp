@@ -137,6 +137,28 @@ class SyncReliabilityTest : public QObject {
     if (kind == "customer") QCOMPARE(f->text("SELECT name" + where), QString("First name"));
   }
 
+  // Completing the queue row and moving the sale to the server's id commit together: when one
+  // cannot be written, neither is, and the next pass does both.
+  void reKeyAndCompletionCommitTogether() {
+    insertOrder(*f, "dev-1");
+    const qint64 id = f->queue("sale_order", "POST", "/sales/orders", obj(R"({"total_amount":1000})"), "dev-1");
+    f->server.setIdempotencyDedup(true);
+    f->server.onJson("POST", "/api/v1/sales/orders", 201, QJsonObject{{"id", "srv-1"}});
+    f->exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE OF status ON sync_queue WHEN NEW.status = 4 "
+            "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+
+    f->flush();
+    QVERIFY(f->row(id).status != qint64(SyncQueueStatus::completed));
+    QCOMPARE(f->text("SELECT id FROM local_sale_orders"), QString("dev-1"));
+    QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_sale_order_items WHERE sale_order_id = 'dev-1'"), 1);
+
+    f->exec("DROP TRIGGER refuse");
+    f->flush(true);
+    QCOMPARE(f->row(id).status, qint64(SyncQueueStatus::completed));
+    QCOMPARE(f->text("SELECT id FROM local_sale_orders"), QString("srv-1"));
+    QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_sale_order_items WHERE sale_order_id = 'srv-1'"), 1);
+  }
+
   // The process stopped while a row was being sent.
   void interruptedPassResendsTheRowInFlight() {
     sync_test::SyncLogCapture log;

@@ -150,7 +150,7 @@ class ConflictResolverTest : public QObject {
   // Another unfinished write of the same record keeps the marker: it still has to reach the server.
   void useServerVersionKeepsMarkerWhileOtherWritesWait() {
     f->exec("INSERT INTO local_customers (id, tenant_id, name, is_dirty) VALUES ('c1', 't1', 'Edited here', 1)");
-    const qint64 id = f->queueOutcome("customer", "PUT", "/customers/c1", SyncQueueStatus::conflict, "Conflict", 60);
+    const qint64 id = f->queueOutcome("customer", "PUT", "/customers/c1", int(SyncQueueStatus::conflict), "Conflict", 60);
     f->queue("customer", "PUT", "/customers/local-customer", QJsonObject{{"phone", "+255700000002"}}, "local-customer");
     f->exec("UPDATE sync_queue SET entity_local_id = 'c1'");
 

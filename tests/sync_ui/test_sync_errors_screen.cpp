@@ -54,7 +54,7 @@ class SyncErrorsScreenTest : public QObject {
     QFETCH(bool, withRows);
     if (withRows) {
       f->queue("customer", "POST", "/customers", QJsonObject{}, "c1");
-      f->queueOutcome("sale_order", "POST", "/sales/orders", SyncQueueStatus::completed, {}, 10);
+      f->queueOutcome("sale_order", "POST", "/sales/orders", int(SyncQueueStatus::completed), {}, 10);
     }
     showScreen();
     QVERIFY(waitUntil([&] { return page()->objectName() == "syncErrorsEmpty"; }));
@@ -66,9 +66,9 @@ class SyncErrorsScreenTest : public QObject {
 
   void listsConflictAboveOlderFailedRow() {
     const QString longError = QString("<b>Request rejected</b> ") + QString("the server refused this write ").repeated(20);
-    const qint64 failed = f->queueOutcome("sale_order", "POST", "/sales/orders", SyncQueueStatus::failed, longError, 2 * 3600 + 59);
-    const qint64 conflict = f->queueOutcome("customer", "PUT", "/customers/c1", SyncQueueStatus::conflict, "Conflict", 30);
-    const qint64 quiet = f->queueOutcome("expense", "PATCH", "/expenses/e1", SyncQueueStatus::failed, {}, 3 * 86400);
+    const qint64 failed = f->queueOutcome("sale_order", "POST", "/sales/orders", int(SyncQueueStatus::failed), longError, 2 * 3600 + 59);
+    const qint64 conflict = f->queueOutcome("customer", "PUT", "/customers/c1", int(SyncQueueStatus::conflict), "Conflict", 30);
+    const qint64 quiet = f->queueOutcome("expense", "PATCH", "/expenses/e1", int(SyncQueueStatus::failed), {}, 3 * 86400);
     showScreen();
 
     QVERIFY(listed(3));
@@ -101,8 +101,8 @@ class SyncErrorsScreenTest : public QObject {
   }
 
   void retryAllLeavesEveryRowPendingWithoutAttempts() {
-    const qint64 failed = f->queueOutcome("sale_order", "POST", "/sales/orders", SyncQueueStatus::failed, "Rejected", 600, 7);
-    const qint64 conflict = f->queueOutcome("customer", "PUT", "/customers/c1", SyncQueueStatus::conflict, "Conflict", 60);
+    const qint64 failed = f->queueOutcome("sale_order", "POST", "/sales/orders", int(SyncQueueStatus::failed), "Rejected", 600, 7);
+    const qint64 conflict = f->queueOutcome("customer", "PUT", "/customers/c1", int(SyncQueueStatus::conflict), "Conflict", 60);
     showScreen();
     QVERIFY(listed(2));
     // Signed out, the pass sends nothing and the rows keep what the retry made of them.
@@ -124,14 +124,14 @@ class SyncErrorsScreenTest : public QObject {
   }
 
   void retryOfOneRowSendsItAgain() {
-    const qint64 failed = f->queueOutcome("stock_movement", "POST", "/inventory/movements", SyncQueueStatus::failed, "Rejected", 60, 2);
+    const qint64 failed = f->queueOutcome("stock_movement", "POST", "/inventory/movements", int(SyncQueueStatus::failed), "Rejected", 60, 2);
     f->server.onJson("POST", "/api/v1/inventory/movements", 201, QJsonObject{{"id", "mv-1"}});
     showScreen();
     QVERIFY(listed(1));
 
     QTest::mouseClick(cards(screen)[0]->findChild<QPushButton*>("syncErrorRetry"), Qt::LeftButton);
 
-    QVERIFY(waitUntil([&] { return f->row(failed).status == SyncQueueStatus::completed; }));
+    QVERIFY(waitUntil([&] { return f->row(failed).status == int(SyncQueueStatus::completed); }));
     QCOMPARE(f->sent("POST", "/inventory/movements").size(), size_t(1));
     QVERIFY(listed(0));
   }
@@ -140,7 +140,7 @@ class SyncErrorsScreenTest : public QObject {
   void discardAsksFirstAndDeletesOnlyTheQueueRow() {
     f->exec("INSERT INTO local_stock_movements (id, tenant_id, product_id, movement_type, quantity, moved_at) "
             "VALUES ('local-stock_movement', 't1', 'p1', 'in', 5, 1700000000)");
-    const qint64 id = f->queueOutcome("stock_movement", "POST", "/inventory/movements", SyncQueueStatus::failed, "Rejected", 60);
+    const qint64 id = f->queueOutcome("stock_movement", "POST", "/inventory/movements", int(SyncQueueStatus::failed), "Rejected", 60);
     showScreen();
     QVERIFY(listed(1));
 
@@ -163,7 +163,7 @@ class SyncErrorsScreenTest : public QObject {
   }
 
   void resolveOpensTheConflictSheetForTheRow() {
-    const qint64 conflict = f->queueOutcome("sale_order", "POST", "/sales/orders", SyncQueueStatus::conflict, "Conflict", 60);
+    const qint64 conflict = f->queueOutcome("sale_order", "POST", "/sales/orders", int(SyncQueueStatus::conflict), "Conflict", 60);
     showScreen();
     QVERIFY(listed(1));
     f->signOut();

@@ -31,17 +31,17 @@ QCoro::Task<void> AccountingDao::insertExpense(LocalExpensesCompanion expense) {
   co_await db_.run(std::move(job));
 }
 
+void AccountingDao::rekeyExpense(DbJobContext& c, const QString& localId, const QString& serverId) {
+  if (localId != serverId && rekey::exists(c, "local_expenses", serverId)) {
+    query::execute(c, "local_expenses", "DELETE FROM \"local_expenses\" WHERE \"id\" = ?", {localId});
+  } else {
+    query::updateByKey(c, LocalExpensesCompanion{.id = serverId, .syncStatus = qint64(0)}, localId);
+  }
+  rekey::rewriteQueuedReferences(c, localId, serverId);
+}
+
 QCoro::Task<void> AccountingDao::resolveExpenseLocalId(QString localId, QString serverId) {
-  auto job = [localId, serverId](DbJobContext& c) {
-    c.transaction([&] {
-      if (localId != serverId && rekey::exists(c, "local_expenses", serverId)) {
-        query::execute(c, "local_expenses", "DELETE FROM \"local_expenses\" WHERE \"id\" = ?", {localId});
-      } else {
-        query::updateByKey(c, LocalExpensesCompanion{.id = serverId, .syncStatus = qint64(0)}, localId);
-      }
-      rekey::rewriteQueuedReferences(c, localId, serverId);
-    });
-  };
+  auto job = [localId, serverId](DbJobContext& c) { c.transaction([&] { rekeyExpense(c, localId, serverId); }); };
   co_await db_.run(std::move(job));
 }
 

@@ -27,6 +27,8 @@ class AccountingDao {
   QCoro::Task<std::vector<LocalTaxRate>> getAllTaxRates();
   QCoro::Task<void> insertExpense(LocalExpensesCompanion expense);
   QCoro::Task<void> resolveExpenseLocalId(QString localId, QString serverId);
+  // The same inside the caller's transaction (worker side), for the sync engine's completion.
+  static void rekeyExpense(DbJobContext& c, const QString& localId, const QString& serverId);
   QCoro::Task<void> upsertExpenses(std::vector<LocalExpensesCompanion> expenses);
   QCoro::Task<void> upsertExpenseCategories(std::vector<LocalExpenseCategoriesCompanion> categories);
   QCoro::Task<void> upsertInvoices(std::vector<LocalInvoicesCompanion> invoices);

@@ -122,16 +122,16 @@ QCoro::Task<void> InventoryDao::insertMovement(LocalStockMovementsCompanion move
   co_await db_.run(std::move(job));
 }
 
+void InventoryDao::rekeyProduct(DbJobContext& c, const QString& localId, const QString& serverId) {
+  if (localId != serverId && rekey::exists(c, "local_products", serverId)) {
+    query::execute(c, "local_products", "DELETE FROM \"local_products\" WHERE \"id\" = ?", {localId});
+  } else {
+    query::updateByKey(c, LocalProductsCompanion{.id = serverId, .isDirty = false}, localId);
+  }
+  rekey::rewriteQueuedReferences(c, localId, serverId);
+}
+
 QCoro::Task<void> InventoryDao::resolveProductLocalId(QString localId, QString serverId) {
-  auto job = [localId, serverId](DbJobContext& c) {
-    c.transaction([&] {
-      if (localId != serverId && rekey::exists(c, "local_products", serverId)) {
-        query::execute(c, "local_products", "DELETE FROM \"local_products\" WHERE \"id\" = ?", {localId});
-      } else {
-        query::updateByKey(c, LocalProductsCompanion{.id = serverId, .isDirty = false}, localId);
-      }
-      rekey::rewriteQueuedReferences(c, localId, serverId);
-    });
-  };
+  auto job = [localId, serverId](DbJobContext& c) { c.transaction([&] { rekeyProduct(c, localId, serverId); }); };
   co_await db_.run(std::move(job));
 }

@@ -42,6 +42,8 @@ class InventoryDao {
   // Re-keys the product row only (order lines and movements keep the device id); queued writes
   // that name the device id follow. When the server's copy is already stored, the device row goes.
   QCoro::Task<void> resolveProductLocalId(QString localId, QString serverId);
+  // The same inside the caller's transaction (worker side), for the sync engine's completion.
+  static void rekeyProduct(DbJobContext& c, const QString& localId, const QString& serverId);
 
  private:
   AppDatabase& db_;

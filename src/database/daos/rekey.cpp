@@ -74,7 +74,8 @@ int rewriteQueuedReferences(DbJobContext& c, const QString& oldId, const QString
   };
   std::vector<Change> changes;
   {
-    auto& st = c.prepare("SELECT \"id\", \"endpoint\", \"payload_json\" FROM \"sync_queue\" WHERE \"status\" != 4");
+    auto& st = c.prepare("SELECT \"id\", \"endpoint\", \"payload_json\" FROM \"sync_queue\" WHERE NOT " +
+                         syncStatusIn({SyncQueueStatus::completed}));
     while (st.executeStep()) {
       const QString endpoint = QString::fromStdString(st.getColumn(1).getString());
       const QString payload = QString::fromStdString(st.getColumn(2).getString());
@@ -91,11 +92,10 @@ int rewriteQueuedReferences(DbJobContext& c, const QString& oldId, const QString
   return int(changes.size());
 }
 
-bool hasOtherUnfinishedWrite(DbJobContext& c, const QString& entityType, const QString& localId) {
+bool hasUnfinishedWrite(DbJobContext& c, const QString& entityType, const QString& localId) {
   return query::scalar(c,
-                       "SELECT COUNT(*) FROM \"sync_queue\" WHERE \"entity_type\" = ? AND \"entity_local_id\" = ? AND "
-                       "\"status\" NOT IN (" + std::to_string(SyncQueueStatus::completed) + ", " +
-                           std::to_string(SyncQueueStatus::inFlight) + ")",
+                       "SELECT COUNT(*) FROM \"sync_queue\" WHERE \"entity_type\" = ? AND \"entity_local_id\" = ? AND NOT " +
+                           syncStatusIn({SyncQueueStatus::completed}),
                        {entityType, localId}) > 0;
 }
 

@@ -13,10 +13,11 @@ namespace rekey {
 // replaced in the raw text). Answers the number of queue rows rewritten.
 int rewriteQueuedReferences(DbJobContext& c, const QString& oldId, const QString& newId);
 
-// Whether a queued write of the record (`entityType`, queued under `localId`) other than the one
-// in flight is still unfinished. Re-keying a create keeps the record's "changed on this device"
-// marker while one is: an edit made offline must not be overwritten by the pull before it is sent.
-bool hasOtherUnfinishedWrite(DbJobContext& c, const QString& entityType, const QString& localId);
+// Whether a queued write of the record (`entityType`, queued under `localId`) is still
+// unfinished. Re-keying a create (completed first, in the same transaction) keeps the record's
+// "changed on this device" marker while one is: an edit made offline must not be overwritten by
+// the pull before it is sent.
+bool hasUnfinishedWrite(DbJobContext& c, const QString& entityType, const QString& localId);
 
 // Whether `table` holds a row whose "id" is `id`.
 bool exists(DbJobContext& c, const char* table, const QString& id);

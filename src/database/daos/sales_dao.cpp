@@ -48,21 +48,21 @@ QCoro::Task<void> SalesDao::upsertCustomers(std::vector<LocalCustomersCompanion>
   co_await db_.run(std::move(job));
 }
 
+void SalesDao::rekeyCustomer(DbJobContext& c, const QString& localId, const QString& serverId) {
+  if (localId != serverId && rekey::exists(c, "local_customers", serverId)) {
+    // The server's copy arrived first: keep it, drop the device row.
+    query::execute(c, "local_customers", "DELETE FROM \"local_customers\" WHERE \"id\" = ?", {localId});
+  } else {
+    const bool stillChanged = rekey::hasUnfinishedWrite(c, QStringLiteral("customer"), localId);
+    query::updateByKey(c, LocalCustomersCompanion{.id = serverId, .isDirty = stillChanged}, localId);
+  }
+  query::execute(c, "local_sale_orders", "UPDATE \"local_sale_orders\" SET \"customer_id\" = ? WHERE \"customer_id\" = ?",
+                 {serverId, localId});
+  rekey::rewriteQueuedReferences(c, localId, serverId);
+}
+
 QCoro::Task<void> SalesDao::resolveCustomerLocalId(QString localId, QString serverId) {
-  auto job = [localId, serverId](DbJobContext& c) {
-    c.transaction([&] {
-      if (localId != serverId && rekey::exists(c, "local_customers", serverId)) {
-        // The server's copy arrived first: keep it, drop the device row.
-        query::execute(c, "local_customers", "DELETE FROM \"local_customers\" WHERE \"id\" = ?", {localId});
-      } else {
-        const bool stillChanged = rekey::hasOtherUnfinishedWrite(c, QStringLiteral("customer"), localId);
-        query::updateByKey(c, LocalCustomersCompanion{.id = serverId, .isDirty = stillChanged}, localId);
-      }
-      query::execute(c, "local_sale_orders", "UPDATE \"local_sale_orders\" SET \"customer_id\" = ? WHERE \"customer_id\" = ?",
-                     {serverId, localId});
-      rekey::rewriteQueuedReferences(c, localId, serverId);
-    });
-  };
+  auto job = [localId, serverId](DbJobContext& c) { c.transaction([&] { rekeyCustomer(c, localId, serverId); }); };
   co_await db_.run(std::move(job));
 }
 
@@ -102,32 +102,32 @@ QCoro::Task<void> SalesDao::upsertOrders(std::vector<LocalSaleOrdersCompanion> o
   co_await db_.run(std::move(job));
 }
 
+void SalesDao::rekeyOrder(DbJobContext& c, const QString& localId, const QString& serverId) {
+  if (localId == serverId) {
+    query::updateByKey(c, LocalSaleOrdersCompanion{.syncStatus = qint64(0)}, localId);
+    return;
+  }
+  if (rekey::exists(c, "local_sale_orders", serverId)) {
+    // The server's copy arrived first: keep it, drop the device order.
+    query::execute(c, "local_sale_orders", "DELETE FROM \"local_sale_orders\" WHERE \"id\" = ?", {localId});
+  } else {
+    query::updateByKey(c, LocalSaleOrdersCompanion{.id = serverId, .syncStatus = qint64(0)}, localId);
+  }
+  const bool serverHasLines =
+      query::scalar(c, "SELECT COUNT(*) FROM \"local_sale_order_items\" WHERE \"sale_order_id\" = ?", {serverId}) > 0;
+  if (serverHasLines) {
+    query::execute(c, "local_sale_order_items", "DELETE FROM \"local_sale_order_items\" WHERE \"sale_order_id\" = ?",
+                   {localId});
+  } else {
+    query::execute(c, "local_sale_order_items",
+                   "UPDATE \"local_sale_order_items\" SET \"sale_order_id\" = ? WHERE \"sale_order_id\" = ?",
+                   {serverId, localId});
+  }
+  rekey::rewriteQueuedReferences(c, localId, serverId);
+}
+
 QCoro::Task<void> SalesDao::resolveOrderLocalId(QString localId, QString serverId) {
-  auto job = [localId, serverId](DbJobContext& c) {
-    c.transaction([&] {
-      if (localId == serverId) {
-        query::updateByKey(c, LocalSaleOrdersCompanion{.syncStatus = qint64(0)}, localId);
-        return;
-      }
-      if (rekey::exists(c, "local_sale_orders", serverId)) {
-        // The server's copy arrived first: keep it, drop the device order.
-        query::execute(c, "local_sale_orders", "DELETE FROM \"local_sale_orders\" WHERE \"id\" = ?", {localId});
-      } else {
-        query::updateByKey(c, LocalSaleOrdersCompanion{.id = serverId, .syncStatus = qint64(0)}, localId);
-      }
-      const bool serverHasLines =
-          query::scalar(c, "SELECT COUNT(*) FROM \"local_sale_order_items\" WHERE \"sale_order_id\" = ?", {serverId}) > 0;
-      if (serverHasLines) {
-        query::execute(c, "local_sale_order_items", "DELETE FROM \"local_sale_order_items\" WHERE \"sale_order_id\" = ?",
-                       {localId});
-      } else {
-        query::execute(c, "local_sale_order_items",
-                       "UPDATE \"local_sale_order_items\" SET \"sale_order_id\" = ? WHERE \"sale_order_id\" = ?",
-                       {serverId, localId});
-      }
-      rekey::rewriteQueuedReferences(c, localId, serverId);
-    });
-  };
+  auto job = [localId, serverId](DbJobContext& c) { c.transaction([&] { rekeyOrder(c, localId, serverId); }); };
   co_await db_.run(std::move(job));
 }
 

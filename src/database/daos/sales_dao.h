@@ -37,6 +37,8 @@ class SalesDao {
   QCoro::Task<void> deactivateCustomerLocal(QString id);
   QCoro::Task<void> upsertCustomers(std::vector<LocalCustomersCompanion> customers);
   QCoro::Task<void> resolveCustomerLocalId(QString localId, QString serverId);
+  // The same inside the caller's transaction (worker side), for the sync engine's completion.
+  static void rekeyCustomer(DbJobContext& c, const QString& localId, const QString& serverId);
 
   QCoro::Task<std::vector<LocalSaleOrder>> getAllOrders();
   // Ids of the orders recorded on this device whose create the server has not accepted yet
@@ -47,6 +49,8 @@ class SalesDao {
   QCoro::Task<void> insertOrder(LocalSaleOrdersCompanion order);
   QCoro::Task<void> upsertOrders(std::vector<LocalSaleOrdersCompanion> orders);
   QCoro::Task<void> resolveOrderLocalId(QString localId, QString serverId);
+  // The same inside the caller's transaction (worker side), for the sync engine's completion.
+  static void rekeyOrder(DbJobContext& c, const QString& localId, const QString& serverId);
 
   QCoro::Task<std::vector<LocalSaleOrderItem>> getItemsForOrder(QString orderId);
   QCoro::Task<void> insertOrderItem(LocalSaleOrderItemsCompanion item);

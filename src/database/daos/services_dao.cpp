@@ -41,17 +41,17 @@ QCoro::Task<void> ServicesDao::upsertServices(std::vector<LocalServicesCompanion
   co_await db_.run(std::move(job));
 }
 
+void ServicesDao::rekeyService(DbJobContext& c, const QString& localId, const QString& serverId) {
+  if (localId != serverId && rekey::exists(c, "local_services", serverId)) {
+    query::execute(c, "local_services", "DELETE FROM \"local_services\" WHERE \"id\" = ?", {localId});
+  } else {
+    const bool stillChanged = rekey::hasUnfinishedWrite(c, QStringLiteral("service"), localId);
+    query::updateByKey(c, LocalServicesCompanion{.id = serverId, .syncStatus = qint64(stillChanged ? 1 : 0)}, localId);
+  }
+  rekey::rewriteQueuedReferences(c, localId, serverId);
+}
+
 QCoro::Task<void> ServicesDao::resolveServiceLocalId(QString localId, QString serverId) {
-  auto job = [localId, serverId](DbJobContext& c) {
-    c.transaction([&] {
-      if (localId != serverId && rekey::exists(c, "local_services", serverId)) {
-        query::execute(c, "local_services", "DELETE FROM \"local_services\" WHERE \"id\" = ?", {localId});
-      } else {
-        const bool stillChanged = rekey::hasOtherUnfinishedWrite(c, QStringLiteral("service"), localId);
-        query::updateByKey(c, LocalServicesCompanion{.id = serverId, .syncStatus = qint64(stillChanged ? 1 : 0)}, localId);
-      }
-      rekey::rewriteQueuedReferences(c, localId, serverId);
-    });
-  };
+  auto job = [localId, serverId](DbJobContext& c) { c.transaction([&] { rekeyService(c, localId, serverId); }); };
   co_await db_.run(std::move(job));
 }

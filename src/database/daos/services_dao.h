@@ -28,6 +28,8 @@ class ServicesDao {
   // Re-keys the service row only (sale lines keep the device id); queued writes that name the
   // device id follow. When the server's copy is already stored, the device row goes.
   QCoro::Task<void> resolveServiceLocalId(QString localId, QString serverId);
+  // The same inside the caller's transaction (worker side), for the sync engine's completion.
+  static void rekeyService(DbJobContext& c, const QString& localId, const QString& serverId);
 
  private:
   AppDatabase& db_;

@@ -1,6 +1,7 @@
 #include "database/daos/sync_dao.h"
 
 #include "database/daos/dao_support.h"
+#include "database/daos/entity_kinds.h"
 
 #include <QMetaObject>
 #include <QSet>
@@ -10,13 +11,27 @@
 namespace {
 constexpr int kMaxCountedFailures = 7;
 
-const std::string kPending = "\"status\" IN (0, 1, 2)";
-const std::string kFailed = "\"status\" IN (3, 5)";
+using S = SyncQueueStatus;
+const std::string kSendable = syncStatusIn({S::pending, S::waitingRetry});
+const std::string kUnsent = syncStatusIn({S::pending, S::inFlight, S::waitingRetry});
+const std::string kFailed = syncStatusIn({S::failed, S::conflict});
+const std::string kUnfinished = "NOT " + syncStatusIn({S::completed});
+
+qint64 column(SyncQueueStatus status) { return qint64(status); }
 
 int countWhere(DbJobContext& c, const std::string& where) {
   return int(query::scalar(c, "SELECT COUNT(\"id\") FROM \"sync_queue\" WHERE " + where));
 }
 }  // namespace
+
+std::string syncStatusIn(std::initializer_list<SyncQueueStatus> statuses) {
+  std::string sql = "\"status\" IN (";
+  for (const SyncQueueStatus status : statuses) {
+    if (sql.back() != '(') sql += ", ";
+    sql += std::to_string(int(status));
+  }
+  return sql + ")";
+}
 
 SyncDao::SyncDao(AppDatabase& db) : db_(db) {}
 
@@ -28,7 +43,7 @@ QCoro::Task<void> SyncDao::enqueue(SyncQueueCompanion entry) {
 
 QCoro::Task<std::vector<SyncQueueData>> SyncDao::getPendingItems() {
   auto job =
-      [](DbJobContext& c) { return query::select<SyncQueueData>(c, "WHERE \"status\" IN (0, 2) ORDER BY \"id\""); };
+      [](DbJobContext& c) { return query::select<SyncQueueData>(c, "WHERE " + kSendable + " ORDER BY \"id\""); };
   co_return co_await db_.run(std::move(job));
 }
 
@@ -40,32 +55,45 @@ QCoro::Task<int> SyncDao::setStatus(qint64 id, SyncQueueCompanion change) {
 }
 
 QCoro::Task<void> SyncDao::markInFlight(qint64 id) {
-  const SyncQueueCompanion change{.status = qint64(SyncQueueStatus::inFlight)};
+  const SyncQueueCompanion change{.status = column(S::inFlight)};
   co_await setStatus(id, change);
 }
 
 QCoro::Task<void> SyncDao::markCompleted(qint64 id) {
-  const SyncQueueCompanion change{.status = qint64(SyncQueueStatus::completed)};
+  const SyncQueueCompanion change{.status = column(S::completed)};
   co_await setStatus(id, change);
 }
 
 QCoro::Task<void> SyncDao::markServerIdResolved(qint64 id, QString serverId) {
-  const SyncQueueCompanion change{.entityServerId = serverId, .status = qint64(SyncQueueStatus::completed)};
+  const SyncQueueCompanion change{.entityServerId = serverId, .status = column(S::completed)};
   co_await setStatus(id, change);
 }
 
+QCoro::Task<void> SyncDao::completeCreate(qint64 id, QString entityType, QString localId, QString serverId) {
+  const SyncQueueCompanion change{.entityServerId = serverId, .status = column(S::completed)};
+  const EntityKind* kind = findEntityKind(entityType);
+  auto job = [id, change, kind, localId, serverId](DbJobContext& c) {
+    c.transaction([&] {
+      // Completed first: the re-key then sees only the record's other writes as unfinished.
+      query::updateByKey(c, change, id);
+      if (kind && kind->rekey) kind->rekey(c, localId, serverId);
+    });
+  };
+  co_await db_.run(std::move(job));
+}
+
 QCoro::Task<void> SyncDao::markConflict(qint64 id, QString message) {
-  const SyncQueueCompanion change{.status = qint64(SyncQueueStatus::conflict), .errorMessage = message};
+  const SyncQueueCompanion change{.status = column(S::conflict), .errorMessage = message};
   co_await setStatus(id, change);
 }
 
 QCoro::Task<void> SyncDao::markFailed(qint64 id, QString message) {
-  const SyncQueueCompanion change{.status = qint64(SyncQueueStatus::failed), .errorMessage = message};
+  const SyncQueueCompanion change{.status = column(S::failed), .errorMessage = message};
   co_await setStatus(id, change);
 }
 
 QCoro::Task<void> SyncDao::releaseAfterNetworkError(qint64 id, QString message) {
-  const SyncQueueCompanion change{.status = qint64(SyncQueueStatus::pending), .errorMessage = message,
+  const SyncQueueCompanion change{.status = column(S::pending), .errorMessage = message,
                           .nextRetryAt = dao::now()};
   co_await setStatus(id, change);
 }
@@ -78,10 +106,10 @@ QCoro::Task<void> SyncDao::markRetry(qint64 id, QString message) {
     const qint64 n = row->attemptCount;
     SyncQueueCompanion change{.attemptCount = n + 1, .errorMessage = message};
     if (n + 1 < kMaxCountedFailures) {
-      change.status = qint64(SyncQueueStatus::waitingRetry);
+      change.status = column(S::waitingRetry);
       change.nextRetryAt = now.addSecs(60LL << n);
     } else {
-      change.status = qint64(SyncQueueStatus::failed);
+      change.status = column(S::failed);
       change.nextRetryAt = now.addSecs(60 * 60);
     }
     query::updateByKey(c, change, id);
@@ -90,20 +118,20 @@ QCoro::Task<void> SyncDao::markRetry(qint64 id, QString message) {
 }
 
 QCoro::Task<int> SyncDao::clearBackoff() {
-  const SyncQueueCompanion change{.status = qint64(SyncQueueStatus::pending), .nextRetryAt = dao::now()};
+  const SyncQueueCompanion change{.status = column(S::pending), .nextRetryAt = dao::now()};
   auto job =
-      [change](DbJobContext& c) { return query::update(c, change, "\"status\" IN (0, 2)", {}); };
+      [change](DbJobContext& c) { return query::update(c, change, kSendable, {}); };
   co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<int> SyncDao::resetInFlightToPending() {
-  const SyncQueueCompanion change{.status = qint64(SyncQueueStatus::pending), .nextRetryAt = dao::now()};
-  auto job = [change](DbJobContext& c) { return query::update(c, change, "\"status\" = 1", {}); };
+  const SyncQueueCompanion change{.status = column(S::pending), .nextRetryAt = dao::now()};
+  auto job = [change](DbJobContext& c) { return query::update(c, change, syncStatusIn({S::inFlight}), {}); };
   co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SyncDao::resetForRetry(qint64 id) {
-  const SyncQueueCompanion change{.attemptCount = qint64(0), .status = qint64(SyncQueueStatus::pending),
+  const SyncQueueCompanion change{.attemptCount = qint64(0), .status = column(S::pending),
                           .errorMessage = std::nullopt, .nextRetryAt = dao::now()};
   co_await setStatus(id, change);
 }
@@ -132,23 +160,20 @@ std::unique_ptr<Watch<int>> SyncDao::watchFailedCount() {
 }
 
 std::unique_ptr<Watch<int>> SyncDao::watchPendingCount() {
-  return db_.watch<int>({QStringLiteral("sync_queue")}, [](DbJobContext& c) { return countWhere(c, kPending); });
+  return db_.watch<int>({QStringLiteral("sync_queue")}, [](DbJobContext& c) { return countWhere(c, kUnsent); });
 }
 
 QCoro::Task<int> SyncDao::unresolvedCountForBranchSwitch() {
-  auto job = [](DbJobContext& c) { return countWhere(c, "\"status\" != 4"); };
+  auto job = [](DbJobContext& c) { return countWhere(c, kUnfinished); };
   co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<bool> SyncDao::settleLocalChange(QString entityType, QString entityLocalId) {
-  std::string clearMarker;
-  if (entityType == QLatin1String("customer"))
-    clearMarker = "UPDATE \"local_customers\" SET \"is_dirty\" = 0 WHERE \"is_dirty\" = 1 AND \"id\" IN ";
-  else if (entityType == QLatin1String("service"))
-    clearMarker = "UPDATE \"local_services\" SET \"sync_status\" = 0 WHERE \"sync_status\" = 1 AND \"id\" IN ";
-  else
-    co_return false;
-  const char* table = entityType == QLatin1String("customer") ? "local_customers" : "local_services";
+  const EntityKind* kind = findEntityKind(entityType);
+  if (!kind || !kind->localChangeMarker) co_return false;
+  const std::string table = kind->localChangeMarker->table;
+  const std::string marker = "\"" + std::string(kind->localChangeMarker->column) + "\"";
+  const std::string clearMarker = "UPDATE \"" + table + "\" SET " + marker + " = 0 WHERE " + marker + " = 1 AND \"id\" IN ";
 
   auto job = [=](DbJobContext& c) {
     return c.transaction([&] {
@@ -157,7 +182,7 @@ QCoro::Task<bool> SyncDao::settleLocalChange(QString entityType, QString entityL
       QSet<QString> ids{entityLocalId};
       {
         auto& st = c.prepare(
-            "SELECT \"entity_local_id\", \"entity_server_id\" FROM \"sync_queue\" WHERE \"status\" = 4 AND "
+            "SELECT \"entity_local_id\", \"entity_server_id\" FROM \"sync_queue\" WHERE " + syncStatusIn({S::completed}) + " AND "
             "\"entity_type\" = ? AND \"entity_server_id\" IS NOT NULL AND "
             "(\"entity_local_id\" = ? OR \"entity_server_id\" = ?)");
         query::bindAll(st, {entityType, entityLocalId, entityLocalId});
@@ -174,12 +199,12 @@ QCoro::Task<bool> SyncDao::settleLocalChange(QString entityType, QString entityL
       }
       in += ")";
       const qint64 unfinished = query::scalar(
-          c, "SELECT COUNT(\"id\") FROM \"sync_queue\" WHERE \"status\" != 4 AND \"entity_type\" = ? AND "
+          c, "SELECT COUNT(\"id\") FROM \"sync_queue\" WHERE " + kUnfinished + " AND \"entity_type\" = ? AND "
              "\"entity_local_id\" IN " + in,
           args);
       if (unfinished > 0) return false;
       args.erase(args.begin());
-      return query::execute(c, table, clearMarker + in, args) > 0;
+      return query::execute(c, table.c_str(), clearMarker + in, args) > 0;
     });
   };
   co_return co_await db_.run(std::move(job));

@@ -14,19 +14,24 @@
 #include <QDateTime>
 #include <QObject>
 
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <optional>
 #include <vector>
 
-// Status of a queue row (column sync_queue.status).
-struct SyncQueueStatus {
-  static constexpr int pending = 0;
-  static constexpr int inFlight = 1;
-  static constexpr int waitingRetry = 2;
-  static constexpr int failed = 3;
-  static constexpr int completed = 4;
-  static constexpr int conflict = 5;
+// Status of a queue row (column sync_queue.status, stored as these integers).
+enum class SyncQueueStatus : int {
+  pending = 0,
+  inFlight = 1,
+  waitingRetry = 2,
+  failed = 3,
+  completed = 4,
+  conflict = 5,
 };
+
+// `"status" IN (0, 2)` for {pending, waitingRetry}: every status condition in SQL is built here.
+std::string syncStatusIn(std::initializer_list<SyncQueueStatus> statuses);
 
 class SyncDao : public QObject {
   Q_OBJECT
@@ -40,11 +45,15 @@ class SyncDao : public QObject {
   // the event loop). A refused insert fires nothing.
   QCoro::Task<void> enqueue(SyncQueueCompanion entry);
 
-  // Rows with status pending or waiting, by ascending id (due or not).
+  // Rows the engine may send: status pending or waiting, by ascending id (due or not).
   QCoro::Task<std::vector<SyncQueueData>> getPendingItems();
   QCoro::Task<void> markInFlight(qint64 id);
   QCoro::Task<void> markCompleted(qint64 id);
   QCoro::Task<void> markServerIdResolved(qint64 id, QString serverId);
+  // The server accepted the create of row `id` as `serverId`: in one transaction the row is
+  // completed with that id and the device-made record of `entityType` moves to it (see
+  // EntityKind), so a crash can leave neither half alone.
+  QCoro::Task<void> completeCreate(qint64 id, QString entityType, QString localId, QString serverId);
   QCoro::Task<void> markConflict(qint64 id, QString message);
   QCoro::Task<void> markFailed(qint64 id, QString message);
   QCoro::Task<void> releaseAfterNetworkError(qint64 id, QString message);
@@ -60,6 +69,8 @@ class SyncDao : public QObject {
   // Failed and conflict rows, newest created_at first.
   QCoro::Task<std::vector<SyncQueueData>> getFailedAndConflicted();
   std::unique_ptr<Watch<int>> watchFailedCount();
+  // The user-facing count of writes not yet accepted: pending, in flight or waiting (not the
+  // same set as getPendingItems, which leaves out the row in flight).
   std::unique_ptr<Watch<int>> watchPendingCount();
   QCoro::Task<int> unresolvedCountForBranchSwitch();
 

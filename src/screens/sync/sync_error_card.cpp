@@ -96,7 +96,7 @@ SyncErrorCard::SyncErrorCard(SyncQueueData row, QWidget* parent) : QWidget(paren
   column->addLayout(actions);
 }
 
-bool SyncErrorCard::isConflict() const { return row_.status == SyncQueueStatus::conflict; }
+bool SyncErrorCard::isConflict() const { return row_.status == qint64(SyncQueueStatus::conflict); }
 
 QString SyncErrorCard::formatDate(const QDateTime& createdAt) {
   // Whole units, truncated toward zero.

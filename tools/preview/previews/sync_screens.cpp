@@ -30,7 +30,7 @@ struct SeedRow {
   const char* entityType;
   const char* method;
   const char* endpoint;
-  int status;
+  SyncQueueStatus status;
   const char* error;
   qint64 ageSeconds;
 };
