@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/clock.h"
+
 namespace demo {
 
 FakeResponse error(int status, const QString& detail) {
@@ -32,7 +34,19 @@ QString isoUtc(const QDateTime& time) {
   return t.toString(Qt::ISODate);
 }
 
-QString nowIso() { return isoUtc(QDateTime::currentDateTimeUtc()); }
+QDateTime now() { return Clock::instance().now(); }
+
+QDateTime daysAgoAt(int days, int hour, int minute) {
+  const QDateTime current = now();
+  QDateTime t = current.addDays(-days);
+  t.setTime(QTime(hour, minute));
+  // A few minutes of room, so the record is also older than a pull made in the same second.
+  return std::min(t, current.addSecs(-5 * 60));
+}
+
+QString nowIso() { return isoUtc(now()); }
+
+QString isoDaysAgo(int days, int hour, int minute) { return isoUtc(daysAgoAt(days, hour, minute)); }
 
 QDateTime parseTime(const QJsonValue& value) {
   if (!value.isString()) return {};
