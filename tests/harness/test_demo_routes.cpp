@@ -6,9 +6,9 @@
 #include <QNetworkReply>
 #include <QTest>
 
+#include "support/demo/demo_api.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_server.h"
-#include "support/test_env.h"
 #include "support/test_registry.h"
 
 namespace {
@@ -24,7 +24,7 @@ const QDate demoDay(2026, 12, 15);
 // (by default an afternoon), since the demo dates its records by the time of day.
 class DemoServer {
  public:
-  explicit DemoServer(const QDateTime& now = QDateTime(demoDay, QTime(14, 0))) : clock_(now) {
+  explicit DemoServer(const QDateTime& now = QDateTime(demoDay, QTime(14, 0))) : time_(now) {
     installDemoRoutes(server_, store_);
   }
 
@@ -52,7 +52,7 @@ class DemoServer {
   }
 
  private:
-  ScopedManualClock clock_;  // first in, last out: the server's threads read it
+  demo::PinnedDemoTime time_;  // first in, last out: the server's threads read it
   DemoStore store_;
   FakeServer server_;
   QNetworkAccessManager nam_;

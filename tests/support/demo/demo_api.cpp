@@ -5,8 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include "platform/clock.h"
+#include <mutex>
 
 namespace demo {
 
@@ -34,7 +33,25 @@ QString isoUtc(const QDateTime& time) {
   return t.toString(Qt::ISODate);
 }
 
-QDateTime now() { return Clock::instance().now(); }
+namespace {
+std::mutex pinnedMutex;
+std::optional<QDateTime> pinnedNow;
+}  // namespace
+
+QDateTime now() {
+  std::lock_guard lock(pinnedMutex);
+  return pinnedNow.value_or(QDateTime::currentDateTime());
+}
+
+PinnedDemoTime::PinnedDemoTime(const QDateTime& at) {
+  std::lock_guard lock(pinnedMutex);
+  pinnedNow = at;
+}
+
+PinnedDemoTime::~PinnedDemoTime() {
+  std::lock_guard lock(pinnedMutex);
+  pinnedNow.reset();
+}
 
 QDateTime daysAgoAt(int days, int hour, int minute) {
   const QDateTime current = now();
