@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QTest>
 
+#include "support/demo/demo_api.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_server.h"
 #include "support/test_registry.h"
@@ -17,10 +18,15 @@ struct Answer {
   QJsonObject object() const { return json.toObject(); }
 };
 
-// The demo server as `scripts/run` starts it, spoken to over real HTTP.
+const QDate demoDay(2026, 12, 15);
+
+// The demo server as `scripts/run` starts it, spoken to over real HTTP. Its clock stands at `now`
+// (by default an afternoon), since the demo dates its records by the time of day.
 class DemoServer {
  public:
-  DemoServer() { installDemoRoutes(server_, store_); }
+  explicit DemoServer(const QDateTime& now = QDateTime(demoDay, QTime(14, 0))) : time_(now) {
+    installDemoRoutes(server_, store_);
+  }
 
   Answer send(const QString& method, const QString& path, const QJsonObject& body = {}, const QString& token = {}) {
     QNetworkRequest request{QUrl(server_.baseUrl() + "/api/v1" + path)};
@@ -46,13 +52,14 @@ class DemoServer {
   }
 
  private:
+  demo::PinnedDemoTime time_;  // first in, last out: the server's threads read it
   DemoStore store_;
   FakeServer server_;
   QNetworkAccessManager nam_;
 };
 
-QString today(const char* time) { return QDate::currentDate().toString(Qt::ISODate) + "T" + time; }
-QString yesterday(const char* time) { return QDate::currentDate().addDays(-1).toString(Qt::ISODate) + "T" + time; }
+QString today(const char* time) { return demoDay.toString(Qt::ISODate) + "T" + time; }
+QString yesterday(const char* time) { return demoDay.addDays(-1).toString(Qt::ISODate) + "T" + time; }
 }  // namespace
 
 class DemoRoutesTest : public QObject {
@@ -128,8 +135,17 @@ class DemoRoutesTest : public QObject {
     QCOMPARE(demo.signIn(phone, "fresh-pass-1").status, 200);
   }
 
+  // Early in the day the demo's records of today must not lie after the pull.
+  void pullSendsWhatChangedSinceTheLastPull_data() {
+    QTest::addColumn<QTime>("timeOfDay");
+    QTest::newRow("afternoon") << QTime(14, 0);
+    QTest::newRow("minutes after midnight") << QTime(0, 3);
+    QTest::newRow("before the first sale of the day") << QTime(9, 0);
+    QTest::newRow("just before midnight") << QTime(23, 59, 59);
+  }
   void pullSendsWhatChangedSinceTheLastPull() {
-    DemoServer demo;
+    QFETCH(QTime, timeOfDay);
+    DemoServer demo(QDateTime(demoDay, timeOfDay));
     const QString token = demo.ownerToken();
     const QJsonObject first = demo.send("GET", "/sync/pull?since=2000-01-01T00:00:00Z", {}, token).object();
     for (const char* kind : {"customers", "product_categories", "products", "sale_orders", "expenses"})
@@ -163,18 +179,30 @@ class DemoRoutesTest : public QObject {
     QVERIFY(next.value("customers").toArray().isEmpty());
   }
 
+  void salesSummaryCountsTheAskedDaysOnly_data() {
+    QTest::addColumn<QTime>("timeOfDay");
+    QTest::addColumn<int>("todaysOrders");
+    QTest::addColumn<double>("todaysSales");
+    // The demo business sold 2,400 just after midnight, 5,000 and 7,000 later today and 4,300
+    // yesterday; a sale not yet made by now is dated a few minutes before now instead.
+    QTest::newRow("afternoon") << QTime(14, 0) << 3 << 14400.0;
+    QTest::newRow("ten minutes after midnight") << QTime(0, 10) << 3 << 14400.0;
+    QTest::newRow("two minutes after midnight") << QTime(0, 2) << 0 << 0.0;
+  }
   void salesSummaryCountsTheAskedDaysOnly() {
-    DemoServer demo;
+    QFETCH(QTime, timeOfDay);
+    QFETCH(int, todaysOrders);
+    QFETCH(double, todaysSales);
+    DemoServer demo(QDateTime(demoDay, timeOfDay));
     const QString token = demo.ownerToken();
     auto summary = [&](const QString& start, const QString& end) {
       return demo.send("GET", "/accounting/reports/sales-summary?start_date=" + start + "&end_date=" + end, {}, token)
           .object();
     };
-    // The demo business sold 2,400 just after midnight, 5,000 and 7,000 today and 4,300 yesterday.
     const QJsonObject todays = summary(today("00:00:00"), today("23:59:59"));
-    QCOMPARE(todays.value("total_orders").toInt(), 3);
-    QCOMPARE(todays.value("total_sales").toDouble(), 14400.0);
-    QCOMPARE(todays.value("average_order_value").toDouble(), 4800.0);
+    QCOMPARE(todays.value("total_orders").toInt(), todaysOrders);
+    QCOMPARE(todays.value("total_sales").toDouble(), todaysSales);
+    QCOMPARE(todays.value("average_order_value").toDouble(), todaysOrders ? todaysSales / todaysOrders : 0.0);
     const QJsonObject both = summary(yesterday("00:00:00"), today("23:59:59"));
     QCOMPARE(both.value("total_orders").toInt(), 4);
     QCOMPARE(demo.send("GET", "/accounting/reports/sales-summary?start_date=yesterday", {}, token).status, 422);

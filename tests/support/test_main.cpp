@@ -1,10 +1,13 @@
 // The main of every test executable: an isolated home, Tanzanian local time, the offscreen
-// platform, then each registered QtTest class in turn.
+// platform, then each registered QtTest class in turn. An exception that escapes a test function
+// fails it with its text, and the class goes on with its next function.
 #include <QApplication>
+#include <QMetaMethod>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -12,12 +15,71 @@
 #include <vector>
 
 #include "platform/secure_store.h"
+#include "support/await_task.h"
 #include "support/test_registry.h"
 
 namespace {
 std::vector<std::pair<const char*, TestFactory>>& registry() {
   static std::vector<std::pair<const char*, TestFactory>> tests;
   return tests;
+}
+std::string describe(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "an exception of unknown type";
+  }
+}
+
+// The test functions of `test` that QtTest runs after `function`, in declaration order.
+std::vector<QByteArray> functionsAfter(const QObject& test, const QByteArray& function) {
+  std::vector<QByteArray> after;
+  bool seen = false;
+  const QMetaObject* meta = test.metaObject();
+  for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+    const QMetaMethod m = meta->method(i);
+    const QByteArray name = m.name();
+    if (m.methodType() != QMetaMethod::Slot || m.access() != QMetaMethod::Private || m.parameterCount() != 0 ||
+        name.endsWith("_data") || name == "initTestCase" || name == "cleanupTestCase" || name == "init" ||
+        name == "cleanup")
+      continue;
+    if (seen) after.push_back(name);
+    if (name == function) seen = true;
+  }
+  return after;
+}
+
+// Runs one test class. QtTest marks a function that throws as failed and rethrows, giving up on
+// the rest of the class; the exception is reported here with its text, and when awaitTask passed
+// it on (so the function is known) the functions after it run. Options pass through; when the
+// command line names functions, the class ends at the exception.
+int runTestClass(QObject& test, const char* className, std::vector<char*> args) {
+  const bool namesFunctions =
+      std::any_of(args.begin() + 1, args.end(), [](const char* a) { return a[0] != '-'; });
+  std::vector<QByteArray> resumeAt;
+  int failures = 0;
+  for (;;) {
+    std::vector<char*> run = args;
+    for (QByteArray& f : resumeAt) run.push_back(f.data());
+    try {
+      return failures + QTest::qExec(&test, static_cast<int>(run.size()), run.data());
+    } catch (...) {
+      ++failures;
+      const std::exception_ptr error = std::current_exception();
+      const auto& noted = test_detail::lastRethrown();
+      const bool known = noted.error == error && !noted.testFunction.isEmpty();
+      std::cout << "FAIL!  : " << className << "::" << (known ? noted.testFunction.constData() : "?")
+                << "() threw: " << describe(error) << std::endl;
+      if (!known || namesFunctions) {
+        std::cout << "SKIP   : " << className << ": the functions after it did not run" << std::endl;
+        return failures;
+      }
+      resumeAt = functionsAfter(test, noted.testFunction);
+      if (resumeAt.empty()) return failures;
+    }
+  }
 }
 }  // namespace
 
@@ -37,6 +99,8 @@ int main(int argc, char* argv[]) {
   qputenv("TZ", "Africa/Dar_es_Salaam");
   tzset();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A crashing test prints its own failure; a debugger's stack dump per thread only buries it.
+  qputenv("QTEST_DISABLE_STACK_DUMP", "1");
   QStandardPaths::setTestModeEnabled(true);
 
   QApplication app(argc, argv);
@@ -59,7 +123,7 @@ int main(int argc, char* argv[]) {
     if (!only.empty() && only != name) continue;
     ranAny = true;
     auto test = factory();
-    failures += QTest::qExec(test.get(), static_cast<int>(args.size()), args.data());
+    failures += runTestClass(*test, name, args);
   }
   if (!ranAny) {
     std::cerr << "no test class matched\n";

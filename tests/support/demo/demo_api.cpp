@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace demo {
 
@@ -32,7 +33,37 @@ QString isoUtc(const QDateTime& time) {
   return t.toString(Qt::ISODate);
 }
 
-QString nowIso() { return isoUtc(QDateTime::currentDateTimeUtc()); }
+namespace {
+std::mutex pinnedMutex;
+std::optional<QDateTime> pinnedNow;
+}  // namespace
+
+QDateTime now() {
+  std::lock_guard lock(pinnedMutex);
+  return pinnedNow.value_or(QDateTime::currentDateTime());
+}
+
+PinnedDemoTime::PinnedDemoTime(const QDateTime& at) {
+  std::lock_guard lock(pinnedMutex);
+  pinnedNow = at;
+}
+
+PinnedDemoTime::~PinnedDemoTime() {
+  std::lock_guard lock(pinnedMutex);
+  pinnedNow.reset();
+}
+
+QDateTime daysAgoAt(int days, int hour, int minute) {
+  const QDateTime current = now();
+  QDateTime t = current.addDays(-days);
+  t.setTime(QTime(hour, minute));
+  // A few minutes of room, so the record is also older than a pull made in the same second.
+  return std::min(t, current.addSecs(-5 * 60));
+}
+
+QString nowIso() { return isoUtc(now()); }
+
+QString isoDaysAgo(int days, int hour, int minute) { return isoUtc(daysAgoAt(days, hour, minute)); }
 
 QDateTime parseTime(const QJsonValue& value) {
   if (!value.isString()) return {};

@@ -24,9 +24,27 @@ FakeResponse invalid(const QString& field, const QString& message);
 QString newToken();  // random, opaque, URL-safe
 QString newId();     // a version-4 UUID without braces
 
+// The demo server's "now": the system clock, or the time a test pinned with PinnedDemoTime. (Not
+// the application's Clock: the server's threads read it while tests install and remove theirs.)
+QDateTime now();
+// Stops the demo server's clock at `at` for the object's lifetime, for tests that depend on the
+// time of day.
+class PinnedDemoTime {
+ public:
+  explicit PinnedDemoTime(const QDateTime& at);
+  ~PinnedDemoTime();
+  PinnedDemoTime(const PinnedDemoTime&) = delete;
+  PinnedDemoTime& operator=(const PinnedDemoTime&) = delete;
+};
+// `days` days before now at hour:minute local time, but never later than a few minutes before now:
+// a record meant for later today is dated just before now instead (the evening before, in the
+// first minutes after midnight), so a pull never meets a record from the future.
+QDateTime daysAgoAt(int days, int hour, int minute);
+
 // Times travel as ISO-8601 text in UTC with a "Z", in whole seconds.
 QString isoUtc(const QDateTime& time);
 QString nowIso();
+QString isoDaysAgo(int days, int hour, int minute);  // isoUtc(daysAgoAt(...))
 // An ISO-8601 text; one without a zone is a local time. Invalid when it does not parse.
 QDateTime parseTime(const QJsonValue& value);
 

@@ -7,12 +7,6 @@
 namespace {
 using namespace demo;
 
-QString isoDaysAgo(int days, int hour, int minute) {
-  QDateTime t = QDateTime::currentDateTime().addDays(-days);
-  t.setTime(QTime(hour, minute));
-  return isoUtc(t);
-}
-
 // Newest first by the time under `key`.
 QJsonArray newestFirst(const QJsonArray& records, const char* key) {
   QList<QJsonValue> list(records.begin(), records.end());
@@ -45,13 +39,12 @@ std::optional<Range> rangeOf(const RecordedRequest& r, FakeResponse& rejected) {
   return range;
 }
 
-// Today's first sale, seven minutes after midnight here (the evening before in UTC), and the milk
-// the expiry notifications speak of.
+// Today's first sale, seven minutes after midnight here (the evening before in UTC; until a few
+// minutes past that, just before now), and the milk the expiry notifications speak of.
 void seedHomeRecords(QJsonObject& d) {
   QJsonArray orders = d.value("orders").toArray();
   if (indexOfId(orders, "order-midnight") < 0) {
-    QDateTime at = QDateTime::currentDateTime();
-    at.setTime(QTime(0, 7));
+    const QDateTime at = daysAgoAt(0, 0, 7);
     orders.append(QJsonObject{{"id", "order-midnight"},
                               {"order_number", "SO-0004"},
                               {"tenant_id", DemoStore::tenantId},
@@ -81,9 +74,9 @@ void seedHomeRecords(QJsonObject& d) {
                                 {"reorder_level", 4},
                                 {"category_id", "cat-drinks"},
                                 {"is_active", true},
-                                {"created_at", isoUtc(QDateTime::currentDateTime().addDays(-30))},
-                                {"updated_at", isoUtc(QDateTime::currentDateTime().addDays(-1))},
-                                {"expiry_date", QDate::currentDate().addDays(5).toString(Qt::ISODate)}});
+                                {"created_at", isoUtc(now().addDays(-30))},
+                                {"updated_at", isoUtc(now().addDays(-1))},
+                                {"expiry_date", now().date().addDays(5).toString(Qt::ISODate)}});
     d["products"] = products;
   }
 }

@@ -6,19 +6,17 @@
 #include <utility>
 #include <vector>
 
+#include "support/demo/demo_api.h"
 #include "support/fake_server.h"
 
 namespace {
+using demo::isoDaysAgo;
+
 std::vector<std::pair<const char*, DemoRoutes>>& routeRegistry() {
   static std::vector<std::pair<const char*, DemoRoutes>> all;
   return all;
 }
 
-QString isoDaysAgo(int days, int hour, int minute) {
-  auto t = QDateTime::currentDateTime().addDays(-days);
-  t.setTime(QTime(hour, minute));
-  return t.toUTC().toString(Qt::ISODate);
-}
 
 QJsonObject product(const char* id, const char* name, const char* sku, double price, double cost, double stock,
                     double reorder, const char* category) {

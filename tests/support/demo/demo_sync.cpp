@@ -10,13 +10,7 @@
 namespace {
 using namespace demo;
 
-QString dateDaysAhead(int days) { return QDate::currentDate().addDays(days).toString(Qt::ISODate); }
-
-QString isoDaysAgo(int days, int hour, int minute) {
-  QDateTime t = QDateTime::currentDateTime().addDays(-days);
-  t.setTime(QTime(hour, minute));
-  return isoUtc(t);
-}
+QString dateDaysAhead(int days) { return now().date().addDays(days).toString(Qt::ISODate); }
 
 QJsonValue textOrNull(const QJsonValue& v) { return v.isString() ? v : QJsonValue(); }
 
@@ -221,7 +215,7 @@ FakeResponse createOrder(DemoStore& store, const RecordedRequest& r, const Calle
                          {"customer_id", order.value("customer_id")}, {"customer_name", order.value("customer_name")},
                          {"invoice_number", nextNumber(d, "invoices", "INV")}, {"tra_receipt_number", QJsonValue()},
                          {"status", "issued"}, {"amount_due", total}, {"amount_paid", 0}, {"issued_at", now},
-                         {"due_at", isoUtc(QDateTime::currentDateTimeUtc().addDays(30))}, {"updated_at", now}});
+                         {"due_at", isoUtc(demo::now().addDays(30))}, {"updated_at", now}});
       order["invoice_id"] = invoiceId;
     }
     append(d, "orders", order);
