@@ -11,6 +11,7 @@
 #include "services/report_service.h"
 #include "services/sales_service.h"
 #include "utils/api_error.h"
+#include "platform/detach.h"
 
 namespace {
 
@@ -106,8 +107,8 @@ DashboardNotifier::DashboardNotifier(SalesRepository& sales, InventoryRepository
       accounting_(accounting),
       connectivity_(connectivity),
       syncDao_(syncDao) {
-  enqueueSubscription_ = connect(&syncDao_, &SyncDao::onEnqueued, this, [this] { refreshFromLocal(); });
-  reconnectSubscription_ = connect(&connectivity_, &ConnectivityService::onReconnected, this, [this] { forceRefresh(); });
+  enqueueSubscription_ = connect(&syncDao_, &SyncDao::onEnqueued, this, [this] { detach(refreshFromLocal(), QStringLiteral("dashboard local refresh")); });
+  reconnectSubscription_ = connect(&connectivity_, &ConnectivityService::onReconnected, this, [this] { detach(forceRefresh(), QStringLiteral("dashboard refresh on reconnect")); });
 }
 
 void DashboardNotifier::dispose() {

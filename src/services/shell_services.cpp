@@ -1,6 +1,5 @@
 #include "services/shell_services.h"
 
-#include "platform/crash_reporter.h"
 #include "services/sync_engine.h"
 
 #include <exception>
@@ -12,6 +11,7 @@
 #include "services/secure_storage_service.h"
 #include "utils/api_error.h"
 #include "utils/sync_log.h"
+#include "platform/detach.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ std::shared_ptr<ShellServices> makeApplicationShellServices(ProviderContainer& c
   // anything that escapes them.
   services->prepareSync = [c] { c->read(syncEngineProvider); };
   services->forceSync = [c] {
-    CrashReporter::instance().detach(c->read(syncEngineProvider).flush(true), QStringLiteral("forced sync"));
+    detach(c->read(syncEngineProvider).flush(true), QStringLiteral("forced sync"));
   };
   services->forgotPassword = forgotWithService;
   services->resetPassword = resetWithService;
