@@ -6,6 +6,7 @@
 
 #include "config/build_settings.h"
 #include "platform/crash_reporter.h"
+#include "platform/detach.h"
 
 QString CrashReportingConfig::resolveRelease() {
   return QStringLiteral("%1@%2+%3")
@@ -26,7 +27,7 @@ bool CrashReportingConfig::init(const std::function<void()>& appRunner) {
   auto& reporter = CrashReporter::instance();
   reporter.init(options);
   reporter.installFatalHandlers();
-  reporter.detach(reporter.sendPendingReport(), QStringLiteral("crash report upload"));
+  detach(reporter.sendPendingReport(), QStringLiteral("crash report upload"));
   return reporter.notifyGuarded(
       [&] {
         appRunner();

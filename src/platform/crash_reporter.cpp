@@ -216,18 +216,6 @@ bool CrashReporter::notifyGuarded(const std::function<bool()>& deliver, const QS
   }
 }
 
-namespace {
-QCoro::Task<> runReporting(QCoro::Task<> task, QString where) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    CrashReporter::instance().captureException(std::current_exception(), where);
-  }
-}
-}  // namespace
-
-void CrashReporter::detach(QCoro::Task<> task, QString where) { runReporting(std::move(task), std::move(where)); }
-
 void CrashReporter::post(const QJsonObject& event) {
   emit eventCaptured(event);
   const auto exception = event.value(QStringLiteral("exception")).toObject();

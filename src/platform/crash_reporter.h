@@ -18,7 +18,7 @@
 class QNetworkAccessManager;
 
 // Our own small crash-reporting client. It keeps a scope (user, tags) and the last navigation
-// breadcrumbs, and turns every error that escapes an event handler or a detached task into one
+// breadcrumbs, and turns every error that escapes an event handler or a detached task (platform/detach.h) into one
 // JSON event posted to the configured endpoint (with no endpoint the event is only logged). A
 // fatal signal or an uncaught exception writes a short report file that is sent at the next
 // start. Events never carry request bodies, headers or secrets: texts pass a redaction of
@@ -66,8 +66,6 @@ class CrashReporter : public QObject {
   void captureException(std::exception_ptr error, const QString& where);
   // Runs `deliver` and reports an exception that escapes it; answers false then.
   bool notifyGuarded(const std::function<bool()>& deliver, const QString& where = QStringLiteral("event handler"));
-  // Runs a task without waiting for it; an exception escaping it is reported.
-  void detach(QCoro::Task<> task, QString where);
 
   // Fatal signals and uncaught exceptions write the pending report file.
   void installFatalHandlers();

@@ -11,6 +11,7 @@
 #include "config/build_settings.h"
 #include "services/api_client.h"
 #include "utils/sync_log.h"
+#include "platform/detach.h"
 
 namespace {
 
@@ -128,7 +129,8 @@ QCoro::Task<std::optional<AppUpdatePolicy>> AppUpdateNotifier::check() {
   if (!flight) {
     flight = std::make_shared<InFlight>();
     inFlight_ = flight;
-    runCheck(flight);  // detached; it finishes the flight
+    // Not awaited here: it finishes the flight, which every caller awaits.
+    detach(runCheck(flight), QStringLiteral("release check"));
   }
   if (!flight->isDone()) {
     auto finished = qCoro(flight.get(), &InFlight::finished);

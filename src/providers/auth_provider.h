@@ -104,7 +104,7 @@ class AuthNotifier : public StateNotifier<AuthState> {
 
 inline const Provider<AuthNotifier> authProvider{"authProvider", [](ProviderContainer& c) {
                                                    auto notifier = std::make_shared<AuthNotifier>(
-                                                       c.read(authServiceProvider), c, SecureStorageService());
+                                                       c.read(authServiceProvider), c, c.read(secureStorageProvider));
                                                    ProviderContainer* container = &c;
                                                    notifier->setForcedSync([container] {
                                                      return container->read(syncEngineProvider).flush(true);

@@ -11,6 +11,7 @@
 #include "services/report_service.h"
 #include "services/sales_service.h"
 #include "utils/api_error.h"
+#include "platform/detach.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ bool DayBounds::contains(const std::optional<QDateTime>& time) const {
   return *time >= start && *time <= end;
 }
 
-DashboardNotifier::DashboardNotifier(SalesRepository& sales, InventoryRepository& inventory,
+DashboardNotifier::DashboardNotifier(ServerServices server, SalesRepository& sales, InventoryRepository& inventory,
                                      AccountingRepository& accounting, ConnectivityService& connectivity,
                                      SyncDao& syncDao, QObject* parent)
     : StateNotifier<DashboardState>(DashboardState{}, parent),
@@ -105,9 +106,10 @@ DashboardNotifier::DashboardNotifier(SalesRepository& sales, InventoryRepository
       inventory_(inventory),
       accounting_(accounting),
       connectivity_(connectivity),
-      syncDao_(syncDao) {
-  enqueueSubscription_ = connect(&syncDao_, &SyncDao::onEnqueued, this, [this] { refreshFromLocal(); });
-  reconnectSubscription_ = connect(&connectivity_, &ConnectivityService::onReconnected, this, [this] { forceRefresh(); });
+      syncDao_(syncDao),
+      server_(std::move(server)) {
+  enqueueSubscription_ = connect(&syncDao_, &SyncDao::onEnqueued, this, [this] { detach(refreshFromLocal(), QStringLiteral("dashboard local refresh")); });
+  reconnectSubscription_ = connect(&connectivity_, &ConnectivityService::onReconnected, this, [this] { detach(forceRefresh(), QStringLiteral("dashboard refresh on reconnect")); });
 }
 
 void DashboardNotifier::dispose() {
@@ -179,10 +181,10 @@ QCoro::Task<> DashboardNotifier::publishLocalLoad(quint64 number, std::exception
 QCoro::Task<DashboardNotifier::Figures> DashboardNotifier::serverLoad() {
   const DayBounds today = DayBounds::of(Clock::instance().now());
   // All four start at once.
-  auto ordersTask = fetchOrders(std::make_shared<SalesService>());
-  auto productsTask = fetchProducts(std::make_shared<InventoryService>());
-  auto summaryTask = fetchSummary(std::make_shared<ReportService>(), today);
-  auto expensesTask = fetchExpenses(std::make_shared<ExpenseService>(), today);
+  auto ordersTask = fetchOrders(server_.sales);
+  auto productsTask = fetchProducts(server_.inventory);
+  auto summaryTask = fetchSummary(server_.reports, today);
+  auto expensesTask = fetchExpenses(server_.expenses, today);
   auto orders = co_await std::move(ordersTask);
   auto products = co_await std::move(productsTask);
   auto expenses = co_await std::move(expensesTask);
@@ -275,8 +277,13 @@ QString dashboardAccountKey(const AuthState& auth) {
   return auth.user->id + QLatin1Char('|') + (auth.tenant ? auth.tenant->id : auth.user->tenantId);
 }
 
+DashboardNotifier::ServerServices makeDashboardServerServices(ProviderContainer& c) {
+  return {std::make_shared<SalesService>(makeFeatureClient(c)), std::make_shared<InventoryService>(makeFeatureClient(c)),
+          std::make_shared<ReportService>(makeFeatureClient(c)), std::make_shared<ExpenseService>(makeFeatureClient(c))};
+}
+
 std::shared_ptr<DashboardNotifier> makeDashboardNotifier(ProviderContainer& c) {
-  auto notifier = std::make_shared<DashboardNotifier>(c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
+  auto notifier = std::make_shared<DashboardNotifier>(makeDashboardServerServices(c), c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
                                                       c.read(accountingRepositoryProvider),
                                                       c.read(connectivityServiceProvider), c.read(syncDaoProvider));
   AuthNotifier& auth = c.read(authProvider);

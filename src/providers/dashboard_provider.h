@@ -33,6 +33,10 @@
 #include "repositories/inventory_repository.h"
 #include "repositories/sales_repository.h"
 #include "services/connectivity_service.h"
+#include "services/expense_service.h"
+#include "services/inventory_service.h"
+#include "services/report_service.h"
+#include "services/sales_service.h"
 
 struct DashboardState {
   double todaySalesTotal = 0.0;
@@ -78,8 +82,17 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
   static constexpr int cacheSeconds = 600;
   static constexpr int recentOrderLimit = 5;
 
-  DashboardNotifier(SalesRepository& sales, InventoryRepository& inventory, AccountingRepository& accounting,
-                    ConnectivityService& connectivity, SyncDao& syncDao, QObject* parent = nullptr);
+  // The four server services of a load, each with its own client, built once by the provider.
+  struct ServerServices {
+    std::shared_ptr<SalesService> sales;
+    std::shared_ptr<InventoryService> inventory;
+    std::shared_ptr<ReportService> reports;
+    std::shared_ptr<ExpenseService> expenses;
+  };
+
+  DashboardNotifier(ServerServices server, SalesRepository& sales, InventoryRepository& inventory,
+                    AccountingRepository& accounting, ConnectivityService& connectivity, SyncDao& syncDao,
+                    QObject* parent = nullptr);
 
   QCoro::Task<> loadDashboard();
   QCoro::Task<> forceRefresh();
@@ -128,6 +141,7 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
   AccountingRepository& accounting_;
   ConnectivityService& connectivity_;
   SyncDao& syncDao_;
+  ServerServices server_;
   QMetaObject::Connection enqueueSubscription_;
   QMetaObject::Connection reconnectSubscription_;
   quint64 loadCounter_ = 0;
@@ -139,6 +153,8 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
 QString dashboardAccountKey(const AuthState& auth);
 
 // Follows the session: the notifier is reset whenever the signed-in account changes.
+// The dashboard's server services, each with its own client from the container's options.
+DashboardNotifier::ServerServices makeDashboardServerServices(ProviderContainer& c);
 std::shared_ptr<DashboardNotifier> makeDashboardNotifier(ProviderContainer& c);
 
 inline const Provider<DashboardNotifier> dashboardProvider{"dashboardProvider", makeDashboardNotifier};

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "l10n/app_localizations.h"
+#include "platform/detach.h"
 
 namespace {
 Q_LOGGING_CATEGORY(localeLog, "zorvek.locale")
@@ -13,7 +14,8 @@ Q_LOGGING_CATEGORY(localeLog, "zorvek.locale")
 
 LocaleNotifier::LocaleNotifier(LanguagePreferenceService& preferences, const QLocale& device)
     : StateNotifier<QLocale>(resolveDeviceDefault(device)), preferences_(preferences) {
-  loadStored();  // not awaited: the first views use the device language until the store answers
+  // Not awaited: the first views use the device language until the store answers.
+  detach(loadStored(), QStringLiteral("stored language"));
 }
 
 QLocale LocaleNotifier::resolveDeviceDefault(const QLocale& device) {

@@ -11,6 +11,7 @@
 
 #include "providers/auth_provider.h"
 #include "widgets/app_layout.h"
+#include "platform/detach.h"
 
 QList<MainTab> mainTabsFor(const AuthState& state) {
   QList<MainTab> tabs{MainTab::home};
@@ -75,7 +76,8 @@ bool usesSidebar(NavigationStyle style, int windowWidth) {
 }
 
 NavigationStyleNotifier::NavigationStyleNotifier() : StateNotifier<NavigationStyle>(NavigationStyle::sidebar) {
-  hydrate();  // not awaited: the layout starts with the sidebar style until the store answers
+  // Not awaited: the layout starts with the sidebar style until the store answers.
+  detach(hydrate(), QStringLiteral("stored navigation style"));
 }
 
 QCoro::Task<> NavigationStyleNotifier::hydrate() {

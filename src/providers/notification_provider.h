@@ -50,4 +50,6 @@ class NotificationNotifier : public StateNotifier<NotificationState> {
 
 inline const Provider<NotificationNotifier> notificationProvider{
     "notificationProvider",
-    [](ProviderContainer&) { return std::make_shared<NotificationNotifier>(std::make_shared<NotificationService>()); }};
+    [](ProviderContainer& c) {
+      return std::make_shared<NotificationNotifier>(std::make_shared<NotificationService>(makeFeatureClient(c)));
+    }};

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "providers/auth_provider.h"
 #include "utils/api_error.h"
+#include "platform/detach.h"
 
 namespace {
 Q_LOGGING_CATEGORY(checklistLog, "zorvek.checklist")
@@ -49,7 +50,8 @@ SetupChecklistNotifier::SetupChecklistNotifier(ProviderContainer& container, std
   AuthNotifier& auth = container_.read(authProvider);
   account_ = accountOf(auth.state());
   connect(&auth, &NotifierBase::changed, this, &SetupChecklistNotifier::followAccount);
-  start();  // not awaited: the first state is published at once
+  // Not awaited: the first state is published at once.
+  detach(start(), QStringLiteral("setup checklist"));
 }
 
 bool SetupChecklistNotifier::isBusinessOwner() const {
@@ -63,7 +65,7 @@ void SetupChecklistNotifier::followAccount() {
   account_ = account;
   ++epoch_;
   setState(SetupChecklistState{});
-  start();
+  detach(start(), QStringLiteral("setup checklist"));
 }
 
 QCoro::Task<> SetupChecklistNotifier::start() {

@@ -55,9 +55,8 @@ class SetupChecklistNotifier : public StateNotifier<SetupChecklistState> {
  public:
   static constexpr std::chrono::seconds cacheLifetime{300};
 
-  SetupChecklistNotifier(ProviderContainer& container,
-                         std::shared_ptr<OnboardingService> service = std::make_shared<OnboardingService>(),
-                         SecureStorageService storage = SecureStorageService(), QObject* parent = nullptr);
+  SetupChecklistNotifier(ProviderContainer& container, std::shared_ptr<OnboardingService> service,
+                         SecureStorageService storage, QObject* parent = nullptr);
 
   // Fetches unless a status fetched less than cacheLifetime ago is present. Owner only.
   QCoro::Task<> loadStatus();
@@ -85,4 +84,7 @@ class SetupChecklistNotifier : public StateNotifier<SetupChecklistState> {
 
 inline const Provider<SetupChecklistNotifier> setupChecklistProvider{
     "setupChecklistProvider",
-    [](ProviderContainer& c) { return std::make_shared<SetupChecklistNotifier>(c); }};
+    [](ProviderContainer& c) {
+      return std::make_shared<SetupChecklistNotifier>(c, std::make_shared<OnboardingService>(makeFeatureClient(c)),
+                                                      c.read(secureStorageProvider));
+    }};

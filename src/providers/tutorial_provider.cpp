@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "utils/api_error.h"
+#include "platform/detach.h"
 
 namespace {
 Q_LOGGING_CATEGORY(tutorialLog, "zorvek.tutorial")
@@ -14,7 +15,8 @@ Q_LOGGING_CATEGORY(tutorialLog, "zorvek.tutorial")
 
 TutorialVideosNotifier::TutorialVideosNotifier(TutorialService& service, QObject* parent)
     : StateNotifier<AsyncValue<TutorialVideoList>>(AsyncValue<TutorialVideoList>::loading(), parent) {
-  load(service);  // not awaited; the outcome is published
+  // Not awaited: the outcome is published.
+  detach(load(service), QStringLiteral("tutorial videos"));
 }
 
 QCoro::Task<> TutorialVideosNotifier::load(TutorialService& service) {

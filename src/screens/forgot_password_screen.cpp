@@ -26,6 +26,7 @@
 #include "services/shell_services.h"
 #include "utils/staff_id.h"
 #include "utils/tanzania_phone.h"
+#include "platform/detach.h"
 
 namespace {
 
@@ -252,8 +253,8 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   stepColumn->addWidget(step2);
 
   connect(backArrow, &QToolButton::clicked, this, &ForgotPasswordScreen::goBack);
-  connect(sendButton_, &QPushButton::clicked, this, [this] { requestOtp(QPointer<ForgotPasswordScreen>(this)); });
-  connect(resetButton_, &QPushButton::clicked, this, [this] { resetPassword(QPointer<ForgotPasswordScreen>(this)); });
+  connect(sendButton_, &QPushButton::clicked, this, [this] { detach(requestOtp(QPointer<ForgotPasswordScreen>(this)), QStringLiteral("send reset code")); });
+  connect(resetButton_, &QPushButton::clicked, this, [this] { detach(resetPassword(QPointer<ForgotPasswordScreen>(this)), QStringLiteral("reset password")); });
   connect(backToSignIn_, &QPushButton::clicked, this, [this] { container_.read(routerProvider).go("/login"); });
   connect(resend_, &QPushButton::clicked, this, [this] { showStep(false); });
 

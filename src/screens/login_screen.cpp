@@ -23,6 +23,7 @@
 #include "utils/staff_id.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_layout.h"
+#include "platform/detach.h"
 
 namespace {
 
@@ -195,7 +196,8 @@ void LoginSheet::login() {
   if (signingIn_ || container_.read(authProvider).state().isLoading) return;
   if (!validate()) return;
   signingIn_ = true;
-  signIn(QPointer<LoginSheet>(this), &container_, identifier_->text().trimmed(), password_->text());
+  detach(signIn(QPointer<LoginSheet>(this), &container_, identifier_->text().trimmed(), password_->text()),
+         QStringLiteral("sign-in"));
 }
 
 // A failure is not shown here: the session keeps its text and the screen shows it.
@@ -320,7 +322,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   watchNotifier(container_.read(authProvider), this, [this] { scheduleErrorToast(); });
   scheduleErrorToast();
 
-  connect(primary, &QPushButton::clicked, this, [this] { openLoginSheet(); });
+  connect(primary, &QPushButton::clicked, this, [this] { detach(openLoginSheet(), QStringLiteral("sign-in sheet")); });
   connect(secondary, &QPushButton::clicked, this, [this] { container_.read(routerProvider).push("/register"); });
 
   relabelOnLanguageChange(this, [=, this](const AppLocalizations& l) {

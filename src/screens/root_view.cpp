@@ -9,6 +9,7 @@
 #include "services/connectivity_service.h"
 #include "services/shell_services.h"
 #include "utils/sync_log.h"
+#include "platform/detach.h"
 
 MyApp::MyApp(ProviderContainer& container, UpdateGateFactory updateGate, QWidget* parent)
     : QWidget(parent), container_(container), localization_(new LocalizationScope(container, this)) {
@@ -23,7 +24,7 @@ MyApp::MyApp(ProviderContainer& container, UpdateGateFactory updateGate, QWidget
   // this subscription, so a start with a connection counts as one reconnect.
   container.read(shellServicesProvider).prepareSync();
   auto& connectivity = container.read(connectivityServiceProvider);
-  connect(&connectivity, &ConnectivityService::onReconnected, this, [this] { onReconnected(); });
+  connect(&connectivity, &ConnectivityService::onReconnected, this, [this] { detach(onReconnected(), QStringLiteral("sync on reconnect")); });
 }
 
 MyApp::~MyApp() = default;
@@ -35,7 +36,7 @@ void MyApp::changeEvent(QEvent* event) {
     wasInactive_ = true;
   } else if (wasInactive_) {
     wasInactive_ = false;
-    checkUpdateAndSync();
+    detach(checkUpdateAndSync(), QStringLiteral("sync on resume"));
   }
 }
 

@@ -22,6 +22,7 @@
 #include "utils/app_images.h"
 #include "widgets/app_layout.h"
 #include "widgets/motion/motion.h"
+#include "platform/detach.h"
 
 using namespace std::chrono_literals;
 
@@ -74,7 +75,7 @@ SplashScreen::SplashScreen(ProviderContainer& container, QWidget* parent) : QWid
   ProviderContainer* c = &container;
   QPointer<SplashScreen> self(this);
   QTimer::singleShot(Clock::instance().scaledMs(3000ms), &container.read(routerProvider),
-                     [c, self] { initialize(c, self); });
+                     [c, self] { detach(initialize(c, self), QStringLiteral("start-up")); });
 }
 
 QCoro::Task<> SplashScreen::initialize(ProviderContainer* container, QPointer<SplashScreen> self) {

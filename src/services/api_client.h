@@ -161,6 +161,23 @@ class ApiClient : public QObject {
   std::vector<PendingRequest> pendingRequests_;
 };
 
+// Where every client of a container sends its requests, and its time-outs. Tests point the
+// clients at a fake server by overriding this one provider. Defaults to
+// ApiClient::defaultOptions() (the build's server address unless a test set other defaults).
+inline const Provider<ApiClient::Options> apiClientOptionsProvider{
+    "apiClientOptionsProvider",
+    [](ProviderContainer&) { return std::make_shared<ApiClient::Options>(ApiClient::defaultOptions()); }};
+
+// The session store every client and service of a container reads and writes.
+inline const Provider<SecureStorageService> secureStorageProvider{
+    "secureStorageProvider",
+    [](ProviderContainer&) { return std::make_shared<SecureStorageService>(SecureStore::shared()); }};
+
+// A client of its own for one feature service (one connection pool each), built with the
+// container's options and store. Called by providers only, once per service instance.
+inline std::shared_ptr<ApiClient> makeFeatureClient(ProviderContainer& c) {
+  return std::make_shared<ApiClient>(c.read(apiClientOptionsProvider), c.read(secureStorageProvider));
+}
+
 // The shared client of the sync engine, the sync pull, the release check and the video list.
-inline const Provider<ApiClient> apiClientProvider{"apiClientProvider",
-                                                   [](ProviderContainer&) { return std::make_shared<ApiClient>(); }};
+inline const Provider<ApiClient> apiClientProvider{"apiClientProvider", makeFeatureClient};

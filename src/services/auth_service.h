@@ -50,7 +50,7 @@ struct RegistrationRequest {
 // fails before its answer is read. Identifiers, passwords and codes are sent as given.
 class AuthService {
  public:
-  AuthService(std::shared_ptr<ApiClient> client, SecureStorageService storage = {});
+  AuthService(std::shared_ptr<ApiClient> client, SecureStorageService storage);
 
   // Accepts status 200 only; stores the whole session.
   QCoro::Task<LoginResponse> login(QString identifier, QString password);
@@ -95,6 +95,7 @@ class AuthService {
   SecureStorageService storage_;
 };
 
-inline const Provider<AuthService> authServiceProvider{"authServiceProvider", [](ProviderContainer&) {
-                                                         return std::make_shared<AuthService>(std::make_shared<ApiClient>());
+inline const Provider<AuthService> authServiceProvider{"authServiceProvider", [](ProviderContainer& c) {
+                                                         return std::make_shared<AuthService>(makeFeatureClient(c),
+                                                                                              c.read(secureStorageProvider));
                                                        }};

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "utils/sync_log.h"
+#include "platform/detach.h"
 
 ConnectivityService::ConnectivityService(ConnectivityMonitor& monitor, QObject* parent)
     : QObject(parent), monitor_(&monitor) {
@@ -13,7 +14,7 @@ ConnectivityService::ConnectivityService(ConnectivityMonitor& monitor, QObject* 
                           [this](const QList<ConnectionKind>& kinds) { applyResults(kinds); });
   // Queued, so whoever created the service can connect to onReconnected before the first
   // check answers, even when the monitor answers at once.
-  QTimer::singleShot(0, this, [this] { startCheck(); });
+  QTimer::singleShot(0, this, [this] { detach(startCheck(), QStringLiteral("connectivity check")); });
 }
 
 ConnectivityService::~ConnectivityService() { dispose(); }

@@ -21,7 +21,7 @@ struct ExpenseQuery {
 // The server's expenses. Failures are ServiceException with a user text.
 class ExpenseService {
  public:
-  explicit ExpenseService(std::shared_ptr<ApiClient> client = std::make_shared<ApiClient>());
+  explicit ExpenseService(std::shared_ptr<ApiClient> client);
 
   // Dates are sent as local ISO-8601 text without a zone.
   QCoro::Task<QList<Expense>> getExpenses(ExpenseQuery query);

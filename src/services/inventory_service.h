@@ -13,7 +13,7 @@
 // fails with the reader's JsonTypeError.
 class InventoryService {
  public:
-  explicit InventoryService(std::shared_ptr<ApiClient> client = std::make_shared<ApiClient>());
+  explicit InventoryService(std::shared_ptr<ApiClient> client);
 
   // "skip" 0 and "limit"; "search" only when not empty.
   QCoro::Task<QList<Product>> getProducts(int limit, QString search = {});

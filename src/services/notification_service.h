@@ -17,7 +17,7 @@ class NotificationService {
     qint64 total = 0;
   };
 
-  explicit NotificationService(std::shared_ptr<ApiClient> client = std::make_shared<ApiClient>());
+  explicit NotificationService(std::shared_ptr<ApiClient> client);
 
   // The newest 50, read or not.
   QCoro::Task<Page> list();

@@ -53,7 +53,7 @@ struct AISuggestResult {
 // errors pass unchanged.
 class OnboardingService {
  public:
-  explicit OnboardingService(std::shared_ptr<ApiClient> client = std::make_shared<ApiClient>());
+  explicit OnboardingService(std::shared_ptr<ApiClient> client);
 
   QCoro::Task<OnboardingStatus> getStatus();
   // `type`: "products", "product_categories" or "expense_categories"; `context` holds hints

@@ -11,7 +11,7 @@
 // The server's sale orders. Failures are ServiceException with a user text.
 class SalesService {
  public:
-  explicit SalesService(std::shared_ptr<ApiClient> client = std::make_shared<ApiClient>());
+  explicit SalesService(std::shared_ptr<ApiClient> client);
 
   // The newest `limit` orders ("skip" 0), in the server's order.
   QCoro::Task<QList<SaleOrder>> getOrders(int limit);

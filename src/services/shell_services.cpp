@@ -1,6 +1,5 @@
 #include "services/shell_services.h"
 
-#include "platform/crash_reporter.h"
 #include "services/sync_engine.h"
 
 #include <exception>
@@ -12,11 +11,11 @@
 #include "services/secure_storage_service.h"
 #include "utils/api_error.h"
 #include "utils/sync_log.h"
+#include "platform/detach.h"
 
 namespace {
 
-QCoro::Task<StoredSession> readStore() {
-  SecureStorageService store;
+QCoro::Task<StoredSession> readStore(SecureStorageService store) {
   StoredSession session;
   session.isAuthenticated = co_await store.isAuthenticated();
   if (!session.isAuthenticated) co_return session;
@@ -45,22 +44,21 @@ QCoro::Task<RestoredSession> restoreThroughSession(AuthNotifier* auth) {
   co_return RestoredSession{state.isAuthenticated, state.isAgent()};
 }
 
-QCoro::Task<void> forgotWithService(QString identifier) {
+QCoro::Task<void> forgotWithService(AuthService* service, QString identifier) {
   std::optional<QString> failure;
   try {
-    AuthService service(std::make_shared<ApiClient>());
-    co_await service.forgotPassword(std::move(identifier));
+    co_await service->forgotPassword(std::move(identifier));
   } catch (...) {
     failure = ApiError::message(std::current_exception(), QStringLiteral("Failed to send reset code"));
   }
   if (failure) throw RecoveryError(failure->toStdString());
 }
 
-QCoro::Task<void> resetWithService(QString identifier, QString otp, QString newPassword, QString confirmPassword) {
+QCoro::Task<void> resetWithService(AuthService* service, QString identifier, QString otp, QString newPassword,
+                                   QString confirmPassword) {
   std::optional<QString> failure;
   try {
-    AuthService service(std::make_shared<ApiClient>());
-    co_await service.resetPassword(std::move(identifier), std::move(otp), std::move(newPassword),
+    co_await service->resetPassword(std::move(identifier), std::move(otp), std::move(newPassword),
                                    std::move(confirmPassword));
   } catch (...) {
     failure = ApiError::message(std::current_exception(), QStringLiteral("Failed to reset password"));
@@ -72,17 +70,22 @@ QCoro::Task<void> resetWithService(QString identifier, QString otp, QString newP
 
 std::shared_ptr<ShellServices> makeApplicationShellServices(ProviderContainer& container) {
   auto services = std::make_shared<ShellServices>();
-  services->readStoredSession = readStore;
   ProviderContainer* c = &container;
+  services->readStoredSession = [store = container.read(secureStorageProvider)] { return readStore(store); };
   services->checkReleasePolicy = [c] { return checkWith(&c->read(appUpdateProvider)); };
   services->restoreSession = [c] { return restoreThroughSession(&c->read(authProvider)); };
   // Creating the engine makes it listen to enqueues; forced passes run detached and report
   // anything that escapes them.
   services->prepareSync = [c] { c->read(syncEngineProvider); };
   services->forceSync = [c] {
-    CrashReporter::instance().detach(c->read(syncEngineProvider).flush(true), QStringLiteral("forced sync"));
+    detach(c->read(syncEngineProvider).flush(true), QStringLiteral("forced sync"));
   };
-  services->forgotPassword = forgotWithService;
-  services->resetPassword = resetWithService;
+  services->forgotPassword = [c](QString identifier) {
+    return forgotWithService(&c->read(authServiceProvider), std::move(identifier));
+  };
+  services->resetPassword = [c](QString identifier, QString otp, QString newPassword, QString confirmPassword) {
+    return resetWithService(&c->read(authServiceProvider), std::move(identifier), std::move(otp),
+                            std::move(newPassword), std::move(confirmPassword));
+  };
   return services;
 }

@@ -36,7 +36,7 @@ struct StaffUser {
 // list answer that is no array) pass unchanged.
 class UserService {
  public:
-  explicit UserService(std::shared_ptr<ApiClient> client = std::make_shared<ApiClient>());
+  explicit UserService(std::shared_ptr<ApiClient> client);
 
   QCoro::Task<QList<StaffUser>> listStaff();
   // E-mail and phone are sent only when not empty, the branch only when given.

@@ -12,6 +12,7 @@
 #include "widgets/app_icon.h"
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
+#include "platform/detach.h"
 
 namespace {
 constexpr ThemeMode kModes[] = {ThemeMode::system, ThemeMode::light, ThemeMode::dark};
@@ -83,5 +84,5 @@ void AppearanceSelector::render() {
 void AppearanceSelector::choose(int index) {
   if (index < 0 || index >= 3) return;  // an empty choice changes nothing
   // Completes at once in the notifier's state; storing runs on and reports nothing here.
-  notifier_.setThemeMode(kModes[index]);
+  detach(notifier_.setThemeMode(kModes[index]), QStringLiteral("theme mode"));
 }

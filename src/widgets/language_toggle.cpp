@@ -9,6 +9,7 @@
 #include "providers/locale_provider.h"
 #include "theme/theme_controller.h"
 #include "widgets/motion/motion.h"
+#include "platform/detach.h"
 
 namespace {
 constexpr std::chrono::milliseconds kSelectionFade{180};
@@ -114,8 +115,8 @@ LanguageToggle::LanguageToggle(ProviderContainer& container, bool onDarkBackgrou
 
   LocaleNotifier& locale = container_.read(localeProvider);
   // The task stores the choice after applying it and handles its own failures.
-  connect(english_, &QAbstractButton::clicked, this, [&locale] { locale.setLocale(LocaleNotifier::english()); });
-  connect(swahili_, &QAbstractButton::clicked, this, [&locale] { locale.setLocale(LocaleNotifier::swahili()); });
+  connect(english_, &QAbstractButton::clicked, this, [&locale] { detach(locale.setLocale(LocaleNotifier::english()), QStringLiteral("language")); });
+  connect(swahili_, &QAbstractButton::clicked, this, [&locale] { detach(locale.setLocale(LocaleNotifier::swahili()), QStringLiteral("language")); });
   watchNotifier(locale, this, [this] { showSelection(true); });
   showSelection(false);
 }

@@ -12,6 +12,7 @@
 #include "l10n/relabel_on_language_change.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
+#include "platform/detach.h"
 
 namespace {
 // Wheel travel older than this no longer adds up to a pull.
@@ -55,7 +56,7 @@ bool PullToRefreshArea::atTop() const {
 
 bool PullToRefreshArea::refresh() {
   if (refreshing_ || !onRefresh_) return false;
-  run();
+  detach(run(), QStringLiteral("pull to refresh"));
   return true;
 }
 

@@ -20,6 +20,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/shimmer.h"
 #include "widgets/sheet_handle.h"
+#include "platform/detach.h"
 
 namespace {
 
@@ -93,10 +94,10 @@ SearchSheet::SearchSheet(const QString& hint, Search search, Label itemLabel, Se
   connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
   connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
   // Every change runs a search at once, untrimmed; nothing is debounced or cancelled.
-  connect(query_, &QLineEdit::textChanged, this, [this](const QString& text) { this->search(text); });
+  connect(query_, &QLineEdit::textChanged, this, [this](const QString& text) { detach(this->search(text), QStringLiteral("dropdown search")); });
 
   area_->setCurrentIndex(emptyPage);
-  this->search(QString());
+  detach(this->search(QString()), QStringLiteral("dropdown search"));
 }
 
 void SearchSheet::showEvent(QShowEvent* event) {

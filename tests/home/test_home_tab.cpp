@@ -73,7 +73,7 @@ ScriptedDashboard& scriptedHome(HomeFixture& f, const AuthState& session) {
   installScriptedSession(*f.container).publish(session);
   auto holder = std::make_shared<ScriptedDashboard*>(nullptr);
   f.container->overrideProvider(dashboardProvider, [holder](ProviderContainer& c) -> std::shared_ptr<DashboardNotifier> {
-    auto d = std::make_shared<ScriptedDashboard>(c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
+    auto d = std::make_shared<ScriptedDashboard>(makeDashboardServerServices(c), c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
                                                  c.read(accountingRepositoryProvider), c.read(connectivityServiceProvider),
                                                  c.read(syncDaoProvider));
     *holder = d.get();

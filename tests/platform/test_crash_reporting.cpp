@@ -15,9 +15,11 @@
 #include "config/build_settings.h"
 #include "config/crash_reporting_config.h"
 #include "platform/crash_reporter.h"
+#include "platform/detach.h"
 #include "platform/secure_store.h"
 #include "services/auth_service.h"
 #include "support/await_task.h"
+#include "support/message_capture.h"
 #include "support/fake_server.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
@@ -142,15 +144,20 @@ class CrashReportingTest : public QObject {
     QVERIFY(!events().at(1).contains("user"));
   }
 
-  void detachedTaskFailureIsReported() {
+  // A task nobody awaits is logged and reported when it fails; its text is redacted in both.
+  void detachedTaskFailureIsLoggedAndReported() {
     ApiClient client(ApiClient::Options{server->baseUrl(), 5s, 5s});
-    server->onJson("GET", "/api/v1/broken", 500, QJsonObject{});
-    CrashReporter::instance().detach(
-        [](ApiClient* c) -> QCoro::Task<> { co_await c->get("/broken"); }(&client), "sync button");
+    server->onJson("GET", "/api/v1/broken", 500, QJsonObject{{"detail", "refused token=abc123"}});
+    MessageCapture log;
+    detach([](ApiClient* c) -> QCoro::Task<> { co_await c->get("/broken"); }(&client), "sync button");
     QVERIFY(waitUntil([&] { return events().size() == 1; }));
     const auto exception = events().at(0).value("exception").toObject();
     QCOMPARE(exception.value("type").toString(), QString("ApiException"));
     QCOMPARE(exception.value("mechanism").toString(), QString("sync button"));
+    const QStringList lines = log.of("ZorvekTask");
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.at(0).startsWith("Background task \"sync button\" failed: "), qPrintable(lines.at(0)));
+    QVERIFY2(!log.all().join('\n').contains("abc123"), qPrintable(log.all().join('\n')));
   }
 
   // Start-up runs inside the client: set up from the build settings, and an error escaping the
@@ -237,7 +244,7 @@ class CrashReportingTest : public QObject {
     const LoginResponse login = awaitTask(auth.login("asha", secrets[0]));
     CrashReportingConfig::setUser(login.user, login.tenant);
     // A refresh, then an error that escapes into the crash client.
-    CrashReporter::instance().detach([](ApiClient* c) -> QCoro::Task<> { co_await c->get("/reports"); }(client.get()), "reports");
+    detach([](ApiClient* c) -> QCoro::Task<> { co_await c->get("/reports"); }(client.get()), "reports");
     QVERIFY(waitUntil([&] { return seen.size() == 1; }));
     // A careless message that quotes credentials is redacted.
     CrashReporter::instance().captureException(

@@ -5,6 +5,7 @@
 #include "screens/root_view.h"
 #include "screens/shell_fixture.h"
 #include "session/session_fixture.h"
+#include "support/message_capture.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
 
@@ -40,6 +41,14 @@ QJsonObject policy(const QString& status) {
                      {"message", "A new build"},
                      {"store_url", "https://downloads.zorvek.test/win"}};
 }
+
+// A keychain that refuses every read (locked, or its service gone).
+class RefusingSecureStore : public InMemorySecureStore {
+ public:
+  QCoro::Task<std::optional<QString>> read(QString key) override {
+    throw SecureStoreError(QStringLiteral("Secure store read of \"%1\" failed: locked").arg(key).toStdString());
+  }
+};
 
 }  // namespace
 
@@ -186,6 +195,36 @@ class StartupTest : public QObject {
     QVERIFY(waitUntil([&] { return !f.container->read(syncEngineProvider).isFlushing(); }));
     QCOMPARE(f.server.countOf("GET", "/api/v1/mobile/version-policy"), 1);
     QCOMPARE(f.server.countOf("GET", "/api/v1/sync/pull"), pulls);
+  }
+
+  // The pass after a reconnect runs detached: a store that fails while it asks for the session
+  // is logged and reported, never lost.
+  void storeFailureOnReconnectIsLoggedAndReported() {
+    SessionFixture f;
+    f.server.onJson("GET", "/api/v1/mobile/version-policy", 200, policy("current"));
+    SecureStore::installShared(std::make_shared<RefusingSecureStore>());
+    auto monitor = monitorWith({ConnectionKind::wifi});
+    f.container->overrideProvider(connectivityMonitorProvider,
+                                  [monitor](ProviderContainer&) -> std::shared_ptr<ConnectivityMonitor> { return monitor; });
+    QList<QJsonObject> reports;
+    auto connection = connect(&CrashReporter::instance(), &CrashReporter::eventCaptured, this,
+                              [&](const QJsonObject& e) { reports << e; });
+    MessageCapture log;
+
+    MyApp root(*f.container);
+    QVERIFY(waitUntil([&] { return !reports.isEmpty(); }));
+    disconnect(connection);
+    SecureStore::installShared(f.store);
+
+    QCOMPARE(reports.size(), 1);
+    const QJsonObject exception = reports.at(0).value("exception").toObject();
+    QCOMPARE(exception.value("mechanism").toString(), QString("sync on reconnect"));
+    QCOMPARE(exception.value("type").toString(), QString("SecureStoreError"));
+    const QStringList lines = log.of("ZorvekTask");
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.at(0).startsWith("Background task \"sync on reconnect\" failed: Secure store read of"),
+             qPrintable(lines.at(0)));
+    QCOMPARE(f.server.countOf("GET", "/api/v1/sync/pull"), 0);
   }
 
   void sessionExpiredLandsOnLogin_data() {

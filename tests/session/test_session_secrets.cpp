@@ -2,7 +2,9 @@
 #include <QStringList>
 #include <QTest>
 
+#include "platform/detach.h"
 #include "session_fixture.h"
+#include "support/message_capture.h"
 #include "support/test_registry.h"
 
 using session_test::Account;
@@ -10,31 +12,6 @@ using session_test::await;
 using session_test::escapeFromSlot;
 
 namespace {
-
-// Every message written while an instance lives, whatever its category.
-class MessageCapture {
- public:
-  MessageCapture() {
-    lines().clear();
-    previous() = qInstallMessageHandler(&MessageCapture::handle);
-  }
-  ~MessageCapture() { qInstallMessageHandler(previous()); }
-  const QStringList& all() const { return lines(); }
-
- private:
-  static QStringList& lines() {
-    static QStringList l;
-    return l;
-  }
-  static QtMessageHandler& previous() {
-    static QtMessageHandler h = nullptr;
-    return h;
-  }
-  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    lines().append(QString::fromUtf8(context.category ? context.category : "") + ": " + message);
-    if (previous()) previous()(type, context, message);
-  }
-};
 
 QString scopeText() {
   const CrashReporter& scope = CrashReporter::instance();
@@ -71,7 +48,7 @@ class SessionSecretsTest : public QObject {
     // A refused call whose answer echoes what it was sent, escaping a detached task.
     f.server.onJson("GET", "/api/v1/reports/daily", 500,
                     QJsonObject{{"detail", "rejected password " + password + " with Bearer " + account.accessToken}});
-    CrashReporter::instance().detach(
+    detach(
         [](AuthService* service) -> QCoro::Task<> { co_await service->client().get("/reports/daily"); }(
             &f.container->read(authServiceProvider)),
         "reports");

@@ -38,6 +38,7 @@
 #include "widgets/responsive_body.h"
 #include "widgets/shimmer.h"
 #include "widgets/summary_stat_card.h"
+#include "platform/detach.h"
 
 namespace {
 
@@ -483,9 +484,9 @@ void HomeTab::showEvent(QShowEvent* e) {
 }
 
 void HomeTab::firstFrame() {
-  container_.read(dashboardProvider).loadDashboard();
-  container_.read(notificationProvider).load();
-  if (isOwnerRole()) container_.read(setupChecklistProvider).loadStatus();
+  detach(container_.read(dashboardProvider).loadDashboard(), QStringLiteral("dashboard load"));
+  detach(container_.read(notificationProvider).load(), QStringLiteral("notifications load"));
+  if (isOwnerRole()) detach(container_.read(setupChecklistProvider).loadStatus(), QStringLiteral("setup checklist load"));
 }
 
 bool HomeTab::eventFilter(QObject* watched, QEvent* event) {
@@ -497,8 +498,8 @@ bool HomeTab::eventFilter(QObject* watched, QEvent* event) {
 bool HomeTab::isOwnerRole() const { return auth().user && auth().user->role == QLatin1String("owner"); }
 
 void HomeTab::refreshAll() {
-  container_.read(dashboardProvider).forceRefresh();
-  container_.read(notificationProvider).load();
+  detach(container_.read(dashboardProvider).forceRefresh(), QStringLiteral("dashboard refresh"));
+  detach(container_.read(notificationProvider).load(), QStringLiteral("notifications load"));
 }
 
 QCoro::Task<> HomeTab::pullRefresh() {

@@ -15,7 +15,6 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
-#include "platform/crash_reporter.h"
 #include "providers/setup_checklist_provider.h"
 #include "router/router_provider.h"
 #include "theme/app_typography.h"
@@ -23,6 +22,7 @@
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
 #include "widgets/app_icons.h"
+#include "platform/detach.h"
 
 namespace {
 struct StepInfo {
@@ -340,7 +340,7 @@ void SetupChecklistCard::render() {
 void SetupChecklistCard::runAction(const QString& key) {
   const QString route = routeFor(key);
   if (!route.isEmpty()) {
-    CrashReporter::instance().detach(pushRoute(container_.read(routerProvider), route), QStringLiteral("setup checklist"));
+    detach(pushRoute(container_.read(routerProvider), route), QStringLiteral("setup checklist"));
     return;
   }
   if (key == QLatin1String("add_service")) {
@@ -358,7 +358,7 @@ void SetupChecklistCard::openAiSheet(const QString& key) {
 
 void SetupChecklistCard::dismiss() {
   // A failed write leaves the card as it is; the owner can try again.
-  CrashReporter::instance().detach(container_.read(setupChecklistProvider).dismiss(), QStringLiteral("setup checklist dismiss"));
+  detach(container_.read(setupChecklistProvider).dismiss(), QStringLiteral("setup checklist dismiss"));
 }
 
 void SetupChecklistCard::paintEvent(QPaintEvent*) {

@@ -20,6 +20,7 @@
 #include "widgets/app_layout.h"
 #include "widgets/app_toast.h"
 #include "widgets/offline_indicator.h"
+#include "platform/detach.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ void MainLayout::rebuild() {
   if (state.isOwner()) {
     QPointer<MainLayout> self(this);
     model.onBranchSwitch = [self](const QString& branchId) {
-      if (self) self->switchBranch(branchId);
+      if (self) detach(self->switchBranch(branchId), QStringLiteral("branch switch"));
     };
   }
   model.userLabel = state.user ? state.user->id : QStringLiteral("—");

@@ -7,29 +7,15 @@
 #include "repositories/database_providers.h"
 #include "repositories/sync_repository.h"
 #include "services/sync_engine.h"
-#include "utils/sync_log.h"
+#include "platform/detach.h"
 
 namespace ConflictChoices {
-
-namespace {
-
-QCoro::Task<void> runLogged(QCoro::Task<void> choice, QString what) {
-  try {
-    co_await std::move(choice);
-  } catch (const std::exception& e) {
-    syncLog(what + QStringLiteral(" failed"), QString::fromUtf8(e.what()));
-  } catch (...) {
-    syncLog(what + QStringLiteral(" failed"), QStringLiteral("unknown error"));
-  }
-}
-
-}  // namespace
 
 QCoro::Task<void> keepMyVersion(ProviderContainer* container, qint64 queueId) {
   auto reset = container->read(syncDaoProvider).resetForRetry(queueId);
   co_await std::move(reset);
-  // The pass catches its own errors; nobody waits for it.
-  container->read(syncEngineProvider).flush();
+  // Nobody waits for the pass.
+  detach(container->read(syncEngineProvider).flush(), QStringLiteral("sync after keep my version"));
 }
 
 QCoro::Task<void> useServerVersion(ProviderContainer* container, qint64 queueId) {
@@ -44,10 +30,6 @@ QCoro::Task<void> useServerVersion(ProviderContainer* container, qint64 queueId)
   }
   auto pull = container->read(syncRepositoryProvider).pullServerChanges();
   co_await std::move(pull);
-}
-
-void startInBackground(QCoro::Task<void>&& choice, QString what) {
-  runLogged(std::move(choice), std::move(what));
 }
 
 }  // namespace ConflictChoices

@@ -19,7 +19,4 @@ QCoro::Task<void> keepMyVersion(ProviderContainer* container, qint64 queueId);
 // the server's changes are pulled.
 QCoro::Task<void> useServerVersion(ProviderContainer* container, qint64 queueId);
 
-// Runs a choice without waiting for it; a failure is logged, never lost.
-void startInBackground(QCoro::Task<void>&& choice, QString what);
-
 }  // namespace ConflictChoices

@@ -6,6 +6,7 @@
 #include "screens/sync/conflict_choices.h"
 #include "screens/sync/conflict_sheet.h"
 #include "widgets/app_bottom_sheet.h"
+#include "platform/detach.h"
 
 ConflictResolver::ConflictResolver(ProviderContainer& container, QWidget* child, QWidget* parent)
     : QWidget(parent), container_(container), child_(child) {
@@ -27,7 +28,7 @@ ConflictResolver::~ConflictResolver() {
 
 void ConflictResolver::onConflict(ConflictEvent event) {
   waiting_.push_back(std::move(event));
-  if (!showing_) showNext();
+  if (!showing_) detach(showNext(), QStringLiteral("conflict sheet"));
 }
 
 QCoro::Task<void> ConflictResolver::showNext() {
@@ -42,12 +43,10 @@ QCoro::Task<void> ConflictResolver::showNext() {
     auto* sheet = new ConflictSheet(
         event,
         [container, id] {
-          ConflictChoices::startInBackground(ConflictChoices::keepMyVersion(container, id),
-                                             QStringLiteral("keep my version"));
+          detach(ConflictChoices::keepMyVersion(container, id), QStringLiteral("keep my version"));
         },
         [container, id] {
-          ConflictChoices::startInBackground(ConflictChoices::useServerVersion(container, id),
-                                             QStringLiteral("use server version"));
+          detach(ConflictChoices::useServerVersion(container, id), QStringLiteral("use server version"));
         });
     sheet_ = sheet;
     auto closed = ConflictSheet::open(this, sheet);

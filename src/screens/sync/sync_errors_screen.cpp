@@ -30,6 +30,7 @@
 #include "widgets/confirmation_sheet.h"
 #include "widgets/responsive_body.h"
 #include "widgets/shimmer.h"
+#include "platform/detach.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ SyncErrorsScreen::SyncErrorsScreen(ProviderContainer& container, QWidget* parent
   connect(retryAll_, &QPushButton::clicked, this, [this] {
     std::vector<qint64> ids;
     for (const SyncQueueData& row : rows_) ids.push_back(row.id);
-    startAction(retryAll(std::move(ids)), QStringLiteral("retry all"));
+    detach(retryAll(std::move(ids)), QStringLiteral("retry all"));
   });
   barRow->addWidget(back_);
   barRow->addSpacing(8);
@@ -189,7 +190,7 @@ void SyncErrorsScreen::startWatching() {
   });
 }
 
-void SyncErrorsScreen::reload() { load(++serial_); }
+void SyncErrorsScreen::reload() { detach(load(++serial_), QStringLiteral("sync errors load")); }
 
 QCoro::Task<void> SyncErrorsScreen::load(quint64 serial) {
   QPointer<SyncErrorsScreen> self(this);
@@ -229,11 +230,11 @@ void SyncErrorsScreen::render(std::vector<SyncQueueData> rows) {
     auto* card = new SyncErrorCard(row, listBody_);
     const qint64 id = row.id;
     connect(card, &SyncErrorCard::retryPressed, this,
-            [this, id] { startAction(retryItem(id), QStringLiteral("retry")); });
+            [this, id] { detach(retryItem(id), QStringLiteral("retry")); });
     connect(card, &SyncErrorCard::discardPressed, this,
-            [this, row] { startAction(discardItem(row), QStringLiteral("discard")); });
+            [this, row] { detach(discardItem(row), QStringLiteral("discard")); });
     connect(card, &SyncErrorCard::resolvePressed, this,
-            [this, row] { startAction(resolveConflict(row), QStringLiteral("resolve")); });
+            [this, row] { detach(resolveConflict(row), QStringLiteral("resolve")); });
     listLayout_->insertWidget(index++, card);
   }
   retryAll_->setVisible(!rows_.empty());
@@ -249,7 +250,7 @@ QCoro::Task<void> SyncErrorsScreen::retryItem(qint64 id) {
   ProviderContainer* c = &container_;
   auto reset = c->read(syncDaoProvider).resetForRetry(id);
   co_await std::move(reset);
-  c->read(syncEngineProvider).flush();
+  detach(c->read(syncEngineProvider).flush(), QStringLiteral("sync after retry"));
 }
 
 QCoro::Task<void> SyncErrorsScreen::retryAll(std::vector<qint64> ids) {
@@ -259,7 +260,7 @@ QCoro::Task<void> SyncErrorsScreen::retryAll(std::vector<qint64> ids) {
     auto reset = dao.resetForRetry(id);
     co_await std::move(reset);
   }
-  c->read(syncEngineProvider).flush();
+  detach(c->read(syncEngineProvider).flush(), QStringLiteral("sync after retry all"));
 }
 
 QCoro::Task<void> SyncErrorsScreen::discardItem(SyncQueueData row) {
@@ -284,16 +285,11 @@ QCoro::Task<void> SyncErrorsScreen::resolveConflict(SyncQueueData row) {
   auto* sheet = new ConflictSheet(
       ConflictEvent{row.id, row.entityType},
       [c, id] {
-        ConflictChoices::startInBackground(ConflictChoices::keepMyVersion(c, id), QStringLiteral("keep my version"));
+        detach(ConflictChoices::keepMyVersion(c, id), QStringLiteral("keep my version"));
       },
       [c, id] {
-        ConflictChoices::startInBackground(ConflictChoices::useServerVersion(c, id),
-                                           QStringLiteral("use server version"));
+        detach(ConflictChoices::useServerVersion(c, id), QStringLiteral("use server version"));
       });
   auto closed = ConflictSheet::open(this, sheet);
   co_await std::move(closed);
-}
-
-void SyncErrorsScreen::startAction(QCoro::Task<void>&& action, QString what) {
-  ConflictChoices::startInBackground(std::move(action), std::move(what));
 }

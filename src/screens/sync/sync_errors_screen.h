@@ -48,8 +48,6 @@ class SyncErrorsScreen : public QWidget {
   QCoro::Task<void> retryAll(std::vector<qint64> ids);
   QCoro::Task<void> discardItem(SyncQueueData row);
   QCoro::Task<void> resolveConflict(SyncQueueData row);
-  // Runs an action without waiting for it; a failure is logged.
-  void startAction(QCoro::Task<void>&& action, QString what);
 
   ProviderContainer& container_;
   std::unique_ptr<Watch<int>> failedCount_;

@@ -5,13 +5,13 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
-#include "platform/crash_reporter.h"
 #include "platform/provider_container.h"
 #include "providers/navigation_provider.h"
 #include "providers/tutorial_provider.h"
 #include "screens/tutorial/tutorial_videos_sheet.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
+#include "platform/detach.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ TutorialFab::TutorialFab(ProviderContainer& container, ValueNotifier<QString>& v
 
   connect(button_, &QAbstractButton::clicked, this, &TutorialFab::openVideos);
   connect(badge_, &QAbstractButton::clicked, this, [this] {
-    CrashReporter::instance().detach(container_.read(tutorialButtonVisibleProvider).hide(),
+    detach(container_.read(tutorialButtonVisibleProvider).hide(),
                                      QStringLiteral("how-to button badge"));
   });
 
@@ -123,6 +123,6 @@ void TutorialFab::refresh() {
 }
 
 void TutorialFab::openVideos() {
-  CrashReporter::instance().detach(TutorialVideosSheet::show(this, container_, visibleTabName_.value()),
+  detach(TutorialVideosSheet::show(this, container_, visibleTabName_.value()),
                                    QStringLiteral("how-to videos sheet"));
 }

@@ -10,7 +10,6 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
-#include "platform/crash_reporter.h"
 #include "platform/overlay_host.h"
 #include "providers/tutorial_provider.h"
 #include "screens/tutorial/video_player_sheet.h"
@@ -18,6 +17,7 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
+#include "platform/detach.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ class VideoTile : public QWidget {
   }
 
  private:
-  void open() { CrashReporter::instance().detach(VideoPlayerSheet::show(container_, video_), QStringLiteral("video tile")); }
+  void open() { detach(VideoPlayerSheet::show(container_, video_), QStringLiteral("video tile")); }
 
   ProviderContainer& container_;
   TutorialVideo video_;

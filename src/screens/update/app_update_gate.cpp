@@ -11,6 +11,7 @@
 #include "services/api_client.h"
 #include "services/shell_services.h"
 #include "utils/sync_log.h"
+#include "platform/detach.h"
 
 AppUpdateGate::AppUpdateGate(ProviderContainer& container, QWidget* child, QWidget* parent)
     : QWidget(parent), notifier_(container.read(appUpdateProvider)), child_(child) {
@@ -40,7 +41,7 @@ void AppUpdateGate::onStateChanged() {
     screen_ = new RequiredUpgradeScreen(*state, this);
     connect(screen_, &RequiredUpgradeScreen::updateRequested, this,
             [this] { if (screen_) notifier_.openStore(screen_->policy()); });
-    connect(screen_, &RequiredUpgradeScreen::retryRequested, this, [this] { retry(); });
+    connect(screen_, &RequiredUpgradeScreen::retryRequested, this, [this] { detach(retry(), QStringLiteral("release check retry")); });
     stack_->addWidget(screen_);
     stack_->setCurrentWidget(screen_);
     screen_->setFocus();
@@ -54,7 +55,7 @@ void AppUpdateGate::onStateChanged() {
   if (child_) stack_->setCurrentWidget(child_);
   if (state && state->status == AppUpdateStatus::optional) {
     // After the current event, so the sheet opens over the page that is about to show.
-    QTimer::singleShot(0, this, [this, policy = *state] { maybeShowOptional(policy); });
+    QTimer::singleShot(0, this, [this, policy = *state] { detach(maybeShowOptional(policy), QStringLiteral("optional update offer")); });
   }
 }
 
@@ -113,6 +114,6 @@ QCoro::Task<> continueAfterLiftedBlock(ProviderContainer* container) {
 QWidget* makeAppUpdateGate(ProviderContainer& container, QWidget* child) {
   auto* gate = new AppUpdateGate(container, child);
   ProviderContainer* c = &container;
-  QObject::connect(gate, &AppUpdateGate::blockLiftedByRetry, gate, [c] { continueAfterLiftedBlock(c); });
+  QObject::connect(gate, &AppUpdateGate::blockLiftedByRetry, gate, [c] { detach(continueAfterLiftedBlock(c), QStringLiteral("start after update check")); });
   return gate;
 }

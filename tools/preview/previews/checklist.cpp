@@ -66,7 +66,8 @@ QWidget* checklistCard(const PreviewContext& preview, int done, bool aiEnabled) 
   server().onJson("GET", "/api/v1/onboarding/status", 200, status(done, aiEnabled));
   installScriptedSession(c).publish(scripted_session::owner());
   c.overrideProvider(setupChecklistProvider, [](ProviderContainer& c) {
-    return std::make_shared<SetupChecklistNotifier>(c, std::make_shared<OnboardingService>(localClient()));
+    return std::make_shared<SetupChecklistNotifier>(c, std::make_shared<OnboardingService>(localClient()),
+                                                    c.read(secureStorageProvider));
   });
   QWidget* p = page(preview);
   auto* card = new SetupChecklistCard(c, p);

@@ -26,7 +26,8 @@ class ScriptedDashboard : public DashboardNotifier {
 
 class ScriptedNotifications : public NotificationNotifier {
  public:
-  ScriptedNotifications() : NotificationNotifier(std::make_shared<NotificationService>()) {}
+  ScriptedNotifications()
+      : NotificationNotifier(std::make_shared<NotificationService>(std::make_shared<ApiClient>(ApiClient::defaultOptions()))) {}
   void setUnread(int n) { setState(state().copyWith({.unreadCount = n})); }
 };
 
@@ -61,7 +62,7 @@ ScriptedDashboard& install(const PreviewContext& preview, const AuthState& sessi
   QCoreApplication::processEvents();
   auto holder = std::make_shared<ScriptedDashboard*>(nullptr);
   c.overrideProvider(dashboardProvider, [holder](ProviderContainer& c) -> std::shared_ptr<DashboardNotifier> {
-    auto d = std::make_shared<ScriptedDashboard>(c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
+    auto d = std::make_shared<ScriptedDashboard>(makeDashboardServerServices(c), c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
                                                  c.read(accountingRepositoryProvider), c.read(connectivityServiceProvider),
                                                  c.read(syncDaoProvider));
     *holder = d.get();

@@ -1,0 +1,103 @@
+#include <QTest>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
+
+#include "support/await_task.h"
+#include "support/test_registry.h"
+
+// g++ 12 destroys the captures of a lambda that is built, called and awaited in one
+// `co_await` expression twice. The house rule binds the lambda (and the task it returns) to
+// named locals and awaits `std::move(task)`. These tests count constructions and destructions
+// of a captured value through the rule's shape; if the rule is "simplified" back into one
+// expression on this compiler the counts no longer balance.
+namespace {
+
+struct Counted {
+  static inline int made = 0;
+  static inline int gone = 0;
+  int value = 7;
+  Counted() { ++made; }
+  Counted(const Counted& other) : value(other.value) { ++made; }
+  Counted(Counted&& other) noexcept : value(other.value) { ++made; }
+  Counted& operator=(const Counted&) = default;
+  ~Counted() { ++gone; }
+  static void reset() { made = gone = 0; }
+};
+
+// Suspends for real, so the awaiting coroutine is resumed from the event loop.
+QCoro::Task<> nextTurn() {
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.start(0);
+  co_await timer;
+}
+
+// The rule's shape: the lambda and its task are named locals.
+QCoro::Task<int> awaitCapturingLambda() {
+  auto body = [held = Counted{}]() -> QCoro::Task<int> {
+    auto turn = nextTurn();
+    co_await std::move(turn);
+    co_return held.value;
+  };
+  auto task = body();
+  const int value = co_await std::move(task);
+  co_return value;
+}
+
+// A call whose argument temporaries have destructors, in the rule's shape.
+QCoro::Task<int> takeByValue(Counted first, Counted second) {
+  auto turn = nextTurn();
+  co_await std::move(turn);
+  co_return first.value + second.value;
+}
+
+QCoro::Task<int> awaitCallWithTemporaries() {
+  auto task = takeByValue(Counted{}, Counted{});
+  const int value = co_await std::move(task);
+  co_return value;
+}
+
+// The shape the rule forbids, kept to show why the rule exists on this compiler.
+QCoro::Task<int> awaitCapturingLambdaInOneExpression() {
+  const int value = co_await [held = Counted{}]() -> QCoro::Task<int> { co_return held.value; }();
+  co_return value;
+}
+
+}  // namespace
+
+class CoroutineRulesTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void namedTaskDestroysEachValueOnce_data() {
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("lambda with a capture") << 0 << 7;
+    QTest::newRow("call with argument temporaries") << 1 << 14;
+  }
+  void namedTaskDestroysEachValueOnce() {
+    QFETCH(int, shape);
+    QFETCH(int, expected);
+    Counted::reset();
+    const int value = awaitTask(shape == 0 ? awaitCapturingLambda() : awaitCallWithTemporaries());
+    QCOMPARE(value, expected);
+    QVERIFY(Counted::made > 0);
+    QCOMPARE(Counted::gone, Counted::made);
+  }
+
+  // Documents the compiler fault behind the rule. When a compiler update makes this fail
+  // (the counts balance), the rule can go, together with this test.
+  void oneExpressionAwaitStillDestroysTwiceOnThisCompiler() {
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+    Counted::reset();
+    QCOMPARE(awaitTask(awaitCapturingLambdaInOneExpression()), 7);
+    QCOMPARE(Counted::gone, Counted::made + 1);
+#else
+    QSKIP("the double destruction is a g++ 12 fault");
+#endif
+  }
+};
+
+ZORVEK_TEST(CoroutineRulesTest);
+#include "test_coroutine_rules.moc"
