@@ -19,6 +19,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
 #include "widgets/motion/motion.h"
+#include "platform/provider_container.h"
 #include "providers/onboarding_step_provider.h"
 #include "router/router_provider.h"
 #include "screens/shell_style.h"
@@ -409,7 +410,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   connect(pager_, &SlidePager::swiped, this, [this](int index) { goTo(index); });
 
   auto& step = container_.read(onboardingStepProvider);
-  connect(&step, &NotifierBase::changed, this, &OnboardingScreen::render);
+  watchNotifier(step, this, [this] { render(); });
   pager_->showPage(step.state(), true);
 
   relabelOnLanguageChange(this, [this](const AppLocalizations& l10n) {

@@ -59,7 +59,7 @@ QCoro::Task<> MyApp::syncUnlessBlocked(QString logLine) {
 }
 
 void attachSessionExpiredListener(ValueNotifier<bool>& flag, AppRouter& router) {
-  QObject::connect(&flag, &NotifierBase::changed, &router, [&flag, &router] {
+  watchNotifier(flag, &router, [&flag, &router] {
     if (!flag.value()) return;
     flag.setValue(false);
     router.go(QStringLiteral("/login"));

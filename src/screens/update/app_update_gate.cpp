@@ -19,8 +19,8 @@ AppUpdateGate::AppUpdateGate(ProviderContainer& container, QWidget* child, QWidg
   stack_->setContentsMargins(0, 0, 0, 0);
   if (child_) stack_->addWidget(child_);
 
-  connect(&notifier_, &NotifierBase::changed, this, &AppUpdateGate::onStateChanged);
-  connect(&ApiClient::upgradeRequired(), &NotifierBase::changed, this, &AppUpdateGate::onApiUpgradeRequired);
+  watchNotifier(notifier_, this, [this] { onStateChanged(); });
+  watchNotifier(ApiClient::upgradeRequired(), this, [this] { onApiUpgradeRequired(); });
   // A policy published before the gate existed is not missed.
   onApiUpgradeRequired();
   onStateChanged();
