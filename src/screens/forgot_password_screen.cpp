@@ -20,6 +20,7 @@
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
 #include "screens/shell_style.h"
+#include "widgets/busy_button.h"
 #include "widgets/adaptive_card.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_toast.h"

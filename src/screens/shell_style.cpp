@@ -46,62 +46,6 @@ QAction* addPasswordVisibilityToggle(QLineEdit* edit, const QString& objectName)
 
 }  // namespace ShellStyle
 
-BusySpinner::BusySpinner(int diameter, qreal stroke, QWidget* parent)
-    : QWidget(parent), timer_(new QTimer(this)), stroke_(stroke), color_(ShellStyle::primary(this)) {
-  setObjectName("busySpinner");
-  setFixedSize(diameter, diameter);
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-  timer_->setInterval(16);
-  connect(timer_, &QTimer::timeout, this, [this] {
-    angle_ = (angle_ + 6) % 360;
-    update();
-  });
-}
-
-void BusySpinner::setColor(const QColor& color) {
-  color_ = color;
-  update();
-}
-
-void BusySpinner::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPen pen(color_, stroke_);
-  pen.setCapStyle(Qt::RoundCap);
-  p.setPen(pen);
-  const qreal inset = stroke_ / 2 + 0.5;
-  const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-  p.drawArc(box, -angle_ * 16, 270 * 16);
-}
-
-void BusySpinner::showEvent(QShowEvent*) { timer_->start(); }
-void BusySpinner::hideEvent(QHideEvent*) { timer_->stop(); }
-
-BusyButton::BusyButton(QWidget* parent) : QPushButton(parent), spinner_(new BusySpinner(18, 2.0, this)) {
-  spinner_->setColor(Qt::white);
-  spinner_->hide();
-  setCursor(Qt::PointingHandCursor);
-  setMinimumHeight(48);
-}
-
-void BusyButton::setLabel(const QString& label) {
-  label_ = label;
-  setAccessibleName(label);
-  if (!busy_) setText(label);
-}
-
-void BusyButton::setBusy(bool busy) {
-  busy_ = busy;
-  setEnabled(!busy);
-  setText(busy ? QString() : label_);
-  spinner_->setVisible(busy);
-}
-
-void BusyButton::resizeEvent(QResizeEvent* event) {
-  QPushButton::resizeEvent(event);
-  spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
-}
-
 QString ShellStyle::primaryButtonStyle(const QWidget* context) {
   return QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;font-weight:700;"
                         "min-height:50px;}QPushButton:disabled{background:%2;}")

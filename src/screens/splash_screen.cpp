@@ -17,6 +17,7 @@
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
 #include "screens/shell_style.h"
+#include "widgets/busy_spinner.h"
 #include "theme/theme_controller.h"
 #include "services/shell_services.h"
 #include "utils/app_images.h"

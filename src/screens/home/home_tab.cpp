@@ -22,9 +22,14 @@
 #include "providers/notification_provider.h"
 #include "router/router_provider.h"
 #include "providers/setup_checklist_provider.h"
-#include "screens/home/home_parts.h"
+#include "screens/home/action_tile.h"
+#include "screens/home/home_texts.h"
+#include "screens/home/notification_bell.h"
+#include "screens/home/recent_order_row.h"
+#include "screens/home/stats_placeholder.h"
+#include "screens/home/stock_banner.h"
 #include "screens/home/setup_checklist_card.h"
-#include "screens/shell_style.h"
+#include "widgets/busy_spinner.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/app_images.h"
@@ -302,7 +307,7 @@ void HomeTab::renderGreeting() {
   const int hour = Clock::instance().now().toLocalTime().time().hour();
   QString who = l.text(QStringLiteral("there"), QStringLiteral("rafiki"));
   if (a.user) who = a.user->name.section(QLatin1Char(' '), 0, 0);
-  greeting_->setText(home_parts::greetingFor(hour, l.isSwahili()) + QStringLiteral(", ") + who);
+  greeting_->setText(home_texts::greetingFor(hour, l.isSwahili()) + QStringLiteral(", ") + who);
   const bool hasBusiness = a.tenant && !a.tenant->name.isEmpty();
   businessName_->setText(hasBusiness ? a.tenant->name : l.text(QStringLiteral("Your Business"), QStringLiteral("Biashara yako")));
 }
