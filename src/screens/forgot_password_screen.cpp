@@ -16,6 +16,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
+#include "router/routes.h"
 #include "widgets/motion/motion.h"
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
@@ -255,7 +256,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   connect(backArrow, &QToolButton::clicked, this, &ForgotPasswordScreen::goBack);
   connect(sendButton_, &QPushButton::clicked, this, [this] { requestOtp(QPointer<ForgotPasswordScreen>(this)); });
   connect(resetButton_, &QPushButton::clicked, this, [this] { resetPassword(QPointer<ForgotPasswordScreen>(this)); });
-  connect(backToSignIn_, &QPushButton::clicked, this, [this] { container_.read(routerProvider).go("/login"); });
+  connect(backToSignIn_, &QPushButton::clicked, this, [this] { container_.read(routerProvider).go(Routes::login()); });
   connect(resend_, &QPushButton::clicked, this, [this] { showStep(false); });
 
   relabelOnLanguageChange(this, [this](const AppLocalizations& l) { relabel(l); });
@@ -347,7 +348,7 @@ void ForgotPasswordScreen::goBack() {
   if (router.canPop())
     router.pop();
   else
-    router.go("/login");
+    router.go(Routes::login());
 }
 
 bool ForgotPasswordScreen::validateStep1() {
@@ -447,7 +448,7 @@ QCoro::Task<> ForgotPasswordScreen::resetPassword(QPointer<ForgotPasswordScreen>
   showAppToast(self->window(), l.text("Password reset successfully. Please sign in.",
                                         "Nenosiri limewekwa upya. Tafadhali ingia."),
                  false);
-  container->read(routerProvider).go("/login");
+  container->read(routerProvider).go(Routes::login());
 }
 
 QString ForgotPasswordScreen::maskPhone(const QString& text) {

@@ -14,6 +14,7 @@
 #include "l10n/relabel_on_language_change.h"
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
+#include "router/routes.h"
 #include "screens/shell_style.h"
 #include "widgets/busy_button.h"
 #include "widgets/app_icons.h"
@@ -136,8 +137,8 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
   connect(identifier_, &QLineEdit::returnPressed, password_, [this] { password_->setFocus(); });
   connect(password_, &QLineEdit::returnPressed, this, &LoginSheet::login);
   connect(submit_, &QPushButton::clicked, this, &LoginSheet::login);
-  connect(forgot_, &QPushButton::clicked, this, [this] { leaveTo("/forgot-password", true); });
-  connect(create_, &QPushButton::clicked, this, [this] { leaveTo("/register", true); });
+  connect(forgot_, &QPushButton::clicked, this, [this] { leaveTo(Routes::forgotPassword(), true); });
+  connect(create_, &QPushButton::clicked, this, [this] { leaveTo(Routes::registerBusiness(), true); });
 
   relabelOnLanguageChange(this, [this](const AppLocalizations& l) {
     title_->setText(l.text("Welcome back", "Karibu tena"));
@@ -209,9 +210,9 @@ QCoro::Task<> LoginSheet::signIn(QPointer<LoginSheet> self, ProviderContainer* c
   self->signingIn_ = false;
   if (!signedIn) co_return;
   const AuthState& state = auth.state();
-  const QString target = state.mustChangePassword ? QStringLiteral("/change-password?forced=true")
-                         : state.isAgent()        ? QStringLiteral("/agent")
-                                                  : QStringLiteral("/home");
+  const QString target = state.mustChangePassword ? Routes::changePassword(true)
+                         : state.isAgent()        ? Routes::agent()
+                                                  : Routes::home();
   self->leaveTo(target, false);
 }
 
@@ -322,7 +323,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   scheduleErrorToast();
 
   connect(primary, &QPushButton::clicked, this, [this] { openLoginSheet(); });
-  connect(secondary, &QPushButton::clicked, this, [this] { container_.read(routerProvider).push("/register"); });
+  connect(secondary, &QPushButton::clicked, this, [this] { container_.read(routerProvider).push(Routes::registerBusiness()); });
 
   relabelOnLanguageChange(this, [=, this](const AppLocalizations& l) {
     headline->setText(QStringLiteral("<span style=\"color:white\">%1</span><br><span style=\"color:%2\">%3</span>")

@@ -18,6 +18,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
+#include "router/routes.h"
 #include "widgets/motion/motion.h"
 #include "platform/provider_container.h"
 #include "providers/onboarding_step_provider.h"
@@ -446,7 +447,7 @@ void OnboardingScreen::back() {
   if (index >= 1) goTo(index - 1);
 }
 
-void OnboardingScreen::skip() { container_.read(routerProvider).go(QStringLiteral("/login")); }
+void OnboardingScreen::skip() { container_.read(routerProvider).go(Routes::login()); }
 
 void OnboardingScreen::render() {
   if (slides_.isEmpty()) return;

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
+#include "router/routes.h"
 #include "screens/shell_style.h"
 #include "widgets/busy_spinner.h"
 #include "theme/theme_controller.h"
@@ -90,9 +91,9 @@ QCoro::Task<> SplashScreen::initialize(ProviderContainer* container, QPointer<Sp
   auto& router = container->read(routerProvider);
   if (session.isAuthenticated) {
     services.forceSync();
-    router.go(session.isAgent ? QStringLiteral("/agent") : QStringLiteral("/home"));
+    router.go(session.isAgent ? Routes::agent() : Routes::home());
   } else {
-    router.go(QStringLiteral("/onboarding"));
+    router.go(Routes::onboarding());
   }
 }
 

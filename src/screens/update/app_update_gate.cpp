@@ -5,6 +5,7 @@
 
 #include "platform/provider_container.h"
 #include "providers/app_update_provider.h"
+#include "router/routes.h"
 #include "screens/update/optional_update_sheet.h"
 #include "screens/update/required_upgrade_screen.h"
 #include "router/router_provider.h"
@@ -102,9 +103,9 @@ QCoro::Task<> continueAfterLiftedBlock(ProviderContainer* container) {
   AppRouter& router = container->read(routerProvider);
   if (session.isAuthenticated) {
     services.forceSync();
-    router.go(session.isAgent ? QStringLiteral("/agent") : QStringLiteral("/home"));
+    router.go(session.isAgent ? Routes::agent() : Routes::home());
   } else {
-    router.go(QStringLiteral("/onboarding"));
+    router.go(Routes::onboarding());
   }
 }
 
