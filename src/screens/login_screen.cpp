@@ -16,6 +16,7 @@
 #include "router/router_provider.h"
 #include "router/routes.h"
 #include "screens/shell_style.h"
+#include "theme/style_sheet_builder.h"
 #include "widgets/busy_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_toast.h"
@@ -63,7 +64,7 @@ QWidget* brandMark(QWidget* parent) {
   row->addWidget(logo);
   auto* name = new QLabel("Zorvek", mark);
   ShellStyle::setFont(name, 18, QFont::Bold);
-  name->setStyleSheet("color:white;");
+  setTextTone(name, "onImage");
   row->addWidget(name);
   row->addStretch();
   return mark;
@@ -82,7 +83,7 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
   if (!embedded) {
     auto* handle = new QFrame(this);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet("background:" + ShellStyle::css(ShellStyle::outlineVariant(this)) + ";border-radius:2px;");
+    setVariant(handle, Variant::dragHandle);
     column->addWidget(handle, 0, Qt::AlignHCenter);
     column->addSpacing(8);
   }
@@ -92,13 +93,13 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
   column->addWidget(title_);
   subtitle_ = new QLabel(this);
   subtitle_->setWordWrap(true);
-  subtitle_->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurfaceVariant(this)));
+  setTextTone(subtitle_, "muted");
   column->addWidget(subtitle_);
   column->addSpacing(8);
 
   identifier_ = new QLineEdit(this);
   identifier_->setObjectName("identifierField");
-  identifier_->setStyleSheet(ShellStyle::fieldStyle(this));
+  setVariant(identifier_, Variant::outlined);
   identifier_->addAction(AppIcons::icon("person_outline", ShellStyle::onSurfaceVariant(this), 20),
                          QLineEdit::LeadingPosition);
   StaffIdAwareInputFormatter::attach(identifier_);
@@ -108,7 +109,7 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
 
   password_ = new QLineEdit(this);
   password_->setObjectName("passwordField");
-  password_->setStyleSheet(ShellStyle::fieldStyle(this));
+  setVariant(password_, Variant::outlined);
   password_->addAction(AppIcons::icon("lock_outline", ShellStyle::onSurfaceVariant(this), 20), QLineEdit::LeadingPosition);
   eye_ = ShellStyle::addPasswordVisibilityToggle(password_, "passwordVisibility");
   column->addWidget(password_);
@@ -117,13 +118,13 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
 
   forgot_ = new QPushButton(this);
   forgot_->setObjectName("forgotPasswordLink");
-  forgot_->setStyleSheet(ShellStyle::linkButtonStyle(this));
+  setVariant(forgot_, Variant::link);
   forgot_->setCursor(Qt::PointingHandCursor);
   column->addWidget(forgot_, 0, Qt::AlignRight);
 
   submit_ = new BusyButton(this);
   submit_->setObjectName("signInButton");
-  submit_->setStyleSheet(ShellStyle::primaryButtonStyle(this));
+  setVariant(submit_, Variant::prominent);
   column->addWidget(submit_);
 
   column->addLayout(ShellStyle::promptLinkRow(this, newTo_, create_, "createBusinessLink"));
@@ -267,7 +268,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   subtitleLabel->setObjectName("loginSubtitle");
   subtitleLabel->setWordWrap(true);
   subtitleLabel->setMaximumWidth(520);
-  subtitleLabel->setStyleSheet("color:rgba(255,255,255,0.85);font-size:15px;");
+  setVariant(subtitleLabel, Variant::heroSubtitle);
   heroColumn->addWidget(subtitleLabel);
 
   narrowActions_ = new QWidget(hero_);
@@ -277,19 +278,19 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   auto* primary = new QPushButton(narrowActions_);
   primary->setObjectName("openSignInButton");
   primary->setCursor(Qt::PointingHandCursor);
-  primary->setStyleSheet(ShellStyle::primaryButtonStyle(this));
+  setVariant(primary, Variant::prominent);
   actions->addWidget(primary);
   auto* secondary = new QPushButton(narrowActions_);
   secondary->setObjectName("createBusinessButton");
   secondary->setCursor(Qt::PointingHandCursor);
-  secondary->setStyleSheet("QPushButton{background:rgba(255,255,255,0.12);color:white;border:1px solid "
-                           "rgba(255,255,255,0.5);border-radius:14px;font-weight:700;min-height:50px;}");
+  setVariant(secondary, Variant::onImage);
   actions->addWidget(secondary);
   auto* heroTerms = new QLabel(narrowActions_);
   heroTerms->setObjectName("termsNote");
   heroTerms->setAlignment(Qt::AlignCenter);
   heroTerms->setWordWrap(true);
-  heroTerms->setStyleSheet("color:rgba(255,255,255,0.7);font-size:12px;");
+  setTextStyle(heroTerms, "bodySmall");
+  setTextTone(heroTerms, "onImageFaint");
   actions->addWidget(heroTerms);
   heroColumn->addWidget(narrowActions_);
   row->addWidget(hero_, 1);
@@ -314,7 +315,8 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   panelTerms->setObjectName("termsNotePanel");
   panelTerms->setAlignment(Qt::AlignCenter);
   panelTerms->setWordWrap(true);
-  panelTerms->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurfaceVariant(this)) + ";font-size:12px;");
+  setTextStyle(panelTerms, "bodySmall");
+  setTextTone(panelTerms, "muted");
   panelColumn->addWidget(panelTerms);
   row->addWidget(formPanel_, 1);
 

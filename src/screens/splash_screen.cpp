@@ -18,6 +18,7 @@
 #include "router/router_provider.h"
 #include "router/routes.h"
 #include "screens/shell_style.h"
+#include "theme/style_sheet_builder.h"
 #include "widgets/busy_spinner.h"
 #include "theme/theme_controller.h"
 #include "services/shell_services.h"
@@ -48,14 +49,13 @@ SplashScreen::SplashScreen(ProviderContainer& container, QWidget* parent) : QWid
   auto* name = new QLabel("Zorvek", panel_);
   name->setObjectName("splashTitle");
   ShellStyle::setFont(name, 24, QFont::ExtraBold);
-  name->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurface(this)));
   column->addWidget(name, 0, Qt::AlignHCenter);
   column->addSpacing(8);
 
   tagline_ = new QLabel(panel_);
   tagline_->setObjectName("splashTagline");
   ShellStyle::setFont(tagline_, 12, QFont::Normal);
-  tagline_->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurfaceVariant(this)));
+  setTextTone(tagline_, "muted");
   column->addWidget(tagline_, 0, Qt::AlignHCenter);
   column->addSpacing(56);
 
