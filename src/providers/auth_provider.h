@@ -22,6 +22,7 @@
 #include "models/auth_models.h"
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
+#include "router/routes.h"
 #include "services/sync_engine.h"
 #include "repositories/local_data_owner.h"
 #include "services/auth_service.h"
@@ -40,7 +41,7 @@ struct AuthState {
   bool hasPermission(const QString& key) const { return user && user->hasPermission(key); }
   bool isOwner() const { return user && user->isOwner(); }
   bool isAgent() const { return user && user->isAgent(); }
-  QString homeRoute() const { return isAgent() ? QStringLiteral("/agent") : QStringLiteral("/home"); }
+  QString homeRoute() const { return isAgent() ? Routes::agent() : Routes::home(); }
 
   // Absent arguments keep the current value, except the error text: a copy without one clears it.
   struct Changes {

@@ -16,10 +16,13 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
+#include "router/routes.h"
 #include "widgets/motion/motion.h"
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
 #include "screens/shell_style.h"
+#include "theme/style_sheet_builder.h"
+#include "widgets/busy_button.h"
 #include "widgets/adaptive_card.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_toast.h"
@@ -33,7 +36,7 @@ namespace {
 QLineEdit* field(QWidget* parent, const QString& name) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
-  edit->setStyleSheet(ShellStyle::fieldStyle(parent));
+  setVariant(edit, Variant::outlined);
   return edit;
 }
 
@@ -44,8 +47,7 @@ QLabel* iconCircle(QWidget* parent, const QString& icon) {
   circle->setAlignment(Qt::AlignCenter);
   const QColor p = ShellStyle::primary(parent);
   circle->setPixmap(AppIcons::pixmap(icon, 30, p, parent->devicePixelRatioF()));
-  circle->setStyleSheet(
-      QStringLiteral("background:rgba(%1,%2,%3,30);border-radius:32px;").arg(p.red()).arg(p.green()).arg(p.blue()));
+  setVariant(circle, Variant::halo);
   return circle;
 }
 
@@ -89,7 +91,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   backArrow->setIcon(AppIcons::icon("arrow_back", ShellStyle::onSurface(this)));
   backArrow->setAutoRaise(true);
   backArrow->setCursor(Qt::PointingHandCursor);
-  backArrow->setStyleSheet("font-size:20px;padding:6px 10px;");
+  setVariant(backArrow, Variant::appBarBack);
   barRow->addWidget(backArrow);
   appBarTitle_ = new QLabel(appBar);
   appBarTitle_->setObjectName("appBarTitle");
@@ -138,12 +140,11 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   step1Line_ = new QLabel(step1);
   step1Line_->setAlignment(Qt::AlignCenter);
   step1Line_->setWordWrap(true);
-  step1Line_->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurfaceVariant(this)));
+  setTextTone(step1Line_, "muted");
   s1->addWidget(step1Line_);
   auto* toggle = new QFrame(step1);
   toggle->setObjectName("modeToggle");
-  toggle->setStyleSheet(QStringLiteral("#modeToggle{border:1px solid %1;border-radius:12px;}")
-                            .arg(ShellStyle::css(ShellStyle::outlineVariant(this))));
+  setVariant(toggle, Variant::outlinedBox);
   auto* toggleRow = new QHBoxLayout(toggle);
   toggleRow->setContentsMargins(4, 4, 4, 4);
   const char* modeNames[] = {"modePhone", "modeEmail", "modeStaffId"};
@@ -163,8 +164,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   phoneRow->setContentsMargins(0, 0, 0, 0);
   auto* prefix = new QFrame(phoneBox_);
   prefix->setObjectName("phonePrefix");
-  prefix->setStyleSheet(QStringLiteral("#phonePrefix{border:1px solid %1;border-radius:12px;}")
-                            .arg(ShellStyle::css(ShellStyle::outlineVariant(this))));
+  setVariant(prefix, Variant::outlinedBox);
   prefix->setMinimumHeight(48);
   auto* prefixRow = new QHBoxLayout(prefix);
   prefixRow->setContentsMargins(12, 0, 12, 0);
@@ -173,7 +173,9 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   flag->setPixmap(tanzanianFlag(24, 16, devicePixelRatioF()));
   prefixRow->addWidget(flag);
   auto* code = new QLabel(QStringLiteral("+255"), prefix);
-  code->setStyleSheet("font-weight:600;");
+  QFont codeFont = code->font();
+  codeFont.setWeight(QFont::DemiBold);
+  code->setFont(codeFont);
   prefixRow->addWidget(code);
   phoneRow->addWidget(prefix);
   phone_ = field(phoneBox_, "phoneField");
@@ -199,11 +201,11 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   s1->addWidget(identifierError_);
   sendButton_ = new BusyButton(step1);
   sendButton_->setObjectName("sendResetCodeButton");
-  sendButton_->setStyleSheet(ShellStyle::primaryButtonStyle(this));
+  setVariant(sendButton_, Variant::prominent);
   s1->addWidget(sendButton_);
   backToSignIn_ = new QPushButton(step1);
   backToSignIn_->setObjectName("backToSignInButton");
-  backToSignIn_->setStyleSheet(ShellStyle::linkButtonStyle(this));
+  setVariant(backToSignIn_, Variant::link);
   backToSignIn_->setCursor(Qt::PointingHandCursor);
   s1->addWidget(backToSignIn_, 0, Qt::AlignHCenter);
   s1->addStretch();
@@ -246,7 +248,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   s2->addWidget(confirmError_);
   resetButton_ = new BusyButton(step2);
   resetButton_->setObjectName("resetPasswordButton");
-  resetButton_->setStyleSheet(ShellStyle::primaryButtonStyle(this));
+  setVariant(resetButton_, Variant::prominent);
   s2->addWidget(resetButton_);
   s2->addLayout(ShellStyle::promptLinkRow(step2, noCode_, resend_, "resendButton"));
   s2->addStretch();
@@ -255,7 +257,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   connect(backArrow, &QToolButton::clicked, this, &ForgotPasswordScreen::goBack);
   connect(sendButton_, &QPushButton::clicked, this, [this] { detach(requestOtp(QPointer<ForgotPasswordScreen>(this)), QStringLiteral("send reset code")); });
   connect(resetButton_, &QPushButton::clicked, this, [this] { detach(resetPassword(QPointer<ForgotPasswordScreen>(this)), QStringLiteral("reset password")); });
-  connect(backToSignIn_, &QPushButton::clicked, this, [this] { container_.read(routerProvider).go("/login"); });
+  connect(backToSignIn_, &QPushButton::clicked, this, [this] { container_.read(routerProvider).go(Routes::login()); });
   connect(resend_, &QPushButton::clicked, this, [this] { showStep(false); });
 
   relabelOnLanguageChange(this, [this](const AppLocalizations& l) { relabel(l); });
@@ -308,17 +310,12 @@ void ForgotPasswordScreen::setMode(IdentifierMode mode) {
   email_->setVisible(mode == IdentifierMode::email);
   staffId_->setVisible(mode == IdentifierMode::staffId);
   identifierError_->hide();
-  const QColor p = ShellStyle::primary(this);
   for (int i = 0; i < 3; ++i) {
     const bool selected = static_cast<int>(mode) == i;
     modeButtons_[i]->setChecked(selected);
     static const char* const icons[] = {"phone_android", "email", "badge"};
     modeButtons_[i]->setIcon(AppIcons::icon(icons[i], selected ? Qt::white : ShellStyle::onSurfaceVariant(this), 18));
-    modeButtons_[i]->setStyleSheet(
-        selected ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:9px;font-weight:600;}")
-                       .arg(p.name())
-                 : QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:9px;}")
-                       .arg(ShellStyle::css(ShellStyle::onSurfaceVariant(this))));
+    setVariant(modeButtons_[i], selected ? Variant::segmentSelected : Variant::segment);
   }
 }
 
@@ -347,7 +344,7 @@ void ForgotPasswordScreen::goBack() {
   if (router.canPop())
     router.pop();
   else
-    router.go("/login");
+    router.go(Routes::login());
 }
 
 bool ForgotPasswordScreen::validateStep1() {
@@ -447,7 +444,7 @@ QCoro::Task<> ForgotPasswordScreen::resetPassword(QPointer<ForgotPasswordScreen>
   showAppToast(self->window(), l.text("Password reset successfully. Please sign in.",
                                         "Nenosiri limewekwa upya. Tafadhali ingia."),
                  false);
-  container->read(routerProvider).go("/login");
+  container->read(routerProvider).go(Routes::login());
 }
 
 QString ForgotPasswordScreen::maskPhone(const QString& text) {

@@ -14,7 +14,10 @@
 #include "l10n/relabel_on_language_change.h"
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
+#include "router/routes.h"
 #include "screens/shell_style.h"
+#include "theme/style_sheet_builder.h"
+#include "widgets/busy_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_toast.h"
 #include "providers/auth_provider.h"
@@ -62,7 +65,7 @@ QWidget* brandMark(QWidget* parent) {
   row->addWidget(logo);
   auto* name = new QLabel("Zorvek", mark);
   ShellStyle::setFont(name, 18, QFont::Bold);
-  name->setStyleSheet("color:white;");
+  setTextTone(name, "onImage");
   row->addWidget(name);
   row->addStretch();
   return mark;
@@ -81,7 +84,7 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
   if (!embedded) {
     auto* handle = new QFrame(this);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet("background:" + ShellStyle::css(ShellStyle::outlineVariant(this)) + ";border-radius:2px;");
+    setVariant(handle, Variant::dragHandle);
     column->addWidget(handle, 0, Qt::AlignHCenter);
     column->addSpacing(8);
   }
@@ -91,13 +94,13 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
   column->addWidget(title_);
   subtitle_ = new QLabel(this);
   subtitle_->setWordWrap(true);
-  subtitle_->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurfaceVariant(this)));
+  setTextTone(subtitle_, "muted");
   column->addWidget(subtitle_);
   column->addSpacing(8);
 
   identifier_ = new QLineEdit(this);
   identifier_->setObjectName("identifierField");
-  identifier_->setStyleSheet(ShellStyle::fieldStyle(this));
+  setVariant(identifier_, Variant::outlined);
   identifier_->addAction(AppIcons::icon("person_outline", ShellStyle::onSurfaceVariant(this), 20),
                          QLineEdit::LeadingPosition);
   StaffIdAwareInputFormatter::attach(identifier_);
@@ -107,7 +110,7 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
 
   password_ = new QLineEdit(this);
   password_->setObjectName("passwordField");
-  password_->setStyleSheet(ShellStyle::fieldStyle(this));
+  setVariant(password_, Variant::outlined);
   password_->addAction(AppIcons::icon("lock_outline", ShellStyle::onSurfaceVariant(this), 20), QLineEdit::LeadingPosition);
   eye_ = ShellStyle::addPasswordVisibilityToggle(password_, "passwordVisibility");
   column->addWidget(password_);
@@ -116,13 +119,13 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
 
   forgot_ = new QPushButton(this);
   forgot_->setObjectName("forgotPasswordLink");
-  forgot_->setStyleSheet(ShellStyle::linkButtonStyle(this));
+  setVariant(forgot_, Variant::link);
   forgot_->setCursor(Qt::PointingHandCursor);
   column->addWidget(forgot_, 0, Qt::AlignRight);
 
   submit_ = new BusyButton(this);
   submit_->setObjectName("signInButton");
-  submit_->setStyleSheet(ShellStyle::primaryButtonStyle(this));
+  setVariant(submit_, Variant::prominent);
   column->addWidget(submit_);
 
   column->addLayout(ShellStyle::promptLinkRow(this, newTo_, create_, "createBusinessLink"));
@@ -136,8 +139,8 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
   connect(identifier_, &QLineEdit::returnPressed, password_, [this] { password_->setFocus(); });
   connect(password_, &QLineEdit::returnPressed, this, &LoginSheet::login);
   connect(submit_, &QPushButton::clicked, this, &LoginSheet::login);
-  connect(forgot_, &QPushButton::clicked, this, [this] { leaveTo("/forgot-password", true); });
-  connect(create_, &QPushButton::clicked, this, [this] { leaveTo("/register", true); });
+  connect(forgot_, &QPushButton::clicked, this, [this] { leaveTo(Routes::forgotPassword(), true); });
+  connect(create_, &QPushButton::clicked, this, [this] { leaveTo(Routes::registerBusiness(), true); });
 
   relabelOnLanguageChange(this, [this](const AppLocalizations& l) {
     title_->setText(l.text("Welcome back", "Karibu tena"));
@@ -210,9 +213,9 @@ QCoro::Task<> LoginSheet::signIn(QPointer<LoginSheet> self, ProviderContainer* c
   self->signingIn_ = false;
   if (!signedIn) co_return;
   const AuthState& state = auth.state();
-  const QString target = state.mustChangePassword ? QStringLiteral("/change-password?forced=true")
-                         : state.isAgent()        ? QStringLiteral("/agent")
-                                                  : QStringLiteral("/home");
+  const QString target = state.mustChangePassword ? Routes::changePassword(true)
+                         : state.isAgent()        ? Routes::agent()
+                                                  : Routes::home();
   self->leaveTo(target, false);
 }
 
@@ -267,7 +270,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   subtitleLabel->setObjectName("loginSubtitle");
   subtitleLabel->setWordWrap(true);
   subtitleLabel->setMaximumWidth(520);
-  subtitleLabel->setStyleSheet("color:rgba(255,255,255,0.85);font-size:15px;");
+  setVariant(subtitleLabel, Variant::heroSubtitle);
   heroColumn->addWidget(subtitleLabel);
 
   narrowActions_ = new QWidget(hero_);
@@ -277,19 +280,19 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   auto* primary = new QPushButton(narrowActions_);
   primary->setObjectName("openSignInButton");
   primary->setCursor(Qt::PointingHandCursor);
-  primary->setStyleSheet(ShellStyle::primaryButtonStyle(this));
+  setVariant(primary, Variant::prominent);
   actions->addWidget(primary);
   auto* secondary = new QPushButton(narrowActions_);
   secondary->setObjectName("createBusinessButton");
   secondary->setCursor(Qt::PointingHandCursor);
-  secondary->setStyleSheet("QPushButton{background:rgba(255,255,255,0.12);color:white;border:1px solid "
-                           "rgba(255,255,255,0.5);border-radius:14px;font-weight:700;min-height:50px;}");
+  setVariant(secondary, Variant::onImage);
   actions->addWidget(secondary);
   auto* heroTerms = new QLabel(narrowActions_);
   heroTerms->setObjectName("termsNote");
   heroTerms->setAlignment(Qt::AlignCenter);
   heroTerms->setWordWrap(true);
-  heroTerms->setStyleSheet("color:rgba(255,255,255,0.7);font-size:12px;");
+  setTextStyle(heroTerms, "bodySmall");
+  setTextTone(heroTerms, "onImageFaint");
   actions->addWidget(heroTerms);
   heroColumn->addWidget(narrowActions_);
   row->addWidget(hero_, 1);
@@ -314,7 +317,8 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   panelTerms->setObjectName("termsNotePanel");
   panelTerms->setAlignment(Qt::AlignCenter);
   panelTerms->setWordWrap(true);
-  panelTerms->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurfaceVariant(this)) + ";font-size:12px;");
+  setTextStyle(panelTerms, "bodySmall");
+  setTextTone(panelTerms, "muted");
   panelColumn->addWidget(panelTerms);
   row->addWidget(formPanel_, 1);
 
@@ -323,7 +327,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   scheduleErrorToast();
 
   connect(primary, &QPushButton::clicked, this, [this] { detach(openLoginSheet(), QStringLiteral("sign-in sheet")); });
-  connect(secondary, &QPushButton::clicked, this, [this] { container_.read(routerProvider).push("/register"); });
+  connect(secondary, &QPushButton::clicked, this, [this] { container_.read(routerProvider).push(Routes::registerBusiness()); });
 
   relabelOnLanguageChange(this, [=, this](const AppLocalizations& l) {
     headline->setText(QStringLiteral("<span style=\"color:white\">%1</span><br><span style=\"color:%2\">%3</span>")

@@ -18,10 +18,13 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
+#include "router/routes.h"
 #include "widgets/motion/motion.h"
+#include "platform/provider_container.h"
 #include "providers/onboarding_step_provider.h"
 #include "router/router_provider.h"
 #include "screens/shell_style.h"
+#include "theme/style_sheet_builder.h"
 #include "utils/app_images.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
@@ -284,7 +287,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   bar->setContentsMargins(20, 16, 20, 16);
   auto* brand = new QFrame(topBar_);
   brand->setObjectName("brandPill");
-  brand->setStyleSheet("#brandPill{background:rgba(255,255,255,0.92);border-radius:18px;}");
+  setVariant(brand, Variant::brandPill);
   auto* brandRow = new QHBoxLayout(brand);
   brandRow->setContentsMargins(8, 6, 14, 6);
   auto* logo = new QLabel(brand);
@@ -292,7 +295,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   brandRow->addWidget(logo);
   auto* brandName = new QLabel("Zorvek", brand);
   ShellStyle::setFont(brandName, 12, QFont::Bold);
-  brandName->setStyleSheet("color:#1a1a1a;");
+  setTextTone(brandName, "ink");
   brandRow->addWidget(brandName);
   bar->addWidget(brand);
   bar->addSpacing(10);
@@ -305,7 +308,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   skipButton_->setFlat(true);
   skipButton_->setCursor(Qt::PointingHandCursor);
   skipButton_->setFocusPolicy(Qt::NoFocus);
-  skipButton_->setStyleSheet("QPushButton{color:white;background:transparent;font-weight:600;padding:6px 12px;border:none;}");
+  setVariant(skipButton_, Variant::onImageText);
   skipButton_->setIcon(AppIcons::icon("arrow_forward", Qt::white, 18));
   skipButton_->setLayoutDirection(Qt::RightToLeft);  // the arrow after the label
   skipOpacity_ = new QGraphicsOpacityEffect(skipButton_);
@@ -321,12 +324,10 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   cardScroll_->setFrameShape(QFrame::NoFrame);
   cardScroll_->setWidgetResizable(true);
   cardScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  cardScroll_->setStyleSheet("QScrollArea{background:transparent;}");
   cardScroll_->viewport()->setAutoFillBackground(false);
   card_ = new QFrame(cardScroll_);
   card_->setObjectName("onboardingCard");
-  card_->setStyleSheet(QStringLiteral("#onboardingCard{background:%1;border-radius:24px;}")
-                           .arg(ShellStyle::css(ShellStyle::surface(this))));
+  setVariant(card_, Variant::panel);
   // No shadow effect here: the content's fade is one, and graphics effects do not nest.
   auto* cardLayout = new QVBoxLayout(card_);
   cardLayout->setContentsMargins(24, 24, 24, 24);
@@ -340,15 +341,12 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   auto* headRow = new QHBoxLayout;
   kicker_ = new QLabel(cardContent_);
   kicker_->setObjectName("slideKicker");
-  kicker_->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:10px;padding:3px 10px;font-weight:700;")
-                             .arg(ShellStyle::css(ShellStyle::primary(this)),
-                                  ShellStyle::css(QColor(ShellStyle::primary(this).red(), ShellStyle::primary(this).green(),
-                                                         ShellStyle::primary(this).blue(), 30))));
+  setVariant(kicker_, Variant::kicker);
   headRow->addWidget(kicker_);
   headRow->addStretch();
   counter_ = new QLabel(cardContent_);
   counter_->setObjectName("slideCounter");
-  counter_->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurfaceVariant(this)));
+  setTextTone(counter_, "muted");
   headRow->addWidget(counter_);
   content->addLayout(headRow);
   headline_ = new QLabel(cardContent_);
@@ -361,7 +359,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   body_->setObjectName("slideBody");
   body_->setWordWrap(true);
   body_->setTextFormat(Qt::PlainText);
-  body_->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurfaceVariant(this)));
+  setTextTone(body_, "muted");
   content->addWidget(body_);
   content->addSpacing(8);
   auto* actions = new QHBoxLayout;
@@ -375,8 +373,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   backButton_->setFixedSize(48, 48);
   backButton_->setCursor(Qt::PointingHandCursor);
   backButton_->setFocusPolicy(Qt::NoFocus);
-  backButton_->setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:12px;font-size:18px;}")
-                                 .arg(ShellStyle::css(ShellStyle::outlineVariant(this))));
+  setVariant(backButton_, Variant::outlined);
   actions->addWidget(backButton_);
   primaryButton_ = new QPushButton(cardContent_);
   primaryButton_->setObjectName("primaryAction");
@@ -385,9 +382,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   primaryButton_->setFocusPolicy(Qt::NoFocus);
   primaryButton_->setLayoutDirection(Qt::RightToLeft);  // the icon after the label
   primaryButton_->setIconSize(QSize(18, 18));
-  primaryButton_->setStyleSheet(
-      QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;padding:0 20px;font-weight:700;min-height:48px;max-height:48px;}")
-          .arg(ShellStyle::css(ShellStyle::primary(this))));
+  setVariant(primaryButton_, Variant::prominentCompact);
   actions->addWidget(primaryButton_);
   content->addLayout(actions);
   cardLayout->addWidget(cardContent_);
@@ -409,7 +404,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   connect(pager_, &SlidePager::swiped, this, [this](int index) { goTo(index); });
 
   auto& step = container_.read(onboardingStepProvider);
-  connect(&step, &NotifierBase::changed, this, &OnboardingScreen::render);
+  watchNotifier(step, this, [this] { render(); });
   pager_->showPage(step.state(), true);
 
   relabelOnLanguageChange(this, [this](const AppLocalizations& l10n) {
@@ -445,7 +440,7 @@ void OnboardingScreen::back() {
   if (index >= 1) goTo(index - 1);
 }
 
-void OnboardingScreen::skip() { container_.read(routerProvider).go(QStringLiteral("/login")); }
+void OnboardingScreen::skip() { container_.read(routerProvider).go(Routes::login()); }
 
 void OnboardingScreen::render() {
   if (slides_.isEmpty()) return;

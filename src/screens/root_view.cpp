@@ -6,6 +6,7 @@
 #include "l10n/localization_scope.h"
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
+#include "router/routes.h"
 #include "services/connectivity_service.h"
 #include "services/shell_services.h"
 #include "utils/sync_log.h"
@@ -60,9 +61,9 @@ QCoro::Task<> MyApp::syncUnlessBlocked(QString logLine) {
 }
 
 void attachSessionExpiredListener(ValueNotifier<bool>& flag, AppRouter& router) {
-  QObject::connect(&flag, &NotifierBase::changed, &router, [&flag, &router] {
+  watchNotifier(flag, &router, [&flag, &router] {
     if (!flag.value()) return;
     flag.setValue(false);
-    router.go(QStringLiteral("/login"));
+    router.go(Routes::login());
   });
 }

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QTimer>
 
+#include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
 
@@ -20,10 +21,6 @@ QColor surface(const QWidget* context) { return colors(context).surface; }
 QColor onSurface(const QWidget* context) { return colors(context).onSurface; }
 QColor onSurfaceVariant(const QWidget* context) { return colors(context).onSurfaceVariant; }
 QColor outlineVariant(const QWidget* context) { return colors(context).outlineVariant; }
-
-QString css(const QColor& c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
 
 void setFont(QLabel* label, qreal pointSize, QFont::Weight weight) {
   QFont font = label->font();
@@ -46,83 +43,16 @@ QAction* addPasswordVisibilityToggle(QLineEdit* edit, const QString& objectName)
 
 }  // namespace ShellStyle
 
-BusySpinner::BusySpinner(int diameter, qreal stroke, QWidget* parent)
-    : QWidget(parent), timer_(new QTimer(this)), stroke_(stroke), color_(ShellStyle::primary(this)) {
-  setObjectName("busySpinner");
-  setFixedSize(diameter, diameter);
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-  timer_->setInterval(16);
-  connect(timer_, &QTimer::timeout, this, [this] {
-    angle_ = (angle_ + 6) % 360;
-    update();
-  });
-}
-
-void BusySpinner::setColor(const QColor& color) {
-  color_ = color;
-  update();
-}
-
-void BusySpinner::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPen pen(color_, stroke_);
-  pen.setCapStyle(Qt::RoundCap);
-  p.setPen(pen);
-  const qreal inset = stroke_ / 2 + 0.5;
-  const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-  p.drawArc(box, -angle_ * 16, 270 * 16);
-}
-
-void BusySpinner::showEvent(QShowEvent*) { timer_->start(); }
-void BusySpinner::hideEvent(QHideEvent*) { timer_->stop(); }
-
-BusyButton::BusyButton(QWidget* parent) : QPushButton(parent), spinner_(new BusySpinner(18, 2.0, this)) {
-  spinner_->setColor(Qt::white);
-  spinner_->hide();
-  setCursor(Qt::PointingHandCursor);
-  setMinimumHeight(48);
-}
-
-void BusyButton::setLabel(const QString& label) {
-  label_ = label;
-  setAccessibleName(label);
-  if (!busy_) setText(label);
-}
-
-void BusyButton::setBusy(bool busy) {
-  busy_ = busy;
-  setEnabled(!busy);
-  setText(busy ? QString() : label_);
-  spinner_->setVisible(busy);
-}
-
-void BusyButton::resizeEvent(QResizeEvent* event) {
-  QPushButton::resizeEvent(event);
-  spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
-}
-
-QString ShellStyle::primaryButtonStyle(const QWidget* context) {
-  return QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;font-weight:700;"
-                        "min-height:50px;}QPushButton:disabled{background:%2;}")
-      .arg(css(primary(context)), css(primary(context).lighter(140)));
-}
-
-QString ShellStyle::linkButtonStyle(const QWidget* context) {
-  return QStringLiteral("QPushButton{border:none;background:transparent;color:%1;font-weight:600;padding:4px;}"
-                        "QPushButton:disabled{color:%2;}")
-      .arg(css(primary(context)), css(onSurfaceVariant(context)));
-}
 
 QHBoxLayout* ShellStyle::promptLinkRow(QWidget* parent, QLabel*& prompt, QPushButton*& link, const QString& linkName) {
   auto* row = new QHBoxLayout;
   row->addStretch();
   prompt = new QLabel(parent);
-  prompt->setStyleSheet("color:" + css(onSurfaceVariant(parent)));
+  setTextTone(prompt, "muted");
   row->addWidget(prompt);
   link = new QPushButton(parent);
   link->setObjectName(linkName);
-  link->setStyleSheet(linkButtonStyle(parent));
+  setVariant(link, Variant::link);
   link->setCursor(Qt::PointingHandCursor);
   row->addWidget(link);
   row->addStretch();
@@ -134,7 +64,8 @@ QLabel* ShellStyle::errorLabel(QWidget* parent, const QString& objectName) {
   label->setObjectName(objectName);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
-  label->setStyleSheet("color:" + css(primary(parent)) + ";font-size:12px;");
+  setTextStyle(label, "bodySmall");
+  setTextTone(label, "primary");
   label->hide();
   return label;
 }
@@ -144,8 +75,3 @@ void ShellStyle::showError(QLabel* label, const std::optional<QString>& error) {
   label->setVisible(error.has_value());
 }
 
-QString ShellStyle::fieldStyle(const QWidget* context) {
-  return QStringLiteral("QLineEdit{border:1px solid %1;border-radius:12px;padding:0 12px;min-height:46px;}"
-                        "QLineEdit:focus{border:2px solid %2;}")
-      .arg(css(outlineVariant(context)), css(primary(context)));
-}

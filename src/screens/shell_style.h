@@ -21,8 +21,6 @@ QColor surface(const QWidget* context);
 QColor onSurface(const QWidget* context);
 QColor onSurfaceVariant(const QWidget* context);
 QColor outlineVariant(const QWidget* context);
-// `color` as "rgba(r,g,b,a)" for style sheets.
-QString css(const QColor& color);
 // Sets a label's font to `pointSize` and `weight`.
 void setFont(QLabel* label, qreal pointSize, QFont::Weight weight);
 // Hides `edit`'s text and adds the trailing eye that shows and hides it again: the open eye
@@ -32,50 +30,6 @@ QAction* addPasswordVisibilityToggle(QLineEdit* edit, const QString& objectName)
 QLabel* errorLabel(QWidget* parent, const QString& objectName);
 // Shows `error` in `label`, or hides the label when there is none.
 void showError(QLabel* label, const std::optional<QString>& error);
-// The rounded, outlined text field of the sign-in and recovery forms.
-QString fieldStyle(const QWidget* context);
-// The filled primary button of the sign-in and recovery forms.
-QString primaryButtonStyle(const QWidget* context);
-// A text button drawn as a link in the primary colour (muted while disabled).
-QString linkButtonStyle(const QWidget* context);
 // A centred row of a muted prompt followed by a link, e.g. "New to Zorvek?" "Create a business".
 QHBoxLayout* promptLinkRow(QWidget* parent, QLabel*& prompt, QPushButton*& link, const QString& linkName);
 }  // namespace ShellStyle
-
-// A circular progress indicator turning without end.
-class BusySpinner : public QWidget {
-  Q_OBJECT
- public:
-  explicit BusySpinner(int diameter, qreal stroke, QWidget* parent = nullptr);
-  void setColor(const QColor& color);
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-  void showEvent(QShowEvent*) override;
-  void hideEvent(QHideEvent*) override;
-
- private:
-  QTimer* timer_;
-  qreal stroke_;
-  int angle_ = 0;
-  QColor color_;
-};
-
-// A full-width button that shows a small spinner in place of its label while busy (and is
-// disabled then).
-class BusyButton : public QPushButton {
-  Q_OBJECT
- public:
-  explicit BusyButton(QWidget* parent = nullptr);
-  void setLabel(const QString& label);
-  void setBusy(bool busy);
-  bool isBusy() const { return busy_; }
-
- protected:
-  void resizeEvent(QResizeEvent*) override;
-
- private:
-  QString label_;
-  bool busy_ = false;
-  BusySpinner* spinner_;
-};

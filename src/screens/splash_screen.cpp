@@ -16,7 +16,10 @@
 #include "platform/clock.h"
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
+#include "router/routes.h"
 #include "screens/shell_style.h"
+#include "theme/style_sheet_builder.h"
+#include "widgets/busy_spinner.h"
 #include "theme/theme_controller.h"
 #include "services/shell_services.h"
 #include "utils/app_images.h"
@@ -47,14 +50,13 @@ SplashScreen::SplashScreen(ProviderContainer& container, QWidget* parent) : QWid
   auto* name = new QLabel("Zorvek", panel_);
   name->setObjectName("splashTitle");
   ShellStyle::setFont(name, 24, QFont::ExtraBold);
-  name->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurface(this)));
   column->addWidget(name, 0, Qt::AlignHCenter);
   column->addSpacing(8);
 
   tagline_ = new QLabel(panel_);
   tagline_->setObjectName("splashTagline");
   ShellStyle::setFont(tagline_, 12, QFont::Normal);
-  tagline_->setStyleSheet("color:" + ShellStyle::css(ShellStyle::onSurfaceVariant(this)));
+  setTextTone(tagline_, "muted");
   column->addWidget(tagline_, 0, Qt::AlignHCenter);
   column->addSpacing(56);
 
@@ -90,9 +92,9 @@ QCoro::Task<> SplashScreen::initialize(ProviderContainer* container, QPointer<Sp
   auto& router = container->read(routerProvider);
   if (session.isAuthenticated) {
     services.forceSync();
-    router.go(session.isAgent ? QStringLiteral("/agent") : QStringLiteral("/home"));
+    router.go(session.isAgent ? Routes::agent() : Routes::home());
   } else {
-    router.go(QStringLiteral("/onboarding"));
+    router.go(Routes::onboarding());
   }
 }
 

@@ -163,6 +163,44 @@ QString StyleSheetBuilder::build() const {
   rule("QLabel[tone=\"success\"]", "color: " + rgba(s_.success) + ";");
   rule("QLabel[tone=\"warning\"]", "color: " + rgba(s_.warning) + ";");
   rule("QLabel[tone=\"info\"]", "color: " + rgba(s_.info) + ";");
+  rule("QLabel[tone=\"onImage\"]", "color: white;");
+  rule("QLabel[tone=\"onImageFaint\"]", "color: rgba(255,255,255,0.7);");
+  rule("QLabel[tone=\"ink\"]", "color: #1a1a1a;");
+
+  // The start-up, intro and sign-in screens. These come last: at equal specificity the later
+  // rule wins, so a variant keeps its colours over the generic hover, pressed and disabled looks.
+  rule("QLineEdit[variant=\"outlined\"]", "border: 1px solid " + rgba(c.outlineVariant) +
+                                               "; border-radius: 12px; padding: 0px 12px; min-height: 46px;");
+  rule("QLineEdit[variant=\"outlined\"]:focus", "border: 2px solid " + rgba(c.primary) + ";");
+  rule("QPushButton[variant=\"prominent\"]", "background: " + rgba(c.primary) +
+                                                 "; color: white; border: none; border-radius: 14px; font-weight: 700; min-height: 50px;");
+  rule("QPushButton[variant=\"prominent\"]:disabled", "background: " + rgba(c.primary.lighter(140)) + ";");
+  rule("QPushButton[variant=\"prominentCompact\"]",
+       "background: " + rgba(c.primary) + "; color: white; border: none; border-radius: 12px; padding: 0px 20px;"
+       " font-weight: 700; min-height: 48px; max-height: 48px;");
+  rule("QPushButton[variant=\"link\"]", "border: none; background: transparent; color: " + rgba(c.primary) +
+                                            "; font-weight: 600; padding: 4px;");
+  rule("QPushButton[variant=\"link\"]:disabled", "color: " + rgba(c.onSurfaceVariant) + ";");
+  rule("QPushButton[variant=\"segment\"]",
+       "background: transparent; color: " + rgba(c.onSurfaceVariant) + "; border: none; border-radius: 9px;");
+  rule("QPushButton[variant=\"segmentSelected\"]",
+       "background: " + rgba(c.primary) + "; color: white; border: none; border-radius: 9px; font-weight: 600;");
+  // Over a photograph: white on the picture whatever the theme.
+  rule("QPushButton[variant=\"onImage\"]", "background: rgba(255,255,255,0.12); color: white; border: 1px solid "
+                                               "rgba(255,255,255,0.5); border-radius: 14px; font-weight: 700; min-height: 50px;");
+  rule("QPushButton[variant=\"onImageText\"]",
+       "color: white; background: transparent; font-weight: 600; padding: 6px 12px; border: none;");
+  rule("QLabel[variant=\"heroSubtitle\"]", "color: rgba(255,255,255,0.85); font-size: 15px;");
+  rule("QFrame[variant=\"brandPill\"]", "background: rgba(255,255,255,0.92); border-radius: 18px;");
+  rule("QFrame[variant=\"panel\"]", "background: " + rgba(c.surface) + "; border-radius: 24px;");
+  rule("QFrame[variant=\"outlinedBox\"]", "border: 1px solid " + rgba(c.outlineVariant) + "; border-radius: 12px;");
+  rule("QToolButton[variant=\"outlined\"]",
+       "border: 1px solid " + rgba(c.outlineVariant) + "; border-radius: 12px; font-size: 18px;");
+  rule("QToolButton[variant=\"appBarBack\"]", "font-size: 20px; padding: 6px 10px;");
+  rule("QFrame[variant=\"dragHandle\"]", "background: " + rgba(c.outlineVariant) + "; border-radius: 2px;");
+  rule("QLabel[variant=\"halo\"]", "background: " + rgba(c.primary, 30 / 255.0) + "; border-radius: 32px;");
+  rule("QLabel[variant=\"kicker\"]", "color: " + rgba(c.primary) + "; background: " + rgba(c.primary, 30 / 255.0) +
+                                          "; border-radius: 10px; padding: 3px 10px; font-weight: 700;");
   return q;
 }
 

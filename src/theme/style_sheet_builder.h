@@ -32,13 +32,30 @@ inline constexpr char divider[] = "divider";
 inline constexpr char appBar[] = "appBar";
 inline constexpr char sheet[] = "sheet";
 inline constexpr char plain[] = "plain";  // a drop-down or field drawn without fill or line
+// The start-up, intro and sign-in screens.
+inline constexpr char prominent[] = "prominent";                // the large filled button of a form
+inline constexpr char prominentCompact[] = "prominentCompact";  // the same, 48 px high
+inline constexpr char link[] = "link";                          // a button drawn as a link
+inline constexpr char segment[] = "segment";                    // one choice of a segmented toggle
+inline constexpr char segmentSelected[] = "segmentSelected";    // the chosen one
+inline constexpr char onImage[] = "onImage";                    // a translucent button over a photograph
+inline constexpr char onImageText[] = "onImageText";            // a white text button over a photograph
+inline constexpr char heroSubtitle[] = "heroSubtitle";          // the line under a headline over a photograph
+inline constexpr char brandPill[] = "brandPill";                // the white pill behind the logo
+inline constexpr char panel[] = "panel";                        // a large rounded surface
+inline constexpr char outlinedBox[] = "outlinedBox";            // a rounded outline around other widgets
+inline constexpr char appBarBack[] = "appBarBack";              // the back arrow of an app bar
+inline constexpr char dragHandle[] = "dragHandle";              // the grip at the top of a sheet
+inline constexpr char halo[] = "halo";                          // a round tint behind an icon
+inline constexpr char kicker[] = "kicker";                      // a small tinted caption
 }  // namespace Variant
 
 // Picks a component variant for `w` (see Variant).
 void setVariant(QWidget* w, const char* variant);
 // Gives a label (or any widget drawing text) one of the typography's fifteen styles by name.
 void setTextStyle(QWidget* w, const char* styleName);
-// Colours the text of a label with a role: "muted", "primary", "error", "success", "warning", "info".
+// Colours the text of a label with a role: "muted", "primary", "error", "success", "warning", "info";
+// over a photograph "onImage", "onImageFaint", and "ink" on the white brand pill.
 void setTextTone(QWidget* w, const char* tone);
 // Marks a field as holding an invalid value (error outline).
 void setFieldError(QWidget* w, bool error);

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "theme/app_fonts.h"
+#include "platform/provider_container.h"
 #include "theme/app_typography.h"
 #include "widgets/motion/cross_fade.h"
 #include "widgets/motion/motion.h"
@@ -44,7 +45,7 @@ const ChartPalette& chartColors(const QWidget*) { return chartPalette(current().
 
 ThemeController::ThemeController(ThemeModeNotifier& mode, SystemAppearance& system, QObject* parent)
     : QObject(parent), mode_(&mode), system_(&system) {
-  connect(&mode, &NotifierBase::changed, this, [this] { update(true); });
+  watchNotifier(mode, this, [this] { update(true); });
   connect(&system, &SystemAppearance::changed, this, [this] { update(true); });
   update(false);
 }

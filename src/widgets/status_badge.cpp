@@ -7,6 +7,7 @@
 #include "theme/app_typography.h"
 #include "theme/theme_controller.h"
 #include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
 
 namespace {
 enum class Group { success, warning, cancelled, neutral };
@@ -40,7 +41,12 @@ constexpr qreal kRadius = 20;
 
 StatusBadge::StatusBadge(QString status, QWidget* parent) : QWidget(parent), status_(std::move(status)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  setAccessibleName(label());
+  // A new language may change the label and its width.
+  relabelOnLanguageChange(this, [this](const AppLocalizations&) {
+    setAccessibleName(label());
+    updateGeometry();
+    update();
+  });
 }
 
 void StatusBadge::setStatus(const QString& status) {
@@ -96,12 +102,3 @@ void StatusBadge::paintEvent(QPaintEvent*) {
   p.drawText(rect().adjusted(kPadX, 0, -kPadX, 0), Qt::AlignCenter | Qt::TextSingleLine, r.label);
 }
 
-void StatusBadge::changeEvent(QEvent* e) {
-  // A new language may change the label and its width.
-  if (e->type() == QEvent::LanguageChange || e->type() == QEvent::LocaleChange) {
-    setAccessibleName(label());
-    updateGeometry();
-    update();
-  }
-  QWidget::changeEvent(e);
-}

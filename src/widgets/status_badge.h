@@ -24,7 +24,6 @@ class StatusBadge : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
-  void changeEvent(QEvent* e) override;
 
  private:
   struct Resolved {

@@ -8,7 +8,10 @@
 #include "providers/notification_provider.h"
 #include "providers/setup_checklist_provider.h"
 #include "router/router_provider.h"
-#include "screens/home/home_parts.h"
+#include "screens/home/home_texts.h"
+#include "screens/home/notification_bell.h"
+#include "screens/home/recent_order_row.h"
+#include "screens/home/stock_banner.h"
 #include "screens/home/home_tab.h"
 #include "screens/shell/main_layout.h"
 #include "support/scripted_session.h"
@@ -102,18 +105,18 @@ class HomeTabTest : public QObject {
 
  private slots:
   void smallRules() {
-    QCOMPARE(home_parts::greetingFor(11, false), QString("Good morning"));
-    QCOMPARE(home_parts::greetingFor(12, false), QString("Good afternoon"));
-    QCOMPARE(home_parts::greetingFor(16, true), QString("Habari za mchana"));
-    QCOMPARE(home_parts::greetingFor(17, true), QString("Habari za jioni"));
+    QCOMPARE(home_texts::greetingFor(11, false), QString("Good morning"));
+    QCOMPARE(home_texts::greetingFor(12, false), QString("Good afternoon"));
+    QCOMPARE(home_texts::greetingFor(16, true), QString("Habari za mchana"));
+    QCOMPARE(home_texts::greetingFor(17, true), QString("Habari za jioni"));
     const QDate d(2026, 12, 14);
-    QCOMPARE(home_parts::orderTimeText(QDateTime(d, QTime(0, 7))), QString("12:07 am"));
-    QCOMPARE(home_parts::orderTimeText(QDateTime(d, QTime(12, 0))), QString("12:00 pm"));
-    QCOMPARE(home_parts::orderTimeText(QDateTime(d, QTime(13, 45))), QString("1:45 pm"));
-    QCOMPARE(home_parts::orderTimeText(QDateTime(d, QTime(9, 5))), QString("9:05 am"));
-    QCOMPARE(home_parts::badgeText(0), QString());
-    QCOMPARE(home_parts::badgeText(99), QString("99"));
-    QCOMPARE(home_parts::badgeText(100), QString("99+"));
+    QCOMPARE(home_texts::orderTimeText(QDateTime(d, QTime(0, 7))), QString("12:07 am"));
+    QCOMPARE(home_texts::orderTimeText(QDateTime(d, QTime(12, 0))), QString("12:00 pm"));
+    QCOMPARE(home_texts::orderTimeText(QDateTime(d, QTime(13, 45))), QString("1:45 pm"));
+    QCOMPARE(home_texts::orderTimeText(QDateTime(d, QTime(9, 5))), QString("9:05 am"));
+    QCOMPARE(home_texts::badgeText(0), QString());
+    QCOMPARE(home_texts::badgeText(99), QString("99"));
+    QCOMPARE(home_texts::badgeText(100), QString("99+"));
   }
 
   // An owner signed in against the server: the tab loads the day on its first frame and shows

@@ -4,6 +4,8 @@
 #include "platform/provider_container.h"
 #include "router/app_routes.h"
 #include "router/router_provider.h"
+#include "router/routes.h"
+#include "support/await_task.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
 
@@ -85,6 +87,43 @@ class AppRoutesTest : public QObject {
     if (result) {
       const QString targetPath = result->section('?', 0, 0);
       QVERIFY(!AppRoutes::redirectFor(targetPath, session).has_value());
+    }
+  }
+
+  // Every builder that places an id in a path encodes it as one segment: whatever the id holds,
+  // the real router matches the builder's pattern and hands the page the id unchanged.
+  void idBuildersReachTheirPageWithTheIdWhole_data() {
+    QTest::addColumn<QString>("id");
+    QTest::newRow("plain") << QStringLiteral("7f3a-19");
+    QTest::newRow("slash") << QStringLiteral("a/b");
+    QTest::newRow("question mark") << QStringLiteral("x?forced=true");
+    QTest::newRow("space and hash") << QStringLiteral("order 12#3");
+    QTest::newRow("percent") << QStringLiteral("50%off");
+    QTest::newRow("non-ASCII") << QStringLiteral("mkate-wa-ng\u2019ombe-\u00e9t\u00e9");
+    QTest::newRow("dots") << QStringLiteral("..");
+  }
+  void idBuildersReachTheirPageWithTheIdWhole() {
+    QFETCH(QString, id);
+    const struct {
+      QString (*build)(const QString&);
+      const char* pattern;
+    } builders[] = {
+        {&Routes::saleOrder, "/sales/orders/:id"},         {&Routes::editCustomer, "/customers/:id/edit"},
+        {&Routes::product, "/inventory/products/:id"},     {&Routes::editProduct, "/inventory/products/:id/edit"},
+        {&Routes::invoice, "/invoices/:id"},               {&Routes::editExpense, "/expenses/:id/edit"},
+        {&Routes::dailyReport, "/daily-reports/:id"},      {&Routes::auditLog, "/audit-logs/:id"},
+    };
+    ProviderContainer container;
+    auto store = std::make_shared<StoreState>();
+    store->session = {true, QStringLiteral("owner"), false};
+    AppRouter router(AppRoutes::routerConfig(container, [store] { return readFrom(store); }));
+    for (const auto& b : builders) {
+      const QString location = b.build(id);
+      QVERIFY2(awaitTask(router.go(location)), qPrintable(location));
+      QCOMPARE(router.location(), location);
+      QCOMPARE(router.currentState()->pattern, QString::fromLatin1(b.pattern));
+      QCOMPARE(router.currentState()->pathParameter("id"), id);
+      QVERIFY(router.currentState()->queryParameters.isEmpty());
     }
   }
 

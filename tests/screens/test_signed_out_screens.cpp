@@ -25,6 +25,11 @@
 #include "support/await_task.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
+#include "theme/app_theme.h"
+#include "theme/system_appearance.h"
+#include "theme/theme_controller.h"
+#include "theme/theme_mode.h"
+#include "widgets/motion/motion.h"
 #include "utils/staff_id.h"
 #include "widgets/app_toast.h"
 
@@ -453,6 +458,36 @@ class PasswordRecoveryTest : public QObject {
     }
     QVERIFY(waitUntil([&] { return w.shell->recoveries.size() == 1; }));
     QCOMPARE(w.shell->recoveries[0], "forgot:" + sent);
+  }
+
+  // The signed-out screens take their colours from the theme's style sheet, so a switch of
+  // theme while one is open repaints it in the new colours.
+  void themeSwitchRecoloursTheSignedOutScreens_data() {
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("sign-in button") << "/login" << "signInButton";
+    QTest::newRow("send code button") << "/forgot-password" << "sendResetCodeButton";
+    QTest::newRow("chosen recovery mode") << "/forgot-password" << "modePhone";
+  }
+  void themeSwitchRecoloursTheSignedOutScreens() {
+    QFETCH(QString, location);
+    QFETCH(QString, button);
+    ScopedInstantMotion instant;
+    ShellWindow w(location, 800, [](ProviderContainer& c) {
+      c.overrideWithValue(initialThemeModeProvider, std::make_shared<ThemeMode>(ThemeMode::light));
+    });
+    auto& mode = w.container.read(themeModeProvider);
+    FixedSystemAppearance system(false);
+    ThemeController controller(mode, system);
+    auto fillOf = [&] {
+      auto* b = w.find<QPushButton>(button);
+      return b->grab().toImage().pixelColor(8, b->height() / 2);
+    };
+    QCOMPARE(fillOf(), AppTheme::lightTheme().colors.primary);
+    awaitTask(mode.setThemeMode(ThemeMode::dark));
+    QCOMPARE(fillOf(), AppTheme::darkTheme().colors.primary);
+    awaitTask(mode.setThemeMode(ThemeMode::light));
+    QCOMPARE(fillOf(), AppTheme::lightTheme().colors.primary);
   }
 
   void failureStaysAndResendReturnsToStepOne() {

@@ -4,7 +4,7 @@
 #include "screens/shell/main_layout.h"
 #include "screens/sync/conflict_choices.h"
 #include "screens/sync/conflict_resolver.h"
-#include "screens/sync/sync_widgets.h"
+#include "screens/sync/text_panel.h"
 #include "services/connectivity_service.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/scripted_session.h"

@@ -5,7 +5,8 @@
 
 #include "screens/sync/sync_error_card.h"
 #include "screens/sync/sync_errors_screen.h"
-#include "screens/sync/sync_widgets.h"
+#include "screens/sync/text_panel.h"
+#include "screens/sync/tint_badge.h"
 #include "support/test_registry.h"
 #include "sync_ui_fixture.h"
 

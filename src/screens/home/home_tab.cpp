@@ -9,7 +9,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -22,9 +21,15 @@
 #include "providers/notification_provider.h"
 #include "router/router_provider.h"
 #include "providers/setup_checklist_provider.h"
-#include "screens/home/home_parts.h"
+#include "router/routes.h"
+#include "screens/home/action_tile.h"
+#include "screens/home/home_texts.h"
+#include "screens/home/notification_bell.h"
+#include "screens/home/recent_order_row.h"
+#include "screens/home/stats_placeholder.h"
+#include "screens/home/stock_banner.h"
 #include "screens/home/setup_checklist_card.h"
-#include "screens/shell_style.h"
+#include "widgets/busy_spinner.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/app_images.h"
@@ -65,14 +70,14 @@ struct QuickAction {
   const char* icon;
   const char* english;
   const char* swahili;
-  const char* route;
+  QString (*route)();
 };
 
 constexpr QuickAction kQuickActions[] = {
-    {"newSale", "sales:record", "add_shopping_cart", "New Sale", "Uza", "/sales/new"},
-    {"addProduct", "products:manage", "add_box", "Add Product", "Ongeza Bidhaa", "/inventory/products/new"},
-    {"newCustomer", "customers:manage", "person_add", "Customer", "Mteja", "/customers/new"},
-    {"newExpense", "expenses:record", "receipt_long", "Expense", "Matumizi", "/expenses"},
+    {"newSale", "sales:record", "add_shopping_cart", "New Sale", "Uza", &Routes::newSale},
+    {"addProduct", "products:manage", "add_box", "Add Product", "Ongeza Bidhaa", &Routes::newProduct},
+    {"newCustomer", "customers:manage", "person_add", "Customer", "Mteja", &Routes::newCustomer},
+    {"newExpense", "expenses:record", "receipt_long", "Expense", "Matumizi", &Routes::expenses},
 };
 
 QColor accentOf(const char* key, const QWidget* w) {
@@ -148,7 +153,7 @@ void HomeTab::buildTitleBar(QVBoxLayout* root) {
   row->addWidget(spinner_);
   row->addSpacing(8);
   bell_ = new NotificationBell(bar);
-  connect(bell_, &QToolButton::clicked, this, [this] { push(QStringLiteral("/notifications")); });
+  connect(bell_, &QToolButton::clicked, this, [this] { push(Routes::notifications()); });
   row->addWidget(bell_);
   refreshButton_ = new QToolButton(bar);
   refreshButton_->setObjectName(QStringLiteral("homeRefreshButton"));
@@ -303,7 +308,7 @@ void HomeTab::renderGreeting() {
   const int hour = Clock::instance().now().toLocalTime().time().hour();
   QString who = l.text(QStringLiteral("there"), QStringLiteral("rafiki"));
   if (a.user) who = a.user->name.section(QLatin1Char(' '), 0, 0);
-  greeting_->setText(home_parts::greetingFor(hour, l.isSwahili()) + QStringLiteral(", ") + who);
+  greeting_->setText(home_texts::greetingFor(hour, l.isSwahili()) + QStringLiteral(", ") + who);
   const bool hasBusiness = a.tenant && !a.tenant->name.isEmpty();
   businessName_->setText(hasBusiness ? a.tenant->name : l.text(QStringLiteral("Your Business"), QStringLiteral("Biashara yako")));
 }
@@ -358,7 +363,7 @@ void HomeTab::renderQuickActions() {
   int index = 0;
   for (const auto& q : kQuickActions) {
     if (!allowed.contains(QLatin1String(q.key))) continue;
-    const QString route = QLatin1String(q.route);
+    const QString route = q.route();
     auto* tile = new ActionTile(
         {QLatin1String(q.icon), l.text(QLatin1String(q.english), QLatin1String(q.swahili)), accentOf(q.key, this),
          [this, route] { push(route); }},
@@ -429,7 +434,7 @@ void HomeTab::renderRecentOrders(const DashboardState& s) {
     link->setCursor(Qt::PointingHandCursor);
     // Opening the new sale needs the right to record one.
     link->setVisible(auth().hasPermission(QStringLiteral("sales:record")));
-    connect(link, &QPushButton::clicked, this, [this] { push(QStringLiteral("/sales/new")); });
+    connect(link, &QPushButton::clicked, this, [this] { push(Routes::newSale()); });
     col->addWidget(icon);
     col->addWidget(text);
     col->addWidget(link, 0, Qt::AlignHCenter);
@@ -440,7 +445,7 @@ void HomeTab::renderRecentOrders(const DashboardState& s) {
   }
   for (int i = 0; i < s.recentOrders.size(); ++i) {
     const SaleOrder& order = s.recentOrders[i];
-    const QString route = QStringLiteral("/sales/orders/") + QString::fromUtf8(QUrl::toPercentEncoding(order.id));
+    const QString route = Routes::saleOrder(order.id);
     auto* row = new RecentOrderRow(order, l.isSwahili(), [this, route] { push(route); }, recentBody_);
     auto* box = new MotionBox(row, recentBody_);
     box->enter(staggerIn(int(i), {16, 8}, 1.0));

@@ -17,6 +17,7 @@
 #include "l10n/relabel_on_language_change.h"
 #include "providers/setup_checklist_provider.h"
 #include "router/router_provider.h"
+#include "router/routes.h"
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
@@ -29,17 +30,17 @@ struct StepInfo {
   const char* key;
   const char* english;
   const char* swahili;
-  const char* route;  // empty: not a route
+  QString (*route)();  // null: not a route
 };
 
 const StepInfo steps[] = {
-    {"business_profile", "Complete business profile", "Kamilisha wasifu wa biashara", "/business/edit"},
-    {"add_product_category", "Add a product category", "Ongeza kategoria ya bidhaa", "/inventory/products/new"},
-    {"add_product", "Add your first product", "Ongeza bidhaa yako ya kwanza", "/inventory/products/new"},
-    {"add_service", "Add your first service", "Ongeza huduma yako ya kwanza", ""},
-    {"add_expense_category", "Add an expense category", "Ongeza kategoria ya gharama", "/expenses/new"},
-    {"record_first_expense", "Record your first expense", "Rekodi gharama yako ya kwanza", "/expenses/new"},
-    {"record_first_sale", "Record your first sale", "Rekodi mauzo yako ya kwanza", "/sales/new"},
+    {"business_profile", "Complete business profile", "Kamilisha wasifu wa biashara", &Routes::businessEdit},
+    {"add_product_category", "Add a product category", "Ongeza kategoria ya bidhaa", &Routes::newProduct},
+    {"add_product", "Add your first product", "Ongeza bidhaa yako ya kwanza", &Routes::newProduct},
+    {"add_service", "Add your first service", "Ongeza huduma yako ya kwanza", nullptr},
+    {"add_expense_category", "Add an expense category", "Ongeza kategoria ya gharama", &Routes::newExpense},
+    {"record_first_expense", "Record your first expense", "Rekodi gharama yako ya kwanza", &Routes::newExpense},
+    {"record_first_sale", "Record your first sale", "Rekodi mauzo yako ya kwanza", &Routes::newSale},
 };
 
 // A focus mark only for focus that came from the keyboard, not for the widget that happens to
@@ -245,7 +246,7 @@ QString SetupChecklistCard::titleFor(const QString& key, const QWidget* context)
 
 QString SetupChecklistCard::routeFor(const QString& key) {
   const StepInfo* step = stepOf(key);
-  return step ? QString::fromLatin1(step->route) : QString();
+  return step && step->route ? step->route() : QString();
 }
 
 QString SetupChecklistCard::suggestionTypeFor(const QString& key) {

@@ -6,7 +6,9 @@
 #include <QVBoxLayout>
 
 #include "platform/overlay_host.h"
-#include "screens/sync/sync_widgets.h"
+#include "screens/sync/icon_tile.h"
+#include "screens/sync/sync_colors.h"
+#include "screens/sync/text_panel.h"
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"

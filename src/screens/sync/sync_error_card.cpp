@@ -7,7 +7,10 @@
 
 #include "database/daos/sync_dao.h"
 #include "platform/clock.h"
-#include "screens/sync/sync_widgets.h"
+#include "screens/sync/sync_colors.h"
+#include "screens/sync/text_panel.h"
+#include "screens/sync/tint_badge.h"
+#include "screens/sync/tone_button.h"
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 

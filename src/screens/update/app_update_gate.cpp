@@ -5,6 +5,7 @@
 
 #include "platform/provider_container.h"
 #include "providers/app_update_provider.h"
+#include "router/routes.h"
 #include "screens/update/optional_update_sheet.h"
 #include "screens/update/required_upgrade_screen.h"
 #include "router/router_provider.h"
@@ -20,8 +21,8 @@ AppUpdateGate::AppUpdateGate(ProviderContainer& container, QWidget* child, QWidg
   stack_->setContentsMargins(0, 0, 0, 0);
   if (child_) stack_->addWidget(child_);
 
-  connect(&notifier_, &NotifierBase::changed, this, &AppUpdateGate::onStateChanged);
-  connect(&ApiClient::upgradeRequired(), &NotifierBase::changed, this, &AppUpdateGate::onApiUpgradeRequired);
+  watchNotifier(notifier_, this, [this] { onStateChanged(); });
+  watchNotifier(ApiClient::upgradeRequired(), this, [this] { onApiUpgradeRequired(); });
   // A policy published before the gate existed is not missed.
   onApiUpgradeRequired();
   onStateChanged();
@@ -103,9 +104,9 @@ QCoro::Task<> continueAfterLiftedBlock(ProviderContainer* container) {
   AppRouter& router = container->read(routerProvider);
   if (session.isAuthenticated) {
     services.forceSync();
-    router.go(session.isAgent ? QStringLiteral("/agent") : QStringLiteral("/home"));
+    router.go(session.isAgent ? Routes::agent() : Routes::home());
   } else {
-    router.go(QStringLiteral("/onboarding"));
+    router.go(Routes::onboarding());
   }
 }
 

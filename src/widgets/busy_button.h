@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPushButton>
+#include <QString>
+
+class BusySpinner;
+
+// A full-width button that shows a small spinner in place of its label while busy (and is
+// disabled then).
+class BusyButton : public QPushButton {
+  Q_OBJECT
+ public:
+  explicit BusyButton(QWidget* parent = nullptr);
+  void setLabel(const QString& label);
+  void setBusy(bool busy);
+  bool isBusy() const { return busy_; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  QString label_;
+  bool busy_ = false;
+  BusySpinner* spinner_;
+};
