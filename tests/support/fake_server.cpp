@@ -107,6 +107,10 @@ FakeServer::FakeServer(int port) : server_(std::make_unique<httplib::Server>()) 
   server_->Patch(".*", handle);
   server_->Delete(".*", handle);
   server_->set_keep_alive_max_count(1000);
+  // httplib serves each open connection on a pool thread until it closes; the application keeps
+  // one pool of connections per feature client, so a small pool would make new connections
+  // wait for an idle one to time out (5 s).
+  server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
   // httplib writes an answer's headers and its body in two sends. With Nagle's algorithm the
   // body then waits for the client's delayed ACK of the headers: about 40 ms on every answer.
   server_->set_tcp_nodelay(true);
