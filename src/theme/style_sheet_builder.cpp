@@ -166,6 +166,7 @@ QString StyleSheetBuilder::build() const {
   rule("QLabel[tone=\"onImage\"]", "color: white;");
   rule("QLabel[tone=\"onImageFaint\"]", "color: rgba(255,255,255,0.7);");
   rule("QLabel[tone=\"ink\"]", "color: #1a1a1a;");
+  rule("QLabel[tone=\"onWarningContainer\"]", "color: " + rgba(s_.onWarningContainer) + ";");
 
   // The start-up, intro and sign-in screens. These come last: at equal specificity the later
   // rule wins, so a variant keeps its colours over the generic hover, pressed and disabled looks.
@@ -201,6 +202,48 @@ QString StyleSheetBuilder::build() const {
   rule("QLabel[variant=\"halo\"]", "background: " + rgba(c.primary, 30 / 255.0) + "; border-radius: 32px;");
   rule("QLabel[variant=\"kicker\"]", "color: " + rgba(c.primary) + "; background: " + rgba(c.primary, 30 / 255.0) +
                                           "; border-radius: 10px; padding: 3px 10px; font-weight: 700;");
+
+  // Smaller pieces of the home, shell, sync and sheet widgets; last, so they keep their looks over
+  // the generic hover, pressed, focus and disabled rules.
+  rule("QMenu[variant=\"menuWithIcons\"]::item", "min-height: 32px; padding: 8px 16px 8px 8px;");
+  rule("QPushButton[variant=\"aiSuggest\"]",
+       "background: " + rgba(c.primaryContainer, 0.6) + "; color: " + rgba(c.primary) +
+           "; border: none; border-radius: 14px; padding: 4px 12px; min-height: 20px;");
+  const auto sheetAction = [&](const char* name, const QColor& color) {
+    const QString selector = QStringLiteral("QPushButton[variant=\"%1\"]").arg(QLatin1String(name));
+    rule(selector, "color: " + rgba(color) +
+                       "; background: transparent; border: none; padding: 10px 12px; border-radius: 20px;");
+    rule(selector + ":hover", "background: " + rgba(color, 20 / 255.0) + ";");
+  };
+  sheetAction(Variant::sheetAction, c.primary);
+  sheetAction(Variant::sheetActionDestructive, c.error);
+  rule("QLineEdit[variant=\"searchField\"]",
+       "border: 1px solid " + rgba(c.outline) + "; border-radius: 8px; padding: 10px 8px; background: " +
+           rgba(c.surface) + "; color: " + rgba(c.onSurface) + ";");
+  rule("QLineEdit[variant=\"searchField\"]:focus", "border: 2px solid " + rgba(c.primary) + ";");
+  rule("QListWidget[variant=\"searchResults\"]",
+       "background: " + rgba(c.surface) + "; color: " + rgba(c.onSurface) + "; border: none;");
+  rule("QListWidget[variant=\"searchResults\"]::item",
+       "padding-top: 14px; padding-bottom: 14px; padding-left: 16px; padding-right: 16px; border: none;");
+  rule("QListWidget[variant=\"searchResults\"]::item:hover", "background: " + rgba(c.surfaceContainerHigh) + ";");
+  // Round buttons in a status colour (sync errors): filled, or as text.
+  const auto toneFilled = [&](const char* name, const QColor& tone, const QColor& label) {
+    const QString selector = QStringLiteral("QPushButton[variant=\"%1\"]").arg(QLatin1String(name));
+    rule(selector, "background: " + rgba(tone) + "; color: " + rgba(label) +
+                       "; border: none; border-radius: 18px; padding: 8px 16px; min-height: 20px; font-weight: 600;");
+    rule(selector + ":hover", "background: " + rgba(tone.darker(110)) + ";");
+    rule(selector + ":disabled", "background: " + rgba(tone, tone.alphaF() * 0.38) + ";");
+  };
+  const auto toneText = [&](const char* name, const QColor& tone) {
+    const QString selector = QStringLiteral("QPushButton[variant=\"%1\"]").arg(QLatin1String(name));
+    rule(selector, "background: transparent; color: " + rgba(tone) +
+                       "; border: none; border-radius: 18px; padding: 8px 12px; min-height: 20px; font-weight: 600;");
+    rule(selector + ":hover", "background: " + rgba(tone, tone.alphaF() * 0.08) + ";");
+  };
+  toneFilled(Variant::toneFilledPrimary, c.primary, c.onPrimary);
+  toneFilled(Variant::toneFilledWarning, s_.warning, s_.onWarning);
+  toneText(Variant::toneTextPrimary, c.primary);
+  toneText(Variant::toneTextError, c.error);
   return q;
 }
 

@@ -48,6 +48,17 @@ inline constexpr char appBarBack[] = "appBarBack";              // the back arro
 inline constexpr char dragHandle[] = "dragHandle";              // the grip at the top of a sheet
 inline constexpr char halo[] = "halo";                          // a round tint behind an icon
 inline constexpr char kicker[] = "kicker";                      // a small tinted caption
+inline constexpr char menuWithIcons[] = "menuWithIcons";        // a menu whose entries lead with an icon
+inline constexpr char aiSuggest[] = "aiSuggest";                // the small tinted "Suggest with AI" pill
+inline constexpr char sheetAction[] = "sheetAction";            // a text action of a bottom sheet
+inline constexpr char sheetActionDestructive[] = "sheetActionDestructive";  // the same, in the error colour
+inline constexpr char searchField[] = "searchField";            // the outlined query field of a search sheet
+inline constexpr char searchResults[] = "searchResults";        // the result list of a search sheet
+// Round buttons in a status colour.
+inline constexpr char toneFilledPrimary[] = "toneFilledPrimary";
+inline constexpr char toneFilledWarning[] = "toneFilledWarning";
+inline constexpr char toneTextPrimary[] = "toneTextPrimary";
+inline constexpr char toneTextError[] = "toneTextError";
 }  // namespace Variant
 
 // Picks a component variant for `w` (see Variant).
@@ -55,7 +66,8 @@ void setVariant(QWidget* w, const char* variant);
 // Gives a label (or any widget drawing text) one of the typography's fifteen styles by name.
 void setTextStyle(QWidget* w, const char* styleName);
 // Colours the text of a label with a role: "muted", "primary", "error", "success", "warning", "info";
-// over a photograph "onImage", "onImageFaint", and "ink" on the white brand pill.
+// "onWarningContainer" on a warning fill; over a photograph "onImage", "onImageFaint", and "ink" on
+// the white brand pill.
 void setTextTone(QWidget* w, const char* tone);
 // Marks a field as holding an invalid value (error outline).
 void setFieldError(QWidget* w, bool error);

@@ -52,7 +52,6 @@ AppBottomSheetContent::AppBottomSheetContent(const QString& title, QWidget* chil
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea#sheetBody { background: transparent; }"));
   child_->setParent(scroll_);
   child_->setAutoFillBackground(false);
   scroll_->setWidget(child_);

@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
 #include "theme/app_typography.h"
+#include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_bottom_sheet.h"
 
@@ -20,17 +21,13 @@ QLabel* messageLabel(const QString& message) {
   return label;
 }
 
-QPushButton* textButton(const char* name, const QColor& color) {
+QPushButton* textButton(const char* name, const char* variant) {
   auto* button = new QPushButton;
   button->setObjectName(name);
   button->setFlat(true);
   button->setCursor(Qt::PointingHandCursor);
   button->setFont(AppTypography::labelLarge().font());
-  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                       " padding: 10px 12px; border-radius: 20px; }"
-                                       "QPushButton:hover { background: %2; }")
-                            .arg(color.name(QColor::HexArgb),
-                                 QColor(color.red(), color.green(), color.blue(), 20).name(QColor::HexArgb)));
+  setVariant(button, variant);
   return button;
 }
 
@@ -39,8 +36,8 @@ QPushButton* textButton(const char* name, const QColor& color) {
 ConfirmationSheet::ConfirmationSheet(ConfirmationSheetOptions options, QWidget* parent)
     : AppBottomSheetContent(options.title, messageLabel(options.message), {}, parent) {
   setObjectName("confirmationSheet");
-  cancel_ = textButton("confirmationCancel", colors(this).primary);
-  confirm_ = textButton("confirmationConfirm", options.isDestructive ? colors(this).error : colors(this).primary);
+  cancel_ = textButton("confirmationCancel", Variant::sheetAction);
+  confirm_ = textButton("confirmationConfirm", options.isDestructive ? Variant::sheetActionDestructive : Variant::sheetAction);
   setActions({cancel_, confirm_});
   confirm_->setText(options.confirmLabel);
   confirm_->setAccessibleName(options.confirmLabel);

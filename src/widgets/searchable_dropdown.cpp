@@ -15,6 +15,7 @@
 
 #include "platform/overlay_host.h"
 #include "theme/app_typography.h"
+#include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
 #include "widgets/app_icons.h"
@@ -58,11 +59,7 @@ SearchSheet::SearchSheet(const QString& hint, Search search, Label itemLabel, Se
   query_->setClearButtonEnabled(true);
   query_->addAction(AppIcons::icon(QStringLiteral("search"), colors(this).onSurfaceVariant, 20),
                     QLineEdit::LeadingPosition);
-  query_->setStyleSheet(QStringLiteral("QLineEdit#searchQuery { border: 1px solid %1; border-radius: 8px;"
-                                       " padding: 10px 8px; background: %2; color: %3; }"
-                                       "QLineEdit#searchQuery:focus { border: 2px solid %4; }")
-                            .arg(colors(this).outline.name(), colors(this).surface.name(),
-                                 colors(this).onSurface.name(), colors(this).primary.name()));
+  setVariant(query_, Variant::searchField);
   auto* queryRow = new QHBoxLayout;
   queryRow->setContentsMargins(16, 0, 16, 0);
   queryRow->addWidget(query_);
@@ -83,11 +80,7 @@ SearchSheet::SearchSheet(const QString& hint, Search search, Label itemLabel, Se
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setFont(AppTypography::bodyLarge().font());
-  list_->setStyleSheet(QStringLiteral("QListWidget#searchResults { background: %1; color: %2; border: none; }"
-                                      "QListWidget#searchResults::item { padding-top: 14px; padding-bottom: 14px; padding-left: 16px; padding-right: 16px; border: none; }"
-                                      "QListWidget#searchResults::item:hover { background: %3; }")
-                           .arg(colors(this).surface.name(), colors(this).onSurface.name(),
-                                colors(this).surfaceContainerHigh.name()));
+  setVariant(list_, Variant::searchResults);
   area_->addWidget(list_);
   layout->addWidget(area_, 1);
 

@@ -11,6 +11,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "platform/pop_completion.h"
+#include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/adaptive_card.h"
 #include "widgets/app_bottom_sheet.h"
@@ -73,8 +74,9 @@ class SheetComponentsTest : public QObject {
     QCOMPARE(message->textFormat(), Qt::PlainText);
     QCOMPARE(window.findChild<QLabel*>("sheetTitle")->text(), QString("Delete expense?"));
     QCOMPARE(button(&window, "confirmationCancel")->text(), QString("Cancel"));
-    // Destructive: the confirm label takes the error colour.
-    QVERIFY(button(&window, "confirmationConfirm")->styleSheet().contains(colors(&window).error.name(QColor::HexArgb)));
+    // Destructive: the confirm action takes the theme's error-coloured variant.
+    QCOMPARE(button(&window, "confirmationConfirm")->property("variant").toString(),
+             QString::fromLatin1(Variant::sheetActionDestructive));
     // Cancel comes first in the action row.
     QVERIFY(button(&window, "confirmationCancel")->x() < button(&window, "confirmationConfirm")->x());
     OverlayHost::of(&window)->dismissTop();

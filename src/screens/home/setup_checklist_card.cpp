@@ -187,11 +187,7 @@ class ChecklistTile : public QWidget {
       suggest->setIcon(AppIcons::icon(QStringLiteral("auto_awesome"), c.primary, 16));
       suggest->setIconSize(QSize(16, 16));
       suggest->setFont(AppTypography::labelMedium().withWeight(600).font());
-      QColor fill = c.primaryContainer;
-      fill.setAlphaF(0.6);
-      suggest->setStyleSheet(QStringLiteral("QPushButton#checklistAiButton { background: %1; color: %2; border: none;"
-                                            " border-radius: 14px; padding: 4px 12px; min-height: 20px; }")
-                                 .arg(fill.name(QColor::HexArgb), c.primary.name()));
+      setVariant(suggest, Variant::aiSuggest);
       suggest->setMinimumHeight(28);
       QObject::connect(suggest, &QPushButton::clicked, this, [onSuggest = std::move(onSuggest)] { onSuggest(); });
       row->addWidget(suggest, 0, Qt::AlignVCenter);

@@ -33,6 +33,7 @@ StockBanner::StockBanner(Kind kind, std::function<void()> onTap, QWidget* parent
   label_->setWordWrap(true);
   label_->setTextFormat(Qt::PlainText);
   setTextStyle(label_, "labelLarge");
+  setTextTone(label_, kind == Kind::lowStock ? "onWarningContainer" : "error");
   arrow_ = new AppIcon(QStringLiteral("chevron_right"), 20, this);
   row->addWidget(icon_);
   row->addWidget(label_, 1);
@@ -54,12 +55,9 @@ void StockBanner::setTappable(bool tappable) {
   setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
 }
 
+// The icons are painted in the theme's colours; the label follows through its tone.
 void StockBanner::restyle() {
   const QColor accent = kind_ == Kind::lowStock ? semanticColors(this).warning : colors(this).error;
-  const QColor text = kind_ == Kind::lowStock ? semanticColors(this).onWarningContainer : colors(this).error;
-  // Only the children are restyled here: a style sheet on the banner itself would change its
-  // palette and call this again.
-  label_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(text.name(QColor::HexArgb)));
   icon_->setColor(accent);
   arrow_->setColor(accent);
   update();

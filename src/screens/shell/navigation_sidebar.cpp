@@ -293,7 +293,6 @@ NavigationSidebar::NavigationSidebar(QWidget* parent) : QWidget(parent) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   itemsHost_ = new QWidget;
   itemsLayout_ = new QVBoxLayout(itemsHost_);
   itemsLayout_->setContentsMargins(0, 0, 0, 0);
@@ -369,7 +368,7 @@ void NavigationSidebar::rebuildBranchMenu() {
   menu_->setObjectName(QStringLiteral("branchMenu"));
   menu_->setToolTipsVisible(true);
   const auto& c = colors(this);
-  menu_->setStyleSheet(QStringLiteral("QMenu::item { min-height: 32px; padding: 8px 16px 8px 8px; }"));
+  setVariant(menu_, Variant::menuWithIcons);
   // The active entry is disabled; its check mark keeps the primary colour all the same.
   QIcon check;
   const QPixmap checkPixmap = AppIcons::pixmap(QStringLiteral("check"), 18, c.primary, devicePixelRatioF());

@@ -74,19 +74,19 @@ SyncErrorCard::SyncErrorCard(SyncQueueData row, QWidget* parent) : QWidget(paren
     column->addWidget(message);
   }
 
-  auto* discard = new ToneButton(QStringLiteral("Discard"), QStringLiteral("delete"), &SyncColors::error,
-                                 ToneButton::Kind::text, nullptr, this);
+  auto* discard = new ToneButton(QStringLiteral("Discard"), QStringLiteral("delete"), ToneButton::Tone::error,
+                                 ToneButton::Kind::text, this);
   discard->setObjectName(QStringLiteral("syncErrorDiscard"));
   connect(discard, &QPushButton::clicked, this, &SyncErrorCard::discardPressed);
   ToneButton* primary;
   if (conflict) {
-    primary = new ToneButton(QStringLiteral("Resolve"), QStringLiteral("compare_arrows"), &SyncColors::warning,
-                             ToneButton::Kind::filled, &SyncColors::onWarning, this);
+    primary = new ToneButton(QStringLiteral("Resolve"), QStringLiteral("compare_arrows"), ToneButton::Tone::warning,
+                             ToneButton::Kind::filled, this);
     primary->setObjectName(QStringLiteral("syncErrorResolve"));
     connect(primary, &QPushButton::clicked, this, &SyncErrorCard::resolvePressed);
   } else {
-    primary = new ToneButton(QStringLiteral("Retry"), QStringLiteral("refresh"), &SyncColors::primary,
-                             ToneButton::Kind::filled, &SyncColors::onPrimary, this);
+    primary = new ToneButton(QStringLiteral("Retry"), QStringLiteral("refresh"), ToneButton::Tone::primary,
+                             ToneButton::Kind::filled, this);
     primary->setObjectName(QStringLiteral("syncErrorRetry"));
     connect(primary, &QPushButton::clicked, this, &SyncErrorCard::retryPressed);
   }

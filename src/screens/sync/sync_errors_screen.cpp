@@ -119,8 +119,8 @@ SyncErrorsScreen::SyncErrorsScreen(ProviderContainer& container, QWidget* parent
   title->setObjectName(QStringLiteral("syncErrorsTitle"));
   title->setTextFormat(Qt::PlainText);
   title->setFont(AppTypography::titleLarge().font());
-  retryAll_ = new ToneButton(QStringLiteral("Retry all"), QStringLiteral("refresh"), &SyncColors::primary,
-                             ToneButton::Kind::text, nullptr, bar);
+  retryAll_ = new ToneButton(QStringLiteral("Retry all"), QStringLiteral("refresh"), ToneButton::Tone::primary,
+                             ToneButton::Kind::text, bar);
   retryAll_->setObjectName(QStringLiteral("syncErrorsRetryAll"));
   retryAll_->setVisible(false);
   connect(retryAll_, &QPushButton::clicked, this, [this] {
