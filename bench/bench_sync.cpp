@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -21,6 +20,7 @@
 #include "platform/secure_store.h"
 #include "repositories/sync_repository.h"
 #include "services/sync_engine.h"
+#include "support/app_world.h"
 #include "support/fake_server.h"
 #include "utils/json_helpers.h"
 
@@ -31,22 +31,10 @@ auto job(AppDatabase& db, F body) -> QCoro::Task<std::invoke_result_t<F&, DbJobC
   co_return co_await db.run(std::move(body));
 }
 
-struct Setup {
-  QTemporaryDir dir;
-  FakeServer server;
-  std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>();
-
-  Setup() {
-    auto store = std::make_shared<InMemorySecureStore>();
+// The test world with a signed-in token and long time-outs (a pull of 10,000 records is slow).
+struct Setup : AppWorld {
+  Setup() : AppWorld(Options{.timeout = std::chrono::seconds(60)}) {
     store->setValue(QStringLiteral("access_token"), QStringLiteral("bench-token"));
-    SecureStore::installShared(store);
-    ApiClient::setDefaultOptions(ApiClient::Options{server.baseUrl(), std::chrono::seconds(60), std::chrono::seconds(60)});
-    const QString file = dir.filePath(QStringLiteral("zorvek.db"));
-    container->overrideProvider(appDatabaseProvider, [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
-  }
-  ~Setup() {
-    container.reset();
-    ApiClient::setDefaultOptions(std::nullopt);
   }
 };
 
@@ -93,7 +81,7 @@ void push() {
   s.server.onJson("PUT", "^/api/v1/sales/customers/.*", 200, QJsonObject{{"ok", true}});
   s.server.onJson("GET", "/api/v1/sync/pull", 200, QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
   AppDatabase& db = s.container->read(appDatabaseProvider);
-  const QDateTime now = QDateTime::currentDateTime();
+  const QDateTime now = s.clock->now();  // the world's clock stands still: every row is due
   auto fill = [now](DbJobContext& c) {
     c.transaction([&] {
       for (int i = 0; i < 1000; ++i) {
@@ -118,7 +106,7 @@ void push() {
   const qint64 done = QCoro::waitFor(job(db, [](DbJobContext& c) {
     return query::scalar(c, "SELECT COUNT(*) FROM sync_queue WHERE status = 4");
   }));
-  const double floorMs = durableFloor(s.dir.filePath(QStringLiteral("floor.db")));
+  const double floorMs = durableFloor(s.dir.file(QStringLiteral("floor.db")));
   std::printf("push of 1000 queued writes: %.1f ms, %.0f writes/s (%lld completed); floor of two committed "
               "updates per write on the same disk: %.1f ms, %.0f writes/s; ratio %.2f; load %s\n",
               ms, 1000.0 / (ms / 1000.0), static_cast<long long>(done), floorMs, 1000.0 / (floorMs / 1000.0),
@@ -245,7 +233,7 @@ void pull(const QByteArray& answer) {
   const double pullMs = double(timer.nsecsElapsed()) / 1e6;
   const qint64 lines = QCoro::waitFor(
       job(db, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM local_sale_order_items"); }));
-  const double plainMs = plainInsert(answer, s.dir.filePath(QStringLiteral("plain.db")));
+  const double plainMs = plainInsert(answer, s.dir.file(QStringLiteral("plain.db")));
   std::printf("pull of 10000 products + 10000 orders x 3 lines (%.1f MB answer, %lld lines stored): pull %.1f ms "
               "(of which the HTTP fetch alone %.1f ms), parse + plain sqlite3 inserts %.1f ms, ratio %.2f "
               "(without the fetch %.2f); load %s\n",

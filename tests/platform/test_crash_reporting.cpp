@@ -19,7 +19,7 @@
 #include "platform/secure_store.h"
 #include "services/auth_service.h"
 #include "support/await_task.h"
-#include "support/message_capture.h"
+#include "support/log_capture.h"
 #include "support/fake_server.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
@@ -148,7 +148,7 @@ class CrashReportingTest : public QObject {
   void detachedTaskFailureIsLoggedAndReported() {
     ApiClient client(ApiClient::Options{server->baseUrl(), 5s, 5s});
     server->onJson("GET", "/api/v1/broken", 500, QJsonObject{{"detail", "refused token=abc123"}});
-    MessageCapture log;
+    LogCapture log;
     detach([](ApiClient* c) -> QCoro::Task<> { co_await c->get("/broken"); }(&client), "sync button");
     QVERIFY(waitUntil([&] { return events().size() == 1; }));
     const auto exception = events().at(0).value("exception").toObject();

@@ -5,7 +5,7 @@
 #include "screens/root_view.h"
 #include "screens/shell_fixture.h"
 #include "session/session_fixture.h"
-#include "support/message_capture.h"
+#include "support/log_capture.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
 
@@ -209,7 +209,7 @@ class StartupTest : public QObject {
     QList<QJsonObject> reports;
     auto connection = connect(&CrashReporter::instance(), &CrashReporter::eventCaptured, this,
                               [&](const QJsonObject& e) { reports << e; });
-    MessageCapture log;
+    LogCapture log;
 
     MyApp root(*f.container);
     QVERIFY(waitUntil([&] { return !reports.isEmpty(); }));

@@ -4,7 +4,7 @@
 
 #include "platform/detach.h"
 #include "session_fixture.h"
-#include "support/message_capture.h"
+#include "support/log_capture.h"
 #include "support/test_registry.h"
 
 using session_test::Account;
@@ -39,7 +39,7 @@ class SessionSecretsTest : public QObject {
                               "RT3-6603-siri"};
     SessionFixture f;
     session_test::CrashEndpoint crashes(f.server);
-    MessageCapture capture;
+    LogCapture capture;
 
     QVERIFY(f.login(account, password));
     QString scopeDuring = scopeText();

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the sync tests share: a real database file, the fake server behind the shared HTTP
-// client, a signed-in session in the in-memory secure store, and the sync log lines.
+// What the sync tests share: the test world (tests/support/app_world.h) with a signed-in session
+// in its secure store, an empty pull scripted, and helpers over the sync queue.
 
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
@@ -22,8 +22,10 @@
 #include "platform/secure_store.h"
 #include "repositories/sync_repository.h"
 #include "services/sync_engine.h"
+#include "support/app_world.h"
 #include "support/await_task.h"
 #include "support/fake_server.h"
+#include "support/log_capture.h"
 #include "support/test_env.h"
 
 namespace sync_test {
@@ -49,58 +51,13 @@ auto job(AppDatabase& db, F body) -> QCoro::Task<std::invoke_result_t<F&, DbJobC
   co_return co_await db.run(std::move(body));
 }
 
-// Lines written to the "ZorvekSync" channel while an instance lives.
-class SyncLogCapture {
- public:
-  SyncLogCapture() {
-    lines().clear();
-    previous() = qInstallMessageHandler(&SyncLogCapture::handle);
-  }
-  ~SyncLogCapture() { qInstallMessageHandler(previous()); }
-  const QStringList& all() const { return lines(); }
-  int count(const QString& start) const {
-    int n = 0;
-    for (const QString& line : lines()) n += line.startsWith(start) ? 1 : 0;
-    return n;
-  }
-
- private:
-  static QStringList& lines() {
-    static QStringList l;
-    return l;
-  }
-  static QtMessageHandler& previous() {
-    static QtMessageHandler h = nullptr;
-    return h;
-  }
-  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (context.category && QByteArray(context.category) == "ZorvekSync") lines().append(message);
-    else if (previous()) previous()(type, context, message);
-  }
-};
-
 }  // namespace sync_test
 
-struct SyncFixture {
-  TempDir dir;
-  QString path = dir.file(QStringLiteral("zorvek.db"));
-  FakeServer server;
-  std::shared_ptr<InMemorySecureStore> store = std::make_shared<InMemorySecureStore>();
-  std::unique_ptr<ProviderContainer> container;
-  ScopedManualClock clock{QDateTime::currentDateTime()};
-
+struct SyncFixture : AppWorld {
   SyncFixture() {
-    SecureStore::installShared(store);
-    ApiClient::setDefaultOptions(
-        ApiClient::Options{server.baseUrl(), std::chrono::seconds(5), std::chrono::seconds(5)});
     clock->timeScale = 0.02;  // the 5 s retry timer waits 100 ms
     signIn();
     server.onJson("GET", "/api/v1/sync/pull", 200, QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
-    open();
-  }
-  ~SyncFixture() {
-    container.reset();
-    ApiClient::setDefaultOptions(std::nullopt);
   }
 
   void signIn(const QString& branch = QStringLiteral("b1")) {
@@ -110,14 +67,6 @@ struct SyncFixture {
                     QString::fromUtf8(QJsonDocument(QJsonObject{{"id", branch}, {"name", "Main"}}).toJson(QJsonDocument::Compact)));
   }
 
-  // A fresh container over the same file (the process restarted).
-  void open() {
-    container = std::make_unique<ProviderContainer>();
-    const QString file = path;
-    container->overrideProvider(appDatabaseProvider, [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
-  }
-
-  AppDatabase& db() { return container->read(appDatabaseProvider); }
   SyncDao& syncDao() { return container->read(syncDaoProvider); }
   SalesDao& salesDao() { return container->read(salesDaoProvider); }
   SyncEngine& engine() { return container->read(syncEngineProvider); }

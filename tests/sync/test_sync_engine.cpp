@@ -152,7 +152,7 @@ class SyncEngineTest : public QObject {
   }
 
   void unreachableServerHoldsRowsAndArmsOneTimer() {
-    sync_test::SyncLogCapture log;
+    LogCapture log("ZorvekSync");
     const qint64 a = f->queue("customer", "PUT", "/sales/customers/c1", obj("{}"), "c1");
     const qint64 b = f->queue("customer", "DELETE", "/sales/customers/c2", obj("{}"), "c2");
     const int port = f->server.port();
@@ -175,7 +175,7 @@ class SyncEngineTest : public QObject {
   }
 
   void retryTimerStartsAnotherPass() {
-    sync_test::SyncLogCapture log;
+    LogCapture log("ZorvekSync");
     // The pull fails on the network once, then answers.
     auto calls = std::make_shared<std::atomic<int>>(0);
     f->server.on("GET", "/api/v1/sync/pull", [calls](const RecordedRequest&) {
@@ -192,7 +192,7 @@ class SyncEngineTest : public QObject {
   }
 
   void unforcedPassSkipsWaitingRowsForcedPassSendsThem() {
-    sync_test::SyncLogCapture log;
+    LogCapture log("ZorvekSync");
     const qint64 waiting =
         f->queue("customer", "PUT", "/sales/customers/w", obj("{}"), "w", "b1", f->clock->now().addSecs(3600));
     f->exec("UPDATE sync_queue SET status = 2, attempt_count = 3");
@@ -365,7 +365,7 @@ class SyncEngineTest : public QObject {
     QFETCH(QByteArray, body);
     QFETCH(bool, dropped);
     QFETCH(bool, timer);
-    sync_test::SyncLogCapture log;
+    LogCapture log("ZorvekSync");
     FakeResponse answer = FakeResponse::empty(status);
     answer.body = body;
     answer.dropConnection = dropped;

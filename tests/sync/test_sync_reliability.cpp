@@ -161,7 +161,7 @@ class SyncReliabilityTest : public QObject {
 
   // The process stopped while a row was being sent.
   void interruptedPassResendsTheRowInFlight() {
-    sync_test::SyncLogCapture log;
+    LogCapture log("ZorvekSync");
     const qint64 id = f->queue("customer", "PUT", "/sales/customers/c1", obj(R"({"name":"Asha"})"), "c1");
     f->exec("UPDATE sync_queue SET status = 1");
     const QString key = f->row(id).operationId;

@@ -107,7 +107,7 @@ class ConflictResolverTest : public QObject {
 
     // Signed out, the pass that the choice starts sends nothing: the row shows what the choice did.
     f->signOut();
-    sync_test::SyncLogCapture log;
+    LogCapture log("ZorvekSync");
     f->clickOnSheet("conflictKeepMine");
     QCOMPARE(f->sheetCount(), 0);
     QVERIFY(waitUntil([&] { return log.count("flush start force=false") == 1 && !f->engine().isFlushing(); }));

@@ -108,7 +108,7 @@ class SyncErrorsScreenTest : public QObject {
     QVERIFY(listed(2));
     // Signed out, the pass sends nothing and the rows keep what the retry made of them.
     f->signOut();
-    sync_test::SyncLogCapture log;
+    LogCapture log("ZorvekSync");
 
     QTest::mouseClick(retryAll(), Qt::LeftButton);
 
