@@ -11,6 +11,7 @@
 #include "screens/root_view.h"
 #include "screens/update/app_update_gate.h"
 #include "services/api_client.h"
+#include "services/session_signals.h"
 #include "theme/app_fonts.h"
 #include "theme/system_appearance.h"
 #include "theme/theme_controller.h"
@@ -43,7 +44,7 @@ int main(int argc, char* argv[]) {
     root->resize(1280, 800);
     AppRouter& router = container->read(routerProvider);
     router.addObserver(&navigationBreadcrumbs);
-    attachSessionExpiredListener(ApiClient::sessionExpired(), router);
+    attachSessionExpiredListener(SessionSignals::instance().sessionExpired, router);
     router.start();
     root->show();
   });

@@ -17,6 +17,7 @@
 
 #include "config/build_settings.h"
 #include "services/reply_watch.h"
+#include "services/session_signals.h"
 
 namespace {
 
@@ -204,16 +205,6 @@ const ExtraHeaders& ApiClient::clientHeaders() {
   return headers;
 }
 
-ValueNotifier<bool>& ApiClient::sessionExpired() {
-  static ValueNotifier<bool> flag(false);
-  return flag;
-}
-
-ValueNotifier<std::optional<AppUpdatePolicy>>& ApiClient::upgradeRequired() {
-  static ValueNotifier<std::optional<AppUpdatePolicy>> policy;
-  return policy;
-}
-
 QCoro::Task<ApiResponse> ApiClient::get(QString path, QueryParams query) {
   return execute(PreparedRequest{"GET", std::move(path), std::move(query), {}, {}});
 }
@@ -335,7 +326,7 @@ void ApiClient::publishUpgradePolicy(const ApiException& error) {
   if (!data.isObject()) return;
   const QJsonValue detail = data.toObject().value(QStringLiteral("detail"));
   if (!detail.isObject()) return;
-  upgradeRequired().setValue(AppUpdatePolicy::fromJson(detail.toObject()));
+  SessionSignals::instance().upgradeRequired.setValue(AppUpdatePolicy::fromJson(detail.toObject()));
 }
 
 QCoro::Task<ApiResponse> ApiClient::execute(PreparedRequest request) {
@@ -439,5 +430,5 @@ QCoro::Task<> ApiClient::forceLogout() {
   } catch (const std::exception& e) {
     qCWarning(apiLog) << "Emptying the secure store on a forced sign-out failed:" << e.what();
   }
-  sessionExpired().setValue(true);
+  SessionSignals::instance().sessionExpired.setValue(true);
 }

@@ -18,11 +18,12 @@
 //   201 for a create) and turn failures into user texts with ApiError::message.
 // - A 401 to a request sent with a stored session refreshes the access token once per client
 //   (further 401s wait for that refresh) and re-sends; a refused refresh ends the session
-//   (secure store emptied, `sessionExpired` raised). A 401 to a request sent without a session
-//   (sign-in, password recovery, registration) is only the caller's error. A refresh that gets
-//   no answer (time-out, no connection) keeps the session and fails the waiting requests with
-//   that network error.
-// - A 426 whose body has an object "detail" publishes that release policy on `upgradeRequired`.
+//   (secure store emptied, `SessionSignals::sessionExpired` raised). A 401 to a request sent
+//   without a session (sign-in, password recovery, registration) is only the caller's error. A
+//   refresh that gets no answer (time-out, no connection) keeps the session and fails the
+//   waiting requests with that network error.
+// - A 426 whose body has an object "detail" publishes that release policy on
+//   `SessionSignals::upgradeRequired`.
 // - No redirect is followed (a 3xx fails the call like any other status) and no cookie is kept.
 // - A write without "X-Idempotency-Key" reaches the server at most once: it goes on a connection
 //   of its own, and a connection that closes before any answer fails it as a connection error.
@@ -108,11 +109,6 @@ class ApiClient : public QObject {
 
   // "X-Zorvek-Client", "X-Zorvek-Platform", "X-Zorvek-Version", "X-Zorvek-Build".
   static const ExtraHeaders& clientHeaders();
-
-  // Process-wide: true after a forced sign-out (the shell resets it and opens the sign-in).
-  static ValueNotifier<bool>& sessionExpired();
-  // Process-wide: the last release policy carried by a 426 answer; told at every new policy.
-  static ValueNotifier<std::optional<AppUpdatePolicy>>& upgradeRequired();
 
   // Options of clients built without explicit ones (tests point them at a fake server).
   static Options defaultOptions();

@@ -12,6 +12,7 @@
 #include "screens/toast_counter.h"
 #include "services/api_client.h"
 #include "services/connectivity_service.h"
+#include "services/session_signals.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/fake_server.h"
@@ -74,7 +75,7 @@ class SignedOutRoadTest : public QObject {
     ApiClient::Options options = ApiClient::defaultOptions();
     options.baseUrl = server->baseUrl();
     ApiClient::setDefaultOptions(options);
-    ApiClient::sessionExpired().setValue(false);
+    SessionSignals::instance().sessionExpired.setValue(false);
   }
   void cleanup() {
     ApiClient::setDefaultOptions(std::nullopt);

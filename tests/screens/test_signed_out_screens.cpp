@@ -21,6 +21,7 @@
 #include "screens/root_view.h"
 #include "screens/shell_fixture.h"
 #include "screens/toast_counter.h"
+#include "services/session_signals.h"
 #include "support/fake_server.h"
 #include "support/await_task.h"
 #include "support/test_env.h"
@@ -72,7 +73,7 @@ struct SignInServer {
   SignInServer() {
     SecureStore::installShared(std::make_shared<InMemorySecureStore>());
     ApiClient::setDefaultOptions(ApiClient::Options{server.baseUrl(), std::chrono::seconds(5), std::chrono::seconds(5)});
-    ApiClient::sessionExpired().setValue(false);
+    SessionSignals::instance().sessionExpired.setValue(false);
     QSettings().clear();
   }
   ~SignInServer() { ApiClient::setDefaultOptions(std::nullopt); }

@@ -11,6 +11,7 @@
 
 #include "platform/secure_store.h"
 #include "services/api_client.h"
+#include "services/session_signals.h"
 #include "support/fake_server.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
@@ -75,8 +76,8 @@ class ApiClientTest : public QObject {
     server = std::make_unique<FakeServer>();
     store = std::make_shared<InMemorySecureStore>();
     SecureStore::installShared(store);
-    ApiClient::sessionExpired().setValue(false);
-    ApiClient::upgradeRequired().setValue(std::nullopt);
+    SessionSignals::instance().sessionExpired.setValue(false);
+    SessionSignals::instance().upgradeRequired.setValue(std::nullopt);
   }
   void cleanup() { server.reset(); }
 
@@ -177,7 +178,7 @@ class ApiClientTest : public QObject {
     QCOMPARE(refresh.json().toObject(), (QJsonObject{{"refresh_token", "refresh-1"}}));
     QVERIFY(!refresh.headers.contains("authorization"));
     QCOMPARE(refresh.header("X-Zorvek-Client"), QString("desktop"));
-    QVERIFY(!ApiClient::sessionExpired().value());
+    QVERIFY(!SessionSignals::instance().sessionExpired.value());
   }
 
   void refusedRefreshEndsTheSessionOnce_data() {
@@ -196,7 +197,7 @@ class ApiClientTest : public QObject {
     server->on("GET", "^/api/v1/items/\\d+$", acceptsOnly("new-access"));
     refreshAnswers(status, body);
     ApiClient client(options());
-    QSignalSpy expired(&ApiClient::sessionExpired(), &NotifierBase::changed);
+    QSignalSpy expired(&SessionSignals::instance().sessionExpired, &NotifierBase::changed);
 
     auto a = capture(client.get("/items/1"));
     auto b = capture(client.get("/items/2"));
@@ -209,7 +210,7 @@ class ApiClientTest : public QObject {
     QCOMPARE(server->countOf("POST", "/api/v1/auth/refresh"), 1);
     QVERIFY(store->values().isEmpty());
     QCOMPARE(expired.count(), 1);
-    QVERIFY(ApiClient::sessionExpired().value());
+    QVERIFY(SessionSignals::instance().sessionExpired.value());
     QVERIFY(!client.isRefreshing());
   }
 
@@ -221,7 +222,7 @@ class ApiClientTest : public QObject {
     QCOMPARE(r.error->statusCode(), 401);
     QCOMPARE(server->countOf("POST", "/api/v1/auth/refresh"), 0);
     QVERIFY(store->values().isEmpty());
-    QVERIFY(ApiClient::sessionExpired().value());
+    QVERIFY(SessionSignals::instance().sessionExpired.value());
   }
 
   void a401OnTheRefreshPathEndsTheSessionWithoutRefresh() {
@@ -232,7 +233,7 @@ class ApiClientTest : public QObject {
     QCOMPARE(r.error->statusCode(), 401);
     QCOMPARE(server->countOf("POST", "/api/v1/auth/refresh"), 1);  // only the caller's own request
     QVERIFY(store->values().isEmpty());
-    QVERIFY(ApiClient::sessionExpired().value());
+    QVERIFY(SessionSignals::instance().sessionExpired.value());
   }
 
   void a401WithoutSessionIsOnlyTheCallersError() {
@@ -241,7 +242,7 @@ class ApiClientTest : public QObject {
     store->setValue("user_id", "u-1");
     server->onJson("POST", "/api/v1/auth/login", 401, QJsonObject{{"detail", "Invalid credentials"}});
     ApiClient client(options());
-    QSignalSpy expired(&ApiClient::sessionExpired(), &NotifierBase::changed);
+    QSignalSpy expired(&SessionSignals::instance().sessionExpired, &NotifierBase::changed);
     const auto r = call(client.post("/auth/login", QJsonObject{{"identifier", "a"}, {"password", "b"}}));
     QCOMPARE(r.error->statusCode(), 401);
     QCOMPARE(ApiError::message(*r.error), QString("Invalid credentials"));
@@ -269,7 +270,7 @@ class ApiClientTest : public QObject {
     }
     QCOMPARE(store->values().value("access_token"), QString("old-access"));
     QCOMPARE(store->values().value("refresh_token"), QString("refresh-1"));
-    QVERIFY(!ApiClient::sessionExpired().value());
+    QVERIFY(!SessionSignals::instance().sessionExpired.value());
     QVERIFY(!client.isRefreshing());
 
     // The next 401 tries again.
@@ -304,13 +305,13 @@ class ApiClientTest : public QObject {
     QFETCH(bool, published);
     server->onResponse("GET", "/api/v1/x", FakeResponse::json(426, body));
     ApiClient client(options());
-    QSignalSpy told(&ApiClient::upgradeRequired(), &NotifierBase::changed);
+    QSignalSpy told(&SessionSignals::instance().upgradeRequired, &NotifierBase::changed);
     const auto r = call(client.get("/x"));
     QCOMPARE(r.error->statusCode(), 426);
-    QCOMPARE(ApiClient::upgradeRequired().value().has_value(), published);
+    QCOMPARE(SessionSignals::instance().upgradeRequired.value().has_value(), published);
     if (published) {
-      QCOMPARE(ApiClient::upgradeRequired().value()->status, AppUpdateStatus::optional);
-      QCOMPARE(ApiClient::upgradeRequired().value()->latestBuild, 40);
+      QCOMPARE(SessionSignals::instance().upgradeRequired.value()->status, AppUpdateStatus::optional);
+      QCOMPARE(SessionSignals::instance().upgradeRequired.value()->latestBuild, 40);
       // The same policy again is told again.
       QVERIFY(call(client.get("/x")).error);
       QCOMPARE(told.count(), 2);
@@ -349,7 +350,7 @@ class ApiClientTest : public QObject {
 
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules("");
-    QVERIFY(ApiClient::sessionExpired().value());
+    QVERIFY(SessionSignals::instance().sessionExpired.value());
     QVERIFY(!captured.isEmpty());
     for (const QString& secret : secrets) {
       for (const QString& line : captured) QVERIFY2(!line.contains(secret), qPrintable("log line: " + line));

@@ -7,6 +7,7 @@
 
 #include "platform/secure_store.h"
 #include "services/auth_service.h"
+#include "services/session_signals.h"
 #include "support/await_task.h"
 #include "support/fake_server.h"
 #include "support/test_registry.h"
@@ -61,7 +62,7 @@ class AuthServiceTest : public QObject {
     server = std::make_unique<FakeServer>();
     store = std::make_shared<InMemorySecureStore>();
     SecureStore::installShared(store);
-    ApiClient::sessionExpired().setValue(false);
+    SessionSignals::instance().sessionExpired.setValue(false);
     service = std::make_unique<AuthService>(
         std::make_shared<ApiClient>(ApiClient::Options{server->baseUrl(), 5s, 5s}), SecureStorageService(store));
   }
@@ -106,7 +107,7 @@ class AuthServiceTest : public QObject {
     server->onResponse("POST", "/api/v1/auth/login", FakeResponse::json(status, body));
     QCOMPARE(failureText(service->login("asha", "wrong")), text);
     QVERIFY(store->values().isEmpty());
-    QVERIFY(!ApiClient::sessionExpired().value());
+    QVERIFY(!SessionSignals::instance().sessionExpired.value());
   }
 
   void registrationBodyKeepsOrderAndLeavesOutEmptyFields() {

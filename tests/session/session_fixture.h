@@ -22,6 +22,7 @@
 #include "platform/secure_store.h"
 #include "providers/auth_provider.h"
 #include "repositories/database_providers.h"
+#include "services/session_signals.h"
 #include "support/await_task.h"
 #include "support/fake_server.h"
 #include "support/test_env.h"
@@ -123,7 +124,7 @@ struct SessionFixture {
     if (databasePath) path = *databasePath;
     SecureStore::installShared(store);
     ApiClient::setDefaultOptions(ApiClient::Options{server.baseUrl(), std::chrono::seconds(5), std::chrono::seconds(5)});
-    ApiClient::sessionExpired().setValue(false);
+    SessionSignals::instance().sessionExpired.setValue(false);
     CrashReporter::instance().resetScope();
     QSettings().clear();
     container = std::make_unique<ProviderContainer>();

@@ -9,6 +9,7 @@
 #include "platform/overlay_host.h"
 #include "screens/update/app_update_gate.h"
 #include "screens/update/required_upgrade_screen.h"
+#include "services/session_signals.h"
 #include "support/await_task.h"
 #include "support/test_registry.h"
 #include "update_fixture.h"
@@ -88,7 +89,7 @@ class AppUpdateGateTest : public QObject {
 
   void policyPublishedBeforeTheGateBlocks() {
     UpdateFixture f;
-    ApiClient::upgradeRequired().setValue(AppUpdatePolicy::fromJson(policyJson("required", 41, 40)));
+    SessionSignals::instance().upgradeRequired.setValue(AppUpdatePolicy::fromJson(policyJson("required", 41, 40)));
     GateWindow w(*f.container);
     QVERIFY(w.gate->requiredScreen());
     QVERIFY(!w.page->isVisible());

@@ -11,6 +11,7 @@
 #include "platform/secure_store.h"
 #include "providers/app_update_provider.h"
 #include "services/api_client.h"
+#include "services/session_signals.h"
 #include "support/fake_server.h"
 #include "support/test_env.h"
 
@@ -24,7 +25,7 @@ struct UpdateFixture {
   explicit UpdateFixture(QString buildNumber = QStringLiteral("37")) {
     SecureStore::installShared(std::make_shared<InMemorySecureStore>());
     QSettings().clear();
-    ApiClient::upgradeRequired().setValue(std::nullopt);
+    SessionSignals::instance().upgradeRequired.setValue(std::nullopt);
     const QString base = server->baseUrl();
     container->overrideProvider(apiClientProvider, [base](ProviderContainer&) {
       return std::make_shared<ApiClient>(ApiClient::Options{base, std::chrono::seconds(5), std::chrono::seconds(5)});
@@ -39,7 +40,7 @@ struct UpdateFixture {
   }
   ~UpdateFixture() {
     container.reset();
-    ApiClient::upgradeRequired().setValue(std::nullopt);
+    SessionSignals::instance().upgradeRequired.setValue(std::nullopt);
   }
 
   AppUpdateNotifier& notifier() { return container->read(appUpdateProvider); }

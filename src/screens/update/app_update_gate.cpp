@@ -9,7 +9,7 @@
 #include "screens/update/optional_update_sheet.h"
 #include "screens/update/required_upgrade_screen.h"
 #include "router/router_provider.h"
-#include "services/api_client.h"
+#include "services/session_signals.h"
 #include "services/shell_services.h"
 #include "utils/sync_log.h"
 #include "platform/detach.h"
@@ -22,14 +22,14 @@ AppUpdateGate::AppUpdateGate(ProviderContainer& container, QWidget* child, QWidg
   if (child_) stack_->addWidget(child_);
 
   watchNotifier(notifier_, this, [this] { onStateChanged(); });
-  watchNotifier(ApiClient::upgradeRequired(), this, [this] { onApiUpgradeRequired(); });
+  watchNotifier(SessionSignals::instance().upgradeRequired, this, [this] { onApiUpgradeRequired(); });
   // A policy published before the gate existed is not missed.
   onApiUpgradeRequired();
   onStateChanged();
 }
 
 void AppUpdateGate::onApiUpgradeRequired() {
-  if (const auto& policy = ApiClient::upgradeRequired().value()) notifier_.requireFromApi(*policy);
+  if (const auto& policy = SessionSignals::instance().upgradeRequired.value()) notifier_.requireFromApi(*policy);
 }
 
 void AppUpdateGate::onStateChanged() {

@@ -1,0 +1,6 @@
+#include "services/session_signals.h"
+
+SessionSignals& SessionSignals::instance() {
+  static SessionSignals shared;
+  return shared;
+}
