@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 
 double roundMoney(double amount) {
-  if (!std::isfinite(amount)) return 0.0;
+  if (!std::isfinite(amount) || amount == 0.0) return 0.0;  // also turns -0 into 0
   // The shortest round-trip text in scientific form: "-1.005e+00" gives the digits "1005" and the
   // exponent 0, that is 0.1005 x 10^1.
   std::array<char, 40> text{};
