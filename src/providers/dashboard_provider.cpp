@@ -11,6 +11,7 @@
 #include "services/report_service.h"
 #include "services/sales_service.h"
 #include "utils/api_error.h"
+#include "utils/formatters.h"
 #include "platform/detach.h"
 
 namespace {
@@ -194,6 +195,7 @@ QCoro::Task<DashboardNotifier::Figures> DashboardNotifier::serverLoad() {
   f.recentOrders = orders.take();
   applyProducts(f, products.take());
   for (const Expense& e : expenses.take()) f.todayExpensesTotal += e.amount;
+  f.todayExpensesTotal = roundMoney(f.todayExpensesTotal);
   if (!summary.error) {
     f.todaySalesTotal = summary.value->totalSales;
     f.todayOrderCount = int(summary.value->totalOrders);
@@ -226,8 +228,9 @@ void DashboardNotifier::applyProducts(Figures& f, const QList<Product>& products
   for (const Product& p : products) {
     if (p.isLowStock()) f.lowStockProducts << p;
     if (p.needsExpiryAttention()) f.expiringProducts << p;
-    f.totalStockValue += p.stockQuantity.value_or(0.0) * p.costPrice.value_or(0.0);
+    f.totalStockValue += roundMoney(p.stockQuantity.value_or(0.0) * p.costPrice.value_or(0.0));
   }
+  f.totalStockValue = roundMoney(f.totalStockValue);
 }
 
 void DashboardNotifier::applyTodaysOrders(Figures& f, const QList<SaleOrder>& orders, const DayBounds& today) {
@@ -238,13 +241,14 @@ void DashboardNotifier::applyTodaysOrders(Figures& f, const QList<SaleOrder>& or
     ++f.todayOrderCount;
     f.todaySalesTotal += o.totalAmount;
   }
+  f.todaySalesTotal = roundMoney(f.todaySalesTotal);
 }
 
 double DashboardNotifier::expensesWithin(const QList<Expense>& expenses, const DayBounds& today) {
   double total = 0.0;
   for (const Expense& e : expenses)
     if (today.contains(e.incurredAt)) total += e.amount;
-  return total;
+  return roundMoney(total);
 }
 
 QList<SaleOrder> DashboardNotifier::newestOrders(QList<SaleOrder> orders) {

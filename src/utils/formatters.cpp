@@ -4,8 +4,45 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "platform/clock.h"
+
+double roundMoney(double amount) {
+  if (!std::isfinite(amount) || amount == 0.0) return 0.0;  // also turns -0 into 0
+  // The shortest round-trip text in scientific form: "-1.005e+00" gives the digits "1005" and the
+  // exponent 0, that is 0.1005 x 10^1.
+  std::array<char, 40> text{};
+  const auto written = std::to_chars(text.data(), text.data() + text.size(), amount, std::chars_format::scientific);
+  const std::string_view shortest(text.data(), static_cast<size_t>(written.ptr - text.data()));
+  const size_t e = shortest.find('e');
+  std::string digits;
+  for (const char ch : shortest.substr(0, e))
+    if (ch >= '0' && ch <= '9') digits.push_back(ch);
+  int exponent = 0;
+  std::from_chars(shortest.data() + e + 1 + (shortest[e + 1] == '+' ? 1 : 0), shortest.data() + shortest.size(), exponent);
+
+  // Digits that stay, counted from the first significant one, to keep two decimals.
+  const long keep = long(exponent) + 1 + 2;
+  if (keep >= long(digits.size())) return amount;  // no more than two decimals already
+  if (keep < 0) return 0.0;                        // below 0.001: cannot reach half a cent
+  const bool up = digits[size_t(keep)] >= '5';     // on the magnitude: halves away from zero
+  std::string cents = digits.substr(0, size_t(keep));
+  if (up) {
+    size_t i = cents.size();
+    while (i > 0 && cents[i - 1] == '9') cents[--i] = '0';
+    if (i == 0) cents.insert(cents.begin(), '1');
+    else ++cents[i - 1];
+  }
+  if (cents.empty()) return 0.0;
+  // cents x 10^-2, read back as the nearest double.
+  const std::string decimal = cents + "e-2";
+  double rounded = 0.0;
+  std::from_chars(decimal.data(), decimal.data() + decimal.size(), rounded);
+  if (rounded == 0.0) return 0.0;
+  return amount < 0 ? -rounded : rounded;
+}
 
 QString formatTzs(double amount) {
   if (!std::isfinite(amount)) return QStringLiteral("TZS 0");

@@ -97,6 +97,25 @@ class DashboardTest : public QObject {
     QCOMPARE(f.server.countOf("GET", "/api/v1/sales/orders"), 0);
   }
 
+  // Sums of amounts with cents land on the nearest cent: 0.1 + 0.2 is exactly 0.3, not
+  // 0.30000000000000004, so the totals compare equal to what a person would write.
+  void totalsAreRoundedToCents() {
+    HomeFixture f;
+    f.signIn();
+    f.localOrder("o1", 0.1, local(2026, 12, 14, 8, 0), local(2026, 12, 14, 8, 0));
+    f.localOrder("o2", 0.2, local(2026, 12, 14, 9, 0), local(2026, 12, 14, 9, 0));
+    f.localExpense("e1", 0.1, local(2026, 12, 14, 8, 0));
+    f.localExpense("e2", 0.2, local(2026, 12, 14, 9, 0));
+    f.localProduct("p1", 3, 1, 0.335);  // 1.005 a line, half a cent up
+    f.localProduct("p2", 1, 0, 0.2);
+
+    session_test::await(f.dashboard().loadDashboard());
+    const DashboardState& s = f.figures();
+    QVERIFY2(s.todaySalesTotal == 0.3, QByteArray::number(s.todaySalesTotal, 'g', 17).constData());
+    QVERIFY2(s.todayExpensesTotal == 0.3, QByteArray::number(s.todayExpensesTotal, 'g', 17).constData());
+    QVERIFY2(s.totalStockValue == 1.21, QByteArray::number(s.totalStockValue, 'g', 17).constData());
+  }
+
   // Online: the four requests, and today's sales from the server's summary, or from every local
   // order of today when the summary fails (never from the five recent orders alone).
   void serverLoadAndSummaryFallback() {

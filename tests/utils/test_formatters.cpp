@@ -13,6 +13,45 @@
 class FormattersTest : public QObject {
   Q_OBJECT
  private slots:
+  void roundMoney_data() {
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<double>("rounded");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("half a cent up") << 0.005 << 0.01;
+    QTest::newRow("half a cent down, away from zero") << -0.005 << -0.01;
+    QTest::newRow("just under half a cent") << 0.0049 << 0.0;
+    // 1.005 and 2.675 sit just below the half in binary; rounding x * 100 would give 1.00 and
+    // 2.67. The decimal the server wrote is what rounds.
+    QTest::newRow("1.005, binary just below") << 1.005 << 1.01;
+    QTest::newRow("2.675, binary just below") << 2.675 << 2.68;
+    QTest::newRow("-2.675") << -2.675 << -2.68;
+    QTest::newRow("1.115 not to even") << 1.115 << 1.12;
+    QTest::newRow("1234.5678") << 1234.5678 << 1234.57;
+    QTest::newRow("0.1 + 0.2 is exactly 0.3") << 0.1 + 0.2 << 0.3;
+    QTest::newRow("carry into a new digit") << 99.995 << 100.0;
+    QTest::newRow("-99.995") << -99.995 << -100.0;
+    QTest::newRow("two decimals stay") << 19.99 << 19.99;
+    QTest::newRow("whole shillings stay") << 1500.0 << 1500.0;
+    QTest::newRow("1e12 + 0.125") << 1e12 + 0.125 << 1000000000000.13;
+    QTest::newRow("-1e12 - 0.125") << -1e12 - 0.125 << -1000000000000.13;
+    QTest::newRow("1e20 stays") << 1e20 << 1e20;
+    QTest::newRow("largest double stays") << std::numeric_limits<double>::max() << std::numeric_limits<double>::max();
+    QTest::newRow("tiny negative is plain zero") << -0.004 << 0.0;
+    QTest::newRow("minus zero is plain zero") << -0.0 << 0.0;
+    QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min() << 0.0;
+    QTest::newRow("NaN becomes 0") << std::nan("") << 0.0;
+    QTest::newRow("infinity becomes 0") << inf << 0.0;
+    QTest::newRow("minus infinity becomes 0") << -inf << 0.0;
+  }
+  void roundMoney() {
+    QFETCH(double, amount);
+    QFETCH(double, rounded);
+    const double actual = ::roundMoney(amount);
+    // Exact, not fuzzy: the result must be the double nearest the rounded decimal, and never -0.
+    QVERIFY2(actual == rounded && std::signbit(actual) == std::signbit(rounded),
+             QByteArray::number(actual, 'g', 17).constData());
+  }
+
   void formatTzs_data() {
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("text");
