@@ -14,6 +14,4 @@ QColor warning(const QWidget* w) { return semanticColors(w).warning; }
 QColor warningContainer(const QWidget* w) { return semanticColors(w).warningContainer; }
 QColor info(const QWidget* w) { return semanticColors(w).info; }
 QColor success(const QWidget* w) { return semanticColors(w).success; }
-QColor onPrimary(const QWidget* w) { return colors(w).onPrimary; }
-QColor onWarning(const QWidget* w) { return semanticColors(w).onWarning; }
 }  // namespace SyncColors

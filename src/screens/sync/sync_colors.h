@@ -22,6 +22,4 @@ QColor warning(const QWidget* w);
 QColor warningContainer(const QWidget* w);
 QColor info(const QWidget* w);
 QColor success(const QWidget* w);
-QColor onPrimary(const QWidget* w);
-QColor onWarning(const QWidget* w);
 }  // namespace SyncColors
