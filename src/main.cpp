@@ -8,7 +8,7 @@
 #include "platform/crash_reporter.h"
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
-#include "screens/root_view.h"
+#include "screens/my_app.h"
 #include "screens/update/app_update_gate.h"
 #include "services/api_client.h"
 #include "services/session_signals.h"

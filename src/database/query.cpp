@@ -39,7 +39,7 @@ std::string insertSql(const TableInfo& table, const ColumnMap& map, Mode mode) {
     const std::string name = std::string("\"") + columnName(table, e.column) + "\"";
     cols += name;
     params += '?';
-    sets += name + " = excluded." + name;
+    sets.append(name).append(" = excluded.").append(name);
   }
   sql += " (" + cols + ") VALUES (" + params + ")";
   if (mode == Mode::Upsert)

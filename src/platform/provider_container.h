@@ -49,7 +49,7 @@ struct DerivedProvider {
 };
 
 // Owns every provider instance for its own lifetime. Instances are created on first read,
-// kept until the container dies (or the provider is invalidated) and destroyed in reverse
+// kept until the container dies and destroyed in reverse
 // order of creation, so an instance never outlives what it was built from.
 class ProviderContainer {
  public:
@@ -122,21 +122,6 @@ class ProviderContainer {
   void overrideFamily(const FamilyProvider<T, Arg>& family, typename FamilyProvider<T, Arg>::Factory factory) {
     ensureNotCreated(&family, family.name);
     familyOverrides_[&family] = std::make_shared<typename FamilyProvider<T, Arg>::Factory>(std::move(factory));
-  }
-
-  // Drops the instance (or every family member) so the next read creates a fresh one.
-  // Used for state that lives only as long as a screen (a wizard, a per-record provider).
-  void invalidate(const void* providerKey) {
-    instances_.erase(providerKey);
-    families_.erase(providerKey);
-    for (auto it = order_.end(); it != order_.begin();) {
-      --it;
-      if (it->key == providerKey) it = order_.erase(it);
-    }
-  }
-  template <class P>
-  void invalidate(const P& provider) {
-    invalidate(static_cast<const void*>(&provider));
   }
 
   template <class P>

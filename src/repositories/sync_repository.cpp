@@ -162,7 +162,7 @@ template <class Record, class Build>
 std::vector<Record> records(const QJsonArray& items, const char* where, Build build) {
   std::vector<Record> out;
   out.reserve(size_t(items.size()));
-  for (const QJsonValue& item : items) out.push_back(build(element(item, where)));
+  for (const QJsonValue item : items) out.push_back(build(element(item, where)));
   return out;
 }
 
@@ -234,7 +234,7 @@ QCoro::Task<void> SyncRepository::applyCustomers(QJsonArray items) {
   const std::vector<LocalCustomer> dirtyRows = co_await std::move(readDirty);
   for (const LocalCustomer& c : dirtyRows) dirty.insert(c.id);
   std::vector<LocalCustomersCompanion> out;
-  for (const QJsonValue& item : items) {
+  for (const QJsonValue item : items) {
     const QJsonObject o = element(item, "Customer");
     // The id is checked like every other value; a dirty row's copy is then left out whole.
     if (dirty.contains(customerId(o))) continue;
@@ -270,7 +270,7 @@ QCoro::Task<void> SyncRepository::applySaleOrders(QJsonArray items) {
   std::vector<QString> replacedLines;
   std::vector<LocalSaleOrderItemsCompanion> lines;
   orders.reserve(size_t(items.size()));
-  for (const QJsonValue& item : items) {
+  for (const QJsonValue item : items) {
     const QJsonObject o = element(item, "SaleOrder");
     const QString id = orderId(o);
     if (unaccepted.contains(id)) continue;
@@ -278,7 +278,7 @@ QCoro::Task<void> SyncRepository::applySaleOrders(QJsonArray items) {
     const QJsonArray copyLines = orderLines(o);
     if (copyLines.isEmpty()) continue;  // a copy without lines keeps the stored ones
     replacedLines.push_back(id);
-    for (const QJsonValue& line : copyLines) lines.push_back(lineRecord(element(line, "SaleOrderItem"), id));
+    for (const QJsonValue line : copyLines) lines.push_back(lineRecord(element(line, "SaleOrderItem"), id));
   }
   if (orders.empty()) co_return;
   auto write = salesDao_.upsertOrderCopies(std::move(orders), std::move(replacedLines), std::move(lines));

@@ -21,7 +21,7 @@ std::optional<QString> textOrAbsent(const QJsonObject& object, const QString& ke
 
 QJsonDocument decodeStored(const QString& key, const QString& text) {
   QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+  QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
   if (error.error != QJsonParseError::NoError)
     throw JsonTypeError(QStringLiteral("Stored %1 is not valid JSON").arg(key).toStdString());
   return doc;

@@ -65,7 +65,7 @@ QCoro::Task<QList<TutorialVideo>> TutorialService::fetchVideos() {
   const ApiResponse response = co_await client.get(QStringLiteral("/tutorial-videos"));
   QList<TutorialVideo> videos;
   if (!response.data.isArray()) co_return videos;
-  for (const QJsonValue& element : response.data.toArray()) {
+  for (const QJsonValue element : response.data.toArray()) {
     if (element.isObject()) videos << TutorialVideo::fromJson(element.toObject());
   }
   co_return videos;

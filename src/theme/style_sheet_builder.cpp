@@ -42,7 +42,7 @@ const std::pair<const char*, AppTextStyle (*)()> kTextStyles[] = {
 }  // namespace
 
 StyleSheetBuilder::StyleSheetBuilder(AppColorScheme colors, QColor background, AppSemanticColors semantic)
-    : c_(std::move(colors)), background_(std::move(background)), s_(std::move(semantic)) {}
+    : c_(colors), background_(background), s_(std::move(semantic)) {}
 
 QString StyleSheetBuilder::build() const {
   const auto& c = c_;

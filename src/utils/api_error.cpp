@@ -55,7 +55,7 @@ QString ApiError::message(const QString& thrownText, const QString& fallback) {
 }
 
 QString ApiError::fromExceptionText(const QString& text, const QString& fallback) {
-  const QString cleaned = stripExceptionPrefix(text).trimmed();
+  QString cleaned = stripExceptionPrefix(text).trimmed();
   if (!cleaned.isEmpty() && cleaned != QLatin1String("null")) {
     if (const auto detail = fromMapLiteral(cleaned)) return *detail;
     if (!looksLikeTransportDump(cleaned)) return cleaned;
@@ -99,7 +99,7 @@ QString ApiError::fromTransportError(const ApiException& error, const QString& f
         if (status >= 500) return QStringLiteral("Server error. Please try again shortly.");
     }
   }
-  const QString own = error.message().trimmed();
+  QString own = error.message().trimmed();
   if (!own.isEmpty() && !looksLikeTransportDump(own)) return own;
   return fallback;
 }

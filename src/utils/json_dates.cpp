@@ -8,7 +8,7 @@ namespace json {
 std::optional<QDateTime> optionalDate(const QJsonObject& object, const QString& key, const char* where) {
   const QJsonValue value = object.value(key);
   if (isAbsent(value)) return std::nullopt;
-  const auto parsed = value.isString() ? parseDate(value) : std::nullopt;
+  auto parsed = value.isString() ? parseDate(value) : std::nullopt;
   if (!parsed) throw JsonTypeError(QStringLiteral("%1: \"%2\" is not an ISO-8601 date-time").arg(where, key).toStdString());
   return parsed;
 }

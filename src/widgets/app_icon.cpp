@@ -16,7 +16,7 @@ void AppIcon::setName(const QString& name) {
 }
 
 void AppIcon::setColor(std::optional<QColor> color) {
-  color_ = std::move(color);
+  color_ = color;
   update();
 }
 

@@ -139,14 +139,6 @@ class ProviderContainerTest : public QObject {
     QCOMPARE(trace->destroyed, (std::vector<QString>{"second", "first"}));
   }
 
-  void invalidateGivesAFreshInstance() {
-    ProviderContainer c;
-    c.read(baseProvider).value = 5;
-    c.invalidate(baseProvider);
-    QVERIFY(!c.isCreated(baseProvider));
-    QCOMPARE(c.read(baseProvider).value, 1);
-  }
-
   void selfDependencyIsReported() {
     ProviderContainer c;
     static Provider<Service> loop{"loop", nullptr};

@@ -18,7 +18,7 @@
 #include "screens/forgot_password_screen.h"
 #include "screens/login_screen.h"
 #include "screens/onboarding_screen.h"
-#include "screens/root_view.h"
+#include "screens/my_app.h"
 #include "screens/shell_fixture.h"
 #include "screens/toast_counter.h"
 #include "services/session_signals.h"

@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "router/router_provider.h"
-#include "screens/root_view.h"
+#include "screens/my_app.h"
 #include "screens/shell_fixture.h"
 #include "session/session_fixture.h"
 #include "support/log_capture.h"

@@ -110,7 +110,7 @@ QCoro::Task<void> SyncDao::markRetry(qint64 id, QString message) {
       change.nextRetryAt = now.addSecs(60LL << n);
     } else {
       change.status = column(S::failed);
-      change.nextRetryAt = now.addSecs(60 * 60);
+      change.nextRetryAt = now.addSecs(60LL * 60);
     }
     query::updateByKey(c, change, id);
   };

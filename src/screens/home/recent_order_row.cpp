@@ -26,7 +26,7 @@ std::pair<QColor, QString> statusLook(const QString& status, const QWidget* w) {
 // A small round dot in one colour.
 class Dot : public QWidget {
  public:
-  Dot(QColor color, QWidget* parent) : QWidget(parent), color_(std::move(color)) { setFixedSize(10, 10); }
+  Dot(QColor color, QWidget* parent) : QWidget(parent), color_(color) { setFixedSize(10, 10); }
 
  protected:
   void paintEvent(QPaintEvent*) override {

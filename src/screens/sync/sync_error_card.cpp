@@ -105,8 +105,8 @@ QString SyncErrorCard::formatDate(const QDateTime& createdAt) {
   // Whole units, truncated toward zero.
   const qint64 minutes = createdAt.secsTo(Clock::instance().now()) / 60;
   if (minutes < 60) return QString::number(minutes) + QStringLiteral("m ago");
-  if (minutes < 24 * 60) return QString::number(minutes / 60) + QStringLiteral("h ago");
-  return QString::number(minutes / (24 * 60)) + QStringLiteral("d ago");
+  if (minutes < 24LL * 60) return QString::number(minutes / 60) + QStringLiteral("h ago");
+  return QString::number(minutes / (24LL * 60)) + QStringLiteral("d ago");
 }
 
 QString SyncErrorCard::entityLabel(const QString& entityType) {

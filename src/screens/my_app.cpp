@@ -1,4 +1,4 @@
-#include "screens/root_view.h"
+#include "screens/my_app.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
