@@ -32,7 +32,9 @@ void addColumnIfMissing(SQLite::Database& db, const TableInfo& table, const char
   for (const auto& c : table.columns) {
     if (std::string(c.columnName) != column) continue;
     db.exec(std::string("ALTER TABLE \"") + table.name + "\" ADD COLUMN \"" + column + "\" " +
-            (c.type == ColumnType::Text ? "TEXT" : c.type == ColumnType::Real ? "REAL" : "INTEGER"));
+            (c.type == ColumnType::Text   ? "TEXT"
+             : c.type == ColumnType::Real ? "REAL"
+                                          : "INTEGER"));
     return;
   }
   throw std::logic_error(std::string("undeclared column ") + column);

@@ -41,7 +41,8 @@ constexpr std::array<Label, 9> kReferralSources{{
 template <std::size_t N>
 QString lookup(const std::array<Label, N>& table, const AppLocalizations& l10n, const QString& value) {
   for (const Label& row : table) {
-    if (value == QLatin1String(row.value)) return l10n.text(QString::fromUtf8(row.english), QString::fromUtf8(row.swahili));
+    if (value == QLatin1String(row.value))
+      return l10n.text(QString::fromUtf8(row.english), QString::fromUtf8(row.swahili));
   }
   return value;
 }

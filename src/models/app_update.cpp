@@ -32,9 +32,12 @@ qint64 asInt(const QJsonValue& v) {
 
 QString appUpdateStatusName(AppUpdateStatus status) {
   switch (status) {
-    case AppUpdateStatus::current: return QStringLiteral("current");
-    case AppUpdateStatus::optional: return QStringLiteral("optional");
-    case AppUpdateStatus::required: return QStringLiteral("required");
+    case AppUpdateStatus::current:
+      return QStringLiteral("current");
+    case AppUpdateStatus::optional:
+      return QStringLiteral("optional");
+    case AppUpdateStatus::required:
+      return QStringLiteral("required");
   }
   return QStringLiteral("current");
 }
@@ -51,8 +54,8 @@ AppUpdatePolicy AppUpdatePolicy::fromJson(const QJsonObject& json) {
   p.latestBuild = asInt(json.value(QStringLiteral("latest_build")));
   p.minimumSupportedBuild = asInt(json.value(QStringLiteral("minimum_supported_build")));
   p.title = textOr(json, QStringLiteral("title"), QStringLiteral("A Zorvek update is available"));
-  p.message = textOr(json, QStringLiteral("message"),
-                     QStringLiteral("Update Zorvek to continue using the latest version."));
+  p.message =
+      textOr(json, QStringLiteral("message"), QStringLiteral("Update Zorvek to continue using the latest version."));
   p.storeUrl = textOr(json, QStringLiteral("store_url"), QString());
   return p;
 }

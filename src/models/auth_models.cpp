@@ -122,7 +122,8 @@ LoginResponse LoginResponse::fromJson(const QJsonObject& json) {
   if (!json::isAbsent(json.value(QStringLiteral("active_branch"))))
     r.activeBranch = Branch::fromJson(json::requireObject(json, QStringLiteral("active_branch"), "LoginResponse"));
   if (const auto list = json::optionalArray(json, QStringLiteral("branches"), "LoginResponse")) {
-    for (const auto& element : *list) r.branches << Branch::fromJson(json::objectElement(element, "LoginResponse.branches"));
+    for (const auto& element : *list)
+      r.branches << Branch::fromJson(json::objectElement(element, "LoginResponse.branches"));
   }
   return r;
 }

@@ -4,12 +4,18 @@
 
 QString connectionKindName(ConnectionKind kind) {
   switch (kind) {
-    case ConnectionKind::none: return QStringLiteral("none");
-    case ConnectionKind::wifi: return QStringLiteral("wifi");
-    case ConnectionKind::ethernet: return QStringLiteral("ethernet");
-    case ConnectionKind::mobile: return QStringLiteral("mobile");
-    case ConnectionKind::bluetooth: return QStringLiteral("bluetooth");
-    case ConnectionKind::other: return QStringLiteral("other");
+    case ConnectionKind::none:
+      return QStringLiteral("none");
+    case ConnectionKind::wifi:
+      return QStringLiteral("wifi");
+    case ConnectionKind::ethernet:
+      return QStringLiteral("ethernet");
+    case ConnectionKind::mobile:
+      return QStringLiteral("mobile");
+    case ConnectionKind::bluetooth:
+      return QStringLiteral("bluetooth");
+    case ConnectionKind::other:
+      return QStringLiteral("other");
   }
   return QStringLiteral("other");
 }

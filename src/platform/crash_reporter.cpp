@@ -100,7 +100,8 @@ void onTerminate() {
   if (auto error = std::current_exception(); error && fatalPath[0]) {
     const auto [type, message] = describe(error);
     QByteArray prefix(fatalPrefix);
-    prefix += "\"exception\":" + QJsonDocument(QJsonArray{type, CrashReporter::redact(message)}).toJson(QJsonDocument::Compact) + "}\n";
+    prefix += "\"exception\":" +
+              QJsonDocument(QJsonArray{type, CrashReporter::redact(message)}).toJson(QJsonDocument::Compact) + "}\n";
     QFile file(QString::fromLocal8Bit(fatalPath));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(prefix);
     fatalWriting = 1;  // the abort that follows must not overwrite it
@@ -160,9 +161,11 @@ void CrashReporter::resetScope() {
 }
 
 QString CrashReporter::redact(QString text) {
-  static const QRegularExpression bearer(QStringLiteral(R"((Bearer\s+)\S+)"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression bearer(QStringLiteral(R"((Bearer\s+)\S+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression secretValue(
-      QStringLiteral(R"(((?:password|passcode|pin|otp|code|token|secret|authorization)["']?\s*[:=]\s*["']?)[^"'\s,}&]+)"),
+      QStringLiteral(
+          R"(((?:password|passcode|pin|otp|code|token|secret|authorization)["']?\s*[:=]\s*["']?)[^"'\s,}&]+)"),
       QRegularExpression::CaseInsensitiveOption);
   text.replace(bearer, QStringLiteral("\\1[redacted]"));
   text.replace(secretValue, QStringLiteral("\\1[redacted]"));
@@ -178,10 +181,9 @@ QJsonObject CrashReporter::buildEvent(const QString& level, const QString& type,
   event.insert(QStringLiteral("platform"), QStringLiteral("native"));
   event.insert(QStringLiteral("release"), options_.release);
   event.insert(QStringLiteral("environment"), options_.environment);
-  event.insert(QStringLiteral("exception"),
-               QJsonObject{{QStringLiteral("type"), type},
-                           {QStringLiteral("value"), redact(message)},
-                           {QStringLiteral("mechanism"), where}});
+  event.insert(QStringLiteral("exception"), QJsonObject{{QStringLiteral("type"), type},
+                                                        {QStringLiteral("value"), redact(message)},
+                                                        {QStringLiteral("mechanism"), where}});
   if (user_) {
     QJsonObject user{{QStringLiteral("id"), user_->id}, {QStringLiteral("username"), user_->username}};
     if (user_->email) user.insert(QStringLiteral("email"), *user_->email);
@@ -197,8 +199,9 @@ QJsonObject CrashReporter::buildEvent(const QString& level, const QString& type,
                               {QStringLiteral("category"), crumb.category},
                               {QStringLiteral("message"), crumb.message}});
   event.insert(QStringLiteral("breadcrumbs"), crumbs);
-  event.insert(QStringLiteral("contexts"),
-               QJsonObject{{QStringLiteral("os"), QJsonObject{{QStringLiteral("name"), QSysInfo::prettyProductName()}}}});
+  event.insert(
+      QStringLiteral("contexts"),
+      QJsonObject{{QStringLiteral("os"), QJsonObject{{QStringLiteral("name"), QSysInfo::prettyProductName()}}}});
   return event;
 }
 
@@ -280,25 +283,29 @@ QCoro::Task<> CrashReporter::sendPendingReport() {
   QJsonObject tags;
   if (report.contains(QStringLiteral("user_id")))
     event.insert(QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), report.value(QStringLiteral("user_id"))}});
-  if (report.contains(QStringLiteral("tenant_id"))) tags.insert(QStringLiteral("tenant_id"), report.value(QStringLiteral("tenant_id")));
+  if (report.contains(QStringLiteral("tenant_id")))
+    tags.insert(QStringLiteral("tenant_id"), report.value(QStringLiteral("tenant_id")));
   event.insert(QStringLiteral("tags"), tags);
   post(event);
   co_return;
 }
 
 void CrashNavigationObserver::didPush(const RouteState& route, const RouteState* previous) {
-  CrashReporter::instance().addBreadcrumb(QStringLiteral("navigation"),
-                                          QStringLiteral("push %1 -> %2").arg(previous ? previous->path : QString(), route.path));
+  CrashReporter::instance().addBreadcrumb(
+      QStringLiteral("navigation"),
+      QStringLiteral("push %1 -> %2").arg(previous ? previous->path : QString(), route.path));
 }
 
 void CrashNavigationObserver::didPop(const RouteState& route, const RouteState* previous) {
-  CrashReporter::instance().addBreadcrumb(QStringLiteral("navigation"),
-                                          QStringLiteral("pop %1 -> %2").arg(previous ? previous->path : QString(), route.path));
+  CrashReporter::instance().addBreadcrumb(
+      QStringLiteral("navigation"),
+      QStringLiteral("pop %1 -> %2").arg(previous ? previous->path : QString(), route.path));
 }
 
 void CrashNavigationObserver::didReplace(const RouteState& route, const RouteState* previous) {
-  CrashReporter::instance().addBreadcrumb(QStringLiteral("navigation"),
-                                          QStringLiteral("go %1 -> %2").arg(previous ? previous->path : QString(), route.path));
+  CrashReporter::instance().addBreadcrumb(
+      QStringLiteral("navigation"),
+      QStringLiteral("go %1 -> %2").arg(previous ? previous->path : QString(), route.path));
 }
 
 bool CrashReportingApplication::notify(QObject* receiver, QEvent* event) {

@@ -70,7 +70,8 @@ void DatabaseWorker::loop() {
 
     // Tell the watchers first (queued on the UI thread, in order), then answer the caller.
     if (!changed.isEmpty())
-      QMetaObject::invokeMethod(this, [this, changed] { emit tablesChanged(changed); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, changed] { emit tablesChanged(changed); }, Qt::QueuedConnection);
     // The context is checked on its own thread, where it can die.
     QMetaObject::invokeMethod(
         this,

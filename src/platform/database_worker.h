@@ -52,7 +52,8 @@ class DbJobContext {
   template <class Build>
   SQLite::Statement& prepareKeyed(const std::string& key, Build&& buildSql) {
     auto it = cache_.find(key);
-    if (it == cache_.end()) return *cache_.emplace(key, std::make_unique<SQLite::Statement>(db, buildSql())).first->second;
+    if (it == cache_.end())
+      return *cache_.emplace(key, std::make_unique<SQLite::Statement>(db, buildSql())).first->second;
     it->second->reset();
     it->second->clearBindings();
     return *it->second;

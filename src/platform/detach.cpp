@@ -27,8 +27,8 @@ QCoro::Task<> runDetached(QCoro::Task<> task, QString where) {
     co_await std::move(task);
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
-    qCWarning(taskLog).noquote() << QStringLiteral("Background task \"%1\" failed: %2")
-                                        .arg(where, CrashReporter::redact(describe(error)));
+    qCWarning(taskLog).noquote()
+        << QStringLiteral("Background task \"%1\" failed: %2").arg(where, CrashReporter::redact(describe(error)));
     // The crash reporter is process-wide: a detached task has no container to read it from.
     CrashReporter::instance().captureException(error, where);
   }

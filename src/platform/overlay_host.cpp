@@ -25,7 +25,6 @@ constexpr double dialogMaxHeightFactor = 0.86;
 constexpr int sheetMaxWidth = 640;
 const QColor barrierColor(0, 0, 0, 138);  // black at 54 %
 
-
 }  // namespace
 
 // The rounded surface that holds an overlay's content; on a bottom sheet it also follows
@@ -133,8 +132,7 @@ class OverlayEntry : public QWidget {
   void mousePressEvent(QMouseEvent* e) override {
     e->accept();
     if (panel_->geometry().contains(e->position().toPoint())) return;
-    if (auto* host = qobject_cast<OverlayHost*>(parentWidget()); host && host->topPanel() == panel_)
-      host->dismissTop();
+    if (auto* host = qobject_cast<OverlayHost*>(parentWidget()); host && host->topPanel() == panel_) host->dismissTop();
   }
 
  private:

@@ -10,11 +10,16 @@ namespace {
 
 ConnectionKind kindOf(QNetworkInformation::TransportMedium medium) {
   switch (medium) {
-    case QNetworkInformation::TransportMedium::WiFi: return ConnectionKind::wifi;
-    case QNetworkInformation::TransportMedium::Ethernet: return ConnectionKind::ethernet;
-    case QNetworkInformation::TransportMedium::Cellular: return ConnectionKind::mobile;
-    case QNetworkInformation::TransportMedium::Bluetooth: return ConnectionKind::bluetooth;
-    default: return ConnectionKind::other;
+    case QNetworkInformation::TransportMedium::WiFi:
+      return ConnectionKind::wifi;
+    case QNetworkInformation::TransportMedium::Ethernet:
+      return ConnectionKind::ethernet;
+    case QNetworkInformation::TransportMedium::Cellular:
+      return ConnectionKind::mobile;
+    case QNetworkInformation::TransportMedium::Bluetooth:
+      return ConnectionKind::bluetooth;
+    default:
+      return ConnectionKind::other;
   }
 }
 
@@ -34,9 +39,7 @@ PlatformConnectivityMonitor::PlatformConnectivityMonitor(QObject* parent) : Conn
   connect(info, &QNetworkInformation::transportMediumChanged, this, [this] { report(current()); });
 }
 
-QCoro::Task<QList<ConnectionKind>> PlatformConnectivityMonitor::checkConnectivity() {
-  co_return current();
-}
+QCoro::Task<QList<ConnectionKind>> PlatformConnectivityMonitor::checkConnectivity() { co_return current(); }
 
 QList<ConnectionKind> PlatformConnectivityMonitor::current() const {
   if (!hasBackend_) return {ConnectionKind::other};

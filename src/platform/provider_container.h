@@ -141,8 +141,7 @@ class ProviderContainer {
   class CreationGuard {
    public:
     CreationGuard(ProviderContainer& c, const void* key, const char* name) : c_(c), key_(key) {
-      if (!c_.creating_.insert(key).second)
-        throw std::logic_error(std::string("provider depends on itself: ") + name);
+      if (!c_.creating_.insert(key).second) throw std::logic_error(std::string("provider depends on itself: ") + name);
     }
     ~CreationGuard() { c_.creating_.erase(key_); }
 
@@ -229,8 +228,7 @@ class DeriveContext {
 template <class T>
 ValueNotifier<T>& ProviderContainer::read(const DerivedProvider<T>& provider) {
   const void* key = &provider;
-  if (auto it = instances_.find(key); it != instances_.end())
-    return *static_cast<ValueNotifier<T>*>(it->second);
+  if (auto it = instances_.find(key); it != instances_.end()) return *static_cast<ValueNotifier<T>*>(it->second);
   CreationGuard guard(*this, key, provider.name);
 
   auto holder = std::make_shared<ValueNotifier<T>>();

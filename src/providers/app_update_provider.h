@@ -94,7 +94,8 @@ std::optional<AppUpdatePolicy> readRequired();
 }  // namespace AppUpdateCache
 
 inline const Provider<AppVersionInfo> appVersionInfoProvider{
-    "appVersionInfoProvider", [](ProviderContainer&) { return std::make_shared<AppVersionInfo>(AppVersionInfo::current()); }};
+    "appVersionInfoProvider",
+    [](ProviderContainer&) { return std::make_shared<AppVersionInfo>(AppVersionInfo::current()); }};
 
 inline const Provider<UrlLauncher> urlLauncherProvider{
     "urlLauncherProvider", [](ProviderContainer&) { return std::make_shared<UrlLauncher>(systemUrlLauncher()); }};
@@ -104,6 +105,6 @@ std::shared_ptr<AppUpdateNotifier> makeAppUpdateNotifier(ProviderContainer& c);
 inline const Provider<AppUpdateNotifier> appUpdateProvider{"appUpdateProvider", &makeAppUpdateNotifier};
 
 // "Zorvek v" + version name + "+" + build number, for the settings and help screens.
-inline const Provider<QString> appVersionLabelProvider{"appVersionLabelProvider", [](ProviderContainer& c) {
-                                                         return std::make_shared<QString>(c.read(appVersionInfoProvider).label());
-                                                       }};
+inline const Provider<QString> appVersionLabelProvider{
+    "appVersionLabelProvider",
+    [](ProviderContainer& c) { return std::make_shared<QString>(c.read(appVersionInfoProvider).label()); }};

@@ -20,8 +20,10 @@ const QString kWipePendingKey = QStringLiteral("local_data_wipe_pending");
 bool wipePending() { return QSettings().value(kWipePendingKey).toBool(); }
 void setWipePending(bool pending) {
   QSettings settings;
-  if (pending) settings.setValue(kWipePendingKey, true);
-  else settings.remove(kWipePendingKey);
+  if (pending)
+    settings.setValue(kWipePendingKey, true);
+  else
+    settings.remove(kWipePendingKey);
   settings.sync();
 }
 
@@ -101,9 +103,7 @@ QCoro::Task<bool> AuthNotifier::login(QString identifier, QString password) {
     CrashReportingConfig::setUser(response.user, response.tenant);
     co_return true;
   } catch (...) {
-    apply({.isAuthenticated = false,
-           .isLoading = false,
-           .errorMessage = ApiError::message(std::current_exception())});
+    apply({.isAuthenticated = false, .isLoading = false, .errorMessage = ApiError::message(std::current_exception())});
     co_return false;
   }
 }
@@ -119,8 +119,8 @@ QCoro::Task<> AuthNotifier::checkAuthStatus() {
       if (user) {
         // The stored session wrote these tables unless a sign-in stopped half-way.
         LocalDataOwner owner = dataOwner();
-        auto claim = owner.claim(DataOwnerIds{tenant ? tenant->id : user->tenantId, user->id},
-                                 LocalDataOwner::WipeUnknown::no);
+        auto claim =
+            owner.claim(DataOwnerIds{tenant ? tenant->id : user->tenantId, user->id}, LocalDataOwner::WipeUnknown::no);
         co_await std::move(claim);
       }
       apply({.isAuthenticated = true,
@@ -138,8 +138,8 @@ QCoro::Task<> AuthNotifier::checkAuthStatus() {
   } catch (...) {
     apply({.isAuthenticated = false,
            .isLoading = false,
-           .errorMessage = QStringLiteral("Failed to check auth status: ") +
-                           ApiError::message(std::current_exception())});
+           .errorMessage =
+               QStringLiteral("Failed to check auth status: ") + ApiError::message(std::current_exception())});
   }
 }
 

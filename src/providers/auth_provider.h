@@ -103,12 +103,10 @@ class AuthNotifier : public StateNotifier<AuthState> {
   std::function<QCoro::Task<void>()> forcedSync_;
 };
 
-inline const Provider<AuthNotifier> authProvider{"authProvider", [](ProviderContainer& c) {
-                                                   auto notifier = std::make_shared<AuthNotifier>(
-                                                       c.read(authServiceProvider), c, c.read(secureStorageProvider));
-                                                   ProviderContainer* container = &c;
-                                                   notifier->setForcedSync([container] {
-                                                     return container->read(syncEngineProvider).flush(true);
-                                                   });
-                                                   return notifier;
-                                                 }};
+inline const Provider<AuthNotifier> authProvider{
+    "authProvider", [](ProviderContainer& c) {
+      auto notifier = std::make_shared<AuthNotifier>(c.read(authServiceProvider), c, c.read(secureStorageProvider));
+      ProviderContainer* container = &c;
+      notifier->setForcedSync([container] { return container->read(syncEngineProvider).flush(true); });
+      return notifier;
+    }};

@@ -109,8 +109,11 @@ DashboardNotifier::DashboardNotifier(ServerServices server, SalesRepository& sal
       connectivity_(connectivity),
       syncDao_(syncDao),
       server_(std::move(server)) {
-  enqueueSubscription_ = connect(&syncDao_, &SyncDao::onEnqueued, this, [this] { detach(refreshFromLocal(), QStringLiteral("dashboard local refresh")); });
-  reconnectSubscription_ = connect(&connectivity_, &ConnectivityService::onReconnected, this, [this] { detach(forceRefresh(), QStringLiteral("dashboard refresh on reconnect")); });
+  enqueueSubscription_ = connect(&syncDao_, &SyncDao::onEnqueued, this,
+                                 [this] { detach(refreshFromLocal(), QStringLiteral("dashboard local refresh")); });
+  reconnectSubscription_ = connect(&connectivity_, &ConnectivityService::onReconnected, this, [this] {
+    detach(forceRefresh(), QStringLiteral("dashboard refresh on reconnect"));
+  });
 }
 
 void DashboardNotifier::dispose() {
@@ -253,8 +256,11 @@ double DashboardNotifier::expensesWithin(const QList<Expense>& expenses, const D
 
 QList<SaleOrder> DashboardNotifier::newestOrders(QList<SaleOrder> orders) {
   const QDateTime epoch = QDateTime::fromSecsSinceEpoch(0);
-  auto sortTime = [&epoch](const SaleOrder& o) { return o.createdAt ? *o.createdAt : o.orderedAt ? *o.orderedAt : epoch; };
-  std::stable_sort(orders.begin(), orders.end(), [&](const SaleOrder& a, const SaleOrder& b) { return sortTime(a) > sortTime(b); });
+  auto sortTime = [&epoch](const SaleOrder& o) {
+    return o.createdAt ? *o.createdAt : o.orderedAt ? *o.orderedAt : epoch;
+  };
+  std::stable_sort(orders.begin(), orders.end(),
+                   [&](const SaleOrder& a, const SaleOrder& b) { return sortTime(a) > sortTime(b); });
   if (orders.size() > recentOrderLimit) orders.resize(recentOrderLimit);
   return orders;
 }
@@ -282,17 +288,19 @@ QString dashboardAccountKey(const AuthState& auth) {
 }
 
 DashboardNotifier::ServerServices makeDashboardServerServices(ProviderContainer& c) {
-  return {std::make_shared<SalesService>(makeFeatureClient(c)), std::make_shared<InventoryService>(makeFeatureClient(c)),
-          std::make_shared<ReportService>(makeFeatureClient(c)), std::make_shared<ExpenseService>(makeFeatureClient(c))};
+  return {
+      std::make_shared<SalesService>(makeFeatureClient(c)), std::make_shared<InventoryService>(makeFeatureClient(c)),
+      std::make_shared<ReportService>(makeFeatureClient(c)), std::make_shared<ExpenseService>(makeFeatureClient(c))};
 }
 
 std::shared_ptr<DashboardNotifier> makeDashboardNotifier(ProviderContainer& c) {
-  auto notifier = std::make_shared<DashboardNotifier>(makeDashboardServerServices(c), c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
-                                                      c.read(accountingRepositoryProvider),
-                                                      c.read(connectivityServiceProvider), c.read(syncDaoProvider));
+  auto notifier = std::make_shared<DashboardNotifier>(
+      makeDashboardServerServices(c), c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
+      c.read(accountingRepositoryProvider), c.read(connectivityServiceProvider), c.read(syncDaoProvider));
   AuthNotifier& auth = c.read(authProvider);
   DashboardNotifier* raw = notifier.get();
   raw->setAccount(dashboardAccountKey(auth.state()));
-  QObject::connect(&auth, &NotifierBase::changed, raw, [raw, &auth] { raw->setAccount(dashboardAccountKey(auth.state())); });
+  QObject::connect(&auth, &NotifierBase::changed, raw,
+                   [raw, &auth] { raw->setAccount(dashboardAccountKey(auth.state())); });
   return notifier;
 }

@@ -37,7 +37,6 @@ inline const Provider<LanguagePreferenceService> languagePreferenceServiceProvid
     "languagePreferenceServiceProvider",
     [](ProviderContainer&) { return std::make_shared<LanguagePreferenceService>(); }};
 
-inline const Provider<LocaleNotifier> localeProvider{"localeProvider", [](ProviderContainer& c) {
-                                                       return std::make_shared<LocaleNotifier>(
-                                                           c.read(languagePreferenceServiceProvider));
-                                                     }};
+inline const Provider<LocaleNotifier> localeProvider{
+    "localeProvider",
+    [](ProviderContainer& c) { return std::make_shared<LocaleNotifier>(c.read(languagePreferenceServiceProvider)); }};

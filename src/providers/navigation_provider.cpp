@@ -24,11 +24,16 @@ QList<MainTab> mainTabsFor(const AuthState& state) {
 
 QString mainTabName(MainTab tab) {
   switch (tab) {
-    case MainTab::home: return QStringLiteral("home");
-    case MainTab::sales: return QStringLiteral("sales");
-    case MainTab::catalog: return QStringLiteral("inventory");
-    case MainTab::expenses: return QStringLiteral("expenses");
-    case MainTab::more: return QStringLiteral("more");
+    case MainTab::home:
+      return QStringLiteral("home");
+    case MainTab::sales:
+      return QStringLiteral("sales");
+    case MainTab::catalog:
+      return QStringLiteral("inventory");
+    case MainTab::expenses:
+      return QStringLiteral("expenses");
+    case MainTab::more:
+      return QStringLiteral("more");
   }
   return {};
 }
@@ -49,9 +54,12 @@ const DerivedProvider<QString> visibleTabNameProvider{"visibleTabNameProvider", 
 
 QString navigationStyleName(NavigationStyle style) {
   switch (style) {
-    case NavigationStyle::automatic: return QStringLiteral("automatic");
-    case NavigationStyle::floatingDock: return QStringLiteral("floatingDock");
-    case NavigationStyle::sidebar: return QStringLiteral("sidebar");
+    case NavigationStyle::automatic:
+      return QStringLiteral("automatic");
+    case NavigationStyle::floatingDock:
+      return QStringLiteral("floatingDock");
+    case NavigationStyle::sidebar:
+      return QStringLiteral("sidebar");
   }
   return {};
 }
@@ -68,9 +76,12 @@ QString toString(NavigationStyle style) { return QStringLiteral("NavigationStyle
 bool usesSidebar(NavigationStyle style, int windowWidth) {
   if (!AppLayout::isDesktopWidth(windowWidth)) return false;
   switch (style) {
-    case NavigationStyle::sidebar: return true;
-    case NavigationStyle::automatic: return windowWidth >= 1200;
-    case NavigationStyle::floatingDock: return false;
+    case NavigationStyle::sidebar:
+      return true;
+    case NavigationStyle::automatic:
+      return windowWidth >= 1200;
+    case NavigationStyle::floatingDock:
+      return false;
   }
   return false;
 }

@@ -26,7 +26,8 @@ QCoro::Task<> NotificationNotifier::load() {
   try {
     NotificationService::Page page = co_await service->list();
     if (!self) co_return;
-    const int unread = int(std::count_if(page.items.cbegin(), page.items.cend(), [](const AppNotification& n) { return !n.isRead; }));
+    const int unread =
+        int(std::count_if(page.items.cbegin(), page.items.cend(), [](const AppNotification& n) { return !n.isRead; }));
     setState(state().copyWith({.items = std::move(page.items), .unreadCount = unread, .isLoading = false}));
   } catch (...) {
     if (!self) co_return;

@@ -49,7 +49,6 @@ class NotificationNotifier : public StateNotifier<NotificationState> {
 };
 
 inline const Provider<NotificationNotifier> notificationProvider{
-    "notificationProvider",
-    [](ProviderContainer& c) {
+    "notificationProvider", [](ProviderContainer& c) {
       return std::make_shared<NotificationNotifier>(std::make_shared<NotificationService>(makeFeatureClient(c)));
     }};

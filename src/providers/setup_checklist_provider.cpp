@@ -132,8 +132,10 @@ QCoro::Task<> SetupChecklistNotifier::fetch() {
     if (!self || epoch != epoch_) co_return;
     dismissed = false;
   }
-  setState(state().copyWith(
-      {.status = std::move(status), .isLoading = false, .dismissed = dismissed, .lastFetched = Clock::instance().now()}));
+  setState(state().copyWith({.status = std::move(status),
+                             .isLoading = false,
+                             .dismissed = dismissed,
+                             .lastFetched = Clock::instance().now()}));
 }
 
 QCoro::Task<> SetupChecklistNotifier::dismiss() {

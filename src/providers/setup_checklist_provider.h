@@ -78,13 +78,12 @@ class SetupChecklistNotifier : public StateNotifier<SetupChecklistState> {
   ProviderContainer& container_;
   std::shared_ptr<OnboardingService> service_;
   SecureStorageService storage_;
-  QString account_;  // user and business the state belongs to; empty when signed out
+  QString account_;    // user and business the state belongs to; empty when signed out
   quint64 epoch_ = 0;  // bumped at every change of account; older answers are dropped
 };
 
 inline const Provider<SetupChecklistNotifier> setupChecklistProvider{
-    "setupChecklistProvider",
-    [](ProviderContainer& c) {
+    "setupChecklistProvider", [](ProviderContainer& c) {
       return std::make_shared<SetupChecklistNotifier>(c, std::make_shared<OnboardingService>(makeFeatureClient(c)),
                                                       c.read(secureStorageProvider));
     }};

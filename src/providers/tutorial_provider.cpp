@@ -41,7 +41,8 @@ QCoro::Task<> TutorialVideosNotifier::load(TutorialService& service) {
 }
 
 TabTutorialVideosNotifier::TabTutorialVideosNotifier(TutorialVideosNotifier& source, QString tabName, QObject* parent)
-    : StateNotifier<AsyncValue<TutorialVideoList>>(forTab(source.state(), tabName), parent), tabName_(std::move(tabName)) {
+    : StateNotifier<AsyncValue<TutorialVideoList>>(forTab(source.state(), tabName), parent),
+      tabName_(std::move(tabName)) {
   QPointer<TutorialVideosNotifier> from(&source);
   connect(&source, &NotifierBase::changed, this, [this, from] {
     if (from) setState(forTab(from->state(), tabName_));

@@ -68,4 +68,5 @@ inline const FamilyProvider<TabTutorialVideosNotifier, QString> tutorialVideosFo
     }};
 
 inline const Provider<TutorialButtonVisibleNotifier> tutorialButtonVisibleProvider{
-    "tutorialButtonVisibleProvider", [](ProviderContainer&) { return std::make_shared<TutorialButtonVisibleNotifier>(); }};
+    "tutorialButtonVisibleProvider",
+    [](ProviderContainer&) { return std::make_shared<TutorialButtonVisibleNotifier>(); }};

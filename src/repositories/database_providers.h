@@ -27,12 +27,12 @@ std::shared_ptr<T> borrowed(T& object) {
 inline const Provider<AppDatabase> appDatabaseProvider{
     "appDatabaseProvider", [](ProviderContainer&) { return std::make_shared<AppDatabase>(); }};
 
-inline const Provider<SyncDao> syncDaoProvider{"syncDaoProvider", [](ProviderContainer& c) {
-                                                 return database_providers::borrowed(c.read(appDatabaseProvider).syncDao());
-                                               }};
-inline const Provider<SalesDao> salesDaoProvider{"salesDaoProvider", [](ProviderContainer& c) {
-                                                   return database_providers::borrowed(c.read(appDatabaseProvider).salesDao());
-                                                 }};
+inline const Provider<SyncDao> syncDaoProvider{
+    "syncDaoProvider",
+    [](ProviderContainer& c) { return database_providers::borrowed(c.read(appDatabaseProvider).syncDao()); }};
+inline const Provider<SalesDao> salesDaoProvider{
+    "salesDaoProvider",
+    [](ProviderContainer& c) { return database_providers::borrowed(c.read(appDatabaseProvider).salesDao()); }};
 inline const Provider<InventoryDao> inventoryDaoProvider{
     "inventoryDaoProvider",
     [](ProviderContainer& c) { return database_providers::borrowed(c.read(appDatabaseProvider).inventoryDao()); }};
@@ -42,6 +42,6 @@ inline const Provider<AccountingDao> accountingDaoProvider{
 inline const Provider<ServicesDao> servicesDaoProvider{
     "servicesDaoProvider",
     [](ProviderContainer& c) { return database_providers::borrowed(c.read(appDatabaseProvider).servicesDao()); }};
-inline const Provider<StaffDao> staffDaoProvider{"staffDaoProvider", [](ProviderContainer& c) {
-                                                   return database_providers::borrowed(c.read(appDatabaseProvider).staffDao());
-                                                 }};
+inline const Provider<StaffDao> staffDaoProvider{
+    "staffDaoProvider",
+    [](ProviderContainer& c) { return database_providers::borrowed(c.read(appDatabaseProvider).staffDao()); }};

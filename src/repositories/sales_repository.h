@@ -25,4 +25,5 @@ class SalesRepository {
 };
 
 inline const Provider<SalesRepository> salesRepositoryProvider{
-    "salesRepositoryProvider", [](ProviderContainer& c) { return std::make_shared<SalesRepository>(c.read(salesDaoProvider)); }};
+    "salesRepositoryProvider",
+    [](ProviderContainer& c) { return std::make_shared<SalesRepository>(c.read(salesDaoProvider)); }};

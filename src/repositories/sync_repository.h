@@ -21,7 +21,10 @@ class SyncRepository {
  public:
   SyncRepository(SalesDao& salesDao, InventoryDao& inventoryDao, AccountingDao& accountingDao, SyncDao& syncDao,
                  ApiClient& apiClient)
-      : salesDao_(salesDao), inventoryDao_(inventoryDao), accountingDao_(accountingDao), syncDao_(syncDao),
+      : salesDao_(salesDao),
+        inventoryDao_(inventoryDao),
+        accountingDao_(accountingDao),
+        syncDao_(syncDao),
         apiClient_(apiClient) {}
 
   // One GET "/sync/pull"; writes the eight kinds in order, then stores the server's "pulled_at"

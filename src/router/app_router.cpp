@@ -116,8 +116,7 @@ QCoro::Task<std::optional<RouteState>> AppRouter::resolve(QString location, std:
     // The extra object travels on with the redirected navigation.
     state = matchLocation(*target, std::move(state.extra));
   }
-  if (state.pattern.isEmpty() && !state.error)
-    state.error = QStringLiteral("No page for %1").arg(state.path);
+  if (state.pattern.isEmpty() && !state.error) state.error = QStringLiteral("No page for %1").arg(state.path);
   co_return state;
 }
 

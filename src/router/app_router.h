@@ -33,9 +33,9 @@ using RouteRedirect = std::function<QCoro::Task<std::optional<QString>>(RouteSta
 struct RouterConfig {
   std::vector<RouteDefinition> routes{};  // matched in this order, the first match wins
   QString initialLocation = QStringLiteral("/");
-  RouteRedirect redirect{};             // none: every navigation goes through
-  int redirectLimit = 5;                // more successive redirects end on the error page
-  PageBuilder errorBuilder{};           // none: a plain built-in error page
+  RouteRedirect redirect{};    // none: every navigation goes through
+  int redirectLimit = 5;       // more successive redirects end on the error page
+  PageBuilder errorBuilder{};  // none: a plain built-in error page
 };
 
 // The application's navigation: a flat table of routes, an asynchronous redirect before

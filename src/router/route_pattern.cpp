@@ -5,13 +5,9 @@
 
 namespace {
 
-QStringList segmentsOf(const QString& path) {
-  return path.split(u'/', Qt::SkipEmptyParts);
-}
+QStringList segmentsOf(const QString& path) { return path.split(u'/', Qt::SkipEmptyParts); }
 
-QString decoded(const QString& part) {
-  return QUrl::fromPercentEncoding(part.toUtf8());
-}
+QString decoded(const QString& part) { return QUrl::fromPercentEncoding(part.toUtf8()); }
 
 }  // namespace
 

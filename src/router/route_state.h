@@ -9,13 +9,13 @@
 // What a page is built from: the location asked for, the route it matched, and the values
 // carried with the navigation.
 struct RouteState {
-  QString location;                       // as navigated to, query included ("/a/7?x=1")
-  QString path;                           // location without the query ("/a/7")
-  QString pattern;                        // the matched route's path ("/a/:id"); empty if none matched
-  QMap<QString, QString> pathParameters;  // decoded ":name" segments
-  QMap<QString, QString> queryParameters; // decoded query values (the last one wins for a repeated key)
-  std::any extra;                         // the caller's object, handed over unchanged
-  std::optional<QString> error;           // set on the error page: why no route could be shown
+  QString location;                        // as navigated to, query included ("/a/7?x=1")
+  QString path;                            // location without the query ("/a/7")
+  QString pattern;                         // the matched route's path ("/a/:id"); empty if none matched
+  QMap<QString, QString> pathParameters;   // decoded ":name" segments
+  QMap<QString, QString> queryParameters;  // decoded query values (the last one wins for a repeated key)
+  std::any extra;                          // the caller's object, handed over unchanged
+  std::optional<QString> error;            // set on the error page: why no route could be shown
 
   QString pathParameter(const QString& name) const { return pathParameters.value(name); }
   std::optional<QString> queryParameter(const QString& name) const {

@@ -255,8 +255,10 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   stepColumn->addWidget(step2);
 
   connect(backArrow, &QToolButton::clicked, this, &ForgotPasswordScreen::goBack);
-  connect(sendButton_, &QPushButton::clicked, this, [this] { detach(requestOtp(QPointer<ForgotPasswordScreen>(this)), QStringLiteral("send reset code")); });
-  connect(resetButton_, &QPushButton::clicked, this, [this] { detach(resetPassword(QPointer<ForgotPasswordScreen>(this)), QStringLiteral("reset password")); });
+  connect(sendButton_, &QPushButton::clicked, this,
+          [this] { detach(requestOtp(QPointer<ForgotPasswordScreen>(this)), QStringLiteral("send reset code")); });
+  connect(resetButton_, &QPushButton::clicked, this,
+          [this] { detach(resetPassword(QPointer<ForgotPasswordScreen>(this)), QStringLiteral("reset password")); });
   connect(backToSignIn_, &QPushButton::clicked, this, [this] { container_.read(routerProvider).go(Routes::login()); });
   connect(resend_, &QPushButton::clicked, this, [this] { showStep(false); });
 
@@ -399,9 +401,15 @@ QCoro::Task<> ForgotPasswordScreen::requestOtp(QPointer<ForgotPasswordScreen> se
   if (!self || self->busy_ || !self->validateStep1()) co_return;
   std::optional<QString> identifier;
   switch (self->mode_) {
-    case IdentifierMode::phone: identifier = TanzaniaPhone::tryNormalize(self->phone_->text()); break;
-    case IdentifierMode::email: identifier = self->email_->text().trimmed(); break;
-    case IdentifierMode::staffId: identifier = self->staffId_->text().trimmed().toUpper(); break;
+    case IdentifierMode::phone:
+      identifier = TanzaniaPhone::tryNormalize(self->phone_->text());
+      break;
+    case IdentifierMode::email:
+      identifier = self->email_->text().trimmed();
+      break;
+    case IdentifierMode::staffId:
+      identifier = self->staffId_->text().trimmed().toUpper();
+      break;
   }
   if (!identifier || identifier->isEmpty()) co_return;
   self->setBusy(true);
@@ -441,9 +449,9 @@ QCoro::Task<> ForgotPasswordScreen::resetPassword(QPointer<ForgotPasswordScreen>
     co_return;
   }
   const auto& l = AppLocalizations::of(self);
-  showAppToast(self->window(), l.text("Password reset successfully. Please sign in.",
-                                        "Nenosiri limewekwa upya. Tafadhali ingia."),
-                 false);
+  showAppToast(self->window(),
+               l.text("Password reset successfully. Please sign in.", "Nenosiri limewekwa upya. Tafadhali ingia."),
+               false);
   container->read(routerProvider).go(Routes::login());
 }
 

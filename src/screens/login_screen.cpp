@@ -111,7 +111,8 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
   password_ = new QLineEdit(this);
   password_->setObjectName("passwordField");
   setVariant(password_, Variant::outlined);
-  password_->addAction(AppIcons::icon("lock_outline", ShellStyle::onSurfaceVariant(this), 20), QLineEdit::LeadingPosition);
+  password_->addAction(AppIcons::icon("lock_outline", ShellStyle::onSurfaceVariant(this), 20),
+                       QLineEdit::LeadingPosition);
   eye_ = ShellStyle::addPasswordVisibilityToggle(password_, "passwordVisibility");
   column->addWidget(password_);
   passwordError_ = ShellStyle::errorLabel(this, "passwordError");
@@ -163,7 +164,8 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
 std::optional<QString> LoginSheet::validateIdentifier(const QString& raw, const AppLocalizations& l) {
   const QString text = raw.trimmed();
   if (text.isEmpty())
-    return l.text("Please enter your email, phone, or Staff ID", "Tafadhali ingiza barua pepe, namba ya simu, au Staff ID");
+    return l.text("Please enter your email, phone, or Staff ID",
+                  "Tafadhali ingiza barua pepe, namba ya simu, au Staff ID");
   if (text.contains('@')) {
     static const QRegularExpression email(R"(^[A-Za-z0-9_\-.]+@([A-Za-z0-9_\-]+\.)+[A-Za-z0-9_\-]{2,4}$)");
     if (!email.match(text).hasMatch())
@@ -181,7 +183,8 @@ std::optional<QString> LoginSheet::validateIdentifier(const QString& raw, const 
 
 std::optional<QString> LoginSheet::validatePassword(const QString& text, const AppLocalizations& l) {
   if (text.isEmpty()) return l.text("Please enter your password", "Tafadhali ingiza nenosiri lako");
-  if (text.size() < 6) return l.text("Password must be at least 6 characters", "Nenosiri lazima liwe na herufi 6 au zaidi");
+  if (text.size() < 6)
+    return l.text("Password must be at least 6 characters", "Nenosiri lazima liwe na herufi 6 au zaidi");
   return std::nullopt;
 }
 
@@ -327,12 +330,13 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   scheduleErrorToast();
 
   connect(primary, &QPushButton::clicked, this, [this] { detach(openLoginSheet(), QStringLiteral("sign-in sheet")); });
-  connect(secondary, &QPushButton::clicked, this, [this] { container_.read(routerProvider).push(Routes::registerBusiness()); });
+  connect(secondary, &QPushButton::clicked, this,
+          [this] { container_.read(routerProvider).push(Routes::registerBusiness()); });
 
   relabelOnLanguageChange(this, [=, this](const AppLocalizations& l) {
     headline->setText(QStringLiteral("<span style=\"color:white\">%1</span><br><span style=\"color:%2\">%3</span>")
-                          .arg(l.text("Your shop,", "Biashara yako,").toHtmlEscaped(),
-                               ShellStyle::primary(this).name(), l.text("simplified.", "kwa urahisi.").toHtmlEscaped()));
+                          .arg(l.text("Your shop,", "Biashara yako,").toHtmlEscaped(), ShellStyle::primary(this).name(),
+                               l.text("simplified.", "kwa urahisi.").toHtmlEscaped()));
     subtitleLabel->setText(l.text(
         "Sell faster, track stock and grow with Zorvek — the friendly POS for everyday business.",
         "Uza haraka, fuatilia stock na ukuze biashara yako na Zorvek — mfumo wa mauzo wa kirafiki kwa biashara ya "

@@ -25,7 +25,8 @@ MyApp::MyApp(ProviderContainer& container, UpdateGateFactory updateGate, QWidget
   // this subscription, so a start with a connection counts as one reconnect.
   container.read(shellServicesProvider).prepareSync();
   auto& connectivity = container.read(connectivityServiceProvider);
-  connect(&connectivity, &ConnectivityService::onReconnected, this, [this] { detach(onReconnected(), QStringLiteral("sync on reconnect")); });
+  connect(&connectivity, &ConnectivityService::onReconnected, this,
+          [this] { detach(onReconnected(), QStringLiteral("sync on reconnect")); });
 }
 
 MyApp::~MyApp() = default;

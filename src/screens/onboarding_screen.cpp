@@ -38,7 +38,8 @@ namespace onboarding {
 class SlidePager : public QWidget {
   Q_OBJECT
  public:
-  explicit SlidePager(QWidget* parent) : QWidget(parent), move_(new QVariantAnimation(this)), zoom_(new QVariantAnimation(this)) {
+  explicit SlidePager(QWidget* parent)
+      : QWidget(parent), move_(new QVariantAnimation(this)), zoom_(new QVariantAnimation(this)) {
     setObjectName("slidePager");
     move_->setEasingCurve(QEasingCurve::OutCubic);
     connect(move_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -422,9 +423,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
 
 int OnboardingScreen::current() const { return container_.read(onboardingStepProvider).state(); }
 
-void OnboardingScreen::goTo(int index) {
-  container_.read(onboardingStepProvider).goToStep(index);
-}
+void OnboardingScreen::goTo(int index) { container_.read(onboardingStepProvider).goToStep(index); }
 
 void OnboardingScreen::next() {
   const int index = current();
@@ -468,7 +467,8 @@ void OnboardingScreen::render() {
   fade->setDuration(Motion::ms(200ms));
   fade->setStartValue(skipOpacity_->opacity());
   fade->setEndValue(last ? 0.0 : 1.0);
-  connect(fade, &QVariantAnimation::valueChanged, skipOpacity_, [this](const QVariant& v) { skipOpacity_->setOpacity(v.toDouble()); });
+  connect(fade, &QVariantAnimation::valueChanged, skipOpacity_,
+          [this](const QVariant& v) { skipOpacity_->setOpacity(v.toDouble()); });
   fade->start(QAbstractAnimation::DeleteWhenStopped);
 
   relayout();  // the card's height follows its texts

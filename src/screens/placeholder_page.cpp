@@ -3,8 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-PlaceholderPage::PlaceholderPage(const QString& screenName, const QString& detail, QWidget* parent)
-    : QWidget(parent) {
+PlaceholderPage::PlaceholderPage(const QString& screenName, const QString& detail, QWidget* parent) : QWidget(parent) {
   setObjectName("placeholder:" + screenName);
   auto* layout = new QVBoxLayout(this);
   layout->addStretch();

@@ -43,7 +43,6 @@ QAction* addPasswordVisibilityToggle(QLineEdit* edit, const QString& objectName)
 
 }  // namespace ShellStyle
 
-
 QHBoxLayout* ShellStyle::promptLinkRow(QWidget* parent, QLabel*& prompt, QPushButton*& link, const QString& linkName) {
   auto* row = new QHBoxLayout;
   row->addStretch();
@@ -74,4 +73,3 @@ void ShellStyle::showError(QLabel* label, const std::optional<QString>& error) {
   label->setText(error.value_or(QString()));
   label->setVisible(error.has_value());
 }
-

@@ -55,8 +55,10 @@ ApiResponse decodeAnswer(int status, const QByteArray& body) {
   if (wrappedError.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1)
     return ApiResponse{status, doc.array().at(0), {}};
   // The offset is told in the body as it came (the wrapped text has one byte more in front).
-  const QString reason = container ? QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset)
-                                   : QStringLiteral("%1 at offset %2").arg(wrappedError.errorString()).arg(std::max(0, wrappedError.offset - 1));
+  const QString reason =
+      container
+          ? QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset)
+          : QStringLiteral("%1 at offset %2").arg(wrappedError.errorString()).arg(std::max(0, wrappedError.offset - 1));
   return ApiResponse{status, QJsonValue(QString::fromUtf8(body)), reason};
 }
 
@@ -166,10 +168,14 @@ void ApiClient::setDefaultOptions(std::optional<Options> options) {
 
 ApiClient::ApiClient(QObject* parent) : ApiClient(defaultOptions(), parent) {}
 
-ApiClient::ApiClient(Options options, QObject* parent) : ApiClient(std::move(options), SecureStorageService(), parent) {}
+ApiClient::ApiClient(Options options, QObject* parent)
+    : ApiClient(std::move(options), SecureStorageService(), parent) {}
 
 ApiClient::ApiClient(Options options, SecureStorageService storage, QObject* parent)
-    : QObject(parent), options_(std::move(options)), storage_(std::move(storage)), nam_(new QNetworkAccessManager(this)) {
+    : QObject(parent),
+      options_(std::move(options)),
+      storage_(std::move(storage)),
+      nam_(new QNetworkAccessManager(this)) {
   nam_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
   while (options_.baseUrl.endsWith(QLatin1Char('/'))) options_.baseUrl.chop(1);
 }
@@ -188,9 +194,10 @@ ApiClient::~ApiClient() {
   // So do requests still waiting for a refresh.
   auto pending = std::exchange(pendingRequests_, {});
   for (auto& parked : pending) {
-    *parked.outcome = RefreshOutcome{RefreshOutcome::Result::failed, {},
-                                     std::make_exception_ptr(ApiException(ApiErrorKind::cancelled,
-                                                                          QStringLiteral("The client was closed.")))};
+    *parked.outcome = RefreshOutcome{
+        RefreshOutcome::Result::failed,
+        {},
+        std::make_exception_ptr(ApiException(ApiErrorKind::cancelled, QStringLiteral("The client was closed.")))};
     parked.handle.resume();
   }
 }
@@ -306,7 +313,8 @@ QCoro::Task<ApiClient::Attempt> ApiClient::send(QNetworkAccessManager* nam, Opti
                                    std::move(response));
     }
   } else if (reply->error() == QNetworkReply::NoError) {
-    attempt.error = ApiException(ApiErrorKind::connectionError, QStringLiteral("The connection closed before the answer was complete."));
+    attempt.error = ApiException(ApiErrorKind::connectionError,
+                                 QStringLiteral("The connection closed before the answer was complete."));
   } else {
     attempt.error = ApiException(kindOf(reply->error()), reply->errorString());
   }
@@ -415,8 +423,8 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::attemptRefresh() {
     co_return RefreshOutcome{RefreshOutcome::Result::refused, {}, {}};
   }
   if (attempt.error->response()) {
-    qCInfo(apiLog).noquote() << QStringLiteral("Token refresh refused with status %1; the session ends")
-                                    .arg(attempt.error->statusCode());
+    qCInfo(apiLog).noquote()
+        << QStringLiteral("Token refresh refused with status %1; the session ends").arg(attempt.error->statusCode());
     co_return RefreshOutcome{RefreshOutcome::Result::refused, {}, {}};
   }
   qCWarning(apiLog).noquote() << QStringLiteral("Token refresh got no answer (%1); the session is kept")

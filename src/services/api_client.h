@@ -65,8 +65,8 @@ class JsonBody {
  public:
   JsonBody() = default;
   JsonBody(std::nullptr_t) {}  // NOLINT: implicit on purpose, reads as "no body"
-  JsonBody(const QJsonObject& object) : bytes_(compactJson(object)), present_(true) {}  // NOLINT
-  JsonBody(const QJsonArray& array) : bytes_(compactJson(array)), present_(true) {}     // NOLINT
+  JsonBody(const QJsonObject& object) : bytes_(compactJson(object)), present_(true) {}    // NOLINT
+  JsonBody(const QJsonArray& array) : bytes_(compactJson(array)), present_(true) {}       // NOLINT
   JsonBody(const OrderedJsonObject& object) : bytes_(object.toJson()), present_(true) {}  // NOLINT
   JsonBody(const QJsonValue& value)  // NOLINT: undefined means no body
       : bytes_(value.isUndefined() ? QByteArray() : compactJson(value)), present_(!value.isUndefined()) {}

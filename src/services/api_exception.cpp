@@ -2,14 +2,22 @@
 
 QString apiErrorKindName(ApiErrorKind kind) {
   switch (kind) {
-    case ApiErrorKind::connectTimeout: return QStringLiteral("connection timeout");
-    case ApiErrorKind::sendTimeout: return QStringLiteral("send timeout");
-    case ApiErrorKind::receiveTimeout: return QStringLiteral("receive timeout");
-    case ApiErrorKind::badCertificate: return QStringLiteral("bad certificate");
-    case ApiErrorKind::badResponse: return QStringLiteral("bad response");
-    case ApiErrorKind::cancelled: return QStringLiteral("request cancelled");
-    case ApiErrorKind::connectionError: return QStringLiteral("connection error");
-    case ApiErrorKind::other: return QStringLiteral("unknown");
+    case ApiErrorKind::connectTimeout:
+      return QStringLiteral("connection timeout");
+    case ApiErrorKind::sendTimeout:
+      return QStringLiteral("send timeout");
+    case ApiErrorKind::receiveTimeout:
+      return QStringLiteral("receive timeout");
+    case ApiErrorKind::badCertificate:
+      return QStringLiteral("bad certificate");
+    case ApiErrorKind::badResponse:
+      return QStringLiteral("bad response");
+    case ApiErrorKind::cancelled:
+      return QStringLiteral("request cancelled");
+    case ApiErrorKind::connectionError:
+      return QStringLiteral("connection error");
+    case ApiErrorKind::other:
+      return QStringLiteral("unknown");
   }
   return QStringLiteral("unknown");
 }

@@ -106,8 +106,8 @@ QCoro::Task<QString> AuthService::verifyOtp(QString path, QString key, QString v
 }
 
 QCoro::Task<OtpRequestResult> AuthService::requestRegistrationOtp(QString phoneNumber) {
-  return requestOtp(QStringLiteral("/auth/register/request-otp"), QStringLiteral("phone_number"), std::move(phoneNumber),
-                    QStringLiteral("Could not send verification code"));
+  return requestOtp(QStringLiteral("/auth/register/request-otp"), QStringLiteral("phone_number"),
+                    std::move(phoneNumber), QStringLiteral("Could not send verification code"));
 }
 
 QCoro::Task<OtpRequestResult> AuthService::requestRegistrationEmailOtp(QString email) {
@@ -131,22 +131,26 @@ QCoro::Task<> AuthService::changePassword(std::optional<QString> currentPassword
   if (currentPassword) body.insert(QStringLiteral("current_password"), *currentPassword);
   body.insert(QStringLiteral("new_password"), newPassword);
   body.insert(QStringLiteral("confirm_password"), confirmPassword);
-  co_await send(client_->post(QStringLiteral("/auth/change-password"), body), QStringLiteral("Failed to change password"));
+  co_await send(client_->post(QStringLiteral("/auth/change-password"), body),
+                QStringLiteral("Failed to change password"));
 }
 
 QCoro::Task<> AuthService::forgotPassword(QString identifier) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("identifier"), identifier);
-  co_await send(client_->post(QStringLiteral("/auth/forgot-password"), body), QStringLiteral("Failed to send reset code"));
+  co_await send(client_->post(QStringLiteral("/auth/forgot-password"), body),
+                QStringLiteral("Failed to send reset code"));
 }
 
-QCoro::Task<> AuthService::resetPassword(QString identifier, QString code, QString newPassword, QString confirmPassword) {
+QCoro::Task<> AuthService::resetPassword(QString identifier, QString code, QString newPassword,
+                                         QString confirmPassword) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("identifier"), identifier);
   body.insert(QStringLiteral("otp"), code);
   body.insert(QStringLiteral("new_password"), newPassword);
   body.insert(QStringLiteral("confirm_password"), confirmPassword);
-  co_await send(client_->post(QStringLiteral("/auth/reset-password"), body), QStringLiteral("Failed to reset password"));
+  co_await send(client_->post(QStringLiteral("/auth/reset-password"), body),
+                QStringLiteral("Failed to reset password"));
 }
 
 QCoro::Task<User> AuthService::updateProfile(QString name, std::optional<QString> email,
@@ -155,20 +159,22 @@ QCoro::Task<User> AuthService::updateProfile(QString name, std::optional<QString
   body.insert(QStringLiteral("name"), name);
   if (email) body.insert(QStringLiteral("email"), *email);
   if (phoneNumber) body.insert(QStringLiteral("phone_number"), *phoneNumber);
-  const ApiResponse answer = co_await send(client_->put(QStringLiteral("/auth/me"), body), QStringLiteral("Failed to update profile"));
+  const ApiResponse answer =
+      co_await send(client_->put(QStringLiteral("/auth/me"), body), QStringLiteral("Failed to update profile"));
   User user = User::fromJson(json::asObject(answer.data, "User"));
   co_await storage_.saveUserProfile(user.name, user.email, user.phoneNumber);
   co_return user;
 }
 
 QCoro::Task<Tenant> AuthService::getMyBusiness() {
-  const ApiResponse answer =
-      co_await send(client_->get(QStringLiteral("/auth/my-business")), QStringLiteral("Failed to load business details"));
+  const ApiResponse answer = co_await send(client_->get(QStringLiteral("/auth/my-business")),
+                                           QStringLiteral("Failed to load business details"));
   co_return Tenant::fromJson(json::asObject(answer.data, "Tenant"));
 }
 
 QCoro::Task<Tenant> AuthService::updateMyBusiness(QString name, std::optional<QString> businessType,
-                                                  std::optional<QString> businessTypeOther, std::optional<QString> region,
+                                                  std::optional<QString> businessTypeOther,
+                                                  std::optional<QString> region,
                                                   std::optional<QString> dailyReportTime) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("name"), name);
@@ -187,8 +193,8 @@ QCoro::Task<Tenant> AuthService::updateMyBusiness(QString name, std::optional<QS
 QCoro::Task<BranchSwitchResult> AuthService::switchBranch(QString branchId) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("branch_id"), branchId);
-  const ApiResponse answer =
-      co_await send(client_->post(QStringLiteral("/auth/switch-branch"), body), QStringLiteral("Could not switch branch"));
+  const ApiResponse answer = co_await send(client_->post(QStringLiteral("/auth/switch-branch"), body),
+                                           QStringLiteral("Could not switch branch"));
   const QJsonObject object = json::asObject(answer.data, "BranchSwitch");
   BranchSwitchResult result{json::requireString(object, QStringLiteral("access_token"), "BranchSwitch"),
                             Branch::fromJson(json::requireObject(object, QStringLiteral("branch"), "BranchSwitch")),

@@ -96,6 +96,6 @@ class AuthService {
 };
 
 inline const Provider<AuthService> authServiceProvider{"authServiceProvider", [](ProviderContainer& c) {
-                                                         return std::make_shared<AuthService>(makeFeatureClient(c),
-                                                                                              c.read(secureStorageProvider));
+                                                         return std::make_shared<AuthService>(
+                                                             makeFeatureClient(c), c.read(secureStorageProvider));
                                                        }};

@@ -74,8 +74,9 @@ std::shared_ptr<ValueNotifier<bool>> ConnectivityService::watchOnline() {
   auto watch = std::make_shared<ValueNotifier<bool>>(hasResults_ ? isOnline_ : true);
   ValueNotifier<bool>* raw = watch.get();
   if (!hasResults_) {
-    connect(this, &ConnectivityService::resultsApplied, raw, [raw](bool online) { raw->setValue(online); },
-            Qt::SingleShotConnection);
+    connect(
+        this, &ConnectivityService::resultsApplied, raw, [raw](bool online) { raw->setValue(online); },
+        Qt::SingleShotConnection);
   }
   if (monitor_) {
     connect(monitor_, &ConnectivityMonitor::connectivityChanged, raw,

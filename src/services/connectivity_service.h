@@ -55,8 +55,9 @@ class ConnectivityService : public QObject {
 
 // The platform's monitor; tests override it with a fake.
 inline const Provider<ConnectivityMonitor> connectivityMonitorProvider{
-    "connectivityMonitorProvider",
-    [](ProviderContainer&) -> std::shared_ptr<ConnectivityMonitor> { return std::make_shared<PlatformConnectivityMonitor>(); }};
+    "connectivityMonitorProvider", [](ProviderContainer&) -> std::shared_ptr<ConnectivityMonitor> {
+      return std::make_shared<PlatformConnectivityMonitor>();
+    }};
 
 inline const Provider<ConnectivityService> connectivityServiceProvider{
     "connectivityServiceProvider",

@@ -23,7 +23,8 @@ QCoro::Task<QList<Expense>> ExpenseService::getExpenses(ExpenseQuery query) {
   }
   if (answer.statusCode != 200) throw ServiceException(QStringLiteral("Failed to fetch expenses"));
   QList<Expense> expenses;
-  const QJsonArray items = json::requireArray(json::asObject(answer.data, "Expense list"), QStringLiteral("items"), "Expense list");
+  const QJsonArray items =
+      json::requireArray(json::asObject(answer.data, "Expense list"), QStringLiteral("items"), "Expense list");
   for (const auto& element : items) expenses << Expense::fromJson(json::objectElement(element, "Expense list"));
   co_return expenses;
 }

@@ -22,7 +22,8 @@ QCoro::Task<QList<Product>> InventoryService::getProducts(int limit, QString sea
   if (answer.statusCode != 200)
     throw ServiceException(QStringLiteral("Failed to load products: ") + httpStatusText(answer.statusCode));
   QList<Product> products;
-  const QJsonArray items = json::requireArray(json::asObject(answer.data, "Product list"), QStringLiteral("items"), "Product list");
+  const QJsonArray items =
+      json::requireArray(json::asObject(answer.data, "Product list"), QStringLiteral("items"), "Product list");
   for (const auto& element : items) products << Product::fromJson(json::objectElement(element, "Product list"));
   co_return products;
 }

@@ -34,9 +34,12 @@ ChecklistItem ChecklistItem::fromJson(const QJsonObject& json) {
 OnboardingStatus OnboardingStatus::fromJson(const QJsonObject& json) {
   OnboardingStatus status;
   const QJsonArray items = json::requireArray(json, QStringLiteral("items"), "OnboardingStatus");
-  for (const auto& element : items) status.items << ChecklistItem::fromJson(json::objectElement(element, "OnboardingStatus.items"));
-  status.requiredTotal = static_cast<qint64>(std::trunc(json::requireNumber(json, QStringLiteral("required_total"), "OnboardingStatus")));
-  status.requiredDone = static_cast<qint64>(std::trunc(json::requireNumber(json, QStringLiteral("required_done"), "OnboardingStatus")));
+  for (const auto& element : items)
+    status.items << ChecklistItem::fromJson(json::objectElement(element, "OnboardingStatus.items"));
+  status.requiredTotal =
+      static_cast<qint64>(std::trunc(json::requireNumber(json, QStringLiteral("required_total"), "OnboardingStatus")));
+  status.requiredDone =
+      static_cast<qint64>(std::trunc(json::requireNumber(json, QStringLiteral("required_done"), "OnboardingStatus")));
   status.aiEnabled = json::requireBool(json, QStringLiteral("ai_enabled"), "OnboardingStatus");
   json::optionalString(json, QStringLiteral("business_type"), "OnboardingStatus");
   return status;

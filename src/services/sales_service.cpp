@@ -20,7 +20,8 @@ QCoro::Task<QList<SaleOrder>> SalesService::getOrders(int limit) {
   if (answer.statusCode != 200)
     throw ServiceException(QStringLiteral("Failed to load orders: ") + httpStatusText(answer.statusCode));
   QList<SaleOrder> orders;
-  const auto items = json::optionalArray(json::asObject(answer.data, "SaleOrder list"), QStringLiteral("items"), "SaleOrder list");
+  const auto items =
+      json::optionalArray(json::asObject(answer.data, "SaleOrder list"), QStringLiteral("items"), "SaleOrder list");
   for (const auto& element : items.value_or(QJsonArray{}))
     orders << SaleOrder::fromJson(json::objectElement(element, "SaleOrder list"));
   co_return orders;

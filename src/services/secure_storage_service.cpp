@@ -43,12 +43,22 @@ SecureStorageService::SecureStorageService() : store_(SecureStore::shared()) {}
 SecureStorageService::SecureStorageService(std::shared_ptr<SecureStore> store) : store_(std::move(store)) {}
 
 const QStringList& SecureStorageService::allKeys() {
-  static const QStringList keys{
-      SecureKeys::accessToken, SecureKeys::refreshToken,   SecureKeys::tokenType,       SecureKeys::tenantId,
-      SecureKeys::tenantName,  SecureKeys::tenantSubdomain, SecureKeys::activeBranch,   SecureKeys::branches,
-      SecureKeys::userId,      SecureKeys::userName,        SecureKeys::userEmail,      SecureKeys::userPhone,
-      SecureKeys::userRole,    SecureKeys::userPermissions, SecureKeys::mustChangePassword,
-      SecureKeys::setupChecklistDismissed};
+  static const QStringList keys{SecureKeys::accessToken,
+                                SecureKeys::refreshToken,
+                                SecureKeys::tokenType,
+                                SecureKeys::tenantId,
+                                SecureKeys::tenantName,
+                                SecureKeys::tenantSubdomain,
+                                SecureKeys::activeBranch,
+                                SecureKeys::branches,
+                                SecureKeys::userId,
+                                SecureKeys::userName,
+                                SecureKeys::userEmail,
+                                SecureKeys::userPhone,
+                                SecureKeys::userRole,
+                                SecureKeys::userPermissions,
+                                SecureKeys::mustChangePassword,
+                                SecureKeys::setupChecklistDismissed};
   return keys;
 }
 
@@ -58,7 +68,7 @@ QCoro::Task<std::optional<QString>> SecureStorageService::read(QString key) cons
 
 QCoro::Task<bool> SecureStorageService::readFlag(QString key) const {
   const auto value = co_await store_->read(key);
-  co_return value && *value == QLatin1String("true");
+  co_return value&&* value == QLatin1String("true");
 }
 
 QCoro::Task<> SecureStorageService::write(QString key, std::optional<QString> value) const {
@@ -84,8 +94,12 @@ QCoro::Task<> SecureStorageService::writeAll(QList<std::pair<QString, std::optio
   if (first) std::rethrow_exception(first);
 }
 
-QCoro::Task<std::optional<QString>> SecureStorageService::getAccessToken() const { return read(SecureKeys::accessToken); }
-QCoro::Task<std::optional<QString>> SecureStorageService::getRefreshToken() const { return read(SecureKeys::refreshToken); }
+QCoro::Task<std::optional<QString>> SecureStorageService::getAccessToken() const {
+  return read(SecureKeys::accessToken);
+}
+QCoro::Task<std::optional<QString>> SecureStorageService::getRefreshToken() const {
+  return read(SecureKeys::refreshToken);
+}
 QCoro::Task<std::optional<QString>> SecureStorageService::getTokenType() const { return read(SecureKeys::tokenType); }
 QCoro::Task<std::optional<QString>> SecureStorageService::getTenantId() const { return read(SecureKeys::tenantId); }
 QCoro::Task<std::optional<QString>> SecureStorageService::getTenantName() const { return read(SecureKeys::tenantName); }
@@ -179,7 +193,7 @@ QCoro::Task<> SecureStorageService::saveSetupChecklistDismissed(bool dismissed) 
 }
 
 QCoro::Task<> SecureStorageService::saveUserProfile(QString name, std::optional<QString> email,
-                                                   std::optional<QString> phone) const {
+                                                    std::optional<QString> phone) const {
   QList<std::pair<QString, std::optional<QString>>> writes;
   writes.append({SecureKeys::userName, name});
   if (email) writes.append({SecureKeys::userEmail, *email});
@@ -188,7 +202,7 @@ QCoro::Task<> SecureStorageService::saveUserProfile(QString name, std::optional<
 }
 
 QCoro::Task<> SecureStorageService::saveBranchSession(QString accessToken, OrderedJsonObject branch,
-                                                     QString refreshToken) const {
+                                                      QString refreshToken) const {
   QList<std::pair<QString, std::optional<QString>>> writes;
   writes.append({SecureKeys::accessToken, accessToken});
   writes.append({SecureKeys::refreshToken, refreshToken});
@@ -197,9 +211,9 @@ QCoro::Task<> SecureStorageService::saveBranchSession(QString accessToken, Order
 }
 
 QCoro::Task<> SecureStorageService::saveAuthData(QString accessToken, QString refreshToken, QString tokenType,
-                                                bool mustChangePassword, QJsonObject tenant, QJsonObject user,
-                                                std::optional<OrderedJsonObject> activeBranch,
-                                                QList<OrderedJsonObject> branches) const {
+                                                 bool mustChangePassword, QJsonObject tenant, QJsonObject user,
+                                                 std::optional<OrderedJsonObject> activeBranch,
+                                                 QList<OrderedJsonObject> branches) const {
   QList<std::pair<QString, std::optional<QString>>> writes;
   writes.append({SecureKeys::accessToken, accessToken});
   writes.append({SecureKeys::refreshToken, refreshToken});

@@ -6,26 +6,46 @@
 
 QString httpStatusText(int status) {
   switch (status) {
-    case 200: return QStringLiteral("OK");
-    case 201: return QStringLiteral("Created");
-    case 202: return QStringLiteral("Accepted");
-    case 204: return QStringLiteral("No Content");
-    case 206: return QStringLiteral("Partial Content");
-    case 400: return QStringLiteral("Bad Request");
-    case 401: return QStringLiteral("Unauthorized");
-    case 403: return QStringLiteral("Forbidden");
-    case 404: return QStringLiteral("Not Found");
-    case 405: return QStringLiteral("Method Not Allowed");
-    case 408: return QStringLiteral("Request Timeout");
-    case 409: return QStringLiteral("Conflict");
-    case 422: return QStringLiteral("Unprocessable Entity");
-    case 426: return QStringLiteral("Upgrade Required");
-    case 429: return QStringLiteral("Too Many Requests");
-    case 500: return QStringLiteral("Internal Server Error");
-    case 502: return QStringLiteral("Bad Gateway");
-    case 503: return QStringLiteral("Service Unavailable");
-    case 504: return QStringLiteral("Gateway Timeout");
-    default: return {};
+    case 200:
+      return QStringLiteral("OK");
+    case 201:
+      return QStringLiteral("Created");
+    case 202:
+      return QStringLiteral("Accepted");
+    case 204:
+      return QStringLiteral("No Content");
+    case 206:
+      return QStringLiteral("Partial Content");
+    case 400:
+      return QStringLiteral("Bad Request");
+    case 401:
+      return QStringLiteral("Unauthorized");
+    case 403:
+      return QStringLiteral("Forbidden");
+    case 404:
+      return QStringLiteral("Not Found");
+    case 405:
+      return QStringLiteral("Method Not Allowed");
+    case 408:
+      return QStringLiteral("Request Timeout");
+    case 409:
+      return QStringLiteral("Conflict");
+    case 422:
+      return QStringLiteral("Unprocessable Entity");
+    case 426:
+      return QStringLiteral("Upgrade Required");
+    case 429:
+      return QStringLiteral("Too Many Requests");
+    case 500:
+      return QStringLiteral("Internal Server Error");
+    case 502:
+      return QStringLiteral("Bad Gateway");
+    case 503:
+      return QStringLiteral("Service Unavailable");
+    case 504:
+      return QStringLiteral("Gateway Timeout");
+    default:
+      return {};
   }
 }
 

@@ -59,7 +59,7 @@ QCoro::Task<void> resetWithService(AuthService* service, QString identifier, QSt
   std::optional<QString> failure;
   try {
     co_await service->resetPassword(std::move(identifier), std::move(otp), std::move(newPassword),
-                                   std::move(confirmPassword));
+                                    std::move(confirmPassword));
   } catch (...) {
     failure = ApiError::message(std::current_exception(), QStringLiteral("Failed to reset password"));
   }
@@ -77,9 +77,7 @@ std::shared_ptr<ShellServices> makeApplicationShellServices(ProviderContainer& c
   // Creating the engine makes it listen to enqueues; forced passes run detached and report
   // anything that escapes them.
   services->prepareSync = [c] { c->read(syncEngineProvider); };
-  services->forceSync = [c] {
-    detach(c->read(syncEngineProvider).flush(true), QStringLiteral("forced sync"));
-  };
+  services->forceSync = [c] { detach(c->read(syncEngineProvider).flush(true), QStringLiteral("forced sync")); };
   services->forgotPassword = [c](QString identifier) {
     return forgotWithService(&c->read(authServiceProvider), std::move(identifier));
   };

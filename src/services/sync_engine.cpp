@@ -222,7 +222,8 @@ QCoro::Task<void> SyncEngine::pushPendingQueue(bool ignoreRetryAt, DataOwnerIds 
 
 QCoro::Task<bool> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds account) {
   QPointer<SyncEngine> self(this);
-  syncLog(QString::fromUtf8("process id=%1 %2 %3 entity=%4").arg(row.id).arg(row.httpMethod, row.endpoint, row.entityType));
+  syncLog(
+      QString::fromUtf8("process id=%1 %2 %3 entity=%4").arg(row.id).arg(row.httpMethod, row.endpoint, row.entityType));
   // The rows were read for `account`. A request can outlast a forced sign-out and the next
   // account's sign-in (whose wipe these rows no longer see): send nothing more once the stored
   // account is another.
@@ -295,10 +296,11 @@ QCoro::Task<void> SyncEngine::recordFailure(SyncQueueData row, std::exception_pt
   // The exception object lives as long as `error` holds it.
   const ApiException e = *apiError;
   const int status = e.statusCode();
-  syncLog(QString::fromUtf8("request failed id=%1 kind=%2 status=%3 message=%4")
-              .arg(row.id)
-              .arg(apiErrorKindName(e.kind()), status ? QString::number(status) : QString::fromUtf8("none"), e.message()),
-          describe(error));
+  syncLog(
+      QString::fromUtf8("request failed id=%1 kind=%2 status=%3 message=%4")
+          .arg(row.id)
+          .arg(apiErrorKindName(e.kind()), status ? QString::number(status) : QString::fromUtf8("none"), e.message()),
+      describe(error));
   QCoro::Task<void> mark;
   if (status == 400 || status == 422) {
     mark = syncDao_.markFailed(row.id, orElse(e.message(), "Request rejected"));
@@ -313,8 +315,10 @@ QCoro::Task<void> SyncEngine::recordFailure(SyncQueueData row, std::exception_pt
   }
   co_await std::move(mark);
   if (status == 409 && self && !disposed_) emit conflicts(ConflictEvent{row.id, row.entityType});
-  if (status == 426) syncLog(QString::fromUtf8("held id=%1 until the app is upgraded").arg(row.id));
-  else if (status == 0 || isNetworkFailure(error)) syncLog(QString::fromUtf8("held id=%1 for reconnect (no backoff)").arg(row.id));
+  if (status == 426)
+    syncLog(QString::fromUtf8("held id=%1 until the app is upgraded").arg(row.id));
+  else if (status == 0 || isNetworkFailure(error))
+    syncLog(QString::fromUtf8("held id=%1 for reconnect (no backoff)").arg(row.id));
 }
 
 QCoro::Task<void> SyncEngine::settleLocalChange(QString entityType, QString entityLocalId) {

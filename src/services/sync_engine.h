@@ -84,6 +84,6 @@ class SyncEngine : public QObject {
 
 inline const Provider<SyncEngine> syncEngineProvider{
     "syncEngineProvider", [](ProviderContainer& c) {
-      return std::make_shared<SyncEngine>(c.read(syncDaoProvider), c.read(syncRepositoryProvider), c.read(apiClientProvider),
-                                          LocalDataOwner(c.read(appDatabaseProvider)));
+      return std::make_shared<SyncEngine>(c.read(syncDaoProvider), c.read(syncRepositoryProvider),
+                                          c.read(apiClientProvider), LocalDataOwner(c.read(appDatabaseProvider)));
     }};

@@ -19,7 +19,9 @@ QCoro::Task<ApiResponse> orFail(QCoro::Task<ApiResponse> call, QString fallback)
   }
 }
 
-QString userPath(const QString& id) { return QStringLiteral("/users/") + QString::fromUtf8(QUrl::toPercentEncoding(id)); }
+QString userPath(const QString& id) {
+  return QStringLiteral("/users/") + QString::fromUtf8(QUrl::toPercentEncoding(id));
+}
 
 }  // namespace
 
@@ -47,7 +49,8 @@ StaffUser StaffUser::fromJson(const QJsonObject& json) {
 UserService::UserService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
 
 QCoro::Task<QList<StaffUser>> UserService::listStaff() {
-  const ApiResponse answer = co_await orFail(client_->get(QStringLiteral("/users")), QStringLiteral("Failed to load staff"));
+  const ApiResponse answer =
+      co_await orFail(client_->get(QStringLiteral("/users")), QStringLiteral("Failed to load staff"));
   QList<StaffUser> staff;
   const QJsonArray list = json::asArray(answer.data, "StaffUser list");
   for (const auto& element : list) staff << StaffUser::fromJson(json::objectElement(element, "StaffUser list"));
@@ -62,12 +65,14 @@ QCoro::Task<StaffUser> UserService::createStaff(QString name, QStringList permis
   if (phoneNumber && !phoneNumber->isEmpty()) body.insert(QStringLiteral("phone_number"), *phoneNumber);
   body.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(permissions));
   if (branchId) body.insert(QStringLiteral("branch_id"), *branchId);
-  const ApiResponse answer = co_await orFail(client_->post(QStringLiteral("/users"), body), QStringLiteral("Failed to invite staff"));
+  const ApiResponse answer =
+      co_await orFail(client_->post(QStringLiteral("/users"), body), QStringLiteral("Failed to invite staff"));
   co_return StaffUser::fromJson(json::asObject(answer.data, "StaffUser"));
 }
 
 QCoro::Task<StaffUser> UserService::updateStaff(QString id, QJsonObject changes) {
-  const ApiResponse answer = co_await orFail(client_->put(userPath(id), changes), QStringLiteral("Failed to update staff"));
+  const ApiResponse answer =
+      co_await orFail(client_->put(userPath(id), changes), QStringLiteral("Failed to update staff"));
   co_return StaffUser::fromJson(json::asObject(answer.data, "StaffUser"));
 }
 

@@ -14,8 +14,7 @@ struct AppColorScheme {
   QColor secondary, onSecondary, secondaryContainer, onSecondaryContainer;
   QColor error, onError, errorContainer, onErrorContainer;
   QColor surface, onSurface;
-  QColor surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh,
-      surfaceContainerHighest;
+  QColor surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh, surfaceContainerHighest;
   QColor onSurfaceVariant, outline, outlineVariant, shadow, scrim;
 
   QColor inverseSurface() const { return onSurface; }

@@ -14,21 +14,20 @@ AppSemanticColors make(const char* const (&v)[12]) {
 }  // namespace
 
 const AppSemanticColors& AppSemanticColors::light() {
-  static const AppSemanticColors c = make({"#16A34A", "#052E16", "#DCFCE7", "#14532D", "#D97706", "#451A03",
-                                           "#FEF3C7", "#78350F", "#2563EB", "#FFFFFF", "#DBEAFE", "#1E3A8A"});
+  static const AppSemanticColors c = make({"#16A34A", "#052E16", "#DCFCE7", "#14532D", "#D97706", "#451A03", "#FEF3C7",
+                                           "#78350F", "#2563EB", "#FFFFFF", "#DBEAFE", "#1E3A8A"});
   return c;
 }
 
 const AppSemanticColors& AppSemanticColors::dark() {
-  static const AppSemanticColors c = make({"#4ADE80", "#052E16", "#14532D", "#DCFCE7", "#FBBF24", "#451A03",
-                                           "#78350F", "#FEF3C7", "#60A5FA", "#172554", "#1E3A8A", "#DBEAFE"});
+  static const AppSemanticColors c = make({"#4ADE80", "#052E16", "#14532D", "#DCFCE7", "#FBBF24", "#451A03", "#78350F",
+                                           "#FEF3C7", "#60A5FA", "#172554", "#1E3A8A", "#DBEAFE"});
   return c;
 }
 
 QColor lerpColor(const QColor& a, const QColor& b, double t) {
   auto mix = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
-  return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()),
-                mix(a.alpha(), b.alpha()));
+  return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()), mix(a.alpha(), b.alpha()));
 }
 
 AppSemanticColors AppSemanticColors::lerp(const ThemeExtension* other, double t) const {

@@ -30,13 +30,13 @@ void repolish(QWidget* w) {
 }
 
 const std::pair<const char*, AppTextStyle (*)()> kTextStyles[] = {
-    {"displayLarge", &AppTypography::displayLarge},   {"displayMedium", &AppTypography::displayMedium},
-    {"displaySmall", &AppTypography::displaySmall},   {"headlineLarge", &AppTypography::headlineLarge},
+    {"displayLarge", &AppTypography::displayLarge},     {"displayMedium", &AppTypography::displayMedium},
+    {"displaySmall", &AppTypography::displaySmall},     {"headlineLarge", &AppTypography::headlineLarge},
     {"headlineMedium", &AppTypography::headlineMedium}, {"headlineSmall", &AppTypography::headlineSmall},
-    {"titleLarge", &AppTypography::titleLarge},       {"titleMedium", &AppTypography::titleMedium},
-    {"titleSmall", &AppTypography::titleSmall},       {"bodyLarge", &AppTypography::bodyLarge},
-    {"bodyMedium", &AppTypography::bodyMedium},       {"bodySmall", &AppTypography::bodySmall},
-    {"labelLarge", &AppTypography::labelLarge},       {"labelMedium", &AppTypography::labelMedium},
+    {"titleLarge", &AppTypography::titleLarge},         {"titleMedium", &AppTypography::titleMedium},
+    {"titleSmall", &AppTypography::titleSmall},         {"bodyLarge", &AppTypography::bodyLarge},
+    {"bodyMedium", &AppTypography::bodyMedium},         {"bodySmall", &AppTypography::bodySmall},
+    {"labelLarge", &AppTypography::labelLarge},         {"labelMedium", &AppTypography::labelMedium},
     {"labelSmall", &AppTypography::labelSmall},
 };
 }  // namespace
@@ -65,8 +65,8 @@ QString StyleSheetBuilder::build() const {
        "background: transparent; color: " + rgba(c.primary) + "; border: 1px solid " + rgba(c.primary) + ";");
   rule("QPushButton[variant=\"outlined\"]:hover", "background: " + rgba(c.primary, 0.08) + ";");
   rule("QPushButton[variant=\"outlined\"]:pressed", "background: " + rgba(c.primary, 0.12) + ";");
-  rule("QPushButton[variant=\"outlined\"]:disabled",
-       "background: transparent; color: " + rgba(c.onSurface, 0.38) + "; border-color: " + rgba(c.onSurface, 0.12) + ";");
+  rule("QPushButton[variant=\"outlined\"]:disabled", "background: transparent; color: " + rgba(c.onSurface, 0.38) +
+                                                         "; border-color: " + rgba(c.onSurface, 0.12) + ";");
   // Text button.
   rule("QPushButton[variant=\"text\"]",
        "background: transparent; color: " + rgba(c.primary) + "; padding: 12px 16px; min-height: 0px;");
@@ -78,8 +78,10 @@ QString StyleSheetBuilder::build() const {
   // Chip.
   rule("QPushButton[variant=\"chip\"]",
        "background: " + rgba(c.surfaceContainerHighest) + "; color: " + rgba(c.onSurface) + "; border: 1px solid " +
-           rgba(c.outlineVariant) + "; border-radius: 12px; padding: 4px 12px; min-height: 24px; font-size: 12px; font-weight: 500;");
-  rule("QPushButton[variant=\"chip\"]:hover", "background: " + rgba(blend(c.surfaceContainerHighest, c.onSurface, 0.08)) + ";");
+           rgba(c.outlineVariant) +
+           "; border-radius: 12px; padding: 4px 12px; min-height: 24px; font-size: 12px; font-weight: 500;");
+  rule("QPushButton[variant=\"chip\"]:hover",
+       "background: " + rgba(blend(c.surfaceContainerHighest, c.onSurface, 0.08)) + ";");
   rule("QPushButton[variant=\"chip\"]:checked",
        "background: " + rgba(c.primaryContainer) + "; color: " + rgba(c.onPrimaryContainer) + ";");
   rule("QToolButton", "background: transparent; border: none; border-radius: 10px; padding: 6px; color: " +
@@ -87,23 +89,28 @@ QString StyleSheetBuilder::build() const {
   rule("QToolButton:hover", "background: " + rgba(c.onSurface, 0.08) + ";");
 
   // Text fields: filled, no line when idle, 2 px primary when focused, error outlines.
-  const QString fields = QStringLiteral(
-      "QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit, QComboBox");
+  const QString fields =
+      QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit, QComboBox");
   rule(fields, "background: " + rgba(c.surfaceContainerHighest) + "; color: " + rgba(c.onSurface) +
                    "; border: 2px solid transparent; border-radius: 12px; padding: 14px; font-size: 16px; "
-                   "selection-background-color: " + rgba(c.primary, 0.35) + "; selection-color: " + rgba(c.onSurface) + ";");
-  rule("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, "
-       "QDateEdit:focus, QTimeEdit:focus, QComboBox:focus",
-       "border: 2px solid " + rgba(c.primary) + ";");
-  rule("QLineEdit[error=\"true\"], QPlainTextEdit[error=\"true\"], QTextEdit[error=\"true\"], QComboBox[error=\"true\"]",
-       "border: 1px solid " + rgba(c.error) + "; padding: 15px;");
-  rule("QLineEdit[error=\"true\"]:focus, QPlainTextEdit[error=\"true\"]:focus, QTextEdit[error=\"true\"]:focus, "
-       "QComboBox[error=\"true\"]:focus",
-       "border: 2px solid " + rgba(c.error) + "; padding: 14px;");
+                   "selection-background-color: " +
+                   rgba(c.primary, 0.35) + "; selection-color: " + rgba(c.onSurface) + ";");
+  rule(
+      "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, "
+      "QDateEdit:focus, QTimeEdit:focus, QComboBox:focus",
+      "border: 2px solid " + rgba(c.primary) + ";");
+  rule(
+      "QLineEdit[error=\"true\"], QPlainTextEdit[error=\"true\"], QTextEdit[error=\"true\"], QComboBox[error=\"true\"]",
+      "border: 1px solid " + rgba(c.error) + "; padding: 15px;");
+  rule(
+      "QLineEdit[error=\"true\"]:focus, QPlainTextEdit[error=\"true\"]:focus, QTextEdit[error=\"true\"]:focus, "
+      "QComboBox[error=\"true\"]:focus",
+      "border: 2px solid " + rgba(c.error) + "; padding: 14px;");
   rule("QLineEdit:disabled, QComboBox:disabled", "color: " + rgba(c.onSurface, 0.38) + ";");
   rule("QComboBox::drop-down", "border: none; background: transparent; width: 32px;");
-  rule("QComboBox::down-arrow", QStringLiteral("image: url(:/theme/images/expand_more_%1.svg); width: 20px; height: 20px;")
-                                    .arg(c.isDark() ? "dark" : "light"));
+  rule("QComboBox::down-arrow",
+       QStringLiteral("image: url(:/theme/images/expand_more_%1.svg); width: 20px; height: 20px;")
+           .arg(c.isDark() ? "dark" : "light"));
   rule("QComboBox[variant=\"plain\"]", "background: transparent; border: none; padding: 6px 8px; font-size: 14px;");
   rule("QComboBox QAbstractItemView",
        "background: " + rgba(c.surfaceContainer) + "; color: " + rgba(c.onSurface) + "; border: 1px solid " +
@@ -112,25 +119,27 @@ QString StyleSheetBuilder::build() const {
 
   // Containers.
   rule("QFrame[variant=\"card\"]", "background: " + rgba(c.surfaceContainerLow) + "; border: 1px solid " +
-                                        rgba(c.outlineVariant) + "; border-radius: 12px;");
+                                       rgba(c.outlineVariant) + "; border-radius: 12px;");
   rule("QFrame[variant=\"divider\"]",
        "background: " + rgba(c.outlineVariant) + "; border: none; min-height: 1px; max-height: 1px;");
   rule("QFrame[variant=\"appBar\"], QToolBar",
        "background: " + rgba(c.surface) + "; color: " + rgba(c.onSurface) + "; border: none;");
   rule("QFrame[variant=\"sheet\"]", "background: " + rgba(c.surface) +
-                                         "; border-top-left-radius: 16px; border-top-right-radius: 16px; border: none;");
+                                        "; border-top-left-radius: 16px; border-top-right-radius: 16px; border: none;");
 
   // Lists, tabs, progress, menus, tooltips, scroll bars.
-  rule("QListView, QTreeView, QTableView", "background: " + rgba(c.surface) + "; color: " + rgba(c.onSurface) +
-                                                "; border: none; outline: none;");
+  rule("QListView, QTreeView, QTableView",
+       "background: " + rgba(c.surface) + "; color: " + rgba(c.onSurface) + "; border: none; outline: none;");
   rule("QListView::item", "padding: 8px 16px; min-height: 24px;");
-  rule("QListView::item:selected", "background: " + rgba(c.primaryContainer) + "; color: " + rgba(c.onPrimaryContainer) + ";");
+  rule("QListView::item:selected",
+       "background: " + rgba(c.primaryContainer) + "; color: " + rgba(c.onPrimaryContainer) + ";");
   rule("QHeaderView::section", "background: " + rgba(c.surfaceContainer) + "; color: " + rgba(c.onSurfaceVariant) +
                                    "; border: none; border-bottom: 1px solid " + rgba(c.outlineVariant) +
                                    "; padding: 8px; font-weight: 600;");
   rule("QTabWidget::pane", "border: none;");
   rule("QTabBar::tab", "background: transparent; color: " + rgba(c.onSurfaceVariant) +
-                           "; padding: 12px 16px; border: none; border-bottom: 1px solid " + rgba(c.outlineVariant) + "; " + label);
+                           "; padding: 12px 16px; border: none; border-bottom: 1px solid " + rgba(c.outlineVariant) +
+                           "; " + label);
   rule("QTabBar::tab:selected", "color: " + rgba(c.primary) + "; border-bottom: 2px solid " + rgba(c.primary) + ";");
   rule("QProgressBar", "background: " + rgba(c.outlineVariant) +
                            "; border: none; border-radius: 2px; max-height: 4px; min-height: 4px; color: transparent;");
@@ -143,7 +152,8 @@ QString StyleSheetBuilder::build() const {
                        "; border: none; padding: 6px 8px;");
   rule("QScrollBar:vertical", "background: transparent; width: 10px; margin: 2px;");
   rule("QScrollBar:horizontal", "background: transparent; height: 10px; margin: 2px;");
-  rule("QScrollBar::handle", "background: " + rgba(c.outline, 0.6) + "; border-radius: 3px; min-height: 24px; min-width: 24px;");
+  rule("QScrollBar::handle",
+       "background: " + rgba(c.outline, 0.6) + "; border-radius: 3px; min-height: 24px; min-width: 24px;");
   rule("QScrollBar::add-line, QScrollBar::sub-line", "width: 0px; height: 0px;");
   rule("QScrollBar::add-page, QScrollBar::sub-page", "background: transparent;");
   rule("QScrollArea", "background: transparent; border: none;");
@@ -170,25 +180,28 @@ QString StyleSheetBuilder::build() const {
 
   // The start-up, intro and sign-in screens. These come last: at equal specificity the later
   // rule wins, so a variant keeps its colours over the generic hover, pressed and disabled looks.
-  rule("QLineEdit[variant=\"outlined\"]", "border: 1px solid " + rgba(c.outlineVariant) +
-                                               "; border-radius: 12px; padding: 0px 12px; min-height: 46px;");
+  rule("QLineEdit[variant=\"outlined\"]",
+       "border: 1px solid " + rgba(c.outlineVariant) + "; border-radius: 12px; padding: 0px 12px; min-height: 46px;");
   rule("QLineEdit[variant=\"outlined\"]:focus", "border: 2px solid " + rgba(c.primary) + ";");
-  rule("QPushButton[variant=\"prominent\"]", "background: " + rgba(c.primary) +
-                                                 "; color: white; border: none; border-radius: 14px; font-weight: 700; min-height: 50px;");
+  rule("QPushButton[variant=\"prominent\"]",
+       "background: " + rgba(c.primary) +
+           "; color: white; border: none; border-radius: 14px; font-weight: 700; min-height: 50px;");
   rule("QPushButton[variant=\"prominent\"]:disabled", "background: " + rgba(c.primary.lighter(140)) + ";");
   rule("QPushButton[variant=\"prominentCompact\"]",
-       "background: " + rgba(c.primary) + "; color: white; border: none; border-radius: 12px; padding: 0px 20px;"
-       " font-weight: 700; min-height: 48px; max-height: 48px;");
-  rule("QPushButton[variant=\"link\"]", "border: none; background: transparent; color: " + rgba(c.primary) +
-                                            "; font-weight: 600; padding: 4px;");
+       "background: " + rgba(c.primary) +
+           "; color: white; border: none; border-radius: 12px; padding: 0px 20px;"
+           " font-weight: 700; min-height: 48px; max-height: 48px;");
+  rule("QPushButton[variant=\"link\"]",
+       "border: none; background: transparent; color: " + rgba(c.primary) + "; font-weight: 600; padding: 4px;");
   rule("QPushButton[variant=\"link\"]:disabled", "color: " + rgba(c.onSurfaceVariant) + ";");
   rule("QPushButton[variant=\"segment\"]",
        "background: transparent; color: " + rgba(c.onSurfaceVariant) + "; border: none; border-radius: 9px;");
   rule("QPushButton[variant=\"segmentSelected\"]",
        "background: " + rgba(c.primary) + "; color: white; border: none; border-radius: 9px; font-weight: 600;");
   // Over a photograph: white on the picture whatever the theme.
-  rule("QPushButton[variant=\"onImage\"]", "background: rgba(255,255,255,0.12); color: white; border: 1px solid "
-                                               "rgba(255,255,255,0.5); border-radius: 14px; font-weight: 700; min-height: 50px;");
+  rule("QPushButton[variant=\"onImage\"]",
+       "background: rgba(255,255,255,0.12); color: white; border: 1px solid "
+       "rgba(255,255,255,0.5); border-radius: 14px; font-weight: 700; min-height: 50px;");
   rule("QPushButton[variant=\"onImageText\"]",
        "color: white; background: transparent; font-weight: 600; padding: 6px 12px; border: none;");
   rule("QLabel[variant=\"heroSubtitle\"]", "color: rgba(255,255,255,0.85); font-size: 15px;");
@@ -201,7 +214,7 @@ QString StyleSheetBuilder::build() const {
   rule("QFrame[variant=\"dragHandle\"]", "background: " + rgba(c.outlineVariant) + "; border-radius: 2px;");
   rule("QLabel[variant=\"halo\"]", "background: " + rgba(c.primary, 30 / 255.0) + "; border-radius: 32px;");
   rule("QLabel[variant=\"kicker\"]", "color: " + rgba(c.primary) + "; background: " + rgba(c.primary, 30 / 255.0) +
-                                          "; border-radius: 10px; padding: 3px 10px; font-weight: 700;");
+                                         "; border-radius: 10px; padding: 3px 10px; font-weight: 700;");
 
   // Smaller pieces of the home, shell, sync and sheet widgets; last, so they keep their looks over
   // the generic hover, pressed, focus and disabled rules.
@@ -211,15 +224,15 @@ QString StyleSheetBuilder::build() const {
            "; border: none; border-radius: 14px; padding: 4px 12px; min-height: 20px;");
   const auto sheetAction = [&](const char* name, const QColor& color) {
     const QString selector = QStringLiteral("QPushButton[variant=\"%1\"]").arg(QLatin1String(name));
-    rule(selector, "color: " + rgba(color) +
-                       "; background: transparent; border: none; padding: 10px 12px; border-radius: 20px;");
+    rule(selector,
+         "color: " + rgba(color) + "; background: transparent; border: none; padding: 10px 12px; border-radius: 20px;");
     rule(selector + ":hover", "background: " + rgba(color, 20 / 255.0) + ";");
   };
   sheetAction(Variant::sheetAction, c.primary);
   sheetAction(Variant::sheetActionDestructive, c.error);
-  rule("QLineEdit[variant=\"searchField\"]",
-       "border: 1px solid " + rgba(c.outline) + "; border-radius: 8px; padding: 10px 8px; background: " +
-           rgba(c.surface) + "; color: " + rgba(c.onSurface) + ";");
+  rule("QLineEdit[variant=\"searchField\"]", "border: 1px solid " + rgba(c.outline) +
+                                                 "; border-radius: 8px; padding: 10px 8px; background: " +
+                                                 rgba(c.surface) + "; color: " + rgba(c.onSurface) + ";");
   rule("QLineEdit[variant=\"searchField\"]:focus", "border: 2px solid " + rgba(c.primary) + ";");
   rule("QListWidget[variant=\"searchResults\"]",
        "background: " + rgba(c.surface) + "; color: " + rgba(c.onSurface) + "; border: none;");

@@ -52,8 +52,8 @@ inline constexpr char menuWithIcons[] = "menuWithIcons";        // a menu whose 
 inline constexpr char aiSuggest[] = "aiSuggest";                // the small tinted "Suggest with AI" pill
 inline constexpr char sheetAction[] = "sheetAction";            // a text action of a bottom sheet
 inline constexpr char sheetActionDestructive[] = "sheetActionDestructive";  // the same, in the error colour
-inline constexpr char searchField[] = "searchField";            // the outlined query field of a search sheet
-inline constexpr char searchResults[] = "searchResults";        // the result list of a search sheet
+inline constexpr char searchField[] = "searchField";      // the outlined query field of a search sheet
+inline constexpr char searchResults[] = "searchResults";  // the result list of a search sheet
 // Round buttons in a status colour.
 inline constexpr char toneFilledPrimary[] = "toneFilledPrimary";
 inline constexpr char toneFilledWarning[] = "toneFilledWarning";

@@ -19,7 +19,8 @@ const QString kKey = QStringLiteral("color-scheme");
 
 // The portal's value: 1 prefers dark, 2 prefers light, 0 has no preference.
 std::optional<bool> darkFromPortal(QVariant v) {
-  while (v.canConvert<QDBusVariant>() && v.typeId() == qMetaTypeId<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
+  while (v.canConvert<QDBusVariant>() && v.typeId() == qMetaTypeId<QDBusVariant>())
+    v = v.value<QDBusVariant>().variant();
   bool ok = false;
   const uint value = v.toUInt(&ok);
   if (!ok) return std::nullopt;

@@ -19,7 +19,8 @@ class SystemAppearance : public QObject {
 class FixedSystemAppearance : public SystemAppearance {
   Q_OBJECT
  public:
-  explicit FixedSystemAppearance(bool dark = false, QObject* parent = nullptr) : SystemAppearance(parent), dark_(dark) {}
+  explicit FixedSystemAppearance(bool dark = false, QObject* parent = nullptr)
+      : SystemAppearance(parent), dark_(dark) {}
   bool isDark() const override { return dark_; }
   void setDark(bool dark) {
     if (dark == dark_) return;

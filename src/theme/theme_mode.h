@@ -38,8 +38,7 @@ class ThemeModeNotifier : public StateNotifier<ThemeMode> {
 };
 
 inline const Provider<ThemePreferenceService> themePreferenceServiceProvider{
-    "themePreferenceServiceProvider",
-    [](ProviderContainer&) { return std::make_shared<ThemePreferenceService>(); }};
+    "themePreferenceServiceProvider", [](ProviderContainer&) { return std::make_shared<ThemePreferenceService>(); }};
 
 // The mode to start with; start-up overrides it with the stored mode.
 inline const Provider<ThemeMode> initialThemeModeProvider{

@@ -43,7 +43,8 @@ QString ApiError::message(std::exception_ptr error, const QString& fallback) {
 }
 
 QString ApiError::message(const std::exception& error, const QString& fallback) {
-  if (const auto* transport = dynamic_cast<const ApiException*>(&error)) return fromTransportError(*transport, fallback);
+  if (const auto* transport = dynamic_cast<const ApiException*>(&error))
+    return fromTransportError(*transport, fallback);
   // A reader's type error is a programming fault rather than a message meant for the user; it
   // takes the rule for any other thrown value.
   if (dynamic_cast<const JsonTypeError*>(&error)) return fromOtherValue(QString::fromUtf8(error.what()), fallback);
@@ -90,11 +91,16 @@ QString ApiError::fromTransportError(const ApiException& error, const QString& f
       return *fromBody;
     const int status = error.response()->statusCode;
     switch (status) {
-      case 401: return QStringLiteral("Invalid credentials. Please try again.");
-      case 403: return QStringLiteral("You do not have permission to do that.");
-      case 404: return QStringLiteral("The requested item was not found.");
-      case 409: return QStringLiteral("This conflicts with existing data.");
-      case 422: return QStringLiteral("Please check your input and try again.");
+      case 401:
+        return QStringLiteral("Invalid credentials. Please try again.");
+      case 403:
+        return QStringLiteral("You do not have permission to do that.");
+      case 404:
+        return QStringLiteral("The requested item was not found.");
+      case 409:
+        return QStringLiteral("This conflicts with existing data.");
+      case 422:
+        return QStringLiteral("Please check your input and try again.");
       default:
         if (status >= 500) return QStringLiteral("Server error. Please try again shortly.");
     }
@@ -174,6 +180,7 @@ std::optional<QString> ApiError::fromMapLiteral(const QString& text) {
   if (!match.hasMatch()) return std::nullopt;
   QString detail = match.captured(1).trimmed();
   if (detail.endsWith(QLatin1Char('}'))) detail = detail.chopped(1).trimmed();
-  if (detail.isEmpty() || detail.startsWith(QLatin1Char('{')) || detail.startsWith(QLatin1Char('['))) return std::nullopt;
+  if (detail.isEmpty() || detail.startsWith(QLatin1Char('{')) || detail.startsWith(QLatin1Char('[')))
+    return std::nullopt;
   return detail;
 }

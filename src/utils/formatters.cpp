@@ -21,7 +21,8 @@ double roundMoney(double amount) {
   for (const char ch : shortest.substr(0, e))
     if (ch >= '0' && ch <= '9') digits.push_back(ch);
   int exponent = 0;
-  std::from_chars(shortest.data() + e + 1 + (shortest[e + 1] == '+' ? 1 : 0), shortest.data() + shortest.size(), exponent);
+  std::from_chars(shortest.data() + e + 1 + (shortest[e + 1] == '+' ? 1 : 0), shortest.data() + shortest.size(),
+                  exponent);
 
   // Digits that stay, counted from the first significant one, to keep two decimals.
   const long keep = long(exponent) + 1 + 2;
@@ -32,8 +33,10 @@ double roundMoney(double amount) {
   if (up) {
     size_t i = cents.size();
     while (i > 0 && cents[i - 1] == '9') cents[--i] = '0';
-    if (i == 0) cents.insert(cents.begin(), '1');
-    else ++cents[i - 1];
+    if (i == 0)
+      cents.insert(cents.begin(), '1');
+    else
+      ++cents[i - 1];
   }
   if (cents.empty()) return 0.0;
   // cents x 10^-2, read back as the nearest double.
@@ -50,8 +53,8 @@ QString formatTzs(double amount) {
   // A finite double with no fraction written in fixed notation is exact and needs no integer
   // type, so amounts past 2^63 cannot overflow. DBL_MAX has 309 digits.
   std::array<char, 320> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(rounded),
-                                    std::chars_format::fixed, 0);
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(rounded), std::chars_format::fixed, 0);
   const QString digits = QString::fromLatin1(buffer.data(), static_cast<int>(result.ptr - buffer.data()));
 
   QString grouped;

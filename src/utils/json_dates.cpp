@@ -9,7 +9,8 @@ std::optional<QDateTime> optionalDate(const QJsonObject& object, const QString& 
   const QJsonValue value = object.value(key);
   if (isAbsent(value)) return std::nullopt;
   auto parsed = value.isString() ? parseDate(value) : std::nullopt;
-  if (!parsed) throw JsonTypeError(QStringLiteral("%1: \"%2\" is not an ISO-8601 date-time").arg(where, key).toStdString());
+  if (!parsed)
+    throw JsonTypeError(QStringLiteral("%1: \"%2\" is not an ISO-8601 date-time").arg(where, key).toStdString());
   return parsed;
 }
 
@@ -21,4 +22,6 @@ QDateTime requireDate(const QJsonObject& object, const QString& key, const char*
 
 }  // namespace json
 
-QString localIsoText(const QDateTime& time) { return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")); }
+QString localIsoText(const QDateTime& time) {
+  return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+}

@@ -84,7 +84,8 @@ std::optional<QDateTime> parseDate(const QJsonValue& value) {
   text.replace(blankSeparator, QStringLiteral("\\1T\\2"));
   static const QRegularExpression longFraction(QStringLiteral(R"((\.\d{3})\d+)"));
   text.replace(longFraction, QStringLiteral("\\1"));
-  static const QRegularExpression shape(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}(T\d{2}:\d{2}(:\d{2}(\.\d+)?)?(Z|z|[+-]\d{2}(:?\d{2})?)?)?$)"));
+  static const QRegularExpression shape(
+      QStringLiteral(R"(^\d{4}-\d{2}-\d{2}(T\d{2}:\d{2}(:\d{2}(\.\d+)?)?(Z|z|[+-]\d{2}(:?\d{2})?)?)?$)"));
   if (!shape.match(text).hasMatch()) return std::nullopt;
   if (text.endsWith(u'z')) text.back() = u'Z';
   QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);

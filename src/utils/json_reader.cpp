@@ -6,22 +6,29 @@ namespace {
 
 const char* typeName(const QJsonValue& value) {
   switch (value.type()) {
-    case QJsonValue::Null: return "null";
-    case QJsonValue::Bool: return "boolean";
-    case QJsonValue::Double: return "number";
-    case QJsonValue::String: return "text";
-    case QJsonValue::Array: return "list";
-    case QJsonValue::Object: return "object";
-    case QJsonValue::Undefined: return "nothing";
+    case QJsonValue::Null:
+      return "null";
+    case QJsonValue::Bool:
+      return "boolean";
+    case QJsonValue::Double:
+      return "number";
+    case QJsonValue::String:
+      return "text";
+    case QJsonValue::Array:
+      return "list";
+    case QJsonValue::Object:
+      return "object";
+    case QJsonValue::Undefined:
+      return "nothing";
   }
   return "unknown";
 }
 
 [[noreturn]] void fail(const char* where, const QString& key, const char* expected, const QJsonValue& got) {
-  throw JsonTypeError(QStringLiteral("%1.%2: expected %3, got %4")
-                          .arg(QString::fromUtf8(where), key, QString::fromUtf8(expected),
-                               QString::fromUtf8(typeName(got)))
-                          .toStdString());
+  throw JsonTypeError(
+      QStringLiteral("%1.%2: expected %3, got %4")
+          .arg(QString::fromUtf8(where), key, QString::fromUtf8(expected), QString::fromUtf8(typeName(got)))
+          .toStdString());
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ const QRegularExpression& staffIdPattern() {
 
 bool isStaffId(const QString& text) { return staffIdPattern().match(text.trimmed()).hasMatch(); }
 
-TextEditingValue StaffIdAwareInputFormatter::formatEditUpdate(const TextEditingValue&, const TextEditingValue& newValue) {
+TextEditingValue StaffIdAwareInputFormatter::formatEditUpdate(const TextEditingValue&,
+                                                              const TextEditingValue& newValue) {
   if (!newValue.text.trimmed().startsWith(QStringLiteral("stf-"), Qt::CaseInsensitive)) return newValue;
   const QString upper = newValue.text.toUpper();
   return {upper, static_cast<int>(upper.size())};

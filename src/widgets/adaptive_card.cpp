@@ -55,8 +55,7 @@ void AdaptiveCard::showEvent(QShowEvent* event) {
 }
 
 bool AdaptiveCard::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == watchedWindow_ && event->type() == QEvent::Resize && AppLayout::isDesktop(this) != card_)
-    applyMode();
+  if (watched == watchedWindow_ && event->type() == QEvent::Resize && AppLayout::isDesktop(this) != card_) applyMode();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -81,9 +81,7 @@ void AppBottomSheetContent::setTitle(const QString& title) {
   updateGeometry();
 }
 
-int AppBottomSheetContent::maxHeight() const {
-  return int(0.9 * window()->height());
-}
+int AppBottomSheetContent::maxHeight() const { return int(0.9 * window()->height()); }
 
 int AppBottomSheetContent::naturalHeight(int width) const {
   const int inner = std::max(0, width - padLeft - padRight);
@@ -93,9 +91,7 @@ int AppBottomSheetContent::naturalHeight(int width) const {
   return h;
 }
 
-int AppBottomSheetContent::heightForWidth(int width) const {
-  return std::min(naturalHeight(width), maxHeight());
-}
+int AppBottomSheetContent::heightForWidth(int width) const { return std::min(naturalHeight(width), maxHeight()); }
 
 QSize AppBottomSheetContent::sizeHint() const {
   const int w = std::max(360, QWidget::sizeHint().width());

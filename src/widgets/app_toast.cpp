@@ -22,10 +22,10 @@ QPointer<AppToast>& shownToast() {
 }
 
 constexpr int kSide = 16;
-constexpr int kTop = 8;        // below the window's top edge (desktop windows have no safe inset)
-constexpr int kBand = 56;      // the toast's band: its lower edge lies this far below `kTop`
+constexpr int kTop = 8;    // below the window's top edge (desktop windows have no safe inset)
+constexpr int kBand = 56;  // the toast's band: its lower edge lies this far below `kTop`
 constexpr int kSwipeToDismiss = 24;
-constexpr int kSlide = 16;     // how far the toast travels when it enters or leaves
+constexpr int kSlide = 16;  // how far the toast travels when it enters or leaves
 constexpr int kPadX = 16;
 constexpr int kPadY = 14;
 }  // namespace
@@ -61,8 +61,7 @@ QString AppToast::message() const { return message_; }
 
 int AppToast::heightFor(int width) const {
   const QFontMetrics fm(AppTypography::bodyMedium().font());
-  const QRect text = fm.boundingRect(QRect(0, 0, std::max(1, width - 2 * kPadX), 100000),
-                                     Qt::TextWordWrap, message_);
+  const QRect text = fm.boundingRect(QRect(0, 0, std::max(1, width - 2 * kPadX), 100000), Qt::TextWordWrap, message_);
   return text.height() + 2 * kPadY;
 }
 

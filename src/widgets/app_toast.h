@@ -47,7 +47,7 @@ class AppToast : public QWidget {
   QVariantAnimation* anim_ = nullptr;
   bool isError_;
   bool leaving_ = false;
-  double shown_ = 0.0;   // 0 hidden above, 1 in place
-  double drag_ = 0.0;    // upward drag in pixels
+  double shown_ = 0.0;  // 0 hidden above, 1 in place
+  double drag_ = 0.0;   // upward drag in pixels
   std::optional<double> pressY_;
 };

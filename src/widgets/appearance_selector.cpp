@@ -67,7 +67,8 @@ AppearanceSelector::AppearanceSelector(ProviderContainer& container, QWidget* pa
 
 void AppearanceSelector::relabel(const AppLocalizations& l10n) {
   title_->setText(l10n.text(QStringLiteral("Appearance"), QStringLiteral("Mwonekano")));
-  subtitle_->setText(l10n.text(QStringLiteral("Choose how Zorvek looks"), QStringLiteral("Chagua mwonekano wa Zorvek")));
+  subtitle_->setText(
+      l10n.text(QStringLiteral("Choose how Zorvek looks"), QStringLiteral("Chagua mwonekano wa Zorvek")));
   choice_->setItemText(0, l10n.text(QStringLiteral("System"), QStringLiteral("Mfumo")));
   choice_->setItemText(1, l10n.text(QStringLiteral("Light"), QStringLiteral("Mwangaza")));
   choice_->setItemText(2, l10n.text(QStringLiteral("Dark"), QStringLiteral("Giza")));

@@ -37,7 +37,8 @@ ConfirmationSheet::ConfirmationSheet(ConfirmationSheetOptions options, QWidget* 
     : AppBottomSheetContent(options.title, messageLabel(options.message), {}, parent) {
   setObjectName("confirmationSheet");
   cancel_ = textButton("confirmationCancel", Variant::sheetAction);
-  confirm_ = textButton("confirmationConfirm", options.isDestructive ? Variant::sheetActionDestructive : Variant::sheetAction);
+  confirm_ =
+      textButton("confirmationConfirm", options.isDestructive ? Variant::sheetActionDestructive : Variant::sheetAction);
   setActions({cancel_, confirm_});
   confirm_->setText(options.confirmLabel);
   confirm_->setAccessibleName(options.confirmLabel);

@@ -115,8 +115,10 @@ LanguageToggle::LanguageToggle(ProviderContainer& container, bool onDarkBackgrou
 
   LocaleNotifier& locale = container_.read(localeProvider);
   // The task stores the choice after applying it and handles its own failures.
-  connect(english_, &QAbstractButton::clicked, this, [&locale] { detach(locale.setLocale(LocaleNotifier::english()), QStringLiteral("language")); });
-  connect(swahili_, &QAbstractButton::clicked, this, [&locale] { detach(locale.setLocale(LocaleNotifier::swahili()), QStringLiteral("language")); });
+  connect(english_, &QAbstractButton::clicked, this,
+          [&locale] { detach(locale.setLocale(LocaleNotifier::english()), QStringLiteral("language")); });
+  connect(swahili_, &QAbstractButton::clicked, this,
+          [&locale] { detach(locale.setLocale(LocaleNotifier::swahili()), QStringLiteral("language")); });
   watchNotifier(locale, this, [this] { showSelection(true); });
   showSelection(false);
 }

@@ -97,7 +97,8 @@ void OfflineIndicator::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(box, radius, radius);
 
   const QRectF icon(padX, (pill.height() - iconSize) / 2.0, iconSize, iconSize);
-  p.drawPixmap(icon.toRect(), AppIcons::pixmap(QStringLiteral("wifi_off"), iconSize, c.onSecondary, devicePixelRatioF()));
+  p.drawPixmap(icon.toRect(),
+               AppIcons::pixmap(QStringLiteral("wifi_off"), iconSize, c.onSecondary, devicePixelRatioF()));
   p.setPen(c.onSecondary);
   p.setFont(pillFont());
   p.drawText(QRectF(padX + iconSize + gap, 0, pill.width() - padX - iconSize - gap, pill.height()),

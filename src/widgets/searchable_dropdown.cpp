@@ -43,7 +43,10 @@ void setTextColor(QWidget* w, const QColor& color) {
 }  // namespace
 
 SearchSheet::SearchSheet(const QString& hint, Search search, Label itemLabel, Select onSelected, QWidget* parent)
-    : QWidget(parent), search_(std::move(search)), itemLabel_(std::move(itemLabel)), onSelected_(std::move(onSelected)) {
+    : QWidget(parent),
+      search_(std::move(search)),
+      itemLabel_(std::move(itemLabel)),
+      onSelected_(std::move(onSelected)) {
   setObjectName("searchSheet");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 8, 0, 0);
@@ -87,7 +90,8 @@ SearchSheet::SearchSheet(const QString& hint, Search search, Label itemLabel, Se
   connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
   connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
   // Every change runs a search at once, untrimmed; nothing is debounced or cancelled.
-  connect(query_, &QLineEdit::textChanged, this, [this](const QString& text) { detach(this->search(text), QStringLiteral("dropdown search")); });
+  connect(query_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { detach(this->search(text), QStringLiteral("dropdown search")); });
 
   area_->setCurrentIndex(emptyPage);
   detach(this->search(QString()), QStringLiteral("dropdown search"));

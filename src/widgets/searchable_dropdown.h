@@ -64,9 +64,8 @@ class SearchableDropdownBase : public QWidget {
   void openSheet();
 
  protected:
-  SearchableDropdownBase(QString hint, std::optional<QString> selectedLabel, QWidget* icon,
-                         SearchSheet::Search search, SearchSheet::Label itemLabel, SearchSheet::Select onSelected,
-                         QWidget* parent);
+  SearchableDropdownBase(QString hint, std::optional<QString> selectedLabel, QWidget* icon, SearchSheet::Search search,
+                         SearchSheet::Label itemLabel, SearchSheet::Select onSelected, QWidget* parent);
   void paintEvent(QPaintEvent*) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -85,12 +84,12 @@ class SearchableDropdownBase : public QWidget {
 
 template <class T>
 struct SearchableDropdownOptions {
-  QString hint;                                  // shown while nothing is selected
-  std::optional<QString> selectedLabel{};        // the label of the owner's selection
+  QString hint;                                          // shown while nothing is selected
+  std::optional<QString> selectedLabel{};                // the label of the owner's selection
   std::function<QCoro::Task<QList<T>>(QString)> search;  // a free/member coroutine, not a coroutine lambda
   std::function<QString(const T&)> itemLabel;
   std::function<void(const T&)> onSelected;
-  QWidget* icon = nullptr;                       // shown at the field's start (taken over)
+  QWidget* icon = nullptr;  // shown at the field's start (taken over)
 };
 
 namespace searchable_dropdown_detail {
@@ -116,6 +115,5 @@ class SearchableDropdown : public SearchableDropdownBase {
               return searchable_dropdown_detail::erasedSearch<T>(search, std::move(query));
             },
             [label = options.itemLabel](const std::any& item) { return label(std::any_cast<const T&>(item)); },
-            [select = options.onSelected](const std::any& item) { select(std::any_cast<const T&>(item)); },
-            parent) {}
+            [select = options.onSelected](const std::any& item) { select(std::any_cast<const T&>(item)); }, parent) {}
 };

@@ -101,4 +101,3 @@ void StatusBadge::paintEvent(QPaintEvent*) {
   p.setPen(r.foreground);
   p.drawText(rect().adjusted(kPadX, 0, -kPadX, 0), Qt::AlignCenter | Qt::TextSingleLine, r.label);
 }
-

@@ -4,20 +4,17 @@
 #include "database/daos/rekey.h"
 
 QCoro::Task<std::vector<LocalExpense>> AccountingDao::getAllExpenses() {
-  auto job =
-      [](DbJobContext& c) { return query::select<LocalExpense>(c, "ORDER BY \"incurred_at\" DESC"); };
+  auto job = [](DbJobContext& c) { return query::select<LocalExpense>(c, "ORDER BY \"incurred_at\" DESC"); };
   co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<std::vector<LocalExpenseCategory>> AccountingDao::getAllExpenseCategories() {
-  auto job =
-      [](DbJobContext& c) { return query::select<LocalExpenseCategory>(c, "ORDER BY \"name\""); };
+  auto job = [](DbJobContext& c) { return query::select<LocalExpenseCategory>(c, "ORDER BY \"name\""); };
   co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<std::vector<LocalInvoice>> AccountingDao::getAllInvoices() {
-  auto job =
-      [](DbJobContext& c) { return query::select<LocalInvoice>(c, "ORDER BY \"issued_at\" DESC"); };
+  auto job = [](DbJobContext& c) { return query::select<LocalInvoice>(c, "ORDER BY \"issued_at\" DESC"); };
   co_return co_await db_.run(std::move(job));
 }
 

@@ -18,8 +18,8 @@ struct EntityKind {
     const char* column;
   };
 
-  const char* type;  // the sync queue's entity_type, such as "sale_order"
-  Rekey rekey = nullptr;                  // none: the local row stays as it is
+  const char* type;                           // the sync queue's entity_type, such as "sale_order"
+  Rekey rekey = nullptr;                      // none: the local row stays as it is
   const Marker* localChangeMarker = nullptr;  // none: the kind has no marker
 };
 

@@ -52,9 +52,9 @@ std::unique_ptr<Watch<std::vector<LocalProduct>>> InventoryDao::watchAllProducts
 }
 
 std::unique_ptr<Watch<std::vector<LocalProductCategory>>> InventoryDao::watchAllCategories() {
-  return db_.watch<std::vector<LocalProductCategory>>({QStringLiteral("local_product_categories")}, [](DbJobContext& c) {
-    return query::select<LocalProductCategory>(c, "ORDER BY \"name\"");
-  });
+  return db_.watch<std::vector<LocalProductCategory>>(
+      {QStringLiteral("local_product_categories")},
+      [](DbJobContext& c) { return query::select<LocalProductCategory>(c, "ORDER BY \"name\""); });
 }
 
 QCoro::Task<void> InventoryDao::upsertProduct(LocalProductsCompanion product) {
@@ -101,9 +101,10 @@ QCoro::Task<void> InventoryDao::upsertProductsRespectingDirty(std::vector<LocalP
 
 QCoro::Task<void> InventoryDao::decrementStock(QString productId, double quantity) {
   auto job = [productId, quantity](DbJobContext& c) {
-    query::execute(c, "local_products",
-                   "UPDATE \"local_products\" SET \"stock_quantity\" = MAX(0.0, \"stock_quantity\" - ?) WHERE \"id\" = ?",
-                   {quantity, productId});
+    query::execute(
+        c, "local_products",
+        "UPDATE \"local_products\" SET \"stock_quantity\" = MAX(0.0, \"stock_quantity\" - ?) WHERE \"id\" = ?",
+        {quantity, productId});
   };
   co_await db_.run(std::move(job));
 }

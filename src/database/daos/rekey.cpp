@@ -93,10 +93,11 @@ int rewriteQueuedReferences(DbJobContext& c, const QString& oldId, const QString
 }
 
 bool hasUnfinishedWrite(DbJobContext& c, const QString& entityType, const QString& localId) {
-  return query::scalar(c,
-                       "SELECT COUNT(*) FROM \"sync_queue\" WHERE \"entity_type\" = ? AND \"entity_local_id\" = ? AND NOT " +
-                           syncStatusIn({SyncQueueStatus::completed}),
-                       {entityType, localId}) > 0;
+  return query::scalar(
+             c,
+             "SELECT COUNT(*) FROM \"sync_queue\" WHERE \"entity_type\" = ? AND \"entity_local_id\" = ? AND NOT " +
+                 syncStatusIn({SyncQueueStatus::completed}),
+             {entityType, localId}) > 0;
 }
 
 bool exists(DbJobContext& c, const char* table, const QString& id) {

@@ -17,8 +17,9 @@ QCoro::Task<std::vector<LocalCustomer>> SalesDao::getAllCustomers() {
 }
 
 std::unique_ptr<Watch<std::vector<LocalCustomer>>> SalesDao::watchAllCustomers() {
-  return db_.watch<std::vector<LocalCustomer>>(
-      {QStringLiteral("local_customers")}, [](DbJobContext& c) { return query::select<LocalCustomer>(c, kActiveByName); });
+  return db_.watch<std::vector<LocalCustomer>>({QStringLiteral("local_customers")}, [](DbJobContext& c) {
+    return query::select<LocalCustomer>(c, kActiveByName);
+  });
 }
 
 QCoro::Task<std::vector<LocalCustomer>> SalesDao::getPendingCustomers() {
@@ -56,8 +57,8 @@ void SalesDao::rekeyCustomer(DbJobContext& c, const QString& localId, const QStr
     const bool stillChanged = rekey::hasUnfinishedWrite(c, QStringLiteral("customer"), localId);
     query::updateByKey(c, LocalCustomersCompanion{.id = serverId, .isDirty = stillChanged}, localId);
   }
-  query::execute(c, "local_sale_orders", "UPDATE \"local_sale_orders\" SET \"customer_id\" = ? WHERE \"customer_id\" = ?",
-                 {serverId, localId});
+  query::execute(c, "local_sale_orders",
+                 "UPDATE \"local_sale_orders\" SET \"customer_id\" = ? WHERE \"customer_id\" = ?", {serverId, localId});
   rekey::rewriteQueuedReferences(c, localId, serverId);
 }
 
@@ -82,8 +83,9 @@ QCoro::Task<QSet<QString>> SalesDao::getUnacceptedOrderIds() {
 }
 
 std::unique_ptr<Watch<std::vector<LocalSaleOrder>>> SalesDao::watchAllOrders() {
-  return db_.watch<std::vector<LocalSaleOrder>>(
-      {QStringLiteral("local_sale_orders")}, [](DbJobContext& c) { return query::select<LocalSaleOrder>(c, kNewestFirst); });
+  return db_.watch<std::vector<LocalSaleOrder>>({QStringLiteral("local_sale_orders")}, [](DbJobContext& c) {
+    return query::select<LocalSaleOrder>(c, kNewestFirst);
+  });
 }
 
 QCoro::Task<std::optional<LocalSaleOrder>> SalesDao::getOrderById(QString id) {
@@ -170,9 +172,10 @@ QCoro::Task<void> SalesDao::upsertOrderCopies(std::vector<LocalSaleOrdersCompani
         // of orders: the ids go in as one JSON array.
         QJsonArray ids;
         for (const QString& id : replaceLinesOf) ids.append(id);
-        query::execute(c, "local_sale_order_items",
-                       "DELETE FROM \"local_sale_order_items\" WHERE \"sale_order_id\" IN (SELECT \"value\" FROM json_each(?))",
-                       {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
+        query::execute(
+            c, "local_sale_order_items",
+            "DELETE FROM \"local_sale_order_items\" WHERE \"sale_order_id\" IN (SELECT \"value\" FROM json_each(?))",
+            {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
       }
       for (const auto& line : lines) query::insert(c, line, query::Mode::Upsert);
     });

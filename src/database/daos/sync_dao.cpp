@@ -42,8 +42,7 @@ QCoro::Task<void> SyncDao::enqueue(SyncQueueCompanion entry) {
 }
 
 QCoro::Task<std::vector<SyncQueueData>> SyncDao::getPendingItems() {
-  auto job =
-      [](DbJobContext& c) { return query::select<SyncQueueData>(c, "WHERE " + kSendable + " ORDER BY \"id\""); };
+  auto job = [](DbJobContext& c) { return query::select<SyncQueueData>(c, "WHERE " + kSendable + " ORDER BY \"id\""); };
   co_return co_await db_.run(std::move(job));
 }
 
@@ -93,8 +92,7 @@ QCoro::Task<void> SyncDao::markFailed(qint64 id, QString message) {
 }
 
 QCoro::Task<void> SyncDao::releaseAfterNetworkError(qint64 id, QString message) {
-  const SyncQueueCompanion change{.status = column(S::pending), .errorMessage = message,
-                          .nextRetryAt = dao::now()};
+  const SyncQueueCompanion change{.status = column(S::pending), .errorMessage = message, .nextRetryAt = dao::now()};
   co_await setStatus(id, change);
 }
 
@@ -119,8 +117,7 @@ QCoro::Task<void> SyncDao::markRetry(qint64 id, QString message) {
 
 QCoro::Task<int> SyncDao::clearBackoff() {
   const SyncQueueCompanion change{.status = column(S::pending), .nextRetryAt = dao::now()};
-  auto job =
-      [change](DbJobContext& c) { return query::update(c, change, kSendable, {}); };
+  auto job = [change](DbJobContext& c) { return query::update(c, change, kSendable, {}); };
   co_return co_await db_.run(std::move(job));
 }
 
@@ -131,8 +128,8 @@ QCoro::Task<int> SyncDao::resetInFlightToPending() {
 }
 
 QCoro::Task<void> SyncDao::resetForRetry(qint64 id) {
-  const SyncQueueCompanion change{.attemptCount = qint64(0), .status = column(S::pending),
-                          .errorMessage = std::nullopt, .nextRetryAt = dao::now()};
+  const SyncQueueCompanion change{
+      .attemptCount = qint64(0), .status = column(S::pending), .errorMessage = std::nullopt, .nextRetryAt = dao::now()};
   co_await setStatus(id, change);
 }
 
@@ -173,7 +170,8 @@ QCoro::Task<bool> SyncDao::settleLocalChange(QString entityType, QString entityL
   if (!kind || !kind->localChangeMarker) co_return false;
   const std::string table = kind->localChangeMarker->table;
   const std::string marker = "\"" + std::string(kind->localChangeMarker->column) + "\"";
-  const std::string clearMarker = "UPDATE \"" + table + "\" SET " + marker + " = 0 WHERE " + marker + " = 1 AND \"id\" IN ";
+  const std::string clearMarker =
+      "UPDATE \"" + table + "\" SET " + marker + " = 0 WHERE " + marker + " = 1 AND \"id\" IN ";
 
   auto job = [=](DbJobContext& c) {
     return c.transaction([&] {
@@ -181,10 +179,11 @@ QCoro::Task<bool> SyncDao::settleLocalChange(QString entityType, QString entityL
       // completed create that links a device id to a server id.
       QSet<QString> ids{entityLocalId};
       {
-        auto& st = c.prepare(
-            "SELECT \"entity_local_id\", \"entity_server_id\" FROM \"sync_queue\" WHERE " + syncStatusIn({S::completed}) + " AND "
-            "\"entity_type\" = ? AND \"entity_server_id\" IS NOT NULL AND "
-            "(\"entity_local_id\" = ? OR \"entity_server_id\" = ?)");
+        auto& st = c.prepare("SELECT \"entity_local_id\", \"entity_server_id\" FROM \"sync_queue\" WHERE " +
+                             syncStatusIn({S::completed}) +
+                             " AND "
+                             "\"entity_type\" = ? AND \"entity_server_id\" IS NOT NULL AND "
+                             "(\"entity_local_id\" = ? OR \"entity_server_id\" = ?)");
         query::bindAll(st, {entityType, entityLocalId, entityLocalId});
         while (st.executeStep()) {
           ids.insert(QString::fromStdString(st.getColumn(0).getString()));
@@ -198,10 +197,12 @@ QCoro::Task<bool> SyncDao::settleLocalChange(QString entityType, QString entityL
         args.push_back(id);
       }
       in += ")";
-      const qint64 unfinished = query::scalar(
-          c, "SELECT COUNT(\"id\") FROM \"sync_queue\" WHERE " + kUnfinished + " AND \"entity_type\" = ? AND "
-             "\"entity_local_id\" IN " + in,
-          args);
+      const qint64 unfinished = query::scalar(c,
+                                              "SELECT COUNT(\"id\") FROM \"sync_queue\" WHERE " + kUnfinished +
+                                                  " AND \"entity_type\" = ? AND "
+                                                  "\"entity_local_id\" IN " +
+                                                  in,
+                                              args);
       if (unfinished > 0) return false;
       args.erase(args.begin());
       return query::execute(c, table.c_str(), clearMarker + in, args) > 0;

@@ -10,11 +10,14 @@ namespace {
 
 const char* sqlType(ColumnType t) {
   switch (t) {
-    case ColumnType::Text: return "TEXT";
-    case ColumnType::Real: return "REAL";
+    case ColumnType::Text:
+      return "TEXT";
+    case ColumnType::Real:
+      return "REAL";
     case ColumnType::Integer:
     case ColumnType::Bool:
-    case ColumnType::DateTime: return "INTEGER";
+    case ColumnType::DateTime:
+      return "INTEGER";
   }
   return "TEXT";
 }
@@ -34,10 +37,17 @@ std::string TableInfo::createSql(int version, const char* tableName) const {
     sql += ' ';
     sql += sqlType(c.type);
     switch (c.kind) {
-      case ColumnKind::Required: sql += " NOT NULL"; break;
-      case ColumnKind::Default: sql += std::string(" NOT NULL DEFAULT ") + c.defaultSql; break;
-      case ColumnKind::Optional: break;
-      case ColumnKind::AutoIncrement: sql += " NOT NULL PRIMARY KEY AUTOINCREMENT"; break;
+      case ColumnKind::Required:
+        sql += " NOT NULL";
+        break;
+      case ColumnKind::Default:
+        sql += std::string(" NOT NULL DEFAULT ") + c.defaultSql;
+        break;
+      case ColumnKind::Optional:
+        break;
+      case ColumnKind::AutoIncrement:
+        sql += " NOT NULL PRIMARY KEY AUTOINCREMENT";
+        break;
     }
     if (c.type == ColumnType::Bool) sql += " CHECK (" + quoted(c.columnName) + " IN (0, 1))";
   }
@@ -68,7 +78,8 @@ std::vector<std::pair<QString, QString>> TableInfo::integrityFailures(const Colu
                               QStringLiteral("This column is not nullable and doesn't have a default value. "
                                              "Null fields thus can't be inserted."));
     } else if (isInsert && c.requiredOnInsert()) {
-      failures.emplace_back(QString::fromLatin1(c.fieldName), QStringLiteral("This value was required, but isn't present"));
+      failures.emplace_back(QString::fromLatin1(c.fieldName),
+                            QStringLiteral("This value was required, but isn't present"));
     }
   }
   return failures;
@@ -77,7 +88,8 @@ std::vector<std::pair<QString, QString>> TableInfo::integrityFailures(const Colu
 void TableInfo::throwIntegrityError(const QString& recordText,
                                     const std::vector<std::pair<QString, QString>>& failures) {
   QString text = QStringLiteral("Sorry, ") + recordText + QStringLiteral(" cannot be used for that because: \n");
-  for (const auto& [field, why] : failures) text += QStringLiteral("• ") + field + QStringLiteral(": ") + why + QLatin1Char('\n');
+  for (const auto& [field, why] : failures)
+    text += QStringLiteral("• ") + field + QStringLiteral(": ") + why + QLatin1Char('\n');
   throw InvalidDataException(text);
 }
 
@@ -96,7 +108,8 @@ bool columnMapsEqual(const ColumnMap& a, const ColumnMap& b) {
 
 size_t columnMapHash(const ColumnMap& m) {
   size_t h = 0;
-  for (const auto& e : m) h = table_detail::combineHash(table_detail::combineHash(h, qHash(e.column)), table_detail::sqlHash(e.value));
+  for (const auto& e : m)
+    h = table_detail::combineHash(table_detail::combineHash(h, qHash(e.column)), table_detail::sqlHash(e.value));
   return h;
 }
 

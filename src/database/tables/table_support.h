@@ -58,14 +58,18 @@ using ColumnMap = std::vector<ColumnEntry>;
 
 struct TableInfo {
   TableInfo(const char* name_, std::vector<ColumnInfo> columns_, int keyColumn_, int sinceVersion_, int index_)
-      : name(name_), columns(std::move(columns_)), keyColumn(keyColumn_), sinceVersion(sinceVersion_),
-        index(index_), select_(columnList(1 << 30)) {}
+      : name(name_),
+        columns(std::move(columns_)),
+        keyColumn(keyColumn_),
+        sinceVersion(sinceVersion_),
+        index(index_),
+        select_(columnList(1 << 30)) {}
 
   const char* name;
   std::vector<ColumnInfo> columns;
-  int keyColumn;       // index of the one primary-key column
-  int sinceVersion;    // schema version that introduced the table
-  int index;           // position in the schema order (0-based)
+  int keyColumn;     // index of the one primary-key column
+  int sinceVersion;  // schema version that introduced the table
+  int index;         // position in the schema order (0-based)
 
   bool autoIncrementKey() const { return columns[keyColumn].kind == ColumnKind::AutoIncrement; }
   // CREATE TABLE statement with the columns that existed at `version`, in declared order.
@@ -108,8 +112,8 @@ class Value {
   Value() = default;
   static Value absent() { return Value(); }
   template <class U>
-    requires(!std::same_as<std::remove_cvref_t<U>, Value> && std::constructible_from<T, U &&>)
-  Value(U&& v) : v_(std::in_place, std::forward<U>(v)) {}  // NOLINT: implicit on purpose
+  requires(!std::same_as<std::remove_cvref_t<U>, Value> && std::constructible_from<T, U&&>) Value(U&& v)
+      : v_(std::in_place, std::forward<U>(v)) {}  // NOLINT: implicit on purpose
 
   bool present() const { return v_.has_value(); }
   const T& value() const { return *v_; }
@@ -123,12 +127,28 @@ class Value {
 
 namespace table_detail {
 
-template <ColumnType T> struct BaseType;
-template <> struct BaseType<ColumnType::Text> { using type = QString; };
-template <> struct BaseType<ColumnType::Integer> { using type = qint64; };
-template <> struct BaseType<ColumnType::Real> { using type = double; };
-template <> struct BaseType<ColumnType::Bool> { using type = bool; };
-template <> struct BaseType<ColumnType::DateTime> { using type = QDateTime; };
+template <ColumnType T>
+struct BaseType;
+template <>
+struct BaseType<ColumnType::Text> {
+  using type = QString;
+};
+template <>
+struct BaseType<ColumnType::Integer> {
+  using type = qint64;
+};
+template <>
+struct BaseType<ColumnType::Real> {
+  using type = double;
+};
+template <>
+struct BaseType<ColumnType::Bool> {
+  using type = bool;
+};
+template <>
+struct BaseType<ColumnType::DateTime> {
+  using type = QDateTime;
+};
 
 template <ColumnType T, ColumnKind K>
 using FieldType = std::conditional_t<K == ColumnKind::Optional, std::optional<typename BaseType<T>::type>,
@@ -244,20 +264,19 @@ size_t columnMapHash(const ColumnMap& m);
 // ---- generator macros -------------------------------------------------------------------
 // A column list is `#define X_COLUMNS(COL) COL(field, "column", Type, Kind, "default", since) ...`
 
-#define ZV_INFO(f, col, type, kind, dflt, since) \
-  ColumnInfo{#f, col, ColumnType::type, ColumnKind::kind, dflt, since},
-#define ZV_ROW_FIELD(f, col, type, kind, dflt, since) \
-  table_detail::FieldType<ColumnType::type, ColumnKind::kind> f{};
+#define ZV_INFO(f, col, type, kind, dflt, since) ColumnInfo{#f, col, ColumnType::type, ColumnKind::kind, dflt, since},
+#define ZV_ROW_FIELD(f, col, type, kind, dflt, since) table_detail::FieldType<ColumnType::type, ColumnKind::kind> f{};
 #define ZV_COMPANION_FIELD(f, col, type, kind, dflt, since) \
   Value<table_detail::FieldType<ColumnType::type, ColumnKind::kind>> f{};
 #define ZV_ROW_EQ(f, col, type, kind, dflt, since) &&table_detail::fieldEquals(f, o.f)
 #define ZV_ROW_HASH(f, col, type, kind, dflt, since) h = table_detail::combineHash(h, table_detail::fieldHash(f));
-#define ZV_ROW_TEXT(f, col, type, kind, dflt, since) table_detail::appendPart(s, first, #f, table_detail::formatValue(f));
+#define ZV_ROW_TEXT(f, col, type, kind, dflt, since) \
+  table_detail::appendPart(s, first, #f, table_detail::formatValue(f));
 #define ZV_ROW_JSON(f, col, type, kind, dflt, since) o.insert(QStringLiteral(#f), table_detail::jsonValue(f));
 #define ZV_ROW_READ(f, col, type, kind, dflt, since) table_detail::readField(st, i++, col, r.f);
 #define ZV_ROW_TO_COMPANION(f, col, type, kind, dflt, since) table_detail::giveIfPresent(c.f, f);
-#define ZV_COMPANION_MAP(f, col, type, kind, dflt, since) \
-  if (f.present()) m.push_back({i, table_detail::toSql(f.value())});       \
+#define ZV_COMPANION_MAP(f, col, type, kind, dflt, since)            \
+  if (f.present()) m.push_back({i, table_detail::toSql(f.value())}); \
   ++i;
 #define ZV_COMPANION_TEXT(f, col, type, kind, dflt, since) \
   table_detail::appendPart(s, first, #f, table_detail::formatMember(f));
@@ -270,78 +289,78 @@ size_t columnMapHash(const ColumnMap& m);
   if (rowid.present()) m.push_back({-1, table_detail::toSql(rowid.value())});
 #define ZV_ROWID_TEXT table_detail::appendPart(s, first, "rowid", table_detail::formatMember(rowid));
 
-#define ZORVEK_DECLARE_TABLE(Decl, Row, Companion, sqlName, keyIndex, since, schemaIndex, COLUMNS, ROWID)  \
-  struct Row;                                                                                            \
-  struct Companion;                                                                                      \
-  class Decl##Table {                                                                                    \
-   public:                                                                                               \
-    using RowType = Row;                                                                                 \
-    using CompanionType = Companion;                                                                     \
-    static const TableInfo& info() {                                                                     \
-      static const TableInfo t{sqlName, {COLUMNS(ZV_INFO)}, keyIndex, since, schemaIndex};               \
-      return t;                                                                                          \
-    }                                                                                                    \
-    const char* actualTableName() const { return info().name; }                                          \
-    const std::vector<ColumnInfo>& columns() const { return info().columns; }                            \
-    const ColumnInfo& primaryKey() const { return info().columns[info().keyColumn]; }                    \
-    inline void validateIntegrity(const Companion& c, bool isInsert) const;                              \
-    static Row map(const SQLite::Statement& st, int first = 0);                                          \
-  };                                                                                                     \
-  struct Companion {                                                                                     \
-    COLUMNS(ZV_COMPANION_FIELD)                                                                          \
-    ROWID(MEMBER)                                                                                        \
-    using Table = Decl##Table;                                                                           \
-    ColumnMap columnMap() const {                                                                        \
-      ColumnMap m;                                                                                       \
-      int i = 0;                                                                                         \
-      COLUMNS(ZV_COMPANION_MAP)                                                                          \
-      ROWID(MAP)                                                                                         \
-      (void)i;                                                                                           \
-      return m;                                                                                          \
-    }                                                                                                    \
-    QString toString() const {                                                                           \
-      QString s = QStringLiteral(#Companion "(");                                                        \
-      bool first = true;                                                                                 \
-      COLUMNS(ZV_COMPANION_TEXT)                                                                         \
-      ROWID(TEXT)                                                                                        \
-      return s + QLatin1Char(')');                                                                       \
-    }                                                                                                    \
-    bool operator==(const Companion& o) const { return columnMapsEqual(columnMap(), o.columnMap()); }    \
-    size_t hash() const { return columnMapHash(columnMap()); }                                           \
-  };                                                                                                     \
-  struct Row {                                                                                           \
-    COLUMNS(ZV_ROW_FIELD)                                                                                \
-    using Table = Decl##Table;                                                                           \
-    bool operator==(const Row& o) const { return true COLUMNS(ZV_ROW_EQ); }                              \
-    size_t hash() const {                                                                                \
-      size_t h = qHash(QLatin1String(#Row));                                                             \
-      COLUMNS(ZV_ROW_HASH)                                                                               \
-      return h;                                                                                          \
-    }                                                                                                    \
-    QString toString() const {                                                                           \
-      QString s = QStringLiteral(#Row "(");                                                              \
-      bool first = true;                                                                                 \
-      COLUMNS(ZV_ROW_TEXT)                                                                               \
-      return s + QLatin1Char(')');                                                                       \
-    }                                                                                                    \
-    QJsonObject toJson() const {                                                                         \
-      QJsonObject o;                                                                                     \
-      COLUMNS(ZV_ROW_JSON)                                                                               \
-      return o;                                                                                          \
-    }                                                                                                    \
-    /* A row used as a write: every present value; missing optional values left out. */                 \
-    Companion toCompanion() const {                                                                      \
-      Companion c;                                                                                       \
-      COLUMNS(ZV_ROW_TO_COMPANION)                                                                       \
-      return c;                                                                                          \
-    }                                                                                                    \
-  };                                                                                                     \
-  inline void Decl##Table::validateIntegrity(const Companion& c, bool isInsert) const {                  \
-    info().checkIntegrity(c.columnMap(), isInsert, [&] { return c.toString(); });                                        \
-  }                                                                                                      \
-  inline Row Decl##Table::map(const SQLite::Statement& st, int first) {                                  \
-    Row r;                                                                                               \
-    int i = first;                                                                                       \
-    COLUMNS(ZV_ROW_READ)                                                                                 \
-    return r;                                                                                            \
+#define ZORVEK_DECLARE_TABLE(Decl, Row, Companion, sqlName, keyIndex, since, schemaIndex, COLUMNS, ROWID) \
+  struct Row;                                                                                             \
+  struct Companion;                                                                                       \
+  class Decl##Table {                                                                                     \
+   public:                                                                                                \
+    using RowType = Row;                                                                                  \
+    using CompanionType = Companion;                                                                      \
+    static const TableInfo& info() {                                                                      \
+      static const TableInfo t{sqlName, {COLUMNS(ZV_INFO)}, keyIndex, since, schemaIndex};                \
+      return t;                                                                                           \
+    }                                                                                                     \
+    const char* actualTableName() const { return info().name; }                                           \
+    const std::vector<ColumnInfo>& columns() const { return info().columns; }                             \
+    const ColumnInfo& primaryKey() const { return info().columns[info().keyColumn]; }                     \
+    inline void validateIntegrity(const Companion& c, bool isInsert) const;                               \
+    static Row map(const SQLite::Statement& st, int first = 0);                                           \
+  };                                                                                                      \
+  struct Companion {                                                                                      \
+    COLUMNS(ZV_COMPANION_FIELD)                                                                           \
+    ROWID(MEMBER)                                                                                         \
+    using Table = Decl##Table;                                                                            \
+    ColumnMap columnMap() const {                                                                         \
+      ColumnMap m;                                                                                        \
+      int i = 0;                                                                                          \
+      COLUMNS(ZV_COMPANION_MAP)                                                                           \
+      ROWID(MAP)                                                                                          \
+      (void)i;                                                                                            \
+      return m;                                                                                           \
+    }                                                                                                     \
+    QString toString() const {                                                                            \
+      QString s = QStringLiteral(#Companion "(");                                                         \
+      bool first = true;                                                                                  \
+      COLUMNS(ZV_COMPANION_TEXT)                                                                          \
+      ROWID(TEXT)                                                                                         \
+      return s + QLatin1Char(')');                                                                        \
+    }                                                                                                     \
+    bool operator==(const Companion& o) const { return columnMapsEqual(columnMap(), o.columnMap()); }     \
+    size_t hash() const { return columnMapHash(columnMap()); }                                            \
+  };                                                                                                      \
+  struct Row {                                                                                            \
+    COLUMNS(ZV_ROW_FIELD)                                                                                 \
+    using Table = Decl##Table;                                                                            \
+    bool operator==(const Row& o) const { return true COLUMNS(ZV_ROW_EQ); }                               \
+    size_t hash() const {                                                                                 \
+      size_t h = qHash(QLatin1String(#Row));                                                              \
+      COLUMNS(ZV_ROW_HASH)                                                                                \
+      return h;                                                                                           \
+    }                                                                                                     \
+    QString toString() const {                                                                            \
+      QString s = QStringLiteral(#Row "(");                                                               \
+      bool first = true;                                                                                  \
+      COLUMNS(ZV_ROW_TEXT)                                                                                \
+      return s + QLatin1Char(')');                                                                        \
+    }                                                                                                     \
+    QJsonObject toJson() const {                                                                          \
+      QJsonObject o;                                                                                      \
+      COLUMNS(ZV_ROW_JSON)                                                                                \
+      return o;                                                                                           \
+    }                                                                                                     \
+    /* A row used as a write: every present value; missing optional values left out. */                   \
+    Companion toCompanion() const {                                                                       \
+      Companion c;                                                                                        \
+      COLUMNS(ZV_ROW_TO_COMPANION)                                                                        \
+      return c;                                                                                           \
+    }                                                                                                     \
+  };                                                                                                      \
+  inline void Decl##Table::validateIntegrity(const Companion& c, bool isInsert) const {                   \
+    info().checkIntegrity(c.columnMap(), isInsert, [&] { return c.toString(); });                         \
+  }                                                                                                       \
+  inline Row Decl##Table::map(const SQLite::Statement& st, int first) {                                   \
+    Row r;                                                                                                \
+    int i = first;                                                                                        \
+    COLUMNS(ZV_ROW_READ)                                                                                  \
+    return r;                                                                                             \
   }

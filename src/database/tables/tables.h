@@ -21,19 +21,10 @@
 
 inline const std::vector<const TableInfo*>& allTables() {
   static const std::vector<const TableInfo*> tables{
-      &LocalCustomersTable::info(),
-      &LocalSaleOrdersTable::info(),
-      &LocalSaleOrderItemsTable::info(),
-      &LocalProductsTable::info(),
-      &LocalProductCategoriesTable::info(),
-      &LocalStockMovementsTable::info(),
-      &LocalInvoicesTable::info(),
-      &LocalExpenseCategoriesTable::info(),
-      &LocalExpensesTable::info(),
-      &LocalTaxRatesTable::info(),
-      &LocalServicesTable::info(),
-      &SyncQueueTable::info(),
-      &SyncMetaTable::info(),
-      &LocalStaffMembersTable::info()};
+      &LocalCustomersTable::info(), &LocalSaleOrdersTable::info(),        &LocalSaleOrderItemsTable::info(),
+      &LocalProductsTable::info(),  &LocalProductCategoriesTable::info(), &LocalStockMovementsTable::info(),
+      &LocalInvoicesTable::info(),  &LocalExpenseCategoriesTable::info(), &LocalExpensesTable::info(),
+      &LocalTaxRatesTable::info(),  &LocalServicesTable::info(),          &SyncQueueTable::info(),
+      &SyncMetaTable::info(),       &LocalStaffMembersTable::info()};
   return tables;
 }

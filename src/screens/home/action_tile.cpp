@@ -36,7 +36,9 @@ void ActionTile::setLabel(const QString& label) {
   update();
 }
 
-QSize ActionTile::sizeHint() const { return {76, kActionSquare + 8 + QFontMetrics(AppTypography::labelSmall().font()).height() + 4}; }
+QSize ActionTile::sizeHint() const {
+  return {76, kActionSquare + 8 + QFontMetrics(AppTypography::labelSmall().font()).height() + 4};
+}
 QSize ActionTile::minimumSizeHint() const { return {kActionSquare, sizeHint().height()}; }
 
 void ActionTile::setPressed(bool pressed) {

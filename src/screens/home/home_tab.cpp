@@ -89,7 +89,8 @@ QColor accentOf(const char* key, const QWidget* w) {
 }
 
 QString lowStockText(int count, const AppLocalizations& l) {
-  if (count == 1) return l.text(QStringLiteral("1 product running low on stock"), QStringLiteral("Bidhaa 1 inakaribia kuisha"));
+  if (count == 1)
+    return l.text(QStringLiteral("1 product running low on stock"), QStringLiteral("Bidhaa 1 inakaribia kuisha"));
   return l.text(QStringLiteral("%1 products running low on stock").arg(count),
                 QStringLiteral("Bidhaa %1 zinakaribia kuisha").arg(count));
 }
@@ -119,7 +120,8 @@ HomeTab::HomeTab(ProviderContainer& container, QWidget* parent) : QWidget(parent
   scroll_->setWidget(new ResponsiveContent(buildContent(), kMaxContentWidth));
   scroll_->widget()->setAutoFillBackground(false);
   scroll_->viewport()->setAutoFillBackground(false);
-  pull_ = new PullToRefreshArea(scroll_, [this] { return pullRefresh(); }, this);
+  pull_ = new PullToRefreshArea(
+      scroll_, [this] { return pullRefresh(); }, this);
   root->addWidget(pull_, 1);
 
   watchNotifier(container_.read(dashboardProvider), this, [this] { render(); });
@@ -220,8 +222,10 @@ QWidget* HomeTab::buildContent() {
   statsStack_->addWidget(statsTiles_);
   column->addWidget(statsStack_);
 
-  lowStockBanner_ = new StockBanner(StockBanner::Kind::lowStock, [this] { openTab(MainTab::catalog); }, content);
-  expiringBanner_ = new StockBanner(StockBanner::Kind::expiring, [this] { openTab(MainTab::catalog); }, content);
+  lowStockBanner_ = new StockBanner(
+      StockBanner::Kind::lowStock, [this] { openTab(MainTab::catalog); }, content);
+  expiringBanner_ = new StockBanner(
+      StockBanner::Kind::expiring, [this] { openTab(MainTab::catalog); }, content);
   lowStockBanner_->hide();
   expiringBanner_->hide();
   column->addWidget(lowStockBanner_);
@@ -310,7 +314,8 @@ void HomeTab::renderGreeting() {
   if (a.user) who = a.user->name.section(QLatin1Char(' '), 0, 0);
   greeting_->setText(home_texts::greetingFor(hour, l.isSwahili()) + QStringLiteral(", ") + who);
   const bool hasBusiness = a.tenant && !a.tenant->name.isEmpty();
-  businessName_->setText(hasBusiness ? a.tenant->name : l.text(QStringLiteral("Your Business"), QStringLiteral("Biashara yako")));
+  businessName_->setText(hasBusiness ? a.tenant->name
+                                     : l.text(QStringLiteral("Your Business"), QStringLiteral("Biashara yako")));
 }
 
 void HomeTab::renderStats(const DashboardState& s) {
@@ -323,14 +328,46 @@ void HomeTab::renderStats(const DashboardState& s) {
   const auto& sc = semanticColors(this);
   const QColor muted = c.onSurfaceVariant;
   const SummaryStatCard::Data data[] = {
-      {0, l.text(QStringLiteral("Today's Sales"), QStringLiteral("Kiasi cha Mauzo (Leo)")), formatTzs(s.todaySalesTotal),
-       std::nullopt, QStringLiteral("point_of_sale"), c.primary, c.onPrimary, c.onPrimary, withAlpha(c.onPrimary, 0.82), {}},
-      {1, l.text(QStringLiteral("Orders Today"), QStringLiteral("Oda za Leo")), QString::number(s.todayOrderCount),
-       std::nullopt, QStringLiteral("receipt_long"), sc.infoContainer, sc.info, sc.onInfoContainer, muted, {}},
-      {2, l.text(QStringLiteral("Expenses"), QStringLiteral("Matumizi")), formatTzs(s.todayExpensesTotal), std::nullopt,
-       QStringLiteral("payments"), sc.warningContainer, sc.warning, sc.onWarningContainer, muted, {}},
-      {3, l.text(QStringLiteral("Stock Value"), QStringLiteral("Thamani ya Stoki")), formatTzs(s.totalStockValue),
-       std::nullopt, QStringLiteral("inventory_2"), sc.infoContainer, sc.info, sc.onInfoContainer, muted, {}},
+      {0,
+       l.text(QStringLiteral("Today's Sales"), QStringLiteral("Kiasi cha Mauzo (Leo)")),
+       formatTzs(s.todaySalesTotal),
+       std::nullopt,
+       QStringLiteral("point_of_sale"),
+       c.primary,
+       c.onPrimary,
+       c.onPrimary,
+       withAlpha(c.onPrimary, 0.82),
+       {}},
+      {1,
+       l.text(QStringLiteral("Orders Today"), QStringLiteral("Oda za Leo")),
+       QString::number(s.todayOrderCount),
+       std::nullopt,
+       QStringLiteral("receipt_long"),
+       sc.infoContainer,
+       sc.info,
+       sc.onInfoContainer,
+       muted,
+       {}},
+      {2,
+       l.text(QStringLiteral("Expenses"), QStringLiteral("Matumizi")),
+       formatTzs(s.todayExpensesTotal),
+       std::nullopt,
+       QStringLiteral("payments"),
+       sc.warningContainer,
+       sc.warning,
+       sc.onWarningContainer,
+       muted,
+       {}},
+      {3,
+       l.text(QStringLiteral("Stock Value"), QStringLiteral("Thamani ya Stoki")),
+       formatTzs(s.totalStockValue),
+       std::nullopt,
+       QStringLiteral("inventory_2"),
+       sc.infoContainer,
+       sc.info,
+       sc.onInfoContainer,
+       muted,
+       {}},
   };
   for (int i = 0; i < 4; ++i) {
     statCards_[i]->setData(data[i]);
@@ -364,10 +401,9 @@ void HomeTab::renderQuickActions() {
   for (const auto& q : kQuickActions) {
     if (!allowed.contains(QLatin1String(q.key))) continue;
     const QString route = q.route();
-    auto* tile = new ActionTile(
-        {QLatin1String(q.icon), l.text(QLatin1String(q.english), QLatin1String(q.swahili)), accentOf(q.key, this),
-         [this, route] { push(route); }},
-        quickActions_);
+    auto* tile = new ActionTile({QLatin1String(q.icon), l.text(QLatin1String(q.english), QLatin1String(q.swahili)),
+                                 accentOf(q.key, this), [this, route] { push(route); }},
+                                quickActions_);
     tile->setObjectName(QStringLiteral("quickAction_") + QLatin1String(q.key));
     auto* box = new MotionBox(tile, quickActions_);
     box->enter(staggerIn(index, {0, 14}, 0.88));
@@ -422,12 +458,14 @@ void HomeTab::renderRecentOrders(const DashboardState& s) {
     col->setContentsMargins(0, 24, 0, 24);
     col->setSpacing(8);
     auto* icon = new QLabel(empty);
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("receipt_long"), 40, colors(this).outlineVariant, devicePixelRatioF()));
+    icon->setPixmap(
+        AppIcons::pixmap(QStringLiteral("receipt_long"), 40, colors(this).outlineVariant, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     auto* text = new QLabel(l.text(QStringLiteral("No orders yet"), QStringLiteral("Hakuna oda bado")), empty);
     text->setAlignment(Qt::AlignCenter);
     setTextTone(text, "muted");
-    auto* link = new QPushButton(l.text(QStringLiteral("Create your first sale"), QStringLiteral("Anza uuzaji wako wa kwanza")), empty);
+    auto* link = new QPushButton(
+        l.text(QStringLiteral("Create your first sale"), QStringLiteral("Anza uuzaji wako wa kwanza")), empty);
     link->setObjectName(QStringLiteral("createFirstSaleButton"));
     link->setAccessibleName(link->text());
     setVariant(link, Variant::text);
@@ -446,7 +484,8 @@ void HomeTab::renderRecentOrders(const DashboardState& s) {
   for (int i = 0; i < s.recentOrders.size(); ++i) {
     const SaleOrder& order = s.recentOrders[i];
     const QString route = Routes::saleOrder(order.id);
-    auto* row = new RecentOrderRow(order, l.isSwahili(), [this, route] { push(route); }, recentBody_);
+    auto* row = new RecentOrderRow(
+        order, l.isSwahili(), [this, route] { push(route); }, recentBody_);
     auto* box = new MotionBox(row, recentBody_);
     box->enter(staggerIn(int(i), {16, 8}, 1.0));
     body->addWidget(box);
@@ -491,7 +530,8 @@ void HomeTab::showEvent(QShowEvent* e) {
 void HomeTab::firstFrame() {
   detach(container_.read(dashboardProvider).loadDashboard(), QStringLiteral("dashboard load"));
   detach(container_.read(notificationProvider).load(), QStringLiteral("notifications load"));
-  if (isOwnerRole()) detach(container_.read(setupChecklistProvider).loadStatus(), QStringLiteral("setup checklist load"));
+  if (isOwnerRole())
+    detach(container_.read(setupChecklistProvider).loadStatus(), QStringLiteral("setup checklist load"));
 }
 
 bool HomeTab::eventFilter(QObject* watched, QEvent* event) {

@@ -24,7 +24,8 @@ void NotificationBell::setUnread(int unread) {
 
 void NotificationBell::changeEvent(QEvent* e) {
   QToolButton::changeEvent(e);
-  if (e->type() == QEvent::PaletteChange) setIcon(AppIcons::icon(QStringLiteral("notifications"), colors(this).onSurface));
+  if (e->type() == QEvent::PaletteChange)
+    setIcon(AppIcons::icon(QStringLiteral("notifications"), colors(this).onSurface));
 }
 
 void NotificationBell::paintEvent(QPaintEvent* e) {

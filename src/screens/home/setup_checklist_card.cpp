@@ -125,7 +125,8 @@ class StatusIcon : public QWidget {
       p.setPen(Qt::NoPen);
       p.setBrush(semanticColors(this).success);
       p.drawEllipse(QRectF(rect()));
-      p.drawPixmap(3, 3, AppIcons::pixmap(QStringLiteral("check"), 14, semanticColors(this).onSuccess, devicePixelRatioF()));
+      p.drawPixmap(3, 3,
+                   AppIcons::pixmap(QStringLiteral("check"), 14, semanticColors(this).onSuccess, devicePixelRatioF()));
     } else {
       p.setPen(QPen(colors(this).outlineVariant, 1.5));
       p.setBrush(Qt::NoBrush);
@@ -148,8 +149,8 @@ class Divider : public QWidget {
 // One step: a full-width row that runs the step's action when clicked.
 class ChecklistTile : public QWidget {
  public:
-  ChecklistTile(const ChecklistItem& item, bool aiEnabled, std::function<void()> onTap,
-                std::function<void()> onSuggest, QWidget* parent)
+  ChecklistTile(const ChecklistItem& item, bool aiEnabled, std::function<void()> onTap, std::function<void()> onSuggest,
+                QWidget* parent)
       : QWidget(parent), onTap_(std::move(onTap)) {
     setObjectName(QStringLiteral("checklistTile_") + item.key);
     setCursor(Qt::PointingHandCursor);
@@ -180,7 +181,8 @@ class ChecklistTile : public QWidget {
       auto* suggest = new QPushButton(this);
       suggest->setObjectName(QStringLiteral("checklistAiButton"));
       suggest->setCursor(Qt::PointingHandCursor);
-      const QString text = AppLocalizations::of(parent).text(QStringLiteral("Suggest with AI"), QStringLiteral("Pendekeza kwa AI"));
+      const QString text =
+          AppLocalizations::of(parent).text(QStringLiteral("Suggest with AI"), QStringLiteral("Pendekeza kwa AI"));
       suggest->setText(text);
       suggest->setAccessibleName(text);
       const auto& c = colors(parent);
@@ -284,9 +286,10 @@ void SetupChecklistCard::render() {
   header->addWidget(new HeaderIcon(complete, body), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* title = new QLabel(complete ? l10n.text(QStringLiteral("Setup complete"), QStringLiteral("Usanidi umekamilika"))
-                                    : l10n.text(QStringLiteral("Set up your business"), QStringLiteral("Sanidi biashara yako")),
-                           body);
+  auto* title =
+      new QLabel(complete ? l10n.text(QStringLiteral("Setup complete"), QStringLiteral("Usanidi umekamilika"))
+                          : l10n.text(QStringLiteral("Set up your business"), QStringLiteral("Sanidi biashara yako")),
+                 body);
   title->setObjectName(QStringLiteral("setupChecklistTitle"));
   title->setTextFormat(Qt::PlainText);
   setTextStyle(title, "titleMedium");

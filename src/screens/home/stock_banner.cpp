@@ -28,7 +28,8 @@ StockBanner::StockBanner(Kind kind, std::function<void()> onTap, QWidget* parent
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 12, 14, 12);
   row->setSpacing(12);
-  icon_ = new AppIcon(kind == Kind::lowStock ? QStringLiteral("warning_amber") : QStringLiteral("event_busy"), 22, this);
+  icon_ =
+      new AppIcon(kind == Kind::lowStock ? QStringLiteral("warning_amber") : QStringLiteral("event_busy"), 22, this);
   label_ = new QLabel(this);
   label_->setWordWrap(true);
   label_->setTextFormat(Qt::PlainText);
@@ -65,7 +66,8 @@ void StockBanner::restyle() {
 
 void StockBanner::paintEvent(QPaintEvent*) {
   const QColor accent = kind_ == Kind::lowStock ? semanticColors(this).warning : colors(this).error;
-  const QColor fill = kind_ == Kind::lowStock ? semanticColors(this).warningContainer : withAlpha(colors(this).error, 0.08);
+  const QColor fill =
+      kind_ == Kind::lowStock ? semanticColors(this).warningContainer : withAlpha(colors(this).error, 0.08);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(withAlpha(accent, hasFocus() ? 0.8 : 0.3), 1));

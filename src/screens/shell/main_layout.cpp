@@ -42,11 +42,16 @@ QWidget* wrapInConflictResolver(ProviderContainer& container, QWidget* mainLayou
 
 QWidget* buildTab(MainTab tab, ProviderContainer& container) {
   switch (tab) {
-    case MainTab::home: return buildHomeTab(container);
-    case MainTab::sales: return buildSalesTab(container);
-    case MainTab::catalog: return buildCatalogTab(container);
-    case MainTab::expenses: return buildExpensesTab(container);
-    case MainTab::more: return buildMoreTab(container);
+    case MainTab::home:
+      return buildHomeTab(container);
+    case MainTab::sales:
+      return buildSalesTab(container);
+    case MainTab::catalog:
+      return buildCatalogTab(container);
+    case MainTab::expenses:
+      return buildExpensesTab(container);
+    case MainTab::more:
+      return buildMoreTab(container);
   }
   return nullptr;
 }
@@ -59,11 +64,16 @@ struct TabLook {
 
 TabLook lookOf(MainTab tab) {
   switch (tab) {
-    case MainTab::home: return {"Home", "Nyumbani", "home"};
-    case MainTab::sales: return {"Sales", "Mauzo", "point_of_sale"};
-    case MainTab::catalog: return {"Catalog", "Katalogi", "inventory_2"};
-    case MainTab::expenses: return {"Expenses", "Matumizi", "receipt_long"};
-    case MainTab::more: return {"More", "Zaidi", "grid_view"};
+    case MainTab::home:
+      return {"Home", "Nyumbani", "home"};
+    case MainTab::sales:
+      return {"Sales", "Mauzo", "point_of_sale"};
+    case MainTab::catalog:
+      return {"Catalog", "Katalogi", "inventory_2"};
+    case MainTab::expenses:
+      return {"Expenses", "Matumizi", "receipt_long"};
+    case MainTab::more:
+      return {"More", "Zaidi", "grid_view"};
   }
   return {"", "", "home"};
 }
@@ -128,7 +138,8 @@ QList<FloatingNavDestination> MainLayout::destinations() const {
   for (MainTab tab : tabs_) {
     const TabLook look = lookOf(tab);
     const QString icon = QString::fromLatin1(look.icon);
-    list << FloatingNavDestination{icon, icon, l10n.text(QString::fromUtf8(look.english), QString::fromUtf8(look.swahili))};
+    list << FloatingNavDestination{icon, icon,
+                                   l10n.text(QString::fromUtf8(look.english), QString::fromUtf8(look.swahili))};
   }
   return list;
 }

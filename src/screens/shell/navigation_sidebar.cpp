@@ -340,9 +340,7 @@ void NavigationSidebar::setModel(Model model) {
   }
 }
 
-bool NavigationSidebar::offersBranchSwitch() const {
-  return bool(model_.onBranchSwitch) && model_.branches.size() > 1;
-}
+bool NavigationSidebar::offersBranchSwitch() const { return bool(model_.onBranchSwitch) && model_.branches.size() > 1; }
 
 void NavigationSidebar::rebuildItems() {
   for (SidebarItem* item : items_) item->deleteLater();

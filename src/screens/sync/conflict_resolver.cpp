@@ -42,9 +42,7 @@ QCoro::Task<void> ConflictResolver::showNext() {
     const qint64 id = event.id;
     auto* sheet = new ConflictSheet(
         event,
-        [container, id] {
-          detach(ConflictChoices::keepMyVersion(container, id), QStringLiteral("keep my version"));
-        },
+        [container, id] { detach(ConflictChoices::keepMyVersion(container, id), QStringLiteral("keep my version")); },
         [container, id] {
           detach(ConflictChoices::useServerVersion(container, id), QStringLiteral("use server version"));
         });

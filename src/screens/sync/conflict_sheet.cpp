@@ -60,8 +60,9 @@ ConflictSheet::ConflictSheet(ConflictEvent event, Action keepMine, Action useSer
   message->setFont(AppTextStyle{13, 400, 0, 1.4}.font());
   message->setLineHeight(1.4);
 
-  auto* keep = new ConflictOptionTile(QStringLiteral("phone_android"), QStringLiteral("Keep my version"),
-                                      QStringLiteral("Use the changes made on this device"), &SyncColors::primary, this);
+  auto* keep =
+      new ConflictOptionTile(QStringLiteral("phone_android"), QStringLiteral("Keep my version"),
+                             QStringLiteral("Use the changes made on this device"), &SyncColors::primary, this);
   keep->setObjectName(QStringLiteral("conflictKeepMine"));
   auto* server = new ConflictOptionTile(QStringLiteral("cloud_download"), QStringLiteral("Use server version"),
                                         QStringLiteral("Discard local changes and use the latest from server"),

@@ -31,8 +31,8 @@ SyncErrorCard::SyncErrorCard(SyncQueueData row, QWidget* parent) : QWidget(paren
   const bool conflict = isConflict();
   const bool post = row_.httpMethod == QLatin1String("POST");
 
-  auto* badge = conflict ? new TintBadge(QStringLiteral("CONFLICT"), &SyncColors::warning, &SyncColors::warningContainer,
-                                         1.0, this)
+  auto* badge = conflict ? new TintBadge(QStringLiteral("CONFLICT"), &SyncColors::warning,
+                                         &SyncColors::warningContainer, 1.0, this)
                          : new TintBadge(row_.httpMethod, post ? &SyncColors::info : &SyncColors::warning,
                                          post ? &SyncColors::info : &SyncColors::warning, 0.10, this);
   badge->setObjectName(QStringLiteral("syncErrorBadge"));

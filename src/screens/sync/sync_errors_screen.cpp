@@ -82,8 +82,8 @@ QLabel* centredLabel(const QString& text, const AppTextStyle& style, QWidget* pa
 QWidget* emptyState(QWidget* parent) {
   auto* page = new QWidget(parent);
   page->setObjectName(QStringLiteral("syncErrorsEmpty"));
-  auto* icon = new IconTile(QStringLiteral("check_circle"), 48, 48, &SyncColors::success, &SyncColors::success, 0.0, 0,
-                            page);
+  auto* icon =
+      new IconTile(QStringLiteral("check_circle"), 48, 48, &SyncColors::success, &SyncColors::success, 0.0, 0, page);
   auto* title = centredLabel(QStringLiteral("No sync errors"), AppTextStyle{16, 600, 0, 1.4}, page);
   title->setObjectName(QStringLiteral("syncErrorsEmptyTitle"));
   auto* detail =
@@ -231,8 +231,7 @@ void SyncErrorsScreen::render(std::vector<SyncQueueData> rows) {
   for (const SyncQueueData& row : rows_) {
     auto* card = new SyncErrorCard(row, listBody_);
     const qint64 id = row.id;
-    connect(card, &SyncErrorCard::retryPressed, this,
-            [this, id] { detach(retryItem(id), QStringLiteral("retry")); });
+    connect(card, &SyncErrorCard::retryPressed, this, [this, id] { detach(retryItem(id), QStringLiteral("retry")); });
     connect(card, &SyncErrorCard::discardPressed, this,
             [this, row] { detach(discardItem(row), QStringLiteral("discard")); });
     connect(card, &SyncErrorCard::resolvePressed, this,
@@ -267,12 +266,12 @@ QCoro::Task<void> SyncErrorsScreen::retryAll(std::vector<qint64> ids) {
 
 QCoro::Task<void> SyncErrorsScreen::discardItem(SyncQueueData row) {
   ProviderContainer* c = &container_;
-  ConfirmationSheetOptions options{
-      .title = QStringLiteral("Discard change?"),
-      .message = QStringLiteral("This will permanently discard the failed ") + SyncErrorCard::entityLabel(row.entityType) +
-                 QStringLiteral(". This action cannot be undone."),
-      .confirmLabel = QStringLiteral("Discard"),
-      .isDestructive = true};
+  ConfirmationSheetOptions options{.title = QStringLiteral("Discard change?"),
+                                   .message = QStringLiteral("This will permanently discard the failed ") +
+                                              SyncErrorCard::entityLabel(row.entityType) +
+                                              QStringLiteral(". This action cannot be undone."),
+                                   .confirmLabel = QStringLiteral("Discard"),
+                                   .isDestructive = true};
   auto ask = ConfirmationSheet::show(this, std::move(options));
   const bool confirmed = co_await std::move(ask);
   if (!confirmed) co_return;
@@ -286,12 +285,8 @@ QCoro::Task<void> SyncErrorsScreen::resolveConflict(SyncQueueData row) {
   const qint64 id = row.id;
   auto* sheet = new ConflictSheet(
       ConflictEvent{row.id, row.entityType},
-      [c, id] {
-        detach(ConflictChoices::keepMyVersion(c, id), QStringLiteral("keep my version"));
-      },
-      [c, id] {
-        detach(ConflictChoices::useServerVersion(c, id), QStringLiteral("use server version"));
-      });
+      [c, id] { detach(ConflictChoices::keepMyVersion(c, id), QStringLiteral("keep my version")); },
+      [c, id] { detach(ConflictChoices::useServerVersion(c, id), QStringLiteral("use server version")); });
   auto closed = ConflictSheet::open(this, sheet);
   co_await std::move(closed);
 }

@@ -13,10 +13,19 @@ class TextPanel : public QWidget {
  public:
   TextPanel(QString text, ThemeColor foreground, ThemeColor background, QWidget* parent = nullptr);
 
-  void setMaxLines(int lines) { maxLines_ = lines; updateGeometry(); }  // 0: no limit
-  void setPadding(int padding) { padding_ = padding; updateGeometry(); }
+  void setMaxLines(int lines) {
+    maxLines_ = lines;
+    updateGeometry();
+  }  // 0: no limit
+  void setPadding(int padding) {
+    padding_ = padding;
+    updateGeometry();
+  }
   void setCornerRadius(int radius) { radius_ = radius; }
-  void setLineHeight(qreal factor) { lineHeight_ = factor; updateGeometry(); }
+  void setLineHeight(qreal factor) {
+    lineHeight_ = factor;
+    updateGeometry();
+  }
 
   QString text() const { return text_; }
   // The lines drawn at `width` (the last one elided when clamped).

@@ -40,8 +40,10 @@ class RoundIconButton : public QAbstractButton {
     QColor glyphColor;
     if (look_ == Look::fab) {
       QColor fill = c.primary;
-      if (isDown()) fill = fill.darker(115);
-      else if (underMouse()) fill = fill.lighter(108);
+      if (isDown())
+        fill = fill.darker(115);
+      else if (underMouse())
+        fill = fill.lighter(108);
       p.setPen(showsFocus(this) ? QPen(c.onSurface, 2) : Qt::NoPen);
       p.setBrush(fill);
       glyphColor = c.onPrimary;
@@ -86,8 +88,7 @@ TutorialFab::TutorialFab(ProviderContainer& container, ValueNotifier<QString>& v
 
   connect(button_, &QAbstractButton::clicked, this, &TutorialFab::openVideos);
   connect(badge_, &QAbstractButton::clicked, this, [this] {
-    detach(container_.read(tutorialButtonVisibleProvider).hide(),
-                                     QStringLiteral("how-to button badge"));
+    detach(container_.read(tutorialButtonVisibleProvider).hide(), QStringLiteral("how-to button badge"));
   });
 
   relabelOnLanguageChange(this, [this](const AppLocalizations& l10n) {
@@ -123,6 +124,5 @@ void TutorialFab::refresh() {
 }
 
 void TutorialFab::openVideos() {
-  detach(TutorialVideosSheet::show(this, container_, visibleTabName_.value()),
-                                   QStringLiteral("how-to videos sheet"));
+  detach(TutorialVideosSheet::show(this, container_, visibleTabName_.value()), QStringLiteral("how-to videos sheet"));
 }

@@ -38,7 +38,9 @@ class ClampedText : public QWidget {
   }
 
   bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return static_cast<int>(lines(width).size()) * fontMetrics().height(); }
+  int heightForWidth(int width) const override {
+    return static_cast<int>(lines(width).size()) * fontMetrics().height();
+  }
   QSize sizeHint() const override { return {200, heightForWidth(200)}; }
   QSize minimumSizeHint() const override { return {40, fontMetrics().height()}; }
 
@@ -233,16 +235,18 @@ void TutorialVideosSheet::render() {
     spinner->setFixedSize(120, 4);
     contentLayout_->addWidget(spinner, 0, Qt::AlignHCenter);
   } else if (videos.hasError()) {
-    contentLayout_->addWidget(
-        emptyState(l10n.text(QStringLiteral("Couldn't load this video. Check your connection and try again."),
-                             QStringLiteral("Imeshindwa kupakia video hii. Angalia muunganisho wako kisha ujaribu tena.")),
-                   content_));
+    contentLayout_->addWidget(emptyState(
+        l10n.text(QStringLiteral("Couldn't load this video. Check your connection and try again."),
+                  QStringLiteral("Imeshindwa kupakia video hii. Angalia muunganisho wako kisha ujaribu tena.")),
+        content_));
   } else if (!videos.value || videos.value->isEmpty()) {
-    contentLayout_->addWidget(emptyState(l10n.text(QStringLiteral("No videos available yet. Check back soon."),
-                                                   QStringLiteral("Hakuna video bado. Tafadhali angalia tena baadaye.")),
-                                         content_));
+    contentLayout_->addWidget(
+        emptyState(l10n.text(QStringLiteral("No videos available yet. Check back soon."),
+                             QStringLiteral("Hakuna video bado. Tafadhali angalia tena baadaye.")),
+                   content_));
   } else {
-    for (const TutorialVideo& video : *videos.value) contentLayout_->addWidget(new VideoTile(container_, video, content_));
+    for (const TutorialVideo& video : *videos.value)
+      contentLayout_->addWidget(new VideoTile(container_, video, content_));
   }
   updateGeometry();
 }

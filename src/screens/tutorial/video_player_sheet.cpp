@@ -21,8 +21,10 @@ bool VideoPlayerSheet::isPlayableAddress(const QString& address) {
 QCoro::Task<> VideoPlayerSheet::show(ProviderContainer& container, TutorialVideo video) {
   if (!isPlayableAddress(video.videoUrl)) {
     // The address itself may carry anything; the scheme is enough to tell why it was refused.
-    qCWarning(videoLog).noquote() << QStringLiteral("Refused to open the video \"%1\": not an absolute http(s) address with a host (scheme \"%2\")")
-                                         .arg(video.title, QUrl(video.videoUrl).scheme());
+    qCWarning(videoLog).noquote()
+        << QStringLiteral(
+               "Refused to open the video \"%1\": not an absolute http(s) address with a host (scheme \"%2\")")
+               .arg(video.title, QUrl(video.videoUrl).scheme());
     co_return;
   }
   try {

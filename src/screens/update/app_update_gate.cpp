@@ -40,9 +40,11 @@ void AppUpdateGate::onStateChanged() {
       screen_->deleteLater();
     }
     screen_ = new RequiredUpgradeScreen(*state, this);
-    connect(screen_, &RequiredUpgradeScreen::updateRequested, this,
-            [this] { if (screen_) notifier_.openStore(screen_->policy()); });
-    connect(screen_, &RequiredUpgradeScreen::retryRequested, this, [this] { detach(retry(), QStringLiteral("release check retry")); });
+    connect(screen_, &RequiredUpgradeScreen::updateRequested, this, [this] {
+      if (screen_) notifier_.openStore(screen_->policy());
+    });
+    connect(screen_, &RequiredUpgradeScreen::retryRequested, this,
+            [this] { detach(retry(), QStringLiteral("release check retry")); });
     stack_->addWidget(screen_);
     stack_->setCurrentWidget(screen_);
     screen_->setFocus();
@@ -56,7 +58,9 @@ void AppUpdateGate::onStateChanged() {
   if (child_) stack_->setCurrentWidget(child_);
   if (state && state->status == AppUpdateStatus::optional) {
     // After the current event, so the sheet opens over the page that is about to show.
-    QTimer::singleShot(0, this, [this, policy = *state] { detach(maybeShowOptional(policy), QStringLiteral("optional update offer")); });
+    QTimer::singleShot(0, this, [this, policy = *state] {
+      detach(maybeShowOptional(policy), QStringLiteral("optional update offer"));
+    });
   }
 }
 
@@ -115,6 +119,7 @@ QCoro::Task<> continueAfterLiftedBlock(ProviderContainer* container) {
 QWidget* makeAppUpdateGate(ProviderContainer& container, QWidget* child) {
   auto* gate = new AppUpdateGate(container, child);
   ProviderContainer* c = &container;
-  QObject::connect(gate, &AppUpdateGate::blockLiftedByRetry, gate, [c] { detach(continueAfterLiftedBlock(c), QStringLiteral("start after update check")); });
+  QObject::connect(gate, &AppUpdateGate::blockLiftedByRetry, gate,
+                   [c] { detach(continueAfterLiftedBlock(c), QStringLiteral("start after update check")); });
   return gate;
 }

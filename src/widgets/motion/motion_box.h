@@ -16,9 +16,9 @@ class MotionBox : public QWidget {
   Q_OBJECT
  public:
   struct Move {
-    double opacity = 0.0;       // opacity at the hidden end
-    QPointF offset;             // offset at the hidden end (14 down: {0, 14})
-    double scale = 1.0;         // scale about the centre at the hidden end
+    double opacity = 0.0;  // opacity at the hidden end
+    QPointF offset;        // offset at the hidden end (14 down: {0, 14})
+    double scale = 1.0;    // scale about the centre at the hidden end
     std::chrono::milliseconds duration{250};
     std::chrono::milliseconds delay{0};
     QEasingCurve::Type curve = QEasingCurve::OutCubic;
