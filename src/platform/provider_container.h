@@ -76,6 +76,16 @@ class ProviderContainer {
     return *raw;
   }
 
+  // The instance as shared ownership, for collaborators that keep it beside other owners (a
+  // store every service copy shares). Still owned by the container for its whole life.
+  template <class T>
+  std::shared_ptr<T> readShared(const Provider<T>& provider) {
+    read(provider);
+    for (const Created& created : order_)
+      if (created.key == &provider) return std::static_pointer_cast<T>(created.instance);
+    throw std::logic_error(std::string("provider not created: ") + provider.name);
+  }
+
   template <class T, class Arg>
   T& read(const FamilyProvider<T, Arg>& family, const Arg& arg) {
     const void* familyKey = &family;

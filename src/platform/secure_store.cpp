@@ -4,12 +4,7 @@
 #include <QPointer>
 #include <qt6keychain/keychain.h>
 
-#include <mutex>
-
 namespace {
-
-std::mutex sharedMutex;
-std::shared_ptr<SecureStore> sharedStore;
 
 struct DeleteLater {
   void operator()(QObject* object) const {
@@ -41,17 +36,6 @@ QCoro::Task<> run(QKeychain::Job* job) {
 }
 
 }  // namespace
-
-std::shared_ptr<SecureStore> SecureStore::shared() {
-  std::lock_guard lock(sharedMutex);
-  if (!sharedStore) sharedStore = std::make_shared<KeychainSecureStore>();
-  return sharedStore;
-}
-
-void SecureStore::installShared(std::shared_ptr<SecureStore> store) {
-  std::lock_guard lock(sharedMutex);
-  sharedStore = std::move(store);
-}
 
 KeychainSecureStore::KeychainSecureStore(QString service) : service_(std::move(service)) {}
 

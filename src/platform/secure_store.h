@@ -8,6 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/provider_container.h"
+
 // A failure of the operating system's secure store. Its text names the operation and key,
 // never the value.
 class SecureStoreError : public std::runtime_error {
@@ -25,11 +27,6 @@ class SecureStore {
   virtual QCoro::Task<> write(QString key, QString value) = 0;
   // Removing an absent key is not an error.
   virtual QCoro::Task<> remove(QString key) = 0;
-
-  // The store every part of the application shares (the system keychain unless replaced).
-  static std::shared_ptr<SecureStore> shared();
-  // Replaces the shared store (tests use an in-memory one); nullptr goes back to the keychain.
-  static void installShared(std::shared_ptr<SecureStore> store);
 };
 
 // The system keychain (Secret Service, Windows Credential Manager, macOS Keychain) under the
@@ -61,3 +58,8 @@ class InMemorySecureStore : public SecureStore {
  private:
   QMap<QString, QString> values_;
 };
+
+// The store every part of a container reads and writes: the system keychain; tests and previews
+// override it with an in-memory one.
+inline const Provider<SecureStore> secureStoreProvider{
+    "secureStoreProvider", [](ProviderContainer&) -> std::shared_ptr<SecureStore> { return std::make_shared<KeychainSecureStore>(); }};

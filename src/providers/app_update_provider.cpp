@@ -3,6 +3,7 @@
 #include <QCoroSignal>
 #include <QDesktopServices>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSettings>
 
 #include <exception>
@@ -122,6 +123,17 @@ AppUpdateNotifier::AppUpdateNotifier(ApiClient& api, AppVersionInfo version, Url
     : StateNotifier(std::nullopt, parent), api_(api), version_(std::move(version)), launcher_(std::move(launcher)) {}
 
 AppUpdateNotifier::~AppUpdateNotifier() = default;
+
+QCoro::Task<bool> AppUpdateNotifier::checkRequired() {
+  QPointer self(this);
+  try {
+    auto checking = check();
+    co_await std::move(checking);
+  } catch (const std::exception& e) {
+    syncLog(QStringLiteral("Release check failed"), QString::fromUtf8(e.what()));
+  }
+  co_return self && isRequired();
+}
 
 QCoro::Task<std::optional<AppUpdatePolicy>> AppUpdateNotifier::check() {
   // Held by value: the flight must outlive this notifier's reference to it.

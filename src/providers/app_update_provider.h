@@ -58,6 +58,9 @@ class AppUpdateNotifier : public StateNotifier<std::optional<AppUpdatePolicy>> {
   // installed build is below its minimum, and otherwise lifts a block the state held.
   QCoro::Task<std::optional<AppUpdatePolicy>> check();
   bool isCheckRunning() const { return inFlight_ != nullptr; }
+  // Runs (or joins) a check and answers whether the policy now requires an update. Never
+  // fails: a failed check is logged and answered from the state it left.
+  QCoro::Task<bool> checkRequired();
 
   bool isRequired() const;
   // True for an optional policy whose latest build the user has not put off.

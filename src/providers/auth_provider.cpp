@@ -1,5 +1,7 @@
 #include "providers/auth_provider.h"
 
+#include "platform/detach.h"
+
 #include <QPointer>
 #include <QSettings>
 #include <QVariant>
@@ -145,7 +147,7 @@ QCoro::Task<> AuthNotifier::checkAuthStatus() {
 
 void AuthNotifier::commitLogin(const LoginResponse& response) {
   applyLoginResponse(response);
-  [[maybe_unused]] auto task = claimAfterRegistration(response);
+  detach(claimAfterRegistration(response), QStringLiteral("claim after registration"));
 }
 
 QCoro::Task<> AuthNotifier::claimAfterRegistration(LoginResponse response) {
@@ -213,10 +215,8 @@ QCoro::Task<bool> AuthNotifier::switchBranch(QString branchId) {
     }
     apply({.isLoading = false, .activeBranch = result.branch});
     CrashReportingConfig::setUser(state().user, state().tenant);
-    if (forcedSync_) {
-      auto sync = forcedSync_();
-      co_await std::move(sync);
-    }
+    auto sync = container_.read(syncEngineProvider).flush(true);
+    co_await std::move(sync);
     co_return true;
   } catch (...) {
     apply({.isLoading = false, .errorMessage = ApiError::message(std::current_exception())});

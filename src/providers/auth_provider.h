@@ -77,16 +77,14 @@ class AuthNotifier : public StateNotifier<AuthState> {
   // Wipes local data, preferences (the theme mode stays) and the secure store. Always ends the
   // session; a step that failed leaves its text in the state's error.
   QCoro::Task<> logout();
-  // Owners only. Refused while queued writes still need the server.
+  // Owners only. Refused while queued writes still need the server. Answers after the forced
+  // sync pass that fills the wiped tables with the new branch's data.
   QCoro::Task<bool> switchBranch(QString branchId);
   QCoro::Task<> applyTenant(Tenant tenant);
   QCoro::Task<> refreshUserProfile();
   QCoro::Task<> updateBranches(QList<Branch> branches);
   QCoro::Task<> setMustChangePasswordFalse();
   void clearError();
-
-  // The forced sync pass that follows a branch switch, awaited (the sync engine's flush).
-  void setForcedSync(std::function<QCoro::Task<void>()> forcedSync) { forcedSync_ = std::move(forcedSync); }
 
  private:
   void apply(AuthState::Changes changes) { setState(state().copyWith(std::move(changes))); }
@@ -100,13 +98,9 @@ class AuthNotifier : public StateNotifier<AuthState> {
   AuthService& service_;
   ProviderContainer& container_;
   SecureStorageService storage_;
-  std::function<QCoro::Task<void>()> forcedSync_;
 };
 
 inline const Provider<AuthNotifier> authProvider{
     "authProvider", [](ProviderContainer& c) {
-      auto notifier = std::make_shared<AuthNotifier>(c.read(authServiceProvider), c, c.read(secureStorageProvider));
-      ProviderContainer* container = &c;
-      notifier->setForcedSync([container] { return container->read(syncEngineProvider).flush(true); });
-      return notifier;
+      return std::make_shared<AuthNotifier>(c.read(authServiceProvider), c, c.read(secureStorageProvider));
     }};

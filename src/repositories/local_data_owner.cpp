@@ -63,8 +63,7 @@ QCoro::Task<> LocalDataOwner::record(DataOwnerIds ids) {
   co_await db_.run(std::move(job));
 }
 
-QCoro::Task<StoredAccount> LocalDataOwner::storedAccount() {
-  const SecureStorageService store;
+QCoro::Task<StoredAccount> LocalDataOwner::storedAccount(SecureStorageService store) {
   StoredAccount account;
   const std::optional<QString> token = co_await store.getAccessToken();
   account.hasToken = token && !token->isEmpty();

@@ -19,6 +19,7 @@
 #include <optional>
 
 class AppDatabase;
+class SecureStorageService;
 
 struct DataOwnerIds {
   QString tenantId;
@@ -48,7 +49,7 @@ class LocalDataOwner {
   // Records the owner without looking at the data (after a wipe of the account's own making).
   QCoro::Task<> record(DataOwnerIds ids);
 
-  static QCoro::Task<StoredAccount> storedAccount();
+  static QCoro::Task<StoredAccount> storedAccount(SecureStorageService store);
   // Whether `account` may use the local data: it is their recorded owner, or the data has no
   // owner and the account has no ids (a session that names nobody cannot claim anyone's data).
   QCoro::Task<bool> mayUse(DataOwnerIds account);

@@ -1,5 +1,7 @@
 #include "router/app_router.h"
 
+#include "platform/detach.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -42,7 +44,18 @@ AppRouter::~AppRouter() {
   if (navigator_ && !navigator_->parent()) delete navigator_;
 }
 
-void AppRouter::start() { go(config_.initialLocation); }
+void AppRouter::start() { goDetached(config_.initialLocation); }
+
+void AppRouter::goDetached(QString location) {
+  const QString where = QStringLiteral("go to %1").arg(location);
+  detach([](QCoro::Task<bool> going) -> QCoro::Task<> { co_await std::move(going); }(go(std::move(location))), where);
+}
+
+void AppRouter::pushDetached(QString location) {
+  const QString where = QStringLiteral("push %1").arg(location);
+  detach([](QCoro::Task<std::any> pushing) -> QCoro::Task<> { co_await std::move(pushing); }(push(std::move(location))),
+         where);
+}
 
 const RouteState* AppRouter::currentState() const {
   if (!navigator_ || !navigator_->top()) return nullptr;

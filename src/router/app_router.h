@@ -60,6 +60,10 @@ class AppRouter : public QObject {
   // Opens the page for `location` over the current one and completes with the value it is
   // popped with: empty when popped without a value, removed by a go, or overtaken.
   QCoro::Task<std::any> push(QString location, std::any extra = {});
+  // The same for a caller that does not wait (a tap, a finished flow): started through
+  // `detach`, so a page that fails to build is logged and reported, never lost.
+  void goDetached(QString location);
+  void pushDetached(QString location);
   bool canPop() const;
   // Closes the top page with `value` for its push; does nothing on the last page.
   void pop(std::any value = {});

@@ -26,7 +26,7 @@
 #include "widgets/adaptive_card.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_toast.h"
-#include "services/shell_services.h"
+#include "providers/password_recovery_provider.h"
 #include "utils/staff_id.h"
 #include "utils/tanzania_phone.h"
 #include "platform/detach.h"
@@ -259,9 +259,12 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
           [this] { detach(requestOtp(QPointer<ForgotPasswordScreen>(this)), QStringLiteral("send reset code")); });
   connect(resetButton_, &QPushButton::clicked, this,
           [this] { detach(resetPassword(QPointer<ForgotPasswordScreen>(this)), QStringLiteral("reset password")); });
-  connect(backToSignIn_, &QPushButton::clicked, this, [this] { container_.read(routerProvider).go(Routes::login()); });
+  connect(backToSignIn_, &QPushButton::clicked, this, [this] { container_.read(routerProvider).goDetached(Routes::login()); });
   connect(resend_, &QPushButton::clicked, this, [this] { showStep(false); });
 
+  auto& recovery = container_.read(passwordRecoveryProvider);
+  watchNotifier(recovery, this, [this, &recovery] { setBusy(recovery.state().isBusy); });
+  setBusy(recovery.state().isBusy);
   relabelOnLanguageChange(this, [this](const AppLocalizations& l) { relabel(l); });
   setMode(IdentifierMode::phone);
   showStep(false);
@@ -346,7 +349,7 @@ void ForgotPasswordScreen::goBack() {
   if (router.canPop())
     router.pop();
   else
-    router.go(Routes::login());
+    router.goDetached(Routes::login());
 }
 
 bool ForgotPasswordScreen::validateStep1() {
@@ -412,18 +415,11 @@ QCoro::Task<> ForgotPasswordScreen::requestOtp(QPointer<ForgotPasswordScreen> se
       break;
   }
   if (!identifier || identifier->isEmpty()) co_return;
-  self->setBusy(true);
-  auto& services = self->container_.read(shellServicesProvider);
-  std::optional<QString> failure;
-  try {
-    co_await services.forgotPassword(*identifier);
-  } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
-  }
+  auto& recovery = self->container_.read(passwordRecoveryProvider);
+  const bool sent = co_await recovery.requestCode(*identifier);
   if (!self) co_return;
-  self->setBusy(false);
-  if (failure) {
-    showAppToast(self, *failure, true);
+  if (!sent) {
+    if (recovery.state().errorMessage) showAppToast(self, *recovery.state().errorMessage, true);
     co_return;
   }
   self->sentTo_ = *identifier;
@@ -432,27 +428,20 @@ QCoro::Task<> ForgotPasswordScreen::requestOtp(QPointer<ForgotPasswordScreen> se
 
 QCoro::Task<> ForgotPasswordScreen::resetPassword(QPointer<ForgotPasswordScreen> self) {
   if (!self || self->busy_ || !self->validateStep2()) co_return;
-  self->setBusy(true);
-  auto& services = self->container_.read(shellServicesProvider);
+  auto& recovery = self->container_.read(passwordRecoveryProvider);
   ProviderContainer* container = &self->container_;
-  std::optional<QString> failure;
-  try {
-    co_await services.resetPassword(self->sentTo_, self->code_->text().trimmed(), self->newPassword_->text(),
-                                    self->confirm_->text());
-  } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
-  }
+  const bool reset =
+      co_await recovery.resetPassword(self->code_->text().trimmed(), self->newPassword_->text(), self->confirm_->text());
   if (!self) co_return;
-  if (failure) {
-    self->setBusy(false);
-    showAppToast(self, *failure, true);
+  if (!reset) {
+    if (recovery.state().errorMessage) showAppToast(self, *recovery.state().errorMessage, true);
     co_return;
   }
   const auto& l = AppLocalizations::of(self);
   showAppToast(self->window(),
                l.text("Password reset successfully. Please sign in.", "Nenosiri limewekwa upya. Tafadhali ingia."),
                false);
-  container->read(routerProvider).go(Routes::login());
+  container->read(routerProvider).goDetached(Routes::login());
 }
 
 QString ForgotPasswordScreen::maskPhone(const QString& text) {

@@ -226,9 +226,9 @@ void LoginSheet::leaveTo(const QString& location, bool push) {
   auto& router = container_.read(routerProvider);
   if (!embedded_) closeAppBottomSheet(this);
   if (push)
-    router.push(location);
+    router.pushDetached(location);
   else
-    router.go(location);
+    router.goDetached(location);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -331,7 +331,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
 
   connect(primary, &QPushButton::clicked, this, [this] { detach(openLoginSheet(), QStringLiteral("sign-in sheet")); });
   connect(secondary, &QPushButton::clicked, this,
-          [this] { container_.read(routerProvider).push(Routes::registerBusiness()); });
+          [this] { container_.read(routerProvider).pushDetached(Routes::registerBusiness()); });
 
   relabelOnLanguageChange(this, [=, this](const AppLocalizations& l) {
     headline->setText(QStringLiteral("<span style=\"color:white\">%1</span><br><span style=\"color:%2\">%3</span>")

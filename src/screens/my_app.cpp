@@ -8,7 +8,9 @@
 #include "router/router_provider.h"
 #include "router/routes.h"
 #include "services/connectivity_service.h"
-#include "services/shell_services.h"
+#include "providers/app_update_provider.h"
+#include "services/secure_storage_service.h"
+#include "services/sync_engine.h"
 #include "utils/sync_log.h"
 #include "platform/detach.h"
 
@@ -23,7 +25,7 @@ MyApp::MyApp(ProviderContainer& container, UpdateGateFactory updateGate, QWidget
 
   // The sync engine exists from here on; the connectivity service's first check answers after
   // this subscription, so a start with a connection counts as one reconnect.
-  container.read(shellServicesProvider).prepareSync();
+  container.read(syncEngineProvider);
   auto& connectivity = container.read(connectivityServiceProvider);
   connect(&connectivity, &ConnectivityService::onReconnected, this,
           [this] { detach(onReconnected(), QStringLiteral("sync on reconnect")); });
@@ -51,20 +53,19 @@ QCoro::Task<> MyApp::onReconnected() { co_await syncUnlessBlocked(QStringLiteral
 QCoro::Task<> MyApp::syncUnlessBlocked(QString logLine) {
   QPointer<MyApp> self(this);
   syncLog(logLine);
-  ShellServices& services = container_.read(shellServicesProvider);
-  const bool required = co_await services.checkReleasePolicy();
+  const bool required = co_await container_.read(appUpdateProvider).checkRequired();
   if (!self || required) co_return;
   // Without a session a pass does nothing but can be refused by the server, which would end
   // on sign-in from whatever signed-out page is shown.
-  const StoredSession session = co_await services.readStoredSession();
-  if (!self || !session.isAuthenticated) co_return;
-  services.forceSync();
+  const bool signedIn = co_await container_.read(secureStorageProvider).isAuthenticated();
+  if (!self || !signedIn) co_return;
+  container_.read(syncEngineProvider).startForcedPass();
 }
 
 void attachSessionExpiredListener(ValueNotifier<bool>& flag, AppRouter& router) {
   watchNotifier(flag, &router, [&flag, &router] {
     if (!flag.value()) return;
     flag.setValue(false);
-    router.go(Routes::login());
+    router.goDetached(Routes::login());
   });
 }

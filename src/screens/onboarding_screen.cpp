@@ -439,7 +439,7 @@ void OnboardingScreen::back() {
   if (index >= 1) goTo(index - 1);
 }
 
-void OnboardingScreen::skip() { container_.read(routerProvider).go(Routes::login()); }
+void OnboardingScreen::skip() { container_.read(routerProvider).goDetached(Routes::login()); }
 
 void OnboardingScreen::render() {
   if (slides_.isEmpty()) return;

@@ -21,7 +21,8 @@
 #include "theme/style_sheet_builder.h"
 #include "widgets/busy_spinner.h"
 #include "theme/theme_controller.h"
-#include "services/shell_services.h"
+#include "providers/app_update_provider.h"
+#include "screens/session_entry.h"
 #include "utils/app_images.h"
 #include "widgets/app_layout.h"
 #include "widgets/motion/motion.h"
@@ -81,21 +82,14 @@ SplashScreen::SplashScreen(ProviderContainer& container, QWidget* parent) : QWid
 }
 
 QCoro::Task<> SplashScreen::initialize(ProviderContainer* container, QPointer<SplashScreen> self) {
-  auto& services = container->read(shellServicesProvider);
-  const bool required = co_await services.checkReleasePolicy();
+  const bool required = co_await container->read(appUpdateProvider).checkRequired();
   if (required) co_return;  // the update gate stands in front now
-  const RestoredSession session = co_await services.restoreSession();
-  if (!self || !self->isShownPage()) {
+  auto entering = enterRestoredSession(container, [self] {
+    if (self && self->isShownPage()) return true;
     qDebug() << "not mounted";
-    co_return;
-  }
-  auto& router = container->read(routerProvider);
-  if (session.isAuthenticated) {
-    services.forceSync();
-    router.go(session.isAgent ? Routes::agent() : Routes::home());
-  } else {
-    router.go(Routes::onboarding());
-  }
+    return false;
+  });
+  co_await std::move(entering);
 }
 
 bool SplashScreen::isShownPage() const {

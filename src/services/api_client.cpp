@@ -23,9 +23,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(apiLog, "ZorvekApi")
 
-std::mutex defaultsMutex;
-std::optional<ApiClient::Options> defaultsOverride;
-
 QByteArray encodeQuery(const QueryParams& query) {
   QByteArray out;
   for (const auto& [key, value] : query) {
@@ -155,21 +152,7 @@ struct ApiClient::ParkAwaiter {
   void await_resume() const noexcept {}
 };
 
-ApiClient::Options ApiClient::defaultOptions() {
-  std::lock_guard lock(defaultsMutex);
-  if (defaultsOverride) return *defaultsOverride;
-  return Options{QString::fromUtf8(BuildSettings::serverBaseUrl)};
-}
-
-void ApiClient::setDefaultOptions(std::optional<Options> options) {
-  std::lock_guard lock(defaultsMutex);
-  defaultsOverride = std::move(options);
-}
-
-ApiClient::ApiClient(QObject* parent) : ApiClient(defaultOptions(), parent) {}
-
-ApiClient::ApiClient(Options options, QObject* parent)
-    : ApiClient(std::move(options), SecureStorageService(), parent) {}
+ApiClient::Options ApiClient::buildOptions() { return Options{QString::fromUtf8(BuildSettings::serverBaseUrl)}; }
 
 ApiClient::ApiClient(Options options, SecureStorageService storage, QObject* parent)
     : QObject(parent),

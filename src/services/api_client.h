@@ -88,9 +88,6 @@ class ApiClient : public QObject {
     std::chrono::milliseconds receiveTimeout{std::chrono::seconds(30)};
   };
 
-  // Built with defaultOptions() (the build's server address and 30 s time-outs).
-  explicit ApiClient(QObject* parent = nullptr);
-  explicit ApiClient(Options options, QObject* parent = nullptr);
   ApiClient(Options options, SecureStorageService storage, QObject* parent = nullptr);
   ~ApiClient() override;
 
@@ -110,9 +107,8 @@ class ApiClient : public QObject {
   // "X-Zorvek-Client", "X-Zorvek-Platform", "X-Zorvek-Version", "X-Zorvek-Build".
   static const ExtraHeaders& clientHeaders();
 
-  // Options of clients built without explicit ones (tests point them at a fake server).
-  static Options defaultOptions();
-  static void setDefaultOptions(std::optional<Options> options);
+  // The build's server address and 30 s time-outs.
+  static Options buildOptions();
 
  private:
   struct PreparedRequest {
@@ -158,16 +154,10 @@ class ApiClient : public QObject {
 };
 
 // Where every client of a container sends its requests, and its time-outs. Tests point the
-// clients at a fake server by overriding this one provider. Defaults to
-// ApiClient::defaultOptions() (the build's server address unless a test set other defaults).
+// clients at a fake server by overriding this one provider. Defaults to the build's options.
 inline const Provider<ApiClient::Options> apiClientOptionsProvider{
     "apiClientOptionsProvider",
-    [](ProviderContainer&) { return std::make_shared<ApiClient::Options>(ApiClient::defaultOptions()); }};
-
-// The session store every client and service of a container reads and writes.
-inline const Provider<SecureStorageService> secureStorageProvider{
-    "secureStorageProvider",
-    [](ProviderContainer&) { return std::make_shared<SecureStorageService>(SecureStore::shared()); }};
+    [](ProviderContainer&) { return std::make_shared<ApiClient::Options>(ApiClient::buildOptions()); }};
 
 // A client of its own for one feature service (one connection pool each), built with the
 // container's options and store. Called by providers only, once per service instance.

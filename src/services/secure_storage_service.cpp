@@ -39,7 +39,6 @@ QByteArray encodeList(const QList<OrderedJsonObject>& list) {
 
 }  // namespace
 
-SecureStorageService::SecureStorageService() : store_(SecureStore::shared()) {}
 SecureStorageService::SecureStorageService(std::shared_ptr<SecureStore> store) : store_(std::move(store)) {}
 
 const QStringList& SecureStorageService::allKeys() {

@@ -33,14 +33,12 @@ inline const QString mustChangePassword = QStringLiteral("must_change_password")
 inline const QString setupChecklistDismissed = QStringLiteral("setup_checklist_dismissed");
 }  // namespace SecureKeys
 
-// The signed-in session as kept in the secure store. Stateless: every part that needs the
-// session makes its own instance and all of them share one store (SecureStore::shared() unless
-// one is given). Flags are stored as "true"/"false" and read true only for exactly "true";
-// objects and lists are stored as compact JSON text. A store error reaches the caller; a write
+// The signed-in session as kept in the secure store. Stateless: copies share their store, and
+// every part of a container uses the one its secureStorageProvider holds. Flags are stored as
+// "true"/"false" and read true only for exactly "true"; objects and lists are stored as compact JSON text. A store error reaches the caller; a write
 // of several keys runs all its writes to the end and then fails with the first error.
 class SecureStorageService {
  public:
-  SecureStorageService();
   explicit SecureStorageService(std::shared_ptr<SecureStore> store);
 
   // Every key this service may write (the store has no "remove all" of its own).
@@ -99,3 +97,8 @@ class SecureStorageService {
 
   std::shared_ptr<SecureStore> store_;
 };
+
+// The session store every client and service of a container reads and writes.
+inline const Provider<SecureStorageService> secureStorageProvider{
+    "secureStorageProvider",
+    [](ProviderContainer& c) { return std::make_shared<SecureStorageService>(c.readShared(secureStoreProvider)); }};

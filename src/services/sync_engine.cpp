@@ -1,5 +1,7 @@
 #include "services/sync_engine.h"
 
+#include "platform/detach.h"
+
 #include "database/daos/sync_dao.h"
 #include "platform/clock.h"
 #include "services/secure_storage_service.h"
@@ -74,12 +76,13 @@ ExtraHeaders idempotencyHeader(const QString& operationId) {
 
 }  // namespace
 
-SyncEngine::SyncEngine(SyncDao& syncDao, SyncRepository& syncRepository, ApiClient& apiClient, LocalDataOwner dataOwner,
-                       QObject* parent)
+SyncEngine::SyncEngine(SyncDao& syncDao, SyncRepository& syncRepository, ApiClient& apiClient,
+                       SecureStorageService storage, LocalDataOwner dataOwner, QObject* parent)
     : QObject(parent),
       syncDao_(syncDao),
       syncRepository_(syncRepository),
       apiClient_(apiClient),
+      storage_(std::move(storage)),
       dataOwner_(dataOwner) {
   enqueueSubscription_ = connect(&syncDao_, &SyncDao::onEnqueued, this, [this] {
     syncLog(QString::fromUtf8("enqueue event — flushing"));
@@ -98,14 +101,13 @@ void SyncEngine::dispose() {
   }
 }
 
-void SyncEngine::flushInBackground() {
-  // flush never throws, so the detached task has nothing to lose.
-  [[maybe_unused]] auto task = flush();
-}
+void SyncEngine::startForcedPass() { detach(flush(true), QStringLiteral("forced sync")); }
+
+void SyncEngine::flushInBackground() { detach(flush(), QStringLiteral("sync in the background")); }
 
 QCoro::Task<std::optional<DataOwnerIds>> SyncEngine::passAccount() {
   try {
-    const StoredAccount account = co_await LocalDataOwner::storedAccount();
+    const StoredAccount account = co_await LocalDataOwner::storedAccount(storage_);
     if (!account.hasToken) {
       syncLog(QString::fromUtf8("flush skipped — no session"));
       co_return std::nullopt;
@@ -227,7 +229,7 @@ QCoro::Task<bool> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds a
   // The rows were read for `account`. A request can outlast a forced sign-out and the next
   // account's sign-in (whose wipe these rows no longer see): send nothing more once the stored
   // account is another.
-  const StoredAccount stored = co_await LocalDataOwner::storedAccount();
+  const StoredAccount stored = co_await LocalDataOwner::storedAccount(storage_);
   if (!self) co_return false;
   if (!stored.hasToken || !(stored.ids == account))
     throw std::runtime_error("the stored session changed during the pass");
@@ -238,8 +240,7 @@ QCoro::Task<bool> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds a
   bool completed = false;
   bool reKeyed = false;
   try {
-    const SecureStorageService storage;
-    auto readBranch = storage.getActiveBranchId();
+    auto readBranch = storage_.getActiveBranchId();
     const std::optional<QString> activeBranch = co_await std::move(readBranch);
     if (!self) co_return false;
     if (row.branchId && row.branchId != activeBranch) {

@@ -37,13 +37,15 @@ struct ConflictEvent {
 class SyncEngine : public QObject {
   Q_OBJECT
  public:
-  SyncEngine(SyncDao& syncDao, SyncRepository& syncRepository, ApiClient& apiClient, LocalDataOwner dataOwner,
-             QObject* parent = nullptr);
+  SyncEngine(SyncDao& syncDao, SyncRepository& syncRepository, ApiClient& apiClient, SecureStorageService storage,
+             LocalDataOwner dataOwner, QObject* parent = nullptr);
   ~SyncEngine() override;
 
   // Starts a series of passes, or asks the running one for one more pass. Never fails: errors
   // are logged. The caller that starts a series is answered when its last pass has ended.
   QCoro::Task<void> flush(bool force = false);
+  // A forced series nobody waits for (start-up, sign-in, reconnect), started through `detach`.
+  void startForcedPass();
 
   // Stops listening to the queue, cancels the retry timer and closes the conflict channel.
   void dispose();
@@ -72,6 +74,7 @@ class SyncEngine : public QObject {
   SyncDao& syncDao_;
   SyncRepository& syncRepository_;
   ApiClient& apiClient_;
+  SecureStorageService storage_;
   LocalDataOwner dataOwner_;
 
   bool isFlushing_ = false;
@@ -85,5 +88,6 @@ class SyncEngine : public QObject {
 inline const Provider<SyncEngine> syncEngineProvider{
     "syncEngineProvider", [](ProviderContainer& c) {
       return std::make_shared<SyncEngine>(c.read(syncDaoProvider), c.read(syncRepositoryProvider),
-                                          c.read(apiClientProvider), LocalDataOwner(c.read(appDatabaseProvider)));
+                                          c.read(apiClientProvider), c.read(secureStorageProvider),
+                                          LocalDataOwner(c.read(appDatabaseProvider)));
     }};

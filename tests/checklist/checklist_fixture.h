@@ -58,11 +58,7 @@ struct ChecklistFixture : SessionFixture {
   // A new run on the same device: a fresh container over the same store, preferences and
   // database file, with the session restored from the store.
   void restart() {
-    container.reset();
-    container = std::make_unique<ProviderContainer>();
-    const QString file = path;
-    container->overrideProvider(appDatabaseProvider,
-                                [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
+    openContainer();
     prepare(*container);
     session_test::await(auth().checkAuthStatus());
   }

@@ -146,7 +146,7 @@ class CrashReportingTest : public QObject {
 
   // A task nobody awaits is logged and reported when it fails; its text is redacted in both.
   void detachedTaskFailureIsLoggedAndReported() {
-    ApiClient client(ApiClient::Options{server->baseUrl(), 5s, 5s});
+    ApiClient client(ApiClient::Options{server->baseUrl(), 5s, 5s}, SecureStorageService(std::make_shared<InMemorySecureStore>()));
     server->onJson("GET", "/api/v1/broken", 500, QJsonObject{{"detail", "refused token=abc123"}});
     LogCapture log;
     detach([](ApiClient* c) -> QCoro::Task<> { co_await c->get("/broken"); }(&client), "sync button");
@@ -229,7 +229,6 @@ class CrashReportingTest : public QObject {
                               [&](const QJsonObject& e) { seen << e; });
 
     auto store = std::make_shared<InMemorySecureStore>();
-    SecureStore::installShared(store);
     QJsonObject answer{{"access_token", secrets[1]}, {"refresh_token", secrets[2]}, {"token_type", "bearer"},
                        {"tenant", QJsonObject{{"id", "t-1"}, {"name", "Duka"}}},
                        {"user", QJsonObject{{"id", "u-1"}, {"name", "Asha"}, {"role", "owner"}, {"tenant_id", "t-1"}}}};
@@ -239,7 +238,7 @@ class CrashReportingTest : public QObject {
       return r.header("Authorization") == "Bearer " + secrets[3] ? FakeResponse::json(500, QJsonObject{{"detail", "Report failed"}})
                                                                 : FakeResponse::json(401, QJsonObject{});
     });
-    auto client = std::make_shared<ApiClient>(ApiClient::Options{server->baseUrl(), 5s, 5s});
+    auto client = std::make_shared<ApiClient>(ApiClient::Options{server->baseUrl(), 5s, 5s}, SecureStorageService(store));
     AuthService auth(client, SecureStorageService(store));
     const LoginResponse login = awaitTask(auth.login("asha", secrets[0]));
     CrashReportingConfig::setUser(login.user, login.tenant);

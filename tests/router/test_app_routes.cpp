@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "platform/provider_container.h"
-#include "router/app_routes.h"
+#include "app/app_routes.h"
 #include "router/router_provider.h"
 #include "router/routes.h"
 #include "support/await_task.h"
@@ -81,12 +81,12 @@ class AppRoutesTest : public QObject {
     QFETCH(QString, path);
     QFETCH(QString, target);
     StoredSession session{signedIn, role.isEmpty() ? std::nullopt : std::optional<QString>(role), mustChange};
-    const auto result = AppRoutes::redirectFor(path, session);
+    const auto result = SessionRedirect::redirectFor(path, session);
     QCOMPARE(result.value_or(QString()), target);
     // Every target passes the rules unchanged: one redirect per navigation.
     if (result) {
       const QString targetPath = result->section('?', 0, 0);
-      QVERIFY(!AppRoutes::redirectFor(targetPath, session).has_value());
+      QVERIFY(!SessionRedirect::redirectFor(targetPath, session).has_value());
     }
   }
 

@@ -15,6 +15,7 @@
 #include "services/session_signals.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/app_world.h"
 #include "support/fake_server.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
@@ -39,6 +40,7 @@ class SignedOutRoadTest : public QObject {
     monitor->kinds = {ConnectionKind::none};
     container.overrideProvider(connectivityMonitorProvider,
                                [monitor](ProviderContainer&) -> std::shared_ptr<ConnectivityMonitor> { return monitor; });
+    AppWorld::wire(container, *server, std::make_shared<InMemorySecureStore>());
     const QString file = dir->file("zorvek.db");
     container.overrideProvider(appDatabaseProvider,
                                [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
@@ -71,14 +73,9 @@ class SignedOutRoadTest : public QObject {
     server = std::make_unique<FakeServer>();
     store = std::make_unique<DemoStore>();
     installDemoRoutes(*server, *store);
-    SecureStore::installShared(std::make_shared<InMemorySecureStore>());
-    ApiClient::Options options = ApiClient::defaultOptions();
-    options.baseUrl = server->baseUrl();
-    ApiClient::setDefaultOptions(options);
     SessionSignals::instance().sessionExpired.setValue(false);
   }
   void cleanup() {
-    ApiClient::setDefaultOptions(std::nullopt);
     server.reset();
     dir.reset();
     QSettings().clear();

@@ -42,8 +42,8 @@ const AppLocalizations& swahili() { return AppLocalizations::forLocale(QLocale(Q
 // A window showing the router's pages at `width`, starting at `location`; `setup` may override
 // providers before any page reads them.
 struct ShellWindow {
-  ProviderContainer container;
-  std::shared_ptr<FakeShell> shell = installFakeShell(container);
+  ShellWorld world;
+  ProviderContainer& container = world.c();
   QWidget window;
 
   explicit ShellWindow(const QString& location, int width = 800,
@@ -70,17 +70,18 @@ struct SignInServer {
   TempDir dir;
   FakeServer server;
 
+  std::shared_ptr<InMemorySecureStore> store = std::make_shared<InMemorySecureStore>();
+
   SignInServer() {
-    SecureStore::installShared(std::make_shared<InMemorySecureStore>());
-    ApiClient::setDefaultOptions(ApiClient::Options{server.baseUrl(), std::chrono::seconds(5), std::chrono::seconds(5)});
     SessionSignals::instance().sessionExpired.setValue(false);
     QSettings().clear();
   }
-  ~SignInServer() { ApiClient::setDefaultOptions(std::nullopt); }
 
+  // Points the container's clients, store and database at this backend.
   std::function<void(ProviderContainer&)> setup() {
     const QString file = dir.file("zorvek.db");
-    return [file](ProviderContainer& c) {
+    return [this, file](ProviderContainer& c) {
+      AppWorld::wire(c, server, store);
       c.overrideProvider(appDatabaseProvider, [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
     };
   }
@@ -177,10 +178,9 @@ class OnboardingTest : public QObject {
 
   // The toggle on the slides switches the language at once and keeps the slide on show.
   void languageToggleKeepsTheSlide() {
-    QSettings().clear();
     const QLocale before = QLocale();
-    ProviderContainer container;
-    installFakeShell(container);
+    ShellWorld world;
+    ProviderContainer& container = world.c();
     container.overrideProvider(localeProvider, [](ProviderContainer& c) {
       return std::make_shared<LocaleNotifier>(c.read(languagePreferenceServiceProvider), LocaleNotifier::english());
     });
@@ -263,7 +263,6 @@ class LoginTest : public QObject {
     SignInServer backend;
     backend.answer("owner", false, std::chrono::milliseconds(300));
     ShellWindow w("/login", 1300, backend.setup());
-    w.shell->stored = {true, QStringLiteral("owner"), false};
     auto* identifier = w.find<QLineEdit>("identifierField");
     auto* password = w.find<QLineEdit>("passwordField");
     QTest::keyClicks(identifier, " stf-ab23cd");
@@ -294,7 +293,6 @@ class LoginTest : public QObject {
     backend.answer(role, mustChange);
     ShellWindow w("/login", 1300, backend.setup());
     // The redirect reads the store, which the sign-in has filled by now.
-    w.shell->stored = {true, role, mustChange};
     w.find<QLineEdit>("identifierField")->setText(" 0712 345 678 ");
     w.find<QLineEdit>("passwordField")->setText("secret1");
     QTest::mouseClick(w.find<QPushButton>("signInButton"), Qt::LeftButton);
@@ -341,7 +339,6 @@ class LoginTest : public QObject {
     backend.server.onJson("POST", "/api/v1/auth/login", 201, QJsonObject{});  // only 200 counts
     ProviderContainer container;
     backend.setup()(container);
-    installFakeShell(container);
     QVERIFY(!awaitTask(container.read(authProvider).login("owner@duka.co.tz", "secret1")));
     QCOMPARE(container.read(authProvider).state().errorMessage.value_or(""),
              QStringLiteral("Login failed. Please try again."));
@@ -402,14 +399,14 @@ class PasswordRecoveryTest : public QObject {
 
   void phoneRequestAndReset() {
     ShellWindow w("/login");
-    w.router().push("/forgot-password");
+    w.router().pushDetached("/forgot-password");
     QVERIFY(waitUntil([&] { return w.router().location() == "/forgot-password"; }));
     auto* phone = w.find<QLineEdit>("phoneField");
     QTest::keyClicks(phone, "07a12345678999");
     QCOMPARE(phone->text(), QStringLiteral("0712345678"));
     QTest::mouseClick(w.find<QPushButton>("sendResetCodeButton"), Qt::LeftButton);
-    QVERIFY(waitUntil([&] { return w.shell->recoveries.size() == 1; }));
-    QCOMPARE(w.shell->recoveries[0], QStringLiteral("forgot:+255712345678"));
+    QVERIFY(waitUntil([&] { return w.world.recoveries().size() == 1; }));
+    QCOMPARE(w.world.recoveries()[0], QStringLiteral("forgot:+255712345678"));
     QVERIFY(waitUntil([&] { return w.find<QWidget>("recoveryStep2")->isVisible(); }));
     QVERIFY(w.find<QLabel>("codeSentMessage")->text().contains("+25571234****"));
 
@@ -420,12 +417,12 @@ class PasswordRecoveryTest : public QObject {
     w.find<QLineEdit>("confirmPasswordField")->setText("newpass2");
     QTest::mouseClick(w.find<QPushButton>("resetPasswordButton"), Qt::LeftButton);
     QCOMPARE(visibleError(&w.window, "confirmPasswordError"), QStringLiteral("Passwords do not match"));
-    QCOMPARE(w.shell->recoveries.size(), 1);
+    QCOMPARE(w.world.recoveries().size(), 1);
 
     w.find<QLineEdit>("confirmPasswordField")->setText("newpass1");
     QTest::mouseClick(w.find<QPushButton>("resetPasswordButton"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.router().location() == "/login"; }));
-    QCOMPARE(w.shell->recoveries[1], QStringLiteral("reset:+255712345678|123456|newpass1|newpass1"));
+    QCOMPARE(w.world.recoveries()[1], QStringLiteral("reset:+255712345678|123456|newpass1|newpass1"));
     QCOMPARE(w.router().navigator()->depth(), 1);
   }
 
@@ -454,11 +451,11 @@ class PasswordRecoveryTest : public QObject {
     QTest::mouseClick(w.find<QPushButton>("sendResetCodeButton"), Qt::LeftButton);
     if (!error.isEmpty()) {
       QCOMPARE(visibleError(&w.window, "identifierError"), error);
-      QVERIFY(w.shell->recoveries.isEmpty());
+      QVERIFY(w.world.recoveries().isEmpty());
       return;
     }
-    QVERIFY(waitUntil([&] { return w.shell->recoveries.size() == 1; }));
-    QCOMPARE(w.shell->recoveries[0], "forgot:" + sent);
+    QVERIFY(waitUntil([&] { return w.world.recoveries().size() == 1; }));
+    QCOMPARE(w.world.recoveries()[0], "forgot:" + sent);
   }
 
   // The signed-out screens take their colours from the theme's style sheet, so a switch of
@@ -495,19 +492,19 @@ class PasswordRecoveryTest : public QObject {
     ShellWindow w("/forgot-password");
     QTest::mouseClick(w.find<QPushButton>("modeStaffId"), Qt::LeftButton);
     QTest::keyClicks(w.find<QLineEdit>("staffIdField"), "STF-AB23CD");
-    w.shell->recoveryFailure = "Failed to send reset code";
+    w.world.failRecovery("Failed to send reset code");
     QTest::mouseClick(w.find<QPushButton>("sendResetCodeButton"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.find<QPushButton>("sendResetCodeButton")->isEnabled(); }));
     QVERIFY(w.find<QWidget>("recoveryStep1")->isVisible());
 
-    w.shell->recoveryFailure.clear();
+    w.world.answerRecovery();
     QTest::mouseClick(w.find<QPushButton>("sendResetCodeButton"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.find<QWidget>("recoveryStep2")->isVisible(); }));
     QVERIFY(w.find<QLabel>("codeSentMessage")->text().contains("STF-AB23CD"));
     QTest::mouseClick(w.find<QPushButton>("resendButton"), Qt::LeftButton);
     QVERIFY(w.find<QWidget>("recoveryStep1")->isVisible());
     QCOMPARE(w.find<QLineEdit>("staffIdField")->text(), QStringLiteral("STF-AB23CD"));
-    QCOMPARE(w.shell->recoveries.size(), 2);
+    QCOMPARE(w.world.recoveries().size(), 2);
   }
 };
 

@@ -12,6 +12,7 @@
 #include "platform/secure_store.h"
 #include "services/api_client.h"
 #include "services/session_signals.h"
+#include "support/app_world.h"
 #include "support/fake_server.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
@@ -75,7 +76,6 @@ class ApiClientTest : public QObject {
   void init() {
     server = std::make_unique<FakeServer>();
     store = std::make_shared<InMemorySecureStore>();
-    SecureStore::installShared(store);
     SessionSignals::instance().sessionExpired.setValue(false);
     SessionSignals::instance().upgradeRequired.setValue(std::nullopt);
   }
@@ -84,7 +84,7 @@ class ApiClientTest : public QObject {
   void sendsCommonHeadersTokenAndEncodedQuery() {
     signIn("tok-A");
     server->onJson("GET", "/api/v1/things", 200, QJsonArray{1, 2});
-    ApiClient client(options());
+    ApiClient client(options(), SecureStorageService(store));
     const auto r = call(client.get("/things", {{"q", "a+b c"}, {"limit", "5"}}));
     QVERIFY(r.response);
     QCOMPARE(r.response->data, QJsonValue(QJsonArray{1, 2}));
@@ -103,7 +103,7 @@ class ApiClientTest : public QObject {
   void requestUpperCasesMethodAndAddsHeaders() {
     store->setValue("access_token", "");  // an empty token is no session
     server->onJson("PATCH", "/api/v1/items/7", 200, QJsonObject{});
-    ApiClient client(options());
+    ApiClient client(options(), SecureStorageService(store));
     OrderedJsonObject body{{"b", 1}, {"a", 2}};
     QVERIFY(call(client.request("patch", "/items/7", body, {{"X-Idempotency-Key", "op-1"}})).response);
     const auto sent = server->requestsTo("PATCH", "/api/v1/items/7").at(0);
@@ -119,7 +119,7 @@ class ApiClientTest : public QObject {
     page.body = "<html>Bad gateway</html>";
     page.contentType = "text/html";
     server->onResponse("GET", "/api/v1/page", page);
-    ApiClient client(options());
+    ApiClient client(options(), SecureStorageService(store));
     const auto created = call(client.post("/things", QJsonObject{{"name", "x"}}));
     QVERIFY(created.response);
     QCOMPARE(created.response->statusCode, 201);
@@ -135,7 +135,7 @@ class ApiClientTest : public QObject {
     FakeResponse hang = FakeResponse::json(QJsonObject{});
     hang.hang = true;
     server->onResponse("GET", "/api/v1/slow", hang);
-    ApiClient client(options(300ms));
+    ApiClient client(options(300ms), SecureStorageService(store));
     const auto slow = call(client.get("/slow"));
     server->releaseHangs();
     QVERIFY(slow.error);
@@ -146,7 +146,7 @@ class ApiClientTest : public QObject {
       FakeServer gone;
       closedPort = gone.port();
     }
-    ApiClient nowhere(ApiClient::Options{QString("http://127.0.0.1:%1").arg(closedPort), 2s, 2s});
+    ApiClient nowhere(ApiClient::Options{QString("http://127.0.0.1:%1").arg(closedPort), 2s, 2s}, SecureStorageService(store));
     const auto refused = call(nowhere.get("/x"));
     QVERIFY(refused.error);
     QCOMPARE(refused.error->kind(), ApiErrorKind::connectionError);
@@ -156,7 +156,7 @@ class ApiClientTest : public QObject {
     signIn();
     server->on("GET", "^/api/v1/items/\\d+$", acceptsOnly("new-access"));
     refreshAnswers(200, {{"access_token", "new-access"}});
-    ApiClient client(options());
+    ApiClient client(options(), SecureStorageService(store));
 
     auto a = capture(client.get("/items/1"));
     auto b = capture(client.get("/items/2"));
@@ -196,7 +196,7 @@ class ApiClientTest : public QObject {
     store->setValue("setup_checklist_dismissed", "true");
     server->on("GET", "^/api/v1/items/\\d+$", acceptsOnly("new-access"));
     refreshAnswers(status, body);
-    ApiClient client(options());
+    ApiClient client(options(), SecureStorageService(store));
     QSignalSpy expired(&SessionSignals::instance().sessionExpired, &NotifierBase::changed);
 
     auto a = capture(client.get("/items/1"));
@@ -217,7 +217,7 @@ class ApiClientTest : public QObject {
   void withoutRefreshTokenNoRefreshIsTried() {
     store->setValue("access_token", "old-access");
     server->on("GET", "/api/v1/me", acceptsOnly("never"));
-    ApiClient client(options());
+    ApiClient client(options(), SecureStorageService(store));
     const auto r = call(client.get("/me"));
     QCOMPARE(r.error->statusCode(), 401);
     QCOMPARE(server->countOf("POST", "/api/v1/auth/refresh"), 0);
@@ -228,7 +228,7 @@ class ApiClientTest : public QObject {
   void a401OnTheRefreshPathEndsTheSessionWithoutRefresh() {
     signIn();
     server->onJson("POST", "/api/v1/auth/refresh", 401, QJsonObject{});
-    ApiClient client(options());
+    ApiClient client(options(), SecureStorageService(store));
     const auto r = call(client.post("/auth/refresh", QJsonObject{{"refresh_token", "x"}}));
     QCOMPARE(r.error->statusCode(), 401);
     QCOMPARE(server->countOf("POST", "/api/v1/auth/refresh"), 1);  // only the caller's own request
@@ -241,7 +241,7 @@ class ApiClientTest : public QObject {
     store->setValue("refresh_token", "refresh-1");
     store->setValue("user_id", "u-1");
     server->onJson("POST", "/api/v1/auth/login", 401, QJsonObject{{"detail", "Invalid credentials"}});
-    ApiClient client(options());
+    ApiClient client(options(), SecureStorageService(store));
     QSignalSpy expired(&SessionSignals::instance().sessionExpired, &NotifierBase::changed);
     const auto r = call(client.post("/auth/login", QJsonObject{{"identifier", "a"}, {"password", "b"}}));
     QCOMPARE(r.error->statusCode(), 401);
@@ -257,7 +257,7 @@ class ApiClientTest : public QObject {
     FakeResponse hang = FakeResponse::json(QJsonObject{{"access_token", "new-access"}});
     hang.hang = true;
     server->onResponse("POST", "/api/v1/auth/refresh", hang);
-    ApiClient client(options(400ms));
+    ApiClient client(options(400ms), SecureStorageService(store));
 
     auto a = capture(client.get("/items/1"));
     auto b = capture(client.get("/items/2"));
@@ -283,7 +283,7 @@ class ApiClientTest : public QObject {
     signIn();
     server->on("GET", "/api/v1/stubborn", acceptsOnly("never"));
     refreshAnswers(200, {{"access_token", "new-access"}}, 0ms);
-    ApiClient client(options());
+    ApiClient client(options(), SecureStorageService(store));
     const auto r = call(client.get("/stubborn"));
     QCOMPARE(r.error->statusCode(), 401);
     QCOMPARE(server->countOf("POST", "/api/v1/auth/refresh"), 1);
@@ -304,7 +304,7 @@ class ApiClientTest : public QObject {
     QFETCH(QJsonValue, body);
     QFETCH(bool, published);
     server->onResponse("GET", "/api/v1/x", FakeResponse::json(426, body));
-    ApiClient client(options());
+    ApiClient client(options(), SecureStorageService(store));
     QSignalSpy told(&SessionSignals::instance().upgradeRequired, &NotifierBase::changed);
     const auto r = call(client.get("/x"));
     QCOMPARE(r.error->statusCode(), 426);
@@ -335,7 +335,7 @@ class ApiClientTest : public QObject {
     signIn(secrets[0], secrets[1]);
     server->on("GET", "/api/v1/me", acceptsOnly(secrets[2]));
     server->onJson("POST", "/api/v1/auth/login", 401, QJsonObject{{"detail", "Invalid credentials"}});
-    ApiClient client(options(300ms));
+    ApiClient client(options(300ms), SecureStorageService(store));
     refreshAnswers(200, {{"access_token", secrets[2]}}, 0ms);
     note(call(client.get("/me")));  // refresh succeeds
     store->setValue("access_token", secrets[0]);
@@ -362,7 +362,7 @@ class ApiClientTest : public QObject {
     FakeResponse hang = FakeResponse::json(QJsonObject{});
     hang.hang = true;
     server->onResponse("GET", "/api/v1/slow", hang);
-    auto client = std::make_unique<ApiClient>(options());
+    auto client = std::make_unique<ApiClient>(options(), SecureStorageService(store));
     auto pending = capture(client->get("/slow"));
     QVERIFY(waitUntil([&] { return server->countOf("GET", "/api/v1/slow") == 1; }));
     client.reset();
@@ -389,7 +389,7 @@ class ApiClientTest : public QObject {
     lost.dropConnection = true;
     server->onResponse(method, "/api/v1/auth/login", lost);
     server->onJson("GET", "/api/v1/warm", 200, QJsonObject{});
-    ApiClient client(options());
+    ApiClient client(options(), SecureStorageService(store));
     if (warmConnection) QVERIFY(call(client.get("/warm")).response);
 
     const auto r = call(method == "POST" ? client.post("/auth/login", QJsonObject{{"email", "a@b.tz"}})
@@ -413,7 +413,7 @@ class ApiClientTest : public QObject {
     server->onResponse("POST", "/api/v1/things", redirect);
     server->onResponse("GET", "/api/v1/things", redirect);
     server->onJson("GET", "/elsewhere", 200, QJsonObject{{"id", "x"}});
-    ApiClient client(options());
+    ApiClient client(options(), SecureStorageService(store));
 
     for (const auto& r : {call(client.post("/things", QJsonObject{{"a", 1}})), call(client.get("/things"))}) {
       QVERIFY(r.error);
@@ -428,7 +428,7 @@ class ApiClientTest : public QObject {
     withCookie.headers.insert("Set-Cookie", "session=abc; Path=/");
     server->onResponse("GET", "/api/v1/first", withCookie);
     server->onJson("GET", "/api/v1/second", 200, QJsonObject{});
-    ApiClient client(options());
+    ApiClient client(options(), SecureStorageService(store));
     QVERIFY(call(client.get("/first")).response);
     QVERIFY(call(client.get("/second")).response);
     QVERIFY(server->requestsTo("GET", "/api/v1/second")[0].header("Cookie").isEmpty());
@@ -447,19 +447,18 @@ class ApiClientTest : public QObject {
         socket->disconnectFromHost();
       });
     });
-    ApiClient client(ApiClient::Options{QString("http://127.0.0.1:%1").arg(raw.serverPort()), 5s, 5s});
+    ApiClient client(ApiClient::Options{QString("http://127.0.0.1:%1").arg(raw.serverPort()), 5s, 5s}, SecureStorageService(store));
     const auto r = call(client.get("/short"));
     QVERIFY(r.error);
     QCOMPARE(r.error->kind(), ApiErrorKind::connectionError);
   }
 
   void sharedClientComesFromItsProvider() {
-    ApiClient::setDefaultOptions(options());
     ProviderContainer container;
+    AppWorld::wire(container, *server, store);
     ApiClient& a = container.read(apiClientProvider);
     QCOMPARE(&a, &container.read(apiClientProvider));
     QCOMPARE(a.options().baseUrl, server->baseUrl());
-    ApiClient::setDefaultOptions(std::nullopt);
   }
 };
 

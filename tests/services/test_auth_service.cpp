@@ -61,10 +61,10 @@ class AuthServiceTest : public QObject {
   void init() {
     server = std::make_unique<FakeServer>();
     store = std::make_shared<InMemorySecureStore>();
-    SecureStore::installShared(store);
     SessionSignals::instance().sessionExpired.setValue(false);
     service = std::make_unique<AuthService>(
-        std::make_shared<ApiClient>(ApiClient::Options{server->baseUrl(), 5s, 5s}), SecureStorageService(store));
+        std::make_shared<ApiClient>(ApiClient::Options{server->baseUrl(), 5s, 5s}, SecureStorageService(store)),
+        SecureStorageService(store));
   }
   void cleanup() {
     service.reset();

@@ -14,6 +14,10 @@
 
 namespace {
 
+// A session store of its own for a client built by hand.
+SecureStorageService memoryStorage() { return SecureStorageService(std::make_shared<InMemorySecureStore>()); }
+
+
 using namespace std::chrono_literals;
 
 QJsonObject staffJson() {
@@ -47,7 +51,7 @@ class UserOnboardingServicesTest : public QObject {
  private slots:
   void init() {
     server = std::make_unique<FakeServer>();
-    client = std::make_shared<ApiClient>(ApiClient::Options{server->baseUrl(), 5s, 5s});
+    client = std::make_shared<ApiClient>(ApiClient::Options{server->baseUrl(), 5s, 5s}, memoryStorage());
   }
   void cleanup() {
     client.reset();
@@ -122,7 +126,7 @@ class UserOnboardingServicesTest : public QObject {
       FakeServer gone;
       closedPort = gone.port();
     }
-    OnboardingService offline(std::make_shared<ApiClient>(ApiClient::Options{QString("http://127.0.0.1:%1").arg(closedPort), 5s, 5s}));
+    OnboardingService offline(std::make_shared<ApiClient>(ApiClient::Options{QString("http://127.0.0.1:%1").arg(closedPort), 5s, 5s}, memoryStorage()));
     QCOMPARE(failureText(offline.getStatus()), QString("Unable to connect. Check your internet connection."));
   }
 

@@ -23,6 +23,7 @@
 #include "providers/auth_provider.h"
 #include "repositories/database_providers.h"
 #include "services/session_signals.h"
+#include "support/app_world.h"
 #include "support/await_task.h"
 #include "support/fake_server.h"
 #include "support/test_env.h"
@@ -122,19 +123,23 @@ struct SessionFixture {
 
   explicit SessionFixture(std::optional<QString> databasePath = std::nullopt) {
     if (databasePath) path = *databasePath;
-    SecureStore::installShared(store);
-    ApiClient::setDefaultOptions(ApiClient::Options{server.baseUrl(), std::chrono::seconds(5), std::chrono::seconds(5)});
     SessionSignals::instance().sessionExpired.setValue(false);
     CrashReporter::instance().resetScope();
     QSettings().clear();
+    openContainer();
+  }
+
+  // A fresh container over the same server, store and database file (the next start).
+  void openContainer() {
+    container.reset();
     container = std::make_unique<ProviderContainer>();
+    AppWorld::wire(*container, server, store);
     const QString file = path;
     container->overrideProvider(appDatabaseProvider,
                                 [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
   }
   ~SessionFixture() {
     container.reset();
-    ApiClient::setDefaultOptions(std::nullopt);
     CrashReporter::instance().resetScope();
   }
 

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include "services/sync_engine.h"
 #include "session_fixture.h"
 #include "support/test_registry.h"
 
@@ -75,10 +76,7 @@ class AuthSignInTest : public QObject {
   void restoreReadsTheStoreWithoutNetwork() {
     SessionFixture f;
     f.login(Account{"t-1", "u-7", "cashier"});
-    f.container = std::make_unique<ProviderContainer>();  // the next start
-    const QString file = f.path;
-    f.container->overrideProvider(appDatabaseProvider,
-                                  [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
+    f.openContainer();  // the next start
     CrashReporter::instance().resetScope();
     const int requestsBefore = static_cast<int>(f.server.requests().size());
 
@@ -246,25 +244,16 @@ class AuthBranchSwitchTest : public QObject {
                     QJsonObject{{"access_token", "access-b2"},
                                 {"refresh_token", "refresh-b2"},
                                 {"branch", session_test::branchJson("b-2", "Mwenge")}});
-    // The forced sync pass: it sees the wiped tables and the new branch's token, and the switch
-    // answers only after it has ended.
-    bool syncEnded = false;
-    qint64 rowsSeenBySync = -1;
-    QString tokenSeenBySync;
-    f.auth().setForcedSync([&]() -> QCoro::Task<void> {
-      rowsSeenBySync = f.totalRows(false);
-      tokenSeenBySync = f.store->values().value("access_token");
-      QTimer timer;
-      timer.setSingleShot(true);
-      timer.start(50);
-      co_await timer;
-      syncEnded = true;
-    });
+    // The forced sync pass runs after the wipe with the new branch's token (its pull asks for
+    // everything: the cursor went with the wipe), and the switch answers only after it has ended.
+    f.server.onJson("GET", "/api/v1/sync/pull", 200, QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
 
     QVERIFY(await(f.auth().switchBranch("b-2")));
-    QVERIFY(syncEnded);
-    QCOMPARE(rowsSeenBySync, 0);
-    QCOMPARE(tokenSeenBySync, QString("access-b2"));
+    const auto pulls = f.server.requestsTo("GET", "/api/v1/sync/pull");
+    QCOMPARE(pulls.size(), size_t(1));
+    QCOMPARE(pulls[0].header("Authorization"), QString("Bearer access-b2"));
+    QCOMPARE(pulls[0].queryValue("since"), QString("2000-01-01T00:00:00Z"));
+    QVERIFY(!f.container->read(syncEngineProvider).isFlushing());
 
     const auto switched = f.server.requestsTo("POST", "/api/v1/auth/switch-branch");
     QCOMPARE(switched.size(), size_t(1));

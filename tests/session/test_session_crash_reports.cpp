@@ -1,7 +1,6 @@
 #include <QJsonObject>
 #include <QTest>
 
-#include "services/shell_services.h"
 #include "session_fixture.h"
 #include "support/test_registry.h"
 
@@ -59,10 +58,9 @@ class SessionCrashReportsTest : public QObject {
     await(f.container->read(authServiceProvider).login("u-1@example.co.tz", "siri-1234"));
     const size_t requestsBefore = f.server.requests().size();
 
-    const RestoredSession restored = await(f.container->read(shellServicesProvider).restoreSession());
-    QVERIFY(restored.isAuthenticated);
-    QVERIFY(!restored.isAgent);
+    await(f.auth().checkAuthStatus());
     QVERIFY(f.state().isAuthenticated);
+    QVERIFY(!f.state().isAgent());
     QCOMPARE(f.server.requests().size(), requestsBefore);
 
     escapeFromSlot("Stock went negative");

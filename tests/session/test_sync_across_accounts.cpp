@@ -46,7 +46,7 @@ class SyncAcrossAccountsTest : public QObject {
   void passRequestedWhenTheNewTokenIsStored() {
     SessionFixture f;
     auto store = std::make_shared<ObservedStore>();
-    SecureStore::installShared(store);
+    f.container->overrideWithValue(secureStoreProvider, std::shared_ptr<SecureStore>(store));
     f.server.onJson("GET", "/api/v1/sync/pull", 200, QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
     f.server.onJson("POST", "/api/v1/sales/customers", 201, QJsonObject{});
     SyncEngine& engine = f.container->read(syncEngineProvider);

@@ -8,7 +8,7 @@
 #include "providers/dashboard_provider.h"
 #include "providers/notification_provider.h"
 #include "providers/setup_checklist_provider.h"
-#include "router/app_routes.h"
+#include "app/app_routes.h"
 #include "router/app_router.h"
 #include "screens/shell/elided_label.h"
 #include "screens/shell/floating_bottom_nav.h"

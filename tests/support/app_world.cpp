@@ -27,20 +27,26 @@ QCoro::Task<QStringList> readIds(AppDatabase& db, std::string sql) {
 
 }  // namespace
 
-AppWorld::AppWorld(Options options) {
+AppWorld::AppWorld(Options options) : timeout(options.timeout) {
   if (options.demoRoutes) installDemoRoutes(server, demo);
-  SecureStore::installShared(store);
-  ApiClient::setDefaultOptions(ApiClient::Options{server.baseUrl(), options.timeout, options.timeout});
   open();
 }
 
 AppWorld::~AppWorld() {
   container.reset();  // its services still hold the client and the store
-  ApiClient::setDefaultOptions(std::nullopt);
+}
+
+void AppWorld::wire(ProviderContainer& container, FakeServer& server, std::shared_ptr<SecureStore> store,
+                    std::chrono::milliseconds timeout) {
+  container.overrideWithValue(apiClientOptionsProvider,
+                              std::make_shared<ApiClient::Options>(ApiClient::Options{server.baseUrl(), timeout, timeout}));
+  container.overrideWithValue(secureStoreProvider, std::move(store));
 }
 
 void AppWorld::open() {
+  container.reset();
   container = std::make_unique<ProviderContainer>();
+  wire(*container, server, store, timeout);
   const QString file = path;
   container->overrideProvider(appDatabaseProvider, [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
 }

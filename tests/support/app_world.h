@@ -15,9 +15,8 @@
 #include "support/test_env.h"
 
 // The world a service, sync or screen test runs in: a real database file in a temporary
-// directory, the fake server behind the shared HTTP client, an in-memory secure store installed
-// as the shared one, a manual clock, and a provider container whose database is that file.
-// Everything installed process-wide is put back when the world goes.
+// directory, the fake server behind every HTTP client, an in-memory secure store, a manual
+// clock, and a provider container wired to all of them.
 struct AppWorld {
   struct Options {
     bool demoRoutes = false;  // serve the demo business; otherwise the test scripts the routes
@@ -38,9 +37,13 @@ struct AppWorld {
   std::shared_ptr<InMemorySecureStore> store = std::make_shared<InMemorySecureStore>();
   std::unique_ptr<ProviderContainer> container;
   ScopedManualClock clock{QDateTime::currentDateTime()};
+  std::chrono::milliseconds timeout;
 
-  // A fresh container over the same file (the process restarted).
+  // A fresh container over the same file and store (the process restarted).
   void open();
+  // Points a container's clients at the fake server and its store at `store`.
+  static void wire(ProviderContainer& container, FakeServer& server, std::shared_ptr<SecureStore> store,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
   AppDatabase& db() { return container->read(appDatabaseProvider); }
   // One forced pass of the sync engine, awaited.
   void syncOnce();

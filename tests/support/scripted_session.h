@@ -20,7 +20,7 @@ class ScriptedAuthNotifier : public AuthNotifier {
 inline ScriptedAuthNotifier& installScriptedSession(ProviderContainer& container) {
   auto holder = std::make_shared<ScriptedAuthNotifier*>(nullptr);
   container.overrideProvider(authProvider, [holder](ProviderContainer& c) -> std::shared_ptr<AuthNotifier> {
-    auto notifier = std::make_shared<ScriptedAuthNotifier>(c.read(authServiceProvider), c, SecureStorageService());
+    auto notifier = std::make_shared<ScriptedAuthNotifier>(c.read(authServiceProvider), c, c.read(secureStorageProvider));
     *holder = notifier.get();
     return notifier;
   });

@@ -105,9 +105,6 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName("zorvek-tests");
-  // Tests never touch the user's keychain: the shared secure store lives in memory. The one test
-  // of the real keychain builds its own KeychainSecureStore.
-  SecureStore::installShared(std::make_shared<InMemorySecureStore>());
 
   // An optional first argument that is not an option names the one class to run.
   std::string only;

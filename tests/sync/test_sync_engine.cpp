@@ -156,7 +156,9 @@ class SyncEngineTest : public QObject {
     const qint64 a = f->queue("customer", "PUT", "/sales/customers/c1", obj("{}"), "c1");
     const qint64 b = f->queue("customer", "DELETE", "/sales/customers/c2", obj("{}"), "c2");
     const int port = f->server.port();
-    ApiClient::setDefaultOptions(ApiClient::Options{QString("http://127.0.0.1:%1").arg(port == 1 ? 2 : 1), 2s, 2s});
+    f->container->overrideWithValue(apiClientOptionsProvider,
+                                    std::make_shared<ApiClient::Options>(ApiClient::Options{
+                                        QString("http://127.0.0.1:%1").arg(port == 1 ? 2 : 1), 2s, 2s}));
     f->clock->timeScale = 100.0;  // keep the timer armed while the second pass fails
 
     f->flush();

@@ -23,12 +23,13 @@ struct UpdateFixture {
   std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>();
 
   explicit UpdateFixture(QString buildNumber = QStringLiteral("37")) {
-    SecureStore::installShared(std::make_shared<InMemorySecureStore>());
+    container->overrideWithValue(secureStoreProvider, std::shared_ptr<SecureStore>(std::make_shared<InMemorySecureStore>()));
     QSettings().clear();
     SessionSignals::instance().upgradeRequired.setValue(std::nullopt);
     const QString base = server->baseUrl();
-    container->overrideProvider(apiClientProvider, [base](ProviderContainer&) {
-      return std::make_shared<ApiClient>(ApiClient::Options{base, std::chrono::seconds(5), std::chrono::seconds(5)});
+    container->overrideProvider(apiClientProvider, [base](ProviderContainer& c) {
+      return std::make_shared<ApiClient>(ApiClient::Options{base, std::chrono::seconds(5), std::chrono::seconds(5)},
+                                         c.read(secureStorageProvider));
     });
     container->overrideWithValue(appVersionInfoProvider,
                                  std::make_shared<AppVersionInfo>(AppVersionInfo{QStringLiteral("1.4.2"), buildNumber}));

@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "platform/provider_container.h"
+#include "platform/secure_store.h"
+#include "services/api_client.h"
 #include "preview_registry.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
@@ -66,6 +68,12 @@ int main(int argc, char* argv[]) {
   context.swahili = lang == "sw";
   ProviderContainer container;
   context.container = &container;
+  // Pictures never touch the system keychain, and reach no server unless a preview points its
+  // clients at a fake one (port 9 discards: a call fails at once).
+  container.overrideWithValue(secureStoreProvider, std::shared_ptr<SecureStore>(std::make_shared<InMemorySecureStore>()));
+  container.overrideWithValue(apiClientOptionsProvider, std::make_shared<ApiClient::Options>(ApiClient::Options{
+                                                            QStringLiteral("http://127.0.0.1:9"), std::chrono::seconds(2),
+                                                            std::chrono::seconds(2)}));
 
   // Pictures show end states: entrances done, the skeleton band in the middle.
   ScopedInstantMotion instant;

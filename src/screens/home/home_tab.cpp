@@ -563,4 +563,4 @@ void HomeTab::openTab(MainTab tab) {
   container_.read(bottomNavIndexProvider).setValue(int(position));
 }
 
-void HomeTab::push(const QString& location) { container_.read(routerProvider).push(location); }
+void HomeTab::push(const QString& location) { container_.read(routerProvider).pushDetached(location); }

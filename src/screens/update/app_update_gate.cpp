@@ -10,7 +10,7 @@
 #include "screens/update/required_upgrade_screen.h"
 #include "router/router_provider.h"
 #include "services/session_signals.h"
-#include "services/shell_services.h"
+#include "screens/session_entry.h"
 #include "utils/sync_log.h"
 #include "platform/detach.h"
 
@@ -82,44 +82,18 @@ QCoro::Task<> AppUpdateGate::retry() {
   QPointer<AppUpdateGate> self(this);
   retrying_ = true;
   if (screen_) screen_->setBusy(true);
-  try {
-    auto checking = notifier_.check();
-    co_await std::move(checking);
-  } catch (const std::exception& e) {
-    syncLog(QStringLiteral("Release check on retry failed"), QString::fromUtf8(e.what()));
-  }
+  const bool required = co_await notifier_.checkRequired();
   if (!self) co_return;
   retrying_ = false;
   if (screen_) screen_->setBusy(false);
-  if (!notifier_.isRequired()) emit blockLiftedByRetry();
+  if (!required) emit blockLiftedByRetry();
 }
 
-namespace {
-
-QCoro::Task<> continueAfterLiftedBlock(ProviderContainer* container) {
-  ShellServices& services = container->read(shellServicesProvider);
-  RestoredSession session;
-  try {
-    auto restoring = services.restoreSession();
-    session = co_await std::move(restoring);
-  } catch (const std::exception& e) {
-    syncLog(QStringLiteral("Session restore after the update check failed"), QString::fromUtf8(e.what()));
-  }
-  AppRouter& router = container->read(routerProvider);
-  if (session.isAuthenticated) {
-    services.forceSync();
-    router.go(session.isAgent ? Routes::agent() : Routes::home());
-  } else {
-    router.go(Routes::onboarding());
-  }
-}
-
-}  // namespace
 
 QWidget* makeAppUpdateGate(ProviderContainer& container, QWidget* child) {
   auto* gate = new AppUpdateGate(container, child);
   ProviderContainer* c = &container;
   QObject::connect(gate, &AppUpdateGate::blockLiftedByRetry, gate,
-                   [c] { detach(continueAfterLiftedBlock(c), QStringLiteral("start after update check")); });
+                   [c] { detach(enterRestoredSession(c), QStringLiteral("start after update check")); });
   return gate;
 }

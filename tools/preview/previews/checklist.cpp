@@ -28,15 +28,13 @@ namespace {
 
 // One server for the preview's run (the tool renders one picture and exits).
 FakeServer& server() {
-  // Pictures never touch the system keychain.
-  static const bool storeInstalled = (SecureStore::installShared(std::make_shared<InMemorySecureStore>()), true);
-  Q_UNUSED(storeInstalled);
   static FakeServer instance;
   return instance;
 }
 
 std::shared_ptr<ApiClient> localClient() {
-  return std::make_shared<ApiClient>(ApiClient::Options{server().baseUrl(), std::chrono::seconds(5), std::chrono::seconds(5)});
+  return std::make_shared<ApiClient>(ApiClient::Options{server().baseUrl(), std::chrono::seconds(5), std::chrono::seconds(5)},
+                                     SecureStorageService(std::make_shared<InMemorySecureStore>()));
 }
 
 QWidget* page(const PreviewContext& preview) {

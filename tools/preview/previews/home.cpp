@@ -26,8 +26,7 @@ class ScriptedDashboard : public DashboardNotifier {
 
 class ScriptedNotifications : public NotificationNotifier {
  public:
-  ScriptedNotifications()
-      : NotificationNotifier(std::make_shared<NotificationService>(std::make_shared<ApiClient>(ApiClient::defaultOptions()))) {}
+  explicit ScriptedNotifications(ProviderContainer& c) : NotificationNotifier(std::make_shared<NotificationService>(makeFeatureClient(c))) {}
   void setUnread(int n) { setState(state().copyWith({.unreadCount = n})); }
 };
 
@@ -68,7 +67,7 @@ ScriptedDashboard& install(const PreviewContext& preview, const AuthState& sessi
     *holder = d.get();
     return d;
   });
-  auto notifications = std::make_shared<ScriptedNotifications>();
+  auto notifications = std::make_shared<ScriptedNotifications>(c);
   notifications->setUnread(3);
   c.overrideWithValue<NotificationNotifier>(notificationProvider, notifications);
   installScriptedSession(c).publish(session);

@@ -76,15 +76,12 @@ ZORVEK_PREVIEW("main-layout-branch-menu") {
 
 // With how-to videos for every tab, so the how-to button shows beside the offline pill.
 ZORVEK_PREVIEW("main-layout-howto") {
-  // No keyring in the preview tool: the client reads its (absent) token from memory.
-  SecureStore::installShared(std::make_shared<InMemorySecureStore>());
   static FakeServer server;
   server.onJson("GET", "/api/v1/tutorial-videos", 200,
                 QJsonArray{QJsonObject{{"title", "Getting started"}, {"video_url", "https://videos.zorvek.test/1"}}});
   const QString base = server.baseUrl();
-  preview.container->overrideProvider(apiClientProvider, [base](ProviderContainer&) {
-    return std::make_shared<ApiClient>(ApiClient::Options{base, std::chrono::seconds(2), std::chrono::seconds(2)});
-  });
+  preview.container->overrideWithValue(apiClientOptionsProvider, std::make_shared<ApiClient::Options>(ApiClient::Options{
+                                                                     base, std::chrono::seconds(2), std::chrono::seconds(2)}));
   QWidget* layout = mainLayout(preview, scripted_session::owner(), false, NavigationStyle::automatic);
   // The picture is taken right after this returns: wait here (at most 3 s) for the list.
   auto& videos = preview.container->read(tutorialVideosProvider);

@@ -1,4 +1,7 @@
 // Pictures of the start-up road: splash, intro slides, sign-in and password recovery.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -12,11 +15,10 @@
 #include "screens/onboarding_screen.h"
 #include "screens/shell_style.h"
 #include "screens/splash_screen.h"
-#include "services/shell_services.h"
+#include "services/api_client.h"
+#include "support/fake_server.h"
 
 namespace {
-
-QCoro::Task<void> codeSent(QString) { co_return; }
 
 // The language toggles follow the session's language, which starts from the preview's.
 void useLanguage(const PreviewContext& preview) {
@@ -59,11 +61,18 @@ ZORVEK_PREVIEW("login-sheet") {
 ZORVEK_PREVIEW("recovery-step1") { return new ForgotPasswordScreen(*preview.container); }
 
 ZORVEK_PREVIEW("recovery-step2") {
-  auto services = makeApplicationShellServices(*preview.container);
-  services->forgotPassword = codeSent;
-  preview.container->overrideWithValue(shellServicesProvider, services);
+  static FakeServer server;
+  server.onJson("POST", "/api/v1/auth/forgot-password", 200, QJsonObject{{"message", "sent"}});
+  preview.container->overrideWithValue(apiClientOptionsProvider, std::make_shared<ApiClient::Options>(ApiClient::Options{
+                                                                     server.baseUrl(), std::chrono::seconds(2),
+                                                                     std::chrono::seconds(2)}));
   auto* screen = new ForgotPasswordScreen(*preview.container);
   screen->findChild<QLineEdit*>("phoneField")->setText("0712345678");
   screen->findChild<QPushButton*>("sendResetCodeButton")->click();
+  // The picture is taken right after this returns: wait here (at most 3 s) for the answer.
+  QElapsedTimer waited;
+  waited.start();
+  auto* step2 = screen->findChild<QWidget*>("recoveryStep2");
+  while (step2 && step2->isHidden() && waited.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   return screen;
 }

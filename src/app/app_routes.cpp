@@ -1,4 +1,7 @@
-#include "router/app_routes.h"
+#include "app/app_routes.h"
+
+#include "router/router_provider.h"
+#include "router/session_redirect.h"
 
 #include "screens/forgot_password_screen.h"
 #include "screens/login_screen.h"
@@ -14,7 +17,7 @@ namespace {
 
 QCoro::Task<std::optional<QString>> redirect(StoredSessionReader reader, RouteState state) {
   const StoredSession session = co_await reader();
-  co_return redirectFor(state.path, session);
+  co_return SessionRedirect::redirectFor(state.path, session);
 }
 
 // A route whose screen lands later: a page named after that screen.
@@ -29,28 +32,6 @@ RouteDefinition placeholder(const char* path, const char* screenName) {
 }
 
 }  // namespace
-
-const QStringList& publicPaths() {
-  static const QStringList paths{"/", "/onboarding", "/login", "/register", "/forgot-password"};
-  return paths;
-}
-
-bool isAgentRoute(const QString& path) { return path == "/agent" || path.startsWith("/agent/"); }
-
-std::optional<QString> redirectFor(const QString& path, const StoredSession& session) {
-  if (!session.isAuthenticated) {
-    if (!publicPaths().contains(path)) return QStringLiteral("/login");
-    return std::nullopt;
-  }
-  const bool isAgent = session.role == QStringLiteral("agent");
-  if (session.mustChangePassword && path != "/change-password") return QStringLiteral("/change-password?forced=true");
-  if (isAgent) {
-    if (path == "/home" || path == "/onboarding" || path == "/register") return QStringLiteral("/agent");
-    return std::nullopt;
-  }
-  if (isAgentRoute(path)) return QStringLiteral("/home");
-  return std::nullopt;
-}
 
 std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
   ProviderContainer* c = &container;
@@ -110,3 +91,10 @@ RouterConfig routerConfig(ProviderContainer& container, StoredSessionReader read
 }
 
 }  // namespace AppRoutes
+
+RouterConfig applicationRouterConfig(ProviderContainer& container) {
+  StoredSessionReader reader = [store = container.read(secureStorageProvider)] {
+    return SessionRedirect::readStoredSession(store);
+  };
+  return AppRoutes::routerConfig(container, std::move(reader));
+}

@@ -7,10 +7,8 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
 
-#include "platform/provider_container.h"
-#include "router/app_router.h"
+#include "services/secure_storage_service.h"
 
 // What the redirect knows of the session: only what the secure store holds, never the
 // in-memory session state, so a session saved by sign-in counts from the next navigation on.
@@ -24,7 +22,7 @@ struct StoredSession {
 // supply their own).
 using StoredSessionReader = std::function<QCoro::Task<StoredSession>()>;
 
-namespace AppRoutes {
+namespace SessionRedirect {
 
 // The five paths a signed-out user may reach.
 const QStringList& publicPaths();
@@ -36,10 +34,7 @@ bool isAgentRoute(const QString& path);
 // through. Every target it gives passes it unchanged, so a navigation is redirected once.
 std::optional<QString> redirectFor(const QString& path, const StoredSession& session);
 
-// The route table, in matching order; pages read their providers from `container`.
-std::vector<RouteDefinition> routeTable(ProviderContainer& container);
+// The stored session as the redirect sees it.
+QCoro::Task<StoredSession> readStoredSession(SecureStorageService store);
 
-// The router's configuration: the table, "/" first, the redirect over `reader`, limit 5.
-RouterConfig routerConfig(ProviderContainer& container, StoredSessionReader reader);
-
-}  // namespace AppRoutes
+}  // namespace SessionRedirect
