@@ -5,10 +5,11 @@
 
 #include "config/build_settings.h"
 #include "config/crash_reporting_config.h"
+#include "app/crash_reporting_application.h"
 #include "platform/crash_reporter.h"
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
-#include "screens/my_app.h"
+#include "app/my_app.h"
 #include "screens/update/app_update_gate.h"
 #include "services/api_client.h"
 #include "services/session_signals.h"

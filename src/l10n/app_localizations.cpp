@@ -10,8 +10,6 @@
 
 const AppLocalizations::Delegate AppLocalizations::delegate{};
 
-QString languageCodeOf(const QLocale& locale) { return QLocale::languageToCode(locale.language()); }
-
 const AppLocalizations& AppLocalizations::forLocale(const QLocale& locale) {
   static const AppLocalizationsEn english;
   static const AppLocalizationsSw swahili;

@@ -55,9 +55,6 @@ class AppLocalizations {
   explicit AppLocalizations(QString name) : localeName(std::move(name)) {}
 };
 
-// The two-letter language code of a locale ("en", "sw", "fr").
-QString languageCodeOf(const QLocale& locale);
-
 // A fresh text set for a locale by its language code; throws std::invalid_argument naming the
 // locale for a language without one (Delegate::isSupported keeps callers from asking).
 std::unique_ptr<AppLocalizations> lookupAppLocalizations(const QLocale& locale);

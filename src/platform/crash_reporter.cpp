@@ -22,7 +22,7 @@
 
 #include <cxxabi.h>
 
-#include "services/api_exception.h"
+#include "utils/api_exception.h"
 
 namespace {
 
@@ -288,26 +288,4 @@ QCoro::Task<> CrashReporter::sendPendingReport() {
   event.insert(QStringLiteral("tags"), tags);
   post(event);
   co_return;
-}
-
-void CrashNavigationObserver::didPush(const RouteState& route, const RouteState* previous) {
-  CrashReporter::instance().addBreadcrumb(
-      QStringLiteral("navigation"),
-      QStringLiteral("push %1 -> %2").arg(previous ? previous->path : QString(), route.path));
-}
-
-void CrashNavigationObserver::didPop(const RouteState& route, const RouteState* previous) {
-  CrashReporter::instance().addBreadcrumb(
-      QStringLiteral("navigation"),
-      QStringLiteral("pop %1 -> %2").arg(previous ? previous->path : QString(), route.path));
-}
-
-void CrashNavigationObserver::didReplace(const RouteState& route, const RouteState* previous) {
-  CrashReporter::instance().addBreadcrumb(
-      QStringLiteral("navigation"),
-      QStringLiteral("go %1 -> %2").arg(previous ? previous->path : QString(), route.path));
-}
-
-bool CrashReportingApplication::notify(QObject* receiver, QEvent* event) {
-  return CrashReporter::instance().notifyGuarded([&] { return QApplication::notify(receiver, event); });
 }

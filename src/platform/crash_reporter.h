@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QApplication>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QJsonObject>
@@ -12,8 +11,6 @@
 #include <exception>
 #include <functional>
 #include <optional>
-
-#include "router/navigation_observer.h"
 
 class QNetworkAccessManager;
 
@@ -90,20 +87,4 @@ class CrashReporter : public QObject {
   QMap<QString, QString> tags_;
   QList<Breadcrumb> breadcrumbs_;
   QNetworkAccessManager* nam_ = nullptr;
-};
-
-// Records every navigation as a breadcrumb; the router takes it as one of its observers.
-class CrashNavigationObserver : public NavigationObserver {
- public:
-  void didPush(const RouteState& route, const RouteState* previous) override;
-  void didPop(const RouteState& route, const RouteState* previous) override;
-  void didReplace(const RouteState& route, const RouteState* previous) override;
-};
-
-// The application object for a run with crash reporting: an exception that escapes an event
-// handler or slot is reported instead of ending the run.
-class CrashReportingApplication : public QApplication {
- public:
-  using QApplication::QApplication;
-  bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -62,4 +62,5 @@ class InMemorySecureStore : public SecureStore {
 // The store every part of a container reads and writes: the system keychain; tests and previews
 // override it with an in-memory one.
 inline const Provider<SecureStore> secureStoreProvider{
-    "secureStoreProvider", [](ProviderContainer&) -> std::shared_ptr<SecureStore> { return std::make_shared<KeychainSecureStore>(); }};
+    "secureStoreProvider",
+    [](ProviderContainer&) -> std::shared_ptr<SecureStore> { return std::make_shared<KeychainSecureStore>(); }};

@@ -100,7 +100,7 @@ class AuthNotifier : public StateNotifier<AuthState> {
   SecureStorageService storage_;
 };
 
-inline const Provider<AuthNotifier> authProvider{
-    "authProvider", [](ProviderContainer& c) {
-      return std::make_shared<AuthNotifier>(c.read(authServiceProvider), c, c.read(secureStorageProvider));
-    }};
+inline const Provider<AuthNotifier> authProvider{"authProvider", [](ProviderContainer& c) {
+                                                   return std::make_shared<AuthNotifier>(c.read(authServiceProvider), c,
+                                                                                         c.read(secureStorageProvider));
+                                                 }};

@@ -5,8 +5,9 @@
 
 #include <exception>
 
-#include "l10n/app_localizations.h"
 #include "platform/detach.h"
+
+QString languageCodeOf(const QLocale& locale) { return QLocale::languageToCode(locale.language()); }
 
 namespace {
 Q_LOGGING_CATEGORY(localeLog, "zorvek.locale")

@@ -40,3 +40,6 @@ inline const Provider<LanguagePreferenceService> languagePreferenceServiceProvid
 inline const Provider<LocaleNotifier> localeProvider{
     "localeProvider",
     [](ProviderContainer& c) { return std::make_shared<LocaleNotifier>(c.read(languagePreferenceServiceProvider)); }};
+
+// The two-letter language code of a locale ("en", "sw", "fr").
+QString languageCodeOf(const QLocale& locale);

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "providers/auth_provider.h"
-#include "widgets/app_layout.h"
 #include "platform/detach.h"
+#include "providers/auth_provider.h"
+#include "utils/window_width.h"
 
 QList<MainTab> mainTabsFor(const AuthState& state) {
   QList<MainTab> tabs{MainTab::home};
@@ -74,7 +74,7 @@ std::optional<NavigationStyle> navigationStyleFromName(const QString& name) {
 QString toString(NavigationStyle style) { return QStringLiteral("NavigationStyle.") + navigationStyleName(style); }
 
 bool usesSidebar(NavigationStyle style, int windowWidth) {
-  if (!AppLayout::isDesktopWidth(windowWidth)) return false;
+  if (!WindowWidth::isDesktop(windowWidth)) return false;
   switch (style) {
     case NavigationStyle::sidebar:
       return true;

@@ -28,6 +28,7 @@
 #include "widgets/app_toast.h"
 #include "providers/password_recovery_provider.h"
 #include "utils/staff_id.h"
+#include "widgets/staff_id_field.h"
 #include "utils/tanzania_phone.h"
 #include "platform/detach.h"
 
@@ -195,7 +196,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   staffId_->setAccessibleName(staffId_->placeholderText());
   staffId_->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText);
   leadingIcon(staffId_, "badge");
-  StaffIdAwareInputFormatter::attach(staffId_);
+  attachStaffIdFormatter(staffId_);
   s1->addWidget(staffId_);
   identifierError_ = ShellStyle::errorLabel(step1, "identifierError");
   s1->addWidget(identifierError_);
@@ -259,7 +260,8 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
           [this] { detach(requestOtp(QPointer<ForgotPasswordScreen>(this)), QStringLiteral("send reset code")); });
   connect(resetButton_, &QPushButton::clicked, this,
           [this] { detach(resetPassword(QPointer<ForgotPasswordScreen>(this)), QStringLiteral("reset password")); });
-  connect(backToSignIn_, &QPushButton::clicked, this, [this] { container_.read(routerProvider).goDetached(Routes::login()); });
+  connect(backToSignIn_, &QPushButton::clicked, this,
+          [this] { container_.read(routerProvider).goDetached(Routes::login()); });
   connect(resend_, &QPushButton::clicked, this, [this] { showStep(false); });
 
   auto& recovery = container_.read(passwordRecoveryProvider);
@@ -430,8 +432,8 @@ QCoro::Task<> ForgotPasswordScreen::resetPassword(QPointer<ForgotPasswordScreen>
   if (!self || self->busy_ || !self->validateStep2()) co_return;
   auto& recovery = self->container_.read(passwordRecoveryProvider);
   ProviderContainer* container = &self->container_;
-  const bool reset =
-      co_await recovery.resetPassword(self->code_->text().trimmed(), self->newPassword_->text(), self->confirm_->text());
+  const bool reset = co_await recovery.resetPassword(self->code_->text().trimmed(), self->newPassword_->text(),
+                                                     self->confirm_->text());
   if (!self) co_return;
   if (!reset) {
     if (recovery.state().errorMessage) showAppToast(self, *recovery.state().errorMessage, true);

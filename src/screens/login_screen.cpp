@@ -22,8 +22,9 @@
 #include "widgets/app_toast.h"
 #include "providers/auth_provider.h"
 #include "widgets/language_toggle.h"
-#include "utils/app_images.h"
+#include "widgets/app_images.h"
 #include "utils/staff_id.h"
+#include "widgets/staff_id_field.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_layout.h"
 #include "platform/detach.h"
@@ -103,7 +104,7 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
   setVariant(identifier_, Variant::outlined);
   identifier_->addAction(AppIcons::icon("person_outline", ShellStyle::onSurfaceVariant(this), 20),
                          QLineEdit::LeadingPosition);
-  StaffIdAwareInputFormatter::attach(identifier_);
+  attachStaffIdFormatter(identifier_);
   column->addWidget(identifier_);
   identifierError_ = ShellStyle::errorLabel(this, "identifierError");
   column->addWidget(identifierError_);

@@ -25,7 +25,7 @@
 #include "router/router_provider.h"
 #include "screens/shell_style.h"
 #include "theme/style_sheet_builder.h"
-#include "utils/app_images.h"
+#include "widgets/app_images.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
 #include "widgets/language_toggle.h"

@@ -23,7 +23,7 @@
 #include "theme/theme_controller.h"
 #include "providers/app_update_provider.h"
 #include "screens/session_entry.h"
-#include "utils/app_images.h"
+#include "widgets/app_images.h"
 #include "widgets/app_layout.h"
 #include "widgets/motion/motion.h"
 #include "platform/detach.h"

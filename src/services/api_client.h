@@ -51,7 +51,7 @@
 #include "models/app_update.h"
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
-#include "services/api_exception.h"
+#include "utils/api_exception.h"
 #include "services/secure_storage_service.h"
 #include "utils/ordered_json.h"
 

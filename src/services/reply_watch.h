@@ -8,7 +8,7 @@
 #include <chrono>
 #include <optional>
 
-#include "services/api_exception.h"
+#include "utils/api_exception.h"
 
 // Watches one reply of ApiClient: our own connect and receive time-outs, and the end of the
 // reply, told by `done()` exactly once. The connect timer runs until the request has gone out

@@ -35,8 +35,8 @@ inline const QString setupChecklistDismissed = QStringLiteral("setup_checklist_d
 
 // The signed-in session as kept in the secure store. Stateless: copies share their store, and
 // every part of a container uses the one its secureStorageProvider holds. Flags are stored as
-// "true"/"false" and read true only for exactly "true"; objects and lists are stored as compact JSON text. A store error reaches the caller; a write
-// of several keys runs all its writes to the end and then fails with the first error.
+// "true"/"false" and read true only for exactly "true"; objects and lists are stored as compact JSON text. A store
+// error reaches the caller; a write of several keys runs all its writes to the end and then fails with the first error.
 class SecureStorageService {
  public:
   explicit SecureStorageService(std::shared_ptr<SecureStore> store);

@@ -2,7 +2,7 @@
 
 #include <QJsonObject>
 
-#include "services/api_exception.h"
+#include "utils/api_exception.h"
 
 QString httpStatusText(int status) {
   switch (status) {

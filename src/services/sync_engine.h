@@ -85,9 +85,9 @@ class SyncEngine : public QObject {
   QPointer<QTimer> retryTimer_;
 };
 
-inline const Provider<SyncEngine> syncEngineProvider{
-    "syncEngineProvider", [](ProviderContainer& c) {
-      return std::make_shared<SyncEngine>(c.read(syncDaoProvider), c.read(syncRepositoryProvider),
-                                          c.read(apiClientProvider), c.read(secureStorageProvider),
-                                          LocalDataOwner(c.read(appDatabaseProvider)));
-    }};
+inline const Provider<SyncEngine> syncEngineProvider{"syncEngineProvider", [](ProviderContainer& c) {
+                                                       return std::make_shared<SyncEngine>(
+                                                           c.read(syncDaoProvider), c.read(syncRepositoryProvider),
+                                                           c.read(apiClientProvider), c.read(secureStorageProvider),
+                                                           LocalDataOwner(c.read(appDatabaseProvider)));
+                                                     }};

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "services/api_exception.h"
+#include "utils/api_exception.h"
 #include "utils/json_helpers.h"
 #include "utils/json_reader.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "services/api_exception.h"
+#include "utils/api_exception.h"
 #include "utils/api_error.h"
 
 namespace {

@@ -1,7 +1,5 @@
 #include "utils/staff_id.h"
 
-#include <QLineEdit>
-
 const QRegularExpression& staffIdPattern() {
   static const QRegularExpression pattern("^STF-[23456789ABCDEFGHJKMNPQRSTUVWXYZ]{6}$",
                                           QRegularExpression::CaseInsensitiveOption);
@@ -15,13 +13,4 @@ TextEditingValue StaffIdAwareInputFormatter::formatEditUpdate(const TextEditingV
   if (!newValue.text.trimmed().startsWith(QStringLiteral("stf-"), Qt::CaseInsensitive)) return newValue;
   const QString upper = newValue.text.toUpper();
   return {upper, static_cast<int>(upper.size())};
-}
-
-void StaffIdAwareInputFormatter::attach(QLineEdit* field) {
-  QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
-    const TextEditingValue next = formatEditUpdate({}, {text, field->cursorPosition()});
-    if (next.text == text) return;
-    field->setText(next.text);
-    field->setCursorPosition(next.cursor);
-  });
 }

@@ -16,13 +16,9 @@ struct TextEditingValue {
   int cursor = 0;
 };
 
-class QLineEdit;
-
 // Upper-cases a field's whole text, caret at the end, once its trimmed text begins with
 // "stf-" in any case; any other text is left as typed.
 class StaffIdAwareInputFormatter {
  public:
   static TextEditingValue formatEditUpdate(const TextEditingValue& oldValue, const TextEditingValue& newValue);
-  // Applies the formatter to every edit the user makes in `field`.
-  static void attach(QLineEdit* field);
 };

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/overlay_host.h"
+#include "widgets/overlay_host.h"
 
 struct AppBottomSheetOptions {
   bool isDismissible = true;  // a barrier tap, Esc or a drag closes it

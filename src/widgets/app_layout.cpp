@@ -2,11 +2,11 @@
 
 #include <QWidget>
 
+#include "utils/window_width.h"
+
 namespace AppLayout {
 
-bool isDesktopWidth(int windowWidth) { return windowWidth >= desktopBreakpoint; }
-
-bool isDesktop(const QWidget* context) { return context && isDesktopWidth(context->window()->width()); }
+bool isDesktop(const QWidget* context) { return context && WindowWidth::isDesktop(context->window()->width()); }
 
 int pagePadding(const QWidget* context) { return isDesktop(context) ? 32 : 16; }
 

@@ -13,7 +13,7 @@
 
 #include <exception>
 
-#include "platform/overlay_host.h"
+#include "widgets/overlay_host.h"
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"

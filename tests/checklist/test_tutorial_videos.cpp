@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "checklist/checklist_fixture.h"
-#include "platform/overlay_host.h"
+#include "widgets/overlay_host.h"
 #include "providers/navigation_provider.h"
 #include "providers/tutorial_provider.h"
 #include "screens/tutorial/tutorial_fab.h"

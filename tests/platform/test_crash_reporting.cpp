@@ -14,6 +14,7 @@
 
 #include "config/build_settings.h"
 #include "config/crash_reporting_config.h"
+#include "app/crash_reporting_application.h"
 #include "platform/crash_reporter.h"
 #include "platform/detach.h"
 #include "platform/secure_store.h"

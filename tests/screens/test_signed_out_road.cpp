@@ -8,7 +8,7 @@
 #include "providers/auth_provider.h"
 #include "repositories/database_providers.h"
 #include "router/router_provider.h"
-#include "screens/my_app.h"
+#include "app/my_app.h"
 #include "screens/toast_counter.h"
 #include "services/api_client.h"
 #include "services/connectivity_service.h"

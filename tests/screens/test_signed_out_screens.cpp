@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 #include "l10n/app_localizations.h"
-#include "platform/overlay_host.h"
+#include "widgets/overlay_host.h"
 #include "platform/secure_store.h"
 #include "providers/auth_provider.h"
 #include "repositories/database_providers.h"
@@ -18,7 +18,7 @@
 #include "screens/forgot_password_screen.h"
 #include "screens/login_screen.h"
 #include "screens/onboarding_screen.h"
-#include "screens/my_app.h"
+#include "app/my_app.h"
 #include "screens/shell_fixture.h"
 #include "screens/toast_counter.h"
 #include "services/session_signals.h"

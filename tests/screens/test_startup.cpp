@@ -4,7 +4,7 @@
 #include "platform/crash_reporter.h"
 #include "providers/app_update_provider.h"
 #include "router/router_provider.h"
-#include "screens/my_app.h"
+#include "app/my_app.h"
 #include "screens/shell_fixture.h"
 #include "services/sync_engine.h"
 #include "support/log_capture.h"

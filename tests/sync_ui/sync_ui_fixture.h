@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "platform/overlay_host.h"
+#include "widgets/overlay_host.h"
 #include "screens/sync/conflict_sheet.h"
 #include "sync/sync_fixture.h"
 

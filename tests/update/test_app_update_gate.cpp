@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "platform/overlay_host.h"
+#include "widgets/overlay_host.h"
 #include "screens/update/app_update_gate.h"
 #include "screens/update/required_upgrade_screen.h"
 #include "services/session_signals.h"

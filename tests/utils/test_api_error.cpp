@@ -5,7 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "services/api_exception.h"
+#include "utils/api_exception.h"
 #include "support/test_registry.h"
 #include "utils/api_error.h"
 #include "utils/json_reader.h"

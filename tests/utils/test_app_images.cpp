@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "support/test_registry.h"
-#include "utils/app_images.h"
+#include "widgets/app_images.h"
 
 class AppImagesTest : public QObject {
   Q_OBJECT

@@ -10,7 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/overlay_host.h"
+#include "widgets/overlay_host.h"
 #include "platform/pop_completion.h"
 #include "widgets/searchable_dropdown.h"
 #include "support/test_registry.h"

@@ -32,7 +32,7 @@
 #include "widgets/busy_spinner.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
-#include "utils/app_images.h"
+#include "widgets/app_images.h"
 #include "utils/formatters.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"

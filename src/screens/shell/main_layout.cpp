@@ -7,6 +7,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
+#include "platform/detach.h"
 #include "platform/provider_container.h"
 #include "providers/auth_provider.h"
 #include "screens/expenses/expenses_tab.h"
@@ -17,10 +18,10 @@
 #include "screens/sync/conflict_resolver.h"
 #include "screens/tutorial/tutorial_fab.h"
 #include "theme/theme_controller.h"
+#include "utils/window_width.h"
 #include "widgets/app_layout.h"
 #include "widgets/app_toast.h"
 #include "widgets/offline_indicator.h"
-#include "platform/detach.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ QCoro::Task<> MainLayout::switchBranch(QString branchId) {
 
 void MainLayout::relayout() {
   const int windowW = windowWidth();
-  const bool desktop = AppLayout::isDesktopWidth(windowW);
+  const bool desktop = WindowWidth::isDesktop(windowW);
   sidebarMode_ = usesSidebar(container_.read(navigationStyleProvider).state(), windowW);
   const QRect area = rect();
   // The how-to button keeps its distance from the right edge; its close badge reaches past it.

@@ -15,7 +15,7 @@
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
-#include "utils/app_images.h"
+#include "widgets/app_images.h"
 #include "widgets/app_icon.h"
 #include "widgets/app_icons.h"
 #include "widgets/motion/motion.h"

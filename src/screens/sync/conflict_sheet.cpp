@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "platform/overlay_host.h"
+#include "widgets/overlay_host.h"
 #include "screens/sync/icon_tile.h"
 #include "screens/sync/sync_colors.h"
 #include "screens/sync/text_panel.h"

@@ -10,7 +10,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
-#include "platform/overlay_host.h"
+#include "widgets/overlay_host.h"
 #include "providers/tutorial_provider.h"
 #include "screens/tutorial/video_player_sheet.h"
 #include "theme/app_typography.h"

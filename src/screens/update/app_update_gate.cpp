@@ -89,7 +89,6 @@ QCoro::Task<> AppUpdateGate::retry() {
   if (!required) emit blockLiftedByRetry();
 }
 
-
 QWidget* makeAppUpdateGate(ProviderContainer& container, QWidget* child) {
   auto* gate = new AppUpdateGate(container, child);
   ProviderContainer* c = &container;

@@ -12,7 +12,7 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "l10n/relabel_on_language_change.h"
-#include "utils/app_images.h"
+#include "widgets/app_images.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screens/my_app.h"
+#include "app/my_app.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "utils/app_images.h"
+#include "widgets/app_images.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "platform/overlay_host.h"
+#include "widgets/overlay_host.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,6 +15,7 @@
 
 #include "platform/pop_completion.h"
 #include "theme/theme_controller.h"
+#include "utils/window_width.h"
 #include "widgets/app_layout.h"
 
 namespace {
@@ -217,7 +218,7 @@ OverlayHost* OverlayHost::of(QWidget* context) {
 
 QCoro::Task<std::any> OverlayHost::open(QWidget* content, OverlayOptions options) {
   const bool dialog =
-      options.presentation == OverlayPresentation::adaptive && AppLayout::isDesktopWidth(parentWidget()->width());
+      options.presentation == OverlayPresentation::adaptive && WindowWidth::isDesktop(parentWidget()->width());
   auto* entry = new OverlayEntry(this, content, std::move(options), dialog);
   auto completion = entry->completion;
   entry->previousFocus = QApplication::focusWidget();
