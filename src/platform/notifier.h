@@ -21,6 +21,8 @@ class NotifierBase : public QObject {
 template <class State>
 class StateNotifier : public NotifierBase {
  public:
+  using StateType = State;
+
   explicit StateNotifier(State initial = State{}, QObject* parent = nullptr)
       : NotifierBase(parent), state_(std::move(initial)) {}
 

@@ -10,22 +10,14 @@
 #include <memory>
 
 #include "providers/auth_provider.h"
+#include "support/scripted.h"
 
-class ScriptedAuthNotifier : public AuthNotifier {
- public:
-  using AuthNotifier::AuthNotifier;
-  void publish(AuthState state) { setState(std::move(state)); }
-};
+using ScriptedAuthNotifier = Scripted<AuthNotifier>;
 
 inline ScriptedAuthNotifier& installScriptedSession(ProviderContainer& container) {
-  auto holder = std::make_shared<ScriptedAuthNotifier*>(nullptr);
-  container.overrideProvider(authProvider, [holder](ProviderContainer& c) -> std::shared_ptr<AuthNotifier> {
-    auto notifier = std::make_shared<ScriptedAuthNotifier>(c.read(authServiceProvider), c, c.read(secureStorageProvider));
-    *holder = notifier.get();
-    return notifier;
+  return installScripted(container, authProvider, [](ProviderContainer& c) {
+    return std::make_shared<ScriptedAuthNotifier>(c.read(authServiceProvider), c, c.read(secureStorageProvider));
   });
-  container.read(authProvider);
-  return **holder;
 }
 
 namespace scripted_session {
