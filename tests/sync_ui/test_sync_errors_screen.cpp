@@ -189,6 +189,30 @@ class SyncErrorsScreenTest : public QObject {
     QCOMPARE(f->row(conflict).status, qint64(SyncQueueStatus::pending));
   }
 
+  // A queue that cannot be read shows the error text in place of the list, until it reads again.
+  void unreadableQueueShowsTheError() {
+    f->queueOutcome("sale_order", "POST", "/sales/orders", int(SyncQueueStatus::failed), "Rejected", 60);
+    showScreen();
+    QVERIFY(listed(1));
+    auto renameQueue = [&](const std::string& sql) {
+      sync_test::await(sync_test::job(f->db(), [sql](DbJobContext& c) {
+        c.db.exec(sql);
+        c.markChanged("sync_queue");
+      }));
+    };
+
+    renameQueue("ALTER TABLE sync_queue RENAME TO sync_queue_kept");
+    QVERIFY(waitUntil([&] { return page()->objectName() == "syncErrorsError"; }));
+    QVERIFY(screen->findChild<QLabel*>("syncErrorsError")->text().contains("no such table"));
+    QVERIFY(screen->rows().empty());
+    QVERIFY(retryAll()->isHidden());
+
+    renameQueue("ALTER TABLE sync_queue_kept RENAME TO sync_queue");
+    QVERIFY(listed(1));
+    QCOMPARE(page()->objectName(), QString("syncErrorsList"));
+    QVERIFY(!retryAll()->isHidden());
+  }
+
   void ageInWholeUnits_data() {
     QTest::addColumn<qint64>("seconds");
     QTest::addColumn<QString>("text");
