@@ -53,10 +53,11 @@ struct SyncUiFixture : SyncFixture {
                       const QString& error, qint64 ageSeconds, int attempts = 0) {
     const qint64 id = queue(entityType, method, endpoint, QJsonObject{{"name", "x"}}, "local-" + entityType);
     const QDateTime created = clock->now().addSecs(-ageSeconds);
-    SyncQueueCompanion change{.attemptCount = qint64(attempts),
-                              .status = qint64(status),
-                              .errorMessage = error.isEmpty() ? std::optional<QString>() : std::optional<QString>(error),
-                              .createdAt = created};
+    SyncQueueCompanion change{
+        .attemptCount = qint64(attempts),
+        .status = qint64(status),
+        .errorMessage = error.isEmpty() ? std::optional<QString>() : std::optional<QString>(error),
+        .createdAt = created};
     sync_test::await(sync_test::job(db(), [id, change](DbJobContext& c) { query::updateByKey(c, change, id); }));
     return id;
   }

@@ -1,8 +1,8 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include "providers/sync_errors_provider.h"
 #include "screens/shell/main_layout.h"
-#include "screens/sync/conflict_choices.h"
 #include "screens/sync/conflict_resolver.h"
 #include "screens/sync/text_panel.h"
 #include "services/connectivity_service.h"
@@ -54,8 +54,9 @@ class ConflictResolverTest : public QObject {
     QCOMPARE(resolver->child()->objectName(), QString("homePage"));
     QCOMPARE(sheet->findChild<QLabel*>("conflictSheetTitle")->text(), QString("Sync Conflict"));
     QCOMPARE(sheet->findChild<QLabel*>("conflictSheetEntity")->text(), QString("Customer"));
-    QCOMPARE(sheet->findChild<TextPanel*>("conflictSheetMessage")->text(),
-             QString("This Customer was changed on another device while you were offline. Choose which version to keep."));
+    QCOMPARE(
+        sheet->findChild<TextPanel*>("conflictSheetMessage")->text(),
+        QString("This Customer was changed on another device while you were offline. Choose which version to keep."));
     QCOMPARE(f->row(id).status, qint64(SyncQueueStatus::conflict));
   }
 
@@ -65,8 +66,9 @@ class ConflictResolverTest : public QObject {
   void homePageOpensTheSheetOverTheMainLayout() {
     f->window.reset();
     auto monitor = std::make_shared<FakeConnectivityMonitor>();
-    f->container->overrideProvider(connectivityMonitorProvider,
-                                   [monitor](ProviderContainer&) -> std::shared_ptr<ConnectivityMonitor> { return monitor; });
+    f->container->overrideProvider(
+        connectivityMonitorProvider,
+        [monitor](ProviderContainer&) -> std::shared_ptr<ConnectivityMonitor> { return monitor; });
     installScriptedSession(*f->container).publish(scripted_session::owner());
     QWidget* home = f->show(makeHomePage(*f->container));
     auto* wrapper = qobject_cast<ConflictResolver*>(home);
@@ -134,9 +136,11 @@ class ConflictResolverTest : public QObject {
     f->flush();
     QVERIFY(waitUntil([&] { return f->sheetCount() == 1; }));
     const size_t pullsBefore = f->sent("GET", "/sync/pull").size();
-    f->server.onJson("GET", "/api/v1/sync/pull", 200,
-                     QJsonObject{{"pulled_at", "2026-12-14T11:00:00Z"},
-                                 {"customers", QJsonArray{QJsonObject{{"id", "c1"}, {"tenant_id", "t1"}, {"name", "From server"}}}}});
+    f->server.onJson(
+        "GET", "/api/v1/sync/pull", 200,
+        QJsonObject{
+            {"pulled_at", "2026-12-14T11:00:00Z"},
+            {"customers", QJsonArray{QJsonObject{{"id", "c1"}, {"tenant_id", "t1"}, {"name", "From server"}}}}});
 
     f->clickOnSheet("conflictUseServer");
 
@@ -150,11 +154,12 @@ class ConflictResolverTest : public QObject {
   // Another unfinished write of the same record keeps the marker: it still has to reach the server.
   void useServerVersionKeepsMarkerWhileOtherWritesWait() {
     f->exec("INSERT INTO local_customers (id, tenant_id, name, is_dirty) VALUES ('c1', 't1', 'Edited here', 1)");
-    const qint64 id = f->queueOutcome("customer", "PUT", "/customers/c1", int(SyncQueueStatus::conflict), "Conflict", 60);
+    const qint64 id =
+        f->queueOutcome("customer", "PUT", "/customers/c1", int(SyncQueueStatus::conflict), "Conflict", 60);
     f->queue("customer", "PUT", "/customers/local-customer", QJsonObject{{"phone", "+255700000002"}}, "local-customer");
     f->exec("UPDATE sync_queue SET entity_local_id = 'c1'");
 
-    await(ConflictChoices::useServerVersion(f->container.get(), id));
+    await(f->container->read(syncErrorsProvider).useServerVersion(id));
 
     QCOMPARE(f->scalar("SELECT is_dirty FROM local_customers WHERE id = 'c1'"), 1);
     QCOMPARE(f->scalar("SELECT COUNT(*) FROM sync_queue"), 1);
@@ -179,11 +184,16 @@ class ConflictResolverTest : public QObject {
   void entityLabel_data() {
     QTest::addColumn<QString>("entityType");
     QTest::addColumn<QString>("label");
-    QTest::newRow("two words") << "sale_order" << "Sale Order";
-    QTest::newRow("stock movement") << "stock_movement" << "Stock Movement";
-    QTest::newRow("one word") << "customer" << "Customer";
-    QTest::newRow("empty word kept") << "a__b" << "A  B";
-    QTest::newRow("rest unchanged") << "eXTRA_item" << "EXTRA Item";
+    QTest::newRow("two words") << "sale_order"
+                               << "Sale Order";
+    QTest::newRow("stock movement") << "stock_movement"
+                                    << "Stock Movement";
+    QTest::newRow("one word") << "customer"
+                              << "Customer";
+    QTest::newRow("empty word kept") << "a__b"
+                                     << "A  B";
+    QTest::newRow("rest unchanged") << "eXTRA_item"
+                                    << "EXTRA Item";
   }
   void entityLabel() {
     QFETCH(QString, entityType);

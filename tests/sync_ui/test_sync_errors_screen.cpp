@@ -66,10 +66,14 @@ class SyncErrorsScreenTest : public QObject {
   }
 
   void listsConflictAboveOlderFailedRow() {
-    const QString longError = QString("<b>Request rejected</b> ") + QString("the server refused this write ").repeated(20);
-    const qint64 failed = f->queueOutcome("sale_order", "POST", "/sales/orders", int(SyncQueueStatus::failed), longError, 2 * 3600 + 59);
-    const qint64 conflict = f->queueOutcome("customer", "PUT", "/customers/c1", int(SyncQueueStatus::conflict), "Conflict", 30);
-    const qint64 quiet = f->queueOutcome("expense", "PATCH", "/expenses/e1", int(SyncQueueStatus::failed), {}, 3 * 86400);
+    const QString longError =
+        QString("<b>Request rejected</b> ") + QString("the server refused this write ").repeated(20);
+    const qint64 failed =
+        f->queueOutcome("sale_order", "POST", "/sales/orders", int(SyncQueueStatus::failed), longError, 2 * 3600 + 59);
+    const qint64 conflict =
+        f->queueOutcome("customer", "PUT", "/customers/c1", int(SyncQueueStatus::conflict), "Conflict", 30);
+    const qint64 quiet =
+        f->queueOutcome("expense", "PATCH", "/expenses/e1", int(SyncQueueStatus::failed), {}, 3 * 86400);
     showScreen();
 
     QVERIFY(listed(3));
@@ -102,8 +106,10 @@ class SyncErrorsScreenTest : public QObject {
   }
 
   void retryAllLeavesEveryRowPendingWithoutAttempts() {
-    const qint64 failed = f->queueOutcome("sale_order", "POST", "/sales/orders", int(SyncQueueStatus::failed), "Rejected", 600, 7);
-    const qint64 conflict = f->queueOutcome("customer", "PUT", "/customers/c1", int(SyncQueueStatus::conflict), "Conflict", 60);
+    const qint64 failed =
+        f->queueOutcome("sale_order", "POST", "/sales/orders", int(SyncQueueStatus::failed), "Rejected", 600, 7);
+    const qint64 conflict =
+        f->queueOutcome("customer", "PUT", "/customers/c1", int(SyncQueueStatus::conflict), "Conflict", 60);
     showScreen();
     QVERIFY(listed(2));
     // Signed out, the pass sends nothing and the rows keep what the retry made of them.
@@ -125,7 +131,8 @@ class SyncErrorsScreenTest : public QObject {
   }
 
   void retryOfOneRowSendsItAgain() {
-    const qint64 failed = f->queueOutcome("stock_movement", "POST", "/inventory/movements", int(SyncQueueStatus::failed), "Rejected", 60, 2);
+    const qint64 failed = f->queueOutcome("stock_movement", "POST", "/inventory/movements",
+                                          int(SyncQueueStatus::failed), "Rejected", 60, 2);
     f->server.onJson("POST", "/api/v1/inventory/movements", 201, QJsonObject{{"id", "mv-1"}});
     showScreen();
     QVERIFY(listed(1));
@@ -139,9 +146,11 @@ class SyncErrorsScreenTest : public QObject {
 
   // Cancel keeps the row; confirm deletes the queued write and nothing else.
   void discardAsksFirstAndDeletesOnlyTheQueueRow() {
-    f->exec("INSERT INTO local_stock_movements (id, tenant_id, product_id, movement_type, quantity, moved_at) "
-            "VALUES ('local-stock_movement', 't1', 'p1', 'in', 5, 1700000000)");
-    const qint64 id = f->queueOutcome("stock_movement", "POST", "/inventory/movements", int(SyncQueueStatus::failed), "Rejected", 60);
+    f->exec(
+        "INSERT INTO local_stock_movements (id, tenant_id, product_id, movement_type, quantity, moved_at) "
+        "VALUES ('local-stock_movement', 't1', 'p1', 'in', 5, 1700000000)");
+    const qint64 id =
+        f->queueOutcome("stock_movement", "POST", "/inventory/movements", int(SyncQueueStatus::failed), "Rejected", 60);
     showScreen();
     QVERIFY(listed(1));
 
@@ -164,7 +173,8 @@ class SyncErrorsScreenTest : public QObject {
   }
 
   void resolveOpensTheConflictSheetForTheRow() {
-    const qint64 conflict = f->queueOutcome("sale_order", "POST", "/sales/orders", int(SyncQueueStatus::conflict), "Conflict", 60);
+    const qint64 conflict =
+        f->queueOutcome("sale_order", "POST", "/sales/orders", int(SyncQueueStatus::conflict), "Conflict", 60);
     showScreen();
     QVERIFY(listed(1));
     f->signOut();
@@ -177,6 +187,30 @@ class SyncErrorsScreenTest : public QObject {
 
     QVERIFY(listed(0));
     QCOMPARE(f->row(conflict).status, qint64(SyncQueueStatus::pending));
+  }
+
+  // A queue that cannot be read shows the error text in place of the list, until it reads again.
+  void unreadableQueueShowsTheError() {
+    f->queueOutcome("sale_order", "POST", "/sales/orders", int(SyncQueueStatus::failed), "Rejected", 60);
+    showScreen();
+    QVERIFY(listed(1));
+    auto renameQueue = [&](const std::string& sql) {
+      sync_test::await(sync_test::job(f->db(), [sql](DbJobContext& c) {
+        c.db.exec(sql);
+        c.markChanged("sync_queue");
+      }));
+    };
+
+    renameQueue("ALTER TABLE sync_queue RENAME TO sync_queue_kept");
+    QVERIFY(waitUntil([&] { return page()->objectName() == "syncErrorsError"; }));
+    QVERIFY(screen->findChild<QLabel*>("syncErrorsError")->text().contains("no such table"));
+    QVERIFY(screen->rows().empty());
+    QVERIFY(retryAll()->isHidden());
+
+    renameQueue("ALTER TABLE sync_queue_kept RENAME TO sync_queue");
+    QVERIFY(listed(1));
+    QCOMPARE(page()->objectName(), QString("syncErrorsList"));
+    QVERIFY(!retryAll()->isHidden());
   }
 
   void ageInWholeUnits_data() {

@@ -2,11 +2,11 @@
 
 #include <QVBoxLayout>
 
+#include "platform/detach.h"
 #include "platform/provider_container.h"
-#include "screens/sync/conflict_choices.h"
+#include "providers/sync_errors_provider.h"
 #include "screens/sync/conflict_sheet.h"
 #include "widgets/app_bottom_sheet.h"
-#include "platform/detach.h"
 
 ConflictResolver::ConflictResolver(ProviderContainer& container, QWidget* child, QWidget* parent)
     : QWidget(parent), container_(container), child_(child) {
@@ -37,14 +37,17 @@ QCoro::Task<void> ConflictResolver::showNext() {
     showing_ = true;
     const ConflictEvent event = waiting_.front();
     waiting_.pop_front();
-    // The choices outlive this page if need be: they hold the container, not the resolver.
+    // The choices outlive this page if need be: they hold the container, not the resolver. The
+    // notifier is read at the choice, so a home page that never sees a conflict never watches the queue.
     ProviderContainer* container = &container_;
     const qint64 id = event.id;
     auto* sheet = new ConflictSheet(
         event,
-        [container, id] { detach(ConflictChoices::keepMyVersion(container, id), QStringLiteral("keep my version")); },
         [container, id] {
-          detach(ConflictChoices::useServerVersion(container, id), QStringLiteral("use server version"));
+          detach(container->read(syncErrorsProvider).keepMyVersion(id), QStringLiteral("keep my version"));
+        },
+        [container, id] {
+          detach(container->read(syncErrorsProvider).useServerVersion(id), QStringLiteral("use server version"));
         });
     sheet_ = sheet;
     auto closed = ConflictSheet::open(this, sheet);

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "database/daos/sync_dao.h"
 #include "platform/clock.h"
+#include "providers/sync_errors_provider.h"
 #include "screens/sync/sync_colors.h"
 #include "screens/sync/text_panel.h"
 #include "screens/sync/tint_badge.h"
@@ -99,7 +99,7 @@ SyncErrorCard::SyncErrorCard(SyncQueueData row, QWidget* parent) : QWidget(paren
   column->addLayout(actions);
 }
 
-bool SyncErrorCard::isConflict() const { return row_.status == qint64(SyncQueueStatus::conflict); }
+bool SyncErrorCard::isConflict() const { return isSyncConflict(row_); }
 
 QString SyncErrorCard::formatDate(const QDateTime& createdAt) {
   // Whole units, truncated toward zero.

@@ -10,13 +10,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <exception>
-
-#include "database/daos/sync_dao.h"
+#include "platform/detach.h"
 #include "platform/provider_container.h"
-#include "repositories/database_providers.h"
+#include "providers/sync_errors_provider.h"
 #include "router/router_provider.h"
-#include "screens/sync/conflict_choices.h"
 #include "screens/sync/conflict_sheet.h"
 #include "screens/sync/sync_error_card.h"
 #include "screens/sync/icon_tile.h"
@@ -26,13 +23,11 @@
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
-#include "utils/sync_log.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
 #include "widgets/confirmation_sheet.h"
 #include "widgets/responsive_body.h"
 #include "widgets/shimmer.h"
-#include "platform/detach.h"
 
 namespace {
 
@@ -123,11 +118,7 @@ SyncErrorsScreen::SyncErrorsScreen(ProviderContainer& container, QWidget* parent
                              ToneButton::Kind::text, bar);
   retryAll_->setObjectName(QStringLiteral("syncErrorsRetryAll"));
   retryAll_->setVisible(false);
-  connect(retryAll_, &QPushButton::clicked, this, [this] {
-    std::vector<qint64> ids;
-    for (const SyncQueueData& row : rows_) ids.push_back(row.id);
-    detach(retryAll(std::move(ids)), QStringLiteral("retry all"));
-  });
+  connect(retryAll_, &QPushButton::clicked, this, [this] { detach(errors_->retryAll(), QStringLiteral("retry all")); });
   barRow->addWidget(back_);
   barRow->addSpacing(8);
   barRow->addWidget(title, 1);
@@ -180,37 +171,18 @@ void SyncErrorsScreen::resizeEvent(QResizeEvent* e) {
 void SyncErrorsScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appBackground(this)); }
 
 void SyncErrorsScreen::startWatching() {
-  // Every change to the queue publishes the count again; each one reads the list afresh.
-  failedCount_ = container_.read(syncDaoProvider).watchFailedCount();
-  connect(failedCount_.get(), &WatchBase::changed, this, [this] {
-    if (failedCount_->error()) {
-      ++serial_;
-      showError(*failedCount_->error());
-      return;
-    }
-    reload();
-  });
+  errors_ = &container_.read(syncErrorsProvider);
+  watchNotifier(*errors_, this, [this] { showState(); });
+  showState();
 }
 
-void SyncErrorsScreen::reload() { detach(load(++serial_), QStringLiteral("sync errors load")); }
-
-QCoro::Task<void> SyncErrorsScreen::load(quint64 serial) {
-  QPointer<SyncErrorsScreen> self(this);
-  std::vector<SyncQueueData> rows;
-  QString failure;
-  try {
-    auto read = container_.read(syncDaoProvider).getFailedAndConflicted();
-    rows = co_await std::move(read);
-  } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
+void SyncErrorsScreen::showState() {
+  const SyncErrorsState& state = errors_->state();
+  if (state.error) {
+    showError(*state.error);
+  } else if (!state.isLoading) {
+    render(state.rows);
   }
-  // A newer read answers for a newer state of the queue.
-  if (!self || serial != serial_) co_return;
-  if (!failure.isEmpty()) {
-    showError(failure);
-    co_return;
-  }
-  render(std::move(rows));
 }
 
 void SyncErrorsScreen::showError(const QString& text) {
@@ -231,7 +203,8 @@ void SyncErrorsScreen::render(std::vector<SyncQueueData> rows) {
   for (const SyncQueueData& row : rows_) {
     auto* card = new SyncErrorCard(row, listBody_);
     const qint64 id = row.id;
-    connect(card, &SyncErrorCard::retryPressed, this, [this, id] { detach(retryItem(id), QStringLiteral("retry")); });
+    connect(card, &SyncErrorCard::retryPressed, this,
+            [this, id] { detach(errors_->retry(id), QStringLiteral("retry")); });
     connect(card, &SyncErrorCard::discardPressed, this,
             [this, row] { detach(discardItem(row), QStringLiteral("discard")); });
     connect(card, &SyncErrorCard::resolvePressed, this,
@@ -247,25 +220,9 @@ void SyncErrorsScreen::goBack() {
   if (router.canPop()) router.pop();
 }
 
-QCoro::Task<void> SyncErrorsScreen::retryItem(qint64 id) {
-  ProviderContainer* c = &container_;
-  auto reset = c->read(syncDaoProvider).resetForRetry(id);
-  co_await std::move(reset);
-  detach(c->read(syncEngineProvider).flush(), QStringLiteral("sync after retry"));
-}
-
-QCoro::Task<void> SyncErrorsScreen::retryAll(std::vector<qint64> ids) {
-  ProviderContainer* c = &container_;
-  SyncDao& dao = c->read(syncDaoProvider);
-  for (const qint64 id : ids) {
-    auto reset = dao.resetForRetry(id);
-    co_await std::move(reset);
-  }
-  detach(c->read(syncEngineProvider).flush(), QStringLiteral("sync after retry all"));
-}
-
 QCoro::Task<void> SyncErrorsScreen::discardItem(SyncQueueData row) {
-  ProviderContainer* c = &container_;
+  // The notifier lives as long as the container, so the choice survives a closed screen.
+  SyncErrorsNotifier* errors = errors_;
   ConfirmationSheetOptions options{.title = QStringLiteral("Discard change?"),
                                    .message = QStringLiteral("This will permanently discard the failed ") +
                                               SyncErrorCard::entityLabel(row.entityType) +
@@ -275,18 +232,17 @@ QCoro::Task<void> SyncErrorsScreen::discardItem(SyncQueueData row) {
   auto ask = ConfirmationSheet::show(this, std::move(options));
   const bool confirmed = co_await std::move(ask);
   if (!confirmed) co_return;
-  // Only the queued write goes; the record it was written for stays as it is.
-  auto drop = c->read(syncDaoProvider).deleteQueueItem(row.id);
+  auto drop = errors->discard(row.id);
   co_await std::move(drop);
 }
 
 QCoro::Task<void> SyncErrorsScreen::resolveConflict(SyncQueueData row) {
-  ProviderContainer* c = &container_;
+  SyncErrorsNotifier* errors = errors_;
   const qint64 id = row.id;
   auto* sheet = new ConflictSheet(
       ConflictEvent{row.id, row.entityType},
-      [c, id] { detach(ConflictChoices::keepMyVersion(c, id), QStringLiteral("keep my version")); },
-      [c, id] { detach(ConflictChoices::useServerVersion(c, id), QStringLiteral("use server version")); });
+      [errors, id] { detach(errors->keepMyVersion(id), QStringLiteral("keep my version")); },
+      [errors, id] { detach(errors->useServerVersion(id), QStringLiteral("use server version")); });
   auto closed = ConflictSheet::open(this, sheet);
   co_await std::move(closed);
 }

@@ -1,15 +1,12 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
-#include <memory>
 #include <vector>
 
 #include "database/tables/tables.h"
-#include "database/watch.h"
 
 class ProviderContainer;
 class QLabel;
@@ -18,10 +15,11 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class SyncErrorCard;
+class SyncErrorsNotifier;
 
 // The queued writes that need the user: failed rows and conflicts, newest first. Each can be
 // retried (or resolved, for a conflict) or discarded; "Retry all" retries every row shown.
-// The list follows the queue: any change to it reloads the rows. English only.
+// The rows come from the sync errors notifier, which follows the queue. English only.
 class SyncErrorsScreen : public QWidget {
   Q_OBJECT
  public:
@@ -38,20 +36,16 @@ class SyncErrorsScreen : public QWidget {
 
  private:
   void startWatching();
-  void reload();
-  QCoro::Task<void> load(quint64 serial);
+  void showState();
   void showError(const QString& text);
   void render(std::vector<SyncQueueData> rows);
   void goBack();
 
-  QCoro::Task<void> retryItem(qint64 id);
-  QCoro::Task<void> retryAll(std::vector<qint64> ids);
   QCoro::Task<void> discardItem(SyncQueueData row);
   QCoro::Task<void> resolveConflict(SyncQueueData row);
 
   ProviderContainer& container_;
-  std::unique_ptr<Watch<int>> failedCount_;
-  quint64 serial_ = 0;
+  SyncErrorsNotifier* errors_ = nullptr;  // read at the first show
   std::vector<SyncQueueData> rows_;
   bool started_ = false;
 
