@@ -111,9 +111,12 @@ class Value {
  public:
   Value() = default;
   static Value absent() { return Value(); }
+  // Implicit on purpose (a record reads as its values); the constraint leaves copies and moves
+  // of a Value to the implicit constructors.
   template <class U>
+  // NOLINTNEXTLINE(bugprone-forwarding-reference-overload)
   requires(!std::same_as<std::remove_cvref_t<U>, Value> && std::constructible_from<T, U&&>) Value(U&& v)
-      : v_(std::in_place, std::forward<U>(v)) {}  // NOLINT: implicit on purpose
+      : v_(std::in_place, std::forward<U>(v)) {}
 
   bool present() const { return v_.has_value(); }
   const T& value() const { return *v_; }
