@@ -7,8 +7,7 @@
 #include "database/daos/sync_dao.h"
 #include "database/query.h"
 #include "db_fixture.h"
-#include "repositories/services_repository.h"
-#include "repositories/staff_repository.h"
+#include "repositories/database_providers.h"
 #include "repositories/sync_repository.h"
 #include "support/test_registry.h"
 

@@ -18,6 +18,16 @@ void settle() {
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
 }
 
+// Signed in or not, required update or not, and the pulls a check then starts.
+void addSessionAndPolicyRows() {
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<bool>("required");
+    QTest::addColumn<int>("pulls");
+    QTest::newRow("signed in") << true << false << 1;
+    QTest::newRow("signed out: check only") << false << false << 0;
+    QTest::newRow("required update blocks the pass") << true << true << 0;
+}
+
 // The window goes inactive and becomes active again.
 void resume(QWidget& root, QWidget& other) {
   QApplication::setActiveWindow(&other);
@@ -42,12 +52,7 @@ class StartupTest : public QObject {
   // One release check at start; for a signed-in session and unless an update is required, one
   // forced pass (its pull).
   void onlineStartChecksAndSyncs_data() {
-    QTest::addColumn<bool>("signedIn");
-    QTest::addColumn<bool>("required");
-    QTest::addColumn<int>("pulls");
-    QTest::newRow("signed in") << true << false << 1;
-    QTest::newRow("signed out: check only") << false << false << 0;
-    QTest::newRow("required update blocks the pass") << true << true << 0;
+    addSessionAndPolicyRows();
   }
   void onlineStartChecksAndSyncs() {
     QFETCH(bool, signedIn);
@@ -84,12 +89,7 @@ class StartupTest : public QObject {
   // "Resumed" is the window becoming active again after it was inactive; the first
   // activation at start is none.
   void resumeAfterInactive_data() {
-    QTest::addColumn<bool>("signedIn");
-    QTest::addColumn<bool>("required");
-    QTest::addColumn<int>("pulls");
-    QTest::newRow("signed in") << true << false << 1;
-    QTest::newRow("signed out: check only") << false << false << 0;
-    QTest::newRow("required update blocks the pass") << true << true << 0;
+    addSessionAndPolicyRows();
   }
   void resumeAfterInactive() {
     QFETCH(bool, signedIn);
