@@ -1,5 +1,7 @@
 #include "platform/secure_store.h"
 
+#include "platform/caching_secure_store.h"
+
 #include <QCoroSignal>
 #include <QPointer>
 #include <qt6keychain/keychain.h>
@@ -44,7 +46,7 @@ QCoro::Task<> run(QKeychain::Job* job) {
 
 std::shared_ptr<SecureStore> SecureStore::shared() {
   std::lock_guard lock(sharedMutex);
-  if (!sharedStore) sharedStore = std::make_shared<KeychainSecureStore>();
+  if (!sharedStore) sharedStore = std::make_shared<CachingSecureStore>(std::make_shared<KeychainSecureStore>());
   return sharedStore;
 }
 
