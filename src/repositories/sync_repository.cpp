@@ -3,8 +3,12 @@
 #include "utils/json_helpers.h"
 #include "utils/json_reader.h"
 
+#include <QCoroFuture>
 #include <QJsonObject>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
 
 #include <vector>
 
@@ -166,6 +170,36 @@ std::vector<Record> records(const QJsonArray& items, const char* where, Build bu
   return out;
 }
 
+// Runs `work` on a pool thread and answers its result on the awaiting thread; its exception (a
+// record that fails its checks) reaches the awaiting coroutine unchanged.
+template <class F>
+QCoro::Task<std::invoke_result_t<F&>> aside(F work) {
+  using R = std::invoke_result_t<F&>;
+  struct Outcome {
+    std::optional<R> value;
+    std::exception_ptr error;
+  };
+  auto future = QtConcurrent::run([work = std::move(work)]() mutable {
+    Outcome out;
+    try {
+      out.value.emplace(work());
+    } catch (...) {
+      out.error = std::current_exception();
+    }
+    return out;
+  });
+  Outcome out = co_await std::move(future);
+  if (out.error) std::rethrow_exception(out.error);
+  co_return std::move(*out.value);
+}
+
+// The records of one kind, made on a pool thread.
+template <class Record, class Build>
+QCoro::Task<std::vector<Record>> recordsAside(QJsonArray items, const char* where, Build build) {
+  auto work = [items = std::move(items), where, build] { return records<Record>(items, where, build); };
+  co_return co_await aside(std::move(work));
+}
+
 QueryParams sinceQuery(const std::optional<QDateTime>& mark) {
   return {{QStringLiteral("since"), mark ? mark->toUTC().toString(Qt::ISODate) : kEpochMark}};
 }
@@ -233,13 +267,17 @@ QCoro::Task<void> SyncRepository::applyCustomers(QJsonArray items) {
   auto readDirty = salesDao_.getPendingCustomers();
   const std::vector<LocalCustomer> dirtyRows = co_await std::move(readDirty);
   for (const LocalCustomer& c : dirtyRows) dirty.insert(c.id);
-  std::vector<LocalCustomersCompanion> out;
-  for (const QJsonValue item : items) {
-    const QJsonObject o = element(item, "Customer");
-    // The id is checked like every other value; a dirty row's copy is then left out whole.
-    if (dirty.contains(customerId(o))) continue;
-    out.push_back(customerRecord(o));
-  }
+  auto map = aside([items = std::move(items), dirty = std::move(dirty)] {
+    std::vector<LocalCustomersCompanion> out;
+    for (const QJsonValue item : items) {
+      const QJsonObject o = element(item, "Customer");
+      // The id is checked like every other value; a dirty row's copy is then left out whole.
+      if (dirty.contains(customerId(o))) continue;
+      out.push_back(customerRecord(o));
+    }
+    return out;
+  });
+  std::vector<LocalCustomersCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = salesDao_.upsertCustomers(std::move(out));
     co_await std::move(write);
@@ -247,7 +285,9 @@ QCoro::Task<void> SyncRepository::applyCustomers(QJsonArray items) {
 }
 
 QCoro::Task<void> SyncRepository::applyProductCategories(QJsonArray items) {
-  auto out = records<LocalProductCategoriesCompanion>(items, "ProductCategory", categoryRecord);
+  if (items.isEmpty()) co_return;
+  auto map = recordsAside<LocalProductCategoriesCompanion>(std::move(items), "ProductCategory", categoryRecord);
+  std::vector<LocalProductCategoriesCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = inventoryDao_.upsertCategories(std::move(out));
     co_await std::move(write);
@@ -255,7 +295,9 @@ QCoro::Task<void> SyncRepository::applyProductCategories(QJsonArray items) {
 }
 
 QCoro::Task<void> SyncRepository::applyProducts(QJsonArray items) {
-  auto out = records<LocalProductsCompanion>(items, "Product", productRecord);
+  if (items.isEmpty()) co_return;
+  auto map = recordsAside<LocalProductsCompanion>(std::move(items), "Product", productRecord);
+  std::vector<LocalProductsCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = inventoryDao_.upsertProductsRespectingDirty(std::move(out));
     co_await std::move(write);
@@ -266,27 +308,39 @@ QCoro::Task<void> SyncRepository::applySaleOrders(QJsonArray items) {
   auto readUnaccepted = salesDao_.getUnacceptedOrderIds();
   const QSet<QString> unaccepted = co_await std::move(readUnaccepted);
 
-  std::vector<LocalSaleOrdersCompanion> orders;
-  std::vector<QString> replacedLines;
-  std::vector<LocalSaleOrderItemsCompanion> lines;
-  orders.reserve(size_t(items.size()));
-  for (const QJsonValue item : items) {
-    const QJsonObject o = element(item, "SaleOrder");
-    const QString id = orderId(o);
-    if (unaccepted.contains(id)) continue;
-    orders.push_back(orderRecord(o));
-    const QJsonArray copyLines = orderLines(o);
-    if (copyLines.isEmpty()) continue;  // a copy without lines keeps the stored ones
-    replacedLines.push_back(id);
-    for (const QJsonValue line : copyLines) lines.push_back(lineRecord(element(line, "SaleOrderItem"), id));
-  }
+  struct Copies {
+    std::vector<LocalSaleOrdersCompanion> orders;
+    std::vector<QString> replacedLines;
+    std::vector<LocalSaleOrderItemsCompanion> lines;
+  };
+  auto map = aside([items = std::move(items), unaccepted] {
+    Copies out;
+    out.orders.reserve(size_t(items.size()));
+    for (const QJsonValue item : items) {
+      const QJsonObject o = element(item, "SaleOrder");
+      const QString id = orderId(o);
+      if (unaccepted.contains(id)) continue;
+      out.orders.push_back(orderRecord(o));
+      const QJsonArray copyLines = orderLines(o);
+      if (copyLines.isEmpty()) continue;  // a copy without lines keeps the stored ones
+      out.replacedLines.push_back(id);
+      for (const QJsonValue line : copyLines) out.lines.push_back(lineRecord(element(line, "SaleOrderItem"), id));
+    }
+    return out;
+  });
+  Copies copies = co_await std::move(map);
+  std::vector<LocalSaleOrdersCompanion>& orders = copies.orders;
+  std::vector<QString>& replacedLines = copies.replacedLines;
+  std::vector<LocalSaleOrderItemsCompanion>& lines = copies.lines;
   if (orders.empty()) co_return;
   auto write = salesDao_.upsertOrderCopies(std::move(orders), std::move(replacedLines), std::move(lines));
   co_await std::move(write);
 }
 
 QCoro::Task<void> SyncRepository::applyInvoices(QJsonArray items) {
-  auto out = records<LocalInvoicesCompanion>(items, "Invoice", invoiceRecord);
+  if (items.isEmpty()) co_return;
+  auto map = recordsAside<LocalInvoicesCompanion>(std::move(items), "Invoice", invoiceRecord);
+  std::vector<LocalInvoicesCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = accountingDao_.upsertInvoices(std::move(out));
     co_await std::move(write);
@@ -294,7 +348,9 @@ QCoro::Task<void> SyncRepository::applyInvoices(QJsonArray items) {
 }
 
 QCoro::Task<void> SyncRepository::applyExpenseCategories(QJsonArray items) {
-  auto out = records<LocalExpenseCategoriesCompanion>(items, "ExpenseCategory", expenseCategoryRecord);
+  if (items.isEmpty()) co_return;
+  auto map = recordsAside<LocalExpenseCategoriesCompanion>(std::move(items), "ExpenseCategory", expenseCategoryRecord);
+  std::vector<LocalExpenseCategoriesCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = accountingDao_.upsertExpenseCategories(std::move(out));
     co_await std::move(write);
@@ -302,7 +358,9 @@ QCoro::Task<void> SyncRepository::applyExpenseCategories(QJsonArray items) {
 }
 
 QCoro::Task<void> SyncRepository::applyExpenses(QJsonArray items) {
-  auto out = records<LocalExpensesCompanion>(items, "Expense", expenseRecord);
+  if (items.isEmpty()) co_return;
+  auto map = recordsAside<LocalExpensesCompanion>(std::move(items), "Expense", expenseRecord);
+  std::vector<LocalExpensesCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = accountingDao_.upsertExpenses(std::move(out));
     co_await std::move(write);
@@ -310,7 +368,9 @@ QCoro::Task<void> SyncRepository::applyExpenses(QJsonArray items) {
 }
 
 QCoro::Task<void> SyncRepository::applyTaxRates(QJsonArray items) {
-  auto out = records<LocalTaxRatesCompanion>(items, "TaxRate", taxRateRecord);
+  if (items.isEmpty()) co_return;
+  auto map = recordsAside<LocalTaxRatesCompanion>(std::move(items), "TaxRate", taxRateRecord);
+  std::vector<LocalTaxRatesCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = accountingDao_.upsertTaxRates(std::move(out));
     co_await std::move(write);
