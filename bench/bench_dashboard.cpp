@@ -237,20 +237,25 @@ QCoro::Task<void> recordSale(AppDatabase& db, SyncDao& queue, int n, QDateTime a
   co_await std::move(enqueue);
 }
 
-QCoro::Task<void> burstOfSales(AppDatabase& db, SyncDao& queue, int count, QDateTime at, QElapsedTimer* lastCommit) {
+// One sale after the other (each awaited), or all started at once (as an import or several tills
+// writing through one worker would).
+QCoro::Task<void> burstOfSales(AppDatabase& db, SyncDao& queue, int count, QDateTime at, bool together) {
   try {
+    std::vector<QCoro::Task<void>> started;
     for (int n = 0; n < count; ++n) {
-      if (qEnvironmentVariableIsSet("BENCH_DEBUG")) std::fprintf(stderr, "sale %d\n", n);
       auto sale = recordSale(db, queue, n, at);
-      co_await std::move(sale);
+      if (together)
+        started.push_back(std::move(sale));
+      else
+        co_await std::move(sale);
     }
+    for (auto& sale : started) co_await std::move(sale);
   } catch (const std::exception& e) {
     std::printf("burst failed: %s\n", e.what());  // waitFor would never return on a throw
   }
-  lastCommit->start();
 }
 
-void burst(int orders) {
+void burst(int orders, bool together) {
   AppWorld world;
   const QDateTime now = world.clock->now();
   AppDatabase& db = world.db();
@@ -275,8 +280,7 @@ void burst(int orders) {
       publishedAt = double(clock.nsecsElapsed()) / 1e6;
   });
   clock.start();
-  QElapsedTimer lastCommit;
-  QCoro::waitFor(burstOfSales(db, world.db().syncDao(), 100, now, &lastCommit));
+  QCoro::waitFor(burstOfSales(db, world.db().syncDao(), 100, now, together));
   lastCommitAt = double(clock.nsecsElapsed()) / 1e6;
   const double writesMs = lastCommitAt;
   while (publishedAt < 0 && clock.elapsed() < 300000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -289,9 +293,10 @@ void burst(int orders) {
                 dashboard.state().todayOrderCount, before, int(dashboard.state().isLoading));
   const double publishedAfterMs = publishedAt - lastCommitAt;
   std::printf(
-      "burst of 100 sales over %d orders: %d local refresh(es) started, 100 sales written in %.1f ms, "
+      "burst of 100 sales (%s) over %d orders: %d local refresh(es) started, 100 sales written in %.1f ms, "
       "figures published %.1f ms after the last commit; load %s\n",
-      orders, started, writesMs, publishedAfterMs, qPrintable(loadAverage()));
+      together ? "started together" : "one after the other", orders, started, writesMs, publishedAfterMs,
+      qPrintable(loadAverage()));
 }
 
 }  // namespace
@@ -307,9 +312,11 @@ int main(int argc, char** argv) {
   if (args.isEmpty())
     args = {QStringLiteral("1000"), QStringLiteral("10000"), QStringLiteral("50000"), QStringLiteral("burst")};
   for (const QString& arg : args) {
-    if (arg.startsWith(QLatin1String("burst")))
-      burst(arg.mid(5).isEmpty() ? 10000 : arg.mid(5).toInt());
-    else
+    if (arg.startsWith(QLatin1String("burst"))) {
+      const int orders = arg.mid(5).isEmpty() ? 10000 : arg.mid(5).toInt();
+      burst(orders, false);
+      burst(orders, true);
+    } else
       refresh(arg.toInt());
   }
   return 0;

@@ -15,6 +15,7 @@
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <set>
 #include <stdexcept>
 
@@ -43,7 +44,10 @@ void roundMoneyFunction(sqlite3_context* context, int, sqlite3_value** args) {
     sqlite3_result_null(context);
     return;
   }
-  sqlite3_result_double(context, roundMoney(sqlite3_value_double(args[0])));
+  const double amount = sqlite3_value_double(args[0]);
+  // Whole amounts (most shilling prices and stocks) are their own rounding: skip the text round trip.
+  const bool whole = std::abs(amount) < 1e15 && amount == std::floor(amount);
+  sqlite3_result_double(context, whole ? amount + 0.0 : roundMoney(amount));
 }
 
 std::set<std::string> storedColumns(SQLite::Database& db, const char* table) {

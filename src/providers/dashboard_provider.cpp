@@ -230,11 +230,12 @@ QCoro::Task<DashboardNotifier::Figures> DashboardNotifier::localLoad() {
   // Expiry candidates reach past the 30 days of the rule; the rule itself picks from them.
   const QDateTime expiringBefore(today.start.date().addDays(32), QTime(0, 0));
 
+  // The three reads are queued together, so the worker runs them back to back.
   auto readOrders = sales.orderFigures(today.start, today.end, recentOrderLimit);
-  SalesRepository::OrderFigures orders = co_await std::move(readOrders);
   auto readStock = inventory.stockFigures(expiringBefore);
-  const InventoryRepository::StockFigures stock = co_await std::move(readStock);
   auto readExpenses = accounting.expensesTotal(today.start, today.end);
+  SalesRepository::OrderFigures orders = co_await std::move(readOrders);
+  const InventoryRepository::StockFigures stock = co_await std::move(readStock);
   const double expenses = co_await std::move(readExpenses);
 
   Figures f;

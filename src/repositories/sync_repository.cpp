@@ -233,10 +233,10 @@ QCoro::Task<void> SyncRepository::pullServerChanges() {
   auto readMark = syncDao_.getLastPulledAt();
   const std::optional<QDateTime> mark = co_await std::move(readMark);
   auto request = apiClient_.get(QString::fromUtf8("/sync/pull"), sinceQuery(mark));
-  const ApiResponse response = co_await std::move(request);
+  ApiResponse response = co_await std::move(request);
   if (!response.notJsonReason.isEmpty())
     throw std::runtime_error("SyncPull: the answer is not JSON: " + response.notJsonReason.toStdString());
-  const QJsonObject body = json::asObject(response.data, "SyncPull");
+  QJsonObject body = json::asObject(response.data, "SyncPull");
   // Read before anything is written: without a usable mark the pull writes nothing.
   const QDateTime pulledAt = readPulledAt(body);
 
@@ -259,6 +259,9 @@ QCoro::Task<void> SyncRepository::pullServerChanges() {
 
   auto storeMark = syncDao_.setLastPulledAt(pulledAt);
   co_await std::move(storeMark);
+  // The answer's last references: freeing tens of thousands of JSON values takes a while, so a
+  // pool thread does it.
+  [[maybe_unused]] auto released = QtConcurrent::run([doomed = std::move(body), answer = std::move(response.data)] {});
 }
 
 QCoro::Task<void> SyncRepository::applyCustomers(QJsonArray items) {
