@@ -24,6 +24,7 @@
 
 #include "database/query.h"
 #include "platform/provider_container.h"
+#include "platform/caching_secure_store.h"
 #include "platform/secure_store.h"
 #include "repositories/sync_repository.h"
 #include "services/sync_engine.h"
@@ -110,7 +111,9 @@ void push(bool keychain) {
   Setup s;
   std::shared_ptr<SecureStore> system;
   if (keychain) {
-    system = std::make_shared<KeychainSecureStore>(QStringLiteral("zorvek-bench"));
+    // As SecureStore::shared() builds it: the keychain behind the session cache.
+    system =
+        std::make_shared<CachingSecureStore>(std::make_shared<KeychainSecureStore>(QStringLiteral("zorvek-bench")));
     SecureStore::installShared(system);
     QCoro::waitFor(system->write(QStringLiteral("access_token"), QStringLiteral("bench-token")));
   }
