@@ -3,11 +3,12 @@
 #include "utils/json_helpers.h"
 #include "utils/json_reader.h"
 
-#include <QCoroFuture>
+#include <QFutureWatcher>
 #include <QJsonObject>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <coroutine>
 #include <exception>
 
 #include <vector>
@@ -170,10 +171,33 @@ std::vector<Record> records(const QJsonArray& items, const char* where, Build bu
   return out;
 }
 
-// Runs `work` on a pool thread and answers its result on the awaiting thread; its exception (a
-// record that fails its checks) reaches the awaiting coroutine unchanged.
+// Awaits a pool thread's result on the awaiting thread, unless `context` is gone by then: a pull
+// whose database closed meanwhile (sign-out, the end of a test) is then never resumed, as with
+// the database worker's jobs.
+template <class T>
+class PoolResult {
+ public:
+  PoolResult(QFuture<T> future, QObject* context) : future_(std::move(future)), context_(context) {}
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) {
+    auto* watcher = new QFutureWatcher<T>(context_);  // goes with the context
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, handle] {
+      watcher->deleteLater();
+      handle.resume();
+    });
+    watcher->setFuture(future_);
+  }
+  T await_resume() { return future_.takeResult(); }
+
+ private:
+  QFuture<T> future_;
+  QObject* context_;
+};
+
+// Runs `work` on a pool thread; its exception (a record that fails its checks) reaches the
+// awaiting coroutine unchanged.
 template <class F>
-QCoro::Task<std::invoke_result_t<F&>> aside(F work) {
+QCoro::Task<std::invoke_result_t<F&>> aside(QObject* context, F work) {
   using R = std::invoke_result_t<F&>;
   struct Outcome {
     std::optional<R> value;
@@ -188,16 +212,17 @@ QCoro::Task<std::invoke_result_t<F&>> aside(F work) {
     }
     return out;
   });
-  Outcome out = co_await std::move(future);
+  PoolResult<Outcome> result(std::move(future), context);  // named: see the co_await pitfall of g++ 12
+  Outcome out = co_await result;
   if (out.error) std::rethrow_exception(out.error);
   co_return std::move(*out.value);
 }
 
 // The records of one kind, made on a pool thread.
 template <class Record, class Build>
-QCoro::Task<std::vector<Record>> recordsAside(QJsonArray items, const char* where, Build build) {
+QCoro::Task<std::vector<Record>> recordsAside(QObject* context, QJsonArray items, const char* where, Build build) {
   auto work = [items = std::move(items), where, build] { return records<Record>(items, where, build); };
-  co_return co_await aside(std::move(work));
+  co_return co_await aside(context, std::move(work));
 }
 
 QueryParams sinceQuery(const std::optional<QDateTime>& mark) {
@@ -270,7 +295,7 @@ QCoro::Task<void> SyncRepository::applyCustomers(QJsonArray items) {
   auto readDirty = salesDao_.getPendingCustomers();
   const std::vector<LocalCustomer> dirtyRows = co_await std::move(readDirty);
   for (const LocalCustomer& c : dirtyRows) dirty.insert(c.id);
-  auto map = aside([items = std::move(items), dirty = std::move(dirty)] {
+  auto map = aside(&syncDao_, [items = std::move(items), dirty = std::move(dirty)] {
     std::vector<LocalCustomersCompanion> out;
     for (const QJsonValue item : items) {
       const QJsonObject o = element(item, "Customer");
@@ -289,7 +314,8 @@ QCoro::Task<void> SyncRepository::applyCustomers(QJsonArray items) {
 
 QCoro::Task<void> SyncRepository::applyProductCategories(QJsonArray items) {
   if (items.isEmpty()) co_return;
-  auto map = recordsAside<LocalProductCategoriesCompanion>(std::move(items), "ProductCategory", categoryRecord);
+  auto map =
+      recordsAside<LocalProductCategoriesCompanion>(&syncDao_, std::move(items), "ProductCategory", categoryRecord);
   std::vector<LocalProductCategoriesCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = inventoryDao_.upsertCategories(std::move(out));
@@ -299,7 +325,7 @@ QCoro::Task<void> SyncRepository::applyProductCategories(QJsonArray items) {
 
 QCoro::Task<void> SyncRepository::applyProducts(QJsonArray items) {
   if (items.isEmpty()) co_return;
-  auto map = recordsAside<LocalProductsCompanion>(std::move(items), "Product", productRecord);
+  auto map = recordsAside<LocalProductsCompanion>(&syncDao_, std::move(items), "Product", productRecord);
   std::vector<LocalProductsCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = inventoryDao_.upsertProductsRespectingDirty(std::move(out));
@@ -316,7 +342,7 @@ QCoro::Task<void> SyncRepository::applySaleOrders(QJsonArray items) {
     std::vector<QString> replacedLines;
     std::vector<LocalSaleOrderItemsCompanion> lines;
   };
-  auto map = aside([items = std::move(items), unaccepted] {
+  auto map = aside(&syncDao_, [items = std::move(items), unaccepted] {
     Copies out;
     out.orders.reserve(size_t(items.size()));
     for (const QJsonValue item : items) {
@@ -342,7 +368,7 @@ QCoro::Task<void> SyncRepository::applySaleOrders(QJsonArray items) {
 
 QCoro::Task<void> SyncRepository::applyInvoices(QJsonArray items) {
   if (items.isEmpty()) co_return;
-  auto map = recordsAside<LocalInvoicesCompanion>(std::move(items), "Invoice", invoiceRecord);
+  auto map = recordsAside<LocalInvoicesCompanion>(&syncDao_, std::move(items), "Invoice", invoiceRecord);
   std::vector<LocalInvoicesCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = accountingDao_.upsertInvoices(std::move(out));
@@ -352,7 +378,8 @@ QCoro::Task<void> SyncRepository::applyInvoices(QJsonArray items) {
 
 QCoro::Task<void> SyncRepository::applyExpenseCategories(QJsonArray items) {
   if (items.isEmpty()) co_return;
-  auto map = recordsAside<LocalExpenseCategoriesCompanion>(std::move(items), "ExpenseCategory", expenseCategoryRecord);
+  auto map = recordsAside<LocalExpenseCategoriesCompanion>(&syncDao_, std::move(items), "ExpenseCategory",
+                                                           expenseCategoryRecord);
   std::vector<LocalExpenseCategoriesCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = accountingDao_.upsertExpenseCategories(std::move(out));
@@ -362,7 +389,7 @@ QCoro::Task<void> SyncRepository::applyExpenseCategories(QJsonArray items) {
 
 QCoro::Task<void> SyncRepository::applyExpenses(QJsonArray items) {
   if (items.isEmpty()) co_return;
-  auto map = recordsAside<LocalExpensesCompanion>(std::move(items), "Expense", expenseRecord);
+  auto map = recordsAside<LocalExpensesCompanion>(&syncDao_, std::move(items), "Expense", expenseRecord);
   std::vector<LocalExpensesCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = accountingDao_.upsertExpenses(std::move(out));
@@ -372,7 +399,7 @@ QCoro::Task<void> SyncRepository::applyExpenses(QJsonArray items) {
 
 QCoro::Task<void> SyncRepository::applyTaxRates(QJsonArray items) {
   if (items.isEmpty()) co_return;
-  auto map = recordsAside<LocalTaxRatesCompanion>(std::move(items), "TaxRate", taxRateRecord);
+  auto map = recordsAside<LocalTaxRatesCompanion>(&syncDao_, std::move(items), "TaxRate", taxRateRecord);
   std::vector<LocalTaxRatesCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = accountingDao_.upsertTaxRates(std::move(out));

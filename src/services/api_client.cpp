@@ -316,6 +316,10 @@ QCoro::Task<ApiClient::Attempt> ApiClient::send(QNetworkAccessManager* nam, Opti
   } else if (status != 0 && !transportBroke(reply->error()) && !cutShort(reply.data(), body)) {
     auto decode = decodeLargeAnswerAside(status, body);
     ApiResponse response = co_await std::move(decode);
+    if (!reply) {  // the client closed while a large answer was parsed
+      attempt.error = ApiException(ApiErrorKind::cancelled, QStringLiteral("The request was cancelled."));
+      co_return attempt;
+    }
     if (status >= 200 && status <= 299) {
       attempt.response = std::move(response);
     } else {
