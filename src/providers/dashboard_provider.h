@@ -8,8 +8,9 @@
 //   dashboard.forceRefresh();         // from the server when online, else the local tables
 //   dashboard.refreshFromLocal();     // after a local write: the local tables only
 //
-// The local figures come from SQL (sums, counts and the newest rows, read in the database
-// worker's background lane), so a refresh costs the same at 1,000 orders as at 50,000.
+// The local figures come from SQL (sums, counts, the newest rows and the products that need
+// attention, read in the database worker's background lane): a refresh no longer reads the
+// whole history of orders and expenses.
 //
 // Loads may overlap; each takes a number, and only the newest may publish (figures, error or
 // cache mark). The state belongs to one account: a change of signed-in user or business, and
