@@ -1,9 +1,15 @@
-// Figures of the sync: the push of 1,000 queued writes to the fake server on loopback, and the
-// pull of 10,000 products and 10,000 orders of 3 lines against parsing the same answer and
-// inserting it with plain prepared sqlite3 statements in one transaction.
+// Figures of the sync: the push of 1,000 queued writes to the fake server on loopback (with the
+// in-memory session store, and with the system keychain when "keychain" is given: run it inside
+// a D-Bus session with an unlocked gnome-keyring, as scripts/test does), and the pull of 10,000
+// products and 10,000 orders of 3 lines against parsing the same answer and inserting it with
+// plain prepared sqlite3 statements in one transaction, with the longest gap of the event loop
+// (a 1 ms timer) during the pull.
+//
+//   bench_sync [push] [keychain] [pull]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,12 +17,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "database/query.h"
 #include "platform/provider_container.h"
+#include "platform/caching_secure_store.h"
 #include "platform/secure_store.h"
 #include "repositories/sync_repository.h"
 #include "services/sync_engine.h"
@@ -52,9 +60,10 @@ double durableFloor(const QString& path) {
   sqlite3_exec(db, SyncQueueTable::info().createSql(7).c_str(), nullptr, nullptr, nullptr);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   for (int i = 0; i < 1000; ++i) {
-    const std::string insert = "INSERT INTO sync_queue (operation_id, entity_type, entity_local_id, http_method, endpoint, "
-                               "payload_json, created_at, next_retry_at) VALUES ('op" + std::to_string(i) +
-                               "', 'customer', 'c', 'PUT', '/e', '{}', 0, 0)";
+    const std::string insert =
+        "INSERT INTO sync_queue (operation_id, entity_type, entity_local_id, http_method, endpoint, "
+        "payload_json, created_at, next_retry_at) VALUES ('op" +
+        std::to_string(i) + "', 'customer', 'c', 'PUT', '/e', '{}', 0, 0)";
     sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr);
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -76,8 +85,38 @@ double durableFloor(const QString& path) {
   return ms;
 }
 
-void push() {
+// The longest wait between two ticks of a 1 ms timer while it runs: how long the window could
+// not answer.
+class EventLoopProbe {
+ public:
+  EventLoopProbe() {
+    timer_.setInterval(1);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      longestMs_ = std::max(longestMs_, double(sinceTick_.nsecsElapsed()) / 1e6);
+      sinceTick_.restart();
+    });
+    sinceTick_.start();
+    timer_.start();
+  }
+  double longestMs() const { return longestMs_; }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer sinceTick_;
+  double longestMs_ = 0;
+};
+
+void push(bool keychain) {
   Setup s;
+  std::shared_ptr<SecureStore> system;
+  if (keychain) {
+    // As makeSystemSecureStore() builds it: the keychain behind the session cache.
+    system =
+        std::make_shared<CachingSecureStore>(std::make_shared<KeychainSecureStore>(QStringLiteral("zorvek-bench")));
+    s.container->overrideWithValue(secureStoreProvider, system);
+    QCoro::waitFor(system->write(QStringLiteral("access_token"), QStringLiteral("bench-token")));
+  }
   s.server.onJson("PUT", "^/api/v1/sales/customers/.*", 200, QJsonObject{{"ok", true}});
   s.server.onJson("GET", "/api/v1/sync/pull", 200, QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
   AppDatabase& db = s.container->read(appDatabaseProvider);
@@ -85,14 +124,15 @@ void push() {
   auto fill = [now](DbJobContext& c) {
     c.transaction([&] {
       for (int i = 0; i < 1000; ++i) {
-        const SyncQueueCompanion row{.operationId = QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                     .entityType = QStringLiteral("customer"),
-                                     .entityLocalId = QStringLiteral("c-%1").arg(i),
-                                     .httpMethod = QStringLiteral("PUT"),
-                                     .endpoint = QStringLiteral("/sales/customers/c-%1").arg(i),
-                                     .payloadJson = QStringLiteral(R"({"name":"Customer %1","phone":"+255700000000"})").arg(i),
-                                     .createdAt = now,
-                                     .nextRetryAt = now};
+        const SyncQueueCompanion row{
+            .operationId = QUuid::createUuid().toString(QUuid::WithoutBraces),
+            .entityType = QStringLiteral("customer"),
+            .entityLocalId = QStringLiteral("c-%1").arg(i),
+            .httpMethod = QStringLiteral("PUT"),
+            .endpoint = QStringLiteral("/sales/customers/c-%1").arg(i),
+            .payloadJson = QStringLiteral(R"({"name":"Customer %1","phone":"+255700000000"})").arg(i),
+            .createdAt = now,
+            .nextRetryAt = now};
         query::insert(c, row);
       }
     });
@@ -103,34 +143,57 @@ void push() {
   timer.start();
   QCoro::waitFor(engine.flush());
   const double ms = double(timer.nsecsElapsed()) / 1e6;
-  const qint64 done = QCoro::waitFor(job(db, [](DbJobContext& c) {
-    return query::scalar(c, "SELECT COUNT(*) FROM sync_queue WHERE status = 4");
-  }));
+  const qint64 done = QCoro::waitFor(
+      job(db, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM sync_queue WHERE status = 4"); }));
   const double floorMs = durableFloor(s.dir.file(QStringLiteral("floor.db")));
-  std::printf("push of 1000 queued writes: %.1f ms, %.0f writes/s (%lld completed); floor of two committed "
-              "updates per write on the same disk: %.1f ms, %.0f writes/s; ratio %.2f; load %s\n",
-              ms, 1000.0 / (ms / 1000.0), static_cast<long long>(done), floorMs, 1000.0 / (floorMs / 1000.0),
-              ms / floorMs, qPrintable(loadAverage()));
+  if (system) QCoro::waitFor(system->remove(QStringLiteral("access_token")));
+  std::printf(
+      "push of 1000 queued writes (%s store): %.1f ms, %.0f writes/s (%lld completed); floor of two committed "
+      "updates per write on the same disk: %.1f ms, %.0f writes/s; ratio %.2f; load %s\n",
+      keychain ? "keychain" : "in-memory", ms, 1000.0 / (ms / 1000.0), static_cast<long long>(done), floorMs,
+      1000.0 / (floorMs / 1000.0), ms / floorMs, qPrintable(loadAverage()));
 }
 
 QByteArray pullAnswer() {
   QJsonArray products, orders;
   for (int i = 0; i < 10000; ++i) {
-    products.append(QJsonObject{{"id", QString("p-%1").arg(i)}, {"tenant_id", "t1"}, {"category_id", QString("cat-%1").arg(i % 20)},
-                                {"sku", QString("SKU-%1").arg(i)}, {"name", QString("Product %1").arg(i)}, {"unit", "pcs"},
-                                {"cost_price", 800 + i}, {"selling_price", 1000 + i}, {"reorder_level", 5}, {"is_active", true},
-                                {"stock_quantity", 10 + i}, {"updated_at", "2026-12-14T08:00:00Z"}});
+    products.append(QJsonObject{{"id", QString("p-%1").arg(i)},
+                                {"tenant_id", "t1"},
+                                {"category_id", QString("cat-%1").arg(i % 20)},
+                                {"sku", QString("SKU-%1").arg(i)},
+                                {"name", QString("Product %1").arg(i)},
+                                {"unit", "pcs"},
+                                {"cost_price", 800 + i},
+                                {"selling_price", 1000 + i},
+                                {"reorder_level", 5},
+                                {"is_active", true},
+                                {"stock_quantity", 10 + i},
+                                {"updated_at", "2026-12-14T08:00:00Z"}});
     QJsonArray items;
     for (int l = 0; l < 3; ++l)
-      items.append(QJsonObject{{"id", QString("o-%1-%2").arg(i).arg(l)}, {"product_id", QString("p-%1").arg((i + l) % 10000)},
-                               {"product_name", "Product"}, {"quantity", 1 + l}, {"unit_price", 1000}, {"discount", 0},
+      items.append(QJsonObject{{"id", QString("o-%1-%2").arg(i).arg(l)},
+                               {"product_id", QString("p-%1").arg((i + l) % 10000)},
+                               {"product_name", "Product"},
+                               {"quantity", 1 + l},
+                               {"unit_price", 1000},
+                               {"discount", 0},
                                {"line_total", 1000 * (1 + l)}});
-    orders.append(QJsonObject{{"id", QString("o-%1").arg(i)}, {"tenant_id", "t1"}, {"user_id", "u1"},
-                              {"order_number", QString("ORD-%1").arg(i)}, {"sale_type", "cash"}, {"status", "completed"},
-                              {"subtotal", 6000}, {"tax_amount", 0}, {"total_amount", 6000}, {"payment_method", "cash"},
-                              {"ordered_at", "2026-12-14T08:00:00Z"}, {"updated_at", "2026-12-14T08:00:00Z"}, {"items", items}});
+    orders.append(QJsonObject{{"id", QString("o-%1").arg(i)},
+                              {"tenant_id", "t1"},
+                              {"user_id", "u1"},
+                              {"order_number", QString("ORD-%1").arg(i)},
+                              {"sale_type", "cash"},
+                              {"status", "completed"},
+                              {"subtotal", 6000},
+                              {"tax_amount", 0},
+                              {"total_amount", 6000},
+                              {"payment_method", "cash"},
+                              {"ordered_at", "2026-12-14T08:00:00Z"},
+                              {"updated_at", "2026-12-14T08:00:00Z"},
+                              {"items", items}});
   }
-  return QJsonDocument(QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}, {"products", products}, {"sale_orders", orders}})
+  return QJsonDocument(
+             QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}, {"products", products}, {"sale_orders", orders}})
       .toJson(QJsonDocument::Compact);
 }
 
@@ -158,19 +221,22 @@ double plainInsert(const QByteArray& answer, const QString& path) {
                              LocalSaleOrderItemsTable::info().createSql(7)};
   for (const std::string& create : ddl) sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
   sqlite3_stmt *product = nullptr, *order = nullptr, *item = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO local_products (id, tenant_id, category_id, sku, name, unit, cost_price, selling_price, "
-                     "reorder_level, is_active, stock_quantity, updated_at, is_dirty) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,0)",
-                     -1, &product, nullptr);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO local_sale_orders (id, tenant_id, user_id, order_number, sale_type, status, subtotal, "
-                     "tax_amount, total_amount, payment_method, ordered_at, updated_at, sync_status) "
-                     "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,0)",
-                     -1, &order, nullptr);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO local_sale_order_items (id, sale_order_id, product_id, product_name, quantity, unit_price, "
-                     "discount, line_total) VALUES (?,?,?,?,?,?,?,?)",
-                     -1, &item, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO local_products (id, tenant_id, category_id, sku, name, unit, cost_price, selling_price, "
+      "reorder_level, is_active, stock_quantity, updated_at, is_dirty) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,0)",
+      -1, &product, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO local_sale_orders (id, tenant_id, user_id, order_number, sale_type, status, subtotal, "
+      "tax_amount, total_amount, payment_method, ordered_at, updated_at, sync_status) "
+      "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,0)",
+      -1, &order, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO local_sale_order_items (id, sale_order_id, product_id, product_name, quantity, unit_price, "
+      "discount, line_total) VALUES (?,?,?,?,?,?,?,?)",
+      -1, &item, nullptr);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   for (const QJsonValue& v : body.value("products").toArray()) {
     const QJsonObject p = v.toObject();
@@ -188,7 +254,8 @@ double plainInsert(const QByteArray& answer, const QString& path) {
   for (const QJsonValue& v : body.value("sale_orders").toArray()) {
     const QJsonObject o = v.toObject();
     int i = 1;
-    for (const char* k : {"id", "tenant_id", "user_id", "order_number", "sale_type", "status"}) bindText(order, i++, o.value(k));
+    for (const char* k : {"id", "tenant_id", "user_id", "order_number", "sale_type", "status"})
+      bindText(order, i++, o.value(k));
     sqlite3_bind_double(order, 7, parseDouble(o.value("subtotal")));
     sqlite3_bind_double(order, 8, parseDouble(o.value("tax_amount")));
     sqlite3_bind_double(order, 9, parseDouble(o.value("total_amount")));
@@ -229,16 +296,22 @@ void pull(const QByteArray& answer) {
   QCoro::waitFor(s.container->read(apiClientProvider).get(QStringLiteral("/sync/pull")));
   const double fetchMs = double(timer.nsecsElapsed()) / 1e6;
   timer.restart();
-  QCoro::waitFor(repository.pullServerChanges());
+  double longestGapMs = 0;
+  {
+    EventLoopProbe probe;
+    QCoro::waitFor(repository.pullServerChanges());
+    longestGapMs = probe.longestMs();
+  }
   const double pullMs = double(timer.nsecsElapsed()) / 1e6;
   const qint64 lines = QCoro::waitFor(
       job(db, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM local_sale_order_items"); }));
   const double plainMs = plainInsert(answer, s.dir.file(QStringLiteral("plain.db")));
-  std::printf("pull of 10000 products + 10000 orders x 3 lines (%.1f MB answer, %lld lines stored): pull %.1f ms "
-              "(of which the HTTP fetch alone %.1f ms), parse + plain sqlite3 inserts %.1f ms, ratio %.2f "
-              "(without the fetch %.2f); load %s\n",
-              double(answer.size()) / 1e6, static_cast<long long>(lines), pullMs, fetchMs, plainMs, pullMs / plainMs,
-              (pullMs - fetchMs) / plainMs, qPrintable(loadAverage()));
+  std::printf(
+      "pull of 10000 products + 10000 orders x 3 lines (%.1f MB answer, %lld lines stored): pull %.1f ms "
+      "(of which the HTTP fetch alone %.1f ms), parse + plain sqlite3 inserts %.1f ms, ratio %.2f "
+      "(without the fetch %.2f); longest event-loop gap %.1f ms; load %s\n",
+      double(answer.size()) / 1e6, static_cast<long long>(lines), pullMs, fetchMs, plainMs, pullMs / plainMs,
+      (pullMs - fetchMs) / plainMs, longestGapMs, qPrintable(loadAverage()));
 }
 
 }  // namespace
@@ -249,7 +322,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // "push" or "pull" runs only that figure.
   const QStringList args = app.arguments().mid(1);
-  if (args.isEmpty() || args.contains(QStringLiteral("push"))) push();
+  if (args.isEmpty() || args.contains(QStringLiteral("push"))) push(false);
+  if (args.contains(QStringLiteral("keychain"))) push(true);
   if (args.isEmpty() || args.contains(QStringLiteral("pull"))) {
     const QByteArray answer = pullAnswer();
     for (int round = 0; round < 3; ++round) pull(answer);

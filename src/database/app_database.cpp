@@ -7,16 +7,48 @@
 #include "database/daos/staff_dao.h"
 #include "database/daos/sync_dao.h"
 #include "database/query.h"
+#include "utils/formatters.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
+#include <cmath>
 #include <set>
 #include <stdexcept>
 
 namespace {
+
+// Indexes of the reads a busy shop makes often (home figures, keyset pages of the long lists,
+// the queue's due rows). They are additions to the tables, not part of the versioned schema:
+// made at every open when missing, and kept by every upgrade.
+const char* const kIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS \"idx_local_sale_orders_created\" ON \"local_sale_orders\" (\"created_at\", \"id\")",
+    "CREATE INDEX IF NOT EXISTS \"idx_local_sale_orders_sale_time\" ON \"local_sale_orders\" "
+    "(COALESCE(\"ordered_at\", \"created_at\"), \"status\", \"total_amount\")",
+    "CREATE INDEX IF NOT EXISTS \"idx_local_sale_orders_status\" ON \"local_sale_orders\" (\"status\", \"created_at\", "
+    "\"id\")",
+    "CREATE INDEX IF NOT EXISTS \"idx_local_sale_order_items_order\" ON \"local_sale_order_items\" (\"sale_order_id\")",
+    "CREATE INDEX IF NOT EXISTS \"idx_local_expenses_incurred\" ON \"local_expenses\" (\"incurred_at\", \"id\")",
+    "CREATE INDEX IF NOT EXISTS \"idx_local_products_name\" ON \"local_products\" (\"name\", \"id\")",
+    "CREATE INDEX IF NOT EXISTS \"idx_sync_queue_status_retry\" ON \"sync_queue\" (\"status\", \"next_retry_at\")",
+    "CREATE INDEX IF NOT EXISTS \"idx_local_customers_name\" ON \"local_customers\" (\"name\", \"id\")",
+};
+
+// round_money(x): the application's money rounding (two decimals, half away from zero) inside
+// SQL, so sums computed by SQLite equal the ones computed in C++.
+void roundMoneyFunction(sqlite3_context* context, int, sqlite3_value** args) {
+  if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const double amount = sqlite3_value_double(args[0]);
+  // Whole amounts (most shilling prices and stocks) are their own rounding: skip the text round trip.
+  const bool whole = std::abs(amount) < 1e15 && amount == std::floor(amount);
+  sqlite3_result_double(context, whole ? amount + 0.0 : roundMoney(amount));
+}
 
 std::set<std::string> storedColumns(SQLite::Database& db, const char* table) {
   std::set<std::string> columns;
@@ -114,6 +146,11 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString& path, const O
     } else if (version < schemaVersion) {
       upgrade(*db, version, options);
     }
+    // A file of a newer version keeps what that version made of it.
+    if (version <= schemaVersion)
+      for (const char* index : kIndexes) db->exec(index);
+    sqlite3_create_function_v2(db->getHandle(), "round_money", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               roundMoneyFunction, nullptr, nullptr, nullptr);
     return db;
   } catch (const std::exception& e) {
     throw std::runtime_error("Could not open the local database " + path.toStdString() + ": " + e.what());

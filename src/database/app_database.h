@@ -64,6 +64,14 @@ class AppDatabase : public QObject {
     co_return co_await std::move(awaiter);
   }
 
+  // The same in the worker's background lane, for refreshes of what is shown: the job waits
+  // until no other job is queued, so it never delays a write.
+  template <class F>
+  QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> runInBackground(F job) {
+    auto awaiter = worker_->runInBackground(std::move(job));
+    co_return co_await std::move(awaiter);
+  }
+
   // A watched query over `tables`; see database/watch.h.
   template <class T>
   std::unique_ptr<Watch<T>> watch(QSet<QString> tables, std::function<T(DbJobContext&)> query) {

@@ -65,8 +65,10 @@ class Watch : public WatchBase {
     }
     running_ = true;
     auto result = std::make_shared<std::optional<T>>();
+    // A refresh waits in the background lane: writes queued meanwhile go first.
     worker_.submit([query = query_, result](DbJobContext& c) { result->emplace(query(c)); }, this,
-                   [this, result](std::exception_ptr error) { finish(std::move(*result), error); });
+                   [this, result](std::exception_ptr error) { finish(std::move(*result), error); },
+                   DatabaseWorker::Lane::Background);
   }
 
   void finish(std::optional<T> result, std::exception_ptr error) {

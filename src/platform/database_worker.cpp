@@ -28,10 +28,11 @@ DatabaseWorker::~DatabaseWorker() {
   if (thread_.joinable()) thread_.join();
 }
 
-void DatabaseWorker::submit(Exec exec, QObject* context, Done done) {
+void DatabaseWorker::submit(Exec exec, QObject* context, Done done, Lane lane) {
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(Job{std::move(exec), QPointer<QObject>(context), context != nullptr, std::move(done)});
+    (lane == Lane::Background ? background_ : queue_)
+        .push_back(Job{std::move(exec), QPointer<QObject>(context), context != nullptr, std::move(done)});
   }
   wake_.notify_one();
 }
@@ -41,10 +42,11 @@ void DatabaseWorker::loop() {
     Job job;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) break;  // stopping, and everything queued is done
-      job = std::move(queue_.front());
-      queue_.pop_front();
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !background_.empty(); });
+      std::deque<Job>& from = !queue_.empty() ? queue_ : background_;
+      if (from.empty()) break;  // stopping, and everything queued is done
+      job = std::move(from.front());
+      from.pop_front();
     }
 
     std::exception_ptr error;

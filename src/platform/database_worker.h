@@ -114,8 +114,12 @@ class DatabaseWorker : public QObject {
   // Finishes the jobs already queued, then stops the thread and closes the connection.
   ~DatabaseWorker() override;
 
+  // Background jobs (refreshes of what is shown) run only when no other job is waiting, so a
+  // burst of them never delays the next write.
+  enum class Lane { Normal, Background };
+
   // Queues `exec`; `done` runs afterwards on the UI thread, unless `context` died meanwhile.
-  void submit(Exec exec, QObject* context, Done done);
+  void submit(Exec exec, QObject* context, Done done, Lane lane = Lane::Normal);
 
   template <class R>
   class Awaiter;
@@ -125,6 +129,12 @@ class DatabaseWorker : public QObject {
   auto run(F job) {
     using R = std::invoke_result_t<F&, DbJobContext&>;
     return Awaiter<R>(this, std::function<R(DbJobContext&)>(std::move(job)));
+  }
+  // The same in the background lane.
+  template <class F>
+  auto runInBackground(F job) {
+    using R = std::invoke_result_t<F&, DbJobContext&>;
+    return Awaiter<R>(this, std::function<R(DbJobContext&)>(std::move(job)), Lane::Background);
   }
 
  signals:
@@ -148,6 +158,7 @@ class DatabaseWorker : public QObject {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> queue_;
+  std::deque<Job> background_;
   bool stopping_ = false;
   std::thread thread_;
 };
@@ -155,8 +166,8 @@ class DatabaseWorker : public QObject {
 template <class R>
 class DatabaseWorker::Awaiter {
  public:
-  Awaiter(DatabaseWorker* worker, std::function<R(DbJobContext&)> job)
-      : worker_(worker), job_(std::move(job)), state_(std::make_shared<State>()) {}
+  Awaiter(DatabaseWorker* worker, std::function<R(DbJobContext&)> job, Lane lane = Lane::Normal)
+      : worker_(worker), job_(std::move(job)), state_(std::make_shared<State>()), lane_(lane) {}
 
   bool await_ready() const noexcept { return false; }
 
@@ -174,7 +185,8 @@ class DatabaseWorker::Awaiter {
         [state, handle](std::exception_ptr error) {
           state->error = error;
           handle.resume();
-        });
+        },
+        lane_);
   }
 
   R await_resume() {
@@ -190,4 +202,5 @@ class DatabaseWorker::Awaiter {
   DatabaseWorker* worker_;
   std::function<R(DbJobContext&)> job_;
   std::shared_ptr<State> state_;
+  Lane lane_;
 };

@@ -1,5 +1,7 @@
 #include "platform/secure_store.h"
 
+#include "platform/caching_secure_store.h"
+
 #include <QCoroSignal>
 #include <QPointer>
 #include <qt6keychain/keychain.h>
@@ -36,6 +38,11 @@ QCoro::Task<> run(QKeychain::Job* job) {
 }
 
 }  // namespace
+
+std::shared_ptr<SecureStore> makeSystemSecureStore() {
+  // Every read of the session would otherwise be a Secret Service round trip.
+  return std::make_shared<CachingSecureStore>(std::make_shared<KeychainSecureStore>());
+}
 
 KeychainSecureStore::KeychainSecureStore(QString service) : service_(std::move(service)) {}
 

@@ -59,8 +59,10 @@ class InMemorySecureStore : public SecureStore {
   QMap<QString, QString> values_;
 };
 
-// The store every part of a container reads and writes: the system keychain; tests and previews
+// The system keychain behind a write-through cache (see CachingSecureStore).
+std::shared_ptr<SecureStore> makeSystemSecureStore();
+
+// The store every part of a container reads and writes: the system's; tests and previews
 // override it with an in-memory one.
-inline const Provider<SecureStore> secureStoreProvider{
-    "secureStoreProvider",
-    [](ProviderContainer&) -> std::shared_ptr<SecureStore> { return std::make_shared<KeychainSecureStore>(); }};
+inline const Provider<SecureStore> secureStoreProvider{"secureStoreProvider",
+                                                       [](ProviderContainer&) { return makeSystemSecureStore(); }};

@@ -2,8 +2,6 @@
 
 #include <QPointer>
 
-#include <algorithm>
-
 #include "database/daos/sync_dao.h"
 #include "platform/clock.h"
 #include "services/expense_service.h"
@@ -69,8 +67,6 @@ QCoro::Task<Outcome<QList<Expense>>> fetchExpenses(std::shared_ptr<ExpenseServic
   }
   co_return out;
 }
-
-std::optional<QDateTime> orderTime(const SaleOrder& o) { return o.orderedAt ? o.orderedAt : o.createdAt; }
 
 }  // namespace
 
@@ -141,11 +137,23 @@ QCoro::Task<> DashboardNotifier::forceRefresh() {
 }
 
 QCoro::Task<> DashboardNotifier::refreshFromLocal() {
-  cacheMark_.reset();
-  const quint64 number = ++loadCounter_;
-  setState(state().copyWith({.isLoading = true}));
-  auto load = publishLocalLoad(number, nullptr);
-  co_await std::move(load);
+  // A burst of writes gives one running refresh and at most one more, as the sync engine's passes.
+  if (localRefreshRunning_) {
+    localRefreshAgain_ = true;
+    co_return;
+  }
+  QPointer<DashboardNotifier> self(this);
+  localRefreshRunning_ = true;
+  do {
+    localRefreshAgain_ = false;
+    cacheMark_.reset();
+    const quint64 number = ++loadCounter_;
+    setState(state().copyWith({.isLoading = true}));
+    auto load = publishLocalLoad(number, nullptr);
+    co_await std::move(load);
+    if (!self) co_return;
+  } while (localRefreshAgain_);
+  localRefreshRunning_ = false;
 }
 
 QCoro::Task<> DashboardNotifier::runLoad() {
@@ -205,64 +213,56 @@ QCoro::Task<DashboardNotifier::Figures> DashboardNotifier::serverLoad() {
   } else {
     // Without the server's summary, today's sales come from every local order of today; the
     // five recent orders alone would undercount a busy day.
-    const QList<SaleOrder> local = co_await sales_.getOrders();
-    applyTodaysOrders(f, local, today);
+    auto read = sales_.orderFigures(today.start, today.end, 0);
+    const SalesRepository::OrderFigures local = co_await std::move(read);
+    f.todaySalesTotal = local.salesTotal;
+    f.todayOrderCount = local.salesCount;
   }
   co_return f;
 }
 
 QCoro::Task<DashboardNotifier::Figures> DashboardNotifier::localLoad() {
+  // The repositories outlive the notifier's loads (the container drops them last).
+  SalesRepository& sales = sales_;
+  InventoryRepository& inventory = inventory_;
+  AccountingRepository& accounting = accounting_;
   const DayBounds today = DayBounds::of(Clock::instance().now());
-  const QList<SaleOrder> orders = co_await sales_.getOrders();
-  const QList<Product> products = co_await inventory_.getProducts();
-  const QList<Expense> expenses = co_await accounting_.getExpenses();
+  // Expiry candidates reach past the 30 days of the rule; the rule itself picks from them.
+  const QDateTime expiringBefore(today.start.date().addDays(32), QTime(0, 0));
+
+  // The three reads are queued together, so the worker runs them back to back.
+  auto readOrders = sales.orderFigures(today.start, today.end, recentOrderLimit);
+  auto readStock = inventory.stockFigures(expiringBefore);
+  auto readExpenses = accounting.expensesTotal(today.start, today.end);
+  SalesRepository::OrderFigures orders = co_await std::move(readOrders);
+  const InventoryRepository::StockFigures stock = co_await std::move(readStock);
+  const double expenses = co_await std::move(readExpenses);
+
   Figures f;
-  applyTodaysOrders(f, orders, today);
-  f.todayExpensesTotal = expensesWithin(expenses, today);
-  f.recentOrders = newestOrders(orders);
-  applyProducts(f, products);
+  f.todaySalesTotal = orders.salesTotal;
+  f.todayOrderCount = orders.salesCount;
+  f.recentOrders = std::move(orders.newest);
+  f.todayExpensesTotal = expenses;
+  f.totalStockValue = stock.stockValue;
+  applyAttentionRules(f, stock.attentionCandidates);
   co_return f;
 }
 
 void DashboardNotifier::applyProducts(Figures& f, const QList<Product>& products) {
-  f.lowStockProducts.clear();
-  f.expiringProducts.clear();
+  applyAttentionRules(f, products);
   f.totalStockValue = 0.0;
-  for (const Product& p : products) {
-    if (p.isLowStock()) f.lowStockProducts << p;
-    if (p.needsExpiryAttention()) f.expiringProducts << p;
+  for (const Product& p : products)
     f.totalStockValue += roundMoney(p.stockQuantity.value_or(0.0) * p.costPrice.value_or(0.0));
-  }
   f.totalStockValue = roundMoney(f.totalStockValue);
 }
 
-void DashboardNotifier::applyTodaysOrders(Figures& f, const QList<SaleOrder>& orders, const DayBounds& today) {
-  f.todayOrderCount = 0;
-  f.todaySalesTotal = 0.0;
-  for (const SaleOrder& o : orders) {
-    if (o.isCancelled() || !today.contains(orderTime(o))) continue;
-    ++f.todayOrderCount;
-    f.todaySalesTotal += o.totalAmount;
+void DashboardNotifier::applyAttentionRules(Figures& f, const QList<Product>& candidates) {
+  f.lowStockProducts.clear();
+  f.expiringProducts.clear();
+  for (const Product& p : candidates) {
+    if (p.isLowStock()) f.lowStockProducts << p;
+    if (p.needsExpiryAttention()) f.expiringProducts << p;
   }
-  f.todaySalesTotal = roundMoney(f.todaySalesTotal);
-}
-
-double DashboardNotifier::expensesWithin(const QList<Expense>& expenses, const DayBounds& today) {
-  double total = 0.0;
-  for (const Expense& e : expenses)
-    if (today.contains(e.incurredAt)) total += e.amount;
-  return roundMoney(total);
-}
-
-QList<SaleOrder> DashboardNotifier::newestOrders(QList<SaleOrder> orders) {
-  const QDateTime epoch = QDateTime::fromSecsSinceEpoch(0);
-  auto sortTime = [&epoch](const SaleOrder& o) {
-    return o.createdAt ? *o.createdAt : o.orderedAt ? *o.orderedAt : epoch;
-  };
-  std::stable_sort(orders.begin(), orders.end(),
-                   [&](const SaleOrder& a, const SaleOrder& b) { return sortTime(a) > sortTime(b); });
-  if (orders.size() > recentOrderLimit) orders.resize(recentOrderLimit);
-  return orders;
 }
 
 void DashboardNotifier::publish(Figures f) {

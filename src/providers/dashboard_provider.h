@@ -8,6 +8,10 @@
 //   dashboard.forceRefresh();         // from the server when online, else the local tables
 //   dashboard.refreshFromLocal();     // after a local write: the local tables only
 //
+// The local figures come from SQL (sums, counts, the newest rows and the products that need
+// attention, read in the database worker's background lane): a refresh no longer reads the
+// whole history of orders and expenses.
+//
 // Loads may overlap; each takes a number, and only the newest may publish (figures, error or
 // cache mark). The state belongs to one account: a change of signed-in user or business, and
 // sign-out, drop it together with the cache mark and any load still running.
@@ -96,6 +100,8 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
 
   QCoro::Task<> loadDashboard();
   QCoro::Task<> forceRefresh();
+  // A refresh asked for while one runs is not started beside it: the running one runs once more
+  // when it ends, however many were asked for meanwhile.
   QCoro::Task<> refreshFromLocal();
 
   // Called with a key of the signed-in account (user and business), empty when signed out.
@@ -116,14 +122,9 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
     QList<Product> expiringProducts;
   };
 
-  // The rules shared by both loads.
+  // The product rules of both loads: low-stock and expiring lists, and (server load) the stock value.
   static void applyProducts(Figures& f, const QList<Product>& products);
-  // Today's orders from the whole local table: by ordered time, else created time; cancelled
-  // orders do not count as sales.
-  static void applyTodaysOrders(Figures& f, const QList<SaleOrder>& orders, const DayBounds& today);
-  static double expensesWithin(const QList<Expense>& expenses, const DayBounds& today);
-  // The first five by created time, else ordered time, newest first.
-  static QList<SaleOrder> newestOrders(QList<SaleOrder> orders);
+  static void applyAttentionRules(Figures& f, const QList<Product>& candidates);
 
  protected:
   // Publishes a load's figures and marks the cache (scripted states of previews and tests).
@@ -145,6 +146,8 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
   QMetaObject::Connection enqueueSubscription_;
   QMetaObject::Connection reconnectSubscription_;
   quint64 loadCounter_ = 0;
+  bool localRefreshRunning_ = false;
+  bool localRefreshAgain_ = false;
   std::optional<QDateTime> cacheMark_;
   QString accountKey_;
 };

@@ -1,5 +1,7 @@
 #include "repositories/accounting_repository.h"
 
+#include "utils/formatters.h"
+
 Expense AccountingRepository::mapExpense(const LocalExpense& row) {
   Expense e;
   e.id = row.id;
@@ -26,4 +28,28 @@ QCoro::Task<QList<Expense>> AccountingRepository::getExpenses(ExpenseFilter filt
     expenses << std::move(e);
   }
   co_return expenses;
+}
+
+QCoro::Task<double> AccountingRepository::expensesTotal(QDateTime from, QDateTime to) {
+  auto job = [from, to](DbJobContext& c) { return roundMoney(AccountingDao::expensesWithin(c, from, to)); };
+  co_return co_await dao_.read(std::move(job));
+}
+
+namespace {
+AccountingDao::ExpenseFilter daoFilter(const ExpenseFilter& f) { return {f.categoryId, f.startDate, f.endDate}; }
+}  // namespace
+
+QCoro::Task<QList<Expense>> AccountingRepository::page(ExpenseFilter filter,
+                                                       std::optional<AccountingDao::ExpenseKey> after, int limit) {
+  auto read = dao_.getExpensePage(daoFilter(filter), std::move(after), limit);
+  const std::vector<LocalExpense> rows = co_await std::move(read);
+  QList<Expense> expenses;
+  expenses.reserve(qsizetype(rows.size()));
+  for (const auto& row : rows) expenses << mapExpense(row);
+  co_return expenses;
+}
+
+QCoro::Task<int> AccountingRepository::count(ExpenseFilter filter) {
+  auto read = dao_.countExpenses(daoFilter(filter));
+  co_return co_await std::move(read);
 }

@@ -29,6 +29,16 @@ class AccountingRepository {
   QCoro::Task<QList<Expense>> getExpenses(ExpenseFilter filter);
   QCoro::Task<QList<Expense>> getExpenses() { return getExpenses(ExpenseFilter{}); }
 
+  // The expenses incurred within [from, to], summed in SQL and rounded to the cent.
+  QCoro::Task<double> expensesTotal(QDateTime from, QDateTime to);
+
+  // A keyset page in list order (newest incurred first), with the count beside it.
+  QCoro::Task<QList<Expense>> page(ExpenseFilter filter, std::optional<AccountingDao::ExpenseKey> after, int limit);
+  QCoro::Task<int> count(ExpenseFilter filter);
+  static AccountingDao::ExpenseKey pageKey(const Expense& last) {
+    return {last.incurredAt.isValid() ? std::optional<QDateTime>(last.incurredAt) : std::nullopt, last.id};
+  }
+
   static Expense mapExpense(const LocalExpense& row);
 
  private:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "utils/formatters.h"
+
 SaleOrder SalesRepository::mapOrder(const LocalSaleOrder& row) {
   SaleOrder o;
   o.id = row.id;
@@ -33,4 +35,30 @@ QCoro::Task<QList<SaleOrder>> SalesRepository::getOrders() {
     return a.createdAt && *a.createdAt > *b.createdAt;
   });
   co_return orders;
+}
+
+QCoro::Task<SalesRepository::OrderFigures> SalesRepository::orderFigures(QDateTime from, QDateTime to,
+                                                                         int newestLimit) {
+  auto job = [from, to, newestLimit](DbJobContext& c) {
+    const SalesDao::SalesTotal sales = SalesDao::salesWithin(c, from, to);
+    OrderFigures out{roundMoney(sales.total), sales.count, {}};
+    for (const LocalSaleOrder& row : SalesDao::newestOrders(c, newestLimit)) out.newest << mapOrder(row);
+    return out;
+  };
+  co_return co_await dao_.read(std::move(job));
+}
+
+QCoro::Task<QList<SaleOrder>> SalesRepository::page(SalesDao::OrderFilter filter,
+                                                    std::optional<SalesDao::OrderKey> after, int limit) {
+  auto read = dao_.getOrderPage(std::move(filter), std::move(after), limit);
+  const std::vector<LocalSaleOrder> rows = co_await std::move(read);
+  QList<SaleOrder> orders;
+  orders.reserve(qsizetype(rows.size()));
+  for (const auto& row : rows) orders << mapOrder(row);
+  co_return orders;
+}
+
+QCoro::Task<int> SalesRepository::count(SalesDao::OrderFilter filter) {
+  auto read = dao_.countOrders(std::move(filter));
+  co_return co_await std::move(read);
 }

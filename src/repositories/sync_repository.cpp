@@ -3,8 +3,13 @@
 #include "utils/json_helpers.h"
 #include "utils/json_reader.h"
 
+#include <QFutureWatcher>
 #include <QJsonObject>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <coroutine>
+#include <exception>
 
 #include <vector>
 
@@ -166,6 +171,60 @@ std::vector<Record> records(const QJsonArray& items, const char* where, Build bu
   return out;
 }
 
+// Awaits a pool thread's result on the awaiting thread, unless `context` is gone by then: a pull
+// whose database closed meanwhile (sign-out, the end of a test) is then never resumed, as with
+// the database worker's jobs.
+template <class T>
+class PoolResult {
+ public:
+  PoolResult(QFuture<T> future, QObject* context) : future_(std::move(future)), context_(context) {}
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) {
+    auto* watcher = new QFutureWatcher<T>(context_);  // goes with the context
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, handle] {
+      watcher->deleteLater();
+      handle.resume();
+    });
+    watcher->setFuture(future_);
+  }
+  T await_resume() { return future_.takeResult(); }
+
+ private:
+  QFuture<T> future_;
+  QObject* context_;
+};
+
+// Runs `work` on a pool thread; its exception (a record that fails its checks) reaches the
+// awaiting coroutine unchanged.
+template <class F>
+QCoro::Task<std::invoke_result_t<F&>> aside(QObject* context, F work) {
+  using R = std::invoke_result_t<F&>;
+  struct Outcome {
+    std::optional<R> value;
+    std::exception_ptr error;
+  };
+  auto future = QtConcurrent::run([work = std::move(work)]() mutable {
+    Outcome out;
+    try {
+      out.value.emplace(work());
+    } catch (...) {
+      out.error = std::current_exception();
+    }
+    return out;
+  });
+  PoolResult<Outcome> result(std::move(future), context);  // named: see the co_await pitfall of g++ 12
+  Outcome out = co_await result;
+  if (out.error) std::rethrow_exception(out.error);
+  co_return std::move(*out.value);
+}
+
+// The records of one kind, made on a pool thread.
+template <class Record, class Build>
+QCoro::Task<std::vector<Record>> recordsAside(QObject* context, QJsonArray items, const char* where, Build build) {
+  auto work = [items = std::move(items), where, build] { return records<Record>(items, where, build); };
+  co_return co_await aside(context, std::move(work));
+}
+
 QueryParams sinceQuery(const std::optional<QDateTime>& mark) {
   return {{QStringLiteral("since"), mark ? mark->toUTC().toString(Qt::ISODate) : kEpochMark}};
 }
@@ -199,10 +258,10 @@ QCoro::Task<void> SyncRepository::pullServerChanges() {
   auto readMark = syncDao_.getLastPulledAt();
   const std::optional<QDateTime> mark = co_await std::move(readMark);
   auto request = apiClient_.get(QString::fromUtf8("/sync/pull"), sinceQuery(mark));
-  const ApiResponse response = co_await std::move(request);
+  ApiResponse response = co_await std::move(request);
   if (!response.notJsonReason.isEmpty())
     throw std::runtime_error("SyncPull: the answer is not JSON: " + response.notJsonReason.toStdString());
-  const QJsonObject body = json::asObject(response.data, "SyncPull");
+  QJsonObject body = json::asObject(response.data, "SyncPull");
   // Read before anything is written: without a usable mark the pull writes nothing.
   const QDateTime pulledAt = readPulledAt(body);
 
@@ -225,6 +284,9 @@ QCoro::Task<void> SyncRepository::pullServerChanges() {
 
   auto storeMark = syncDao_.setLastPulledAt(pulledAt);
   co_await std::move(storeMark);
+  // The answer's last references: freeing tens of thousands of JSON values takes a while, so a
+  // pool thread does it.
+  [[maybe_unused]] auto released = QtConcurrent::run([doomed = std::move(body), answer = std::move(response.data)] {});
 }
 
 QCoro::Task<void> SyncRepository::applyCustomers(QJsonArray items) {
@@ -233,13 +295,17 @@ QCoro::Task<void> SyncRepository::applyCustomers(QJsonArray items) {
   auto readDirty = salesDao_.getPendingCustomers();
   const std::vector<LocalCustomer> dirtyRows = co_await std::move(readDirty);
   for (const LocalCustomer& c : dirtyRows) dirty.insert(c.id);
-  std::vector<LocalCustomersCompanion> out;
-  for (const QJsonValue item : items) {
-    const QJsonObject o = element(item, "Customer");
-    // The id is checked like every other value; a dirty row's copy is then left out whole.
-    if (dirty.contains(customerId(o))) continue;
-    out.push_back(customerRecord(o));
-  }
+  auto map = aside(&syncDao_, [items = std::move(items), dirty = std::move(dirty)] {
+    std::vector<LocalCustomersCompanion> out;
+    for (const QJsonValue item : items) {
+      const QJsonObject o = element(item, "Customer");
+      // The id is checked like every other value; a dirty row's copy is then left out whole.
+      if (dirty.contains(customerId(o))) continue;
+      out.push_back(customerRecord(o));
+    }
+    return out;
+  });
+  std::vector<LocalCustomersCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = salesDao_.upsertCustomers(std::move(out));
     co_await std::move(write);
@@ -247,7 +313,10 @@ QCoro::Task<void> SyncRepository::applyCustomers(QJsonArray items) {
 }
 
 QCoro::Task<void> SyncRepository::applyProductCategories(QJsonArray items) {
-  auto out = records<LocalProductCategoriesCompanion>(items, "ProductCategory", categoryRecord);
+  if (items.isEmpty()) co_return;
+  auto map =
+      recordsAside<LocalProductCategoriesCompanion>(&syncDao_, std::move(items), "ProductCategory", categoryRecord);
+  std::vector<LocalProductCategoriesCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = inventoryDao_.upsertCategories(std::move(out));
     co_await std::move(write);
@@ -255,7 +324,9 @@ QCoro::Task<void> SyncRepository::applyProductCategories(QJsonArray items) {
 }
 
 QCoro::Task<void> SyncRepository::applyProducts(QJsonArray items) {
-  auto out = records<LocalProductsCompanion>(items, "Product", productRecord);
+  if (items.isEmpty()) co_return;
+  auto map = recordsAside<LocalProductsCompanion>(&syncDao_, std::move(items), "Product", productRecord);
+  std::vector<LocalProductsCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = inventoryDao_.upsertProductsRespectingDirty(std::move(out));
     co_await std::move(write);
@@ -266,27 +337,39 @@ QCoro::Task<void> SyncRepository::applySaleOrders(QJsonArray items) {
   auto readUnaccepted = salesDao_.getUnacceptedOrderIds();
   const QSet<QString> unaccepted = co_await std::move(readUnaccepted);
 
-  std::vector<LocalSaleOrdersCompanion> orders;
-  std::vector<QString> replacedLines;
-  std::vector<LocalSaleOrderItemsCompanion> lines;
-  orders.reserve(size_t(items.size()));
-  for (const QJsonValue item : items) {
-    const QJsonObject o = element(item, "SaleOrder");
-    const QString id = orderId(o);
-    if (unaccepted.contains(id)) continue;
-    orders.push_back(orderRecord(o));
-    const QJsonArray copyLines = orderLines(o);
-    if (copyLines.isEmpty()) continue;  // a copy without lines keeps the stored ones
-    replacedLines.push_back(id);
-    for (const QJsonValue line : copyLines) lines.push_back(lineRecord(element(line, "SaleOrderItem"), id));
-  }
+  struct Copies {
+    std::vector<LocalSaleOrdersCompanion> orders;
+    std::vector<QString> replacedLines;
+    std::vector<LocalSaleOrderItemsCompanion> lines;
+  };
+  auto map = aside(&syncDao_, [items = std::move(items), unaccepted] {
+    Copies out;
+    out.orders.reserve(size_t(items.size()));
+    for (const QJsonValue item : items) {
+      const QJsonObject o = element(item, "SaleOrder");
+      const QString id = orderId(o);
+      if (unaccepted.contains(id)) continue;
+      out.orders.push_back(orderRecord(o));
+      const QJsonArray copyLines = orderLines(o);
+      if (copyLines.isEmpty()) continue;  // a copy without lines keeps the stored ones
+      out.replacedLines.push_back(id);
+      for (const QJsonValue line : copyLines) out.lines.push_back(lineRecord(element(line, "SaleOrderItem"), id));
+    }
+    return out;
+  });
+  Copies copies = co_await std::move(map);
+  std::vector<LocalSaleOrdersCompanion>& orders = copies.orders;
+  std::vector<QString>& replacedLines = copies.replacedLines;
+  std::vector<LocalSaleOrderItemsCompanion>& lines = copies.lines;
   if (orders.empty()) co_return;
   auto write = salesDao_.upsertOrderCopies(std::move(orders), std::move(replacedLines), std::move(lines));
   co_await std::move(write);
 }
 
 QCoro::Task<void> SyncRepository::applyInvoices(QJsonArray items) {
-  auto out = records<LocalInvoicesCompanion>(items, "Invoice", invoiceRecord);
+  if (items.isEmpty()) co_return;
+  auto map = recordsAside<LocalInvoicesCompanion>(&syncDao_, std::move(items), "Invoice", invoiceRecord);
+  std::vector<LocalInvoicesCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = accountingDao_.upsertInvoices(std::move(out));
     co_await std::move(write);
@@ -294,7 +377,10 @@ QCoro::Task<void> SyncRepository::applyInvoices(QJsonArray items) {
 }
 
 QCoro::Task<void> SyncRepository::applyExpenseCategories(QJsonArray items) {
-  auto out = records<LocalExpenseCategoriesCompanion>(items, "ExpenseCategory", expenseCategoryRecord);
+  if (items.isEmpty()) co_return;
+  auto map = recordsAside<LocalExpenseCategoriesCompanion>(&syncDao_, std::move(items), "ExpenseCategory",
+                                                           expenseCategoryRecord);
+  std::vector<LocalExpenseCategoriesCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = accountingDao_.upsertExpenseCategories(std::move(out));
     co_await std::move(write);
@@ -302,7 +388,9 @@ QCoro::Task<void> SyncRepository::applyExpenseCategories(QJsonArray items) {
 }
 
 QCoro::Task<void> SyncRepository::applyExpenses(QJsonArray items) {
-  auto out = records<LocalExpensesCompanion>(items, "Expense", expenseRecord);
+  if (items.isEmpty()) co_return;
+  auto map = recordsAside<LocalExpensesCompanion>(&syncDao_, std::move(items), "Expense", expenseRecord);
+  std::vector<LocalExpensesCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = accountingDao_.upsertExpenses(std::move(out));
     co_await std::move(write);
@@ -310,7 +398,9 @@ QCoro::Task<void> SyncRepository::applyExpenses(QJsonArray items) {
 }
 
 QCoro::Task<void> SyncRepository::applyTaxRates(QJsonArray items) {
-  auto out = records<LocalTaxRatesCompanion>(items, "TaxRate", taxRateRecord);
+  if (items.isEmpty()) co_return;
+  auto map = recordsAside<LocalTaxRatesCompanion>(&syncDao_, std::move(items), "TaxRate", taxRateRecord);
+  std::vector<LocalTaxRatesCompanion> out = co_await std::move(map);
   if (!out.empty()) {
     auto write = accountingDao_.upsertTaxRates(std::move(out));
     co_await std::move(write);

@@ -1,5 +1,6 @@
 #include "services/api_client.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -10,6 +11,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cstring>
@@ -57,6 +59,14 @@ ApiResponse decodeAnswer(int status, const QByteArray& body) {
           ? QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset)
           : QStringLiteral("%1 at offset %2").arg(wrappedError.errorString()).arg(std::max(0, wrappedError.offset - 1));
   return ApiResponse{status, QJsonValue(QString::fromUtf8(body)), reason};
+}
+
+// A large answer (a pull of thousands of records) is parsed on a pool thread, so the window keeps
+// answering meanwhile; a small one is parsed in place.
+QCoro::Task<ApiResponse> decodeLargeAnswerAside(int status, QByteArray body) {
+  if (body.size() < 256 * 1024) co_return decodeAnswer(status, body);
+  auto parse = QtConcurrent::run(decodeAnswer, status, std::move(body));
+  co_return co_await std::move(parse);
 }
 
 // The connection failed below HTTP (network and proxy errors). A status may already have
@@ -287,7 +297,12 @@ QCoro::Task<ApiClient::Attempt> ApiClient::send(QNetworkAccessManager* nam, Opti
                                                                                          : QStringLiteral("Receiving"))
                                              .arg(limit.count()));
   } else if (status != 0 && !transportBroke(reply->error()) && !cutShort(reply.data(), body)) {
-    ApiResponse response = decodeAnswer(status, body);
+    auto decode = decodeLargeAnswerAside(status, body);
+    ApiResponse response = co_await std::move(decode);
+    if (!reply) {  // the client closed while a large answer was parsed
+      attempt.error = ApiException(ApiErrorKind::cancelled, QStringLiteral("The request was cancelled."));
+      co_return attempt;
+    }
     if (status >= 200 && status <= 299) {
       attempt.response = std::move(response);
     } else {

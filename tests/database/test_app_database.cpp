@@ -92,10 +92,57 @@ class AppDatabaseTest : public QObject {
                                  "local_product_categories", "local_stock_movements", "local_invoices",
                                  "local_expense_categories", "local_expenses", "local_tax_rates", "local_services",
                                  "sync_queue", "sync_meta", "local_staff_members"}));
-    QCOMPARE(db.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('index', 'view', 'trigger') "
-                           "AND name NOT LIKE 'sqlite_autoindex%'")
-                 .getInt(),
-             0);
+    QCOMPARE(db.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('view', 'trigger')").getInt(), 0);
+  }
+
+  // The indexes of the frequent reads are made at every open, on a new file and on one of any
+  // earlier version, without touching the tables or the version; the reads use them.
+  void indexesAreAddedAtOpenWithoutChangingTheSchema_data() {
+    QTest::addColumn<int>("fromVersion");  // 0: a new file
+    QTest::newRow("new file") << 0;
+    QTest::newRow("version 1 file") << 1;
+    QTest::newRow("version 6 file") << 6;
+  }
+  void indexesAreAddedAtOpenWithoutChangingTheSchema() {
+    QFETCH(int, fromVersion);
+    DbFixture f;
+    if (fromVersion > 0) buildOldFile(f.path, fromVersion);
+    f.exec("SELECT 1");
+    DbFixture fresh;
+    fresh.exec("SELECT 1");
+    QCOMPARE(schemaOf(f.path, true), schemaOf(fresh.path, true));
+    QCOMPARE(userVersion(f.path), AppDatabase::schemaVersion);
+
+    SQLite::Database db(f.path.toStdString(), SQLite::OPEN_READONLY);
+    QStringList indexes;
+    SQLite::Statement st(db, "SELECT tbl_name || '.' || name FROM sqlite_master WHERE type = 'index' "
+                             "AND name NOT LIKE 'sqlite_autoindex%' ORDER BY 1");
+    while (st.executeStep()) indexes << QString::fromStdString(st.getColumn(0).getString());
+    QCOMPARE(indexes, QStringList({"local_customers.idx_local_customers_name",
+                                   "local_expenses.idx_local_expenses_incurred",
+                                   "local_products.idx_local_products_name",
+                                   "local_sale_order_items.idx_local_sale_order_items_order",
+                                   "local_sale_orders.idx_local_sale_orders_created",
+                                   "local_sale_orders.idx_local_sale_orders_sale_time",
+                                   "local_sale_orders.idx_local_sale_orders_status",
+                                   "sync_queue.idx_sync_queue_status_retry"}));
+
+    auto plan = [&db](const std::string& sql) {
+      SQLite::Statement explain(db, "EXPLAIN QUERY PLAN " + sql);
+      QStringList steps;
+      while (explain.executeStep()) steps << QString::fromStdString(explain.getColumn(3).getString());
+      return steps.join(QStringLiteral(" / "));
+    };
+    const QString sales = plan(
+        "SELECT SUM(total_amount), COUNT(*) FROM local_sale_orders WHERE COALESCE(ordered_at, created_at) "
+        "BETWEEN 1 AND 2 AND lower(status) <> 'cancelled'");
+    QVERIFY2(sales.contains("USING INDEX idx_local_sale_orders_sale_time"), qPrintable(sales));
+    const QString newest = plan("SELECT * FROM local_sale_orders WHERE created_at IS NOT NULL "
+                                "ORDER BY created_at DESC, id DESC LIMIT 5");
+    QVERIFY2(newest.contains("idx_local_sale_orders_created") && !newest.contains("TEMP B-TREE"), qPrintable(newest));
+    const QString products = plan("SELECT * FROM local_products WHERE is_active = 1 AND (name, id) > ('a', 'b') "
+                                  "ORDER BY name, id LIMIT 50");
+    QVERIFY2(products.contains("idx_local_products_name") && !products.contains("TEMP B-TREE"), qPrintable(products));
   }
 
   void columnsAreDeclaredAsTheSchemaSays_data() {

@@ -199,6 +199,42 @@ class DashboardTest : public QObject {
     QCOMPARE(f.server.countOf("GET", "/api/v1/sales/orders"), 1);
   }
 
+  // A burst of enqueue events while a local refresh runs gives exactly one further refresh (not
+  // one per event queued on the database worker), and that one shows the burst's writes.
+  void enqueueBurstDuringRefreshGivesOneFurtherRefresh() {
+    HomeFixture f;
+    f.signIn();
+    f.localOrder("o1", 100, local(2026, 12, 14, 8, 0), local(2026, 12, 14, 8, 0));
+    session_test::await(f.dashboard().loadDashboard());
+    int started = 0;
+    QObject::connect(&f.dashboard(), &NotifierBase::changed, &f.dashboard(), [&] {
+      if (f.figures().isLoading) ++started;
+    });
+
+    SyncDao& queue = f.db().syncDao();
+    emit queue.onEnqueued();  // the refresh's read now waits on the worker
+    QCOMPARE(started, 1);
+    // Written on the worker before the running refresh reads (same connection, queued first).
+    LocalSaleOrdersCompanion row{};
+    row.id = QStringLiteral("o2");
+    row.tenantId = QStringLiteral("t-1");
+    row.status = QStringLiteral("completed");
+    row.totalAmount = 50.0;
+    row.orderedAt = std::optional<QDateTime>(local(2026, 12, 14, 9, 0));
+    row.createdAt = std::optional<QDateTime>(local(2026, 12, 14, 9, 0));
+    auto write = f.db().salesDao().insertOrder(row);
+    for (int i = 0; i < 50; ++i) emit queue.onEnqueued();
+
+    session_test::await(std::move(write));
+    QVERIFY(waitUntil([&] { return !f.figures().isLoading && started == 2; }));
+    session_test::await(f.db().syncDao().getPendingItems());  // anything still queued has run
+    QCoreApplication::processEvents();
+    QCOMPARE(started, 2);
+    QVERIFY(!f.figures().isLoading);
+    QCOMPARE(f.figures().todayOrderCount, 2);
+    QCOMPARE(f.figures().todaySalesTotal, 150.0);
+  }
+
   // A fresh result is reused for 10 minutes, but only when it found recent orders.
   void cacheRules_data() {
     QTest::addColumn<bool>("withOrders");

@@ -65,3 +65,62 @@ QCoro::Task<void> AccountingDao::upsertTaxRates(std::vector<LocalTaxRatesCompani
   auto job = [rates = std::move(rates)](DbJobContext& c) { dao::upsertBatch(c, rates); };
   co_await db_.run(std::move(job));
 }
+
+double AccountingDao::expensesWithin(DbJobContext& c, const QDateTime& from, const QDateTime& to) {
+  auto& st =
+      c.prepare("SELECT COALESCE(SUM(\"amount\"), 0) FROM \"local_expenses\" WHERE \"incurred_at\" BETWEEN ? AND ?");
+  query::bindAll(st, {dao::seconds(from), dao::seconds(to)});
+  const double total = st.executeStep() ? st.getColumn(0).getDouble() : 0.0;
+  st.reset();
+  return total;
+}
+
+namespace {
+
+std::string expenseConditions(const AccountingDao::ExpenseFilter& filter, std::vector<SqlValue>& args) {
+  std::string where;
+  if (filter.categoryId) {
+    where += " AND \"category_id\" = ?";
+    args.push_back(*filter.categoryId);
+  }
+  // An expense stored without a time never matches a date bound (NULL compares false).
+  if (filter.startDate) {
+    where += " AND \"incurred_at\" >= ?";
+    args.push_back(dao::seconds(*filter.startDate));
+  }
+  if (filter.endDate) {
+    where += " AND \"incurred_at\" <= ?";
+    args.push_back(dao::seconds(*filter.endDate));
+  }
+  return where;
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<LocalExpense>> AccountingDao::getExpensePage(ExpenseFilter filter,
+                                                                     std::optional<ExpenseKey> after, int limit) {
+  auto job = [filter = std::move(filter), after = std::move(after), limit](DbJobContext& c) {
+    std::vector<SqlValue> args;
+    std::string where = "WHERE 1" + expenseConditions(filter, args);
+    if (after && after->incurredAt) {
+      where += " AND ((\"incurred_at\", \"id\") < (?, ?) OR \"incurred_at\" IS NULL)";
+      args.push_back(dao::seconds(*after->incurredAt));
+      args.push_back(after->id);
+    } else if (after) {
+      where += " AND \"incurred_at\" IS NULL AND \"id\" < ?";
+      args.push_back(after->id);
+    }
+    args.push_back(qint64(limit));
+    return query::select<LocalExpense>(c, where + " ORDER BY \"incurred_at\" DESC, \"id\" DESC LIMIT ?", args);
+  };
+  co_return co_await db_.runInBackground(std::move(job));
+}
+
+QCoro::Task<int> AccountingDao::countExpenses(ExpenseFilter filter) {
+  auto job = [filter = std::move(filter)](DbJobContext& c) {
+    std::vector<SqlValue> args;
+    const std::string where = "WHERE 1" + expenseConditions(filter, args);
+    return int(query::scalar(c, "SELECT COUNT(*) FROM \"local_expenses\" " + where, args));
+  };
+  co_return co_await db_.runInBackground(std::move(job));
+}

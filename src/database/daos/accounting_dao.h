@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
 #include <vector>
 
 class AccountingDao {
@@ -25,6 +26,30 @@ class AccountingDao {
   QCoro::Task<std::vector<LocalExpenseCategory>> getAllExpenseCategories();
   QCoro::Task<std::vector<LocalInvoice>> getAllInvoices();
   QCoro::Task<std::vector<LocalTaxRate>> getAllTaxRates();
+  // The sum of the expenses incurred within [from, to], as summed by SQLite (worker side).
+  static double expensesWithin(DbJobContext& c, const QDateTime& from, const QDateTime& to);
+
+  // Keyset pages in list order (newest incurred first, expenses without a time last, ties by id);
+  // `after` is the last row of the previous page. Date bounds are inclusive.
+  struct ExpenseFilter {
+    std::optional<QString> categoryId{};
+    std::optional<QDateTime> startDate{};
+    std::optional<QDateTime> endDate{};
+  };
+  struct ExpenseKey {
+    std::optional<QDateTime> incurredAt;
+    QString id;
+  };
+  QCoro::Task<std::vector<LocalExpense>> getExpensePage(ExpenseFilter filter, std::optional<ExpenseKey> after,
+                                                        int limit);
+  QCoro::Task<int> countExpenses(ExpenseFilter filter);
+
+  // Runs a read of the caller's as one job in the worker's background lane.
+  template <class F>
+  QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> read(F job) {
+    return db_.runInBackground(std::move(job));
+  }
+
   QCoro::Task<void> insertExpense(LocalExpensesCompanion expense);
   QCoro::Task<void> resolveExpenseLocalId(QString localId, QString serverId);
   // The same inside the caller's transaction (worker side), for the sync engine's completion.

@@ -136,3 +136,62 @@ QCoro::Task<void> InventoryDao::resolveProductLocalId(QString localId, QString s
   auto job = [localId, serverId](DbJobContext& c) { c.transaction([&] { rekeyProduct(c, localId, serverId); }); };
   co_await db_.run(std::move(job));
 }
+
+std::vector<LocalProduct> InventoryDao::attentionCandidates(DbJobContext& c, const QDateTime& expiringBefore) {
+  return query::select<LocalProduct>(c,
+                                     "WHERE \"is_active\" = 1 AND ((\"stock_quantity\" > 0 AND \"stock_quantity\" <= "
+                                     "\"reorder_level\") OR \"expiry_date\" < ?) ORDER BY rowid",
+                                     {dao::seconds(expiringBefore)});
+}
+
+double InventoryDao::stockValue(DbJobContext& c) {
+  auto& st = c.prepare(
+      "SELECT COALESCE(SUM(round_money(COALESCE(\"stock_quantity\", 0) * COALESCE(\"cost_price\", 0))), 0) "
+      "FROM \"local_products\" WHERE \"is_active\" = 1");
+  const double value = st.executeStep() ? st.getColumn(0).getDouble() : 0.0;
+  st.reset();
+  return value;
+}
+
+namespace {
+
+std::string productConditions(const InventoryDao::ProductFilter& filter, std::vector<SqlValue>& args) {
+  std::string where;
+  if (filter.categoryId) {
+    where += " AND \"category_id\" = ?";
+    args.push_back(*filter.categoryId);
+  }
+  if (filter.search && !filter.search->isEmpty()) {
+    where += " AND (instr(lower(\"name\"), lower(?)) > 0 OR instr(\"sku\", ?) > 0)";
+    args.push_back(*filter.search);
+    args.push_back(*filter.search);
+  }
+  return where;
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<LocalProduct>> InventoryDao::getProductPage(ProductFilter filter,
+                                                                    std::optional<ProductKey> after, int limit) {
+  auto job = [filter = std::move(filter), after = std::move(after), limit](DbJobContext& c) {
+    std::vector<SqlValue> args;
+    std::string where = "WHERE \"is_active\" = 1" + productConditions(filter, args);
+    if (after) {
+      where += " AND (\"name\", \"id\") > (?, ?)";
+      args.push_back(after->name);
+      args.push_back(after->id);
+    }
+    args.push_back(qint64(limit));
+    return query::select<LocalProduct>(c, where + " ORDER BY \"name\", \"id\" LIMIT ?", args);
+  };
+  co_return co_await db_.runInBackground(std::move(job));
+}
+
+QCoro::Task<int> InventoryDao::countProducts(ProductFilter filter) {
+  auto job = [filter = std::move(filter)](DbJobContext& c) {
+    std::vector<SqlValue> args;
+    const std::string where = "WHERE \"is_active\" = 1" + productConditions(filter, args);
+    return int(query::scalar(c, "SELECT COUNT(*) FROM \"local_products\" " + where, args));
+  };
+  co_return co_await db_.runInBackground(std::move(job));
+}

@@ -39,6 +39,33 @@ class InventoryDao {
   QCoro::Task<void> decrementStock(QString productId, double quantity);
   QCoro::Task<void> incrementStock(QString productId, double quantity);
   QCoro::Task<void> insertMovement(LocalStockMovementsCompanion movement);
+  // Reads for the figures of a view, worker side; the caller runs them in one job through `read`.
+  // Active products whose stock is above 0 and at most their reorder level, or whose expiry date
+  // is before `expiringBefore`, in table order: the candidates of the stock and expiry rules.
+  static std::vector<LocalProduct> attentionCandidates(DbJobContext& c, const QDateTime& expiringBefore);
+  // The value of the active stock: each product's stock times cost, rounded to the cent, summed.
+  static double stockValue(DbJobContext& c);
+
+  // Keyset pages of the active products in list order (name in byte order, ties by id); `after`
+  // is the last row of the previous page.
+  struct ProductFilter {
+    std::optional<QString> categoryId{};
+    std::optional<QString> search{};  // part of the name (any case) or of the SKU
+  };
+  struct ProductKey {
+    QString name;
+    QString id;
+  };
+  QCoro::Task<std::vector<LocalProduct>> getProductPage(ProductFilter filter, std::optional<ProductKey> after,
+                                                        int limit);
+  QCoro::Task<int> countProducts(ProductFilter filter);
+
+  // Runs a read of the caller's as one job in the worker's background lane.
+  template <class F>
+  QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> read(F job) {
+    return db_.runInBackground(std::move(job));
+  }
+
   // Re-keys the product row only (order lines and movements keep the device id); queued writes
   // that name the device id follow. When the server's copy is already stored, the device row goes.
   QCoro::Task<void> resolveProductLocalId(QString localId, QString serverId);

@@ -6,6 +6,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 const char* const kActiveByName = "WHERE \"is_active\" = 1 ORDER BY \"name\"";
 const char* const kNewestFirst = "ORDER BY \"created_at\" DESC";
@@ -181,4 +184,120 @@ QCoro::Task<void> SalesDao::upsertOrderCopies(std::vector<LocalSaleOrdersCompani
     });
   };
   co_await db_.run(std::move(job));
+}
+
+SalesDao::SalesTotal SalesDao::salesWithin(DbJobContext& c, const QDateTime& from, const QDateTime& to) {
+  // The expression matches the index on the sale time, which also covers status and total.
+  auto& st = c.prepare(
+      "SELECT COALESCE(SUM(\"total_amount\"), 0), COUNT(*) FROM \"local_sale_orders\" "
+      "WHERE COALESCE(\"ordered_at\", \"created_at\") BETWEEN ? AND ? AND lower(\"status\") <> 'cancelled'");
+  query::bindAll(st, {dao::seconds(from), dao::seconds(to)});
+  SalesTotal out;
+  if (st.executeStep()) {
+    out.total = st.getColumn(0).getDouble();
+    out.count = st.getColumn(1).getInt();
+  }
+  st.reset();
+  return out;
+}
+
+std::vector<LocalSaleOrder> SalesDao::newestOrders(DbJobContext& c, int limit) {
+  // Orders with a created time by the index on it, then the few without one by ordered time;
+  // the two merge by created time, else ordered time.
+  std::vector<LocalSaleOrder> rows = query::select<LocalSaleOrder>(
+      c, "WHERE \"created_at\" IS NOT NULL ORDER BY \"created_at\" DESC, \"id\" DESC LIMIT ?", {qint64(limit)});
+  std::vector<LocalSaleOrder> undated = query::select<LocalSaleOrder>(
+      c, "WHERE \"created_at\" IS NULL ORDER BY \"ordered_at\" DESC LIMIT ?", {qint64(limit)});
+  if (undated.empty()) return rows;
+  auto sortTime = [](const LocalSaleOrder& o) -> qint64 {
+    const std::optional<QDateTime>& t = o.createdAt ? o.createdAt : o.orderedAt;
+    return t ? t->toSecsSinceEpoch() : 0;
+  };
+  rows.insert(rows.end(), std::make_move_iterator(undated.begin()), std::make_move_iterator(undated.end()));
+  std::stable_sort(rows.begin(), rows.end(),
+                   [&](const LocalSaleOrder& a, const LocalSaleOrder& b) { return sortTime(a) > sortTime(b); });
+  if (rows.size() > size_t(limit)) rows.resize(size_t(limit));
+  return rows;
+}
+
+namespace {
+
+// The filter's conditions, each starting with " AND ", and their arguments.
+std::string orderConditions(const SalesDao::OrderFilter& filter, std::vector<SqlValue>& args) {
+  std::string where;
+  if (filter.status) {
+    where += " AND lower(\"status\") = lower(?)";
+    args.push_back(*filter.status);
+  }
+  if (filter.search && !filter.search->isEmpty()) {
+    where +=
+        " AND (instr(lower(COALESCE(\"order_number\", '')), lower(?)) > 0 OR "
+        "instr(lower(COALESCE(\"customer_name\", '')), lower(?)) > 0)";
+    args.push_back(*filter.search);
+    args.push_back(*filter.search);
+  }
+  return where;
+}
+
+std::string customerConditions(const std::optional<QString>& search, std::vector<SqlValue>& args) {
+  if (!search || search->isEmpty()) return {};
+  args.push_back(*search);
+  args.push_back(*search);
+  return " AND (instr(lower(\"name\"), lower(?)) > 0 OR instr(COALESCE(\"phone\", ''), ?) > 0)";
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<LocalSaleOrder>> SalesDao::getOrderPage(OrderFilter filter, std::optional<OrderKey> after,
+                                                                int limit) {
+  auto job = [filter = std::move(filter), after = std::move(after), limit](DbJobContext& c) {
+    std::vector<SqlValue> args;
+    std::string where = "WHERE 1" + orderConditions(filter, args);
+    if (after && after->createdAt) {
+      // Rows without a created time sort after every dated row.
+      where += " AND ((\"created_at\", \"id\") < (?, ?) OR \"created_at\" IS NULL)";
+      args.push_back(dao::seconds(*after->createdAt));
+      args.push_back(after->id);
+    } else if (after) {
+      where += " AND \"created_at\" IS NULL AND \"id\" < ?";
+      args.push_back(after->id);
+    }
+    args.push_back(qint64(limit));
+    return query::select<LocalSaleOrder>(c, where + " ORDER BY \"created_at\" DESC, \"id\" DESC LIMIT ?", args);
+  };
+  co_return co_await db_.runInBackground(std::move(job));
+}
+
+QCoro::Task<int> SalesDao::countOrders(OrderFilter filter) {
+  auto job = [filter = std::move(filter)](DbJobContext& c) {
+    std::vector<SqlValue> args;
+    const std::string where = "WHERE 1" + orderConditions(filter, args);
+    return int(query::scalar(c, "SELECT COUNT(*) FROM \"local_sale_orders\" " + where, args));
+  };
+  co_return co_await db_.runInBackground(std::move(job));
+}
+
+QCoro::Task<std::vector<LocalCustomer>> SalesDao::getCustomerPage(std::optional<QString> search,
+                                                                  std::optional<CustomerKey> after, int limit) {
+  auto job = [search = std::move(search), after = std::move(after), limit](DbJobContext& c) {
+    std::vector<SqlValue> args;
+    std::string where = "WHERE \"is_active\" = 1" + customerConditions(search, args);
+    if (after) {
+      where += " AND (\"name\", \"id\") > (?, ?)";
+      args.push_back(after->name);
+      args.push_back(after->id);
+    }
+    args.push_back(qint64(limit));
+    return query::select<LocalCustomer>(c, where + " ORDER BY \"name\", \"id\" LIMIT ?", args);
+  };
+  co_return co_await db_.runInBackground(std::move(job));
+}
+
+QCoro::Task<int> SalesDao::countCustomers(std::optional<QString> search) {
+  auto job = [search = std::move(search)](DbJobContext& c) {
+    std::vector<SqlValue> args;
+    const std::string where = "WHERE \"is_active\" = 1" + customerConditions(search, args);
+    return int(query::scalar(c, "SELECT COUNT(*) FROM \"local_customers\" " + where, args));
+  };
+  co_return co_await db_.runInBackground(std::move(job));
 }

@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QSet>
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -51,6 +52,45 @@ class SalesDao {
   QCoro::Task<void> resolveOrderLocalId(QString localId, QString serverId);
   // The same inside the caller's transaction (worker side), for the sync engine's completion.
   static void rekeyOrder(DbJobContext& c, const QString& localId, const QString& serverId);
+
+  // Reads for the figures of a view, worker side; the caller runs them in one job through `read`.
+  struct SalesTotal {
+    double total = 0.0;  // as summed by SQLite: round it where it is shown
+    int count = 0;
+  };
+  // Orders of [from, to] by their ordered time, else created time; cancelled orders left out.
+  static SalesTotal salesWithin(DbJobContext& c, const QDateTime& from, const QDateTime& to);
+  // The newest `limit` orders by created time, else ordered time; orders with neither come last.
+  static std::vector<LocalSaleOrder> newestOrders(DbJobContext& c, int limit);
+
+  // Keyset pages in list order (newest created first, orders without a created time last, ties
+  // by id), for lists that fetch more as they scroll. `after` is the last row of the previous page.
+  struct OrderFilter {
+    std::optional<QString> status{};  // compared without regard to case
+    std::optional<QString> search{};  // part of the order number or the customer's name
+  };
+  struct OrderKey {
+    std::optional<QDateTime> createdAt;
+    QString id;
+  };
+  QCoro::Task<std::vector<LocalSaleOrder>> getOrderPage(OrderFilter filter, std::optional<OrderKey> after, int limit);
+  QCoro::Task<int> countOrders(OrderFilter filter);
+
+  // Active customers by name (byte order), ties by id.
+  struct CustomerKey {
+    QString name;
+    QString id;
+  };
+  QCoro::Task<std::vector<LocalCustomer>> getCustomerPage(std::optional<QString> search,
+                                                          std::optional<CustomerKey> after, int limit);
+  QCoro::Task<int> countCustomers(std::optional<QString> search);
+
+  // Runs a read of the caller's (statements above, rows mapped on the worker) as one job in the
+  // worker's background lane, behind every queued write.
+  template <class F>
+  QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> read(F job) {
+    return db_.runInBackground(std::move(job));
+  }
 
   QCoro::Task<std::vector<LocalSaleOrderItem>> getItemsForOrder(QString orderId);
   QCoro::Task<void> insertOrderItem(LocalSaleOrderItemsCompanion item);
