@@ -82,8 +82,10 @@ SplashScreen::SplashScreen(ProviderContainer& container, QWidget* parent) : QWid
 }
 
 QCoro::Task<> SplashScreen::initialize(ProviderContainer* container, QPointer<SplashScreen> self) {
-  const bool required = co_await container->read(appUpdateProvider).checkRequired();
-  if (required) co_return;  // the update gate stands in front now
+  // The notifier dies with the container: gone after the check, the run has ended.
+  QPointer<AppUpdateNotifier> updates = &container->read(appUpdateProvider);
+  const bool required = co_await updates->checkRequired();
+  if (!updates || required) co_return;  // the update gate stands in front now
   auto entering = enterRestoredSession(container, [self] {
     if (self && self->isShownPage()) return true;
     qDebug() << "not mounted";
