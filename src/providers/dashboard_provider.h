@@ -9,8 +9,8 @@
 //   dashboard.refreshFromLocal();     // after a local write: the local tables only
 //
 // Loads may overlap; each takes a number, and only the newest may publish (figures, error or
-// cache mark). The state belongs to one account: a change of signed-in user or business, and
-// sign-out, drop it together with the cache mark and any load still running.
+// cache mark). The state belongs to one account: a change of signed-in user, business or
+// branch, and sign-out, drop it together with the cache mark and any load still running.
 
 #include <QCoroTask>
 #include <QDate>
@@ -98,7 +98,7 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
   QCoro::Task<> forceRefresh();
   QCoro::Task<> refreshFromLocal();
 
-  // Called with a key of the signed-in account (user and business), empty when signed out.
+  // Called with a key of the signed-in account (user, business and branch), empty when signed out.
   // A new key drops the figures, the cache mark and every load still running.
   void setAccount(const QString& accountKey);
 
@@ -149,7 +149,8 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
   QString accountKey_;
 };
 
-// The account key of a session for DashboardNotifier::setAccount ("" when signed out).
+// The account key of a session for DashboardNotifier::setAccount ("" when signed out): user,
+// business and active branch.
 QString dashboardAccountKey(const AuthState& auth);
 
 // Follows the session: the notifier is reset whenever the signed-in account changes.
