@@ -21,6 +21,8 @@
 int main(int argc, char* argv[]) {
   // Reports an exception that escapes any event handler or slot instead of ending the run.
   CrashReportingApplication app(argc, argv);
+  // Preferences live under this organisation and name; set before anything reads QSettings.
+  QApplication::setOrganizationName("Zorvek");
   QApplication::setApplicationName("Zorvek");
   QApplication::setApplicationVersion(BuildSettings::versionName);
 

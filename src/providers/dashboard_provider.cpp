@@ -284,7 +284,9 @@ void DashboardNotifier::fail(std::exception_ptr error) {
 
 QString dashboardAccountKey(const AuthState& auth) {
   if (!auth.isAuthenticated || !auth.user) return {};
-  return auth.user->id + QLatin1Char('|') + (auth.tenant ? auth.tenant->id : auth.user->tenantId);
+  // The figures are the active branch's: a branch switch is a new account for them.
+  return auth.user->id + QLatin1Char('|') + (auth.tenant ? auth.tenant->id : auth.user->tenantId) + QLatin1Char('|') +
+         (auth.activeBranch ? auth.activeBranch->id : QString());
 }
 
 DashboardNotifier::ServerServices makeDashboardServerServices(ProviderContainer& c) {

@@ -13,8 +13,8 @@
 // whole history of orders and expenses.
 //
 // Loads may overlap; each takes a number, and only the newest may publish (figures, error or
-// cache mark). The state belongs to one account: a change of signed-in user or business, and
-// sign-out, drop it together with the cache mark and any load still running.
+// cache mark). The state belongs to one account: a change of signed-in user, business or
+// branch, and sign-out, drop it together with the cache mark and any load still running.
 
 #include <QCoroTask>
 #include <QDate>
@@ -104,7 +104,7 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
   // when it ends, however many were asked for meanwhile.
   QCoro::Task<> refreshFromLocal();
 
-  // Called with a key of the signed-in account (user and business), empty when signed out.
+  // Called with a key of the signed-in account (user, business and branch), empty when signed out.
   // A new key drops the figures, the cache mark and every load still running.
   void setAccount(const QString& accountKey);
 
@@ -152,7 +152,8 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
   QString accountKey_;
 };
 
-// The account key of a session for DashboardNotifier::setAccount ("" when signed out).
+// The account key of a session for DashboardNotifier::setAccount ("" when signed out): user,
+// business and active branch.
 QString dashboardAccountKey(const AuthState& auth);
 
 // Follows the session: the notifier is reset whenever the signed-in account changes.

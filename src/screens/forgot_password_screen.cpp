@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,6 +23,7 @@
 #include "router/router_provider.h"
 #include "screens/shell_style.h"
 #include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
 #include "widgets/busy_button.h"
 #include "widgets/adaptive_card.h"
 #include "widgets/app_icons.h"
@@ -37,7 +39,6 @@ namespace {
 QLineEdit* field(QWidget* parent, const QString& name) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
-  setVariant(edit, Variant::outlined);
   return edit;
 }
 
@@ -46,8 +47,9 @@ QLabel* iconCircle(QWidget* parent, const QString& icon) {
   auto* circle = new QLabel(parent);
   circle->setFixedSize(64, 64);
   circle->setAlignment(Qt::AlignCenter);
-  const QColor p = ShellStyle::primary(parent);
-  circle->setPixmap(AppIcons::pixmap(icon, 30, p, parent->devicePixelRatioF()));
+  followTheme(circle, [circle, icon] {
+    circle->setPixmap(AppIcons::pixmap(icon, 30, ShellStyle::primary(circle), circle->devicePixelRatioF()));
+  });
   setVariant(circle, Variant::halo);
   return circle;
 }
@@ -70,9 +72,7 @@ QPixmap tanzanianFlag(int width, int height, qreal dpr) {
   return flag;
 }
 
-QAction* leadingIcon(QLineEdit* edit, const QString& icon) {
-  return edit->addAction(AppIcons::icon(icon, ShellStyle::onSurfaceVariant(edit), 20), QLineEdit::LeadingPosition);
-}
+QAction* leadingIcon(QLineEdit* edit, const QString& icon) { return ShellStyle::addLeadingIcon(edit, icon); }
 
 }  // namespace
 
@@ -89,7 +89,8 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   barRow->setContentsMargins(8, 8, 16, 8);
   auto* backArrow = new QToolButton(appBar);
   backArrow->setObjectName("appBarBack");
-  backArrow->setIcon(AppIcons::icon("arrow_back", ShellStyle::onSurface(this)));
+  followTheme(backArrow,
+              [backArrow] { backArrow->setIcon(AppIcons::icon("arrow_back", ShellStyle::onSurface(backArrow))); });
   backArrow->setAutoRaise(true);
   backArrow->setCursor(Qt::PointingHandCursor);
   setVariant(backArrow, Variant::appBarBack);
@@ -263,6 +264,16 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   connect(backToSignIn_, &QPushButton::clicked, this,
           [this] { container_.read(routerProvider).goDetached(Routes::login()); });
   connect(resend_, &QPushButton::clicked, this, [this] { showStep(false); });
+  // Enter in step 1's field sends the code, in step 2's fields resets the password.
+  for (QLineEdit* edit : {phone_, email_, staffId_})
+    connect(edit, &QLineEdit::returnPressed, sendButton_, [this] {
+      if (sendButton_->isEnabled()) sendButton_->click();
+    });
+  for (QLineEdit* edit : {code_, newPassword_, confirm_})
+    connect(edit, &QLineEdit::returnPressed, resetButton_, [this] {
+      if (resetButton_->isEnabled()) resetButton_->click();
+    });
+  followTheme(this, [this] { paintModeIcons(); });
 
   auto& recovery = container_.read(passwordRecoveryProvider);
   watchNotifier(recovery, this, [this, &recovery] { setBusy(recovery.state().isBusy); });
@@ -320,10 +331,34 @@ void ForgotPasswordScreen::setMode(IdentifierMode mode) {
   for (int i = 0; i < 3; ++i) {
     const bool selected = static_cast<int>(mode) == i;
     modeButtons_[i]->setChecked(selected);
-    static const char* const icons[] = {"phone_android", "email", "badge"};
-    modeButtons_[i]->setIcon(AppIcons::icon(icons[i], selected ? Qt::white : ShellStyle::onSurfaceVariant(this), 18));
     setVariant(modeButtons_[i], selected ? Variant::segmentSelected : Variant::segment);
   }
+  paintModeIcons();
+}
+
+void ForgotPasswordScreen::paintModeIcons() {
+  static const char* const icons[] = {"phone_android", "email", "badge"};
+  const auto& c = colors(this);
+  for (int i = 0; i < 3; ++i) {
+    const bool selected = static_cast<int>(mode_) == i;
+    modeButtons_[i]->setIcon(AppIcons::icon(icons[i], selected ? c.onPrimary : c.onSurfaceVariant, 18));
+  }
+}
+
+void ForgotPasswordScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (focusedOnce_) return;
+  focusedOnce_ = true;
+  // After the navigator has placed the focus on the new page.
+  QTimer::singleShot(0, this, [this] { focusFirstField(); });
+}
+
+void ForgotPasswordScreen::focusFirstField() {
+  QLineEdit* first = codeSent_                        ? code_
+                     : mode_ == IdentifierMode::phone ? phone_
+                     : mode_ == IdentifierMode::email ? email_
+                                                      : staffId_;
+  first->setFocus(Qt::OtherFocusReason);
 }
 
 void ForgotPasswordScreen::showStep(bool codeSent) {
@@ -340,6 +375,7 @@ void ForgotPasswordScreen::showStep(bool codeSent) {
   step1_->setVisible(!codeSent);
   step2_->setVisible(codeSent);
   relabel(AppLocalizations::of(this));
+  if (isVisible()) focusFirstField();
 }
 
 void ForgotPasswordScreen::goBack() {
@@ -372,7 +408,9 @@ bool ForgotPasswordScreen::validateStep1() {
     else if (!isStaffId(text))
       error = l.text("Enter a valid Staff ID (STF-XXXXXX)", "Ingiza Staff ID halali (STF-XXXXXX)");
   }
-  ShellStyle::showError(identifierError_, error);
+  QLineEdit* shown = mode_ == IdentifierMode::phone ? phone_ : mode_ == IdentifierMode::email ? email_ : staffId_;
+  for (QLineEdit* edit : {phone_, email_, staffId_}) setFieldError(edit, false);
+  ShellStyle::showError(identifierError_, error, shown);
   return !error;
 }
 
@@ -389,9 +427,9 @@ bool ForgotPasswordScreen::validateStep2() {
     confirmError = l.text("Please confirm your password", "Tafadhali thibitisha nenosiri lako");
   else if (confirm_->text() != newPassword_->text())
     confirmError = l.text("Passwords do not match", "Manenosiri hayalingani");
-  ShellStyle::showError(codeError_, codeError);
-  ShellStyle::showError(newPasswordError_, passwordError);
-  ShellStyle::showError(confirmError_, confirmError);
+  ShellStyle::showError(codeError_, codeError, code_);
+  ShellStyle::showError(newPasswordError_, passwordError, newPassword_);
+  ShellStyle::showError(confirmError_, confirmError, confirm_);
   return !codeError && !passwordError && !confirmError;
 }
 

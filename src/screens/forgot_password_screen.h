@@ -30,8 +30,13 @@ class ForgotPasswordScreen : public QWidget {
   static QString maskPhone(const QString& text);
   static QString maskEmail(const QString& text);
 
+ protected:
+  void showEvent(QShowEvent*) override;
+
  private:
   void setMode(IdentifierMode mode);
+  void paintModeIcons();
+  void focusFirstField();
   void showStep(bool codeSent);
   bool validateStep1();
   bool validateStep2();
@@ -45,6 +50,7 @@ class ForgotPasswordScreen : public QWidget {
   IdentifierMode mode_ = IdentifierMode::phone;
   bool busy_ = false;
   bool codeSent_ = false;
+  bool focusedOnce_ = false;
   QString sentTo_;
 
   QLabel* appBarTitle_;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "router/routes.h"
 #include "screens/shell_style.h"
 #include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
 #include "widgets/busy_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_toast.h"
@@ -31,28 +33,65 @@
 
 namespace {
 
-// The shop photograph, scaled to cover, under a darkening vertical gradient.
+// The shop photograph, scaled to cover, under a darkening vertical gradient. From a little
+// above the text on it downwards the picture is dark enough for white and accent text to read
+// at 4.5:1 or better over any part of it, whatever the window's height.
 class HeroBackground : public QWidget {
  public:
   explicit HeroBackground(QWidget* parent) : QWidget(parent) { setObjectName("loginHero"); }
 
+  // The first widget of the text on the picture; the band starts above it.
+  void setTextTop(QWidget* first) {
+    textTop_ = first;
+    first->installEventFilter(this);
+  }
+
+  // Darkness (alpha of black) of the band behind the text.
+  static constexpr int bandAlpha = 225;
+
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The band moves with the text.
+    if (watched == textTop_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) update();
+    return QWidget::eventFilter(watched, event);
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     if (cache_.isNull() || cache_.deviceIndependentSize().toSize() != size())
       cache_ = appImage("assets/images/owner_at_shop.webp", size(), devicePixelRatioF());
     p.fillRect(rect(), Qt::black);
     p.drawPixmap(0, 0, cache_);
-    QLinearGradient shade(0, 0, 0, height());
+    const double h = std::max(1, height());
+    const int bandTop = textTop_ ? textTop_->geometry().top() - 24 : int(0.65 * h);
+    const double band = std::clamp(bandTop / h, 0.05, 1.0);
+    const double fadeStart = std::clamp((bandTop - 96) / h, 0.0, band);
+    QLinearGradient shade(0, 0, 0, h);
     shade.setColorAt(0.0, QColor(0, 0, 0, 110));
-    shade.setColorAt(0.35, QColor(0, 0, 0, 40));
-    shade.setColorAt(0.65, QColor(0, 0, 0, 170));
-    shade.setColorAt(1.0, QColor(0, 0, 0, 235));
+    if (fadeStart > 0.02) shade.setColorAt(std::min(0.35, fadeStart), QColor(0, 0, 0, 40));
+    shade.setColorAt(fadeStart, QColor(0, 0, 0, fadeStart > 0.02 ? 60 : 110));
+    shade.setColorAt(band, QColor(0, 0, 0, bandAlpha));
+    shade.setColorAt(1.0, QColor(0, 0, 0, 240));
     p.fillRect(rect(), shade);
   }
 
  private:
   QPixmap cache_;
+  QPointer<QWidget> textTop_;
+};
+
+// The sign-in form in a sheet scrolls inside the sheet, which opens at the form's full height
+// when the window has room for it.
+class FormScroll : public QScrollArea {
+ public:
+  explicit FormScroll(QWidget* parent) : QScrollArea(parent) {
+    setObjectName("loginFormScroll");
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
+  QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+  bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
+  int heightForWidth(int w) const override { return widget() ? widget()->heightForWidth(w) : -1; }
 };
 
 QWidget* brandMark(QWidget* parent) {
@@ -79,16 +118,27 @@ QWidget* brandMark(QWidget* parent) {
 LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* parent)
     : QWidget(parent), container_(container), embedded_(embedded) {
   setObjectName(embedded ? "loginFormEmbedded" : "loginFormSheet");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(embedded ? 0 : 24, embedded ? 0 : 12, embedded ? 0 : 24, embedded ? 0 : 24);
-  column->setSpacing(10);
+  // In a sheet the form stands in a scroll area under the handle; embedded it is this widget.
+  QWidget* form = this;
   if (!embedded) {
+    auto* sheetColumn = new QVBoxLayout(this);
+    sheetColumn->setContentsMargins(0, 12, 0, 0);
+    sheetColumn->setSpacing(8);
     auto* handle = new QFrame(this);
     handle->setFixedSize(40, 4);
     setVariant(handle, Variant::dragHandle);
-    column->addWidget(handle, 0, Qt::AlignHCenter);
-    column->addSpacing(8);
+    sheetColumn->addWidget(handle, 0, Qt::AlignHCenter);
+    auto* scroll = new FormScroll(this);
+    form = new QWidget(scroll);
+    form->setObjectName("loginFormContent");
+    scroll->setWidget(form);
+    scroll->viewport()->setAutoFillBackground(false);
+    form->setAutoFillBackground(false);
+    sheetColumn->addWidget(scroll, 1);
   }
+  auto* column = new QVBoxLayout(form);
+  column->setContentsMargins(embedded ? 0 : 24, embedded ? 0 : 8, embedded ? 0 : 24, embedded ? 0 : 24);
+  column->setSpacing(10);
   title_ = new QLabel(this);
   title_->setObjectName("loginTitle");
   ShellStyle::setFont(title_, 20, QFont::ExtraBold);
@@ -101,9 +151,7 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
 
   identifier_ = new QLineEdit(this);
   identifier_->setObjectName("identifierField");
-  setVariant(identifier_, Variant::outlined);
-  identifier_->addAction(AppIcons::icon("person_outline", ShellStyle::onSurfaceVariant(this), 20),
-                         QLineEdit::LeadingPosition);
+  ShellStyle::addLeadingIcon(identifier_, "person_outline");
   attachStaffIdFormatter(identifier_);
   column->addWidget(identifier_);
   identifierError_ = ShellStyle::errorLabel(this, "identifierError");
@@ -111,9 +159,7 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
 
   password_ = new QLineEdit(this);
   password_->setObjectName("passwordField");
-  setVariant(password_, Variant::outlined);
-  password_->addAction(AppIcons::icon("lock_outline", ShellStyle::onSurfaceVariant(this), 20),
-                       QLineEdit::LeadingPosition);
+  ShellStyle::addLeadingIcon(password_, "lock_outline");
   eye_ = ShellStyle::addPasswordVisibilityToggle(password_, "passwordVisibility");
   column->addWidget(password_);
   passwordError_ = ShellStyle::errorLabel(this, "passwordError");
@@ -130,7 +176,7 @@ LoginSheet::LoginSheet(ProviderContainer& container, bool embedded, QWidget* par
   setVariant(submit_, Variant::prominent);
   column->addWidget(submit_);
 
-  column->addLayout(ShellStyle::promptLinkRow(this, newTo_, create_, "createBusinessLink"));
+  column->addLayout(ShellStyle::promptLinkRow(form, newTo_, create_, "createBusinessLink"));
   if (embedded) column->addStretch();
 
   // The button follows the session's busy flag, whoever started the sign-in.
@@ -193,8 +239,8 @@ bool LoginSheet::validate() {
   const auto& l10n = AppLocalizations::of(this);
   const auto identifierError = validateIdentifier(identifier_->text(), l10n);
   const auto passwordError = validatePassword(password_->text(), l10n);
-  ShellStyle::showError(identifierError_, identifierError);
-  ShellStyle::showError(passwordError_, passwordError);
+  ShellStyle::showError(identifierError_, identifierError, identifier_);
+  ShellStyle::showError(passwordError_, passwordError, password_);
   return !identifierError && !passwordError;
 }
 
@@ -245,7 +291,8 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
 
-  hero_ = new HeroBackground(this);
+  auto* hero = new HeroBackground(this);
+  hero_ = hero;
   auto* heroColumn = new QVBoxLayout(hero_);
   heroColumn->setContentsMargins(32, 28, 32, 28);
   heroColumn->setSpacing(14);
@@ -264,6 +311,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   heroColumn->addStretch();
 
   auto* headline = new QLabel(hero_);
+  hero->setTextTop(headline);
   headline->setObjectName("loginHeadline");
   headline->setTextFormat(Qt::RichText);
   headline->setWordWrap(true);
@@ -305,9 +353,11 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   formPanel_->setObjectName("loginFormPanel");
   formPanel_->setMaximumWidth(560);
   formPanel_->setAutoFillBackground(true);
-  QPalette panelPal = formPanel_->palette();
-  panelPal.setColor(QPalette::Window, ShellStyle::surface(this));
-  formPanel_->setPalette(panelPal);
+  followTheme(formPanel_, [panel = formPanel_] {
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, ShellStyle::surface(panel));
+    panel->setPalette(pal);
+  });
   auto* panelColumn = new QVBoxLayout(formPanel_);
   panelColumn->setContentsMargins(48, 24, 48, 24);
   auto* panelToggle = new LanguageToggle(container, false, formPanel_);
@@ -335,8 +385,10 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
           [this] { container_.read(routerProvider).pushDetached(Routes::registerBusiness()); });
 
   relabelOnLanguageChange(this, [=, this](const AppLocalizations& l) {
+    // On the darkened picture the accent is the dark theme's primary in either theme: the light
+    // theme's red is too dark to read on black.
     headline->setText(QStringLiteral("<span style=\"color:white\">%1</span><br><span style=\"color:%2\">%3</span>")
-                          .arg(l.text("Your shop,", "Biashara yako,").toHtmlEscaped(), ShellStyle::primary(this).name(),
+                          .arg(l.text("Your shop,", "Biashara yako,").toHtmlEscaped(), LoginScreen::heroAccent().name(),
                                l.text("simplified.", "kwa urahisi.").toHtmlEscaped()));
     subtitleLabel->setText(l.text(
         "Sell faster, track stock and grow with Zorvek — the friendly POS for everyday business.",
@@ -351,6 +403,17 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
     heroTerms->setText(terms);
     panelTerms->setText(terms);
   });
+}
+
+QColor LoginScreen::heroAccent() { return AppColorScheme::dark().primary; }
+
+void LoginSheet::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The form opens ready to type into, once whoever shows it (navigator, sheet) has placed the
+  // focus.
+  if (focusedOnce_) return;
+  focusedOnce_ = true;
+  QTimer::singleShot(0, identifier_, [field = identifier_] { field->setFocus(Qt::OtherFocusReason); });
 }
 
 QCoro::Task<> LoginScreen::openLoginSheet() {

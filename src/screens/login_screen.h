@@ -28,6 +28,9 @@ class LoginSheet : public QWidget {
   // Validates, signs in and navigates; ignored while a sign-in is running.
   void login();
 
+ protected:
+  void showEvent(QShowEvent*) override;
+
  private:
   static QCoro::Task<> signIn(QPointer<LoginSheet> self, ProviderContainer* container, QString identifier,
                               QString password);
@@ -37,6 +40,7 @@ class LoginSheet : public QWidget {
   ProviderContainer& container_;
   const bool embedded_;
   bool signingIn_ = false;
+  bool focusedOnce_ = false;
   QLabel* title_;
   QLabel* subtitle_;
   QLineEdit* identifier_;
@@ -56,6 +60,9 @@ class LoginScreen : public QWidget {
   Q_OBJECT
  public:
   explicit LoginScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+  // The accent colour of the headline on the darkened photograph.
+  static QColor heroAccent();
 
  protected:
   void resizeEvent(QResizeEvent*) override;

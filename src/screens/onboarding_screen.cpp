@@ -1,5 +1,6 @@
 #include "screens/onboarding_screen.h"
 
+#include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@
 #include "router/router_provider.h"
 #include "screens/shell_style.h"
 #include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
 #include "widgets/app_images.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
@@ -308,10 +310,9 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   skipButton_->setObjectName("skipButton");
   skipButton_->setFlat(true);
   skipButton_->setCursor(Qt::PointingHandCursor);
-  skipButton_->setFocusPolicy(Qt::NoFocus);
   setVariant(skipButton_, Variant::onImageText);
-  skipButton_->setIcon(AppIcons::icon("arrow_forward", Qt::white, 18));
-  skipButton_->setLayoutDirection(Qt::RightToLeft);  // the arrow after the label
+  skipButton_->setIcon(AppIcons::icon("arrow_forward", Qt::white, 18));  // on the photograph in either theme
+  skipButton_->setLayoutDirection(Qt::RightToLeft);                      // the arrow after the label
   skipOpacity_ = new QGraphicsOpacityEffect(skipButton_);
   skipOpacity_->setOpacity(1.0);
   skipButton_->setGraphicsEffect(skipOpacity_);
@@ -369,18 +370,18 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   actions->addStretch();
   backButton_ = new QToolButton(cardContent_);
   backButton_->setObjectName("backButton");
-  backButton_->setIcon(AppIcons::icon("arrow_back", ShellStyle::onSurface(this), 22));
+  followTheme(backButton_,
+              [this] { backButton_->setIcon(AppIcons::icon("arrow_back", ShellStyle::onSurface(this), 22)); });
   backButton_->setIconSize(QSize(22, 22));
   backButton_->setFixedSize(48, 48);
   backButton_->setCursor(Qt::PointingHandCursor);
-  backButton_->setFocusPolicy(Qt::NoFocus);
+  backButton_->setFocusPolicy(Qt::StrongFocus);
   setVariant(backButton_, Variant::outlined);
   actions->addWidget(backButton_);
   primaryButton_ = new QPushButton(cardContent_);
   primaryButton_->setObjectName("primaryAction");
   primaryButton_->setFixedHeight(48);
   primaryButton_->setCursor(Qt::PointingHandCursor);
-  primaryButton_->setFocusPolicy(Qt::NoFocus);
   primaryButton_->setLayoutDirection(Qt::RightToLeft);  // the icon after the label
   primaryButton_->setIconSize(QSize(18, 18));
   setVariant(primaryButton_, Variant::prominentCompact);
@@ -388,6 +389,16 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   content->addLayout(actions);
   cardLayout->addWidget(cardContent_);
   cardScroll_->setWidget(card_);
+  // The card follows its texts' height (a language change re-wraps them) once their layout has
+  // settled.
+  card_->installEventFilter(this);
+  // Enter presses the focused button and the arrow keys keep turning the slides with a button
+  // focused (a button would move the focus with them).
+  for (QWidget* button :
+       {static_cast<QWidget*>(skipButton_), static_cast<QWidget*>(backButton_), static_cast<QWidget*>(primaryButton_)})
+    button->installEventFilter(this);
+  setTabOrder(skipButton_, backButton_);
+  setTabOrder(backButton_, primaryButton_);
 
   cardAnimation_ = new QVariantAnimation(this);
   cardAnimation_->setEasingCurve(QEasingCurve::OutCubic);
@@ -399,6 +410,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
     cardContent_->move(cardContent_->x(), top + qRound((1.0 - t) * 0.08 * cardContent_->height()));
   });
 
+  followTheme(primaryButton_, [this] { paintPrimaryIcon(); });
   connect(primaryButton_, &QPushButton::clicked, this, &OnboardingScreen::next);
   connect(backButton_, &QToolButton::clicked, this, &OnboardingScreen::back);
   connect(dots_, &StepDots::dotClicked, this, &OnboardingScreen::goTo);
@@ -460,7 +472,7 @@ void OnboardingScreen::render() {
   body_->setText(slide.body);
   backButton_->setVisible(index >= 1);
   primaryButton_->setText(last ? l10n.text("Get Started", "Anza") : l10n.text("Continue", "Endelea"));
-  primaryButton_->setIcon(AppIcons::icon(last ? "login" : "arrow_forward", Qt::white, 18));
+  paintPrimaryIcon();
   primaryButton_->setAccessibleName(primaryButton_->text());
   skipButton_->setEnabled(!last);
   auto* fade = new QVariantAnimation(skipOpacity_);
@@ -480,6 +492,36 @@ void OnboardingScreen::render() {
     cardAnimation_->start();
   }
   shownIndex_ = index;
+}
+
+void OnboardingScreen::paintPrimaryIcon() {
+  const bool last = current() + 1 == OnboardingStepNotifier::slideCount;
+  primaryButton_->setIcon(AppIcons::icon(last ? "login" : "arrow_forward", colors(this).onPrimary, 18));
+}
+
+bool OnboardingScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == card_) {
+    if (event->type() == QEvent::LayoutRequest)
+      QMetaObject::invokeMethod(
+          this, [this] { relayout(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+  }
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (auto* button = qobject_cast<QAbstractButton*>(watched); button && button->isEnabled()) button->click();
+      return true;
+    case Qt::Key_Left:
+      back();
+      return true;
+    case Qt::Key_Right:
+      next();
+      return true;
+    default:
+      return QWidget::eventFilter(watched, event);
+  }
 }
 
 void OnboardingScreen::keyPressEvent(QKeyEvent* event) {

@@ -43,6 +43,7 @@ class OnboardingScreen : public QWidget {
   void skip();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent*) override;
   void showEvent(QShowEvent*) override;
@@ -51,6 +52,7 @@ class OnboardingScreen : public QWidget {
   void goTo(int index);
   void render();
   void relayout();
+  void paintPrimaryIcon();
   int cardHeightFor(int width) const;
   int current() const;
 

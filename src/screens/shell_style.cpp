@@ -31,14 +31,24 @@ void setFont(QLabel* label, qreal pointSize, QFont::Weight weight) {
 
 QAction* addPasswordVisibilityToggle(QLineEdit* edit, const QString& objectName) {
   edit->setEchoMode(QLineEdit::Password);
-  auto* eye = edit->addAction(AppIcons::icon("visibility", onSurfaceVariant(edit), 20), QLineEdit::TrailingPosition);
+  auto* eye = edit->addAction(QIcon(), QLineEdit::TrailingPosition);
   eye->setObjectName(objectName);
-  QObject::connect(eye, &QAction::triggered, edit, [edit, eye] {
+  const auto paint = [edit, eye] {
     const bool hidden = edit->echoMode() == QLineEdit::Password;
-    edit->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
-    eye->setIcon(AppIcons::icon(hidden ? "visibility_off" : "visibility", onSurfaceVariant(edit), 20));
+    eye->setIcon(AppIcons::icon(hidden ? "visibility" : "visibility_off", onSurfaceVariant(edit), 20));
+  };
+  followTheme(edit, paint);
+  QObject::connect(eye, &QAction::triggered, edit, [edit, paint] {
+    edit->setEchoMode(edit->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
+    paint();
   });
   return eye;
+}
+
+QAction* addLeadingIcon(QLineEdit* edit, const QString& name) {
+  auto* icon = edit->addAction(QIcon(), QLineEdit::LeadingPosition);
+  followTheme(edit, [edit, icon, name] { icon->setIcon(AppIcons::icon(name, onSurfaceVariant(edit), 20)); });
+  return icon;
 }
 
 }  // namespace ShellStyle
@@ -64,12 +74,13 @@ QLabel* ShellStyle::errorLabel(QWidget* parent, const QString& objectName) {
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   setTextStyle(label, "bodySmall");
-  setTextTone(label, "primary");
+  setTextTone(label, "error");
   label->hide();
   return label;
 }
 
-void ShellStyle::showError(QLabel* label, const std::optional<QString>& error) {
+void ShellStyle::showError(QLabel* label, const std::optional<QString>& error, QWidget* field) {
   label->setText(error.value_or(QString()));
   label->setVisible(error.has_value());
+  if (field) setFieldError(field, error.has_value());
 }

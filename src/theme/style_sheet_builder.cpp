@@ -53,28 +53,30 @@ QString StyleSheetBuilder::build() const {
   rule("QMainWindow, QStackedWidget#page", "background: " + rgba(background_) + ";");
   rule("QDialog", "background: " + rgba(c.surface) + ";");
 
-  // Filled button.
-  rule("QPushButton", "background: " + rgba(c.primary) + "; color: " + rgba(c.onPrimary) +
-                          "; border: none; border-radius: 10px; padding: 14px 24px; min-height: 24px; " + label);
+  // Filled button: 52 px high. Every button keeps a 2 px border (transparent until it has the
+  // focus, see the end) so the focus ring changes no size.
+  rule("QPushButton",
+       "background: " + rgba(c.primary) + "; color: " + rgba(c.onPrimary) +
+           "; border: 2px solid transparent; border-radius: 10px; padding: 12px 22px; min-height: 24px; " + label);
   rule("QPushButton:hover", "background: " + rgba(blend(c.primary, c.onPrimary, 0.08)) + ";");
   rule("QPushButton:pressed", "background: " + rgba(blend(c.primary, c.onPrimary, 0.12)) + ";");
   rule("QPushButton:disabled", "background: " + rgba(c.onSurface, 0.12) + "; color: " + rgba(c.onSurface, 0.38) + ";");
   rule("QPushButton:focus", "outline: none;");
   // Outlined button.
-  rule("QPushButton[variant=\"outlined\"]",
-       "background: transparent; color: " + rgba(c.primary) + "; border: 1px solid " + rgba(c.primary) + ";");
+  rule("QPushButton[variant=\"outlined\"]", "background: transparent; color: " + rgba(c.primary) +
+                                                "; border: 1px solid " + rgba(c.primary) + "; padding: 13px 23px;");
   rule("QPushButton[variant=\"outlined\"]:hover", "background: " + rgba(c.primary, 0.08) + ";");
   rule("QPushButton[variant=\"outlined\"]:pressed", "background: " + rgba(c.primary, 0.12) + ";");
   rule("QPushButton[variant=\"outlined\"]:disabled", "background: transparent; color: " + rgba(c.onSurface, 0.38) +
                                                          "; border-color: " + rgba(c.onSurface, 0.12) + ";");
   // Text button.
   rule("QPushButton[variant=\"text\"]",
-       "background: transparent; color: " + rgba(c.primary) + "; padding: 12px 16px; min-height: 0px;");
+       "background: transparent; color: " + rgba(c.primary) + "; padding: 10px 14px; min-height: 0px;");
   rule("QPushButton[variant=\"text\"]:hover", "background: " + rgba(c.primary, 0.08) + ";");
   rule("QPushButton[variant=\"text\"]:pressed", "background: " + rgba(c.primary, 0.12) + ";");
   rule("QPushButton[variant=\"text\"]:disabled", "background: transparent; color: " + rgba(c.onSurface, 0.38) + ";");
   // Floating action button.
-  rule("QPushButton[variant=\"fab\"]", "border-radius: 12px; padding: 16px; min-width: 24px; min-height: 24px;");
+  rule("QPushButton[variant=\"fab\"]", "border-radius: 12px; padding: 14px; min-width: 24px; min-height: 24px;");
   // Chip.
   rule("QPushButton[variant=\"chip\"]",
        "background: " + rgba(c.surfaceContainerHighest) + "; color: " + rgba(c.onSurface) + "; border: 1px solid " +
@@ -84,8 +86,9 @@ QString StyleSheetBuilder::build() const {
        "background: " + rgba(blend(c.surfaceContainerHighest, c.onSurface, 0.08)) + ";");
   rule("QPushButton[variant=\"chip\"]:checked",
        "background: " + rgba(c.primaryContainer) + "; color: " + rgba(c.onPrimaryContainer) + ";");
-  rule("QToolButton", "background: transparent; border: none; border-radius: 10px; padding: 6px; color: " +
-                          rgba(c.onSurfaceVariant) + ";");
+  rule("QToolButton",
+       "background: transparent; border: 2px solid transparent; border-radius: 10px; padding: 4px; color: " +
+           rgba(c.onSurfaceVariant) + ";");
   rule("QToolButton:hover", "background: " + rgba(c.onSurface, 0.08) + ";");
 
   // Text fields: filled, no line when idle, 2 px primary when focused, error outlines.
@@ -177,40 +180,37 @@ QString StyleSheetBuilder::build() const {
   rule("QLabel[tone=\"onImageFaint\"]", "color: rgba(255,255,255,0.7);");
   rule("QLabel[tone=\"ink\"]", "color: #1a1a1a;");
   rule("QLabel[tone=\"onWarningContainer\"]", "color: " + rgba(s_.onWarningContainer) + ";");
+  rule("QLabel[tone=\"done\"]", "color: " + rgba(c.onSurfaceVariant) + "; text-decoration: line-through;");
 
   // The start-up, intro and sign-in screens. These come last: at equal specificity the later
   // rule wins, so a variant keeps its colours over the generic hover, pressed and disabled looks.
   rule("QLineEdit[variant=\"outlined\"]",
        "border: 1px solid " + rgba(c.outlineVariant) + "; border-radius: 12px; padding: 0px 12px; min-height: 46px;");
   rule("QLineEdit[variant=\"outlined\"]:focus", "border: 2px solid " + rgba(c.primary) + ";");
-  rule("QPushButton[variant=\"prominent\"]",
-       "background: " + rgba(c.primary) +
-           "; color: white; border: none; border-radius: 14px; font-weight: 700; min-height: 50px;");
-  rule("QPushButton[variant=\"prominent\"]:disabled", "background: " + rgba(c.primary.lighter(140)) + ";");
+  // The main buttons are the filled button in a heavier weight.
+  rule("QPushButton[variant=\"prominent\"]", "font-weight: 700;");
   rule("QPushButton[variant=\"prominentCompact\"]",
-       "background: " + rgba(c.primary) +
-           "; color: white; border: none; border-radius: 12px; padding: 0px 20px;"
-           " font-weight: 700; min-height: 48px; max-height: 48px;");
+       "font-weight: 700; padding: 0px 18px; min-height: 44px; max-height: 44px;");
   rule("QPushButton[variant=\"link\"]",
-       "border: none; background: transparent; color: " + rgba(c.primary) + "; font-weight: 600; padding: 4px;");
+       "background: transparent; color: " + rgba(c.primary) + "; font-weight: 600; padding: 2px; border-radius: 6px;");
   rule("QPushButton[variant=\"link\"]:disabled", "color: " + rgba(c.onSurfaceVariant) + ";");
   rule("QPushButton[variant=\"segment\"]",
-       "background: transparent; color: " + rgba(c.onSurfaceVariant) + "; border: none; border-radius: 9px;");
+       "background: transparent; color: " + rgba(c.onSurfaceVariant) + "; border-radius: 9px;");
   rule("QPushButton[variant=\"segmentSelected\"]",
-       "background: " + rgba(c.primary) + "; color: white; border: none; border-radius: 9px; font-weight: 600;");
+       "background: " + rgba(c.primary) + "; color: " + rgba(c.onPrimary) + "; border-radius: 9px; font-weight: 600;");
   // Over a photograph: white on the picture whatever the theme.
   rule("QPushButton[variant=\"onImage\"]",
-       "background: rgba(255,255,255,0.12); color: white; border: 1px solid "
-       "rgba(255,255,255,0.5); border-radius: 14px; font-weight: 700; min-height: 50px;");
+       "background: rgba(255,255,255,0.12); color: white; border: 1px solid rgba(255,255,255,0.5); padding: 13px 23px;"
+       " font-weight: 700;");
   rule("QPushButton[variant=\"onImageText\"]",
-       "color: white; background: transparent; font-weight: 600; padding: 6px 12px; border: none;");
+       "color: white; background: transparent; font-weight: 600; padding: 4px 10px; min-height: 0px;");
   rule("QLabel[variant=\"heroSubtitle\"]", "color: rgba(255,255,255,0.85); font-size: 15px;");
   rule("QFrame[variant=\"brandPill\"]", "background: rgba(255,255,255,0.92); border-radius: 18px;");
   rule("QFrame[variant=\"panel\"]", "background: " + rgba(c.surface) + "; border-radius: 24px;");
   rule("QFrame[variant=\"outlinedBox\"]", "border: 1px solid " + rgba(c.outlineVariant) + "; border-radius: 12px;");
   rule("QToolButton[variant=\"outlined\"]",
        "border: 1px solid " + rgba(c.outlineVariant) + "; border-radius: 12px; font-size: 18px;");
-  rule("QToolButton[variant=\"appBarBack\"]", "font-size: 20px; padding: 6px 10px;");
+  rule("QToolButton[variant=\"appBarBack\"]", "font-size: 20px; padding: 4px 8px;");
   rule("QFrame[variant=\"dragHandle\"]", "background: " + rgba(c.outlineVariant) + "; border-radius: 2px;");
   rule("QLabel[variant=\"halo\"]", "background: " + rgba(c.primary, 30 / 255.0) + "; border-radius: 32px;");
   rule("QLabel[variant=\"kicker\"]", "color: " + rgba(c.primary) + "; background: " + rgba(c.primary, 30 / 255.0) +
@@ -219,13 +219,12 @@ QString StyleSheetBuilder::build() const {
   // Smaller pieces of the home, shell, sync and sheet widgets; last, so they keep their looks over
   // the generic hover, pressed, focus and disabled rules.
   rule("QMenu[variant=\"menuWithIcons\"]::item", "min-height: 32px; padding: 8px 16px 8px 8px;");
-  rule("QPushButton[variant=\"aiSuggest\"]",
-       "background: " + rgba(c.primaryContainer, 0.6) + "; color: " + rgba(c.primary) +
-           "; border: none; border-radius: 14px; padding: 4px 12px; min-height: 20px;");
+  rule("QPushButton[variant=\"aiSuggest\"]", "background: " + rgba(c.primaryContainer, 0.6) +
+                                                 "; color: " + rgba(c.primary) +
+                                                 "; border-radius: 14px; padding: 2px 10px; min-height: 20px;");
   const auto sheetAction = [&](const char* name, const QColor& color) {
     const QString selector = QStringLiteral("QPushButton[variant=\"%1\"]").arg(QLatin1String(name));
-    rule(selector,
-         "color: " + rgba(color) + "; background: transparent; border: none; padding: 10px 12px; border-radius: 20px;");
+    rule(selector, "color: " + rgba(color) + "; background: transparent; padding: 8px 10px; border-radius: 20px;");
     rule(selector + ":hover", "background: " + rgba(color, 20 / 255.0) + ";");
   };
   sheetAction(Variant::sheetAction, c.primary);
@@ -243,20 +242,30 @@ QString StyleSheetBuilder::build() const {
   const auto toneFilled = [&](const char* name, const QColor& tone, const QColor& label) {
     const QString selector = QStringLiteral("QPushButton[variant=\"%1\"]").arg(QLatin1String(name));
     rule(selector, "background: " + rgba(tone) + "; color: " + rgba(label) +
-                       "; border: none; border-radius: 18px; padding: 8px 16px; min-height: 20px; font-weight: 600;");
+                       "; border-radius: 18px; padding: 6px 14px; min-height: 20px; font-weight: 600;");
     rule(selector + ":hover", "background: " + rgba(tone.darker(110)) + ";");
     rule(selector + ":disabled", "background: " + rgba(tone, tone.alphaF() * 0.38) + ";");
   };
   const auto toneText = [&](const char* name, const QColor& tone) {
     const QString selector = QStringLiteral("QPushButton[variant=\"%1\"]").arg(QLatin1String(name));
     rule(selector, "background: transparent; color: " + rgba(tone) +
-                       "; border: none; border-radius: 18px; padding: 8px 12px; min-height: 20px; font-weight: 600;");
+                       "; border-radius: 18px; padding: 6px 10px; min-height: 20px; font-weight: 600;");
     rule(selector + ":hover", "background: " + rgba(tone, tone.alphaF() * 0.08) + ";");
   };
   toneFilled(Variant::toneFilledPrimary, c.primary, c.onPrimary);
   toneFilled(Variant::toneFilledWarning, s_.warning, s_.onWarning);
   toneText(Variant::toneTextPrimary, c.primary);
   toneText(Variant::toneTextError, c.error);
+
+  // Keyboard focus: a ring on every button, drawn in the border each one keeps for it. Last, so
+  // it wins over every variant; the ones with a line of their own thicken it instead.
+  const QString ring = rgba(c.onSurface);
+  rule("QPushButton:focus, QToolButton:focus", "border-color: " + ring + ";");
+  rule("QPushButton[variant=\"outlined\"]:focus", "border: 2px solid " + ring + "; padding: 12px 22px;");
+  rule("QPushButton[variant=\"chip\"]:focus", "border: 2px solid " + ring + "; padding: 3px 11px;");
+  rule("QToolButton[variant=\"outlined\"]:focus", "border: 2px solid " + ring + ";");
+  rule("QPushButton[variant=\"onImage\"]:focus", "border: 2px solid white; padding: 12px 22px;");
+  rule("QPushButton[variant=\"onImageText\"]:focus", "border-color: white;");
   return q;
 }
 

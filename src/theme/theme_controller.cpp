@@ -14,7 +14,30 @@ AppThemeData& current() {
   static AppThemeData theme = AppTheme::lightTheme();
   return theme;
 }
+// Calls its function when the application's palette, which a theme change replaces, reaches
+// the widget it watches.
+class ThemeFollower : public QObject {
+ public:
+  ThemeFollower(QWidget* owner, std::function<void()> apply) : QObject(owner), apply_(std::move(apply)) {
+    owner->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ApplicationPaletteChange || type == QEvent::PaletteChange) apply_();
+    return false;
+  }
+
+ private:
+  std::function<void()> apply_;
+};
 }  // namespace
+
+void followTheme(QWidget* owner, std::function<void()> apply) {
+  apply();
+  new ThemeFollower(owner, std::move(apply));
+}
 
 // The theme's images live in a static library; make sure its resources are registered.
 // (Q_INIT_RESOURCE must be used at global namespace scope.)

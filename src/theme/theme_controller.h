@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 #include "theme/app_theme.h"
 #include "theme/system_appearance.h"
 #include "theme/theme_mode.h"
@@ -42,3 +44,8 @@ const AppColorScheme& colors(const QWidget* context);
 const AppSemanticColors& semanticColors(const QWidget* context);
 QColor appBackground(const QWidget* context);
 const ChartPalette& chartColors(const QWidget* context);
+
+// Runs `apply` now and again after every theme change while `owner` lives: for what a widget
+// takes from the theme's colours itself (icons drawn at a colour, inline colours in rich text,
+// palettes of its own), which the style sheet does not reach.
+void followTheme(QWidget* owner, std::function<void()> apply);

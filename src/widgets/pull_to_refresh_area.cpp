@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -34,8 +35,13 @@ PullToRefreshArea::PullToRefreshArea(QAbstractScrollArea* list, std::function<QC
   control_->setObjectName("refreshControl");
   control_->setAutoRaise(true);
   control_->setCursor(Qt::PointingHandCursor);
-  control_->setIcon(AppIcons::icon(QStringLiteral("refresh"), colors(this).onSurfaceVariant, 20));
+  followTheme(control_, [this] {
+    control_->setIcon(AppIcons::icon(QStringLiteral("refresh"), colors(this).onSurfaceVariant, 20));
+  });
   control_->setIconSize(QSize(20, 20));
+  // Shown only while a pull is under way or a refresh runs: the page's own refresh button
+  // stands for it the rest of the time.
+  control_->hide();
   bar->addWidget(control_);
   layout->addLayout(bar);
   layout->addWidget(list_, 1);
@@ -74,8 +80,13 @@ QCoro::Task<> PullToRefreshArea::run() {
 void PullToRefreshArea::setRefreshing(bool refreshing) {
   refreshing_ = refreshing;
   control_->setEnabled(!refreshing);
+  showControl();
   emit refreshingChanged(refreshing);
 }
+
+bool PullToRefreshArea::isPulling() const { return wheelPastTop_ > 0 || dragDistance_ > 0; }
+
+void PullToRefreshArea::showControl() { control_->setVisible(refreshing_ || isPulling()); }
 
 bool PullToRefreshArea::eventFilter(QObject* watched, QEvent* event) {
   if (watched != list_->viewport()) return QWidget::eventFilter(watched, event);
@@ -84,6 +95,7 @@ bool PullToRefreshArea::eventFilter(QObject* watched, QEvent* event) {
       const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
       if (dy <= 0 || !atTop()) {
         wheelPastTop_ = 0;
+        showControl();
         break;
       }
       if (!lastWheel_.isValid() || lastWheel_.elapsed() > wheelGapMs) wheelPastTop_ = 0;
@@ -92,7 +104,14 @@ bool PullToRefreshArea::eventFilter(QObject* watched, QEvent* event) {
       if (wheelPastTop_ >= wheelThreshold) {
         wheelPastTop_ = 0;
         refresh();
+      } else {
+        // A pull that stops short lapses with the wheel's gap.
+        QTimer::singleShot(wheelGapMs, this, [this] {
+          if (lastWheel_.isValid() && lastWheel_.elapsed() >= wheelGapMs) wheelPastTop_ = 0;
+          showControl();
+        });
       }
+      showControl();
       break;
     }
     case QEvent::MouseButtonPress: {
@@ -100,10 +119,18 @@ bool PullToRefreshArea::eventFilter(QObject* watched, QEvent* event) {
       if (mouse->button() == Qt::LeftButton && atTop()) dragStartY_ = int(mouse->position().y());
       break;
     }
+    case QEvent::MouseMove: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      dragDistance_ = dragStartY_ && atTop() ? std::max(0, int(mouse->position().y()) - *dragStartY_) : 0;
+      showControl();
+      break;
+    }
     case QEvent::MouseButtonRelease: {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (dragStartY_ && atTop() && int(mouse->position().y()) - *dragStartY_ >= dragThreshold) refresh();
       dragStartY_.reset();
+      dragDistance_ = 0;
+      showControl();
       break;
     }
     default:

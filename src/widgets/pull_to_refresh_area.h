@@ -13,7 +13,8 @@ class QAbstractScrollArea;
 class QToolButton;
 
 // A list with pull-to-refresh for the desktop: scrolling the wheel on past the top, or dragging
-// the list down from the top, starts the refresh; so does the visible refresh control. One
+// the list down from the top, starts the refresh. Its refresh control shows only while a pull is
+// under way or a refresh runs (the page keeps its own refresh button for the rest). One
 // refresh at a time: triggers while it runs are ignored.
 class PullToRefreshArea : public QWidget {
   Q_OBJECT
@@ -24,6 +25,8 @@ class PullToRefreshArea : public QWidget {
 
   QAbstractScrollArea* list() const { return list_; }
   bool isRefreshing() const { return refreshing_; }
+  // A wheel or drag pull past the top is under way (not yet far enough to refresh).
+  bool isPulling() const;
   // Starts a refresh unless one runs; answers whether it started one.
   bool refresh();
 
@@ -42,6 +45,7 @@ class PullToRefreshArea : public QWidget {
   QCoro::Task<> run();
   bool atTop() const;
   void setRefreshing(bool refreshing);
+  void showControl();
 
   QAbstractScrollArea* list_;
   std::function<QCoro::Task<>()> onRefresh_;
@@ -50,4 +54,5 @@ class PullToRefreshArea : public QWidget {
   int wheelPastTop_ = 0;
   QElapsedTimer lastWheel_;
   std::optional<int> dragStartY_;
+  int dragDistance_ = 0;
 };

@@ -60,8 +60,11 @@ SearchSheet::SearchSheet(const QString& hint, Search search, Label itemLabel, Se
   query_->setPlaceholderText(placeholder);
   query_->setAccessibleName(placeholder);
   query_->setClearButtonEnabled(true);
-  query_->addAction(AppIcons::icon(QStringLiteral("search"), colors(this).onSurfaceVariant, 20),
-                    QLineEdit::LeadingPosition);
+  QAction* magnifier = query_->addAction(QIcon(), QLineEdit::LeadingPosition);
+  magnifier->setObjectName(QStringLiteral("searchMagnifier"));
+  followTheme(query_, [this, magnifier] {
+    magnifier->setIcon(AppIcons::icon(QStringLiteral("search"), colors(this).onSurfaceVariant, 20));
+  });
   setVariant(query_, Variant::searchField);
   auto* queryRow = new QHBoxLayout;
   queryRow->setContentsMargins(16, 0, 16, 0);

@@ -155,7 +155,8 @@ void SummaryStatCard::paintEvent(QPaintEvent*) {
     p.restore();
   }
   if (hasFocus()) {
-    p.setPen(QPen(colors(this).primary, 2));
+    // The text colour of the page: it stands out on every tile, the primary-filled one too.
+    p.setPen(QPen(colors(this).onSurface, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
   }

@@ -9,6 +9,8 @@
 #include "router/router_provider.h"
 #include "screens/home/setup_checklist_card.h"
 #include "support/test_registry.h"
+#include "theme/app_theme.h"
+#include "theme/theme_controller.h"
 
 using namespace checklist_test;
 
@@ -58,6 +60,31 @@ struct CardFixture : ChecklistFixture {
   QString location() { return container->read(routerProvider).location(); }
 };
 
+}  // namespace
+
+
+namespace {
+// Whether the label as drawn has a line through its text: some row of pixels is inked across
+// nearly the whole width of the text, word gaps included.
+bool struckThrough(QLabel* label) {
+  const QImage image = label->grab().toImage();
+  const QColor background = image.pixelColor(0, 0);
+  auto inked = [&](int x, int y) {
+    const QColor c = image.pixelColor(x, y);
+    return std::abs(c.lightness() - background.lightness()) > 40;
+  };
+  int left = image.width(), right = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (inked(x, y)) left = std::min(left, x), right = std::max(right, x);
+  if (right - left < 20) return false;
+  for (int y = 0; y < image.height(); ++y) {
+    int ink = 0;
+    for (int x = left; x <= right; ++x) ink += inked(x, y) ? 1 : 0;
+    if (ink >= 0.9 * (right - left + 1)) return true;
+  }
+  return false;
+}
 }  // namespace
 
 class SetupChecklistCardTest : public QObject {
@@ -125,10 +152,12 @@ class SetupChecklistCardTest : public QObject {
   }
 
   void rowsLeadWhereTheStepIsDone() {
+    applyAppTheme(AppTheme::lightTheme());  // drawn with the application's style sheet
     CardFixture f(statusJson({{"add_product", true}, {"add_service", false}, {"scan_barcodes", false}, {"record_first_sale", false}}, 1, 3));
     // A completed row still opens its form; its title is struck through.
     auto* done = tile(f.card, "add_product");
-    QVERIFY(done->findChild<QLabel*>("checklistTileTitle")->font().strikeOut());
+    QVERIFY(struckThrough(done->findChild<QLabel*>("checklistTileTitle")));
+    QVERIFY(!struckThrough(tile(f.card, "add_service")->findChild<QLabel*>("checklistTileTitle")));
     QVERIFY(!done->findChild<QWidget*>("checklistTileArrow"));
     QTest::mouseClick(done, Qt::LeftButton);
     QVERIFY(waitUntil([&] { return f.location() == "/inventory/products/new"; }));

@@ -1,4 +1,8 @@
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -13,7 +17,11 @@
 #include "screens/home/recent_order_row.h"
 #include "screens/home/stock_banner.h"
 #include "screens/home/home_tab.h"
+#include "providers/locale_provider.h"
+#include "screens/home/action_tile.h"
 #include "screens/shell/main_layout.h"
+#include "screens/shell/navigation_sidebar.h"
+#include "theme/app_typography.h"
 #include "support/scripted_session.h"
 #include "support/test_registry.h"
 #include "widgets/motion/motion.h"
@@ -97,6 +105,27 @@ ScriptedDashboard& scriptedHome(HomeFixture& f, const AuthState& session) {
   (*holder)->publish(figures);
   return **holder;
 }
+
+// Five recent orders, the last one named "Last Customer".
+void publishRecentOrders(ScriptedDashboard& dashboard) {
+  DashboardNotifier::Figures figures;
+  figures.todaySalesTotal = 1284500;
+  for (int i = 1; i <= 5; ++i) {
+    SaleOrder order;
+    order.id = QStringLiteral("o%1").arg(i);
+    order.status = QStringLiteral("completed");
+    order.customerName = i == 5 ? QStringLiteral("Last Customer") : QStringLiteral("Customer %1").arg(i);
+    order.totalAmount = 1250000;
+    figures.recentOrders << order;
+  }
+  dashboard.publish(figures);
+}
+
+// The rectangle of `w` in the coordinates of its window.
+QRect inWindow(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
+
+// Whether two pictures of a widget differ anywhere.
+bool differs(const QImage& a, const QImage& b) { return a.size() != b.size() || a != b; }
 
 }  // namespace
 
@@ -213,6 +242,140 @@ class HomeTabTest : public QObject {
       QTest::mouseClick(w.find("expiringBanner"), Qt::LeftButton);
       QCOMPARE(f.container->read(bottomNavIndexProvider).value(), bannerOpens);
     }
+  }
+
+  // Scrolled to the end, the last recent order stands clear of the how-to button floating over
+  // the tab: at the left above the dock on a narrow window, at the right beside the sidebar.
+  void lastOrderClearsTheHowToButton_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("800, dock") << 800;
+    QTest::newRow("1300, sidebar") << 1300;
+  }
+  void lastOrderClearsTheHowToButton() {
+    QFETCH(int, width);
+    HomeFixture f;
+    f.server.onJson("GET", "/api/v1/tutorial-videos", 200,
+                    QJsonArray{QJsonObject{{"title", "Getting started"}, {"video_url", "https://videos.zorvek.test/1"}}});
+    publishRecentOrders(scriptedHome(f, scripted_session::owner()));
+    auto* layout = new MainLayout(*f.container);
+    HomeWindow w(*f.container, layout, width);
+    w.window->resize(width, 600);
+    auto* howTo = w.find("tutorialFabButton");
+    QTRY_VERIFY(howTo->isVisible());
+    auto* last = w.find<RecentOrderRow>("recentOrder_o5");
+    QVERIFY(last);
+    auto* scroll = w.find<QScrollArea>("homeScroll");
+    QCoreApplication::processEvents();
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const QRect button = inWindow(howTo);
+    QVERIFY2(!inWindow(last).intersects(button), qPrintable(QStringLiteral("order %1,%2 %3x%4 under button at %5,%6")
+                                                                .arg(inWindow(last).x())
+                                                                .arg(inWindow(last).y())
+                                                                .arg(last->width())
+                                                                .arg(last->height())
+                                                                .arg(button.x())
+                                                                .arg(button.y())));
+    // And it is still above the bottom of what the scroll area shows.
+    QVERIFY(inWindow(last).bottom() < inWindow(scroll->viewport()).bottom());
+  }
+
+  // The quick actions' labels show whole and the tiles keep apart in every layout, in both
+  // languages: the tiles go two by two in a narrow column.
+  void quickActionsFit_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("swahili");
+    for (int width : {800, 1024, 1150, 1300})
+      for (bool swahili : {false, true})
+        QTest::addRow("%d %s", width, swahili ? "sw" : "en") << width << swahili;
+  }
+  void quickActionsFit() {
+    QFETCH(int, width);
+    QFETCH(bool, swahili);
+    HomeFixture f;
+    QSettings().setValue("navigation_style", "sidebar");
+    scriptedHome(f, scripted_session::owner());
+    HomeWindow w(*f.container, new MainLayout(*f.container), width);
+    w.window->setLocale(swahili ? LocaleNotifier::swahili() : LocaleNotifier::english());
+    QCoreApplication::processEvents();
+    QCOMPARE(w.find<ActionTile>("quickAction_addProduct")->action().label, swahili ? QString("Ongeza Bidhaa") : QString("Add Product"));
+    const QFontMetrics metrics(AppTypography::labelSmall().font());
+    QList<QRect> tiles;
+    for (const char* key : {"newSale", "addProduct", "newCustomer", "newExpense"}) {
+      auto* tile = w.find<ActionTile>(QStringLiteral("quickAction_") + key);
+      QVERIFY(tile);
+      const QString label = tile->action().label;
+      QVERIFY2(metrics.horizontalAdvance(label) <= tile->width(), qPrintable(label + " in " + QString::number(tile->width())));
+      tiles << inWindow(tile);
+    }
+    for (int i = 0; i < tiles.size(); ++i)
+      for (int j = i + 1; j < tiles.size(); ++j)
+        QVERIFY(!tiles[i].adjusted(-2, -2, 2, 2).intersects(tiles[j]));
+  }
+
+  // Every Tab stop on the home tab looks different while it has the focus.
+  void everyTabStopShowsTheFocus() {
+    HomeFixture f;
+    scriptedHome(f, scripted_session::owner());
+    HomeWindow w(*f.container, new HomeTab(*f.container));
+    w.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QList<QWidget*> stops;
+    QList<QImage> focused;
+    for (int i = 0; i < 40; ++i) {
+      QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : w.window.get();
+      QTest::keyClick(from, Qt::Key_Tab);
+      QWidget* now = QApplication::focusWidget();
+      if (!now || stops.contains(now)) break;
+      if (!w.view->isAncestorOf(now)) continue;
+      stops << now;
+      focused << now->grab().toImage();
+    }
+    QVERIFY(stops.size() >= 6);
+    for (int i = 0; i < stops.size(); ++i) {
+      stops[(i + 1) % stops.size()]->setFocus(Qt::TabFocusReason);
+      QVERIFY2(differs(focused[i], stops[i]->grab().toImage()), qPrintable(stops[i]->objectName()));
+    }
+  }
+
+  // A branch switch against the server: the chip shows the switch while it runs, and the home
+  // then shows the new branch's figures, fetched with the new branch's token.
+  void branchSwitchShowsTheNewBranchsFigures() {
+    HomeFixture f(true);
+    QSettings().setValue("navigation_style", "sidebar");
+    f.signIn();
+    f.serve({orderJson("o-1", 1000, "2026-12-14T05:40:00Z")}, {}, {}, QJsonObject{{"total_sales", 1000}, {"total_orders", 1}});
+    f.server.onJson("GET", "/api/v1/notifications", 200, home_test::itemsOf({}));
+    auto* layout = new MainLayout(*f.container);
+    HomeWindow w(*f.container, layout, 1300);
+    QTRY_COMPARE(w.stat("statTodaySales"), QString("TZS 1,000"));
+
+    f.serve({orderJson("o-2", 2000, "2026-12-14T06:40:00Z")}, {}, {}, QJsonObject{{"total_sales", 2000}, {"total_orders", 1}});
+    f.server.onJson("POST", "/api/v1/auth/switch-branch", 200,
+                    QJsonObject{{"access_token", "access-b2"},
+                                {"refresh_token", "refresh-b2"},
+                                {"branch", session_test::branchJson("b-2", "Mwenge")}});
+    f.server.onJson("GET", "/api/v1/sync/pull", 200, QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
+    auto* sidebar = layout->findChild<NavigationSidebar*>("navigationSidebar");
+    auto* chip = sidebar->findChild<QWidget*>("branchChip");
+    bool sawBusy = false;
+    auto& auth = f.container->read(authProvider);
+    QObject::connect(&auth, &NotifierBase::changed, chip, [&] {
+      if (auth.state().isLoading)
+        sawBusy = sawBusy || (!chip->isEnabled() && chip->findChild<QWidget*>("branchSwitchSpinner")->isVisible());
+    });
+    QAction* mwenge = sidebar->branchMenu()->findChild<QAction*>("branch:b-2");
+    QVERIFY(mwenge);
+    mwenge->trigger();
+    QTRY_COMPARE(w.stat("statTodaySales"), QString("TZS 2,000"));
+    QVERIFY(sawBusy);
+    QVERIFY(chip->isEnabled());
+    QCOMPARE(f.container->read(authProvider).state().activeBranch->id, QString("b-2"));
+    const auto summaries = f.server.requestsTo("GET", "/api/v1/accounting/reports/sales-summary");
+    QCOMPARE(summaries.back().header("Authorization"), QString("Bearer access-b2"));
+    QVERIFY(w.find<RecentOrderRow>("recentOrder_o-2"));
+    QVERIFY(!w.find<RecentOrderRow>("recentOrder_o-1"));
   }
 
   // A staff member without "sales:view" in the main layout: home, expenses and more, and no

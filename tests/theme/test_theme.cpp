@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 #include "platform/provider_container.h"
 #include "support/test_registry.h"
 #include "theme/app_semantic_colors.h"
@@ -97,6 +99,28 @@ class AppThemeTest : public QObject {
   Q_OBJECT
  private slots:
   void cleanup() { applyAppTheme(AppTheme::lightTheme()); }
+
+  // What a widget draws at the theme's colours itself is drawn again after a theme change, and
+  // no more once the widget is gone.
+  void followThemeRedrawsOnEveryChange() {
+    QList<QColor> drawn;
+    QWidget page;  // a theme change reaches the widgets of the windows on screen
+    auto widget = std::make_unique<QWidget>(&page);
+    QWidget* w = widget.get();
+    widget->hide();
+    page.show();
+    followTheme(w, [&drawn, w] { drawn << colors(w).primary; });
+    QCOMPARE(drawn, QList<QColor>{AppColorScheme::light().primary});
+    applyAppTheme(AppTheme::darkTheme());
+    QVERIFY(!drawn.isEmpty());
+    QCOMPARE(drawn.last(), AppColorScheme::dark().primary);
+    applyAppTheme(AppTheme::lightTheme());
+    QCOMPARE(drawn.last(), AppColorScheme::light().primary);
+    widget.reset();
+    const auto count = drawn.size();
+    applyAppTheme(AppTheme::darkTheme());
+    QCOMPARE(drawn.size(), count);
+  }
 
   void semanticColorsPerTheme() {
     QCOMPARE(AppTheme::lightTheme().semanticColors.success, QColor("#16A34A"));

@@ -260,19 +260,25 @@ class SheetComponentsTest : public QObject {
       }
     };
 
-    // The visible control.
-    QTest::mouseClick(area.findChild<QToolButton*>("refreshControl"), Qt::LeftButton);
+    // The control shows only while a pull is under way or a refresh runs.
+    auto* control = area.findChild<QToolButton*>("refreshControl");
+    QVERIFY(!control->isVisible());
+    QVERIFY(area.refresh());
     QCOMPARE(refreshes, 1);
     QVERIFY(area.isRefreshing());
+    QVERIFY(control->isVisible());
     QVERIFY(!area.refresh());  // one at a time
     finish();
+    QVERIFY(!control->isVisible());
 
-    // The wheel past the top: one notch is ordinary scrolling, three start a refresh.
+    // The wheel past the top: one notch is ordinary scrolling (the pull shows), three start a refresh.
     wheelUp(1);
     QCOMPARE(refreshes, 1);
+    QVERIFY(area.isPulling() && control->isVisible());
     wheelUp(2);
     QCOMPARE(refreshes, 2);
     finish();
+    QVERIFY(!control->isVisible());
 
     // Not at the top: the wheel scrolls the list and refreshes nothing.
     list->verticalScrollBar()->setValue(10);

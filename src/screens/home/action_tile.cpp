@@ -39,6 +39,10 @@ void ActionTile::setLabel(const QString& label) {
 QSize ActionTile::sizeHint() const {
   return {76, kActionSquare + 8 + QFontMetrics(AppTypography::labelSmall().font()).height() + 4};
 }
+int ActionTile::labelWidth() const {
+  return QFontMetrics(AppTypography::labelSmall().font()).horizontalAdvance(action_.label);
+}
+
 QSize ActionTile::minimumSizeHint() const { return {kActionSquare, sizeHint().height()}; }
 
 void ActionTile::setPressed(bool pressed) {

@@ -22,6 +22,8 @@ class ActionTile : public QWidget {
   explicit ActionTile(Action action, QWidget* parent = nullptr);
   const Action& action() const { return action_; }
   void setLabel(const QString& label);
+  // The width the label takes written out whole.
+  int labelWidth() const;
   bool isPressed() const { return pressed_; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

@@ -48,6 +48,10 @@
 namespace {
 
 constexpr int kMaxContentWidth = 1320;
+// Space below the last item of the page.
+constexpr int kBottomPadding = 16;
+// Below this column width four tiles in a row stand too close together.
+constexpr int kQuickActionsTwoByTwoBelow = 320;
 constexpr std::chrono::milliseconds kRecentFade{300};
 
 void clearLayout(QLayout* layout) {
@@ -163,7 +167,8 @@ void HomeTab::buildTitleBar(QVBoxLayout* root) {
   refreshButton_->setCursor(Qt::PointingHandCursor);
   refreshButton_->setIconSize(QSize(24, 24));
   refreshButton_->setFixedSize(40, 40);
-  refreshButton_->setIcon(AppIcons::icon(QStringLiteral("refresh"), colors(this).onSurface));
+  followTheme(refreshButton_,
+              [this] { refreshButton_->setIcon(AppIcons::icon(QStringLiteral("refresh"), colors(this).onSurface)); });
   connect(refreshButton_, &QToolButton::clicked, this, [this] { refreshAll(); });
   row->addWidget(refreshButton_);
   root->addWidget(bar);
@@ -172,8 +177,8 @@ void HomeTab::buildTitleBar(QVBoxLayout* root) {
 QWidget* HomeTab::buildContent() {
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("homeContent"));
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 8, 16, 16);
+  auto* column = contentColumn_ = new QVBoxLayout(content);
+  column->setContentsMargins(16, 8, 16, kBottomPadding);
   column->setSpacing(16);
 
   auto* heading = new QVBoxLayout;
@@ -239,9 +244,12 @@ QWidget* HomeTab::buildContent() {
   quickActionsTitle_ = new QLabel(quickActions_);
   setTextStyle(quickActionsTitle_, "titleMedium");
   actionsColumn->addWidget(quickActionsTitle_);
-  actionRow_ = new QHBoxLayout;
-  actionRow_->setSpacing(4);
-  actionsColumn->addLayout(actionRow_);
+  actionGrid_ = new QGridLayout;
+  actionGrid_->setHorizontalSpacing(4);
+  actionGrid_->setVerticalSpacing(12);
+  actionsColumn->addLayout(actionGrid_);
+  // The tiles go two by two when the column narrows.
+  quickActions_->installEventFilter(this);
   actionsColumn->addStretch(1);
 
   recentOrders_ = new QWidget(content);
@@ -393,9 +401,10 @@ void HomeTab::renderQuickActions() {
   for (const auto& q : kQuickActions)
     if (a.hasPermission(QLatin1String(q.permission))) allowed << QLatin1String(q.key);
   const QString key = allowed.join(QLatin1Char(','));
-  if (key == actionsKey_ && actionRow_->count() > 0) return;
+  if (key == actionsKey_ && !actionBoxes_.isEmpty()) return;
   actionsKey_ = key;
-  clearLayout(actionRow_);
+  actionBoxes_.clear();
+  clearLayout(actionGrid_);
   quickActions_->setVisible(!allowed.isEmpty());
   int index = 0;
   for (const auto& q : kQuickActions) {
@@ -407,9 +416,33 @@ void HomeTab::renderQuickActions() {
     tile->setObjectName(QStringLiteral("quickAction_") + QLatin1String(q.key));
     auto* box = new MotionBox(tile, quickActions_);
     box->enter(staggerIn(index, {0, 14}, 0.88));
-    actionRow_->addWidget(box, 1);
+    actionBoxes_ << box;
     ++index;
   }
+  actionColumns_ = 0;
+  placeQuickActions();
+}
+
+void HomeTab::placeQuickActions() {
+  // Four in a row while the column is wide enough and every label fits its tile whole.
+  const int width = quickActions_->width();
+  const int fourWide = (width - 3 * actionGrid_->horizontalSpacing()) / 4;
+  bool labelsFit = true;
+  for (QWidget* box : actionBoxes_)
+    if (auto* tile = box->findChild<ActionTile*>(); tile && tile->labelWidth() > fourWide) labelsFit = false;
+  const int columns = width >= kQuickActionsTwoByTwoBelow && labelsFit ? 4 : 2;
+  if (columns == actionColumns_) return;
+  actionColumns_ = columns;
+  for (QWidget* box : actionBoxes_) actionGrid_->removeWidget(box);
+  for (int i = 0; i < actionBoxes_.size(); ++i) actionGrid_->addWidget(actionBoxes_[i], i / columns, i % columns);
+  for (int c = 0; c < 4; ++c) actionGrid_->setColumnStretch(c, c < columns ? 1 : 0);
+}
+
+void HomeTab::setBottomReserve(int pixels) {
+  QMargins m = contentColumn_->contentsMargins();
+  if (m.bottom() == kBottomPadding + pixels) return;
+  m.setBottom(kBottomPadding + pixels);
+  contentColumn_->setContentsMargins(m);
 }
 
 MotionBox::Move HomeTab::staggerIn(int index, QPointF offset, double scale) const {
@@ -535,6 +568,7 @@ void HomeTab::firstFrame() {
 }
 
 bool HomeTab::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == quickActions_ && event->type() == QEvent::Resize) placeQuickActions();
   if (watched == checklistCard_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
     checklistHost_->setVisible(isOwnerRole() && !checklistCard_->isHidden());
   return QWidget::eventFilter(watched, event);

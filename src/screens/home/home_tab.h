@@ -39,6 +39,9 @@ class HomeTab : public QWidget {
 
   // Where the owner's setup checklist card goes (hidden for everyone else).
   QVBoxLayout* checklistSlot() const { return checklistSlot_; }
+  // Keeps `pixels` free below the last item, on top of the page's own padding, so a button
+  // floating over the bottom of the tab never covers content scrolled to the end.
+  void setBottomReserve(int pixels);
 
  protected:
   void showEvent(QShowEvent*) override;
@@ -54,6 +57,7 @@ class HomeTab : public QWidget {
   void renderStats(const DashboardState& s);
   void renderBanners(const DashboardState& s);
   void renderQuickActions();
+  void placeQuickActions();
   void renderRecentOrders(const DashboardState& s);
   void arrange();
   MotionBox::Move staggerIn(int index, QPointF offset, double scale) const;
@@ -91,7 +95,10 @@ class HomeTab : public QWidget {
   QBoxLayout* lowerLayout_ = nullptr;
   QWidget* quickActions_ = nullptr;
   QLabel* quickActionsTitle_ = nullptr;
-  QHBoxLayout* actionRow_ = nullptr;
+  QGridLayout* actionGrid_ = nullptr;
+  QList<QWidget*> actionBoxes_;
+  int actionColumns_ = 0;
+  QVBoxLayout* contentColumn_ = nullptr;
   QString actionsKey_;
   QWidget* recentOrders_ = nullptr;
   QLabel* recentTitle_ = nullptr;

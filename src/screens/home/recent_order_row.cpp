@@ -106,3 +106,13 @@ void RecentOrderRow::keyPressEvent(QKeyEvent* e) {
   }
   QWidget::keyPressEvent(e);
 }
+
+void RecentOrderRow::paintEvent(QPaintEvent*) {
+  // A keyboard stop shows where it is.
+  if (!hasFocus()) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(colors(this).onSurface, 2));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+}

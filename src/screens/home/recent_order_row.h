@@ -20,6 +20,7 @@ class RecentOrderRow : public QWidget {
  protected:
   void mouseReleaseEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
+  void paintEvent(QPaintEvent*) override;
 
  private:
   std::function<void()> onTap_;

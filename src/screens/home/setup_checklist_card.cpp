@@ -169,10 +169,12 @@ class ChecklistTile : public QWidget {
     label->setWordWrap(true);
     setTextStyle(label, "bodyMedium");
     if (item.completed) {
-      setTextTone(label, "muted");
+      // Struck through by the tone under the application's style sheet (whose font rules
+      // replace a widget's own font), and by the font without one.
       QFont font = label->font();
       font.setStrikeOut(true);
       label->setFont(font);
+      setTextTone(label, "done");
     }
     row->addWidget(label, 1);
 
@@ -185,8 +187,9 @@ class ChecklistTile : public QWidget {
           AppLocalizations::of(parent).text(QStringLiteral("Suggest with AI"), QStringLiteral("Pendekeza kwa AI"));
       suggest->setText(text);
       suggest->setAccessibleName(text);
-      const auto& c = colors(parent);
-      suggest->setIcon(AppIcons::icon(QStringLiteral("auto_awesome"), c.primary, 16));
+      followTheme(suggest, [suggest] {
+        suggest->setIcon(AppIcons::icon(QStringLiteral("auto_awesome"), colors(suggest).primary, 16));
+      });
       suggest->setIconSize(QSize(16, 16));
       suggest->setFont(AppTypography::labelMedium().withWeight(600).font());
       setVariant(suggest, Variant::aiSuggest);

@@ -10,6 +10,7 @@
 #include "platform/detach.h"
 #include "platform/provider_container.h"
 #include "providers/auth_provider.h"
+#include "providers/dashboard_provider.h"
 #include "screens/expenses/expenses_tab.h"
 #include "screens/home/home_tab.h"
 #include "screens/placeholder_page.h"
@@ -195,6 +196,7 @@ void MainLayout::rebuild() {
       if (self) detach(self->switchBranch(branchId), QStringLiteral("branch switch"));
     };
   }
+  model.switchingBranch = state.isLoading;
   model.userLabel = state.user ? state.user->id : QStringLiteral("—");
   model.roleLabel = roleLabel(state.user ? state.user->role : QString());
   sidebar_->setModel(std::move(model));
@@ -212,7 +214,12 @@ QCoro::Task<> MainLayout::switchBranch(QString branchId) {
   } catch (...) {
     switched = false;
   }
-  if (!self || switched) co_return;
+  if (!self) co_return;
+  if (switched) {
+    // The session's new branch reset the home's figures; they load again for it.
+    detach(self->container_.read(dashboardProvider).loadDashboard(), QStringLiteral("dashboard after branch switch"));
+    co_return;
+  }
   const QString fallback = QStringLiteral("Unable to switch branch");
   const std::optional<QString> error = auth.state().errorMessage;
   showAppToast(this, error && !error->isEmpty() ? *error : fallback, true);
@@ -265,6 +272,17 @@ void MainLayout::relayout() {
   }
   offline_->raise();
   if (tutorialFab_) tutorialFab_->raise();
+  reserveRoomForFab();
+}
+
+void MainLayout::reserveRoomForFab() {
+  // The tab's content scrolled to its end stops above the how-to button, while it shows.
+  int reserve = 0;
+  if (tutorialFab_ && !tutorialFab_->isHidden()) {
+    const int contentBottom = stack_->geometry().bottom() + 1 - stack_->contentsMargins().bottom();
+    reserve = std::max(0, contentBottom - tutorialFab_->geometry().top());
+  }
+  if (auto* home = qobject_cast<HomeTab*>(views_.value(MainTab::home))) home->setBottomReserve(reserve);
 }
 
 bool MainLayout::eventFilter(QObject* watched, QEvent* event) {

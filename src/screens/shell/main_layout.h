@@ -47,6 +47,7 @@ class MainLayout : public QWidget {
   void rebuild();
   void syncTabViews();
   void relayout();
+  void reserveRoomForFab();
   QList<FloatingNavDestination> destinations() const;
   void select(int position);
   QCoro::Task<> switchBranch(QString branchId);

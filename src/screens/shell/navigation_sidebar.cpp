@@ -18,6 +18,7 @@
 #include "widgets/app_images.h"
 #include "widgets/app_icon.h"
 #include "widgets/app_icons.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/motion/motion.h"
 
 namespace {
@@ -184,6 +185,18 @@ class SidebarBranchChip : public QAbstractButton {
     setObjectName(QStringLiteral("branchChip"));
     setFixedHeight(38);
     setFocusPolicy(Qt::NoFocus);
+    spinner_ = new BusySpinner(14, 2, this);
+    spinner_->setObjectName(QStringLiteral("branchSwitchSpinner"));
+    spinner_->setFixedSize(14, 14);
+    spinner_->hide();
+  }
+
+  // While a switch runs the spinner stands where the expand icon was.
+  void setBusy(bool busy) {
+    busy_ = busy;
+    spinner_->setVisible(busy);
+    setEnabled(!busy);
+    update();
   }
 
   void setContent(const QString& label, bool switchable) {
@@ -211,7 +224,11 @@ class SidebarBranchChip : public QAbstractButton {
     p.drawPixmap(QPoint(pad, (height() - iconSize) / 2),
                  AppIcons::pixmap(QStringLiteral("store"), iconSize, c.onSurfaceVariant, devicePixelRatioF()));
     int right = width() - pad;
-    if (switchable_) {
+    if (busy_) {
+      right -= 18;
+      spinner_->move(right + 2, (height() - spinner_->height()) / 2);
+      right -= 4;
+    } else if (switchable_) {
       right -= 18;
       p.drawPixmap(QPoint(right, (height() - 18) / 2),
                    AppIcons::pixmap(QStringLiteral("expand_more"), 18, c.onSurfaceVariant, devicePixelRatioF()));
@@ -227,6 +244,8 @@ class SidebarBranchChip : public QAbstractButton {
  private:
   QString label_;
   bool switchable_ = false;
+  bool busy_ = false;
+  BusySpinner* spinner_;
 };
 
 NavigationSidebar::NavigationSidebar(QWidget* parent) : QWidget(parent) {
@@ -330,6 +349,7 @@ void NavigationSidebar::setModel(Model model) {
   businessName_->setFullText(model_.businessName);
   chip_->setContent(model_.activeBranch ? branchLabel(*model_.activeBranch) : QStringLiteral("No active branch"),
                     offersBranchSwitch());
+  chip_->setBusy(model_.switchingBranch);
   rebuildBranchMenu();
   userLabel_->setFullText(model_.userLabel);
   roleLabel_->setFullText(model_.roleLabel);

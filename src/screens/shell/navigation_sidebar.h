@@ -35,6 +35,8 @@ class NavigationSidebar : public QWidget {
     QList<Branch> branches;
     // Empty: no switching (a staff user).
     std::function<void(const QString& branchId)> onBranchSwitch;
+    // A switch is under way: the chip shows it and takes no clicks.
+    bool switchingBranch = false;
     QString userLabel;
     QString roleLabel;
   };
