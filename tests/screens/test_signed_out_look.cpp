@@ -18,7 +18,7 @@
 #include "providers/onboarding_step_provider.h"
 #include "router/router_provider.h"
 #include "screens/login_screen.h"
-#include "screens/my_app.h"
+#include "app/my_app.h"
 #include "screens/shell_fixture.h"
 #include "support/test_registry.h"
 #include "theme/app_theme.h"
