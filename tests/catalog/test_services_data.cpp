@@ -34,6 +34,8 @@ class ServicesDataTest : public QObject {
   void init() {
     w = std::make_unique<ServicesWorld>();
     w->storeSession();
+    // The seed that follows a notifier's first list finds nothing unless a test says otherwise.
+    w->server.onJson("GET", "/api/v1/services", 200, QJsonObject{{"items", QJsonArray{}}});
   }
   void cleanup() { w.reset(); }
 
@@ -272,7 +274,6 @@ class ServicesDataTest : public QObject {
   void archiveLeavesListAndSearchAtOnce() {
     w->insertService("s1", "Delivery", 100.0, 0);
     w->insertService("s2", "Repair", 100.0, 0);
-    w->server.onJson("GET", "/api/v1/services", 200, QJsonObject{{"items", QJsonArray{}}});
     auto notifier = w->newNotifier();
     QTRY_COMPARE(notifier->state().services.size(), 2);
     notifier->setSearchQuery("deliv");
