@@ -4,6 +4,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+#include <memory>
+
 #include "models/service_models.h"
 #include "services/service_error.h"
 #include "services/service_service.h"
@@ -269,6 +272,34 @@ class ServicesDataTest : public QObject {
     awaitTask(notifier->seedFromServer());  // the same outcome, awaited
     QCOMPARE(notifier->state().isLoading, false);
     QCOMPARE(notifier->state().errorMessage, haveLocal ? std::nullopt : std::optional<QString>("Server trouble"));
+  }
+
+  // A seed that was running for the previous account ends without writing its answer.
+  void seedOfThePreviousAccountIsDropped() {
+    auto served = std::make_shared<std::atomic<int>>(0);
+    w->server.on("GET", "/api/v1/services", [served](const RecordedRequest&) {
+      if (++*served <= 2) {  // the previous account's two seeds wait for the test
+        FakeResponse answer = FakeResponse::json(ServicesWorld::servicePage(1, 2, "Asha"));
+        answer.hang = true;
+        return answer;
+      }
+      return FakeResponse::json(ServicesWorld::servicePage(10, 1, "Juma"));
+    });
+    auto notifier = w->newNotifier();
+    notifier->setAccount("asha|t1");
+    QTRY_COMPARE(w->server.countOf("GET", "/api/v1/services"), 1);  // the seed after the first list
+    auto seed = notifier->seedFromServer();
+    QTRY_COMPARE(w->server.countOf("GET", "/api/v1/services"), 2);
+
+    notifier->setAccount("juma|t2");
+    QCOMPARE(notifier->state().isLoading, true);
+    QTRY_COMPARE(notifier->state().services.size(), 1);
+    w->server.releaseHangs();
+    awaitTask(std::move(seed));
+
+    const auto rows = w->services();
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].name, QString("Juma 010"));
   }
 
   void archiveLeavesListAndSearchAtOnce() {
