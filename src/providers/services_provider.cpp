@@ -1,9 +1,7 @@
 #include "providers/services_provider.h"
 
 #include <QPointer>
-#include <QSet>
 
-#include "database/daos/dao_support.h"
 #include "platform/detach.h"
 #include "providers/auth_provider.h"
 #include "providers/dashboard_provider.h"
@@ -87,18 +85,10 @@ QCoro::Task<> ServicesNotifier::seedFromServer() {
       fetched += page;
       if (page.size() < ServiceService::pageSize) break;
     }
-    // Rows with an unconfirmed local change are left alone; read and written in one job, so an
-    // edit made meanwhile is never overwritten.
-    auto job = [fetched = std::move(fetched)](DbJobContext& c) {
-      QSet<QString> pending;
-      for (const LocalService& row : query::select<LocalService>(c, "WHERE \"sync_status\" = 1"))
-        pending.insert(row.id);
-      std::vector<LocalServicesCompanion> rows;
-      for (const Service& s : fetched)
-        if (!pending.contains(s.id)) rows.push_back(seedRow(s));
-      if (!rows.empty()) dao::upsertBatch(c, rows);
-    };
-    auto write = dao_.write(std::move(job));
+    std::vector<LocalServicesCompanion> rows;
+    rows.reserve(size_t(fetched.size()));
+    for (const Service& s : fetched) rows.push_back(seedRow(s));
+    auto write = dao_.upsertServerCopies(std::move(rows));
     co_await std::move(write);
   } catch (...) {
     failure = std::current_exception();

@@ -3,6 +3,8 @@
 #include "database/daos/dao_support.h"
 #include "database/daos/rekey.h"
 
+#include <QSet>
+
 std::unique_ptr<Watch<std::vector<LocalService>>> ServicesDao::watchActiveServices() {
   return db_.watch<std::vector<LocalService>>({QStringLiteral("local_services")}, [](DbJobContext& c) {
     return query::select<LocalService>(c, "WHERE \"is_active\" = 1 ORDER BY \"name\"");
@@ -38,6 +40,20 @@ QCoro::Task<void> ServicesDao::archiveServiceLocal(QString id) {
 QCoro::Task<void> ServicesDao::upsertServices(std::vector<LocalServicesCompanion> services) {
   if (services.empty()) co_return;
   auto job = [services = std::move(services)](DbJobContext& c) { dao::upsertBatch(c, services); };
+  co_await db_.run(std::move(job));
+}
+
+QCoro::Task<void> ServicesDao::upsertServerCopies(std::vector<LocalServicesCompanion> services) {
+  if (services.empty()) co_return;
+  auto job = [services = std::move(services)](DbJobContext& c) {
+    QSet<QString> pending;
+    for (const LocalService& row : query::select<LocalService>(c, "WHERE \"sync_status\" = 1")) pending.insert(row.id);
+    std::vector<LocalServicesCompanion> copies;
+    copies.reserve(services.size());
+    for (const LocalServicesCompanion& s : services)
+      if (!pending.contains(s.id.value())) copies.push_back(s);
+    if (!copies.empty()) dao::upsertBatch(c, copies);
+  };
   co_await db_.run(std::move(job));
 }
 
