@@ -3,6 +3,8 @@
 #include "database/daos/dao_support.h"
 #include "database/daos/rekey.h"
 
+#include <QSet>
+
 std::unique_ptr<Watch<std::vector<LocalService>>> ServicesDao::watchActiveServices() {
   return db_.watch<std::vector<LocalService>>({QStringLiteral("local_services")}, [](DbJobContext& c) {
     return query::select<LocalService>(c, "WHERE \"is_active\" = 1 ORDER BY \"name\"");
@@ -20,24 +22,38 @@ QCoro::Task<std::vector<LocalService>> ServicesDao::getPendingServices() {
 }
 
 QCoro::Task<void> ServicesDao::insertService(LocalServicesCompanion service) {
-  auto job = [service](DbJobContext& c) { query::insert(c, service); };
+  auto job = [service](DbJobContext& c) { insertServiceIn(c, service); };
   co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> ServicesDao::updateServiceLocal(QString id, LocalServicesCompanion changes) {
-  auto job = [id, changes](DbJobContext& c) { query::updateByKey(c, changes, id); };
+  auto job = [id, changes](DbJobContext& c) { updateServiceLocalIn(c, id, changes); };
   co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> ServicesDao::archiveServiceLocal(QString id) {
-  const LocalServicesCompanion changes{.isActive = false, .updatedAt = dao::now(), .syncStatus = qint64(1)};
-  auto job = [id, changes](DbJobContext& c) { query::updateByKey(c, changes, id); };
+  const QDateTime now = dao::now();
+  auto job = [id, now](DbJobContext& c) { archiveServiceLocalIn(c, id, now); };
   co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> ServicesDao::upsertServices(std::vector<LocalServicesCompanion> services) {
   if (services.empty()) co_return;
   auto job = [services = std::move(services)](DbJobContext& c) { dao::upsertBatch(c, services); };
+  co_await db_.run(std::move(job));
+}
+
+QCoro::Task<void> ServicesDao::upsertServerCopies(std::vector<LocalServicesCompanion> services) {
+  if (services.empty()) co_return;
+  auto job = [services = std::move(services)](DbJobContext& c) {
+    QSet<QString> pending;
+    for (const LocalService& row : query::select<LocalService>(c, "WHERE \"sync_status\" = 1")) pending.insert(row.id);
+    std::vector<LocalServicesCompanion> copies;
+    copies.reserve(services.size());
+    for (const LocalServicesCompanion& s : services)
+      if (!pending.contains(s.id.value())) copies.push_back(s);
+    if (!copies.empty()) dao::upsertBatch(c, copies);
+  };
   co_await db_.run(std::move(job));
 }
 
@@ -54,4 +70,18 @@ void ServicesDao::rekeyService(DbJobContext& c, const QString& localId, const QS
 QCoro::Task<void> ServicesDao::resolveServiceLocalId(QString localId, QString serverId) {
   auto job = [localId, serverId](DbJobContext& c) { c.transaction([&] { rekeyService(c, localId, serverId); }); };
   co_await db_.run(std::move(job));
+}
+
+void ServicesDao::insertServiceIn(DbJobContext& c, const LocalServicesCompanion& service) { query::insert(c, service); }
+
+void ServicesDao::updateServiceLocalIn(DbJobContext& c, const QString& id, const LocalServicesCompanion& changes) {
+  query::updateByKey(c, changes, id);
+}
+
+void ServicesDao::archiveServiceLocalIn(DbJobContext& c, const QString& id, const QDateTime& now) {
+  query::updateByKey(c, LocalServicesCompanion{.isActive = false, .updatedAt = now, .syncStatus = qint64(1)}, id);
+}
+
+std::optional<LocalService> ServicesDao::serviceById(DbJobContext& c, const QString& id) {
+  return query::selectByKey<LocalService>(c, id);
 }

@@ -9,7 +9,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QDateTime>
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ServicesDao {
@@ -25,11 +28,25 @@ class ServicesDao {
   QCoro::Task<void> updateServiceLocal(QString id, LocalServicesCompanion changes);
   QCoro::Task<void> archiveServiceLocal(QString id);
   QCoro::Task<void> upsertServices(std::vector<LocalServicesCompanion> services);
+  // The server's copies in one job and one batch, except for rows with an unconfirmed local
+  // change (sync_status 1), read in the same job so an edit made meanwhile is never overwritten.
+  QCoro::Task<void> upsertServerCopies(std::vector<LocalServicesCompanion> services);
   // Re-keys the service row only (sale lines keep the device id); queued writes that name the
   // device id follow. When the server's copy is already stored, the device row goes.
   QCoro::Task<void> resolveServiceLocalId(QString localId, QString serverId);
   // The same inside the caller's transaction (worker side), for the sync engine's completion.
   static void rekeyService(DbJobContext& c, const QString& localId, const QString& serverId);
+
+  // One write job of the caller's (a service row and its queued write in one transaction).
+  template <class F>
+  QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> write(F job) {
+    return db_.run(std::move(job));
+  }
+  // Worker-side forms of the writes above, for use inside such a job.
+  static void insertServiceIn(DbJobContext& c, const LocalServicesCompanion& service);
+  static void updateServiceLocalIn(DbJobContext& c, const QString& id, const LocalServicesCompanion& changes);
+  static void archiveServiceLocalIn(DbJobContext& c, const QString& id, const QDateTime& now);
+  static std::optional<LocalService> serviceById(DbJobContext& c, const QString& id);
 
  private:
   AppDatabase& db_;

@@ -36,10 +36,14 @@ std::string syncStatusIn(std::initializer_list<SyncQueueStatus> statuses) {
 SyncDao::SyncDao(AppDatabase& db) : db_(db) {}
 
 QCoro::Task<void> SyncDao::enqueue(SyncQueueCompanion entry) {
-  auto job = [entry](DbJobContext& c) { query::insert(c, entry); };
+  auto job = [entry](DbJobContext& c) { enqueueIn(c, entry); };
   co_await db_.run(std::move(job));
-  QMetaObject::invokeMethod(this, &SyncDao::onEnqueued, Qt::QueuedConnection);
+  announceEnqueued();
 }
+
+void SyncDao::enqueueIn(DbJobContext& c, const SyncQueueCompanion& entry) { query::insert(c, entry); }
+
+void SyncDao::announceEnqueued() { QMetaObject::invokeMethod(this, &SyncDao::onEnqueued, Qt::QueuedConnection); }
 
 QCoro::Task<std::vector<SyncQueueData>> SyncDao::getPendingItems() {
   auto job = [](DbJobContext& c) { return query::select<SyncQueueData>(c, "WHERE " + kSendable + " ORDER BY \"id\""); };

@@ -44,6 +44,11 @@ class SyncDao : public QObject {
   // Inserts the record unchanged; after the row is stored, `onEnqueued` fires once (queued on
   // the event loop). A refused insert fires nothing.
   QCoro::Task<void> enqueue(SyncQueueCompanion entry);
+  // The same insert inside the caller's job (worker side), so a record and its queued write
+  // commit together. The caller announces the row with `announceEnqueued` after the commit.
+  static void enqueueIn(DbJobContext& c, const SyncQueueCompanion& entry);
+  // Fires `onEnqueued` once (queued on the event loop), for a row stored by `enqueueIn`.
+  void announceEnqueued();
 
   // Rows the engine may send: status pending or waiting, by ascending id (due or not).
   QCoro::Task<std::vector<SyncQueueData>> getPendingItems();

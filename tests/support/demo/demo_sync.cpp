@@ -114,9 +114,20 @@ void normaliseSeed(QJsonObject& d) {
                                             {"is_default", true}, {"updated_at", isoDaysAgo(30, 8, 0)}}};
   if (!d.contains("invoices")) d["invoices"] = QJsonArray{};
   if (!d.contains("services"))
-    d["services"] = QJsonArray{QJsonObject{{"id", "svc-charge"}, {"tenant_id", tenant}, {"name", "Kuchaji simu"},
-                                           {"price", 500}, {"is_active", true}, {"created_at", isoDaysAgo(20, 9, 0)},
-                                           {"updated_at", isoDaysAgo(20, 9, 0)}}};
+    d["services"] = QJsonArray{
+        QJsonObject{{"id", "svc-charge"}, {"tenant_id", tenant}, {"name", "Kuchaji simu"}, {"price", 500},
+                    {"is_active", true}, {"created_at", isoDaysAgo(20, 9, 0)}, {"updated_at", isoDaysAgo(20, 9, 0)}},
+        QJsonObject{{"id", "svc-delivery"}, {"tenant_id", tenant}, {"name", "Usafirishaji"}, {"price", 2000},
+                    {"is_active", true}, {"created_at", isoDaysAgo(18, 10, 0)}, {"updated_at", isoDaysAgo(18, 10, 0)}},
+        QJsonObject{{"id", "svc-repair"}, {"tenant_id", tenant}, {"name", "Matengenezo ya simu"}, {"price", 15000},
+                    {"is_active", true}, {"created_at", isoDaysAgo(15, 11, 0)}, {"updated_at", isoDaysAgo(15, 11, 0)}},
+        QJsonObject{{"id", "svc-screen"}, {"tenant_id", tenant}, {"name", "Kubandika skrini"}, {"price", "3500.50"},
+                    {"is_active", true}, {"created_at", isoDaysAgo(12, 14, 0)}, {"updated_at", isoDaysAgo(3, 9, 0)}},
+        QJsonObject{{"id", "svc-printing"}, {"tenant_id", tenant}, {"name", "Kuchapisha"}, {"price", 200},
+                    {"is_active", true}, {"created_at", isoDaysAgo(10, 8, 30)}, {"updated_at", isoDaysAgo(10, 8, 30)}},
+        QJsonObject{{"id", "svc-old-wrapping"}, {"tenant_id", tenant}, {"name", "Kufunga zawadi"}, {"price", 1000},
+                    {"is_active", false}, {"created_at", isoDaysAgo(40, 9, 0)}, {"updated_at", isoDaysAgo(30, 9, 0)}},
+    };
   if (!d.contains("stock_movements")) d["stock_movements"] = QJsonArray{};
 }
 

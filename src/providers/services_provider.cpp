@@ -1,0 +1,186 @@
+#include "providers/services_provider.h"
+
+#include <QPointer>
+
+#include "platform/detach.h"
+#include "providers/auth_provider.h"
+#include "providers/dashboard_provider.h"
+#include "repositories/database_providers.h"
+#include "utils/api_error.h"
+
+namespace {
+
+// A secure-store service of the services area's own.
+const Provider<SecureStorageService> servicesSecureStorageProvider{
+    "servicesSecureStorageProvider",
+    [](ProviderContainer& c) { return std::make_shared<SecureStorageService>(c.readShared(secureStoreProvider)); }};
+
+LocalServicesCompanion seedRow(const Service& s) {
+  return LocalServicesCompanion{.id = s.id,
+                                .tenantId = s.tenantId,
+                                .name = s.name,
+                                .price = s.price,
+                                .isActive = s.isActive,
+                                .createdAt = s.createdAt,
+                                .updatedAt = s.updatedAt,
+                                .syncStatus = qint64(0)};
+}
+
+}  // namespace
+
+ServicesState ServicesState::copyWith(Changes c) const {
+  ServicesState next = *this;
+  if (c.services) next.services = std::move(*c.services);
+  if (c.isLoading) next.isLoading = *c.isLoading;
+  if (c.searchQuery) next.searchQuery = std::move(*c.searchQuery);
+  next.errorMessage = std::move(c.errorMessage);
+  return next;
+}
+
+QList<Service> ServicesState::filtered() const {
+  if (searchQuery.isEmpty()) return services;
+  const QString needle = searchQuery.toLower();
+  QList<Service> out;
+  for (const Service& s : services)
+    if (s.name.toLower().contains(needle)) out << s;
+  return out;
+}
+
+ServicesNotifier::ServicesNotifier(ServicesRepository& repository, std::shared_ptr<ServiceService> service,
+                                   ServicesDao& dao, QObject* parent)
+    : StateNotifier(ServicesState{}, parent), repository_(repository), service_(std::move(service)), dao_(dao) {
+  subscribe();
+}
+
+void ServicesNotifier::subscribe() {
+  watch_ = repository_.watchActiveServices();
+  Watch<std::vector<LocalService>>* watch = watch_.get();
+  connect(watch, &WatchBase::changed, this, [this, watch] {
+    if (disposed_) return;
+    if (watch->error()) {
+      setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(*watch->error())}));
+    } else if (watch->hasValue()) {
+      onList(watch->value());
+    }
+  });
+}
+
+void ServicesNotifier::onList(const std::vector<LocalService>& rows) {
+  setState(state().copyWith({.services = ServicesRepository::map(rows), .isLoading = false}));
+  if (seedStarted_) return;
+  seedStarted_ = true;
+  detach(seedFromServer(), QStringLiteral("services seed"));
+}
+
+QCoro::Task<> ServicesNotifier::seedFromServer() {
+  QPointer<ServicesNotifier> self(this);
+  const quint64 generation = generation_;
+  std::exception_ptr failure;
+  try {
+    QList<Service> fetched;
+    for (int skip = 0;; skip += ServiceService::pageSize) {
+      auto read = service_->getServices(skip);
+      const QList<Service> page = co_await std::move(read);
+      if (!self || !isCurrent(generation)) co_return;
+      fetched += page;
+      if (page.size() < ServiceService::pageSize) break;
+    }
+    std::vector<LocalServicesCompanion> rows;
+    rows.reserve(size_t(fetched.size()));
+    for (const Service& s : fetched) rows.push_back(seedRow(s));
+    auto write = dao_.upsertServerCopies(std::move(rows));
+    co_await std::move(write);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure || !self || !isCurrent(generation)) co_return;
+  if (state().services.isEmpty()) setState(state().copyWith({.errorMessage = ApiError::message(failure)}));
+}
+
+QCoro::Task<bool> ServicesNotifier::createService(OrderedJsonObject map) {
+  QPointer<ServicesNotifier> self(this);
+  std::exception_ptr failure;
+  try {
+    auto write = repository_.createService(std::move(map));
+    co_await std::move(write);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return false;
+  if (!failure) co_return true;
+  fail(failure);
+  co_return false;
+}
+
+QCoro::Task<bool> ServicesNotifier::updateService(QString id, OrderedJsonObject map) {
+  QPointer<ServicesNotifier> self(this);
+  std::exception_ptr failure;
+  try {
+    auto write = repository_.updateService(std::move(id), std::move(map));
+    co_await std::move(write);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return false;
+  if (!failure) co_return true;
+  fail(failure);
+  co_return false;
+}
+
+QCoro::Task<bool> ServicesNotifier::archiveService(QString id) {
+  QPointer<ServicesNotifier> self(this);
+  std::exception_ptr failure;
+  try {
+    auto write = repository_.archiveService(std::move(id));
+    co_await std::move(write);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return false;
+  if (!failure) co_return true;
+  fail(failure);
+  co_return false;
+}
+
+void ServicesNotifier::fail(std::exception_ptr error) {
+  setState(state().copyWith({.errorMessage = ApiError::message(error)}));
+}
+
+void ServicesNotifier::setSearchQuery(const QString& text) { setState(state().copyWith({.searchQuery = text})); }
+
+void ServicesNotifier::clearError() { setState(state().copyWith({})); }
+
+void ServicesNotifier::setAccount(const QString& accountKey) {
+  if (!accountKey_) {
+    accountKey_ = accountKey;
+    return;
+  }
+  if (*accountKey_ == accountKey || disposed_) return;
+  accountKey_ = accountKey;
+  ++generation_;
+  watch_.reset();
+  seedStarted_ = false;
+  setState(ServicesState{});
+  if (!accountKey.isEmpty()) subscribe();
+}
+
+void ServicesNotifier::dispose() {
+  watch_.reset();
+  disposed_ = true;
+}
+
+std::shared_ptr<ServicesRepository> makeServicesRepository(ProviderContainer& c) {
+  return std::make_shared<ServicesRepository>(c.read(servicesDaoProvider), c.read(syncDaoProvider),
+                                              c.read(servicesSecureStorageProvider));
+}
+
+std::shared_ptr<ServicesNotifier> makeServicesNotifier(ProviderContainer& c) {
+  auto notifier = std::make_shared<ServicesNotifier>(c.read(servicesRepositoryProvider),
+                                                     c.readShared(serviceServiceProvider), c.read(servicesDaoProvider));
+  AuthNotifier& auth = c.read(authProvider);
+  ServicesNotifier* raw = notifier.get();
+  raw->setAccount(dashboardAccountKey(auth.state()));
+  QObject::connect(&auth, &NotifierBase::changed, raw,
+                   [raw, &auth] { raw->setAccount(dashboardAccountKey(auth.state())); });
+  return notifier;
+}

@@ -1,0 +1,144 @@
+#include "repositories/services_repository.h"
+
+#include <QUrl>
+#include <QUuid>
+
+#include "database/daos/dao_support.h"
+#include "utils/json_helpers.h"
+#include "utils/json_reader.h"
+
+namespace {
+
+const QString kEntityType = QStringLiteral("service");
+
+QString servicePath(const QString& id) {
+  return QStringLiteral("/services/") + QString::fromUtf8(QUrl::toPercentEncoding(id));
+}
+
+// "name" trimmed, or none when absent; anything but a text fails.
+std::optional<QString> nameOf(const OrderedJsonObject& map) {
+  if (!map.contains(QStringLiteral("name"))) return std::nullopt;
+  const QJsonValue value = map.value(QStringLiteral("name"));
+  if (!value.isString()) throw JsonTypeError("Service: \"name\" is not a text");
+  return value.toString().trimmed();
+}
+
+// "is_active", or none when absent; anything but a boolean fails.
+std::optional<bool> activeOf(const OrderedJsonObject& map) {
+  if (!map.contains(QStringLiteral("is_active"))) return std::nullopt;
+  const QJsonValue value = map.value(QStringLiteral("is_active"));
+  if (!value.isBool()) throw JsonTypeError("Service: \"is_active\" is not a boolean");
+  return value.toBool();
+}
+
+SyncQueueCompanion queueRow(const std::optional<QString>& branchId, const QString& localId, const QString& method,
+                            const QString& endpoint, const QByteArray& payload, const QDateTime& now) {
+  return SyncQueueCompanion{.operationId = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                            .branchId = branchId,
+                            .entityType = kEntityType,
+                            .entityLocalId = localId,
+                            .httpMethod = method,
+                            .endpoint = endpoint,
+                            .payloadJson = QString::fromUtf8(payload),
+                            .createdAt = now,
+                            .nextRetryAt = now};
+}
+
+}  // namespace
+
+ServicesRepository::ServicesRepository(ServicesDao& dao, SyncDao& syncDao, SecureStorageService storage)
+    : dao_(dao), syncDao_(syncDao), storage_(std::move(storage)) {}
+
+std::unique_ptr<Watch<std::vector<LocalService>>> ServicesRepository::watchActiveServices() {
+  return dao_.watchActiveServices();
+}
+
+Service ServicesRepository::map(const LocalService& row) {
+  return Service{row.id, row.tenantId, row.name, row.price, row.isActive, row.createdAt, row.updatedAt};
+}
+
+QList<Service> ServicesRepository::map(const std::vector<LocalService>& rows) {
+  QList<Service> services;
+  services.reserve(qsizetype(rows.size()));
+  for (const LocalService& row : rows) services << map(row);
+  return services;
+}
+
+template <class Change>
+QCoro::Task<std::optional<LocalService>> ServicesRepository::writeWithQueueRow(QString id, Change change,
+                                                                               SyncQueueCompanion entry) {
+  auto job = [id, change, entry](DbJobContext& c) {
+    c.transaction([&] {
+      change(c);
+      SyncDao::enqueueIn(c, entry);
+    });
+    return ServicesDao::serviceById(c, id);
+  };
+  auto write = dao_.write(std::move(job));
+  std::optional<LocalService> row = co_await std::move(write);
+  syncDao_.announceEnqueued();
+  co_return row;
+}
+
+QCoro::Task<Service> ServicesRepository::createService(OrderedJsonObject map) {
+  const QString tenantId = (co_await storage_.getTenantId()).value_or(QString());
+  const QString localId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  const QDateTime now = dao::now();
+  const QString name = nameOf(map).value_or(QString());
+  const double price = parseDouble(map.value(QStringLiteral("price")));
+  const bool active = activeOf(map).value_or(true);
+  const LocalServicesCompanion row{.id = localId,
+                                   .tenantId = tenantId,
+                                   .name = name,
+                                   .price = price,
+                                   .isActive = active,
+                                   .createdAt = now,
+                                   .updatedAt = now,
+                                   .syncStatus = qint64(1)};
+  OrderedJsonObject body = map;
+  body.insert(QStringLiteral("_local_id"), localId);
+  const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
+  const SyncQueueCompanion entry =
+      queueRow(branchId, localId, QStringLiteral("POST"), QStringLiteral("/services"), body.toJson(), now);
+  auto insert = [row](DbJobContext& c) { ServicesDao::insertServiceIn(c, row); };
+  auto write = writeWithQueueRow(localId, insert, entry);
+  co_await std::move(write);
+  co_return Service{localId, tenantId, name, price, active, now, now};
+}
+
+QCoro::Task<Service> ServicesRepository::updateService(QString id, OrderedJsonObject map) {
+  const std::optional<QString> tenantId = co_await storage_.getTenantId();
+  const QDateTime now = dao::now();
+  const std::optional<QString> name = nameOf(map);
+  const std::optional<double> price = map.contains(QStringLiteral("price"))
+                                          ? std::optional<double>(parseDouble(map.value(QStringLiteral("price"))))
+                                          : std::nullopt;
+  const std::optional<bool> active = activeOf(map);
+  LocalServicesCompanion changes{.updatedAt = now, .syncStatus = qint64(1)};
+  if (name) changes.name = *name;
+  if (price) changes.price = *price;
+  if (active) changes.isActive = *active;
+  const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
+  const SyncQueueCompanion entry = queueRow(branchId, id, QStringLiteral("PUT"), servicePath(id), map.toJson(), now);
+  auto update = [id, changes](DbJobContext& c) { ServicesDao::updateServiceLocalIn(c, id, changes); };
+  auto write = writeWithQueueRow(id, update, entry);
+  const std::optional<LocalService> stored = co_await std::move(write);
+  if (stored) co_return ServicesRepository::map(*stored);
+  co_return Service{id,
+                    tenantId.value_or(QString()),
+                    name.value_or(QString()),
+                    price.value_or(0.0),
+                    active.value_or(true),
+                    std::nullopt,
+                    now};
+}
+
+QCoro::Task<void> ServicesRepository::archiveService(QString id) {
+  const QDateTime now = dao::now();
+  const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
+  const SyncQueueCompanion entry = queueRow(branchId, id, QStringLiteral("PATCH"),
+                                            servicePath(id) + QStringLiteral("/archive"), QByteArrayLiteral("{}"), now);
+  auto archive = [id, now](DbJobContext& c) { ServicesDao::archiveServiceLocalIn(c, id, now); };
+  auto write = writeWithQueueRow(id, archive, entry);
+  co_await std::move(write);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+#include "database/daos/services_dao.h"
+#include "database/daos/sync_dao.h"
+#include "models/service_models.h"
+#include "services/secure_storage_service.h"
+#include "utils/ordered_json.h"
+
+// Offline-first access to the local services. A create, an edit or an archive is written at
+// once: the row and its queued write for the server are one job and one transaction, so a
+// failure leaves neither; the queue is told (`onEnqueued`) only after the commit.
+//
+// The map is what the service form sends: "name" (text), "price" (number or numeric text) and
+// "is_active" (boolean); a "name" that is not a text or an "is_active" that is not a boolean
+// fails the call (JsonTypeError) before anything is written.
+class ServicesRepository {
+ public:
+  ServicesRepository(ServicesDao& dao, SyncDao& syncDao, SecureStorageService storage);
+
+  // Active services by name, a new list on every change of the table.
+  std::unique_ptr<Watch<std::vector<LocalService>>> watchActiveServices();
+  static Service map(const LocalService& row);
+  static QList<Service> map(const std::vector<LocalService>& rows);
+
+  QCoro::Task<Service> createService(OrderedJsonObject map);
+  QCoro::Task<Service> updateService(QString id, OrderedJsonObject map);
+  QCoro::Task<void> archiveService(QString id);
+
+ private:
+  // Stores the service change and its queued write in one transaction; returns the row after it.
+  template <class Change>
+  QCoro::Task<std::optional<LocalService>> writeWithQueueRow(QString id, Change change, SyncQueueCompanion entry);
+
+  ServicesDao& dao_;
+  SyncDao& syncDao_;
+  SecureStorageService storage_;
+};

@@ -1,0 +1,343 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+
+#include "models/service_models.h"
+#include "services/service_error.h"
+#include "services/service_service.h"
+#include "services_world.h"
+#include "support/test_registry.h"
+#include "utils/json_reader.h"
+
+namespace {
+
+QJsonObject obj(const QByteArray& json) { return QJsonDocument::fromJson(json).object(); }
+
+OrderedJsonObject form(const QJsonValue& name, const QJsonValue& price, const QJsonValue& active) {
+  OrderedJsonObject map;
+  if (!name.isUndefined()) map.insert(QStringLiteral("name"), name);
+  if (!price.isUndefined()) map.insert(QStringLiteral("price"), price);
+  if (!active.isUndefined()) map.insert(QStringLiteral("is_active"), active);
+  return map;
+}
+
+}  // namespace
+
+class ServicesDataTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<ServicesWorld> w;
+
+ private slots:
+  void init() {
+    w = std::make_unique<ServicesWorld>();
+    w->storeSession();
+    // The seed that follows a notifier's first list finds nothing unless a test says otherwise.
+    w->server.onJson("GET", "/api/v1/services", 200, QJsonObject{{"items", QJsonArray{}}});
+  }
+  void cleanup() { w.reset(); }
+
+  void serviceReadsServerRecords_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("hasCreated");
+    const QByteArray base = R"("id":"s1","tenant_id":"t1","name":"Delivery")";
+    QTest::newRow("number, dates") << "{" + base +
+                                          R"(,"price":1500,"is_active":false,"created_at":"2026-12-01T08:00:00Z"})"
+                                   << 1500.0 << false << true;
+    QTest::newRow("numeric text") << "{" + base + R"(,"price":"2500.5"})" << 2500.5 << true << false;
+    QTest::newRow("unreadable price and date")
+        << "{" + base + R"(,"price":"abc","created_at":"yesterday"})" << 0.0 << true << false;
+    QTest::newRow("null flag is active") << "{" + base + R"(,"is_active":null})" << 0.0 << true << false;
+  }
+  void serviceReadsServerRecords() {
+    QFETCH(QByteArray, json);
+    QFETCH(double, price);
+    QFETCH(bool, active);
+    QFETCH(bool, hasCreated);
+    const Service s = Service::fromJson(obj(json));
+    QCOMPARE(s.price, price);
+    QCOMPARE(s.isActive, active);
+    QCOMPARE(s.createdAt.has_value(), hasCreated);
+    QCOMPARE(Service::fromJson(s.toJson()), s);
+  }
+
+  void serviceWithoutNameIsRefused() {
+    QVERIFY_THROWS_EXCEPTION(JsonTypeError, Service::fromJson(obj(R"({"id":"s1","tenant_id":"t1","price":5})")));
+  }
+
+  // No status is checked; client errors become the user text, "Network error" when there is none.
+  void getServicesAnswers_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("ok") << 200 << QByteArray(R"({"items":[{"id":"a","tenant_id":"t","name":"A"}]})") << 1 << QString();
+    QTest::newRow("other success status") << 203 << QByteArray(R"({"items":[]})") << 0 << QString();
+    QTest::newRow("error with detail") << 403 << QByteArray(R"({"detail":"Not allowed here"})") << 0
+                                       << QString("Not allowed here");
+  }
+  void getServicesAnswers() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(int, count);
+    QFETCH(QString, error);
+    w->server.onJson("GET", "/api/v1/services", status, QJsonDocument::fromJson(body).object());
+    ServiceService& service = w->container->read(serviceServiceProvider);
+    try {
+      const QList<Service> services = awaitTask(service.getServices());
+      QVERIFY2(error.isEmpty(), "expected a failure");
+      QCOMPARE(services.size(), count);
+    } catch (const ServiceException& e) {
+      QCOMPARE(e.text(), error);
+    }
+    const auto sent = w->server.requestsTo("GET", "/api/v1/services");
+    QCOMPARE(sent.size(), size_t(1));
+    QCOMPARE(sent[0].queryValue("skip"), QString("0"));
+    QCOMPARE(sent[0].queryValue("limit"), QString("100"));
+    QCOMPARE(sent[0].queryValue("is_active"), QString("true"));
+  }
+
+  void createWritesRowAndQueuedPostTogether() {
+    QSignalSpy enqueued(&w->syncDao(), &SyncDao::onEnqueued);
+    const Service made = awaitTask(w->repository().createService(form(" Delivery ", 1200.0, true)));
+    QCOMPARE(made.name, QString("Delivery"));
+    QCOMPARE(made.tenantId, QString("t1"));
+    const auto row = w->service(made.id);
+    QVERIFY(row);
+    QCOMPARE(row->price, 1200.0);
+    QCOMPARE(row->syncStatus, 1);
+    const auto queue = w->queue();
+    QCOMPARE(queue.size(), size_t(1));
+    QCOMPARE(queue[0].httpMethod, QString("POST"));
+    QCOMPARE(queue[0].endpoint, QString("/services"));
+    QCOMPARE(queue[0].entityType, QString("service"));
+    QCOMPARE(queue[0].entityLocalId, made.id);
+    QCOMPARE(queue[0].branchId, std::optional<QString>("b1"));
+    QCOMPARE(queue[0].payloadJson,
+             QString(R"({"name":" Delivery ","price":1200,"is_active":true,"_local_id":"%1"})").arg(made.id));
+    QTRY_COMPARE(enqueued.count(), 1);
+  }
+
+  // The map's name, price and flag: what the local row keeps and what the queue sends.
+  void editWritesOnlyWhatIsGiven_data() {
+    QTest::addColumn<QJsonValue>("name");
+    QTest::addColumn<QJsonValue>("price");
+    QTest::addColumn<QString>("storedName");
+    QTest::addColumn<double>("storedPrice");
+    QTest::addColumn<QString>("payload");
+    QTest::newRow("no price keeps the price") << QJsonValue("Cut ") << QJsonValue(QJsonValue::Undefined) << "Cut"
+                                              << 800.0 << R"({"name":"Cut ","is_active":true})";
+    QTest::newRow("price as text") << QJsonValue(QJsonValue::Undefined) << QJsonValue("1500") << "Shave" << 1500.0
+                                   << R"({"price":"1500","is_active":true})";
+  }
+  void editWritesOnlyWhatIsGiven() {
+    QFETCH(QJsonValue, name);
+    QFETCH(QJsonValue, price);
+    QFETCH(QString, storedName);
+    QFETCH(double, storedPrice);
+    QFETCH(QString, payload);
+    w->insertService("s1", "Shave", 800.0, 0);
+    const Service edited = awaitTask(w->repository().updateService("s1", form(name, price, true)));
+    QCOMPARE(edited.name, storedName);
+    QCOMPARE(edited.price, storedPrice);
+    const auto row = w->service("s1");
+    QCOMPARE(row->name, storedName);
+    QCOMPARE(row->price, storedPrice);
+    QCOMPARE(row->syncStatus, 1);
+    const auto queue = w->queue();
+    QCOMPARE(queue.size(), size_t(1));
+    QCOMPARE(queue[0].httpMethod, QString("PUT"));
+    QCOMPARE(queue[0].endpoint, QString("/services/s1"));
+    QCOMPARE(queue[0].payloadJson, payload);
+  }
+
+  // Edits and archives name the id they are given (a device id before its create is sent),
+  // percent-encoded.
+  void editAndArchiveNameTheGivenId_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("device id") << "8c0e-local"
+                               << "/services/8c0e-local";
+    QTest::newRow("id with a slash") << "a/b c"
+                                     << "/services/a%2Fb%20c";
+  }
+  void editAndArchiveNameTheGivenId() {
+    QFETCH(QString, id);
+    QFETCH(QString, path);
+    w->insertService(id, "Repair", 100.0, 1);
+    awaitTask(w->repository().updateService(id, form("Repair", 150.0, true)));
+    awaitTask(w->repository().archiveService(id));
+    const auto queue = w->queue();
+    QCOMPARE(queue.size(), size_t(2));
+    QCOMPARE(queue[0].endpoint, path);
+    QCOMPARE(queue[1].httpMethod, QString("PATCH"));
+    QCOMPARE(queue[1].endpoint, path + "/archive");
+    QCOMPARE(queue[1].payloadJson, QString("{}"));
+    QCOMPARE(w->service(id)->isActive, false);
+  }
+
+  // A refused queue row takes the service row with it, and no one is told of a queued write.
+  void failedQueueInsertLeavesNothing_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("create") << "create";
+    QTest::newRow("edit") << "edit";
+    QTest::newRow("archive") << "archive";
+  }
+  void failedQueueInsertLeavesNothing() {
+    QFETCH(QString, operation);
+    w->insertService("s1", "Repair", 100.0, 0);
+    w->exec("CREATE TRIGGER refuse BEFORE INSERT ON sync_queue BEGIN SELECT RAISE(ABORT, 'queue full'); END");
+    QSignalSpy enqueued(&w->syncDao(), &SyncDao::onEnqueued);
+    auto notifier = w->newNotifier();
+    QTRY_VERIFY(!notifier->state().isLoading);
+    bool ok = true;
+    if (operation == "create") ok = awaitTask(notifier->createService(form("Delivery", 10.0, true)));
+    if (operation == "edit") ok = awaitTask(notifier->updateService("s1", form("Delivery", 10.0, false)));
+    if (operation == "archive") ok = awaitTask(notifier->archiveService("s1"));
+    QVERIFY(!ok);
+    QVERIFY(notifier->state().errorMessage.has_value());
+    const auto rows = w->services();
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].name, QString("Repair"));
+    QCOMPARE(rows[0].isActive, true);
+    QCOMPARE(rows[0].syncStatus, 0);
+    QVERIFY(w->queue().empty());
+    QCoreApplication::processEvents();
+    QCOMPARE(enqueued.count(), 0);
+  }
+
+  void wrongTypedValuesFailBeforeAnyWrite_data() {
+    QTest::addColumn<QJsonValue>("name");
+    QTest::addColumn<QJsonValue>("active");
+    QTest::newRow("name a number") << QJsonValue(5) << QJsonValue(true);
+    QTest::newRow("flag a text") << QJsonValue("Cut") << QJsonValue("yes");
+  }
+  void wrongTypedValuesFailBeforeAnyWrite() {
+    QFETCH(QJsonValue, name);
+    QFETCH(QJsonValue, active);
+    auto notifier = w->newNotifier();
+    QVERIFY(!awaitTask(notifier->createService(form(name, 10.0, active))));
+    QVERIFY(notifier->state().errorMessage.has_value());
+    QVERIFY(w->services().empty());
+    QVERIFY(w->queue().empty());
+  }
+
+  // The list shows local rows at once; the seed then stores the server's copies except for rows
+  // with an unconfirmed change, and never removes one the server no longer lists.
+  void seedLeavesLocalChangesAndUnlistedRows() {
+    w->insertService("srv-001", "Edited here", 1.0, 1);
+    w->insertService("gone", "Only local", 2.0, 0);
+    w->server.onJson("GET", "/api/v1/services", 200, ServicesWorld::servicePage(1, 3));
+    auto notifier = w->newNotifier();
+    QTRY_VERIFY(!notifier->state().isLoading);
+    QTRY_COMPARE(notifier->state().services.size(), 4);
+    QCOMPARE(w->service("srv-001")->name, QString("Edited here"));
+    QCOMPARE(w->service("srv-002")->name, QString("Service 002"));
+    QCOMPARE(w->service("srv-002")->syncStatus, 0);
+    QCOMPARE(w->service("gone")->isActive, true);
+    QCOMPARE(w->server.countOf("GET", "/api/v1/services"), 1);
+  }
+
+  void seedReadsEveryPage() {
+    w->server.on("GET", "/api/v1/services", [](const RecordedRequest& r) {
+      const int skip = r.queryValue("skip").toInt();
+      return FakeResponse::json(ServicesWorld::servicePage(skip + 1, std::max(0, std::min(100, 250 - skip))));
+    });
+    auto notifier = w->newNotifier();
+    QTRY_COMPARE(notifier->state().services.size(), 250);
+    QStringList skips;
+    for (const auto& r : w->server.requestsTo("GET", "/api/v1/services")) skips << r.queryValue("skip");
+    QCOMPARE(skips, QStringList({"0", "100", "200"}));
+  }
+
+  // A failed seed shows its text only when there is nothing to show.
+  void failedSeedShowsTextOnlyOverAnEmptyList_data() {
+    QTest::addColumn<bool>("haveLocal");
+    QTest::newRow("empty list") << false;
+    QTest::newRow("local services") << true;
+  }
+  void failedSeedShowsTextOnlyOverAnEmptyList() {
+    QFETCH(bool, haveLocal);
+    if (haveLocal) w->insertService("s1", "Repair", 100.0, 0);
+    w->server.onJson("GET", "/api/v1/services", 500, QJsonObject{{"detail", "Server trouble"}});
+    auto notifier = w->newNotifier();
+    QTRY_COMPARE(w->server.countOf("GET", "/api/v1/services"), 1);
+    awaitTask(notifier->seedFromServer());  // the same outcome, awaited
+    QCOMPARE(notifier->state().isLoading, false);
+    QCOMPARE(notifier->state().errorMessage, haveLocal ? std::nullopt : std::optional<QString>("Server trouble"));
+  }
+
+  // A seed that was running for the previous account ends without writing its answer.
+  void seedOfThePreviousAccountIsDropped() {
+    auto served = std::make_shared<std::atomic<int>>(0);
+    w->server.on("GET", "/api/v1/services", [served](const RecordedRequest&) {
+      if (++*served <= 2) {  // the previous account's two seeds wait for the test
+        FakeResponse answer = FakeResponse::json(ServicesWorld::servicePage(1, 2, "Asha"));
+        answer.hang = true;
+        return answer;
+      }
+      return FakeResponse::json(ServicesWorld::servicePage(10, 1, "Juma"));
+    });
+    auto notifier = w->newNotifier();
+    notifier->setAccount("asha|t1");
+    QTRY_COMPARE(w->server.countOf("GET", "/api/v1/services"), 1);  // the seed after the first list
+    auto seed = notifier->seedFromServer();
+    QTRY_COMPARE(w->server.countOf("GET", "/api/v1/services"), 2);
+
+    notifier->setAccount("juma|t2");
+    QCOMPARE(notifier->state().isLoading, true);
+    QTRY_COMPARE(notifier->state().services.size(), 1);
+    w->server.releaseHangs();
+    awaitTask(std::move(seed));
+
+    const auto rows = w->services();
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].name, QString("Juma 010"));
+  }
+
+  void archiveLeavesListAndSearchAtOnce() {
+    w->insertService("s1", "Delivery", 100.0, 0);
+    w->insertService("s2", "Repair", 100.0, 0);
+    auto notifier = w->newNotifier();
+    QTRY_COMPARE(notifier->state().services.size(), 2);
+    notifier->setSearchQuery("deliv");
+    QCOMPARE(notifier->state().filtered().size(), 1);
+    QVERIFY(awaitTask(notifier->archiveService("s1")));
+    QTRY_COMPARE(notifier->state().services.size(), 1);
+    QVERIFY(notifier->state().filtered().isEmpty());
+  }
+
+  void searchMatchesNamesWithoutTrimming_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("empty") << "" << QStringList({"Car wash", "Delivery", "Phone repair"});
+    QTest::newRow("case") << "REP" << QStringList({"Phone repair"});
+    QTest::newRow("a blank") << " " << QStringList({"Car wash", "Phone repair"});
+    QTest::newRow("not trimmed") << "delivery " << QStringList();
+  }
+  void searchMatchesNamesWithoutTrimming() {
+    QFETCH(QString, query);
+    QFETCH(QStringList, names);
+    ServicesState state;
+    for (const char* name : {"Car wash", "Delivery", "Phone repair"}) {
+      Service s;
+      s.name = name;
+      state.services << s;
+    }
+    state = state.copyWith({.searchQuery = query});
+    QStringList found;
+    for (const Service& s : state.filtered()) found << s.name;
+    QCOMPARE(found, names);
+  }
+};
+
+ZORVEK_TEST(ServicesDataTest);
+
+#include "test_services_data.moc"
