@@ -97,11 +97,11 @@ QCoro::Task<> ServicesNotifier::seedFromServer() {
   if (state().services.isEmpty()) setState(state().copyWith({.errorMessage = ApiError::message(failure)}));
 }
 
-QCoro::Task<bool> ServicesNotifier::createService(OrderedJsonObject map) {
+template <class T>
+QCoro::Task<bool> ServicesNotifier::runWrite(QCoro::Task<T> write) {
   QPointer<ServicesNotifier> self(this);
   std::exception_ptr failure;
   try {
-    auto write = repository_.createService(std::move(map));
     co_await std::move(write);
   } catch (...) {
     failure = std::current_exception();
@@ -110,36 +110,21 @@ QCoro::Task<bool> ServicesNotifier::createService(OrderedJsonObject map) {
   if (!failure) co_return true;
   fail(failure);
   co_return false;
+}
+
+QCoro::Task<bool> ServicesNotifier::createService(OrderedJsonObject map) {
+  auto write = repository_.createService(std::move(map));
+  co_return co_await runWrite(std::move(write));
 }
 
 QCoro::Task<bool> ServicesNotifier::updateService(QString id, OrderedJsonObject map) {
-  QPointer<ServicesNotifier> self(this);
-  std::exception_ptr failure;
-  try {
-    auto write = repository_.updateService(std::move(id), std::move(map));
-    co_await std::move(write);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return false;
-  if (!failure) co_return true;
-  fail(failure);
-  co_return false;
+  auto write = repository_.updateService(std::move(id), std::move(map));
+  co_return co_await runWrite(std::move(write));
 }
 
 QCoro::Task<bool> ServicesNotifier::archiveService(QString id) {
-  QPointer<ServicesNotifier> self(this);
-  std::exception_ptr failure;
-  try {
-    auto write = repository_.archiveService(std::move(id));
-    co_await std::move(write);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return false;
-  if (!failure) co_return true;
-  fail(failure);
-  co_return false;
+  auto write = repository_.archiveService(std::move(id));
+  co_return co_await runWrite(std::move(write));
 }
 
 void ServicesNotifier::fail(std::exception_ptr error) {

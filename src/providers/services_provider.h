@@ -71,6 +71,9 @@ class ServicesNotifier : public StateNotifier<ServicesState> {
   void subscribe();
   void onList(const std::vector<LocalService>& rows);
   void fail(std::exception_ptr error);
+  // Awaits a repository write: true when it succeeded, else false with its text in the state.
+  template <class T>
+  QCoro::Task<bool> runWrite(QCoro::Task<T> write);
   // False once the notifier was disposed or reset since `generation` was taken.
   bool isCurrent(quint64 generation) const { return !disposed_ && generation == generation_; }
 
