@@ -103,6 +103,8 @@ QCoro::Task<bool> AuthNotifier::login(QString identifier, QString password) {
     co_await std::move(claim);
     applyLoginResponse(response);
     CrashReportingConfig::setUser(response.user, response.tenant);
+    // A new device has nothing local yet: fill it now, without holding up the navigation.
+    container_.read(syncEngineProvider).startForcedPass();
     co_return true;
   } catch (...) {
     apply({.isAuthenticated = false, .isLoading = false, .errorMessage = ApiError::message(std::current_exception())});
@@ -161,7 +163,9 @@ QCoro::Task<> AuthNotifier::claimAfterRegistration(LoginResponse response) {
     setState(AuthState{}.copyWith({.errorMessage = ApiError::message(std::current_exception())}));
     co_return;
   }
+  if (!self) co_return;
   CrashReportingConfig::setUser(response.user, response.tenant);
+  container_.read(syncEngineProvider).startForcedPass();
 }
 
 QCoro::Task<> AuthNotifier::logout() {
