@@ -144,6 +144,7 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
 
     std::exception_ptr error;
     bool skipped = false;
+    bool pushMetNetworkFailure = false;
     try {
       // Without a session every request would be refused and count against the queued rows.
       const std::optional<DataOwnerIds> account = co_await passAccount();
@@ -160,12 +161,19 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
           syncLog(QString::fromUtf8("cleared backoff on %1 row(s)").arg(cleared));
         }
         auto push = pushPendingQueue(forcedPass, *account);
-        co_await std::move(push);
+        pushMetNetworkFailure = co_await std::move(push);
         if (!self) co_return;
-        auto pull = syncRepository_.pullServerChanges();
-        co_await std::move(pull);
-        if (!self) co_return;
-        syncLog(QString::fromUtf8("flush pass complete"));
+        if (pushMetNetworkFailure) {
+          // A write whose answer was lost may be stored on the server: pulling now would bring
+          // its copy beside the device's row. The next pass resends it (same key), re-keys the
+          // row, and only then pulls.
+          syncLog(QString::fromUtf8("push met a network failure — pull skipped"));
+        } else {
+          auto pull = syncRepository_.pullServerChanges();
+          co_await std::move(pull);
+          if (!self) co_return;
+          syncLog(QString::fromUtf8("flush pass complete"));
+        }
       }
     } catch (...) {
       error = std::current_exception();
@@ -176,10 +184,10 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
       if (!rerunRequested_ && !forceRequested_) break;
       continue;
     }
-    if (error) {
-      syncLog(QString::fromUtf8("flush failed"), describe(error));
+    if (error || pushMetNetworkFailure) {
+      if (error) syncLog(QString::fromUtf8("flush failed"), describe(error));
       if (!forceRequested_ && !rerunRequested_) {
-        if (isNetworkFailure(error)) scheduleRetry();
+        if (pushMetNetworkFailure || isNetworkFailure(error)) scheduleRetry();
         break;
       }
       syncLog(QString::fromUtf8("flush failed but another pass was requested — continuing"));
@@ -189,10 +197,11 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
   isFlushing_ = false;
 }
 
-QCoro::Task<void> SyncEngine::pushPendingQueue(bool ignoreRetryAt, DataOwnerIds account) {
+QCoro::Task<bool> SyncEngine::pushPendingQueue(bool ignoreRetryAt, DataOwnerIds account) {
   QPointer<SyncEngine> self(this);
+  bool metNetworkFailure = false;
   std::vector<SyncQueueData> rows = co_await syncDao_.getPendingItems();
-  if (!self) co_return;
+  if (!self) co_return metNetworkFailure;
   syncLog(QString::fromUtf8("pushing %1 pending item(s) ignoreRetryAt=%2").arg(rows.size()).arg(flag(ignoreRetryAt)));
   const QDateTime now = Clock::instance().now().toUTC();
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -204,13 +213,14 @@ QCoro::Task<void> SyncEngine::pushPendingQueue(bool ignoreRetryAt, DataOwnerIds 
       continue;
     }
     auto process = processQueueItem(row, account);
-    const bool reKeyed = co_await std::move(process);
-    if (!self) co_return;
-    if (reKeyed) {
+    const ItemOutcome outcome = co_await std::move(process);
+    if (!self) co_return metNetworkFailure;
+    metNetworkFailure = metNetworkFailure || outcome.networkFailure;
+    if (outcome.reKeyed) {
       // The re-key rewrote later queued writes that named the device id: send those texts.
       auto reread = syncDao_.getPendingItems();
       const std::vector<SyncQueueData> fresh = co_await std::move(reread);
-      if (!self) co_return;
+      if (!self) co_return metNetworkFailure;
       for (size_t j = i + 1; j < rows.size(); ++j) {
         for (const SyncQueueData& f : fresh) {
           if (f.id != rows[j].id) continue;
@@ -220,9 +230,10 @@ QCoro::Task<void> SyncEngine::pushPendingQueue(bool ignoreRetryAt, DataOwnerIds 
       }
     }
   }
+  co_return metNetworkFailure;
 }
 
-QCoro::Task<bool> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds account) {
+QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds account) {
   QPointer<SyncEngine> self(this);
   syncLog(
       QString::fromUtf8("process id=%1 %2 %3 entity=%4").arg(row.id).arg(row.httpMethod, row.endpoint, row.entityType));
@@ -230,11 +241,11 @@ QCoro::Task<bool> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds a
   // account's sign-in (whose wipe these rows no longer see): send nothing more once the stored
   // account is another.
   const StoredAccount stored = co_await LocalDataOwner::storedAccount(storage_);
-  if (!self) co_return false;
+  if (!self) co_return ItemOutcome{};
   if (!stored.hasToken || !(stored.ids == account))
     throw std::runtime_error("the stored session changed during the pass");
   co_await syncDao_.markInFlight(row.id);
-  if (!self) co_return false;
+  if (!self) co_return ItemOutcome{};
 
   std::exception_ptr failure;
   bool completed = false;
@@ -242,21 +253,21 @@ QCoro::Task<bool> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds a
   try {
     auto readBranch = storage_.getActiveBranchId();
     const std::optional<QString> activeBranch = co_await std::move(readBranch);
-    if (!self) co_return false;
+    if (!self) co_return ItemOutcome{};
     if (row.branchId && row.branchId != activeBranch) {
       auto mark = syncDao_.markFailed(row.id, otherBranchText());
       co_await std::move(mark);
-      co_return false;
+      co_return ItemOutcome{};
     }
     auto send = apiClient_.request(row.httpMethod, row.endpoint, requestBody(row.payloadJson),
                                    idempotencyHeader(row.operationId));
     const ApiResponse response = co_await std::move(send);
-    if (!self) co_return false;
+    if (!self) co_return ItemOutcome{};
     const std::optional<QString> serverId = serverIdOf(response.data);
     if (row.httpMethod.toUpper() == QLatin1String("POST") && serverId) {
       auto complete = syncDao_.completeCreate(row.id, row.entityType, row.entityLocalId, *serverId);
       co_await std::move(complete);
-      if (!self) co_return false;
+      if (!self) co_return ItemOutcome{};
       reKeyed = true;
       syncLog(QString::fromUtf8("completed id=%1 resolved serverId=%2").arg(row.id).arg(*serverId));
     } else {
@@ -268,18 +279,18 @@ QCoro::Task<bool> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds a
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return false;
+  if (!self) co_return ItemOutcome{};
   if (completed) {
     auto settle = settleLocalChange(row.entityType, row.entityLocalId);
     co_await std::move(settle);
-    co_return reKeyed;
+    co_return ItemOutcome{.reKeyed = reKeyed};
   }
   auto record = recordFailure(std::move(row), failure);
-  co_await std::move(record);
-  co_return reKeyed;
+  const bool held = co_await std::move(record);
+  co_return ItemOutcome{.networkFailure = held};
 }
 
-QCoro::Task<void> SyncEngine::recordFailure(SyncQueueData row, std::exception_ptr error) {
+QCoro::Task<bool> SyncEngine::recordFailure(SyncQueueData row, std::exception_ptr error) {
   QPointer<SyncEngine> self(this);
   const ApiException* apiError = nullptr;
   try {
@@ -292,7 +303,7 @@ QCoro::Task<void> SyncEngine::recordFailure(SyncQueueData row, std::exception_pt
     syncLog(QString::fromUtf8("unexpected error id=%1").arg(row.id), describe(error));
     auto mark = syncDao_.markRetry(row.id, errorText(error));
     co_await std::move(mark);
-    co_return;
+    co_return false;
   }
   // The exception object lives as long as `error` holds it.
   const ApiException e = *apiError;
@@ -316,10 +327,12 @@ QCoro::Task<void> SyncEngine::recordFailure(SyncQueueData row, std::exception_pt
   }
   co_await std::move(mark);
   if (status == 409 && self && !disposed_) emit conflicts(ConflictEvent{row.id, row.entityType});
+  const bool networkHold = status != 426 && (status == 0 || isNetworkFailure(error));
   if (status == 426)
     syncLog(QString::fromUtf8("held id=%1 until the app is upgraded").arg(row.id));
-  else if (status == 0 || isNetworkFailure(error))
+  else if (networkHold)
     syncLog(QString::fromUtf8("held id=%1 for reconnect (no backoff)").arg(row.id));
+  co_return networkHold;
 }
 
 QCoro::Task<void> SyncEngine::settleLocalChange(QString entityType, QString entityLocalId) {
