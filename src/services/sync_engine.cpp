@@ -5,8 +5,10 @@
 #include "database/daos/sync_dao.h"
 #include "platform/clock.h"
 #include "services/secure_storage_service.h"
+#include "utils/ordered_json.h"
 #include "utils/sync_log.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -45,15 +47,48 @@ QString orElse(const QString& message, const char* fallback) {
   return message.isEmpty() ? QString::fromUtf8(fallback) : message;
 }
 
-// The queued body, without the local id the repositories keep in it.
-QJsonObject requestBody(const QString& payloadJson) {
+// The keys of the outer level of a valid JSON object text, in the order the text has them
+// (QJsonObject would sort them).
+QStringList outerKeysInOrder(const QByteArray& text) {
+  QStringList keys;
+  int depth = 0;
+  bool expectKey = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '"') {
+      const qsizetype start = i;
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+      if (depth == 1 && expectKey) {
+        const QByteArray quoted = text.mid(start, i - start + 1);
+        keys << QJsonDocument::fromJson("[" + quoted + "]").array().at(0).toString();
+        expectKey = false;
+      }
+    } else if (ch == '{' || ch == '[') {
+      ++depth;
+      expectKey = depth == 1;
+    } else if (ch == '}' || ch == ']') {
+      --depth;
+    } else if (ch == ',' && depth == 1) {
+      expectKey = true;
+    }
+  }
+  return keys;
+}
+
+// The queued body as the repository wrote it (keys in their stored order), without the local id
+// the repositories keep in it.
+OrderedJsonObject requestBody(const QString& payloadJson) {
+  const QByteArray text = payloadJson.toUtf8();
   QJsonParseError parseError{};
-  const QJsonDocument doc = QJsonDocument::fromJson(payloadJson.toUtf8(), &parseError);
+  const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
   if (parseError.error != QJsonParseError::NoError)
     throw std::runtime_error("payload is not JSON: " + parseError.errorString().toStdString());
   if (!doc.isObject()) throw std::runtime_error("payload is not a JSON object");
-  QJsonObject body = doc.object();
-  body.remove(QString::fromUtf8("_local_id"));
+  const QJsonObject stored = doc.object();
+  OrderedJsonObject body;
+  for (const QString& key : outerKeysInOrder(text))
+    if (key != QLatin1String("_local_id")) body.insert(key, stored.value(key));
   return body;
 }
 
