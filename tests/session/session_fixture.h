@@ -160,6 +160,14 @@ struct SessionFixture {
     settleSync();
     return signedIn;
   }
+  // Signs in, answering "Delete and sign in" should the device hold another business's unsent writes.
+  bool loginDeletingUnsentChanges(const session_test::Account& account) {
+    serve(account);
+    const AuthNotifier::SignInResult result =
+        session_test::await(auth().signIn(account.userId + "@example.co.tz", QStringLiteral("siri-1234"), true));
+    settleSync();
+    return result.outcome == AuthNotifier::SignInResult::Outcome::signedIn;
+  }
   void settleSync() {
     SyncEngine& engine = container->read(syncEngineProvider);
     QVERIFY(waitUntil([&engine] { return !engine.isFlushing(); }));
