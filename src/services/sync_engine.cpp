@@ -180,6 +180,7 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
     std::exception_ptr error;
     bool skipped = false;
     bool pushMetNetworkFailure = false;
+    bool changedLocalRows = false;
     try {
       // Without a session every request would be refused and count against the queued rows.
       const std::optional<DataOwnerIds> account = co_await passAccount();
@@ -196,8 +197,10 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
           syncLog(QString::fromUtf8("cleared backoff on %1 row(s)").arg(cleared));
         }
         auto push = pushPendingQueue(forcedPass, *account);
-        pushMetNetworkFailure = co_await std::move(push);
+        const PushOutcome pushed = co_await std::move(push);
         if (!self) co_return;
+        pushMetNetworkFailure = pushed.networkFailure;
+        changedLocalRows = pushed.reKeyed;
         if (pushMetNetworkFailure) {
           // A write whose answer was lost may be stored on the server: pulling now would bring
           // its copy beside the device's row. The next pass resends it (same key), re-keys the
@@ -207,6 +210,7 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
           auto pull = syncRepository_.pullServerChanges();
           co_await std::move(pull);
           if (!self) co_return;
+          changedLocalRows = true;
           syncLog(QString::fromUtf8("flush pass complete"));
         }
       }
@@ -214,6 +218,8 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
       error = std::current_exception();
     }
     if (!self) co_return;
+    // Figures read from the local tables (the dashboard) are read again.
+    if (changedLocalRows && !disposed_) emit syncDao_.onLocalRowsSynced();
     if (skipped) {
       // A sign-in can ask for its forced pass while this one looked at the session: look again.
       if (!rerunRequested_ && !forceRequested_) break;
@@ -232,11 +238,11 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
   isFlushing_ = false;
 }
 
-QCoro::Task<bool> SyncEngine::pushPendingQueue(bool ignoreRetryAt, DataOwnerIds account) {
+QCoro::Task<SyncEngine::PushOutcome> SyncEngine::pushPendingQueue(bool ignoreRetryAt, DataOwnerIds account) {
   QPointer<SyncEngine> self(this);
-  bool metNetworkFailure = false;
+  PushOutcome pushed;
   std::vector<SyncQueueData> rows = co_await syncDao_.getPendingItems();
-  if (!self) co_return metNetworkFailure;
+  if (!self) co_return pushed;
   syncLog(QString::fromUtf8("pushing %1 pending item(s) ignoreRetryAt=%2").arg(rows.size()).arg(flag(ignoreRetryAt)));
   const QDateTime now = Clock::instance().now().toUTC();
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -249,13 +255,14 @@ QCoro::Task<bool> SyncEngine::pushPendingQueue(bool ignoreRetryAt, DataOwnerIds 
     }
     auto process = processQueueItem(row, account);
     const ItemOutcome outcome = co_await std::move(process);
-    if (!self) co_return metNetworkFailure;
-    metNetworkFailure = metNetworkFailure || outcome.networkFailure;
+    if (!self) co_return pushed;
+    pushed.networkFailure = pushed.networkFailure || outcome.networkFailure;
+    pushed.reKeyed = pushed.reKeyed || outcome.reKeyed;
     if (outcome.reKeyed) {
       // The re-key rewrote later queued writes that named the device id: send those texts.
       auto reread = syncDao_.getPendingItems();
       const std::vector<SyncQueueData> fresh = co_await std::move(reread);
-      if (!self) co_return metNetworkFailure;
+      if (!self) co_return pushed;
       for (size_t j = i + 1; j < rows.size(); ++j) {
         for (const SyncQueueData& f : fresh) {
           if (f.id != rows[j].id) continue;
@@ -265,7 +272,7 @@ QCoro::Task<bool> SyncEngine::pushPendingQueue(bool ignoreRetryAt, DataOwnerIds 
       }
     }
   }
-  co_return metNetworkFailure;
+  co_return pushed;
 }
 
 QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds account) {

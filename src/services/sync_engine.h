@@ -67,8 +67,12 @@ class SyncEngine : public QObject {
     bool reKeyed = false;         // a device-made record moved to the server's id
     bool networkFailure = false;  // no answer came: the server may have stored the write
   };
-  // Answers whether any row met a network failure.
-  QCoro::Task<bool> pushPendingQueue(bool ignoreRetryAt, DataOwnerIds account);
+  // What the rows of one push came to, together.
+  struct PushOutcome {
+    bool reKeyed = false;
+    bool networkFailure = false;
+  };
+  QCoro::Task<PushOutcome> pushPendingQueue(bool ignoreRetryAt, DataOwnerIds account);
   // Throws, leaving the row untouched, when `account` is no longer the stored one.
   QCoro::Task<ItemOutcome> processQueueItem(SyncQueueData row, DataOwnerIds account);
   // Answers whether the row was held for a network failure.
