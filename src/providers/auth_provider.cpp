@@ -94,19 +94,50 @@ QCoro::Task<> AuthNotifier::claimLocalData(DataOwnerIds ids) {
   std::rethrow_exception(error);
 }
 
+QCoro::Task<int> AuthNotifier::unsentChangesOfAnotherBusiness(QString tenantId) {
+  // A sign-out that could not wipe: its rows go whatever the next account is.
+  if (wipePending()) co_return 0;
+  LocalDataOwner owner = dataOwner();
+  auto readOwner = owner.owner();
+  const std::optional<DataOwnerIds> current = co_await std::move(readOwner);
+  if (current && current->tenantId == tenantId) co_return 0;
+  auto count = container_.read(syncDaoProvider).unresolvedCountForBranchSwitch();
+  co_return co_await std::move(count);
+}
+
 QCoro::Task<bool> AuthNotifier::login(QString identifier, QString password) {
+  auto attempt = signIn(std::move(identifier), std::move(password));
+  const SignInResult result = co_await std::move(attempt);
+  co_return result.outcome == SignInResult::Outcome::signedIn;
+}
+
+QCoro::Task<AuthNotifier::SignInResult> AuthNotifier::signIn(QString identifier, QString password,
+                                                             bool deleteUnsentChanges) {
   apply({.isLoading = true});
   try {
-    auto signIn = service_.login(std::move(identifier), std::move(password));
-    const LoginResponse response = co_await std::move(signIn);
+    auto serverSignIn = service_.login(std::move(identifier), std::move(password));
+    const LoginResponse response = co_await std::move(serverSignIn);
+    if (!deleteUnsentChanges) {
+      auto count = unsentChangesOfAnotherBusiness(response.tenant.id);
+      const int unsent = co_await std::move(count);
+      if (unsent > 0) {
+        // Nothing may run under the new session until the person has decided.
+        auto drop = service_.logout();
+        co_await std::move(drop);
+        apply({.isAuthenticated = false, .isLoading = false});
+        co_return SignInResult{SignInResult::Outcome::needsConfirmation, unsent};
+      }
+    }
     auto claim = claimLocalData(DataOwnerIds{response.tenant.id, response.user.id});
     co_await std::move(claim);
     applyLoginResponse(response);
     CrashReportingConfig::setUser(response.user, response.tenant);
-    co_return true;
+    // A new device has nothing local yet: fill it now, without holding up the navigation.
+    container_.read(syncEngineProvider).startForcedPass();
+    co_return SignInResult{SignInResult::Outcome::signedIn};
   } catch (...) {
     apply({.isAuthenticated = false, .isLoading = false, .errorMessage = ApiError::message(std::current_exception())});
-    co_return false;
+    co_return SignInResult{};
   }
 }
 
@@ -161,7 +192,9 @@ QCoro::Task<> AuthNotifier::claimAfterRegistration(LoginResponse response) {
     setState(AuthState{}.copyWith({.errorMessage = ApiError::message(std::current_exception())}));
     co_return;
   }
+  if (!self) co_return;
   CrashReportingConfig::setUser(response.user, response.tenant);
+  container_.read(syncEngineProvider).startForcedPass();
 }
 
 QCoro::Task<> AuthNotifier::logout() {

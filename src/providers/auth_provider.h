@@ -8,8 +8,10 @@
 //   watchNotifier(&auth, this, [this, &auth] { render(auth.state()); });
 //   if (auth.state().hasPermission("sales:view")) ...
 //
-// The local tables belong to one account at a time (LocalDataOwner): signing in as another
-// account wipes them before the session is used; sign-out wipes them and always ends the session.
+// The local tables belong to one business at a time (LocalDataOwner): another user of the same
+// business keeps them and their queue; signing in to another business wipes them before the
+// session is used (asking first when they hold unsent writes); sign-out wipes them and always
+// ends the session.
 
 #include <QCoroTask>
 #include <QList>
@@ -69,6 +71,20 @@ class AuthNotifier : public StateNotifier<AuthState> {
   AuthNotifier(AuthService& service, ProviderContainer& container, SecureStorageService storage,
                QObject* parent = nullptr);
 
+  // What a sign-in came to.
+  struct SignInResult {
+    enum class Outcome { signedIn, failed, needsConfirmation };
+    Outcome outcome = Outcome::failed;
+    // needsConfirmation: the queued writes of another business, never sent, that signing in
+    // would delete.
+    int unsentChanges = 0;
+  };
+  // Signs in. Another user of the business that wrote the local data keeps it and its queue.
+  // Another business's data is wiped first; when it holds unsent writes, the answer is
+  // needsConfirmation with their count, the new session is dropped from the store and nothing
+  // local changes. Calling again with `deleteUnsentChanges` wipes them and signs in.
+  QCoro::Task<SignInResult> signIn(QString identifier, QString password, bool deleteUnsentChanges = false);
+  // signIn without deleting anything: true when signed in.
   QCoro::Task<bool> login(QString identifier, QString password);
   // Restores the session from the secure store, without the network.
   QCoro::Task<> checkAuthStatus();
@@ -93,6 +109,9 @@ class AuthNotifier : public StateNotifier<AuthState> {
   // Makes the local tables this account's before the new session is used; on failure the
   // stored session is dropped so that nothing runs under it.
   QCoro::Task<> claimLocalData(DataOwnerIds ids);
+  // The queued writes not yet completed when the local data belongs to a business other than
+  // `tenantId` (or to nobody known); 0 when it is this business's or is to be wiped anyway.
+  QCoro::Task<int> unsentChangesOfAnotherBusiness(QString tenantId);
   QCoro::Task<> claimAfterRegistration(LoginResponse response);
 
   AuthService& service_;

@@ -107,6 +107,8 @@ DashboardNotifier::DashboardNotifier(ServerServices server, SalesRepository& sal
       server_(std::move(server)) {
   enqueueSubscription_ = connect(&syncDao_, &SyncDao::onEnqueued, this,
                                  [this] { detach(refreshFromLocal(), QStringLiteral("dashboard local refresh")); });
+  syncedSubscription_ = connect(&syncDao_, &SyncDao::onLocalRowsSynced, this,
+                                [this] { detach(refreshFromLocal(), QStringLiteral("dashboard refresh after sync")); });
   reconnectSubscription_ = connect(&connectivity_, &ConnectivityService::onReconnected, this, [this] {
     detach(forceRefresh(), QStringLiteral("dashboard refresh on reconnect"));
   });
@@ -114,6 +116,7 @@ DashboardNotifier::DashboardNotifier(ServerServices server, SalesRepository& sal
 
 void DashboardNotifier::dispose() {
   disconnect(enqueueSubscription_);
+  disconnect(syncedSubscription_);
   disconnect(reconnectSubscription_);
 }
 

@@ -108,7 +108,7 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
   // A new key drops the figures, the cache mark and every load still running.
   void setAccount(const QString& accountKey);
 
-  // Stops listening to the enqueue and reconnect events.
+  // Stops listening to the enqueue, synced and reconnect events.
   void dispose();
 
   // Figures of one load, before they are published.
@@ -144,6 +144,7 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
   SyncDao& syncDao_;
   ServerServices server_;
   QMetaObject::Connection enqueueSubscription_;
+  QMetaObject::Connection syncedSubscription_;  // a sync pass changed local rows
   QMetaObject::Connection reconnectSubscription_;
   quint64 loadCounter_ = 0;
   bool localRefreshRunning_ = false;

@@ -41,9 +41,9 @@ QCoro::Task<std::optional<DataOwnerIds>> LocalDataOwner::owner() {
 
 QCoro::Task<bool> LocalDataOwner::claim(DataOwnerIds ids, WipeUnknown wipeUnknown) {
   const std::optional<DataOwnerIds> current = co_await owner();
-  const bool foreign = current ? !(*current == ids) : wipeUnknown == WipeUnknown::yes;
+  const bool foreign = current ? !sameBusiness(*current, ids) : wipeUnknown == WipeUnknown::yes;
   if (foreign) co_await db_.wipeAllLocalData();
-  if (foreign || !current) {
+  if (foreign || !current || !(*current == ids)) {
     auto mark = record(std::move(ids));
     co_await std::move(mark);
   }
@@ -74,5 +74,5 @@ QCoro::Task<StoredAccount> LocalDataOwner::storedAccount(SecureStorageService st
 
 QCoro::Task<bool> LocalDataOwner::mayUse(DataOwnerIds account) {
   const std::optional<DataOwnerIds> current = co_await owner();
-  co_return current ? *current == account : account == DataOwnerIds{};
+  co_return current ? sameBusiness(*current, account) : account == DataOwnerIds{};
 }

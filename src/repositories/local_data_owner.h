@@ -1,7 +1,8 @@
 #pragma once
 
-// Which account the local tables belong to, kept in the database itself so that a different
-// account never sees them and never pushes their queued writes under its own token.
+// Which account the local tables belong to, kept in the database itself so that another
+// business never sees them and never pushes their queued writes under its own token. Users of
+// one business share the data (a shared till): the mark then follows the last one signed in.
 //
 //   LocalDataOwner owner(db);
 //   co_await owner.claim(tenantId, userId, LocalDataOwner::WipeUnknown::yes);  // wipes foreign data
@@ -43,16 +44,22 @@ class LocalDataOwner {
   explicit LocalDataOwner(AppDatabase& db) : db_(db) {}
 
   QCoro::Task<std::optional<DataOwnerIds>> owner();
-  // Wipes every local table unless they belong to this account, then records it as the owner.
-  // Answers whether a wipe ran.
+  // Wipes every local table unless they belong to this account's business, then records the
+  // account as the owner. Answers whether a wipe ran.
   QCoro::Task<bool> claim(DataOwnerIds ids, WipeUnknown wipeUnknown);
   // Records the owner without looking at the data (after a wipe of the account's own making).
   QCoro::Task<> record(DataOwnerIds ids);
 
   static QCoro::Task<StoredAccount> storedAccount(SecureStorageService store);
-  // Whether `account` may use the local data: it is their recorded owner, or the data has no
-  // owner and the account has no ids (a session that names nobody cannot claim anyone's data).
+  // Whether `account` may use the local data: it is of the recorded owner's business, or the
+  // data has no owner and the account has no ids (a session that names nobody cannot claim
+  // anyone's data).
   QCoro::Task<bool> mayUse(DataOwnerIds account);
+
+  // One business: the same tenant id; without one, only the very same account.
+  static bool sameBusiness(const DataOwnerIds& a, const DataOwnerIds& b) {
+    return a.tenantId.isEmpty() || b.tenantId.isEmpty() ? a == b : a.tenantId == b.tenantId;
+  }
 
  private:
   AppDatabase& db_;

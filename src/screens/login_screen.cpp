@@ -29,6 +29,7 @@
 #include "widgets/staff_id_field.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_layout.h"
+#include "widgets/confirmation_sheet.h"
 #include "platform/detach.h"
 
 namespace {
@@ -257,16 +258,44 @@ void LoginSheet::login() {
 QCoro::Task<> LoginSheet::signIn(QPointer<LoginSheet> self, ProviderContainer* container, QString identifier,
                                  QString password) {
   auto& auth = container->read(authProvider);
-  auto signingIn = auth.login(std::move(identifier), std::move(password));
-  const bool signedIn = co_await std::move(signingIn);
+  using Outcome = AuthNotifier::SignInResult::Outcome;
+  auto signingIn = auth.signIn(identifier, password);
+  AuthNotifier::SignInResult result = co_await std::move(signingIn);
   if (!self) co_return;
+  if (result.outcome == Outcome::needsConfirmation) {
+    auto asking = confirmDeletingUnsentChanges(self, result.unsentChanges);
+    const bool confirmed = co_await std::move(asking);
+    if (!self) co_return;
+    if (confirmed) {
+      auto again = auth.signIn(std::move(identifier), std::move(password), true);
+      result = co_await std::move(again);
+      if (!self) co_return;
+    }
+  }
   self->signingIn_ = false;
-  if (!signedIn) co_return;
+  if (result.outcome != Outcome::signedIn) co_return;
   const AuthState& state = auth.state();
   const QString target = state.mustChangePassword ? Routes::changePassword(true)
                          : state.isAgent()        ? Routes::agent()
                                                   : Routes::home();
   self->leaveTo(target, false);
+}
+
+// The device holds writes of another business that never reached the server; Cancel (the
+// default) keeps them.
+QCoro::Task<bool> LoginSheet::confirmDeletingUnsentChanges(QPointer<LoginSheet> self, int count) {
+  if (!self) co_return false;
+  const AppLocalizations& l = AppLocalizations::of(self);
+  ConfirmationSheetOptions options{
+      .title = l.text("Unsent changes", "Mabadiliko ambayo hayajatumwa"),
+      .message = l.text("This device holds %1 changes of another business that were never sent. Signing in will "
+                        "delete them.",
+                        "Kifaa hiki kina mabadiliko %1 ya biashara nyingine ambayo hayajatumwa. Kuingia kutayafuta.")
+                     .arg(count),
+      .confirmLabel = l.text("Delete and sign in", "Futa na uingie"),
+      .isDestructive = true};
+  auto asking = ConfirmationSheet::show(self, std::move(options));
+  co_return co_await std::move(asking);
 }
 
 void LoginSheet::leaveTo(const QString& location, bool push) {

@@ -34,6 +34,7 @@ class LoginSheet : public QWidget {
  private:
   static QCoro::Task<> signIn(QPointer<LoginSheet> self, ProviderContainer* container, QString identifier,
                               QString password);
+  static QCoro::Task<bool> confirmDeletingUnsentChanges(QPointer<LoginSheet> self, int count);
   bool validate();
   void leaveTo(const QString& location, bool push);
 

@@ -5,8 +5,10 @@
 #include "database/daos/sync_dao.h"
 #include "platform/clock.h"
 #include "services/secure_storage_service.h"
+#include "utils/ordered_json.h"
 #include "utils/sync_log.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -45,15 +47,48 @@ QString orElse(const QString& message, const char* fallback) {
   return message.isEmpty() ? QString::fromUtf8(fallback) : message;
 }
 
-// The queued body, without the local id the repositories keep in it.
-QJsonObject requestBody(const QString& payloadJson) {
+// The keys of the outer level of a valid JSON object text, in the order the text has them
+// (QJsonObject would sort them).
+QStringList outerKeysInOrder(const QByteArray& text) {
+  QStringList keys;
+  int depth = 0;
+  bool expectKey = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '"') {
+      const qsizetype start = i;
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+      if (depth == 1 && expectKey) {
+        const QByteArray quoted = text.mid(start, i - start + 1);
+        keys << QJsonDocument::fromJson("[" + quoted + "]").array().at(0).toString();
+        expectKey = false;
+      }
+    } else if (ch == '{' || ch == '[') {
+      ++depth;
+      expectKey = depth == 1;
+    } else if (ch == '}' || ch == ']') {
+      --depth;
+    } else if (ch == ',' && depth == 1) {
+      expectKey = true;
+    }
+  }
+  return keys;
+}
+
+// The queued body as the repository wrote it (keys in their stored order), without the local id
+// the repositories keep in it.
+OrderedJsonObject requestBody(const QString& payloadJson) {
+  const QByteArray text = payloadJson.toUtf8();
   QJsonParseError parseError{};
-  const QJsonDocument doc = QJsonDocument::fromJson(payloadJson.toUtf8(), &parseError);
+  const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
   if (parseError.error != QJsonParseError::NoError)
     throw std::runtime_error("payload is not JSON: " + parseError.errorString().toStdString());
   if (!doc.isObject()) throw std::runtime_error("payload is not a JSON object");
-  QJsonObject body = doc.object();
-  body.remove(QString::fromUtf8("_local_id"));
+  const QJsonObject stored = doc.object();
+  OrderedJsonObject body;
+  for (const QString& key : outerKeysInOrder(text))
+    if (key != QLatin1String("_local_id")) body.insert(key, stored.value(key));
   return body;
 }
 
@@ -144,6 +179,8 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
 
     std::exception_ptr error;
     bool skipped = false;
+    bool pushMetNetworkFailure = false;
+    bool changedLocalRows = false;
     try {
       // Without a session every request would be refused and count against the queued rows.
       const std::optional<DataOwnerIds> account = co_await passAccount();
@@ -160,26 +197,38 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
           syncLog(QString::fromUtf8("cleared backoff on %1 row(s)").arg(cleared));
         }
         auto push = pushPendingQueue(forcedPass, *account);
-        co_await std::move(push);
+        const PushOutcome pushed = co_await std::move(push);
         if (!self) co_return;
-        auto pull = syncRepository_.pullServerChanges();
-        co_await std::move(pull);
-        if (!self) co_return;
-        syncLog(QString::fromUtf8("flush pass complete"));
+        pushMetNetworkFailure = pushed.networkFailure;
+        changedLocalRows = pushed.reKeyed;
+        if (pushMetNetworkFailure) {
+          // A write whose answer was lost may be stored on the server: pulling now would bring
+          // its copy beside the device's row. The next pass resends it (same key), re-keys the
+          // row, and only then pulls.
+          syncLog(QString::fromUtf8("push met a network failure — pull skipped"));
+        } else {
+          auto pull = syncRepository_.pullServerChanges();
+          co_await std::move(pull);
+          if (!self) co_return;
+          changedLocalRows = true;
+          syncLog(QString::fromUtf8("flush pass complete"));
+        }
       }
     } catch (...) {
       error = std::current_exception();
     }
     if (!self) co_return;
+    // Figures read from the local tables (the dashboard) are read again.
+    if (changedLocalRows && !disposed_) emit syncDao_.onLocalRowsSynced();
     if (skipped) {
       // A sign-in can ask for its forced pass while this one looked at the session: look again.
       if (!rerunRequested_ && !forceRequested_) break;
       continue;
     }
-    if (error) {
-      syncLog(QString::fromUtf8("flush failed"), describe(error));
+    if (error || pushMetNetworkFailure) {
+      if (error) syncLog(QString::fromUtf8("flush failed"), describe(error));
       if (!forceRequested_ && !rerunRequested_) {
-        if (isNetworkFailure(error)) scheduleRetry();
+        if (pushMetNetworkFailure || isNetworkFailure(error)) scheduleRetry();
         break;
       }
       syncLog(QString::fromUtf8("flush failed but another pass was requested — continuing"));
@@ -189,10 +238,11 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
   isFlushing_ = false;
 }
 
-QCoro::Task<void> SyncEngine::pushPendingQueue(bool ignoreRetryAt, DataOwnerIds account) {
+QCoro::Task<SyncEngine::PushOutcome> SyncEngine::pushPendingQueue(bool ignoreRetryAt, DataOwnerIds account) {
   QPointer<SyncEngine> self(this);
+  PushOutcome pushed;
   std::vector<SyncQueueData> rows = co_await syncDao_.getPendingItems();
-  if (!self) co_return;
+  if (!self) co_return pushed;
   syncLog(QString::fromUtf8("pushing %1 pending item(s) ignoreRetryAt=%2").arg(rows.size()).arg(flag(ignoreRetryAt)));
   const QDateTime now = Clock::instance().now().toUTC();
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -204,13 +254,15 @@ QCoro::Task<void> SyncEngine::pushPendingQueue(bool ignoreRetryAt, DataOwnerIds 
       continue;
     }
     auto process = processQueueItem(row, account);
-    const bool reKeyed = co_await std::move(process);
-    if (!self) co_return;
-    if (reKeyed) {
+    const ItemOutcome outcome = co_await std::move(process);
+    if (!self) co_return pushed;
+    pushed.networkFailure = pushed.networkFailure || outcome.networkFailure;
+    pushed.reKeyed = pushed.reKeyed || outcome.reKeyed;
+    if (outcome.reKeyed) {
       // The re-key rewrote later queued writes that named the device id: send those texts.
       auto reread = syncDao_.getPendingItems();
       const std::vector<SyncQueueData> fresh = co_await std::move(reread);
-      if (!self) co_return;
+      if (!self) co_return pushed;
       for (size_t j = i + 1; j < rows.size(); ++j) {
         for (const SyncQueueData& f : fresh) {
           if (f.id != rows[j].id) continue;
@@ -220,9 +272,10 @@ QCoro::Task<void> SyncEngine::pushPendingQueue(bool ignoreRetryAt, DataOwnerIds 
       }
     }
   }
+  co_return pushed;
 }
 
-QCoro::Task<bool> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds account) {
+QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds account) {
   QPointer<SyncEngine> self(this);
   syncLog(
       QString::fromUtf8("process id=%1 %2 %3 entity=%4").arg(row.id).arg(row.httpMethod, row.endpoint, row.entityType));
@@ -230,11 +283,11 @@ QCoro::Task<bool> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds a
   // account's sign-in (whose wipe these rows no longer see): send nothing more once the stored
   // account is another.
   const StoredAccount stored = co_await LocalDataOwner::storedAccount(storage_);
-  if (!self) co_return false;
+  if (!self) co_return ItemOutcome{};
   if (!stored.hasToken || !(stored.ids == account))
     throw std::runtime_error("the stored session changed during the pass");
   co_await syncDao_.markInFlight(row.id);
-  if (!self) co_return false;
+  if (!self) co_return ItemOutcome{};
 
   std::exception_ptr failure;
   bool completed = false;
@@ -242,21 +295,21 @@ QCoro::Task<bool> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds a
   try {
     auto readBranch = storage_.getActiveBranchId();
     const std::optional<QString> activeBranch = co_await std::move(readBranch);
-    if (!self) co_return false;
+    if (!self) co_return ItemOutcome{};
     if (row.branchId && row.branchId != activeBranch) {
       auto mark = syncDao_.markFailed(row.id, otherBranchText());
       co_await std::move(mark);
-      co_return false;
+      co_return ItemOutcome{};
     }
     auto send = apiClient_.request(row.httpMethod, row.endpoint, requestBody(row.payloadJson),
                                    idempotencyHeader(row.operationId));
     const ApiResponse response = co_await std::move(send);
-    if (!self) co_return false;
+    if (!self) co_return ItemOutcome{};
     const std::optional<QString> serverId = serverIdOf(response.data);
     if (row.httpMethod.toUpper() == QLatin1String("POST") && serverId) {
       auto complete = syncDao_.completeCreate(row.id, row.entityType, row.entityLocalId, *serverId);
       co_await std::move(complete);
-      if (!self) co_return false;
+      if (!self) co_return ItemOutcome{};
       reKeyed = true;
       syncLog(QString::fromUtf8("completed id=%1 resolved serverId=%2").arg(row.id).arg(*serverId));
     } else {
@@ -268,18 +321,18 @@ QCoro::Task<bool> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds a
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return false;
+  if (!self) co_return ItemOutcome{};
   if (completed) {
     auto settle = settleLocalChange(row.entityType, row.entityLocalId);
     co_await std::move(settle);
-    co_return reKeyed;
+    co_return ItemOutcome{.reKeyed = reKeyed};
   }
   auto record = recordFailure(std::move(row), failure);
-  co_await std::move(record);
-  co_return reKeyed;
+  const bool held = co_await std::move(record);
+  co_return ItemOutcome{.networkFailure = held};
 }
 
-QCoro::Task<void> SyncEngine::recordFailure(SyncQueueData row, std::exception_ptr error) {
+QCoro::Task<bool> SyncEngine::recordFailure(SyncQueueData row, std::exception_ptr error) {
   QPointer<SyncEngine> self(this);
   const ApiException* apiError = nullptr;
   try {
@@ -292,7 +345,7 @@ QCoro::Task<void> SyncEngine::recordFailure(SyncQueueData row, std::exception_pt
     syncLog(QString::fromUtf8("unexpected error id=%1").arg(row.id), describe(error));
     auto mark = syncDao_.markRetry(row.id, errorText(error));
     co_await std::move(mark);
-    co_return;
+    co_return false;
   }
   // The exception object lives as long as `error` holds it.
   const ApiException e = *apiError;
@@ -316,10 +369,12 @@ QCoro::Task<void> SyncEngine::recordFailure(SyncQueueData row, std::exception_pt
   }
   co_await std::move(mark);
   if (status == 409 && self && !disposed_) emit conflicts(ConflictEvent{row.id, row.entityType});
+  const bool networkHold = status != 426 && (status == 0 || isNetworkFailure(error));
   if (status == 426)
     syncLog(QString::fromUtf8("held id=%1 until the app is upgraded").arg(row.id));
-  else if (status == 0 || isNetworkFailure(error))
+  else if (networkHold)
     syncLog(QString::fromUtf8("held id=%1 for reconnect (no backoff)").arg(row.id));
+  co_return networkHold;
 }
 
 QCoro::Task<void> SyncEngine::settleLocalChange(QString entityType, QString entityLocalId) {

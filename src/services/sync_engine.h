@@ -62,11 +62,21 @@ class SyncEngine : public QObject {
   void flushInBackground();
   // The stored account when a pass may run for it; none (and a log line) otherwise.
   QCoro::Task<std::optional<DataOwnerIds>> passAccount();
-  QCoro::Task<void> pushPendingQueue(bool ignoreRetryAt, DataOwnerIds account);
-  // Answers whether the row re-keyed a device-made record. Throws, leaving the row untouched,
-  // when `account` is no longer the stored one.
-  QCoro::Task<bool> processQueueItem(SyncQueueData row, DataOwnerIds account);
-  QCoro::Task<void> recordFailure(SyncQueueData row, std::exception_ptr error);
+  // What sending one queued write came to, as far as the rest of the pass cares.
+  struct ItemOutcome {
+    bool reKeyed = false;         // a device-made record moved to the server's id
+    bool networkFailure = false;  // no answer came: the server may have stored the write
+  };
+  // What the rows of one push came to, together.
+  struct PushOutcome {
+    bool reKeyed = false;
+    bool networkFailure = false;
+  };
+  QCoro::Task<PushOutcome> pushPendingQueue(bool ignoreRetryAt, DataOwnerIds account);
+  // Throws, leaving the row untouched, when `account` is no longer the stored one.
+  QCoro::Task<ItemOutcome> processQueueItem(SyncQueueData row, DataOwnerIds account);
+  // Answers whether the row was held for a network failure.
+  QCoro::Task<bool> recordFailure(SyncQueueData row, std::exception_ptr error);
   QCoro::Task<void> settleLocalChange(QString entityType, QString entityLocalId);
   void scheduleRetry();
   static bool isNetworkFailure(std::exception_ptr error);

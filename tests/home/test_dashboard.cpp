@@ -199,6 +199,33 @@ class DashboardTest : public QObject {
     QCOMPARE(f.server.countOf("GET", "/api/v1/sales/orders"), 1);
   }
 
+  // A sync pass that changed local rows (a record moved to its server id, a pull applied) is
+  // followed by a local refresh: the figures never show rows the tables no longer hold.
+  void passThatChangedLocalRowsRefreshesLocally() {
+    HomeFixture f;
+    f.signIn();
+    f.localOrder("dev-1", 1500, local(2026, 12, 14, 9, 0), local(2026, 12, 14, 9, 0));
+    f.exec(
+        "INSERT INTO sync_queue (operation_id, branch_id, entity_type, entity_local_id, http_method, endpoint,"
+        " payload_json, status, created_at, next_retry_at) VALUES ('op-1', 'b-1', 'sale_order', 'dev-1', 'POST',"
+        " '/sales/orders', '{\"total_amount\":1500,\"_local_id\":\"dev-1\"}', 0, 1765700000, 1765700000)");
+    session_test::await(f.dashboard().loadDashboard());
+    QCOMPARE(idsOf(f.figures().recentOrders), QStringList{"dev-1"});
+    QCOMPARE(f.figures().todayOrderCount, 1);
+
+    f.server.onJson("POST", "/api/v1/sales/orders", 201, QJsonObject{{"id", "srv-1"}});
+    f.server.onJson("GET", "/api/v1/sync/pull", 200,
+                    QJsonObject{{"pulled_at", "2026-12-14T07:00:00Z"},
+                                {"sale_orders", QJsonArray{orderJson("srv-2", 2500, "2026-12-14T06:30:00Z")}}});
+    session_test::await(f.container->read(syncEngineProvider).flush(true));
+
+    QVERIFY(waitUntil([&] {
+      return idsOf(f.figures().recentOrders) == QStringList({"srv-2", "srv-1"}) && !f.figures().isLoading;
+    }));
+    QCOMPARE(f.figures().todayOrderCount, 2);
+    QCOMPARE(f.figures().todaySalesTotal, 4000.0);
+  }
+
   // A burst of enqueue events while a local refresh runs gives exactly one further refresh (not
   // one per event queued on the database worker), and that one shows the burst's writes.
   void enqueueBurstDuringRefreshGivesOneFurtherRefresh() {

@@ -23,6 +23,7 @@
 #include "providers/auth_provider.h"
 #include "repositories/database_providers.h"
 #include "services/session_signals.h"
+#include "services/sync_engine.h"
 #include "support/app_world.h"
 #include "support/await_task.h"
 #include "support/fake_server.h"
@@ -76,7 +77,8 @@ inline QJsonObject loginAnswer(const Account& a) {
 // the crash reporter's guard).
 inline void escapeFromSlot(const QString& text) {
   QObject source;
-  QObject::connect(&source, &QObject::objectNameChanged, &source, [text] { throw std::runtime_error(text.toStdString()); });
+  QObject::connect(&source, &QObject::objectNameChanged, &source,
+                   [text] { throw std::runtime_error(text.toStdString()); });
   CrashReporter::instance().notifyGuarded([&] {
     source.setObjectName(QStringLiteral("fired"));
     return true;
@@ -151,17 +153,33 @@ struct SessionFixture {
   void serve(const session_test::Account& account) {
     server.onJson("POST", "/api/v1/auth/login", 200, session_test::loginAnswer(account));
   }
+  // Signs in and lets the sync pass the sign-in starts in the background end.
   bool login(const session_test::Account& account, const QString& password = QStringLiteral("siri-1234")) {
     serve(account);
-    return session_test::await(auth().login(account.userId + "@example.co.tz", password));
+    const bool signedIn = session_test::await(auth().login(account.userId + "@example.co.tz", password));
+    settleSync();
+    return signedIn;
+  }
+  // Signs in, answering "Delete and sign in" should the device hold another business's unsent writes.
+  bool loginDeletingUnsentChanges(const session_test::Account& account) {
+    serve(account);
+    const AuthNotifier::SignInResult result =
+        session_test::await(auth().signIn(account.userId + "@example.co.tz", QStringLiteral("siri-1234"), true));
+    settleSync();
+    return result.outcome == AuthNotifier::SignInResult::Outcome::signedIn;
+  }
+  void settleSync() {
+    SyncEngine& engine = container->read(syncEngineProvider);
+    QVERIFY(waitUntil([&engine] { return !engine.isFlushing(); }));
   }
 
   // A queued write in the given status (data the account left on the device).
   void queueRow(int status, const QString& branch = QStringLiteral("b-1")) {
-    exec("INSERT INTO sync_queue (operation_id, branch_id, entity_type, entity_local_id, http_method, endpoint,"
-         " payload_json, status, created_at, next_retry_at) VALUES (lower(hex(randomblob(16))), '" +
-         branch.toStdString() + "', 'customer', 'c-1', 'POST', '/sales/customers', '{}', " + std::to_string(status) +
-         ", 1765700000, 1765700000)");
+    exec(
+        "INSERT INTO sync_queue (operation_id, branch_id, entity_type, entity_local_id, http_method, endpoint,"
+        " payload_json, status, created_at, next_retry_at) VALUES (lower(hex(randomblob(16))), '" +
+        branch.toStdString() + "', 'customer', 'c-1', 'POST', '/sales/customers', '{}', " + std::to_string(status) +
+        ", 1765700000, 1765700000)");
   }
   void exec(const std::string& sql) {
     session_test::await(session_test::job(db(), [sql](DbJobContext& c) { c.db.exec(sql); }));
@@ -176,7 +194,8 @@ struct SessionFixture {
       qint64 n = 0;
       for (const TableInfo* table : allTables())
         n += c.db.execAndGet(std::string("SELECT count(*) FROM \"") + table->name + "\"").getInt64();
-      if (!withOwnerMark) n -= c.db.execAndGet("SELECT count(*) FROM sync_meta WHERE entity GLOB 'data_owner:*'").getInt64();
+      if (!withOwnerMark)
+        n -= c.db.execAndGet("SELECT count(*) FROM sync_meta WHERE entity GLOB 'data_owner:*'").getInt64();
       return n;
     }));
   }

@@ -8,6 +8,7 @@
 
 #include "services/sync_engine.h"
 #include "session_fixture.h"
+#include "support/log_capture.h"
 #include "support/test_registry.h"
 
 using session_test::Account;
@@ -71,6 +72,46 @@ class AuthSignInTest : public QObject {
     // Any later change without an error text clears it.
     await(f.auth().updateBranches({}));
     QVERIFY(!f.state().errorMessage);
+  }
+
+  // A sign-in, and a registration's commit, fill the local tables at once: one forced pass,
+  // not awaited by the caller, reaches the server; a refused sign-in starts none.
+  void signInStartsOneForcedPass_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("signsIn");
+    QTest::newRow("sign-in") << "login" << true;
+    QTest::newRow("refused sign-in") << "login" << false;
+    QTest::newRow("registration") << "commitLogin" << true;
+  }
+  void signInStartsOneForcedPass() {
+    QFETCH(QString, how);
+    QFETCH(bool, signsIn);
+    SessionFixture f;
+    LogCapture log(QStringLiteral("ZorvekSync"));
+    f.server.onJson("GET", "/api/v1/sync/pull", 200, QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
+    SyncEngine& engine = f.container->read(syncEngineProvider);
+
+    if (how == "commitLogin") {
+      f.serve(owner);
+      const LoginResponse stored =
+          await(f.container->read(authServiceProvider).login("u-1@example.co.tz", "siri-1234"));
+      f.auth().commitLogin(stored);
+    } else if (signsIn) {
+      f.serve(owner);
+      QVERIFY(await(f.auth().login("u-1@example.co.tz", "siri-1234")));
+      QVERIFY(engine.isFlushing());  // started, and the sign-in did not wait for it
+    } else {
+      f.server.onJson("POST", "/api/v1/auth/login", 401, QJsonObject{{"detail", "Invalid credentials"}});
+      QVERIFY(!await(f.auth().login("asha", "siri-1234")));
+      QVERIFY(!engine.isFlushing());
+      QCOMPARE(log.count("flush start"), 0);
+      QCOMPARE(f.server.countOf("GET", "/api/v1/sync/pull"), 0);
+      return;
+    }
+    QVERIFY(waitUntil([&] { return f.server.countOf("GET", "/api/v1/sync/pull") == 1 && !engine.isFlushing(); }));
+    QVERIFY(f.state().isAuthenticated);
+    QCOMPARE(log.count("flush start force=true"), 1);
+    QCOMPARE(log.count("flush start"), 1);
   }
 
   void restoreReadsTheStoreWithoutNetwork() {
@@ -208,11 +249,16 @@ class AuthBranchSwitchTest : public QObject {
     QTest::addColumn<int>("queuedStatus");  // -1: nothing queued
     QTest::addColumn<bool>("result");
     QTest::addColumn<QString>("error");
-    QTest::newRow("staff") << "cashier" << "b-2" << -1 << false << AuthNotifier::refusedBranchSwitchText();
-    QTest::newRow("already active") << "owner" << "b-1" << 3 << true << QString();
-    QTest::newRow("failed write") << "owner" << "b-2" << 3 << false << AuthNotifier::unresolvedChangesText();
-    QTest::newRow("conflict") << "owner" << "b-2" << 5 << false << AuthNotifier::unresolvedChangesText();
-    QTest::newRow("pending write") << "super_admin" << "b-2" << 0 << false << AuthNotifier::unresolvedChangesText();
+    QTest::newRow("staff") << "cashier"
+                           << "b-2" << -1 << false << AuthNotifier::refusedBranchSwitchText();
+    QTest::newRow("already active") << "owner"
+                                    << "b-1" << 3 << true << QString();
+    QTest::newRow("failed write") << "owner"
+                                  << "b-2" << 3 << false << AuthNotifier::unresolvedChangesText();
+    QTest::newRow("conflict") << "owner"
+                              << "b-2" << 5 << false << AuthNotifier::unresolvedChangesText();
+    QTest::newRow("pending write") << "super_admin"
+                                   << "b-2" << 0 << false << AuthNotifier::unresolvedChangesText();
   }
   void refusedSwitchChangesNothing() {
     QFETCH(QString, role);
@@ -238,7 +284,8 @@ class AuthBranchSwitchTest : public QObject {
   void switchWipesSetsBranchAndAwaitsForcedPull() {
     SessionFixture f;
     f.login(owner);
-    f.queueRow(4);  // completed writes do not hold a switch back
+    f.server.clearRequests();  // the sign-in's own pass
+    f.queueRow(4);             // completed writes do not hold a switch back
     f.exec("INSERT INTO sync_meta (entity, last_pulled_at) VALUES ('global', 1765700000)");
     f.server.onJson("POST", "/api/v1/auth/switch-branch", 200,
                     QJsonObject{{"access_token", "access-b2"},
@@ -288,31 +335,82 @@ class AuthBranchSwitchTest : public QObject {
 };
 ZORVEK_TEST(AuthBranchSwitchTest);
 
-// The local tables belong to the account that wrote them.
+// The local tables belong to the business that wrote them.
 class LocalDataOwnershipTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A shared till: the owner's session ends with a write in the queue and the next person signs
+  // in. Within the business the write reaches the server once, under the new session; another
+  // business with nothing left unsent finds the tables wiped.
   void signInAfterForcedSignOut_data() {
     QTest::addColumn<QString>("tenant");
     QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("queuedStatus");
     QTest::addColumn<bool>("keepsData");
-    QTest::newRow("same account") << "t-1" << "u-1" << true;
-    QTest::newRow("other tenant") << "t-2" << "u-9" << false;
-    QTest::newRow("other user of the tenant") << "t-1" << "u-2" << false;
+    QTest::newRow("same account") << "t-1"
+                                  << "u-1" << 0 << true;
+    QTest::newRow("staff of the same business") << "t-1"
+                                                << "u-2" << 0 << true;
+    QTest::newRow("other business, everything sent") << "t-2"
+                                                     << "u-9" << 4 << false;
   }
   void signInAfterForcedSignOut() {
     QFETCH(QString, tenant);
     QFETCH(QString, user);
+    QFETCH(int, queuedStatus);
     QFETCH(bool, keepsData);
     SessionFixture f;
-    f.login(owner);
-    f.queueRow(0);
-    f.queueRow(3);
+    f.server.onJson("GET", "/api/v1/sync/pull", 200, QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
+    f.server.onJson("POST", "/api/v1/sales/customers", 201, QJsonObject{});
+    QVERIFY(f.login(owner));
+    f.queueRow(queuedStatus);
     f.store->clear();  // what the HTTP client does when the session expires
 
-    QVERIFY(f.login(Account{tenant, user}));
-    QCOMPARE(f.queueRows(), keepsData ? 2 : 0);
+    QVERIFY(f.login(Account{tenant, user, "cashier", "access-next", "refresh-next"}));
+    QCOMPARE(f.queueRows(), keepsData ? 1 : 0);
+    const auto sent = f.server.requestsTo("POST", "/api/v1/sales/customers");
+    QCOMPARE(sent.size(), size_t(keepsData ? 1 : 0));
+    if (!keepsData) return;
+    QCOMPARE(sent[0].header("Authorization"), QString("Bearer access-next"));
+    QCOMPARE(f.scalar("SELECT status FROM sync_queue"), 4);
+  }
+
+  // Another business signs in while the device holds writes of the previous one that were never
+  // sent (pending or failed alike): the sign-in asks first. Cancel keeps every row and leaves no
+  // session in the store; "Delete and sign in" wipes and signs in.
+  void otherBusinessAsksBeforeDeletingUnsentWrites_data() {
+    QTest::addColumn<bool>("deleteAndSignIn");
+    QTest::newRow("cancel") << false;
+    QTest::newRow("delete and sign in") << true;
+  }
+  void otherBusinessAsksBeforeDeletingUnsentWrites() {
+    QFETCH(bool, deleteAndSignIn);
+    SessionFixture f;
+    QVERIFY(f.login(owner));
+    f.queueRow(0);
+    f.queueRow(3);
+    f.queueRow(4);
+    f.store->clear();
+    const qint64 rowsBefore = f.totalRows();
+    const Account other{"t-2", "u-9", "owner", "access-B", "refresh-B"};
+
+    f.serve(other);
+    const AuthNotifier::SignInResult asked = await(f.auth().signIn("u-9@example.co.tz", "siri-1234"));
+    QVERIFY(asked.outcome == AuthNotifier::SignInResult::Outcome::needsConfirmation);
+    QCOMPARE(asked.unsentChanges, 2);
+    QVERIFY(!f.state().isAuthenticated && !f.state().isLoading && !f.state().errorMessage);
+    QVERIFY(f.store->values().isEmpty());
+    QCOMPARE(f.totalRows(), rowsBefore);
+    QVERIFY(f.server.requestsTo("POST", "/api/v1/sales/customers").empty());
+    if (!deleteAndSignIn) return;
+
+    QVERIFY(f.loginDeletingUnsentChanges(other));
+    QVERIFY(f.state().isAuthenticated);
+    QCOMPARE(f.state().tenant->id, QString("t-2"));
+    QCOMPARE(f.store->values().value("access_token"), QString("access-B"));
+    QCOMPARE(f.queueRows(), 0);
+    QCOMPARE(f.totalRows(false), 0);
     QVERIFY(f.server.requestsTo("POST", "/api/v1/sales/customers").empty());
   }
 };

@@ -61,7 +61,7 @@ class SyncAcrossAccountsTest : public QObject {
       passRan = true;
       return engine.flush(true);
     };
-    QVERIFY(f.login(next));
+    QVERIFY(f.loginDeletingUnsentChanges(next));
     QVERIFY(passRan);
     QVERIFY(queuedWritesSent(f).empty());
     QCOMPARE(f.queueRows(), 0);
@@ -90,7 +90,7 @@ class SyncAcrossAccountsTest : public QObject {
     QVERIFY(waitUntil([&] { return queuedWritesSent(f).size() == 1; }));
 
     f.store->clear();
-    QVERIFY(f.login(next));
+    QVERIFY(f.loginDeletingUnsentChanges(next));
     QCOMPARE(f.queueRows(), 0);
     f.server.releaseHangs();
     await(std::move(pass));

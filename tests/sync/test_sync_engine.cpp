@@ -63,6 +63,42 @@ class SyncEngineTest : public QObject {
     QCOMPARE(f->sent("GET", "/sync/pull").size(), size_t(1));
   }
 
+  // A queued body goes out as the repository wrote it: its keys in their stored order (not
+  // sorted), values untouched, only the local id taken out wherever it stood.
+  void queuedBodyKeepsItsStoredKeyOrder_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("create, local id in the middle")
+        << "POST"
+        << "/sales/orders"
+        << R"({"total_amount":3000,"customer_id":null,"_local_id":"dev-1","items":[{"product_id":"p-1","quantity":2}],"branch_id":"b1"})"
+        << QByteArray(
+               R"({"total_amount":3000,"customer_id":null,"items":[{"product_id":"p-1","quantity":2}],"branch_id":"b1"})");
+    QTest::newRow("update without a local id")
+        << "PUT"
+        << "/sales/customers/c-1"
+        << R"({"name":"Asha","phone":"0712","email":"a@duka.co.tz"})"
+        << QByteArray(R"({"name":"Asha","phone":"0712","email":"a@duka.co.tz"})");
+  }
+  void queuedBodyKeepsItsStoredKeyOrder() {
+    QFETCH(QString, method);
+    QFETCH(QString, endpoint);
+    QFETCH(QString, stored);
+    QFETCH(QByteArray, sent);
+    const qint64 id = f->queue("customer", method, endpoint, QJsonObject{}, "c-1");
+    f->exec("UPDATE sync_queue SET payload_json = '" + stored.toStdString() + "' WHERE id = " + std::to_string(id));
+    f->server.onJson(method, "/api/v1" + endpoint, 200, QJsonObject{});
+
+    f->flush();
+
+    const auto requests = f->sent(method, endpoint);
+    QCOMPARE(requests.size(), size_t(1));
+    QCOMPARE(requests[0].body, sent);
+    QCOMPARE(f->row(id).status, qint64(SyncQueueStatus::completed));
+  }
+
   // Successes that replace no local id.
   void successWithoutReKeying_data() {
     QTest::addColumn<QString>("entityType");
@@ -70,10 +106,18 @@ class SyncEngineTest : public QObject {
     QTest::addColumn<QString>("endpoint");
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("serverId");
-    QTest::newRow("PUT with an id") << "sale_order" << "PUT" << "/sales/orders/dev-1" << QByteArray(R"({"id":"srv-9"})") << "";
-    QTest::newRow("stock movement") << "stock_movement" << "POST" << "/inventory/movements" << QByteArray(R"({"id":"mv-1"})") << "mv-1";
-    QTest::newRow("empty answer") << "sale_order" << "POST" << "/sales/orders" << QByteArray() << "";
-    QTest::newRow("null id") << "sale_order" << "POST" << "/sales/orders" << QByteArray(R"({"id":null})") << "";
+    QTest::newRow("PUT with an id") << "sale_order"
+                                    << "PUT"
+                                    << "/sales/orders/dev-1" << QByteArray(R"({"id":"srv-9"})") << "";
+    QTest::newRow("stock movement") << "stock_movement"
+                                    << "POST"
+                                    << "/inventory/movements" << QByteArray(R"({"id":"mv-1"})") << "mv-1";
+    QTest::newRow("empty answer") << "sale_order"
+                                  << "POST"
+                                  << "/sales/orders" << QByteArray() << "";
+    QTest::newRow("null id") << "sale_order"
+                             << "POST"
+                             << "/sales/orders" << QByteArray(R"({"id":null})") << "";
   }
   void successWithoutReKeying() {
     QFETCH(QString, entityType);
@@ -83,7 +127,8 @@ class SyncEngineTest : public QObject {
     QFETCH(QString, serverId);
     insertLocalOrder(*f, "dev-1");
     const qint64 id = f->queue(entityType, method, endpoint, obj(R"({"quantity":2})"), "dev-1");
-    f->server.onResponse(method, "/api/v1" + endpoint, FakeResponse{200, answer, "application/json", {}, {}, false, false});
+    f->server.onResponse(method, "/api/v1" + endpoint,
+                         FakeResponse{200, answer, "application/json", {}, {}, false, false});
 
     f->flush();
 
@@ -138,7 +183,8 @@ class SyncEngineTest : public QObject {
   void rejectedFirstRowDoesNotStopTheOthers() {
     std::vector<qint64> ids;
     for (int i = 0; i < 10; ++i)
-      ids.push_back(f->queue("customer", "PUT", QString("/sales/customers/c%1").arg(i), obj(R"({"name":"X"})"), QString("c%1").arg(i)));
+      ids.push_back(f->queue("customer", "PUT", QString("/sales/customers/c%1").arg(i), obj(R"({"name":"X"})"),
+                             QString("c%1").arg(i)));
     f->server.onJson("PUT", "^/api/v1/sales/customers/.*", 200, QJsonObject{});
     f->server.onJson("PUT", "/api/v1/sales/customers/c0", 400, QJsonObject{});
 
@@ -240,7 +286,8 @@ class SyncEngineTest : public QObject {
 
     QVERIFY(!engine.isFlushing());
     QCOMPARE(f->server.countOf("GET", "/api/v1/sync/pull"), 2);
-    QCOMPARE(f->row(waiting).status, qint64(oneForced ? int(SyncQueueStatus::completed) : int(SyncQueueStatus::waitingRetry)));
+    QCOMPARE(f->row(waiting).status,
+             qint64(oneForced ? int(SyncQueueStatus::completed) : int(SyncQueueStatus::waitingRetry)));
   }
 
   // A row that names a branch goes only while that branch is the active one, also when no

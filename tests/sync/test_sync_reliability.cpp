@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <set>
 
 #include "database/daos/services_dao.h"
 #include "sync_fixture.h"
@@ -57,9 +58,13 @@ class SyncReliabilityTest : public QObject {
     f->server.on("GET", "/api/v1/sync/pull", [stored](const RecordedRequest&) {
       QJsonArray orders;
       if (*stored > 0)
-        orders.append(QJsonObject{{"id", "srv-1"}, {"tenant_id", "t1"}, {"status", "completed"},
-                                  {"total_amount", 1000}, {"items", QJsonArray{QJsonObject{{"id", "srv-1-l1"}, {"quantity", 1},
-                                                                                           {"unit_price", 1000}, {"line_total", 1000}}}}});
+        orders.append(QJsonObject{
+            {"id", "srv-1"},
+            {"tenant_id", "t1"},
+            {"status", "completed"},
+            {"total_amount", 1000},
+            {"items", QJsonArray{QJsonObject{
+                          {"id", "srv-1-l1"}, {"quantity", 1}, {"unit_price", 1000}, {"line_total", 1000}}}}});
       return FakeResponse::json(QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}, {"sale_orders", orders}});
     });
     insertOrder(*f, "dev-1");
@@ -87,6 +92,63 @@ class SyncReliabilityTest : public QObject {
     QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_sale_order_items"), 1);
   }
 
+  // The server stores a sale, then the connection drops before its answer. That pass holds the
+  // row and does not pull (the server's copy would stand beside the device's row and count
+  // twice); the 5 s retry resends it under the same key, re-keys the row, and only then pulls.
+  void lostCreateAnswerIsResentBeforeAnyPull() {
+    struct Orders {
+      std::mutex mutex;
+      std::set<QString> keys;  // one stored order per idempotency key
+      std::atomic<bool> dropAnswers{true};
+    };
+    auto server = std::make_shared<Orders>();
+    f->server.on("POST", "/api/v1/sales/orders", [server](const RecordedRequest& request) {
+      std::lock_guard lock(server->mutex);
+      server->keys.insert(request.header("X-Idempotency-Key"));
+      FakeResponse answer = FakeResponse::json(201, QJsonObject{{"id", "srv-1"}});
+      answer.dropConnection = server->dropAnswers;
+      return answer;
+    });
+    f->server.on("GET", "/api/v1/sync/pull", [server](const RecordedRequest&) {
+      std::lock_guard lock(server->mutex);
+      QJsonArray orders;
+      if (!server->keys.empty())
+        orders.append(QJsonObject{
+            {"id", "srv-1"},
+            {"tenant_id", "t1"},
+            {"status", "completed"},
+            {"total_amount", 1000},
+            {"items", QJsonArray{QJsonObject{
+                          {"id", "srv-1-l1"}, {"quantity", 1}, {"unit_price", 1000}, {"line_total", 1000}}}}});
+      return FakeResponse::json(QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}, {"sale_orders", orders}});
+    });
+    insertOrder(*f, "dev-1");
+    const qint64 id = f->queue("sale_order", "POST", "/sales/orders", obj(R"({"total_amount":1000})"), "dev-1");
+    auto storedOrders = [server] {
+      std::lock_guard lock(server->mutex);
+      return server->keys.size();
+    };
+
+    f->flush();
+    QCOMPARE(storedOrders(), size_t(1));
+    QCOMPARE(f->sent("GET", "/sync/pull").size(), size_t(0));
+    QCOMPARE(f->row(id).status, qint64(SyncQueueStatus::pending));
+    QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_sale_orders"), 1);
+    QVERIFY(f->engine().hasRetryTimer());
+
+    server->dropAnswers = false;
+    QVERIFY(waitUntil([&] {
+      return !f->engine().hasRetryTimer() && !f->engine().isFlushing() && f->sent("GET", "/sync/pull").size() == 1;
+    }));
+    QCOMPARE(f->row(id).status, qint64(SyncQueueStatus::completed));
+    QCOMPARE(storedOrders(), size_t(1));
+    for (const RecordedRequest& request : f->sent("POST", "/sales/orders"))
+      QCOMPARE(request.header("X-Idempotency-Key"), f->row(id).operationId);
+    QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_sale_orders"), 1);
+    QCOMPARE(f->text("SELECT id FROM local_sale_orders"), QString("srv-1"));
+    QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_sale_order_items"), 1);
+  }
+
   // An edit made offline to a record made offline is still queued when the create is accepted:
   // the re-key keeps the record marked, so the pull (of customers; services are refreshed by
   // their own list) does not overwrite the edit.
@@ -97,8 +159,18 @@ class SyncReliabilityTest : public QObject {
     QTest::addColumn<QString>("pullKey");  // a kind the pull does not know is ignored
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("marker");
-    QTest::newRow("customer") << "customer" << "/sales/customers" << "PUT" << "customers" << "local_customers" << "is_dirty";
-    QTest::newRow("service") << "service" << "/services" << "PATCH" << "services" << "local_services" << "sync_status";
+    QTest::newRow("customer") << "customer"
+                              << "/sales/customers"
+                              << "PUT"
+                              << "customers"
+                              << "local_customers"
+                              << "is_dirty";
+    QTest::newRow("service") << "service"
+                             << "/services"
+                             << "PATCH"
+                             << "services"
+                             << "local_services"
+                             << "sync_status";
   }
   void offlineEditSurvivesThePullWhileQueued() {
     QFETCH(QString, kind);
@@ -110,8 +182,10 @@ class SyncReliabilityTest : public QObject {
     if (kind == "customer") {
       insertCustomer(*f, "dev-c", "Edited offline");
     } else {
-      const LocalServicesCompanion service{.id = QStringLiteral("dev-c"), .tenantId = QStringLiteral("t1"),
-                                           .name = QStringLiteral("Edited offline"), .syncStatus = qint64(1)};
+      const LocalServicesCompanion service{.id = QStringLiteral("dev-c"),
+                                           .tenantId = QStringLiteral("t1"),
+                                           .name = QStringLiteral("Edited offline"),
+                                           .syncStatus = qint64(1)};
       await(f->container->read(servicesDaoProvider).insertService(service));
     }
     f->queue(kind, "POST", createPath, obj(R"({"name":"First name"})"), "dev-c");
@@ -144,8 +218,9 @@ class SyncReliabilityTest : public QObject {
     const qint64 id = f->queue("sale_order", "POST", "/sales/orders", obj(R"({"total_amount":1000})"), "dev-1");
     f->server.setIdempotencyDedup(true);
     f->server.onJson("POST", "/api/v1/sales/orders", 201, QJsonObject{{"id", "srv-1"}});
-    f->exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE OF status ON sync_queue WHEN NEW.status = 4 "
-            "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    f->exec(
+        "CREATE TEMP TRIGGER refuse BEFORE UPDATE OF status ON sync_queue WHEN NEW.status = 4 "
+        "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
 
     f->flush();
     QVERIFY(f->row(id).status != qint64(SyncQueueStatus::completed));
@@ -187,7 +262,8 @@ class SyncReliabilityTest : public QObject {
     f->queue("customer", "POST", "/sales/customers", obj(R"({"name":"Neema"})"), "dev-c");
     insertOrder(*f, "dev-o", QStringLiteral("dev-c"));
     f->queue("sale_order", "POST", "/sales/orders",
-             obj(R"({"customer_id":"dev-c","sale_type":"credit","items":[{"product_id":"p1","quantity":1}]})"), "dev-o");
+             obj(R"({"customer_id":"dev-c","sale_type":"credit","items":[{"product_id":"p1","quantity":1}]})"),
+             "dev-o");
     f->queue("customer", "PUT", "/sales/customers/dev-c", obj(R"({"name":"Neema J."})"), "dev-c");
 
     f->flush();
@@ -198,7 +274,8 @@ class SyncReliabilityTest : public QObject {
       if (r.method != "GET") writes << r.method + " " + r.path;
     QCOMPARE(writes, QStringList({"POST /api/v1/sales/customers", "POST /api/v1/sales/orders",
                                   "PUT /api/v1/sales/customers/cust-srv"}));
-    QCOMPARE(f->sent("POST", "/sales/orders").at(0).json().toObject().value("customer_id").toString(), QString("cust-srv"));
+    QCOMPARE(f->sent("POST", "/sales/orders").at(0).json().toObject().value("customer_id").toString(),
+             QString("cust-srv"));
     QCOMPARE(f->scalar("SELECT COUNT(*) FROM sync_queue WHERE status = 4"), 3);
     QCOMPARE(f->text("SELECT customer_id FROM local_sale_orders WHERE id = 'ord-srv'"), QString("cust-srv"));
     QCOMPARE(f->scalar("SELECT is_dirty FROM local_customers WHERE id = 'cust-srv'"), 0);
@@ -216,20 +293,25 @@ class SyncReliabilityTest : public QObject {
     QFETCH(bool, cleared);
     insertCustomer(*f, "c1", "Local edit");
     f->queue("customer", "PUT", "/sales/customers/c1", obj(R"({"name":"Local edit"})"), "c1");
-    const LocalServicesCompanion service{.id = QStringLiteral("s1"), .tenantId = QStringLiteral("t1"),
-                                         .name = QStringLiteral("Cut"), .syncStatus = qint64(1)};
+    const LocalServicesCompanion service{.id = QStringLiteral("s1"),
+                                         .tenantId = QStringLiteral("t1"),
+                                         .name = QStringLiteral("Cut"),
+                                         .syncStatus = qint64(1)};
     await(f->container->read(servicesDaoProvider).insertService(service));
     f->queue("service", "PATCH", "/services/s1/archive", QJsonObject{}, "s1");
     f->server.onJson("PUT", "/api/v1/sales/customers/c1", answer, QJsonObject{});
     f->server.onJson("PATCH", "/api/v1/services/s1/archive", answer, QJsonObject{});
-    f->server.onJson("GET", "/api/v1/sync/pull", 200,
-                     QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"},
-                                 {"customers", QJsonArray{QJsonObject{{"id", "c1"}, {"tenant_id", "t1"}, {"name", "Server copy"}}}}});
+    f->server.onJson(
+        "GET", "/api/v1/sync/pull", 200,
+        QJsonObject{
+            {"pulled_at", "2026-12-14T09:00:00Z"},
+            {"customers", QJsonArray{QJsonObject{{"id", "c1"}, {"tenant_id", "t1"}, {"name", "Server copy"}}}}});
 
     f->flush();
 
     QCOMPARE(f->scalar("SELECT is_dirty FROM local_customers WHERE id = 'c1'"), cleared ? 0 : 1);
-    QCOMPARE(f->text("SELECT name FROM local_customers WHERE id = 'c1'"), cleared ? QString("Server copy") : QString("Local edit"));
+    QCOMPARE(f->text("SELECT name FROM local_customers WHERE id = 'c1'"),
+             cleared ? QString("Server copy") : QString("Local edit"));
     QCOMPARE(f->scalar("SELECT sync_status FROM local_services WHERE id = 's1'"), cleared ? 0 : 1);
   }
 

@@ -91,6 +91,9 @@ class SyncDao : public QObject {
  signals:
   // One event per stored queued write, without payload.
   void onEnqueued();
+  // One event after a sync pass that may have changed local rows (a pull applied, or a record
+  // moved to its server id), raised by the sync engine.
+  void onLocalRowsSynced();
 
  private:
   QCoro::Task<int> setStatus(qint64 id, SyncQueueCompanion change);
