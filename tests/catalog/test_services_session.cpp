@@ -61,7 +61,9 @@ class ServicesSessionTest : public QObject {
     ServicesNotifier& services = w.container->read(servicesProvider);
     QTRY_VERIFY(!services.state().isLoading);
 
-    // Offline: every request loses its connection before the server acts on it.
+    // Offline: every request loses its connection before the server acts on it. The retry a
+    // failed pass arms stays armed (it would fire at once on the world's still clock).
+    w.clock->timeScale = 100.0;
     for (const char* method : {"GET", "POST", "PUT", "PATCH"}) {
       w.server.on(method, "^/api/v1/.*$", [](const RecordedRequest&) {
         FakeResponse lost;

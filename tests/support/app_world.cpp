@@ -38,8 +38,8 @@ AppWorld::~AppWorld() {
 
 void AppWorld::wire(ProviderContainer& container, FakeServer& server, std::shared_ptr<SecureStore> store,
                     std::chrono::milliseconds timeout) {
-  container.overrideWithValue(apiClientOptionsProvider,
-                              std::make_shared<ApiClient::Options>(ApiClient::Options{server.baseUrl(), timeout, timeout}));
+  container.overrideWithValue(apiClientOptionsProvider, std::make_shared<ApiClient::Options>(
+                                                            ApiClient::Options{server.baseUrl(), timeout, timeout}));
   container.overrideWithValue(secureStoreProvider, std::move(store));
 }
 
@@ -48,11 +48,17 @@ void AppWorld::open() {
   container = std::make_unique<ProviderContainer>();
   wire(*container, server, store, timeout);
   const QString file = path;
-  container->overrideProvider(appDatabaseProvider, [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
+  container->overrideProvider(appDatabaseProvider,
+                              [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
 }
 
 void AppWorld::syncOnce() {
-  awaitTask(container->read(syncEngineProvider).flush(true));
+  SyncEngine& engine = container->read(syncEngineProvider);
+  awaitTask(engine.flush(true));
+  // A flush asked for while a series runs (a sign-in's own pass) joins it and answers at once:
+  // wait for the series, which now includes the forced pass, to end.
+  if (!waitUntil([&engine] { return !engine.isFlushing(); }))
+    throw std::runtime_error("the sync engine is still flushing");
 }
 
 void AppWorld::signInAsDemoOwner() {
@@ -92,8 +98,9 @@ QString AppWorld::differenceFromDemo(const QString& table, const QString& collec
 
 QString AppWorld::differenceFromDemo() {
   QStringList differences;
-  for (const auto& [table, collection] : {std::pair{"local_products", "products"}, std::pair{"local_customers", "customers"},
-                                          std::pair{"local_sale_orders", "orders"}}) {
+  for (const auto& [table, collection] :
+       {std::pair{"local_products", "products"}, std::pair{"local_customers", "customers"},
+        std::pair{"local_sale_orders", "orders"}}) {
     const QString difference = differenceFromDemo(QString::fromUtf8(table), QString::fromUtf8(collection));
     if (!difference.isEmpty()) differences << difference;
   }

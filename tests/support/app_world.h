@@ -45,7 +45,7 @@ struct AppWorld {
   static void wire(ProviderContainer& container, FakeServer& server, std::shared_ptr<SecureStore> store,
                    std::chrono::milliseconds timeout = std::chrono::seconds(5));
   AppDatabase& db() { return container->read(appDatabaseProvider); }
-  // One forced pass of the sync engine, awaited.
+  // One forced pass of the sync engine, awaited to the end of the series it joins.
   void syncOnce();
 
   // Signs the demo owner in on the demo server and stores the session as the app keeps it.
