@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/locale_provider.h"
 #include "theme/theme_controller.h"
+#include "widgets/model_checked_button.h"
 #include "widgets/motion/motion.h"
 #include "platform/detach.h"
 
@@ -23,14 +24,12 @@ QColor whiteAt(double opacity) {
 }  // namespace
 
 // One segment: a fully rounded button whose primary fill fades in and out with the selection.
-class LanguagePill : public QAbstractButton {
+class LanguagePill : public ModelCheckedButton {
  public:
   LanguagePill(const QString& label, bool onDarkBackground, QWidget* parent)
-      : QAbstractButton(parent), onDarkBackground_(onDarkBackground), fade_(new QVariantAnimation(this)) {
+      : ModelCheckedButton(parent), onDarkBackground_(onDarkBackground), fade_(new QVariantAnimation(this)) {
     setText(label);
     setAccessibleName(label);
-    setCheckable(true);
-    setAutoExclusive(false);  // the locale, not the click, decides the selection
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     QFont f = font();
@@ -45,7 +44,7 @@ class LanguagePill : public QAbstractButton {
   }
 
   void setSelected(bool selected, bool animate) {
-    setChecked(selected);
+    showChecked(selected);
     const double target = selected ? 1.0 : 0.0;
     fade_->stop();
     const int duration = animate ? Motion::ms(kSelectionFade) : 0;
@@ -67,8 +66,6 @@ class LanguagePill : public QAbstractButton {
   QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
-  void nextCheckState() override {}  // a click asks for the language; the toggle shows the outcome
-
   void paintEvent(QPaintEvent*) override {
     const AppColorScheme& c = colors(this);
     QPainter p(this);
@@ -115,9 +112,9 @@ LanguageToggle::LanguageToggle(ProviderContainer& container, bool onDarkBackgrou
 
   LocaleNotifier& locale = container_.read(localeProvider);
   // The task stores the choice after applying it and handles its own failures.
-  connect(english_, &QAbstractButton::clicked, this,
+  connect(english_, &ModelCheckedButton::requested, this,
           [&locale] { detach(locale.setLocale(LocaleNotifier::english()), QStringLiteral("language")); });
-  connect(swahili_, &QAbstractButton::clicked, this,
+  connect(swahili_, &ModelCheckedButton::requested, this,
           [&locale] { detach(locale.setLocale(LocaleNotifier::swahili()), QStringLiteral("language")); });
   watchNotifier(locale, this, [this] { showSelection(true); });
   showSelection(false);

@@ -1,4 +1,6 @@
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QMenu>
 #include <QStackedWidget>
@@ -37,11 +39,13 @@ struct LayoutFixture {
 
   explicit LayoutFixture(AuthState state, int width = 1300, const QString& style = "sidebar") {
     QSettings().setValue("navigation_style", style);
-    base.container->overrideProvider(connectivityMonitorProvider,
-                                     [m = monitor](ProviderContainer&) -> std::shared_ptr<ConnectivityMonitor> { return m; });
+    base.container->overrideProvider(
+        connectivityMonitorProvider,
+        [m = monitor](ProviderContainer&) -> std::shared_ptr<ConnectivityMonitor> { return m; });
     // One how-to video for every tab, so the how-to button shows.
-    base.server.onJson("GET", "/api/v1/tutorial-videos", 200,
-                       QJsonArray{QJsonObject{{"title", "Getting started"}, {"video_url", "https://videos.zorvek.test/1"}}});
+    base.server.onJson(
+        "GET", "/api/v1/tutorial-videos", 200,
+        QJsonArray{QJsonObject{{"title", "Getting started"}, {"video_url", "https://videos.zorvek.test/1"}}});
     session = &installScriptedSession(*base.container);
     session->publish(std::move(state));
     window = std::make_unique<QWidget>();
@@ -51,13 +55,15 @@ struct LayoutFixture {
     column->addWidget(layout);
     window->resize(width, 800);
     window->show();
-    QTRY_COMPARE(toString(base.container->read(navigationStyleProvider).state()), toString(*navigationStyleFromName(style)));
+    QTRY_COMPARE(toString(base.container->read(navigationStyleProvider).state()),
+                 toString(*navigationStyleFromName(style)));
     QCoreApplication::processEvents();
   }
   ~LayoutFixture() {
     // The home tab's first loads end before the server and database go.
     waitUntil([this] {
-      return !container().read(dashboardProvider).state().isLoading && !container().read(notificationProvider).state().isLoading &&
+      return !container().read(dashboardProvider).state().isLoading &&
+             !container().read(notificationProvider).state().isLoading &&
              !container().read(setupChecklistProvider).state().isLoading;
     });
     window.reset();
@@ -215,20 +221,80 @@ class MainLayoutTest : public QObject {
     QCOMPARE(f.find<QWidget>("dockItem3")->focusPolicy(), Qt::NoFocus);
   }
 
+  // What a screen reader does with a checkable item: its toggle action switches the tab, and
+  // toggling the selected item leaves it selected.
+  void assistiveActionsSelectTabs_data() {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("sidebar toggle") << "sidebar"
+                                    << "sidebarItem3" << QAccessibleActionInterface::toggleAction();
+    QTest::newRow("dock toggle") << "floatingDock"
+                                 << "dockItem3" << QAccessibleActionInterface::toggleAction();
+  }
+  void assistiveActionsSelectTabs() {
+    QFETCH(QString, style);
+    QFETCH(QString, item);
+    QFETCH(QString, action);
+    LayoutFixture f(scripted_session::owner(), 1300, style);
+    const auto doAction = [&](const QString& name) {
+      QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(f.find<QWidget>(name));
+      QVERIFY(a11y && a11y->actionInterface());
+      QVERIFY(a11y->actionInterface()->actionNames().contains(action));
+      a11y->actionInterface()->doAction(action);
+    };
+    doAction(item);
+    QTRY_COMPARE(f.selected(), 3);
+    QCOMPARE(f.shownTab(), QString("expensesTab"));
+    QVERIFY(f.find<QAbstractButton>(item)->isChecked());
+    QVERIFY(!f.find<QAbstractButton>(item.chopped(1) + "0")->isChecked());
+
+    doAction(item);  // the selected one again
+    QCoreApplication::processEvents();
+    QCOMPARE(f.selected(), 3);
+    QVERIFY(f.find<QAbstractButton>(item)->isChecked());
+  }
+
+  // Branch entries carry their whole name for assistive tools (an "&" read as written); only
+  // the drawn text is cut, and the menu stays narrow.
+  void branchMenuEntriesAreNamedInFull() {
+    AuthState state = scripted_session::owner();
+    const QString longName = "Duka la Vifaa & Mahitaji ya Nyumbani la Mama Asha na Wanawe, Kariakoo Kuu";
+    state.branches[1].name = longName;
+    LayoutFixture f(state);
+    QMenu* menu = f.sidebar()->branchMenu();
+    QVERIFY(menu);
+    menu->popup(f.layout->mapToGlobal(QPoint(0, 0)));
+    QTRY_VERIFY(menu->isVisible());
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(menu);
+    QVERIFY(a11y);
+    QStringList names;
+    for (int i = 0; i < a11y->childCount(); ++i) names << a11y->child(i)->text(QAccessible::Name);
+    QCOMPARE(names, QStringList({"Kariakoo · KAR", longName + " · MWE"}));
+    QVERIFY(menu->width() <= 400);
+    menu->hide();
+  }
+
   void workspaceBlock_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("business");
     QTest::addColumn<QString>("chip");
     QTest::addColumn<QStringList>("menu");  // entries, "*" marks the disabled active one
-    QTest::newRow("owner, two branches") << "owner" << "Duka la Mama Asha" << "Kariakoo · KAR"
-                                         << QStringList{"*Kariakoo · KAR", "Mwenge · MWE"};
-    QTest::newRow("owner, one active branch") << "owner-one-active" << "Duka la Mama Asha" << "Kariakoo · KAR"
-                                              << QStringList{};
-    QTest::newRow("owner without active branch") << "owner-no-branch" << "Duka la Mama Asha" << "No active branch"
-                                                 << QStringList{"Kariakoo · KAR", "Mwenge · MWE"};
-    QTest::newRow("staff: never switches") << "staff" << "Duka la Mama Asha" << "Kariakoo · KAR" << QStringList{};
-    QTest::newRow("no tenant") << "no-tenant" << "Zorvek Business" << "Kariakoo · KAR"
-                               << QStringList{"*Kariakoo · KAR", "Mwenge · MWE"};
+    QTest::newRow("owner, two branches") << "owner"
+                                         << "Duka la Mama Asha"
+                                         << "Kariakoo · KAR" << QStringList{"*Kariakoo · KAR", "Mwenge · MWE"};
+    QTest::newRow("owner, one active branch") << "owner-one-active"
+                                              << "Duka la Mama Asha"
+                                              << "Kariakoo · KAR" << QStringList{};
+    QTest::newRow("owner without active branch") << "owner-no-branch"
+                                                 << "Duka la Mama Asha"
+                                                 << "No active branch" << QStringList{"Kariakoo · KAR", "Mwenge · MWE"};
+    QTest::newRow("staff: never switches") << "staff"
+                                           << "Duka la Mama Asha"
+                                           << "Kariakoo · KAR" << QStringList{};
+    QTest::newRow("no tenant") << "no-tenant"
+                               << "Zorvek Business"
+                               << "Kariakoo · KAR" << QStringList{"*Kariakoo · KAR", "Mwenge · MWE"};
   }
   void workspaceBlock() {
     QFETCH(QString, kind);
@@ -251,7 +317,8 @@ class MainLayoutTest : public QObject {
     }
     QCOMPARE(entries, menu);
     QCOMPARE(f.find<ElidedLabel>("sidebarUserLabel")->fullText(), state.user->id);
-    QCOMPARE(f.find<ElidedLabel>("sidebarRoleLabel")->fullText(), kind == "staff" ? QString("Staff") : QString("Owner"));
+    QCOMPARE(f.find<ElidedLabel>("sidebarRoleLabel")->fullText(),
+             kind == "staff" ? QString("Staff") : QString("Owner"));
   }
 
   void longBusinessNameIsCutWithTooltip() {
@@ -277,7 +344,8 @@ class MainLayoutTest : public QObject {
     QVERIFY(!f.session->state().errorMessage);
     QCOMPARE(f.session->state().activeBranch->id, QString("b-1"));
     // The switch reached no session endpoint (the home tab's own loads are its business).
-    for (const auto& request : f.base.server.requests()) QVERIFY2(!request.path.startsWith("/api/v1/auth/"), qPrintable(request.path));
+    for (const auto& request : f.base.server.requests())
+      QVERIFY2(!request.path.startsWith("/api/v1/auth/"), qPrintable(request.path));
   }
 
   // "/home" through the real route table shows the layout; coming back to it later in the run

@@ -1,4 +1,6 @@
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCoro/QCoroTask>
 #include <QSettings>
 #include <QSignalSpy>
@@ -76,6 +78,31 @@ class LanguageToggleTest : public QObject {
     QCoro::waitFor(locale.setLocale(LocaleNotifier::english()));
     QVERIFY(en->isChecked());
     QVERIFY(!sw->isChecked());
+  }
+
+  // A screen reader's toggle asks for the language like a tap; toggling the one in force
+  // leaves it marked.
+  void assistiveToggleSetsTheLanguage() {
+    ScopedInstantMotion instant;
+    auto container = englishDevice();
+    auto& locale = container->read(localeProvider);
+    LanguageToggle toggle(*container, false);
+    toggle.show();
+    const auto toggleAction = [&](const char* name) {
+      QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(toggle.findChild<QWidget*>(name));
+      QVERIFY(a11y && a11y->actionInterface());
+      a11y->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    auto* en = toggle.findChild<QAbstractButton*>("languageToggleEn");
+    auto* sw = toggle.findChild<QAbstractButton*>("languageToggleSw");
+    toggleAction("languageToggleEn");
+    QVERIFY(en->isChecked());
+    QVERIFY(!hasStoredLanguage());
+
+    toggleAction("languageToggleSw");
+    QTRY_COMPARE(languageCodeOf(locale.state()), "sw");
+    QVERIFY(sw->isChecked());
+    QVERIFY(!en->isChecked());
   }
 
   void capsuleColoursFollowTheBackground_data() {

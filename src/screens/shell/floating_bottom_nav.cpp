@@ -12,6 +12,7 @@
 #include "theme/app_typography.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
+#include "widgets/model_checked_button.h"
 #include "widgets/motion/hover_lift.h"
 #include "widgets/motion/motion.h"
 
@@ -24,15 +25,14 @@ bool showsFocus(const QWidget* w) { return w->hasFocus() && w->window()->testAtt
 
 // One destination of the dock: icon above label, lifted and enlarged a little while hovered,
 // enlarged a little while selected.
-class FloatingNavItem : public QAbstractButton {
+class FloatingNavItem : public ModelCheckedButton {
  public:
   FloatingNavItem(FloatingNavDestination destination, bool selected, QWidget* parent)
-      : QAbstractButton(parent),
+      : ModelCheckedButton(parent),
         destination_(std::move(destination)),
         lift_(new HoverLift(this)),
         scaleAnim_(new QVariantAnimation(this)) {
-    setCheckable(true);
-    setChecked(selected);
+    showChecked(selected);
     setText(destination_.label);
     setAccessibleName(destination_.label);
     setToolTip(destination_.label);
@@ -49,7 +49,7 @@ class FloatingNavItem : public QAbstractButton {
 
   void setSelected(bool selected) {
     if (selected == isChecked()) return;
-    setChecked(selected);
+    showChecked(selected);
     setFocusPolicy(selected ? Qt::NoFocus : Qt::TabFocus);
     scaleAnim_->stop();
     const double target = selected ? 1.05 : 1.0;
@@ -66,8 +66,6 @@ class FloatingNavItem : public QAbstractButton {
   }
 
  protected:
-  void nextCheckState() override {}
-
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -181,7 +179,7 @@ void FloatingBottomNav::setModel(int selectedIndex, QList<FloatingNavDestination
     for (int i = 0; i < destinations_.size(); ++i) {
       auto* item = new FloatingNavItem(destinations_.at(i), i == selected_, this);
       item->setObjectName(QStringLiteral("dockItem%1").arg(i));
-      connect(item, &QAbstractButton::clicked, this, [this, i] { select(i); });
+      connect(item, &ModelCheckedButton::requested, this, [this, i] { select(i); });
       row_->addWidget(item, 1);
       items_ << item;
     }

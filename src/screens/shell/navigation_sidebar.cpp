@@ -8,10 +8,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QStyleOptionMenuItem>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include "screens/shell/elided_label.h"
+#include "widgets/model_checked_button.h"
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
@@ -32,6 +34,26 @@ QFont styleFont(double size, int weight, double letterSpacing = 0) {
 bool showsFocus(const QWidget* w) { return w->hasFocus() && w->window()->testAttribute(Qt::WA_KeyboardFocusChange); }
 
 QString branchLabel(const Branch& branch) { return branch.name + QStringLiteral(" · ") + branch.code; }
+
+// The branch menu: each entry keeps the whole label as its text (what assistive tools read, an
+// "&" in a name shown as written) and is cut with an ellipsis only where it is drawn.
+class BranchMenu : public QMenu {
+ public:
+  static constexpr int maxTextWidth = 260;
+
+  explicit BranchMenu(QWidget* parent) : QMenu(parent) {
+    // Qt sizes entries by their whole text; the cut one needs no more than this.
+    setMaximumWidth(maxTextWidth + 96);
+  }
+
+  static QString entryText(const QString& label) { return QString(label).replace(u'&', QStringLiteral("&&")); }
+
+ protected:
+  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+    QMenu::initStyleOption(option, action);
+    option->text = option->fontMetrics.elidedText(option->text, Qt::ElideRight, maxTextWidth);
+  }
+};
 
 // A rounded panel in the highest surface-container colour, optionally outlined.
 class Panel : public QWidget {
@@ -73,12 +95,11 @@ class Avatar : public QWidget {
 }  // namespace
 
 // One destination of the sidebar: icon, label and, when selected, a dot at the end.
-class SidebarItem : public QAbstractButton {
+class SidebarItem : public ModelCheckedButton {
  public:
   SidebarItem(FloatingNavDestination destination, bool selected, QWidget* parent)
-      : QAbstractButton(parent), destination_(std::move(destination)), anim_(new QVariantAnimation(this)) {
-    setCheckable(true);
-    setChecked(selected);
+      : ModelCheckedButton(parent), destination_(std::move(destination)), anim_(new QVariantAnimation(this)) {
+    showChecked(selected);
     setText(destination_.label);
     setAccessibleName(destination_.label);
     setAttribute(Qt::WA_Hover);
@@ -94,16 +115,13 @@ class SidebarItem : public QAbstractButton {
 
   void setSelected(bool selected) {
     if (selected == isChecked()) return;
-    setChecked(selected);
+    showChecked(selected);
     setCursor(selected ? Qt::ArrowCursor : Qt::PointingHandCursor);
     setFocusPolicy(selected ? Qt::NoFocus : Qt::TabFocus);
     animateBackground();
   }
 
  protected:
-  // The selected item stays selected: a click only asks the layout to select.
-  void nextCheckState() override {}
-
   bool event(QEvent* e) override {
     if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) {
       hovered_ = e->type() == QEvent::HoverEnter;
@@ -369,7 +387,7 @@ void NavigationSidebar::rebuildItems() {
     const bool selected = i == model_.selectedIndex;
     auto* item = new SidebarItem(model_.destinations.at(i), selected, itemsHost_);
     item->setObjectName(QStringLiteral("sidebarItem%1").arg(i));
-    connect(item, &QAbstractButton::clicked, this, [this, i] {
+    connect(item, &ModelCheckedButton::requested, this, [this, i] {
       if (i == model_.selectedIndex || !model_.onSelect) return;
       model_.onSelect(i);
     });
@@ -382,7 +400,7 @@ void NavigationSidebar::rebuildBranchMenu() {
   if (menu_) menu_->deleteLater();
   menu_ = nullptr;
   if (!offersBranchSwitch()) return;
-  menu_ = new QMenu(this);
+  menu_ = new BranchMenu(this);
   menu_->setObjectName(QStringLiteral("branchMenu"));
   menu_->setToolTipsVisible(true);
   const auto& c = colors(this);
@@ -395,11 +413,10 @@ void NavigationSidebar::rebuildBranchMenu() {
   QPixmap blankPixmap(18, 18);
   blankPixmap.fill(Qt::transparent);
   const QIcon blank(blankPixmap);
-  const QFontMetrics metrics(menu_->font());
   for (const Branch& branch : model_.branches) {
     const bool active = model_.activeBranch && model_.activeBranch->id == branch.id;
     const QString label = branchLabel(branch);
-    QAction* action = menu_->addAction(active ? check : blank, metrics.elidedText(label, Qt::ElideRight, 260));
+    QAction* action = menu_->addAction(active ? check : blank, BranchMenu::entryText(label));
     action->setObjectName(QStringLiteral("branch:") + branch.id);
     action->setToolTip(label);
     action->setEnabled(!active);
