@@ -24,6 +24,8 @@
 #include "services/session_signals.h"
 #include "support/fake_server.h"
 #include "support/await_task.h"
+#include "support/db_job.h"
+#include "repositories/local_data_owner.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
 #include "theme/app_theme.h"
@@ -82,25 +84,25 @@ struct SignInServer {
     const QString file = dir.file("zorvek.db");
     return [this, file](ProviderContainer& c) {
       AppWorld::wire(c, server, store);
-      c.overrideProvider(appDatabaseProvider, [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
+      c.overrideProvider(appDatabaseProvider,
+                         [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
     };
   }
 
   // Answers sign-ins as a user of `role`, after `delay`.
   void answer(const QString& role, bool mustChange = false, std::chrono::milliseconds delay = {}) {
     const QJsonObject branch{{"id", "b-1"}, {"tenant_id", "t-1"}, {"name", "Kariakoo"}, {"code", "KAR"}};
-    const QJsonObject body{{"access_token", "access-1"},
-                           {"refresh_token", "refresh-1"},
-                           {"token_type", "bearer"},
-                           {"must_change_password", mustChange},
-                           {"tenant", QJsonObject{{"id", "t-1"}, {"name", "Duka"}, {"subdomain", "duka"}}},
-                           {"user", QJsonObject{{"id", "u-1"},
-                                                {"name", "Asha"},
-                                                {"role", role},
-                                                {"tenant_id", "t-1"},
-                                                {"permissions", QJsonArray{}}}},
-                           {"active_branch", branch},
-                           {"branches", QJsonArray{branch}}};
+    const QJsonObject body{
+        {"access_token", "access-1"},
+        {"refresh_token", "refresh-1"},
+        {"token_type", "bearer"},
+        {"must_change_password", mustChange},
+        {"tenant", QJsonObject{{"id", "t-1"}, {"name", "Duka"}, {"subdomain", "duka"}}},
+        {"user",
+         QJsonObject{
+             {"id", "u-1"}, {"name", "Asha"}, {"role", role}, {"tenant_id", "t-1"}, {"permissions", QJsonArray{}}}},
+        {"active_branch", branch},
+        {"branches", QJsonArray{branch}}};
     FakeResponse response = FakeResponse::json(body);
     response.delay = delay;
     server.onResponse("POST", "/api/v1/auth/login", response);
@@ -139,7 +141,8 @@ class OnboardingTest : public QObject {
   void firstHeadlineKeepsItsSpace() {
     const auto slides = OnboardingScreen::slidesFor(english());
     QCOMPARE(slides.size(), 5);
-    QCOMPARE(slides[0].headlineStart + " " + slides[0].headlineEnd, QStringLiteral("Run your business with confidence."));
+    QCOMPARE(slides[0].headlineStart + " " + slides[0].headlineEnd,
+             QStringLiteral("Run your business with confidence."));
     QCOMPARE(OnboardingScreen::slidesFor(swahili())[4].kicker, QStringLiteral("Kukua"));
   }
 
@@ -221,17 +224,23 @@ class LoginTest : public QObject {
     const QString invalid = "Enter a valid email, phone, or Staff ID";
     QTest::newRow("empty") << "" << enterAny;
     QTest::newRow("blanks") << "   " << enterAny;
-    QTest::newRow("staff id") << "STF-AB23CD" << "";
-    QTest::newRow("staff id lower") << "stf-ab23cd" << "";
+    QTest::newRow("staff id") << "STF-AB23CD"
+                              << "";
+    QTest::newRow("staff id lower") << "stf-ab23cd"
+                                    << "";
     QTest::newRow("staff id with 1") << "STF-AB1CDE" << invalid;
     QTest::newRow("staff id seven") << "STF-ABCDEFG" << invalid;
-    QTest::newRow("phone with spaces") << " 0712 345 678 " << "";
+    QTest::newRow("phone with spaces") << " 0712 345 678 "
+                                       << "";
     QTest::newRow("six digits") << "123456" << invalid;
-    QTest::newRow("seven digits") << "1234567" << "";
-    QTest::newRow("fifteen digits") << "123456789012345" << "";
+    QTest::newRow("seven digits") << "1234567"
+                                  << "";
+    QTest::newRow("fifteen digits") << "123456789012345"
+                                    << "";
     QTest::newRow("sixteen digits") << "1234567890123456" << invalid;
     QTest::newRow("domain without dot") << "owner@shop" << badEmail;
-    QTest::newRow("email") << "owner.one@duka.co.tz" << "";
+    QTest::newRow("email") << "owner.one@duka.co.tz"
+                           << "";
     QTest::newRow("long top level") << "owner@duka.store" << badEmail;
     QTest::newRow("empty local part") << "@duka.co" << badEmail;
   }
@@ -280,10 +289,14 @@ class LoginTest : public QObject {
     QTest::addColumn<bool>("mustChange");
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("target");
-    QTest::newRow("owner") << false << "owner" << "/home";
-    QTest::newRow("staff") << false << "cashier" << "/home";
-    QTest::newRow("agent") << false << "agent" << "/agent";
-    QTest::newRow("forced agent") << true << "agent" << "/change-password?forced=true";
+    QTest::newRow("owner") << false << "owner"
+                           << "/home";
+    QTest::newRow("staff") << false << "cashier"
+                           << "/home";
+    QTest::newRow("agent") << false << "agent"
+                           << "/agent";
+    QTest::newRow("forced agent") << true << "agent"
+                                  << "/change-password?forced=true";
   }
   void targetsAfterSignIn() {
     QFETCH(bool, mustChange);
@@ -299,6 +312,62 @@ class LoginTest : public QObject {
     QVERIFY(waitUntil([&] { return w.router().location() == target; }));
     QCOMPARE(backend.signIns(), QStringList{"0712 345 678|secret1"});
     QCOMPARE(w.router().navigator()->depth(), 1);
+  }
+
+  // The device holds a write of another business that never reached the server: the screen asks
+  // before signing in. Cancel (also Esc) keeps the row and leaves no session; "Delete and sign in"
+  // wipes and goes home.
+  void unsentChangesOfAnotherBusinessAreAskedAbout_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("cancel") << "cancel";
+    QTest::newRow("esc") << "esc";
+    QTest::newRow("delete and sign in") << "confirm";
+  }
+  void unsentChangesOfAnotherBusinessAreAskedAbout() {
+    QFETCH(QString, answer);
+    SignInServer backend;
+    backend.answer("owner");
+    ShellWindow w("/login", 1300, backend.setup());
+    AppDatabase& db = w.container.read(appDatabaseProvider);
+    awaitTask(LocalDataOwner(db).record({"t-0", "u-0"}));
+    const auto queued = [&db] {
+      return dbJob(db, [](DbJobContext& c) { return c.db.execAndGet("SELECT count(*) FROM sync_queue").getInt64(); });
+    };
+    dbJob(db, [](DbJobContext& c) {
+      c.db.exec(
+          "INSERT INTO sync_queue (operation_id, entity_type, entity_local_id, http_method, endpoint, payload_json,"
+          " status, created_at, next_retry_at) VALUES ('op-1', 'sale_order', 'o-1', 'POST', '/sales/orders', '{}', 0,"
+          " 1765700000, 1765700000)");
+    });
+
+    w.find<QLineEdit>("identifierField")->setText("owner@duka.co.tz");
+    w.find<QLineEdit>("passwordField")->setText("secret1");
+    QTest::mouseClick(w.find<QPushButton>("signInButton"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.find<QLabel>("confirmationMessage") != nullptr; }));
+    QCOMPARE(w.find<QLabel>("confirmationMessage")->text(),
+             QStringLiteral("This device holds 1 changes of another business that were never sent. Signing in will "
+                            "delete them."));
+    QCOMPARE(w.find<QPushButton>("confirmationConfirm")->text(), QStringLiteral("Delete and sign in"));
+    QCOMPARE(w.find<QPushButton>("confirmationCancel")->text(), QStringLiteral("Cancel"));
+    OverlayHost* host = OverlayHost::of(&w.window);
+    if (answer == "cancel") QTest::mouseClick(w.find<QPushButton>("confirmationCancel"), Qt::LeftButton);
+    if (answer == "esc") QTest::keyClick(host->topPanel(), Qt::Key_Escape);
+    if (answer == "confirm") QTest::mouseClick(w.find<QPushButton>("confirmationConfirm"), Qt::LeftButton);
+
+    if (answer == "confirm") {
+      QVERIFY(waitUntil([&] { return w.router().location() == "/home"; }));
+      QCOMPARE(backend.signIns().size(), 2);
+      QCOMPARE(queued(), 0);
+      QCOMPARE(backend.store->values().value("access_token"), QStringLiteral("access-1"));
+      return;
+    }
+    QVERIFY(waitUntil([&] { return w.find<QPushButton>("signInButton")->isEnabled(); }));
+    QCOMPARE(host->depth(), 0);
+    QCOMPARE(w.router().location(), QStringLiteral("/login"));
+    QCOMPARE(backend.signIns().size(), 1);
+    QCOMPARE(queued(), 1);
+    QVERIFY(!backend.store->values().contains("access_token"));
+    QVERIFY(!w.container.read(authProvider).state().isAuthenticated);
   }
 
   void invalidInputSendsNothing() {
@@ -361,8 +430,10 @@ class LoginTest : public QObject {
   void narrowSheetClosesBeforeLeaving_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("route");
-    QTest::newRow("recovery") << "forgotPasswordLink" << "/forgot-password";
-    QTest::newRow("sign-up") << "createBusinessLink" << "/register";
+    QTest::newRow("recovery") << "forgotPasswordLink"
+                              << "/forgot-password";
+    QTest::newRow("sign-up") << "createBusinessLink"
+                             << "/register";
   }
   void narrowSheetClosesBeforeLeaving() {
     QFETCH(QString, link);
@@ -384,17 +455,24 @@ class PasswordRecoveryTest : public QObject {
   void masks_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("masked");
-    QTest::newRow("phone") << "+255712345678" << "+25571234****";
-    QTest::newRow("short") << "1234" << "1234";
-    QTest::newRow("two letters") << "jo@duka.co" << "j***@duka.co";
-    QTest::newRow("long local") << "owner@duka.co" << "o***r@duka.co";
-    QTest::newRow("empty local") << "@duka.co" << "***@duka.co";
-    QTest::newRow("two ats") << "a@b@c" << "a@b@c";
+    QTest::newRow("phone") << "+255712345678"
+                           << "+25571234****";
+    QTest::newRow("short") << "1234"
+                           << "1234";
+    QTest::newRow("two letters") << "jo@duka.co"
+                                 << "j***@duka.co";
+    QTest::newRow("long local") << "owner@duka.co"
+                                << "o***r@duka.co";
+    QTest::newRow("empty local") << "@duka.co"
+                                 << "***@duka.co";
+    QTest::newRow("two ats") << "a@b@c"
+                             << "a@b@c";
   }
   void masks() {
     QFETCH(QString, text);
     QFETCH(QString, masked);
-    QCOMPARE(text.contains('@') ? ForgotPasswordScreen::maskEmail(text) : ForgotPasswordScreen::maskPhone(text), masked);
+    QCOMPARE(text.contains('@') ? ForgotPasswordScreen::maskEmail(text) : ForgotPasswordScreen::maskPhone(text),
+             masked);
   }
 
   void phoneRequestAndReset() {
@@ -431,13 +509,34 @@ class PasswordRecoveryTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("sent");
-    QTest::newRow("phone 08") << "modePhone" << "0812345678" << "Enter a valid Tanzanian mobile number" << "";
-    QTest::newRow("phone empty") << "modePhone" << "" << "Phone number is required" << "";
-    QTest::newRow("phone without 0") << "modePhone" << "712345678" << "" << "+255712345678";
-    QTest::newRow("email as typed") << "modeEmail" << " Owner@Duka.co " << "" << "Owner@Duka.co";
-    QTest::newRow("email no dot") << "modeEmail" << "owner@duka" << "Enter a valid email address" << "";
-    QTest::newRow("staff id") << "modeStaffId" << "stf-ab23cd" << "" << "STF-AB23CD";
-    QTest::newRow("staff id short") << "modeStaffId" << "STF-AB23C" << "Enter a valid Staff ID (STF-XXXXXX)" << "";
+    QTest::newRow("phone 08") << "modePhone"
+                              << "0812345678"
+                              << "Enter a valid Tanzanian mobile number"
+                              << "";
+    QTest::newRow("phone empty") << "modePhone"
+                                 << ""
+                                 << "Phone number is required"
+                                 << "";
+    QTest::newRow("phone without 0") << "modePhone"
+                                     << "712345678"
+                                     << ""
+                                     << "+255712345678";
+    QTest::newRow("email as typed") << "modeEmail"
+                                    << " Owner@Duka.co "
+                                    << ""
+                                    << "Owner@Duka.co";
+    QTest::newRow("email no dot") << "modeEmail"
+                                  << "owner@duka"
+                                  << "Enter a valid email address"
+                                  << "";
+    QTest::newRow("staff id") << "modeStaffId"
+                              << "stf-ab23cd"
+                              << ""
+                              << "STF-AB23CD";
+    QTest::newRow("staff id short") << "modeStaffId"
+                                    << "STF-AB23C"
+                                    << "Enter a valid Staff ID (STF-XXXXXX)"
+                                    << "";
   }
   void identifierRules() {
     QFETCH(QString, mode);
@@ -463,9 +562,12 @@ class PasswordRecoveryTest : public QObject {
   void themeSwitchRecoloursTheSignedOutScreens_data() {
     QTest::addColumn<QString>("location");
     QTest::addColumn<QString>("button");
-    QTest::newRow("sign-in button") << "/login" << "signInButton";
-    QTest::newRow("send code button") << "/forgot-password" << "sendResetCodeButton";
-    QTest::newRow("chosen recovery mode") << "/forgot-password" << "modePhone";
+    QTest::newRow("sign-in button") << "/login"
+                                    << "signInButton";
+    QTest::newRow("send code button") << "/forgot-password"
+                                      << "sendResetCodeButton";
+    QTest::newRow("chosen recovery mode") << "/forgot-password"
+                                          << "modePhone";
   }
   void themeSwitchRecoloursTheSignedOutScreens() {
     QFETCH(QString, location);
