@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+
 #include "home/home_fixture.h"
 #include "support/test_registry.h"
 
@@ -57,7 +60,8 @@ class DashboardTest : public QObject {
     p.isActive = active;
     if (!stock.isNull()) p.stockQuantity = stock.toDouble();
     // A date-only server text ("2026-12-14") reads as local midnight of that day.
-    if (!expiresInDays.isNull()) p.expiryDate = QDateTime(QDate(2026, 12, 14).addDays(expiresInDays.toInt()), QTime(0, 0));
+    if (!expiresInDays.isNull())
+      p.expiryDate = QDateTime(QDate(2026, 12, 14).addDays(expiresInDays.toInt()), QTime(0, 0));
     QCOMPARE(p.isLowStock(), low);
     QCOMPARE(p.needsExpiryAttention(), expiring);
   }
@@ -93,7 +97,8 @@ class DashboardTest : public QObject {
     QCOMPARE(s.totalStockValue, 300.0 + 500.0);
     QCOMPARE(idsOf(s.lowStockProducts), QStringList{"p-low"});
     QCOMPARE(idsOf(s.expiringProducts), QStringList{"p-expiring"});
-    QCOMPARE(idsOf(s.recentOrders), QStringList({"o-last-second", "o-entered-late", "o-cancelled", "o-midnight", "o-yesterday"}));
+    QCOMPARE(idsOf(s.recentOrders),
+             QStringList({"o-last-second", "o-entered-late", "o-cancelled", "o-midnight", "o-yesterday"}));
     QCOMPARE(f.server.countOf("GET", "/api/v1/sales/orders"), 0);
   }
 
@@ -126,10 +131,15 @@ class DashboardTest : public QObject {
                    i == 6 ? "cancelled" : "completed");
     // 21:07 UTC on the 13th is 00:07 on the 14th in Dar es Salaam.
     QJsonArray recent;
-    for (int i = 0; i < 5; ++i) recent.append(orderJson(QString("srv-%1").arg(i), 1000, "2026-12-13T21:0" + QString::number(i) + ":00Z"));
-    const QJsonArray expenses{QJsonObject{{"id", "e1"}, {"tenant_id", "t-1"}, {"description", "Kodi"},
-                                          {"amount", "2500.50"}, {"incurred_at", "2026-12-14T08:00:00"}}};
-    f.serve(recent, QJsonArray{productJson("p1", 2, 5, 400), productJson("p2", 100, 5, 10)}, expenses, summary(123456, 42));
+    for (int i = 0; i < 5; ++i)
+      recent.append(orderJson(QString("srv-%1").arg(i), 1000, "2026-12-13T21:0" + QString::number(i) + ":00Z"));
+    const QJsonArray expenses{QJsonObject{{"id", "e1"},
+                                          {"tenant_id", "t-1"},
+                                          {"description", "Kodi"},
+                                          {"amount", "2500.50"},
+                                          {"incurred_at", "2026-12-14T08:00:00"}}};
+    f.serve(recent, QJsonArray{productJson("p1", 2, 5, 400), productJson("p2", 100, 5, 10)}, expenses,
+            summary(123456, 42));
 
     session_test::await(f.dashboard().loadDashboard());
     QCOMPARE(f.figures().todaySalesTotal, 123456.0);
@@ -178,10 +188,17 @@ class DashboardTest : public QObject {
   void enqueueReloadsLocallyAndStaleServerAnswerIsDropped() {
     HomeFixture f(true);
     f.signIn();
-    f.serve(QJsonArray{orderJson("srv-1", 999999, "2026-12-14T06:00:00Z")}, QJsonArray{}, QJsonArray{}, summary(999999, 9));
-    f.server.onResponse("GET", "/api/v1/sales/orders",
-                        FakeResponse{200, QJsonDocument(home_test::itemsOf({orderJson("srv-1", 999999, "2026-12-14T06:00:00Z")})).toJson(),
-                                     "application/json", {}, {}, true, false});
+    f.serve(QJsonArray{orderJson("srv-1", 999999, "2026-12-14T06:00:00Z")}, QJsonArray{}, QJsonArray{},
+            summary(999999, 9));
+    f.server.onResponse(
+        "GET", "/api/v1/sales/orders",
+        FakeResponse{200,
+                     QJsonDocument(home_test::itemsOf({orderJson("srv-1", 999999, "2026-12-14T06:00:00Z")})).toJson(),
+                     "application/json",
+                     {},
+                     {},
+                     true,
+                     false});
     auto slow = f.dashboard().forceRefresh();
     QVERIFY(waitUntil([&] { return f.server.countOf("GET", "/api/v1/sales/orders") == 1; }));
     QVERIFY(f.figures().isLoading);
@@ -224,6 +241,60 @@ class DashboardTest : public QObject {
     }));
     QCOMPARE(f.figures().todayOrderCount, 2);
     QCOMPARE(f.figures().todaySalesTotal, 4000.0);
+  }
+
+  // The server stores a sale and the connection drops before its answer: the pass holds the row
+  // and does not pull, the retry resends it and re-keys it, and only then does the pull bring the
+  // server's copy. Every figure the home tab publishes on the way counts the sale once.
+  void lostCreateAnswerIsCountedOnceThroughout() {
+    HomeFixture f(true);
+    f.signIn();
+    f.localOrder("dev-1", 1500, local(2026, 12, 14, 9, 0), local(2026, 12, 14, 9, 0));
+    f.exec(
+        "INSERT INTO sync_queue (operation_id, branch_id, entity_type, entity_local_id, http_method, endpoint,"
+        " payload_json, status, created_at, next_retry_at) VALUES ('op-1', 'b-1', 'sale_order', 'dev-1', 'POST',"
+        " '/sales/orders', '{\"total_amount\":1500,\"_local_id\":\"dev-1\"}', 0, 1765700000, 1765700000)");
+    session_test::await(f.dashboard().loadDashboard());
+    QCOMPARE(f.figures().todayOrderCount, 1);
+
+    struct Server {
+      std::atomic<bool> stored{false};
+      std::atomic<bool> dropAnswers{true};
+    };
+    auto server = std::make_shared<Server>();
+    f.server.on("POST", "/api/v1/sales/orders", [server](const RecordedRequest&) {
+      server->stored = true;
+      FakeResponse answer = FakeResponse::json(201, QJsonObject{{"id", "srv-1"}});
+      answer.dropConnection = server->dropAnswers;
+      return answer;
+    });
+    f.server.on("GET", "/api/v1/sync/pull", [server](const RecordedRequest&) {
+      QJsonArray orders;
+      if (server->stored) orders.append(orderJson("srv-1", 1500, "2026-12-14T06:00:00Z"));
+      return FakeResponse::json(QJsonObject{{"pulled_at", "2026-12-14T07:00:00Z"}, {"sale_orders", orders}});
+    });
+    QList<std::pair<int, double>> published;
+    QObject::connect(&f.dashboard(), &NotifierBase::changed, &f.dashboard(), [&] {
+      if (!f.figures().isLoading) published.append({f.figures().todayOrderCount, f.figures().todaySalesTotal});
+    });
+    const auto pulls = [&] { return f.server.requestsTo("GET", "/api/v1/sync/pull").size(); };
+    const size_t pullsBefore = pulls();
+
+    SyncEngine& engine = f.container->read(syncEngineProvider);
+    session_test::await(engine.flush(true));
+    QVERIFY(server->stored);
+    QCOMPARE(pulls(), pullsBefore);
+    QVERIFY(engine.hasRetryTimer());
+    server->dropAnswers = false;
+    QVERIFY(waitUntil([&] { return !engine.hasRetryTimer() && !engine.isFlushing() && pulls() == pullsBefore + 1; }));
+    QVERIFY(
+        waitUntil([&] { return idsOf(f.figures().recentOrders) == QStringList{"srv-1"} && !f.figures().isLoading; }));
+    QCOMPARE(f.scalar("SELECT count(*) FROM local_sale_orders"), 1);
+    QVERIFY(!published.isEmpty());
+    for (const auto& [count, total] : published) {
+      QCOMPARE(count, 1);
+      QCOMPARE(total, 1500.0);
+    }
   }
 
   // A burst of enqueue events while a local refresh runs gives exactly one further refresh (not
@@ -312,9 +383,15 @@ class DashboardTest : public QObject {
     session_test::await(f.dashboard().loadDashboard());
     QCOMPARE(f.figures().todaySalesTotal, 111111.0);
 
-    f.server.onResponse("GET", "/api/v1/sales/orders",
-                        FakeResponse{200, QJsonDocument(home_test::itemsOf({orderJson("a-2", 1, "2026-12-14T06:00:00Z")})).toJson(),
-                                     "application/json", {}, {}, true, false});
+    f.server.onResponse(
+        "GET", "/api/v1/sales/orders",
+        FakeResponse{200,
+                     QJsonDocument(home_test::itemsOf({orderJson("a-2", 1, "2026-12-14T06:00:00Z")})).toJson(),
+                     "application/json",
+                     {},
+                     {},
+                     true,
+                     false});
     auto inflight = f.dashboard().forceRefresh();
     QVERIFY(waitUntil([&] { return f.server.countOf("GET", "/api/v1/sales/orders") == 2; }));
     session_test::await(f.auth().logout());
