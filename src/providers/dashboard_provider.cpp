@@ -4,6 +4,7 @@
 
 #include "database/daos/sync_dao.h"
 #include "platform/clock.h"
+#include "providers/account_scope.h"
 #include "services/expense_service.h"
 #include "services/inventory_service.h"
 #include "services/report_service.h"
@@ -302,10 +303,6 @@ std::shared_ptr<DashboardNotifier> makeDashboardNotifier(ProviderContainer& c) {
   auto notifier = std::make_shared<DashboardNotifier>(
       makeDashboardServerServices(c), c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
       c.read(accountingRepositoryProvider), c.read(connectivityServiceProvider), c.read(syncDaoProvider));
-  AuthNotifier& auth = c.read(authProvider);
-  DashboardNotifier* raw = notifier.get();
-  raw->setAccount(dashboardAccountKey(auth.state()));
-  QObject::connect(&auth, &NotifierBase::changed, raw,
-                   [raw, &auth] { raw->setAccount(dashboardAccountKey(auth.state())); });
+  followSignedInAccount(c, notifier.get());
   return notifier;
 }

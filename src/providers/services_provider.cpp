@@ -3,8 +3,7 @@
 #include <QPointer>
 
 #include "platform/detach.h"
-#include "providers/auth_provider.h"
-#include "providers/dashboard_provider.h"
+#include "providers/account_scope.h"
 #include "repositories/database_providers.h"
 #include "utils/api_error.h"
 
@@ -162,10 +161,6 @@ std::shared_ptr<ServicesRepository> makeServicesRepository(ProviderContainer& c)
 std::shared_ptr<ServicesNotifier> makeServicesNotifier(ProviderContainer& c) {
   auto notifier = std::make_shared<ServicesNotifier>(c.read(servicesRepositoryProvider),
                                                      c.readShared(serviceServiceProvider), c.read(servicesDaoProvider));
-  AuthNotifier& auth = c.read(authProvider);
-  ServicesNotifier* raw = notifier.get();
-  raw->setAccount(dashboardAccountKey(auth.state()));
-  QObject::connect(&auth, &NotifierBase::changed, raw,
-                   [raw, &auth] { raw->setAccount(dashboardAccountKey(auth.state())); });
+  followSignedInAccount(c, notifier.get());
   return notifier;
 }
