@@ -26,15 +26,26 @@ inline QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 // 14 December 2026, 10:00 in Dar es Salaam (UTC+3).
 inline QDateTime testNow() { return local(2026, 12, 14, 10, 0); }
 
-inline QJsonObject orderJson(const QString& id, double total, const QString& orderedAt, const QString& status = "completed") {
-  return QJsonObject{{"id", id},           {"tenant_id", "t-1"},  {"status", status},
-                     {"total_amount", total}, {"ordered_at", orderedAt}, {"created_at", orderedAt}};
+inline QJsonObject orderJson(const QString& id, double total, const QString& orderedAt,
+                             const QString& status = "completed") {
+  return QJsonObject{{"id", id},
+                     {"tenant_id", "t-1"},
+                     {"status", status},
+                     {"total_amount", total},
+                     {"ordered_at", orderedAt},
+                     {"created_at", orderedAt}};
 }
 
 inline QJsonObject productJson(const QString& id, double stock, int reorder, double cost) {
-  return QJsonObject{{"id", id},       {"tenant_id", "t-1"},   {"sku", "SKU-" + id}, {"name", "Product " + id},
-                     {"unit", "pcs"},  {"cost_price", cost},   {"selling_price", cost * 2},
-                     {"reorder_level", reorder}, {"stock_quantity", stock}};
+  return QJsonObject{{"id", id},
+                     {"tenant_id", "t-1"},
+                     {"sku", "SKU-" + id},
+                     {"name", "Product " + id},
+                     {"unit", "pcs"},
+                     {"cost_price", cost},
+                     {"selling_price", cost * 2},
+                     {"reorder_level", reorder},
+                     {"stock_quantity", stock}};
 }
 
 inline QJsonObject itemsOf(const QJsonArray& items) { return QJsonObject{{"items", items}, {"total", items.size()}}; }
@@ -47,8 +58,9 @@ struct HomeFixture : SessionFixture {
 
   explicit HomeFixture(bool online = false) {
     monitor->kinds = {online ? ConnectionKind::wifi : ConnectionKind::none};
-    container->overrideProvider(connectivityMonitorProvider,
-                                [m = monitor](ProviderContainer&) -> std::shared_ptr<ConnectivityMonitor> { return m; });
+    container->overrideProvider(
+        connectivityMonitorProvider,
+        [m = monitor](ProviderContainer&) -> std::shared_ptr<ConnectivityMonitor> { return m; });
     // The service's first check settles before anything listens to its reconnect event.
     ConnectivityService& connectivity = container->read(connectivityServiceProvider);
     waitUntil([&] { return monitor->checks > 0 && connectivity.isOnline() == online; });
@@ -74,6 +86,16 @@ struct HomeFixture : SessionFixture {
     if (orderedAt) row.orderedAt = std::optional<QDateTime>(*orderedAt);
     if (createdAt) row.createdAt = std::optional<QDateTime>(*createdAt);
     session_test::await(db().salesDao().insertOrder(row));
+  }
+  // A sale made on the device at 9:00 today and its queued create, not yet sent.
+  void unsentSale(const QString& id, double total) {
+    localOrder(id, total, home_test::local(2026, 12, 14, 9, 0), home_test::local(2026, 12, 14, 9, 0));
+    const QString body = QStringLiteral(R"({"total_amount":%1,"_local_id":"%2"})").arg(total).arg(id);
+    exec(("INSERT INTO sync_queue (operation_id, branch_id, entity_type, entity_local_id, http_method, endpoint,"
+          " payload_json, status, created_at, next_retry_at) VALUES ('op-" +
+          id + "', 'b-1', 'sale_order', '" + id + "', 'POST', '/sales/orders', '" + body +
+          "', 0, 1765700000, 1765700000)")
+             .toStdString());
   }
   void localProduct(const QString& id, double stock, int reorder, double cost,
                     std::optional<QDateTime> expiry = std::nullopt, bool active = true) {

@@ -221,11 +221,7 @@ class DashboardTest : public QObject {
   void passThatChangedLocalRowsRefreshesLocally() {
     HomeFixture f;
     f.signIn();
-    f.localOrder("dev-1", 1500, local(2026, 12, 14, 9, 0), local(2026, 12, 14, 9, 0));
-    f.exec(
-        "INSERT INTO sync_queue (operation_id, branch_id, entity_type, entity_local_id, http_method, endpoint,"
-        " payload_json, status, created_at, next_retry_at) VALUES ('op-1', 'b-1', 'sale_order', 'dev-1', 'POST',"
-        " '/sales/orders', '{\"total_amount\":1500,\"_local_id\":\"dev-1\"}', 0, 1765700000, 1765700000)");
+    f.unsentSale("dev-1", 1500);
     session_test::await(f.dashboard().loadDashboard());
     QCOMPARE(idsOf(f.figures().recentOrders), QStringList{"dev-1"});
     QCOMPARE(f.figures().todayOrderCount, 1);
@@ -249,11 +245,7 @@ class DashboardTest : public QObject {
   void lostCreateAnswerIsCountedOnceThroughout() {
     HomeFixture f(true);
     f.signIn();
-    f.localOrder("dev-1", 1500, local(2026, 12, 14, 9, 0), local(2026, 12, 14, 9, 0));
-    f.exec(
-        "INSERT INTO sync_queue (operation_id, branch_id, entity_type, entity_local_id, http_method, endpoint,"
-        " payload_json, status, created_at, next_retry_at) VALUES ('op-1', 'b-1', 'sale_order', 'dev-1', 'POST',"
-        " '/sales/orders', '{\"total_amount\":1500,\"_local_id\":\"dev-1\"}', 0, 1765700000, 1765700000)");
+    f.unsentSale("dev-1", 1500);
     session_test::await(f.dashboard().loadDashboard());
     QCOMPARE(f.figures().todayOrderCount, 1);
 
