@@ -16,11 +16,15 @@ std::optional<QDate> Product::expiryDay() const {
 
 bool Product::expiryRulesApply() const { return isActive && stockQuantity && *stockQuantity > 0 && expiryDay(); }
 
-bool Product::isExpired() const { return expiryRulesApply() && *expiryDay() < today(); }
+bool Product::isExpired() const { return isExpired(today()); }
 
-bool Product::isExpiringSoon() const {
-  if (!expiryRulesApply() || isExpired()) return false;
-  return *expiryDay() <= today().addDays(30);
+bool Product::isExpiringSoon() const { return isExpiringSoon(today()); }
+
+bool Product::isExpired(QDate day) const { return expiryRulesApply() && *expiryDay() < day; }
+
+bool Product::isExpiringSoon(QDate day) const {
+  if (!expiryRulesApply() || isExpired(day)) return false;
+  return *expiryDay() <= day.addDays(30);
 }
 
 Product Product::fromJson(const QJsonObject& json) {

@@ -32,6 +32,10 @@ struct Product {
   bool isExpired() const;
   bool isExpiringSoon() const;
   bool needsExpiryAttention() const { return isExpired() || isExpiringSoon(); }
+  // The same rules against a given day, for code that must not read the clock (a worker thread).
+  bool isExpired(QDate today) const;
+  bool isExpiringSoon(QDate today) const;
+  bool needsExpiryAttention(QDate today) const { return isExpired(today) || isExpiringSoon(today); }
 
   // Fails (JsonTypeError) when "id", "tenant_id", "sku", "name" or "unit" is not a text.
   static Product fromJson(const QJsonObject& json);

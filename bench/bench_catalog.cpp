@@ -1,0 +1,317 @@
+// Figures of the product catalog at 100,000 products: what one keystroke costs in the catalog
+// tab's search (search alone; category, low stock and search together) and in the new-sale
+// product picker (first 10 name matches), each beside a plain SQLite LIKE query over the same
+// rows in an in-memory database, and the cost of building the catalog when a new list arrives
+// (beside one SQL statement that computes the same three counters).
+//
+//   bench_catalog [Google Benchmark options]      e.g. bench_catalog --benchmark_min_time=0.2
+#include <QDate>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "models/product_catalog.h"
+
+namespace {
+
+constexpr int productCount = 100000;
+const QDate today(2026, 12, 14);
+
+// --- The shop -------------------------------------------------------------------------------
+
+const char* const brands[] = {"Azam",   "Kilimanjaro", "Bakhresa", "Mo",     "Serengeti", "Tanga Fresh", "Kibo",
+                              "Safari", "Uhuru",       "Pwani",    "Simba",  "Twiga",     "Nyota",       "Jambo",
+                              "Kifaru", "Bora",        "Zanzibar", "Mwanza", "Ruvuma",    "Dodoma",      "Asante",
+                              "Imara",  "Mkombozi",    "Tembo",    "Baraka", "Neema",     "Furaha",      "Upendo"};
+// Items grouped by category: 20 categories of 5 items.
+const char* const items[] = {"Sugar",         "Rice",         "Maize Flour",  "Wheat Flour",   "Beans",
+                             "Cooking Oil",   "Margarine",    "Ghee",         "Peanut Butter", "Honey",
+                             "Milk",          "Yoghurt",      "Cheese",       "Butter",        "Cream",
+                             "Tea Leaves",    "Coffee",       "Cocoa",        "Juice",         "Soda",
+                             "Water",         "Energy Drink", "Malt Drink",   "Squash",        "Soap",
+                             "Detergent",     "Bleach",       "Dish Liquid",  "Toothpaste",    "Lotion",
+                             "Shampoo",       "Deodorant",    "Razor",        "Sanitary Pads", "Diapers",
+                             "Baby Wipes",    "Baby Food",    "Matches",      "Candles",       "Paraffin",
+                             "Charcoal",      "Battery",      "Torch",        "Bulb",          "Extension Cable",
+                             "Phone Charger", "Earphones",    "Airtime Card", "SIM Card",      "Memory Card",
+                             "Exercise Book", "Pen",          "Pencil",       "Ruler",         "Envelope",
+                             "Panadol",       "Cough Syrup",  "Plaster",      "Vaseline",      "Salt",
+                             "Spices",        "Tomato Sauce", "Chilli Sauce", "Vinegar",       "Baking Powder",
+                             "Yeast",         "Biscuits",     "Bread",        "Cake",          "Sweets",
+                             "Chewing Gum",   "Crisps",       "Peanuts",      "Dates",         "Spaghetti",
+                             "Macaroni",      "Noodles",      "Tuna",         "Sardines",      "Corned Beef",
+                             "Eggs",          "Sausages",     "Chicken",      "Beef",          "Fish",
+                             "Onions",        "Tomatoes",     "Potatoes",     "Cabbage",       "Bananas",
+                             "Oranges",       "Mangoes",      "Nails",        "Paint",         "Padlock",
+                             "Rope",          "Bucket",       "Basin",        "Jerrycan",      "Mattress"};
+const char* const sizes[] = {"100g", "250g", "500g", "1kg", "2kg", "5kg", "250ml", "500ml", "1L", "5L"};
+const char* const packs[] = {"", " Pack of 6", " Carton", " Refill", " Family", " Mini"};
+
+// 100,000 active products ordered by name (BINARY order, as the local table gives them): a
+// twelfth without a stock figure, some out, a tenth at or below their reorder level, one in
+// seven with an expiry date from a month ago to a year ahead.
+QList<Product> makeProducts() {
+  std::mt19937 random(20261214);
+  auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  QList<Product> out;
+  out.reserve(productCount);
+  for (int i = 0; i < productCount; ++i) {
+    const int item = pick(int(std::size(items)));
+    Product p;
+    p.id = QStringLiteral("p-%1").arg(i);
+    p.tenantId = QStringLiteral("t-1");
+    p.categoryId = QStringLiteral("cat-%1").arg(item / 5);
+    p.name =
+        QStringLiteral("%1 %2 %3%4")
+            .arg(QLatin1String(brands[pick(int(std::size(brands)))]), QLatin1String(items[item]),
+                 QLatin1String(sizes[pick(int(std::size(sizes)))]), QLatin1String(packs[pick(int(std::size(packs)))]));
+    p.sku = QStringLiteral("%1-%2").arg(QString::fromLatin1(items[item]).left(3).toUpper()).arg(i, 6, 10, QChar(u'0'));
+    p.unit = QStringLiteral("pcs");
+    p.sellingPrice = 500.0 + pick(20000);
+    p.costPrice = p.sellingPrice * 0.8;
+    p.reorderLevel = 2 + pick(19);
+    const int stockClass = pick(100);
+    if (stockClass < 8)
+      p.stockQuantity = std::nullopt;
+    else if (stockClass < 13)
+      p.stockQuantity = 0.0;
+    else if (stockClass < 23)
+      p.stockQuantity = double(1 + pick(int(p.reorderLevel)));
+    else
+      p.stockQuantity = double(p.reorderLevel + 1 + pick(500));
+    if (pick(7) == 0) p.expiryDate = QDateTime(today.addDays(pick(396) - 30), QTime(0, 0));
+    out.append(std::move(p));
+  }
+  std::sort(out.begin(), out.end(), [](const Product& a, const Product& b) { return a.name < b.name; });
+  return out;
+}
+
+struct Shop {
+  QList<Product> products = makeProducts();
+  std::shared_ptr<const ProductCatalog> catalog = ProductCatalog::build(products, today);
+  sqlite3* db = nullptr;
+
+  Shop() {
+    sqlite3_open(":memory:", &db);
+    sqlite3_exec(
+        db,
+        "CREATE TABLE products (id TEXT PRIMARY KEY, name TEXT NOT NULL, sku TEXT NOT NULL, category_id TEXT, "
+        "stock_quantity REAL, reorder_level INTEGER NOT NULL, is_active INTEGER NOT NULL, expiry_date INTEGER);"
+        "CREATE INDEX products_name ON products (name);",
+        nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO products VALUES (?, ?, ?, ?, ?, ?, 1, ?)", -1, &st, nullptr);
+    for (const Product& p : std::as_const(products)) {
+      const QByteArray id = p.id.toUtf8(), name = p.name.toUtf8(), sku = p.sku.toUtf8(), cat = p.categoryId->toUtf8();
+      sqlite3_bind_text(st, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 3, sku.constData(), int(sku.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 4, cat.constData(), int(cat.size()), SQLITE_TRANSIENT);
+      if (p.stockQuantity)
+        sqlite3_bind_double(st, 5, *p.stockQuantity);
+      else
+        sqlite3_bind_null(st, 5);
+      sqlite3_bind_int64(st, 6, p.reorderLevel);
+      if (p.expiryDate)
+        sqlite3_bind_int64(st, 7, p.expiryDate->toSecsSinceEpoch());
+      else
+        sqlite3_bind_null(st, 7);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  ~Shop() { sqlite3_close(db); }
+};
+
+Shop& shop() {
+  static Shop s;
+  return s;
+}
+
+// --- Plain SQL floors -----------------------------------------------------------------------
+
+// Runs `sql` with its texts bound in order and reads every row's id; returns the row count.
+class PlainQuery {
+ public:
+  PlainQuery(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &st_, nullptr); }
+  ~PlainQuery() { sqlite3_finalize(st_); }
+  int run(const std::vector<std::string>& texts) {
+    for (size_t i = 0; i < texts.size(); ++i)
+      sqlite3_bind_text(st_, int(i) + 1, texts[i].data(), int(texts[i].size()), SQLITE_STATIC);
+    int rows = 0;
+    while (sqlite3_step(st_) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_text(st_, 0));
+      ++rows;
+    }
+    sqlite3_reset(st_);
+    return rows;
+  }
+
+ private:
+  sqlite3_stmt* st_ = nullptr;
+};
+
+std::string likePattern(const std::string& query) { return "%" + query + "%"; }  // queries hold no % or _
+
+const char* const searchSql = "SELECT id FROM products WHERE name LIKE ?1 OR sku LIKE ?1 ORDER BY name";
+const char* const narrowSql =
+    "SELECT id FROM products WHERE category_id = ?2 AND stock_quantity > 0 AND stock_quantity <= reorder_level "
+    "AND (name LIKE ?1 OR sku LIKE ?1) ORDER BY name";
+const char* const firstMatchesSql = "SELECT id FROM products WHERE name LIKE ?1 ORDER BY name LIMIT 10";
+const char* const countersSql =
+    "SELECT SUM(stock_quantity > 0 AND stock_quantity <= reorder_level), SUM(stock_quantity <= 0), "
+    "SUM(is_active = 1 AND stock_quantity > 0 AND expiry_date IS NOT NULL AND expiry_date <= ?1) FROM products";
+
+// --- Cases, each beside its floor -----------------------------------------------------------
+
+struct Pair {
+  std::string label, ours, floor;
+};
+std::vector<Pair>& pairs() {
+  static std::vector<Pair> p;
+  return p;
+}
+
+template <class Ours, class Floor>
+void compare(const std::string& label, Ours ours, Floor floor, benchmark::TimeUnit unit = benchmark::kMillisecond) {
+  const std::string oursName = "catalog: " + label, floorName = "plain SQL: " + label;
+  benchmark::RegisterBenchmark(oursName.c_str(), ours)->Unit(unit);
+  benchmark::RegisterBenchmark(floorName.c_str(), floor)->Unit(unit);
+  pairs().push_back({label, oursName, floorName});
+}
+
+void registerCases() {
+  // A search typed letter by letter, a search with a blank, and one that matches nothing.
+  const std::vector<std::string> keystrokes = {"s", "su", "sug", "suga", "sugar", "sugar 1", "qqq"};
+  for (const std::string& q : keystrokes) {
+    compare(
+        "search '" + q + "'",
+        [q](benchmark::State& state) {
+          const ProductFilter filter{.search = QString::fromStdString(q)};
+          qsizetype hits = 0;
+          for (auto _ : state) hits = shop().catalog->filtered(filter).size();
+          state.counters["hits"] = double(hits);
+        },
+        [q](benchmark::State& state) {
+          PlainQuery query(shop().db, searchSql);
+          int hits = 0;
+          for (auto _ : state) hits = query.run({likePattern(q)});
+          state.counters["hits"] = hits;
+        });
+  }
+  for (const std::string& q : {std::string("s"), std::string("sug"), std::string("qqq")}) {
+    compare(
+        "category + lowStock + search '" + q + "'",
+        [q](benchmark::State& state) {
+          const ProductFilter filter{.categoryId = QStringLiteral("cat-0"),
+                                     .stock = ProductStockFilter::lowStock,
+                                     .search = QString::fromStdString(q)};
+          qsizetype hits = 0;
+          for (auto _ : state) hits = shop().catalog->filtered(filter).size();
+          state.counters["hits"] = double(hits);
+        },
+        [q](benchmark::State& state) {
+          PlainQuery query(shop().db, narrowSql);
+          int hits = 0;
+          for (auto _ : state) hits = query.run({likePattern(q), "cat-0"});
+          state.counters["hits"] = hits;
+        });
+  }
+  for (const std::string& q : {std::string(""), std::string("s"), std::string("sugar 1"), std::string("qqq")}) {
+    compare(
+        "firstNameMatches '" + q + "', 10",
+        [q](benchmark::State& state) {
+          const QString query = QString::fromStdString(q);
+          qsizetype hits = 0;
+          for (auto _ : state) hits = shop().catalog->firstNameMatches(query, 10).size();
+          state.counters["hits"] = double(hits);
+        },
+        [q](benchmark::State& state) {
+          PlainQuery query(shop().db, firstMatchesSql);
+          int hits = 0;
+          for (auto _ : state) hits = query.run({likePattern(q)});
+          state.counters["hits"] = hits;
+        },
+        benchmark::kMicrosecond);
+  }
+  compare(
+      "build at 100,000 products",
+      [](benchmark::State& state) {
+        const QList<Product>& products = shop().products;
+        for (auto _ : state) {
+          auto catalog = ProductCatalog::build(products, today);
+          benchmark::DoNotOptimize(catalog->expiringCount());
+          state.PauseTiming();
+          catalog.reset();  // the previous list's catalog goes with the state it belonged to
+          state.ResumeTiming();
+        }
+        const auto catalog = shop().catalog;
+        state.counters["low"] = catalog->lowStockCount();
+        state.counters["out"] = catalog->outOfStockCount();
+        state.counters["expiring"] = catalog->expiringCount();
+      },
+      [](benchmark::State& state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(shop().db, countersSql, -1, &st, nullptr);
+        sqlite3_bind_int64(st, 1, QDateTime(today.addDays(30), QTime(0, 0)).toSecsSinceEpoch());
+        for (auto _ : state) {
+          sqlite3_step(st);
+          state.counters["low"] = sqlite3_column_int(st, 0);
+          state.counters["out"] = sqlite3_column_int(st, 1);
+          state.counters["expiring"] = sqlite3_column_int(st, 2);
+          sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+      });
+
+  // --- Seed: the benchmark of seeding the local tables from the server goes here. ------------
+}
+
+// Prints Google Benchmark's table as usual and keeps each case's real time, for the comparison.
+class PairingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      ms[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> ms;
+};
+
+QString loadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+  return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("TZ", "Africa/Dar_es_Salaam");
+  tzset();
+  benchmark::Initialize(&argc, argv);
+  registerCases();
+  shop();  // built before the clock starts
+  PairingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\n%d products; load %s\n", productCount, qPrintable(loadAverage()));
+  for (const Pair& p : pairs()) {
+    if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;  // filtered out
+    const double ours = reporter.ms[p.ours], floor = reporter.ms[p.floor];
+    std::printf("%-44s %10.4f ms; plain SQL %10.4f ms; ratio %6.2f\n", p.label.c_str(), ours, floor, ours / floor);
+  }
+  return 0;
+}
