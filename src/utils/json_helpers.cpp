@@ -1,5 +1,7 @@
 #include "utils/json_helpers.h"
 
+#include "utils/number_reader.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -10,17 +12,6 @@
 #include <limits>
 
 namespace {
-
-// Optional sign, digits with an optional fraction (or a bare fraction), optional exponent.
-std::optional<double> parseNumberText(const QString& text) {
-  static const QRegularExpression grammar(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-  const QString trimmed = text.trimmed();
-  if (!grammar.match(trimmed).hasMatch()) return std::nullopt;
-  bool ok = false;
-  const double d = trimmed.toDouble(&ok);
-  if (!ok || !std::isfinite(d)) return std::nullopt;
-  return d;
-}
 
 qint64 truncateToInt(double d) {
   if (!std::isfinite(d)) return 0;
@@ -50,7 +41,7 @@ double parseDouble(const QJsonValue& value) { return parseDoubleOrNull(value).va
 
 std::optional<double> parseDoubleOrNull(const QJsonValue& value) {
   if (value.isDouble()) return value.toDouble();
-  if (value.isString()) return parseNumberText(value.toString());
+  if (value.isString()) return readDecimal(value.toString());
   return std::nullopt;
 }
 
@@ -58,14 +49,9 @@ qint64 parseInt(const QJsonValue& value) {
   if (isJsonInteger(value)) return value.toInteger();
   if (value.isDouble()) return truncateToInt(value.toDouble());
   if (value.isString()) {
-    static const QRegularExpression integer(QStringLiteral(R"(^[+-]?\d+$)"));
-    const QString trimmed = value.toString().trimmed();
-    if (integer.match(trimmed).hasMatch()) {
-      bool ok = false;
-      const qint64 n = trimmed.toLongLong(&ok);
-      if (ok) return n;
-    }
-    if (const auto d = parseNumberText(trimmed)) return truncateToInt(*d);
+    const QString text = value.toString();
+    if (const auto n = readWholeNumber(text)) return *n;
+    if (const auto d = readDecimal(text)) return truncateToInt(*d);
   }
   return 0;
 }
