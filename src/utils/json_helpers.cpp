@@ -1,7 +1,5 @@
 #include "utils/json_helpers.h"
 
-#include "utils/number_reader.h"
-
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -10,6 +8,8 @@
 
 #include <cmath>
 #include <limits>
+
+#include "utils/number_reader.h"
 
 namespace {
 
