@@ -479,4 +479,61 @@ class InventoryDataTest : public QObject {
 
 ZORVEK_TEST(InventoryDataTest);
 
+// What is written offline reaches the demo server once the network returns.
+class InventorySessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Made offline: a product and a movement that names its device id. Once online, the server
+  // holds both under the id it gave the product, and the local row takes that id.
+  void offlineProductAndMovementReachTheServerUnderItsServerId() {
+    InventoryWorld w(AppWorld::Options{.demoRoutes = true});
+    w.signInAsDemoOwner();
+    w.syncOnce();
+
+    // Offline: every request loses its connection before the server acts on it. The retry a
+    // failed pass arms stays armed (it would fire at once on the world's still clock).
+    w.clock->timeScale = 100.0;
+    for (const char* method : {"GET", "POST", "PUT", "PATCH"}) {
+      w.server.on(method, "^/api/v1/.*$", [](const RecordedRequest&) {
+        FakeResponse lost;
+        lost.dropConnection = true;
+        return lost;
+      });
+    }
+    const OrderedJsonObject made{
+        {"name", "Unga 2kg"}, {"unit", "pcs"}, {"selling_price", 2500}, {"initial_quantity", 10}};
+    const Product product = awaitTask(w.repository().createProduct(made));
+    awaitTask(w.repository().addStockMovement(movement(product.id, "out", 3)));
+    w.syncOnce();
+    auto findProduct = [&w] {
+      return w.demo.with([](QJsonObject& d) {
+        for (const QJsonValue& p : d.value("products").toArray())
+          if (p.toObject().value("name") == QJsonValue("Unga 2kg")) return p.toObject();
+        return QJsonObject();
+      });
+    };
+    QVERIFY(findProduct().isEmpty());
+
+    w.server.clearRoutes();  // online again
+    installDemoRoutes(w.server, w.demo);
+    w.syncOnce();
+
+    const QJsonObject stored = findProduct();
+    const QString serverId = stored.value("id").toString();
+    QVERIFY(!serverId.isEmpty());
+    QVERIFY(serverId != product.id);
+    QCOMPARE(stored.value("stock_quantity").toDouble(), 7.0);
+    const QJsonArray movements = w.demo.with([](QJsonObject& d) { return d.value("stock_movements").toArray(); });
+    QCOMPARE(movements.size(), 1);
+    QCOMPARE(movements[0].toObject().value("product_id").toString(), serverId);
+    QCOMPARE(movements[0].toObject().value("movement_type").toString(), QString("out"));
+    QVERIFY(!w.product(product.id));
+    QVERIFY(w.product(serverId));
+    QCOMPARE(w.movements().at(0).productId, product.id);  // the device's movement keeps its row as written
+  }
+};
+
+ZORVEK_TEST(InventorySessionTest);
+
 #include "test_inventory_data.moc"
