@@ -69,7 +69,7 @@ BulkCreateResult BulkCreateResult::fromJson(const QJsonObject& json) {
   BulkCreateResult result;
   result.created = parseInt(json.value(QStringLiteral("created")));
   result.failed = parseInt(json.value(QStringLiteral("failed")));
-  for (const QJsonValue& element : json.value(QStringLiteral("results")).toArray()) {
+  for (const auto& element : json.value(QStringLiteral("results")).toArray()) {
     const QJsonObject entry = element.toObject();
     if (entry.value(QStringLiteral("ok")) == QJsonValue(true)) continue;
     const qint64 index = qint64(entry.value(QStringLiteral("index")).toDouble(0.0));
