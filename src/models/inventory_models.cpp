@@ -45,3 +45,44 @@ Product Product::fromJson(const QJsonObject& json) {
   p.expiryDate = parseDate(json.value(QStringLiteral("expiry_date")));
   return p;
 }
+
+OrderedJsonObject Product::toJson() const {
+  OrderedJsonObject json{{QStringLiteral("id"), id}, {QStringLiteral("tenant_id"), tenantId}};
+  if (categoryId) json.insert(QStringLiteral("category_id"), *categoryId);
+  if (supplierId) json.insert(QStringLiteral("supplier_id"), *supplierId);
+  json.insert(QStringLiteral("sku"), sku);
+  json.insert(QStringLiteral("name"), name);
+  json.insert(QStringLiteral("unit"), unit);
+  if (costPrice) json.insert(QStringLiteral("cost_price"), *costPrice);
+  json.insert(QStringLiteral("selling_price"), sellingPrice);
+  json.insert(QStringLiteral("reorder_level"), reorderLevel);
+  json.insert(QStringLiteral("is_active"), isActive);
+  const std::optional<QString> expiry = dateToApi(expiryDate);
+  json.insert(QStringLiteral("expiry_date"), expiry ? QJsonValue(*expiry) : QJsonValue(QJsonValue::Null));
+  return json;
+}
+
+Category Category::fromJson(const QJsonObject& json) {
+  constexpr const char* where = "Category";
+  return Category{json::requireString(json, QStringLiteral("id"), where),
+                  json::requireString(json, QStringLiteral("name"), where),
+                  json::requireString(json, QStringLiteral("tenant_id"), where)};
+}
+
+BulkCreateResult BulkCreateResult::fromJson(const QJsonObject& json) {
+  BulkCreateResult result;
+  result.created = parseInt(json.value(QStringLiteral("created")));
+  result.failed = parseInt(json.value(QStringLiteral("failed")));
+  for (const auto& element : json.value(QStringLiteral("results")).toArray()) {
+    const QJsonObject entry = element.toObject();
+    if (entry.value(QStringLiteral("ok")) == QJsonValue(true)) continue;
+    const qint64 index = qint64(entry.value(QStringLiteral("index")).toDouble(0.0));
+    QString label = QStringLiteral("Row %1").arg(index + 1);
+    const QJsonValue name = entry.value(QStringLiteral("product")).toObject().value(QStringLiteral("name"));
+    if (name.isString() && !name.toString().isEmpty()) label += QStringLiteral(" (%1)").arg(name.toString());
+    const QJsonValue error = entry.value(QStringLiteral("error"));
+    const bool hasText = error.isString() && !error.toString().isEmpty();
+    result.errors << label + QStringLiteral(": ") + (hasText ? error.toString() : QStringLiteral("Unknown error"));
+  }
+  return result;
+}

@@ -4,8 +4,11 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+
+#include "utils/ordered_json.h"
 
 // A product of the catalog, with the stock and expiry rules every view applies to it.
 struct Product {
@@ -39,8 +42,33 @@ struct Product {
 
   // Fails (JsonTypeError) when "id", "tenant_id", "sku", "name" or "unit" is not a text.
   static Product fromJson(const QJsonObject& json);
+  // The server's keys in its order; category, supplier and cost only when set, "expiry_date"
+  // always (year-month-day text or null). The stock figure is never written.
+  OrderedJsonObject toJson() const;
 
  private:
   std::optional<QDate> expiryDay() const;
   bool expiryRulesApply() const;
+};
+
+// A product category.
+struct Category {
+  QString id;
+  QString name;
+  QString tenantId;
+
+  // "id", "name" and "tenant_id" are required texts (JsonTypeError otherwise).
+  static Category fromJson(const QJsonObject& json);
+
+  bool operator==(const Category&) const = default;
+};
+
+// The outcome of a bulk product import: the server's counts, and one line per refused row
+// ("Row 3 (Sugar): Duplicate SKU") in the order of its results.
+struct BulkCreateResult {
+  qint64 created = 0;
+  qint64 failed = 0;
+  QStringList errors;
+
+  static BulkCreateResult fromJson(const QJsonObject& json);
 };

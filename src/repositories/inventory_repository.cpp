@@ -1,6 +1,245 @@
 #include "repositories/inventory_repository.h"
 
+#include <QUuid>
+
+#include <cmath>
+
+#include "database/daos/dao_support.h"
 #include "utils/formatters.h"
+#include "utils/json_helpers.h"
+#include "utils/json_reader.h"
+
+namespace {
+
+const QString kProductEndpoint = QStringLiteral("/inventory/products");
+const QString kMovementEndpoint = QStringLiteral("/inventory/movements");
+
+QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+SyncQueueCompanion queueRow(const std::optional<QString>& branchId, const QString& entityType, const QString& localId,
+                            const QString& endpoint, const QByteArray& payload, const QDateTime& now) {
+  return SyncQueueCompanion{.operationId = newUuid(),
+                            .branchId = branchId,
+                            .entityType = entityType,
+                            .entityLocalId = localId,
+                            .httpMethod = QStringLiteral("POST"),
+                            .endpoint = endpoint,
+                            .payloadJson = QString::fromUtf8(payload),
+                            .createdAt = now,
+                            .nextRetryAt = now};
+}
+
+// The caller's map unchanged, with the device id at the end.
+QByteArray queuedBody(OrderedJsonObject map, const QString& localId) {
+  map.insert(QStringLiteral("_local_id"), localId);
+  return map.toJson();
+}
+
+// The product form's map, read before anything is written (a value of another type throws).
+struct ProductForm {
+  QString name;
+  QString unit;
+  double sellingPrice = 0.0;
+  double costPrice = 0.0;
+  double initialQuantity = 0.0;
+  qint64 reorderLevel = 0;
+  std::optional<QString> categoryId;
+  bool isActive = true;
+  std::optional<QDateTime> expiryDate;
+
+  static ProductForm read(const QJsonObject& map) {
+    constexpr const char* where = "Product";
+    ProductForm f;
+    f.name = json::stringOr(map, QStringLiteral("name"), {}, where).trimmed();
+    f.unit = json::stringOr(map, QStringLiteral("unit"), {}, where);
+    f.sellingPrice = json::optionalNumber(map, QStringLiteral("selling_price"), where).value_or(0.0);
+    f.costPrice = json::optionalNumber(map, QStringLiteral("cost_price"), where).value_or(0.0);
+    f.initialQuantity = json::optionalNumber(map, QStringLiteral("initial_quantity"), where).value_or(0.0);
+    f.reorderLevel = qint64(std::trunc(json::optionalNumber(map, QStringLiteral("reorder_level"), where).value_or(0)));
+    f.categoryId = json::optionalString(map, QStringLiteral("category_id"), where);
+    f.isActive = json::boolOr(map, QStringLiteral("is_active"), true, where);
+    if (const auto expiry = json::optionalString(map, QStringLiteral("expiry_date"), where))
+      f.expiryDate = parseDate(QJsonValue(*expiry));
+    return f;
+  }
+};
+
+// The stock adjustment sheet's map, read the same way.
+struct MovementForm {
+  QString productId;
+  QString movementType;
+  double quantity = 0.0;
+  std::optional<double> unitCost;
+  std::optional<QString> notes;
+
+  static MovementForm read(const QJsonObject& map) {
+    constexpr const char* where = "Stock movement";
+    return MovementForm{json::requireString(map, QStringLiteral("product_id"), where),
+                        json::requireString(map, QStringLiteral("movement_type"), where),
+                        json::requireNumber(map, QStringLiteral("quantity"), where),
+                        json::optionalNumber(map, QStringLiteral("unit_cost"), where),
+                        json::optionalString(map, QStringLiteral("notes"), where)};
+  }
+};
+
+LocalProductsCompanion seedRow(const Product& p) {
+  return LocalProductsCompanion{.id = p.id,
+                                .tenantId = p.tenantId,
+                                .categoryId = p.categoryId,
+                                .supplierId = p.supplierId,
+                                .sku = p.sku,
+                                .name = p.name,
+                                .unit = p.unit,
+                                .costPrice = p.costPrice.value_or(0.0),
+                                .sellingPrice = p.sellingPrice,
+                                .reorderLevel = p.reorderLevel,
+                                .isActive = p.isActive,
+                                .stockQuantity = p.stockQuantity.value_or(0.0),
+                                .isDirty = false,
+                                .expiryDate = p.expiryDate};
+}
+
+LocalProductCategoriesCompanion categoryRow(const Category& category) {
+  return LocalProductCategoriesCompanion{.id = category.id, .tenantId = category.tenantId, .name = category.name};
+}
+
+}  // namespace
+
+InventoryRepository::InventoryRepository(InventoryDao& dao, SyncDao& syncDao, SecureStorageService storage,
+                                         std::shared_ptr<InventoryService> service)
+    : dao_(dao), syncDao_(syncDao), storage_(std::move(storage)), service_(std::move(service)) {}
+
+Category InventoryRepository::mapCategory(const LocalProductCategory& row) {
+  return Category{row.id, row.name, row.tenantId};
+}
+
+std::unique_ptr<Watch<QList<Product>>> InventoryRepository::watchProducts() {
+  return dao_.watchAllProductsAs<Product>(&mapProduct);
+}
+
+std::unique_ptr<Watch<QList<Category>>> InventoryRepository::watchCategories() {
+  return dao_.watchAllCategoriesAs<Category>(&mapCategory);
+}
+
+QCoro::Task<std::optional<Product>> InventoryRepository::getProductById(QString id) {
+  auto read = dao_.getProductById(std::move(id));
+  const std::optional<LocalProduct> row = co_await std::move(read);
+  if (!row) co_return std::nullopt;
+  co_return mapProduct(*row);
+}
+
+template <class Change>
+QCoro::Task<void> InventoryRepository::writeWithQueueRow(Change change, SyncQueueCompanion entry) {
+  auto job = [change, entry](DbJobContext& c) {
+    c.transaction([&] {
+      change(c);
+      SyncDao::enqueueIn(c, entry);
+    });
+  };
+  auto write = dao_.write(std::move(job));
+  co_await std::move(write);
+  syncDao_.announceEnqueued();
+}
+
+QCoro::Task<Product> InventoryRepository::createProduct(OrderedJsonObject map) {
+  const QString tenantId = (co_await storage_.getTenantId()).value_or(QString());
+  const QString localId = newUuid();
+  const QDateTime now = dao::now();
+  const ProductForm form = ProductForm::read(map.toObject());
+  const QString sku = QStringLiteral("PENDING-") + localId.left(8);
+  const LocalProductsCompanion row{.id = localId,
+                                   .tenantId = tenantId,
+                                   .categoryId = form.categoryId,
+                                   .sku = sku,
+                                   .name = form.name,
+                                   .unit = form.unit,
+                                   .costPrice = form.costPrice,
+                                   .sellingPrice = form.sellingPrice,
+                                   .reorderLevel = form.reorderLevel,
+                                   .isActive = form.isActive,
+                                   .stockQuantity = form.initialQuantity,
+                                   .updatedAt = now,
+                                   .isDirty = true,
+                                   .expiryDate = form.expiryDate};
+  const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
+  const SyncQueueCompanion entry = queueRow(branchId, QStringLiteral("product"), localId, kProductEndpoint,
+                                            queuedBody(std::move(map), localId), now);
+  auto upsert = [row](DbJobContext& c) { InventoryDao::upsertProductIn(c, row); };
+  auto write = writeWithQueueRow(upsert, entry);
+  co_await std::move(write);
+  Product product;
+  product.id = localId;
+  product.tenantId = tenantId;
+  product.categoryId = form.categoryId;
+  product.sku = sku;
+  product.name = form.name;
+  product.unit = form.unit;
+  product.costPrice = form.costPrice;
+  product.sellingPrice = form.sellingPrice;
+  product.reorderLevel = form.reorderLevel;
+  product.isActive = form.isActive;
+  product.stockQuantity = form.initialQuantity;
+  product.expiryDate = form.expiryDate;
+  co_return product;
+}
+
+QCoro::Task<StockMovement> InventoryRepository::addStockMovement(OrderedJsonObject map) {
+  const QString tenantId = (co_await storage_.getTenantId()).value_or(QString());
+  const QString localId = newUuid();
+  const QDateTime now = dao::now();
+  const MovementForm form = MovementForm::read(map.toObject());
+  const LocalStockMovementsCompanion row{.id = localId,
+                                         .tenantId = tenantId,
+                                         .productId = form.productId,
+                                         .movementType = form.movementType,
+                                         .quantity = form.quantity,
+                                         .unitCost = form.unitCost,
+                                         .referenceType = QStringLiteral("manual"),
+                                         .notes = form.notes,
+                                         .movedAt = now,
+                                         .syncStatus = qint64(1)};
+  const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
+  const SyncQueueCompanion entry = queueRow(branchId, QStringLiteral("stock_movement"), localId, kMovementEndpoint,
+                                            queuedBody(std::move(map), localId), now);
+  // A count correction subtracts like an issue until the server's figure arrives with a pull.
+  auto record = [row, form](DbJobContext& c) {
+    InventoryDao::insertMovementIn(c, row);
+    if (form.movementType == QLatin1String("in"))
+      InventoryDao::incrementStockIn(c, form.productId, form.quantity);
+    else if (form.movementType == QLatin1String("out") || form.movementType == QLatin1String("adjustment"))
+      InventoryDao::decrementStockIn(c, form.productId, form.quantity);
+  };
+  auto write = writeWithQueueRow(record, entry);
+  co_await std::move(write);
+  co_return StockMovement{localId};
+}
+
+QCoro::Task<void> InventoryRepository::seedFromService() {
+  auto readProducts = service_->getProducts(500);
+  const QList<Product> products = co_await std::move(readProducts);
+  auto readCategories = service_->getCategories();
+  const QList<Category> categories = co_await std::move(readCategories);
+  std::vector<LocalProductsCompanion> productRows;
+  productRows.reserve(size_t(products.size()));
+  for (const Product& p : products) productRows.push_back(seedRow(p));
+  std::vector<LocalProductCategoriesCompanion> categoryRows;
+  categoryRows.reserve(size_t(categories.size()));
+  for (const Category& category : categories) categoryRows.push_back(categoryRow(category));
+  if (productRows.empty() && categoryRows.empty()) co_return;
+  auto job = [productRows = std::move(productRows), categoryRows = std::move(categoryRows)](DbJobContext& c) {
+    c.transaction([&] {
+      dao::upsertBatch(c, productRows);
+      dao::upsertBatch(c, categoryRows);
+    });
+  };
+  auto write = dao_.write(std::move(job));
+  co_await std::move(write);
+}
+
+QCoro::Task<void> InventoryRepository::upsertCategory(Category category) {
+  auto write = dao_.upsertCategories({categoryRow(category)});
+  co_await std::move(write);
+}
 
 Product InventoryRepository::mapProduct(const LocalProduct& row) {
   Product p;

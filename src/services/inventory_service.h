@@ -1,23 +1,43 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 
 #include <memory>
 
 #include "models/inventory_models.h"
+#include "platform/provider_container.h"
 #include "services/api_client.h"
+#include "utils/ordered_json.h"
 
-// The server's products. Failures are ServiceException with a user text; a malformed record
-// fails with the reader's JsonTypeError.
+// The server's products and categories, for what only the server can answer. Each call counts
+// one status as success (200, or 201 for a create); any other fails with the call's own text
+// ("Failed to load product: No Content"). Failures are ServiceException with a user text; a
+// malformed record fails with the reader's JsonTypeError. Bodies go out in their key order.
 class InventoryService {
  public:
   explicit InventoryService(std::shared_ptr<ApiClient> client);
 
   // "skip" 0 and "limit"; "search" only when not empty.
   QCoro::Task<QList<Product>> getProducts(int limit, QString search = {});
+  QCoro::Task<Product> getProduct(QString id);
+  QCoro::Task<QList<Category>> getCategories();
+  QCoro::Task<Product> createProduct(OrderedJsonObject body);
+  QCoro::Task<Category> createCategory(OrderedJsonObject body);
+  QCoro::Task<Product> updateProduct(QString id, OrderedJsonObject body);
+  // Sends {"items": items}.
+  QCoro::Task<BulkCreateResult> bulkCreateProducts(QJsonArray items);
 
  private:
+  // The answer of a started request when its status is `expected`; otherwise `failure` followed
+  // by the status text. A client error becomes its user text.
+  static QCoro::Task<QJsonValue> expect(QCoro::Task<ApiResponse> request, int expected, QString failure);
+
   std::shared_ptr<ApiClient> client_;
 };
+
+inline const Provider<InventoryService> inventoryServiceProvider{
+    "inventoryServiceProvider",
+    [](ProviderContainer& c) { return std::make_shared<InventoryService>(makeFeatureClient(c)); }};

@@ -207,6 +207,110 @@ class DemoRoutesTest : public QObject {
     QCOMPARE(both.value("total_orders").toInt(), 4);
     QCOMPARE(demo.send("GET", "/accounting/reports/sales-summary?start_date=yesterday", {}, token).status, 422);
   }
+
+  // One product by id, read and edited; an unknown id is answered 404 with a detail.
+  void productIsReadAndEditedById_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("status");
+    QTest::newRow("read by weight") << "GET"
+                                    << "prod-beans" << 200;
+    QTest::newRow("edit") << "PUT"
+                          << "prod-soda" << 200;
+    QTest::newRow("read unknown") << "GET"
+                                  << "prod-none" << 404;
+    QTest::newRow("edit unknown") << "PUT"
+                                  << "prod-none" << 404;
+  }
+  void productIsReadAndEditedById() {
+    QFETCH(QString, method);
+    QFETCH(QString, id);
+    QFETCH(int, status);
+    DemoServer demo;
+    const QString token = demo.ownerToken();
+    const QJsonObject edit{{"selling_price", 1100}, {"is_active", false}};
+    const Answer a = demo.send(method, "/inventory/products/" + id, method == "PUT" ? edit : QJsonObject{}, token);
+    QCOMPARE(a.status, status);
+    if (status == 404) {
+      QVERIFY(!a.object().value("detail").toString().isEmpty());
+      return;
+    }
+    const QJsonObject stored = demo.send("GET", "/inventory/products/" + id, {}, token).object();
+    QCOMPARE(stored, a.object());
+    QCOMPARE(stored.value("id").toString(), id);
+    if (method == "PUT") {
+      QCOMPARE(stored.value("selling_price").toDouble(), 1100.0);
+      QCOMPARE(stored.value("is_active").toBool(), false);
+      QCOMPARE(stored.value("name").toString(), QString("Soda 500ml"));
+    } else {
+      QCOMPARE(stored.value("unit").toString(), QString("kg"));
+      QCOMPARE(stored.value("stock_quantity").toDouble(), 2.5);
+    }
+  }
+
+  void oneProductExpiresWithinTheMonth() {
+    DemoServer demo;
+    const QJsonObject yoghurt = demo.send("GET", "/inventory/products/prod-yoghurt", {}, demo.ownerToken()).object();
+    QCOMPARE(yoghurt.value("expiry_date").toString(), demoDay.addDays(20).toString(Qt::ISODate));
+  }
+
+  // A new category is stored with the server's fields; a name already taken (in any case) is refused.
+  void categoriesAreListedAndCreated_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("status");
+    QTest::newRow("new") << " Vifaa " << 201;
+    QTest::newRow("taken, other case") << "vinywaji" << 400;
+    QTest::newRow("empty") << " " << 422;
+  }
+  void categoriesAreListedAndCreated() {
+    QFETCH(QString, name);
+    QFETCH(int, status);
+    DemoServer demo;
+    const QString token = demo.ownerToken();
+    const Answer made = demo.send("POST", "/inventory/categories", QJsonObject{{"name", name}}, token);
+    QCOMPARE(made.status, status);
+    const QJsonArray listed = demo.send("GET", "/inventory/categories", {}, token).object().value("items").toArray();
+    QStringList names;
+    for (const QJsonValue& c : listed) names << c.toObject().value("name").toString();
+    if (status != 201) {
+      QVERIFY(!made.object().value("detail").isUndefined());
+      QVERIFY(!names.contains(name.trimmed()));
+      return;
+    }
+    const QJsonObject category = made.object();
+    QCOMPARE(category.value("name").toString(), name.trimmed());
+    QCOMPARE(category.value("tenant_id").toString(), QString(DemoStore::tenantId));
+    QVERIFY(!category.value("id").toString().isEmpty());
+    QVERIFY(category.contains("description"));
+    QVERIFY(category.value("created_at").isString());
+    QVERIFY(names.contains(name.trimmed()));
+    for (const QJsonValue& c : listed) QVERIFY(c.toObject().value("tenant_id").isString());
+  }
+
+  // Stock movements move the stored count; a count correction subtracts, never below 0.
+  void movementsChangeTheStoredStock_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("stock");
+    QTest::newRow("in") << "in" << 2.0 << 50.0;
+    QTest::newRow("out") << "out" << 8.0 << 40.0;
+    QTest::newRow("adjustment") << "adjustment" << 5.0 << 43.0;
+    QTest::newRow("adjustment past zero") << "adjustment" << 60.0 << 0.0;
+  }
+  void movementsChangeTheStoredStock() {
+    QFETCH(QString, type);
+    QFETCH(double, quantity);
+    QFETCH(double, stock);
+    DemoServer demo;
+    const QString token = demo.ownerToken();
+    const Answer movement =
+        demo.send("POST", "/inventory/movements",
+                  QJsonObject{{"product_id", "prod-soda"}, {"movement_type", type}, {"quantity", quantity}}, token);
+    QCOMPARE(movement.status, 201);
+    QCOMPARE(movement.object().value("quantity").toDouble(), quantity);
+    const QJsonObject soda = demo.send("GET", "/inventory/products/prod-soda", {}, token).object();
+    QCOMPARE(soda.value("stock_quantity").toDouble(), stock);
+  }
 };
 
 ZORVEK_TEST(DemoRoutesTest);

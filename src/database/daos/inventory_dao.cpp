@@ -45,20 +45,24 @@ QCoro::Task<std::vector<LocalProduct>> InventoryDao::getAllProducts() {
   co_return co_await db_.run(std::move(job));
 }
 
+std::vector<LocalProduct> InventoryDao::activeProductsByName(DbJobContext& c) {
+  return query::select<LocalProduct>(c, "WHERE \"is_active\" = 1 ORDER BY \"name\"");
+}
+
+std::vector<LocalProductCategory> InventoryDao::categoriesByName(DbJobContext& c) {
+  return query::select<LocalProductCategory>(c, "ORDER BY \"name\"");
+}
+
 std::unique_ptr<Watch<std::vector<LocalProduct>>> InventoryDao::watchAllProducts() {
-  return db_.watch<std::vector<LocalProduct>>({QStringLiteral("local_products")}, [](DbJobContext& c) {
-    return query::select<LocalProduct>(c, "WHERE \"is_active\" = 1 ORDER BY \"name\"");
-  });
+  return db_.watch<std::vector<LocalProduct>>({QStringLiteral("local_products")}, &activeProductsByName);
 }
 
 std::unique_ptr<Watch<std::vector<LocalProductCategory>>> InventoryDao::watchAllCategories() {
-  return db_.watch<std::vector<LocalProductCategory>>(
-      {QStringLiteral("local_product_categories")},
-      [](DbJobContext& c) { return query::select<LocalProductCategory>(c, "ORDER BY \"name\""); });
+  return db_.watch<std::vector<LocalProductCategory>>({QStringLiteral("local_product_categories")}, &categoriesByName);
 }
 
 QCoro::Task<void> InventoryDao::upsertProduct(LocalProductsCompanion product) {
-  auto job = [product](DbJobContext& c) { query::insert(c, product, query::Mode::Upsert); };
+  auto job = [product](DbJobContext& c) { upsertProductIn(c, product); };
   co_await db_.run(std::move(job));
 }
 
@@ -100,27 +104,38 @@ QCoro::Task<void> InventoryDao::upsertProductsRespectingDirty(std::vector<LocalP
 }
 
 QCoro::Task<void> InventoryDao::decrementStock(QString productId, double quantity) {
-  auto job = [productId, quantity](DbJobContext& c) {
-    query::execute(
-        c, "local_products",
-        "UPDATE \"local_products\" SET \"stock_quantity\" = MAX(0.0, \"stock_quantity\" - ?) WHERE \"id\" = ?",
-        {quantity, productId});
-  };
+  auto job = [productId, quantity](DbJobContext& c) { decrementStockIn(c, productId, quantity); };
   co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> InventoryDao::incrementStock(QString productId, double quantity) {
-  auto job = [productId, quantity](DbJobContext& c) {
-    query::execute(c, "local_products",
-                   "UPDATE \"local_products\" SET \"stock_quantity\" = \"stock_quantity\" + ? WHERE \"id\" = ?",
-                   {quantity, productId});
-  };
+  auto job = [productId, quantity](DbJobContext& c) { incrementStockIn(c, productId, quantity); };
   co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> InventoryDao::insertMovement(LocalStockMovementsCompanion movement) {
-  auto job = [movement](DbJobContext& c) { query::insert(c, movement); };
+  auto job = [movement](DbJobContext& c) { insertMovementIn(c, movement); };
   co_await db_.run(std::move(job));
+}
+
+void InventoryDao::upsertProductIn(DbJobContext& c, const LocalProductsCompanion& product) {
+  query::insert(c, product, query::Mode::Upsert);
+}
+
+void InventoryDao::insertMovementIn(DbJobContext& c, const LocalStockMovementsCompanion& movement) {
+  query::insert(c, movement);
+}
+
+void InventoryDao::incrementStockIn(DbJobContext& c, const QString& productId, double quantity) {
+  query::execute(c, "local_products",
+                 "UPDATE \"local_products\" SET \"stock_quantity\" = \"stock_quantity\" + ? WHERE \"id\" = ?",
+                 {quantity, productId});
+}
+
+void InventoryDao::decrementStockIn(DbJobContext& c, const QString& productId, double quantity) {
+  query::execute(c, "local_products",
+                 "UPDATE \"local_products\" SET \"stock_quantity\" = MAX(0.0, \"stock_quantity\" - ?) WHERE \"id\" = ?",
+                 {quantity, productId});
 }
 
 void InventoryDao::rekeyProduct(DbJobContext& c, const QString& localId, const QString& serverId) {

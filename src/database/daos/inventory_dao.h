@@ -12,6 +12,7 @@
 #include "database/app_database.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 
 #include <memory>
 #include <optional>
@@ -39,6 +40,31 @@ class InventoryDao {
   QCoro::Task<void> decrementStock(QString productId, double quantity);
   QCoro::Task<void> incrementStock(QString productId, double quantity);
   QCoro::Task<void> insertMovement(LocalStockMovementsCompanion movement);
+
+  // The watched lists with each row turned into the caller's record on the worker.
+  template <class Record>
+  std::unique_ptr<Watch<QList<Record>>> watchAllProductsAs(Record (*map)(const LocalProduct&)) {
+    return watchMapped<Record, LocalProduct>(QStringLiteral("local_products"), &activeProductsByName, map);
+  }
+  template <class Record>
+  std::unique_ptr<Watch<QList<Record>>> watchAllCategoriesAs(Record (*map)(const LocalProductCategory&)) {
+    return watchMapped<Record, LocalProductCategory>(QStringLiteral("local_product_categories"), &categoriesByName,
+                                                     map);
+  }
+
+  // One write job of the caller's (a record, its stock change and its queued write in one
+  // transaction).
+  template <class F>
+  QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> write(F job) {
+    return db_.run(std::move(job));
+  }
+  // Worker-side forms of the queries and writes above, for use inside such a job.
+  static std::vector<LocalProduct> activeProductsByName(DbJobContext& c);
+  static std::vector<LocalProductCategory> categoriesByName(DbJobContext& c);
+  static void upsertProductIn(DbJobContext& c, const LocalProductsCompanion& product);
+  static void insertMovementIn(DbJobContext& c, const LocalStockMovementsCompanion& movement);
+  static void incrementStockIn(DbJobContext& c, const QString& productId, double quantity);
+  static void decrementStockIn(DbJobContext& c, const QString& productId, double quantity);
   // Reads for the figures of a view, worker side; the caller runs them in one job through `read`.
   // Active products whose stock is above 0 and at most their reorder level, or whose expiry date
   // is before `expiringBefore`, in table order: the candidates of the stock and expiry rules.
@@ -73,5 +99,15 @@ class InventoryDao {
   static void rekeyProduct(DbJobContext& c, const QString& localId, const QString& serverId);
 
  private:
+  template <class Record, class Row>
+  std::unique_ptr<Watch<QList<Record>>> watchMapped(const QString& table, std::vector<Row> (*rows)(DbJobContext&),
+                                                    Record (*map)(const Row&)) {
+    return db_.watch<QList<Record>>({table}, [rows, map](DbJobContext& c) {
+      QList<Record> records;
+      for (const Row& row : rows(c)) records << map(row);
+      return records;
+    });
+  }
+
   AppDatabase& db_;
 };

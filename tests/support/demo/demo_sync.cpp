@@ -127,6 +127,16 @@ void normaliseSeed(QJsonObject& d) {
                     {"is_active", true}, {"created_at", isoDaysAgo(10, 8, 30)}, {"updated_at", isoDaysAgo(10, 8, 30)}},
         QJsonObject{{"id", "svc-old-wrapping"}, {"tenant_id", tenant}, {"name", "Kufunga zawadi"}, {"price", 1000},
                     {"is_active", false}, {"created_at", isoDaysAgo(40, 9, 0)}, {"updated_at", isoDaysAgo(30, 9, 0)}},
+        QJsonObject{{"id", "svc-photocopy"}, {"tenant_id", tenant}, {"name", "Kutoa nakala"}, {"price", 100},
+                    {"is_active", true}, {"created_at", isoDaysAgo(9, 9, 0)}, {"updated_at", isoDaysAgo(9, 9, 0)}},
+        QJsonObject{{"id", "svc-lamination"}, {"tenant_id", tenant}, {"name", "Kuweka laminesheni"}, {"price", 1500},
+                    {"is_active", true}, {"created_at", isoDaysAgo(8, 10, 0)}, {"updated_at", isoDaysAgo(8, 10, 0)}},
+        QJsonObject{{"id", "svc-airtime"}, {"tenant_id", tenant}, {"name", "Kuuza vocha"}, {"price", 0},
+                    {"is_active", true}, {"created_at", isoDaysAgo(7, 11, 0)}, {"updated_at", isoDaysAgo(7, 11, 0)}},
+        QJsonObject{{"id", "svc-scanning"}, {"tenant_id", tenant}, {"name", "Kuskani nyaraka"}, {"price", "750.00"},
+                    {"is_active", true}, {"created_at", isoDaysAgo(6, 12, 0)}, {"updated_at", isoDaysAgo(5, 9, 0)}},
+        QJsonObject{{"id", "svc-typing"}, {"tenant_id", tenant}, {"name", "Kuchapa barua"}, {"price", 2500},
+                    {"is_active", true}, {"created_at", isoDaysAgo(4, 15, 0)}, {"updated_at", isoDaysAgo(4, 15, 0)}},
     };
   if (!d.contains("stock_movements")) d["stock_movements"] = QJsonArray{};
 }
@@ -287,9 +297,9 @@ FakeResponse addMovement(DemoStore& store, const RecordedRequest& r, const Calle
   return store.with([&](QJsonObject& d) {
     const QString productId = body.value("product_id").toString();
     if (indexOfId(d.value("products").toArray(), productId) < 0) return error(404, "Product not found");
-    // An adjustment is recorded as given; only receipts and issues move the count here.
+    // A count correction subtracts like an issue, as the app does locally (never below 0).
     if (type == "in") changeStock(d, productId, quantity);
-    if (type == "out") changeStock(d, productId, -quantity);
+    if (type == "out" || type == "adjustment") changeStock(d, productId, -quantity);
     const QJsonObject movement{{"id", newId()},
                                {"tenant_id", DemoStore::tenantId},
                                {"product_id", productId},
