@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "database/daos/dao_support.h"
+#include "platform/clock.h"
 #include "utils/formatters.h"
 #include "utils/json_helpers.h"
 #include "utils/json_reader.h"
@@ -115,6 +116,15 @@ Category InventoryRepository::mapCategory(const LocalProductCategory& row) {
 
 std::unique_ptr<Watch<QList<Product>>> InventoryRepository::watchProducts() {
   return dao_.watchAllProductsAs<Product>(&mapProduct);
+}
+
+std::unique_ptr<Watch<std::shared_ptr<const ProductCatalog>>> InventoryRepository::watchCatalog() {
+  return dao_.watchActiveProductsAs<std::shared_ptr<const ProductCatalog>>([](const std::vector<LocalProduct>& rows) {
+    QList<Product> products;
+    products.reserve(qsizetype(rows.size()));
+    for (const LocalProduct& row : rows) products << mapProduct(row);
+    return ProductCatalog::build(std::move(products), Clock::instance().now().toLocalTime().date());
+  });
 }
 
 std::unique_ptr<Watch<QList<Category>>> InventoryRepository::watchCategories() {

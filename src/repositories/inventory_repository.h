@@ -10,6 +10,7 @@
 #include "database/daos/inventory_dao.h"
 #include "database/daos/sync_dao.h"
 #include "models/inventory_models.h"
+#include "models/product_catalog.h"
 #include "platform/provider_container.h"
 #include "repositories/database_providers.h"
 #include "services/inventory_service.h"
@@ -33,6 +34,9 @@ class InventoryRepository {
 
   // Active products by name / every category by name, a new list on every change of the table.
   std::unique_ptr<Watch<QList<Product>>> watchProducts();
+  // The same list as a catalog: counters and search keys worked out on the worker, for the day
+  // the list was read.
+  std::unique_ptr<Watch<std::shared_ptr<const ProductCatalog>>> watchCatalog();
   std::unique_ptr<Watch<QList<Category>>> watchCategories();
   // Any product with that id, active or not.
   QCoro::Task<std::optional<Product>> getProductById(QString id);

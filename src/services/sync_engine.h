@@ -46,6 +46,8 @@ class SyncEngine : public QObject {
   QCoro::Task<void> flush(bool force = false);
   // A forced series nobody waits for (start-up, sign-in, reconnect), started through `detach`.
   void startForcedPass();
+  // An unforced flush nobody waits for (enqueue event, retry timer, a product saved).
+  void flushInBackground();
 
   // Stops listening to the queue, cancels the retry timer and closes the conflict channel.
   void dispose();
@@ -58,8 +60,6 @@ class SyncEngine : public QObject {
   void conflicts(ConflictEvent event);
 
  private:
-  // Starts an unforced flush without waiting for it (enqueue event, retry timer).
-  void flushInBackground();
   // The stored account when a pass may run for it; none (and a log line) otherwise.
   QCoro::Task<std::optional<DataOwnerIds>> passAccount();
   // What sending one queued write came to, as far as the rest of the pass cares.

@@ -15,6 +15,7 @@
 #include "services/inventory_service.h"
 #include "support/app_world.h"
 #include "support/await_task.h"
+#include "support/db_job.h"
 
 struct InventoryWorld : AppWorld {
   explicit InventoryWorld(AppWorld::Options options = {}) : AppWorld(options) {}
@@ -35,7 +36,7 @@ struct InventoryWorld : AppWorld {
 
   template <class F>
   auto job(F body) {
-    return awaitTask(runJob(db(), std::move(body)));
+    return dbJob(db(), std::move(body));
   }
   void exec(const std::string& sql) {
     job([sql](DbJobContext& c) { c.db.exec(sql); });
@@ -68,11 +69,5 @@ struct InventoryWorld : AppWorld {
                                      .updatedAt = QDateTime(QDate(2026, 12, 1), QTime(8, 0)),
                                      .isDirty = false};
     job([row](DbJobContext& c) { query::insert(c, row); });
-  }
-
- private:
-  template <class F>
-  static auto runJob(AppDatabase& db, F body) -> QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> {
-    co_return co_await db.run(std::move(body));
   }
 };

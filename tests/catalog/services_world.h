@@ -17,6 +17,7 @@
 #include "repositories/database_providers.h"
 #include "support/app_world.h"
 #include "support/await_task.h"
+#include "support/db_job.h"
 
 struct ServicesWorld : AppWorld {
   explicit ServicesWorld(AppWorld::Options options = {}) : AppWorld(options) {}
@@ -38,7 +39,7 @@ struct ServicesWorld : AppWorld {
 
   template <class F>
   auto job(F body) {
-    return awaitTask(runJob(db(), std::move(body)));
+    return dbJob(db(), std::move(body));
   }
   void exec(const std::string& sql) {
     job([sql](DbJobContext& c) { c.db.exec(sql); });
@@ -72,11 +73,5 @@ struct ServicesWorld : AppWorld {
                                {"price", 100 * i},
                                {"is_active", true}});
     return QJsonObject{{"items", items}, {"total", count}};
-  }
-
- private:
-  template <class F>
-  static auto runJob(AppDatabase& db, F body) -> QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> {
-    co_return co_await db.run(std::move(body));
   }
 };

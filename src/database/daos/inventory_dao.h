@@ -52,6 +52,13 @@ class InventoryDao {
                                                      map);
   }
 
+  // The active products by name, shaped on the worker into what the watcher keeps.
+  template <class T, class Shape>
+  std::unique_ptr<Watch<T>> watchActiveProductsAs(Shape shape) {
+    return db_.watch<T>({QStringLiteral("local_products")},
+                        [shape](DbJobContext& c) { return shape(activeProductsByName(c)); });
+  }
+
   // One write job of the caller's (a record, its stock change and its queued write in one
   // transaction).
   template <class F>

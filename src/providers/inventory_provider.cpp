@@ -1,0 +1,255 @@
+#include "providers/inventory_provider.h"
+
+#include <QPointer>
+
+#include "platform/detach.h"
+#include "providers/account_scope.h"
+#include "services/sync_engine.h"
+#include "utils/api_error.h"
+
+// ---------------------------------------------------------------------------------------------
+// InventoryState
+
+struct InventoryState::FilterCache {
+  const ProductCatalog* catalog = nullptr;
+  ProductFilter filter;
+  QList<const Product*> products;
+};
+
+InventoryState InventoryState::copyWith(Changes c) const {
+  InventoryState next = *this;
+  if (c.catalog) {
+    next.catalog_ = std::move(c.catalog);
+    next.products = next.catalog_->products();
+    next.productCount = int(next.products.size());
+    next.lowStockCount = next.catalog_->lowStockCount();
+    next.outOfStockCount = next.catalog_->outOfStockCount();
+    next.expiringCount = next.catalog_->expiringCount();
+  }
+  if (c.categories) {
+    next.categories = std::move(*c.categories);
+    next.categoryCount = int(next.categories.size());
+  }
+  if (c.isLoading) next.isLoading = *c.isLoading;
+  if (c.searchQuery) next.searchQuery = std::move(*c.searchQuery);
+  if (c.selectedCategoryId) next.selectedCategoryId = std::move(*c.selectedCategoryId);
+  if (c.stockFilter) next.stockFilter = *c.stockFilter;
+  next.errorMessage = std::move(c.errorMessage);
+  next.filterCache_.reset();
+  return next;
+}
+
+const QList<const Product*>& InventoryState::filteredProducts() const {
+  static const QList<const Product*> none;
+  if (!catalog_) return none;
+  const ProductFilter filter{selectedCategoryId, stockFilter, searchQuery};
+  // Checked against the filter as well: a state assigned field by field keeps no stale answer.
+  if (!filterCache_ || filterCache_->catalog != catalog_.get() || !(filterCache_->filter == filter))
+    filterCache_ = std::make_shared<FilterCache>(FilterCache{catalog_.get(), filter, catalog_->filtered(filter)});
+  return filterCache_->products;
+}
+
+// ---------------------------------------------------------------------------------------------
+// InventoryNotifier
+
+InventoryNotifier::InventoryNotifier(InventoryRepository& repository, QObject* parent)
+    : StateNotifier(InventoryState{}, parent), repository_(repository) {
+  subscribe();
+}
+
+void InventoryNotifier::subscribe() {
+  productsWatch_ = repository_.watchCatalog();
+  auto* products = productsWatch_.get();
+  connect(products, &WatchBase::changed, this, [this, products] {
+    if (disposed_) return;
+    if (products->error()) {
+      setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(*products->error())}));
+    } else if (products->hasValue()) {
+      onCatalog(products->value());
+    }
+  });
+  categoriesWatch_ = repository_.watchCategories();
+  auto* categories = categoriesWatch_.get();
+  connect(categories, &WatchBase::changed, this, [this, categories] {
+    if (disposed_ || !categories->hasValue()) return;
+    setState(state().copyWith({.categories = categories->value()}));
+  });
+}
+
+void InventoryNotifier::onCatalog(std::shared_ptr<const ProductCatalog> catalog) {
+  if (catalog->products().isEmpty() && !seedStarted_) {
+    // The first empty list of this account: fill the table once from the server.
+    seedStarted_ = true;
+    detach(seedOnce(), QStringLiteral("catalog seed"));
+    return;
+  }
+  setState(state().copyWith({.catalog = std::move(catalog), .isLoading = false}));
+}
+
+QCoro::Task<> InventoryNotifier::seedOnce() {
+  QPointer<InventoryNotifier> self(this);
+  const quint64 generation = generation_;
+  try {
+    auto seed = repository_.seedFromService();
+    co_await std::move(seed);
+  } catch (...) {
+    // Not shown: the catalog shows its empty state.
+  }
+  if (!self || !isCurrent(generation)) co_return;
+  if (state().isLoading) setState(state().copyWith({.isLoading = false}));
+}
+
+QCoro::Task<> InventoryNotifier::refresh() {
+  QPointer<InventoryNotifier> self(this);
+  const quint64 generation = generation_;
+  setState(state().copyWith({.isLoading = true}));
+  std::exception_ptr failure;
+  try {
+    auto seed = repository_.seedFromService();
+    co_await std::move(seed);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self || !isCurrent(generation)) co_return;
+  if (failure) {
+    setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(failure)}));
+  } else if (state().isLoading) {
+    setState(state().copyWith({.isLoading = false}));
+  }
+}
+
+void InventoryNotifier::filterByCategory(std::optional<QString> categoryId) {
+  setState(state().copyWith({.selectedCategoryId = std::move(categoryId)}));
+}
+
+void InventoryNotifier::setStockFilter(ProductStockFilter filter) {
+  setState(state().copyWith({.stockFilter = filter}));
+}
+
+void InventoryNotifier::setSearchQuery(const QString& text) { setState(state().copyWith({.searchQuery = text})); }
+
+void InventoryNotifier::clearError() { setState(state().copyWith({})); }
+
+void InventoryNotifier::syncNewCategory(const Category& category) {
+  QList<Category> categories = state().categories;
+  categories << category;
+  setState(state().copyWith({.categories = std::move(categories)}));
+  detach(
+      [](InventoryRepository& repository, Category stored) -> QCoro::Task<> {
+        try {
+          auto write = repository.upsertCategory(std::move(stored));
+          co_await std::move(write);
+        } catch (...) {
+          // The next pull brings the category all the same.
+        }
+      }(repository_, category),
+      QStringLiteral("new category"));
+}
+
+void InventoryNotifier::setAccount(const QString& accountKey) {
+  if (!accountKey_) {
+    accountKey_ = accountKey;
+    return;
+  }
+  if (*accountKey_ == accountKey || disposed_) return;
+  accountKey_ = accountKey;
+  ++generation_;
+  productsWatch_.reset();
+  categoriesWatch_.reset();
+  seedStarted_ = false;
+  setState(InventoryState{});
+  if (!accountKey.isEmpty()) subscribe();
+}
+
+void InventoryNotifier::dispose() {
+  productsWatch_.reset();
+  categoriesWatch_.reset();
+  disposed_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ProductFormNotifier
+
+ProductFormState ProductFormState::copyWith(bool loading, std::optional<QString> error,
+                                            std::optional<Product> saved) const {
+  ProductFormState next = *this;
+  next.isLoading = loading;
+  next.errorMessage = std::move(error);
+  if (saved) next.savedProduct = std::move(saved);
+  return next;
+}
+
+ProductFormNotifier::ProductFormNotifier(std::shared_ptr<InventoryService> service, InventoryRepository& repository,
+                                         SyncEngine& engine, QObject* parent)
+    : StateNotifier(ProductFormState{}, parent),
+      service_(std::move(service)),
+      repository_(repository),
+      engine_(engine) {}
+
+QCoro::Task<> ProductFormNotifier::save(QCoro::Task<Product> saving) {
+  QPointer<ProductFormNotifier> self(this);
+  const quint64 generation = generation_;
+  setState(state().copyWith(true));
+  std::optional<Product> saved;
+  std::exception_ptr failure;
+  try {
+    saved = co_await std::move(saving);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self || generation != generation_) co_return;
+  if (failure) {
+    setState(state().copyWith(false, ApiError::message(failure)));
+    co_return;
+  }
+  setState(state().copyWith(false, std::nullopt, std::move(saved)));
+  engine_.flushInBackground();
+}
+
+QCoro::Task<> ProductFormNotifier::createProduct(OrderedJsonObject map) {
+  auto saving = repository_.createProduct(std::move(map));
+  co_await save(std::move(saving));
+}
+
+QCoro::Task<> ProductFormNotifier::updateProduct(QString id, OrderedJsonObject map) {
+  auto saving = service_->updateProduct(std::move(id), std::move(map));
+  co_await save(std::move(saving));
+}
+
+QCoro::Task<> ProductFormNotifier::archiveProduct(QString id) {
+  OrderedJsonObject body;
+  body.insert(QStringLiteral("is_active"), false);
+  auto saving = service_->updateProduct(std::move(id), std::move(body));
+  co_await save(std::move(saving));
+}
+
+void ProductFormNotifier::reset() {
+  ++generation_;
+  setState(ProductFormState{});
+}
+
+void ProductFormNotifier::setAccount(const QString& accountKey) {
+  if (!accountKey_) {
+    accountKey_ = accountKey;
+    return;
+  }
+  if (*accountKey_ == accountKey) return;
+  accountKey_ = accountKey;
+  reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::shared_ptr<InventoryNotifier> makeInventoryNotifier(ProviderContainer& c) {
+  auto notifier = std::make_shared<InventoryNotifier>(c.read(inventoryRepositoryProvider));
+  followSignedInAccount(c, notifier.get());
+  return notifier;
+}
+
+std::shared_ptr<ProductFormNotifier> makeProductFormNotifier(ProviderContainer& c) {
+  auto notifier =
+      std::make_shared<ProductFormNotifier>(std::make_shared<InventoryService>(makeFeatureClient(c)),
+                                            c.read(inventoryRepositoryProvider), c.read(syncEngineProvider));
+  followSignedInAccount(c, notifier.get());
+  return notifier;
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+// The catalog's state for the screens: the active local products with their counters and the
+// catalog tab's filters (`inventoryProvider`), and the outcome of the product form's last save
+// (`productFormProvider`).
+//
+//   auto& inventory = container.read(inventoryProvider);
+//   inventory.setSearchQuery("sukari");
+//   for (const Product* p : inventory.state().filteredProducts()) ...
+//
+// The products follow the local table by themselves; the first empty list of an account seeds
+// the table from the server once. Both states belong to one account: a change of signed-in user,
+// business or branch, and sign-out, return them to their initial state.
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "models/inventory_models.h"
+#include "models/product_catalog.h"
+#include "platform/notifier.h"
+#include "platform/provider_container.h"
+#include "repositories/inventory_repository.h"
+#include "services/inventory_service.h"
+#include "utils/ordered_json.h"
+
+class SyncEngine;
+
+struct InventoryState {
+  QList<Product> products;  // active, ordered by name (shares the catalog's list)
+  QList<Category> categories;
+  bool isLoading = true;
+  std::optional<QString> errorMessage;
+  QString searchQuery;
+  std::optional<QString> selectedCategoryId;
+  ProductStockFilter stockFilter = ProductStockFilter::all;
+  int productCount = 0;
+  int categoryCount = 0;
+  int lowStockCount = 0;
+  int outOfStockCount = 0;
+  int expiringCount = 0;
+
+  // Absent arguments keep the current value, except the error text (a copy without one clears
+  // it). `selectedCategoryId` given as an empty optional clears the filter. A new catalog sets
+  // `products` and the product counters.
+  struct Changes {
+    std::shared_ptr<const ProductCatalog> catalog{};
+    std::optional<QList<Category>> categories{};
+    std::optional<bool> isLoading{};
+    std::optional<QString> errorMessage{};
+    std::optional<QString> searchQuery{};
+    std::optional<std::optional<QString>> selectedCategoryId{};
+    std::optional<ProductStockFilter> stockFilter{};
+  };
+  InventoryState copyWith(Changes changes) const;
+
+  // The products the catalog tab shows, in list order: the category, then the stock filter,
+  // then the search text. Pointers into `products`, worked out once per state.
+  const QList<const Product*>& filteredProducts() const;
+
+  // The list `products` came from, with its search keys; null before the first list.
+  const std::shared_ptr<const ProductCatalog>& catalog() const { return catalog_; }
+
+ private:
+  struct FilterCache;
+  std::shared_ptr<const ProductCatalog> catalog_;
+  mutable std::shared_ptr<FilterCache> filterCache_;
+};
+
+class InventoryNotifier : public StateNotifier<InventoryState> {
+  Q_OBJECT
+ public:
+  explicit InventoryNotifier(InventoryRepository& repository, QObject* parent = nullptr);
+
+  // Seeds the local tables again from the server; ends when the seed has ended. A failure is
+  // shown once through `errorMessage` and leaves the local rows as they were.
+  QCoro::Task<> refresh();
+  void filterByCategory(std::optional<QString> categoryId);
+  void setStockFilter(ProductStockFilter filter);
+  void showLowStock() { setStockFilter(ProductStockFilter::lowStock); }
+  void showExpiringSoon() { setStockFilter(ProductStockFilter::expiring); }
+  void setSearchQuery(const QString& text);
+  void clearSearch() { setSearchQuery(QString()); }
+  void clearError();
+  // Adds a category the server has just created, then stores it locally (a failure there is
+  // ignored: the next pull brings it).
+  void syncNewCategory(const Category& category);
+  // Nothing to do: the list follows the local table. Kept for callers that ask after a write.
+  QCoro::Task<> loadProducts() { co_return; }
+
+  // Called with a key of the signed-in account (see dashboardAccountKey). The first call only
+  // records it; a different key resets the state and the seed flag and watches anew.
+  void setAccount(const QString& accountKey);
+  // Stops watching; lists and seeds that end later are dropped.
+  void dispose();
+
+ private:
+  void subscribe();
+  void onCatalog(std::shared_ptr<const ProductCatalog> catalog);
+  QCoro::Task<> seedOnce();
+  bool isCurrent(quint64 generation) const { return !disposed_ && generation == generation_; }
+
+  InventoryRepository& repository_;
+  std::unique_ptr<Watch<std::shared_ptr<const ProductCatalog>>> productsWatch_;
+  std::unique_ptr<Watch<QList<Category>>> categoriesWatch_;
+  bool seedStarted_ = false;
+  bool disposed_ = false;
+  quint64 generation_ = 0;
+  std::optional<QString> accountKey_;
+};
+
+struct ProductFormState {
+  bool isLoading = false;
+  std::optional<QString> errorMessage;
+  std::optional<Product> savedProduct;  // of the last successful save or archive
+
+  // `isLoading` always given; the error text replaced (cleared unless given); the saved product
+  // kept unless given.
+  ProductFormState copyWith(bool loading, std::optional<QString> error = std::nullopt,
+                            std::optional<Product> saved = std::nullopt) const;
+};
+
+class ProductFormNotifier : public StateNotifier<ProductFormState> {
+  Q_OBJECT
+ public:
+  ProductFormNotifier(std::shared_ptr<InventoryService> service, InventoryRepository& repository, SyncEngine& engine,
+                      QObject* parent = nullptr);
+
+  // A new product is written on the device (it never fails for want of a connection); an edit
+  // and an archive go to the server. Each success starts a sync pass, not awaited: it sends the
+  // new product, or brings the server's copy of the edited one into the local table.
+  QCoro::Task<> createProduct(OrderedJsonObject map);
+  QCoro::Task<> updateProduct(QString id, OrderedJsonObject map);
+  QCoro::Task<> archiveProduct(QString id);
+  void reset();
+
+  void setAccount(const QString& accountKey);
+
+ private:
+  QCoro::Task<> save(QCoro::Task<Product> saving);
+
+  std::shared_ptr<InventoryService> service_;
+  InventoryRepository& repository_;
+  SyncEngine& engine_;
+  quint64 generation_ = 0;
+  std::optional<QString> accountKey_;
+};
+
+std::shared_ptr<InventoryNotifier> makeInventoryNotifier(ProviderContainer& c);
+std::shared_ptr<ProductFormNotifier> makeProductFormNotifier(ProviderContainer& c);
+
+inline const Provider<InventoryNotifier> inventoryProvider{"inventoryProvider", makeInventoryNotifier};
+inline const Provider<ProductFormNotifier> productFormProvider{"productFormProvider", makeProductFormNotifier};

@@ -1,0 +1,267 @@
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "inventory_world.h"
+#include "providers/inventory_provider.h"
+#include "services/sync_engine.h"
+#include "support/scripted_session.h"
+#include "support/test_registry.h"
+
+namespace {
+
+QJsonObject productJson(const QString& id, const QString& name, double stock = 5, double price = 1000) {
+  return QJsonObject{{"id", id},           {"tenant_id", "t1"},       {"sku", "SKU-" + id},
+                     {"name", name},       {"unit", "pcs"},           {"selling_price", price},
+                     {"reorder_level", 3}, {"stock_quantity", stock}, {"is_active", true}};
+}
+
+QJsonObject items(const QJsonArray& list) { return QJsonObject{{"items", list}, {"total", list.size()}}; }
+
+QStringList namesOf(const QList<const Product*>& products) {
+  QStringList names;
+  for (const Product* p : products) names << p->name;
+  return names;
+}
+
+// The catalog state of a signed-in owner whose server answers the seed's two reads as given.
+struct CatalogWorld : InventoryWorld {
+  ScriptedAuthNotifier* session = nullptr;
+
+  explicit CatalogWorld(const QJsonArray& serverProducts = {}, const QJsonArray& serverCategories = {}) {
+    storeSession();
+    serve(serverProducts, serverCategories);
+    session = &installScriptedSession(*container);
+    session->publish(scripted_session::owner());
+  }
+  void serve(const QJsonArray& products, const QJsonArray& categories = {}) {
+    server.onJson("GET", "/api/v1/inventory/products", 200, items(products));
+    server.onJson("GET", "/api/v1/inventory/categories", 200, items(categories));
+  }
+  InventoryNotifier& inventory() { return container->read(inventoryProvider); }
+  const InventoryState& state() { return inventory().state(); }
+  size_t seeds() { return server.requestsTo("GET", "/api/v1/inventory/products").size(); }
+};
+
+}  // namespace
+
+class InventoryStateTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // An empty device: the first empty list starts one seed and the state stays loading until the
+  // seeded rows arrive; the table emptied later starts none.
+  void firstEmptyListSeedsOnce() {
+    CatalogWorld w({productJson("p2", "Sukari"), productJson("p1", "Mchele", 2)},
+                   {QJsonObject{{"id", "c1"}, {"name", "Vyakula"}, {"tenant_id", "t1"}}});
+    QVERIFY(w.state().isLoading);
+    QTRY_COMPARE(w.state().productCount, 2);
+    QVERIFY(!w.state().isLoading);
+    QCOMPARE(w.state().products.first().name, QString("Mchele"));
+    QCOMPARE(w.state().lowStockCount, 1);
+    QTRY_COMPARE(w.state().categoryCount, 1);
+    QCOMPARE(w.seeds(), size_t(1));
+
+    w.job([](DbJobContext& c) {
+      c.db.exec("DELETE FROM local_products");
+      c.markChanged("local_products");
+    });
+    QTRY_COMPARE(w.state().productCount, 0);
+    QVERIFY(!w.state().isLoading);
+    QTest::qWait(20);
+    QCOMPARE(w.seeds(), size_t(1));
+  }
+
+  // The server has no products (or cannot be reached): the seed writes nothing and loading ends
+  // when it does, without a text.
+  void seedThatBringsNothingEndsTheLoading_data() {
+    QTest::addColumn<int>("status");
+    QTest::newRow("no products") << 200;
+    QTest::newRow("server error") << 500;
+  }
+  void seedThatBringsNothingEndsTheLoading() {
+    QFETCH(int, status);
+    CatalogWorld w;
+    if (status != 200)
+      w.server.onJson("GET", "/api/v1/inventory/products", status, QJsonObject{{"detail", "Down for maintenance"}});
+    (void)w.inventory();
+    QTRY_VERIFY(!w.state().isLoading);
+    QVERIFY(!w.state().errorMessage);
+    QCOMPARE(w.state().productCount, 0);
+  }
+
+  // A refresh seeds again: with nothing new it ends the loading; a failure shows its text once
+  // and leaves the rows.
+  void refreshEndsLoadingOrShowsItsFailure() {
+    CatalogWorld w({productJson("p1", "Mchele")});
+    QTRY_COMPARE(w.state().productCount, 1);
+
+    awaitTask(w.inventory().refresh());
+    QVERIFY(!w.state().isLoading);
+    QVERIFY(!w.state().errorMessage);
+
+    w.server.onJson("GET", "/api/v1/inventory/categories", 500, QJsonObject{{"detail", "Database unavailable"}});
+    awaitTask(w.inventory().refresh());
+    QVERIFY(!w.state().isLoading);
+    QCOMPARE(w.state().errorMessage, std::optional<QString>("Database unavailable"));
+    QCOMPARE(w.state().productCount, 1);
+    w.inventory().clearError();
+    QVERIFY(!w.state().errorMessage);
+  }
+
+  // Filters narrow the list in order (category, stock, search) and the counters keep counting
+  // every product; the list is worked out once per state and points into `products`.
+  void filtersNarrowTheListAndCountersCountAll() {
+    QJsonObject lowTablet = productJson("p1", "Tablet", 2);
+    lowTablet["category_id"] = "c1";
+    QJsonObject lowSoap = productJson("p2", "Sabuni", 1);
+    lowSoap["category_id"] = "c2";
+    QJsonObject fullTablet = productJson("p3", "Tablet kubwa", 50);
+    fullTablet["category_id"] = "c1";
+    QJsonObject xab = productJson("p4", "Chumvi", 40);
+    xab["sku"] = "XAB-1";
+    CatalogWorld w({lowTablet, lowSoap, fullTablet, xab});
+    QTRY_COMPARE(w.state().productCount, 4);
+
+    w.inventory().filterByCategory(QString("c1"));
+    w.inventory().showLowStock();
+    QCOMPARE(namesOf(w.state().filteredProducts()), QStringList{"Tablet"});
+    QCOMPARE(w.state().lowStockCount, 2);
+    QCOMPARE(toString(w.state().stockFilter), QString("ProductStockFilter.lowStock"));
+
+    w.inventory().filterByCategory(std::nullopt);
+    w.inventory().setStockFilter(ProductStockFilter::all);
+    w.inventory().setSearchQuery("ab");
+    QCOMPARE(namesOf(w.state().filteredProducts()), QStringList({"Chumvi", "Sabuni", "Tablet", "Tablet kubwa"}));
+    const QList<const Product*>& first = w.state().filteredProducts();
+    QCOMPARE(&w.state().filteredProducts(), &first);
+    for (const Product* p : first) QVERIFY(p >= w.state().products.data() && p < w.state().products.data() + 4);
+
+    w.inventory().clearSearch();
+    QCOMPARE(w.state().filteredProducts().size(), 4);
+  }
+
+  // A category made on the server counts at once; the table's list then puts it in name order.
+  void newCategoryCountsBeforeItIsStored() {
+    CatalogWorld w({productJson("p1", "Mchele")},
+                   {QJsonObject{{"id", "c2"}, {"name", "Vinywaji"}, {"tenant_id", "t1"}}});
+    QTRY_COMPARE(w.state().categoryCount, 1);
+    w.inventory().syncNewCategory(Category{"c1", "Nafaka", "t1"});
+    QCOMPARE(w.state().categoryCount, 2);
+    QCOMPARE(w.state().categories.last().name, QString("Nafaka"));
+    QTRY_COMPARE(w.state().categories.first().name, QString("Nafaka"));
+    QCOMPARE(w.categories().size(), size_t(2));
+  }
+
+  // Sign-out and another business: the state starts over (no filter of the old tenant, its seed
+  // flag cleared), and the wiped table is seeded for the new account.
+  void anotherAccountStartsFromTheInitialState() {
+    CatalogWorld w({productJson("p1", "Mchele")});
+    QTRY_COMPARE(w.state().productCount, 1);
+    w.inventory().filterByCategory(QString("c-old"));
+    w.inventory().setSearchQuery("mch");
+
+    w.session->publish(AuthState{});
+    awaitTask(w.db().wipeAllLocalData());
+    QVERIFY(w.state().isLoading);
+    QVERIFY(!w.state().selectedCategoryId);
+    QCOMPARE(w.state().searchQuery, QString());
+    QCOMPARE(w.state().productCount, 0);
+
+    w.serve({productJson("q1", "Unga"), productJson("q2", "Mafuta")});
+    AuthState other = scripted_session::owner();
+    other.user->id = QStringLiteral("juma@duka.co.tz");
+    other.tenant->id = QStringLiteral("t-2");
+    w.session->publish(other);
+    QTRY_COMPARE(w.state().productCount, 2);
+    QCOMPARE(w.seeds(), size_t(2));
+    QCOMPARE(w.state().filteredProducts().size(), 2);
+  }
+};
+ZORVEK_TEST(InventoryStateTest);
+
+class ProductFormTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Offline, a new product is written on the device, saved with its pending SKU, and a pass
+  // starts that finds no connection; an archive of that product names an id the server does not
+  // know and ends with a text.
+  void offlineCreateSucceedsAndArchiveOfItFails() {
+    InventoryWorld w(AppWorld::Options{.demoRoutes = true});
+    w.signInAsDemoOwner();
+    w.clock->timeScale = 100.0;  // the failed pass's retry stays armed
+    for (const char* method : {"GET", "POST", "PUT"}) {
+      w.server.on(method, "^/api/v1/.*$", [](const RecordedRequest&) {
+        FakeResponse lost;
+        lost.dropConnection = true;
+        return lost;
+      });
+    }
+    ProductFormNotifier& form = w.container->read(productFormProvider);
+    SyncEngine& engine = w.container->read(syncEngineProvider);
+    QSignalSpy states(&form, &NotifierBase::changed);
+    awaitTask(form.createProduct(OrderedJsonObject{{"name", " Chai "}, {"selling_price", 500.0}}));
+    QCOMPARE(states.count(), 2);  // loading, then the outcome
+    QVERIFY(!form.state().isLoading);
+    QVERIFY(!form.state().errorMessage);
+    QVERIFY(form.state().savedProduct->sku.startsWith("PENDING-"));
+    QCOMPARE(form.state().savedProduct->name, QString("Chai"));
+    QVERIFY(waitUntil([&] {
+      return !w.server.requestsTo("POST", "/api/v1/inventory/products").empty() && engine.hasRetryTimer() &&
+             !engine.isFlushing();
+    }));
+    QCOMPARE(w.queue().size(), size_t(1));
+
+    const QString localId = form.state().savedProduct->id;
+    awaitTask(form.archiveProduct(localId));
+    QVERIFY(!form.state().isLoading);
+    QVERIFY(form.state().errorMessage && !form.state().errorMessage->isEmpty());
+    QCOMPARE(form.state().savedProduct->id, localId);  // the last save stays
+    form.reset();
+    QVERIFY(!form.state().savedProduct && !form.state().errorMessage);
+  }
+
+  // An edit goes to the server, and the pass it starts brings the server's copy into the local
+  // table: the catalog shows the new price with no other trigger. An archive takes the product
+  // off the list the same way.
+  void editAndArchiveReachTheListWithoutAnotherTrigger() {
+    InventoryWorld w(AppWorld::Options{.demoRoutes = true});
+    w.signInAsDemoOwner();
+    InventoryNotifier& inventory = w.container->read(inventoryProvider);
+    QTRY_VERIFY(!inventory.state().isLoading && inventory.state().productCount > 0);
+    const Product sugar = inventory.state().products.first();
+    const int before = inventory.state().productCount;
+    ProductFormNotifier& form = w.container->read(productFormProvider);
+
+    OrderedJsonObject edit = sugar.toJson();
+    edit.insert("selling_price", sugar.sellingPrice + 250);
+    awaitTask(form.updateProduct(sugar.id, edit));
+    QVERIFY2(!form.state().errorMessage, qPrintable(form.state().errorMessage.value_or("")));
+    QCOMPARE(form.state().savedProduct->sellingPrice, sugar.sellingPrice + 250);
+    const auto priceShown = [&] {
+      for (const Product& p : inventory.state().products)
+        if (p.id == sugar.id) return p.sellingPrice;
+      return -1.0;
+    };
+    QTRY_COMPARE(priceShown(), sugar.sellingPrice + 250);
+
+    awaitTask(form.archiveProduct(sugar.id));
+    QVERIFY(!form.state().savedProduct->isActive);
+    QTRY_COMPARE(inventory.state().productCount, before - 1);
+  }
+
+  // The form's outcome belongs to the account that saved it.
+  void anotherAccountClearsTheOutcome() {
+    CatalogWorld w;
+    ProductFormNotifier& form = w.container->read(productFormProvider);
+    awaitTask(form.createProduct(OrderedJsonObject{{"name", "Chai"}, {"selling_price", 500.0}}));
+    QVERIFY(form.state().savedProduct);
+    w.session->publish(AuthState{});
+    QVERIFY(!form.state().savedProduct);
+  }
+};
+ZORVEK_TEST(ProductFormTest);
+
+#include "test_inventory_state.moc"
