@@ -7,10 +7,27 @@
 //   followSignedInAccount(container, notifier.get());
 
 #include <QObject>
+#include <QString>
+
+#include <optional>
 
 #include "platform/provider_container.h"
 #include "providers/auth_provider.h"
 #include "providers/dashboard_provider.h"
+
+// The account a notifier's state belongs to. The first key only records it; a later one that
+// differs answers true (the state must start over).
+class AccountMark {
+ public:
+  bool changesTo(const QString& key) {
+    const bool changed = key_ && *key_ != key;
+    key_ = key;
+    return changed;
+  }
+
+ private:
+  std::optional<QString> key_;
+};
 
 template <class Notifier>
 void followSignedInAccount(ProviderContainer& c, Notifier* notifier) {

@@ -147,12 +147,7 @@ void InventoryNotifier::syncNewCategory(const Category& category) {
 }
 
 void InventoryNotifier::setAccount(const QString& accountKey) {
-  if (!accountKey_) {
-    accountKey_ = accountKey;
-    return;
-  }
-  if (*accountKey_ == accountKey || disposed_) return;
-  accountKey_ = accountKey;
+  if (!account_.changesTo(accountKey) || disposed_) return;
   ++generation_;
   productsWatch_.reset();
   categoriesWatch_.reset();
@@ -229,12 +224,7 @@ void ProductFormNotifier::reset() {
 }
 
 void ProductFormNotifier::setAccount(const QString& accountKey) {
-  if (!accountKey_) {
-    accountKey_ = accountKey;
-    return;
-  }
-  if (*accountKey_ == accountKey) return;
-  accountKey_ = accountKey;
+  if (!account_.changesTo(accountKey)) return;
   reset();
 }
 

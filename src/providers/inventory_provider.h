@@ -24,6 +24,7 @@
 #include "models/product_catalog.h"
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
+#include "providers/account_scope.h"
 #include "repositories/inventory_repository.h"
 #include "services/inventory_service.h"
 #include "utils/ordered_json.h"
@@ -110,7 +111,7 @@ class InventoryNotifier : public StateNotifier<InventoryState> {
   bool seedStarted_ = false;
   bool disposed_ = false;
   quint64 generation_ = 0;
-  std::optional<QString> accountKey_;
+  AccountMark account_;
 };
 
 struct ProductFormState {
@@ -147,7 +148,7 @@ class ProductFormNotifier : public StateNotifier<ProductFormState> {
   InventoryRepository& repository_;
   SyncEngine& engine_;
   quint64 generation_ = 0;
-  std::optional<QString> accountKey_;
+  AccountMark account_;
 };
 
 std::shared_ptr<InventoryNotifier> makeInventoryNotifier(ProviderContainer& c);

@@ -135,12 +135,7 @@ void ServicesNotifier::setSearchQuery(const QString& text) { setState(state().co
 void ServicesNotifier::clearError() { setState(state().copyWith({})); }
 
 void ServicesNotifier::setAccount(const QString& accountKey) {
-  if (!accountKey_) {
-    accountKey_ = accountKey;
-    return;
-  }
-  if (*accountKey_ == accountKey || disposed_) return;
-  accountKey_ = accountKey;
+  if (!account_.changesTo(accountKey) || disposed_) return;
   ++generation_;
   watch_.reset();
   seedStarted_ = false;

@@ -22,6 +22,7 @@
 #include "models/service_models.h"
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
+#include "providers/account_scope.h"
 #include "repositories/services_repository.h"
 #include "services/service_service.h"
 
@@ -84,7 +85,7 @@ class ServicesNotifier : public StateNotifier<ServicesState> {
   bool seedStarted_ = false;
   bool disposed_ = false;
   quint64 generation_ = 0;
-  std::optional<QString> accountKey_;
+  AccountMark account_;
 };
 
 std::shared_ptr<ServicesRepository> makeServicesRepository(ProviderContainer& c);

@@ -491,16 +491,7 @@ class InventorySessionTest : public QObject {
     w.signInAsDemoOwner();
     w.syncOnce();
 
-    // Offline: every request loses its connection before the server acts on it. The retry a
-    // failed pass arms stays armed (it would fire at once on the world's still clock).
-    w.clock->timeScale = 100.0;
-    for (const char* method : {"GET", "POST", "PUT", "PATCH"}) {
-      w.server.on(method, "^/api/v1/.*$", [](const RecordedRequest&) {
-        FakeResponse lost;
-        lost.dropConnection = true;
-        return lost;
-      });
-    }
+    w.goOffline();
     const OrderedJsonObject made{
         {"name", "Unga 2kg"}, {"unit", "pcs"}, {"selling_price", 2500}, {"initial_quantity", 10}};
     const Product product = awaitTask(w.repository().createProduct(made));

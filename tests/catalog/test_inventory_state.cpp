@@ -191,14 +191,7 @@ class ProductFormTest : public QObject {
   void offlineCreateSucceedsAndArchiveOfItFails() {
     InventoryWorld w(AppWorld::Options{.demoRoutes = true});
     w.signInAsDemoOwner();
-    w.clock->timeScale = 100.0;  // the failed pass's retry stays armed
-    for (const char* method : {"GET", "POST", "PUT"}) {
-      w.server.on(method, "^/api/v1/.*$", [](const RecordedRequest&) {
-        FakeResponse lost;
-        lost.dropConnection = true;
-        return lost;
-      });
-    }
+    w.goOffline();
     ProductFormNotifier& form = w.container->read(productFormProvider);
     SyncEngine& engine = w.container->read(syncEngineProvider);
     QSignalSpy states(&form, &NotifierBase::changed);

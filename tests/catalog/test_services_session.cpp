@@ -61,16 +61,7 @@ class ServicesSessionTest : public QObject {
     ServicesNotifier& services = w.container->read(servicesProvider);
     QTRY_VERIFY(!services.state().isLoading);
 
-    // Offline: every request loses its connection before the server acts on it. The retry a
-    // failed pass arms stays armed (it would fire at once on the world's still clock).
-    w.clock->timeScale = 100.0;
-    for (const char* method : {"GET", "POST", "PUT", "PATCH"}) {
-      w.server.on(method, "^/api/v1/.*$", [](const RecordedRequest&) {
-        FakeResponse lost;
-        lost.dropConnection = true;
-        return lost;
-      });
-    }
+    w.goOffline();
     OrderedJsonObject made{{"name", "Kupiga pasi"}, {"price", 1200.0}, {"is_active", true}};
     QVERIFY(awaitTask(services.createService(made)));
     QTRY_COMPARE(w.queue().size(), size_t(1));

@@ -106,3 +106,14 @@ QString AppWorld::differenceFromDemo() {
   }
   return differences.join('\n');
 }
+
+void AppWorld::goOffline() {
+  clock->timeScale = 100.0;
+  for (const char* method : {"GET", "POST", "PUT", "PATCH", "DELETE"}) {
+    server.on(method, "^/api/v1/.*$", [](const RecordedRequest&) {
+      FakeResponse lost;
+      lost.dropConnection = true;
+      return lost;
+    });
+  }
+}

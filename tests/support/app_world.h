@@ -47,6 +47,10 @@ struct AppWorld {
   AppDatabase& db() { return container->read(appDatabaseProvider); }
   // One forced pass of the sync engine, awaited to the end of the series it joins.
   void syncOnce();
+  // From now on every request loses its connection before the server acts on it, as when the
+  // network is gone; the retry a failed pass arms stays armed (on the still clock it would fire
+  // at once). Routes set later answer again.
+  void goOffline();
 
   // Signs the demo owner in on the demo server and stores the session as the app keeps it.
   void signInAsDemoOwner();
@@ -62,8 +66,8 @@ struct AppWorld {
 };
 
 // Fails the test with the difference when the local copy is not the demo server's data.
-#define ZORVEK_VERIFY_MATCHES_DEMO(world)                         \
-  do {                                                            \
-    const QString difference_ = (world).differenceFromDemo();     \
-    QVERIFY2(difference_.isEmpty(), qPrintable(difference_));     \
+#define ZORVEK_VERIFY_MATCHES_DEMO(world)                     \
+  do {                                                        \
+    const QString difference_ = (world).differenceFromDemo(); \
+    QVERIFY2(difference_.isEmpty(), qPrintable(difference_)); \
   } while (false)
