@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "utils/ordered_json.h"
+
 // An expense of the business.
 struct Expense {
   QString id;
@@ -32,4 +34,20 @@ struct SalesSummaryReport {
 
   // Numbers are read leniently (a missing or unreadable one is 0).
   static SalesSummaryReport fromJson(const QJsonObject& json);
+};
+
+// One payment recorded against an invoice.
+struct Payment {
+  QString id;
+  QString invoiceId;
+  double amount = 0.0;  // shillings
+  QString method;       // "cash", "mobile_money", "bank_transfer", "card" as the server sends it
+  std::optional<QString> mobileRef;
+  QDateTime paidAt;
+
+  // Fails (JsonTypeError) on a missing id, invoice or method, a non-text reference and a missing
+  // or malformed "paid_at"; the amount never fails.
+  static Payment fromJson(const QJsonObject& json);
+  // The keys in table order; the time as ISO-8601 with milliseconds ("Z" for UTC); none as null.
+  OrderedJsonObject toJson() const;
 };

@@ -4,6 +4,30 @@
 
 #include "utils/formatters.h"
 
+namespace {
+// A secure-store service of the sales repository's own.
+const Provider<SecureStorageService> salesSecureStorageProvider{
+    "salesSecureStorageProvider",
+    [](ProviderContainer& c) { return std::make_shared<SecureStorageService>(c.readShared(secureStoreProvider)); }};
+}  // namespace
+
+SalesRepository::SalesRepository(SalesDao& dao, InventoryDao& inventoryDao, SyncDao& syncDao,
+                                 SecureStorageService storage,
+                                 std::function<std::shared_ptr<SalesService>()> makeService)
+    : dao_(dao),
+      inventoryDao_(inventoryDao),
+      syncDao_(syncDao),
+      storage_(std::move(storage)),
+      makeService_(std::move(makeService)) {}
+
+std::shared_ptr<SalesRepository> makeSalesRepository(ProviderContainer& c) {
+  // The seed asks the server through a service of its own, made for each seed.
+  auto makeService = [&c] { return std::make_shared<SalesService>(makeFeatureClient(c)); };
+  return std::make_shared<SalesRepository>(c.read(salesDaoProvider), c.read(inventoryDaoProvider),
+                                           c.read(syncDaoProvider), c.read(salesSecureStorageProvider),
+                                           std::move(makeService));
+}
+
 SaleOrder SalesRepository::mapOrder(const LocalSaleOrder& row) {
   SaleOrder o;
   o.id = row.id;

@@ -4,23 +4,59 @@
 #include <QDateTime>
 #include <QList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "database/daos/inventory_dao.h"
 #include "database/daos/sales_dao.h"
+#include "database/daos/sync_dao.h"
+#include "database/watch.h"
 #include "models/sales_models.h"
 #include "platform/provider_container.h"
 #include "repositories/database_providers.h"
+#include "services/sales_service.h"
+#include "services/secure_storage_service.h"
+#include "utils/ordered_json.h"
 
-// Offline-first access to sale orders: reads the local tables.
+// Offline-first access to sales and customers. A sale, or a customer's create, edit or delete,
+// is written at once: its rows (for a sale also the lines and the stock decrements) and its
+// queued write for the server are one job and one transaction on the database worker, so a
+// failure leaves nothing; the queue is told (`onEnqueued`) once, after the commit. Reads come
+// from the local tables; the server is asked only to seed them and for one order's copy.
 class SalesRepository {
  public:
-  explicit SalesRepository(SalesDao& dao) : dao_(dao) {}
+  SalesRepository(SalesDao& dao, InventoryDao& inventoryDao, SyncDao& syncDao, SecureStorageService storage,
+                  std::function<std::shared_ptr<SalesService>()> makeService);
 
+  // --- Orders ---
+  // The sale request: "customer_id", "sale_type" ("cash" when absent), "payment_method",
+  // "payment_ref", "notes" (queued only), "items" (line maps: "product_id" or "service_id" with
+  // "service_name", "quantity", "unit_price", optional "discount"). A line without a numeric
+  // quantity or unit price fails the call (JsonTypeError) before anything is written.
+  QCoro::Task<SaleOrder> createOrder(OrderedJsonObject request);
   // Every local order without its lines, newest created first (orders without a created time last).
   QCoro::Task<QList<SaleOrder>> getOrders();
+  // The same list, again after every write to the orders table; rows mapped on the worker.
+  std::unique_ptr<Watch<QList<SaleOrder>>> watchOrders();
+  // The local order with its lines. An id the sync engine has since replaced by the server's
+  // reads the order under its server id.
+  QCoro::Task<std::optional<SaleOrder>> getOrderById(QString id);
+  // Stores a server copy of an order; one read without lines keeps the stored lines.
+  QCoro::Task<void> cacheServerOrder(SaleOrder order);
+  // Up to 100 server orders with their lines and up to 500 customers; a failed read writes nothing.
+  QCoro::Task<void> seedFromService();
 
-  // What the home figures need of the orders, read in one job and mapped on the worker.
+  // --- Customers ---
+  // Active customers by name, again after every write to the customers table.
+  std::unique_ptr<Watch<QList<Customer>>> watchCustomers();
+  // The customer request: "name" and, when filled in, "phone", "email", "address" ("tax_id"
+  // read when present); an edit also "is_active".
+  QCoro::Task<Customer> createCustomer(OrderedJsonObject request);
+  QCoro::Task<Customer> updateCustomer(QString id, OrderedJsonObject request);
+  QCoro::Task<void> deleteCustomer(QString id);
+
+  // --- Home figures (read in one job, mapped on the worker) ---
   struct OrderFigures {
     double salesTotal = 0.0;  // rounded to the cent
     int salesCount = 0;
@@ -37,11 +73,16 @@ class SalesRepository {
   static SalesDao::OrderKey pageKey(const SaleOrder& last) { return {last.createdAt, last.id}; }
 
   static SaleOrder mapOrder(const LocalSaleOrder& row);
+  static SaleOrderItem mapItem(const LocalSaleOrderItem& row);
+  static Customer mapCustomer(const LocalCustomer& row);
 
  private:
   SalesDao& dao_;
+  InventoryDao& inventoryDao_;
+  SyncDao& syncDao_;
+  SecureStorageService storage_;
+  std::function<std::shared_ptr<SalesService>()> makeService_;
 };
 
-inline const Provider<SalesRepository> salesRepositoryProvider{
-    "salesRepositoryProvider",
-    [](ProviderContainer& c) { return std::make_shared<SalesRepository>(c.read(salesDaoProvider)); }};
+std::shared_ptr<SalesRepository> makeSalesRepository(ProviderContainer& c);
+inline const Provider<SalesRepository> salesRepositoryProvider{"salesRepositoryProvider", makeSalesRepository};
