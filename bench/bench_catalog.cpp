@@ -2,11 +2,24 @@
 // tab's search (search alone; category, low stock and search together) and in the new-sale
 // product picker (first 10 name matches), each beside a plain SQLite LIKE query over the same
 // rows in an in-memory database, and the cost of building the catalog when a new list arrives
-// (beside one SQL statement that computes the same three counters).
+// (beside one SQL statement that computes the same three counters). Then the seed of the local
+// tables from the fake server on loopback (10,000 products, 20 categories) beside a bare
+// QNetworkAccessManager fetch, QJsonDocument parsing and prepared SQLite upserts, and the UI
+// thread's share when a new list reaches the catalog's state (beside copying its pointers).
 //
 //   bench_catalog [Google Benchmark options]      e.g. bench_catalog --benchmark_min_time=0.2
+#include <QCoreApplication>
 #include <QDate>
+#include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -19,7 +32,12 @@
 #include <string>
 #include <vector>
 
+#include "database/query.h"
 #include "models/product_catalog.h"
+#include "providers/inventory_provider.h"
+#include "repositories/inventory_repository.h"
+#include "support/app_world.h"
+#include "utils/json_helpers.h"
 
 namespace {
 
@@ -174,22 +192,213 @@ const char* const countersSql =
     "SELECT SUM(stock_quantity > 0 AND stock_quantity <= reorder_level), SUM(stock_quantity <= 0), "
     "SUM(is_active = 1 AND stock_quantity > 0 AND expiry_date IS NOT NULL AND expiry_date <= ?1) FROM products";
 
+// --- Seeding the local tables from the server ----------------------------------------------
+
+template <class F>
+auto job(AppDatabase& db, F body) -> QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> {
+  co_return co_await db.run(std::move(body));
+}
+
+constexpr int seedProductCount = 10000;
+const char* const categoryNames[] = {"Dry Foods",  "Oils & Fats", "Dairy",      "Beverages",     "Soft Drinks",
+                                     "Household",  "Toiletries",  "Personal",   "Baby",          "Home Energy",
+                                     "Electrical", "Phones",      "Stationery", "Pharmacy",      "Condiments",
+                                     "Bakery",     "Snacks",      "Tins",       "Fresh Produce", "Hardware"};
+
+struct SeedAnswers {
+  QByteArray products, categories;
+};
+
+QJsonValue textOrNull(const std::optional<QString>& text) { return text ? QJsonValue(*text) : QJsonValue(); }
+
+// Every tenth product of the shop as the server sends it, and its 20 categories. The seed asks
+// for 500 products; this server answers 10,000 whatever the limit, so the figure is the cost per
+// product at a larger answer.
+SeedAnswers makeSeedAnswers() {
+  const QList<Product>& all = shop().products;
+  QJsonArray products;
+  for (qsizetype i = 0; i < all.size(); i += productCount / seedProductCount) {
+    const Product& p = all[i];
+    products.append(QJsonObject{{"id", p.id},
+                                {"tenant_id", p.tenantId},
+                                {"category_id", textOrNull(p.categoryId)},
+                                {"sku", p.sku},
+                                {"name", p.name},
+                                {"unit", p.unit},
+                                {"cost_price", *p.costPrice},
+                                {"selling_price", p.sellingPrice},
+                                {"reorder_level", p.reorderLevel},
+                                {"stock_quantity", p.stockQuantity ? QJsonValue(*p.stockQuantity) : QJsonValue()},
+                                {"is_active", p.isActive},
+                                {"expiry_date", textOrNull(dateToApi(p.expiryDate))}});
+  }
+  QJsonArray categories;
+  for (int c = 0; c < int(std::size(categoryNames)); ++c)
+    categories.append(QJsonObject{
+        {"id", QStringLiteral("cat-%1").arg(c)}, {"tenant_id", "t-1"}, {"name", QLatin1String(categoryNames[c])}});
+  auto page = [](const QJsonArray& items) {
+    return QJsonDocument(QJsonObject{{"items", items}, {"total", items.size()}}).toJson(QJsonDocument::Compact);
+  };
+  return {page(products), page(categories)};
+}
+
+const SeedAnswers& seedAnswers() {
+  static const SeedAnswers answers = makeSeedAnswers();
+  return answers;
+}
+
+// The app over a new database file, with the fake server answering the seed's two reads.
+struct SeedWorld : AppWorld {
+  SeedWorld() : AppWorld(Options{.timeout = std::chrono::seconds(60)}) {
+    store->setValue(QStringLiteral("access_token"), QStringLiteral("bench-token"));
+    auto answer = [](const QByteArray& body) {
+      return FakeResponse{200, body, QStringLiteral("application/json"), {}, {}, false, false};
+    };
+    server.onResponse("GET", "/api/v1/inventory/products", answer(seedAnswers().products));
+    server.onResponse("GET", "/api/v1/inventory/categories", answer(seedAnswers().categories));
+  }
+  qint64 rows(const char* table) {
+    const std::string sql = std::string("SELECT COUNT(*) FROM ") + table;
+    return QCoro::waitFor(job(db(), [sql](DbJobContext& c) { return query::scalar(c, sql); }));
+  }
+};
+
+// The floor of a seed: the same two GETs with a bare QNetworkAccessManager, QJsonDocument
+// parsing, and prepared upserts of the same columns into tables of the same shape in one
+// transaction.
+class PlainSeed {
+ public:
+  PlainSeed(const QString& baseUrl, const QString& path)
+      : productsUrl_(baseUrl + QStringLiteral("/api/v1/inventory/products?skip=0&limit=500")),
+        categoriesUrl_(baseUrl + QStringLiteral("/api/v1/inventory/categories")),
+        db_(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE) {
+    db_.exec(LocalProductsTable::info().createSql(AppDatabase::schemaVersion));
+    db_.exec(LocalProductCategoriesTable::info().createSql(AppDatabase::schemaVersion));
+    db_.exec("CREATE INDEX idx_local_products_name ON local_products (name, id)");
+  }
+
+  void run() {
+    const QJsonArray products = fetch(productsUrl_).value(QLatin1String("items")).toArray();
+    const QJsonArray categories = fetch(categoriesUrl_).value(QLatin1String("items")).toArray();
+    SQLite::Statement product(
+        db_,
+        "INSERT INTO local_products (id, tenant_id, category_id, supplier_id, sku, name, unit, cost_price, "
+        "selling_price, reorder_level, is_active, stock_quantity, is_dirty, expiry_date) "
+        "VALUES (?, ?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?) ON CONFLICT(id) DO UPDATE SET "
+        "tenant_id = excluded.tenant_id, category_id = excluded.category_id, supplier_id = excluded.supplier_id, "
+        "sku = excluded.sku, name = excluded.name, unit = excluded.unit, cost_price = excluded.cost_price, "
+        "selling_price = excluded.selling_price, reorder_level = excluded.reorder_level, "
+        "is_active = excluded.is_active, stock_quantity = excluded.stock_quantity, is_dirty = excluded.is_dirty, "
+        "expiry_date = excluded.expiry_date");
+    SQLite::Statement category(db_,
+                               "INSERT INTO local_product_categories (id, tenant_id, name) VALUES (?, ?, ?) "
+                               "ON CONFLICT(id) DO UPDATE SET tenant_id = excluded.tenant_id, name = excluded.name");
+    SQLite::Transaction transaction(db_);
+    for (const QJsonValue& element : products) {
+      const QJsonObject p = element.toObject();
+      int column = 1;
+      for (const char* key : {"id", "tenant_id", "category_id", "sku", "name", "unit"})
+        bindText(product, column++, p.value(QLatin1String(key)));
+      product.bind(7, p.value(QLatin1String("cost_price")).toDouble());
+      product.bind(8, p.value(QLatin1String("selling_price")).toDouble());
+      product.bind(9, int64_t(p.value(QLatin1String("reorder_level")).toInteger()));
+      product.bind(10, p.value(QLatin1String("is_active")).toBool(true) ? 1 : 0);
+      product.bind(11, p.value(QLatin1String("stock_quantity")).toDouble());
+      const QJsonValue expiry = p.value(QLatin1String("expiry_date"));
+      if (expiry.isString())
+        product.bind(12, int64_t(QDate::fromString(expiry.toString(), Qt::ISODate).startOfDay().toSecsSinceEpoch()));
+      else
+        product.bind(12);
+      product.exec();
+      product.reset();
+    }
+    for (const QJsonValue& element : categories) {
+      const QJsonObject c = element.toObject();
+      int column = 1;
+      for (const char* key : {"id", "tenant_id", "name"}) bindText(category, column++, c.value(QLatin1String(key)));
+      category.exec();
+      category.reset();
+    }
+    transaction.commit();
+  }
+
+ private:
+  static void bindText(SQLite::Statement& st, int column, const QJsonValue& value) {
+    if (value.isString())
+      st.bind(column, value.toString().toUtf8().constData());
+    else
+      st.bind(column);
+  }
+
+  QJsonObject fetch(const QString& url) {
+    std::unique_ptr<QNetworkReply> reply(network_.get(QNetworkRequest(QUrl(url))));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    return QJsonDocument::fromJson(reply->readAll()).object();
+  }
+
+  QString productsUrl_, categoriesUrl_;
+  QNetworkAccessManager network_;
+  SQLite::Database db_;
+};
+
+// --- The UI thread's share of a new list -----------------------------------------------------
+
+// A copy whose texts share nothing with another list, as each list read from the table is: the
+// list a new one replaces is freed with its last state, on the UI thread.
+QList<Product> separateCopy(const QList<Product>& products) {
+  auto own = [](const QString& text) { return QString(text.constData(), text.size()); };
+  QList<Product> out;
+  out.reserve(products.size());
+  for (const Product& p : products) {
+    Product copy = p;
+    copy.id = own(p.id);
+    copy.tenantId = own(p.tenantId);
+    if (p.categoryId) copy.categoryId = own(*p.categoryId);
+    copy.sku = own(p.sku);
+    copy.name = own(p.name);
+    copy.unit = own(p.unit);
+    out.append(std::move(copy));
+  }
+  return out;
+}
+
+std::shared_ptr<const ProductCatalog> newCatalog() {
+  return ProductCatalog::build(separateCopy(shop().products), today);
+}
+
 // --- Cases, each beside its floor -----------------------------------------------------------
 
 struct Pair {
-  std::string label, ours, floor;
+  std::string label, ours, floor, floorKind;
 };
 std::vector<Pair>& pairs() {
   static std::vector<Pair> p;
   return p;
 }
 
+// `floorKind` names what the floor is made of; `iterations` (when not 0) fixes the count of our
+// case, for those whose setup outside the clock is much longer than the part measured.
 template <class Ours, class Floor>
-void compare(const std::string& label, Ours ours, Floor floor, benchmark::TimeUnit unit = benchmark::kMillisecond) {
-  const std::string oursName = "catalog: " + label, floorName = "plain SQL: " + label;
-  benchmark::RegisterBenchmark(oursName.c_str(), ours)->Unit(unit);
+void compare(const std::string& label, Ours ours, Floor floor, benchmark::TimeUnit unit = benchmark::kMillisecond,
+             const std::string& floorKind = "plain SQL", benchmark::IterationCount iterations = 0) {
+  const std::string oursName = "catalog: " + label, floorName = floorKind + ": " + label;
+  auto* oursCase = benchmark::RegisterBenchmark(oursName.c_str(), ours)->Unit(unit);
   benchmark::RegisterBenchmark(floorName.c_str(), floor)->Unit(unit);
-  pairs().push_back({label, oursName, floorName});
+  if (iterations > 0) oursCase->Iterations(iterations);
+  pairs().push_back({label, oursName, floorName, floorKind});
+}
+
+// The floor of a publish: the 100,000 product pointers copied into a list.
+void copyPointers(benchmark::State& state) {
+  const QList<Product>& products = shop().products;
+  for (auto _ : state) {
+    QList<const Product*> pointers;
+    pointers.reserve(products.size());
+    for (const Product& p : products) pointers.append(&p);
+    benchmark::DoNotOptimize(pointers.constData());
+  }
 }
 
 void registerCases() {
@@ -276,15 +485,71 @@ void registerCases() {
         sqlite3_finalize(st);
       });
 
-  // --- Seed: the benchmark of seeding the local tables from the server goes here. ------------
+  // --- Seed: ten thousand products and twenty categories from the server into the local tables.
+  compare(
+      "seed 10,000 products + 20 categories",
+      [](benchmark::State& state) {
+        SeedWorld world;
+        InventoryRepository& repository = world.container->read(inventoryRepositoryProvider);
+        QCoro::waitFor(repository.seedFromService());  // every timed seed then updates the same rows
+        for (auto _ : state) QCoro::waitFor(repository.seedFromService());
+        state.counters["products"] = double(world.rows("local_products"));
+        state.counters["categories"] = double(world.rows("local_product_categories"));
+      },
+      [](benchmark::State& state) {
+        SeedWorld world;
+        PlainSeed seed(world.server.baseUrl(), world.dir.file(QStringLiteral("plain.db")));
+        seed.run();
+        for (auto _ : state) seed.run();
+      },
+      benchmark::kMillisecond, "plain Qt + SQLite");
+
+  // --- What the UI thread does when a new list of 100,000 products is published: the watch
+  // hands the catalog built on the worker over (a pointer move), the notifier makes the next
+  // state, and the catalog tab reads the list with no filter. The catalog is built outside the
+  // clock; the previous one is freed inside it, with the state it belonged to.
+  compare(
+      "publish 100,000 products (first list)",
+      [](benchmark::State& state) {
+        std::optional<InventoryState> published;
+        for (auto _ : state) {
+          state.PauseTiming();
+          published.reset();
+          auto catalog = newCatalog();
+          state.ResumeTiming();
+          published = InventoryState{}.copyWith({.catalog = std::move(catalog), .isLoading = false});
+          benchmark::DoNotOptimize(published->filteredProducts().size());
+        }
+        state.counters["shown"] = double(published->filteredProducts().size());
+      },
+      [](benchmark::State& state) { copyPointers(state); }, benchmark::kMillisecond, "plain Qt", 30);
+  compare(
+      "publish 100,000 products (replacing a list)",
+      [](benchmark::State& state) {
+        InventoryState published = InventoryState{}.copyWith({.catalog = newCatalog(), .isLoading = false});
+        for (auto _ : state) {
+          state.PauseTiming();
+          auto catalog = newCatalog();
+          state.ResumeTiming();
+          published = published.copyWith({.catalog = std::move(catalog), .isLoading = false});
+          benchmark::DoNotOptimize(published.filteredProducts().size());
+        }
+        state.counters["shown"] = double(published.filteredProducts().size());
+      },
+      [](benchmark::State& state) { copyPointers(state); }, benchmark::kMillisecond, "plain Qt", 30);
 }
 
-// Prints Google Benchmark's table as usual and keeps each case's real time, for the comparison.
+// Prints Google Benchmark's table as usual and keeps each case's real time (by the name it was
+// registered under), for the comparison.
 class PairingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      ms[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+    for (const Run& run : runs) {
+      // With repetitions, the median stands for the case (it comes after the single runs).
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      ms[run.run_name.function_name] =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> ms;
@@ -301,6 +566,7 @@ QString loadAverage() {
 int main(int argc, char** argv) {
   qputenv("TZ", "Africa/Dar_es_Salaam");
   tzset();
+  QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   registerCases();
   shop();  // built before the clock starts
@@ -311,7 +577,8 @@ int main(int argc, char** argv) {
   for (const Pair& p : pairs()) {
     if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;  // filtered out
     const double ours = reporter.ms[p.ours], floor = reporter.ms[p.floor];
-    std::printf("%-44s %10.4f ms; plain SQL %10.4f ms; ratio %6.2f\n", p.label.c_str(), ours, floor, ours / floor);
+    std::printf("%-50s %10.4f ms; %s %10.4f ms; ratio %6.2f\n", p.label.c_str(), ours, p.floorKind.c_str(), floor,
+                ours / floor);
   }
   return 0;
 }

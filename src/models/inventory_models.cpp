@@ -29,20 +29,21 @@ bool Product::isExpiringSoon(QDate day) const {
 
 Product Product::fromJson(const QJsonObject& json) {
   constexpr const char* where = "Product";
+  // Latin-1 keys: a product list of thousands is read on the UI thread.
   Product p;
-  p.id = json::requireString(json, QStringLiteral("id"), where);
-  p.tenantId = json::requireString(json, QStringLiteral("tenant_id"), where);
-  p.categoryId = json::optionalString(json, QStringLiteral("category_id"), where);
-  p.supplierId = json::optionalString(json, QStringLiteral("supplier_id"), where);
-  p.sku = json::requireString(json, QStringLiteral("sku"), where);
-  p.name = json::requireString(json, QStringLiteral("name"), where);
-  p.unit = json::requireString(json, QStringLiteral("unit"), where);
-  p.costPrice = parseDoubleOrNull(json.value(QStringLiteral("cost_price")));
-  p.sellingPrice = parseDouble(json.value(QStringLiteral("selling_price")));
-  p.reorderLevel = parseInt(json.value(QStringLiteral("reorder_level")));
-  p.isActive = json::boolOr(json, QStringLiteral("is_active"), true, where);
-  p.stockQuantity = parseDoubleOrNull(json.value(QStringLiteral("stock_quantity")));
-  p.expiryDate = parseDate(json.value(QStringLiteral("expiry_date")));
+  p.id = json::requireString(json, QLatin1String("id"), where);
+  p.tenantId = json::requireString(json, QLatin1String("tenant_id"), where);
+  p.categoryId = json::optionalString(json, QLatin1String("category_id"), where);
+  p.supplierId = json::optionalString(json, QLatin1String("supplier_id"), where);
+  p.sku = json::requireString(json, QLatin1String("sku"), where);
+  p.name = json::requireString(json, QLatin1String("name"), where);
+  p.unit = json::requireString(json, QLatin1String("unit"), where);
+  p.costPrice = parseDoubleOrNull(json.value(QLatin1String("cost_price")));
+  p.sellingPrice = parseDouble(json.value(QLatin1String("selling_price")));
+  p.reorderLevel = parseInt(json.value(QLatin1String("reorder_level")));
+  p.isActive = json::boolOr(json, QLatin1String("is_active"), true, where);
+  p.stockQuantity = parseDoubleOrNull(json.value(QLatin1String("stock_quantity")));
+  p.expiryDate = parseDate(json.value(QLatin1String("expiry_date")));
   return p;
 }
 

@@ -31,6 +31,30 @@ const char* typeName(const QJsonValue& value) {
           .toStdString());
 }
 
+// The readers below for either kind of key (see the header for why a Latin-1 one).
+template <class Key>
+QString requireStringAt(const QJsonObject& object, Key key, const char* where) {
+  const QJsonValue v = object.value(key);
+  if (!v.isString()) fail(where, QString(key), "text", v);
+  return v.toString();
+}
+
+template <class Key>
+std::optional<QString> optionalStringAt(const QJsonObject& object, Key key, const char* where) {
+  const QJsonValue v = object.value(key);
+  if (json::isAbsent(v)) return std::nullopt;
+  if (!v.isString()) fail(where, QString(key), "text", v);
+  return v.toString();
+}
+
+template <class Key>
+bool boolOrAt(const QJsonObject& object, Key key, bool fallback, const char* where) {
+  const QJsonValue v = object.value(key);
+  if (json::isAbsent(v)) return fallback;
+  if (!v.isBool()) fail(where, QString(key), "boolean", v);
+  return v.toBool();
+}
+
 }  // namespace
 
 namespace json {
@@ -38,16 +62,17 @@ namespace json {
 bool isAbsent(const QJsonValue& value) { return value.isNull() || value.isUndefined(); }
 
 QString requireString(const QJsonObject& object, const QString& key, const char* where) {
-  const QJsonValue v = object.value(key);
-  if (!v.isString()) fail(where, key, "text", v);
-  return v.toString();
+  return requireStringAt(object, key, where);
+}
+QString requireString(const QJsonObject& object, QLatin1String key, const char* where) {
+  return requireStringAt(object, key, where);
 }
 
 std::optional<QString> optionalString(const QJsonObject& object, const QString& key, const char* where) {
-  const QJsonValue v = object.value(key);
-  if (isAbsent(v)) return std::nullopt;
-  if (!v.isString()) fail(where, key, "text", v);
-  return v.toString();
+  return optionalStringAt(object, key, where);
+}
+std::optional<QString> optionalString(const QJsonObject& object, QLatin1String key, const char* where) {
+  return optionalStringAt(object, key, where);
 }
 
 QString stringOr(const QJsonObject& object, const QString& key, const QString& fallback, const char* where) {
@@ -55,10 +80,10 @@ QString stringOr(const QJsonObject& object, const QString& key, const QString& f
 }
 
 bool boolOr(const QJsonObject& object, const QString& key, bool fallback, const char* where) {
-  const QJsonValue v = object.value(key);
-  if (isAbsent(v)) return fallback;
-  if (!v.isBool()) fail(where, key, "boolean", v);
-  return v.toBool();
+  return boolOrAt(object, key, fallback, where);
+}
+bool boolOr(const QJsonObject& object, QLatin1String key, bool fallback, const char* where) {
+  return boolOrAt(object, key, fallback, where);
 }
 
 bool requireBool(const QJsonObject& object, const QString& key, const char* where) {

@@ -24,6 +24,11 @@ QString requireString(const QJsonObject& object, const QString& key, const char*
 std::optional<QString> optionalString(const QJsonObject& object, const QString& key, const char* where);
 QString stringOr(const QJsonObject& object, const QString& key, const QString& fallback, const char* where);
 bool boolOr(const QJsonObject& object, const QString& key, bool fallback, const char* where);
+// The same three with a Latin-1 key, which QJsonObject looks up about twice as fast: for
+// readers that run once per record of a long list.
+QString requireString(const QJsonObject& object, QLatin1String key, const char* where);
+std::optional<QString> optionalString(const QJsonObject& object, QLatin1String key, const char* where);
+bool boolOr(const QJsonObject& object, QLatin1String key, bool fallback, const char* where);
 bool requireBool(const QJsonObject& object, const QString& key, const char* where);
 double requireNumber(const QJsonObject& object, const QString& key, const char* where);
 std::optional<double> optionalNumber(const QJsonObject& object, const QString& key, const char* where);
