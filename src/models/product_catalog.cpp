@@ -1,5 +1,7 @@
 #include "models/product_catalog.h"
 
+#include <QThreadPool>
+
 #include <utility>
 
 QString toString(ProductStockFilter filter) {
@@ -15,7 +17,18 @@ QString toString(ProductStockFilter filter) {
 }
 
 std::shared_ptr<const ProductCatalog> ProductCatalog::build(QList<Product> products, QDate today) {
-  return std::shared_ptr<const ProductCatalog>(new ProductCatalog(std::move(products), today));
+  // Freeing a shop's whole list (hundreds of thousands of texts) takes tens of milliseconds; the
+  // last owner is usually a state replaced on the UI thread, so a large catalog is freed on a
+  // pool thread instead.
+  constexpr qsizetype freedInPlaceBelow = 2000;
+  return std::shared_ptr<const ProductCatalog>(new ProductCatalog(std::move(products), today),
+                                               [](const ProductCatalog* catalog) {
+                                                 if (catalog->products_.size() < freedInPlaceBelow) {
+                                                   delete catalog;
+                                                   return;
+                                                 }
+                                                 QThreadPool::globalInstance()->start([catalog] { delete catalog; });
+                                               });
 }
 
 ProductCatalog::ProductCatalog(QList<Product> products, QDate today) : products_(std::move(products)), today_(today) {

@@ -32,6 +32,11 @@
 class SyncEngine;
 
 struct InventoryState {
+ private:
+  // First, so it goes last: the catalog, not this state's copy of its list, frees the products.
+  std::shared_ptr<const ProductCatalog> catalog_;
+
+ public:
   QList<Product> products;  // active, ordered by name (shares the catalog's list)
   QList<Category> categories;
   bool isLoading = true;
@@ -68,7 +73,6 @@ struct InventoryState {
 
  private:
   struct FilterCache;
-  std::shared_ptr<const ProductCatalog> catalog_;
   mutable std::shared_ptr<FilterCache> filterCache_;
 };
 
