@@ -437,9 +437,9 @@ class DemoRoutesTest : public QObject {
     const QJsonArray listed =
         demo.send("GET", "/accounting/payments?invoice_id=inv-order-2", {}, token).object().value("items").toArray();
     QCOMPARE(listed, QJsonArray{first.object()});
-    QCOMPARE(demo.send("POST", "/accounting/payments", body, token, "op-8").object().value("id") ==
-                 first.object().value("id"),
-             false);
+    // A new key is a new payment.
+    QVERIFY(demo.send("POST", "/accounting/payments", body, token, "op-8").object().value("id") !=
+            first.object().value("id"));
   }
 };
 
