@@ -28,10 +28,12 @@ class DemoServer {
     installDemoRoutes(server_, store_);
   }
 
-  Answer send(const QString& method, const QString& path, const QJsonObject& body = {}, const QString& token = {}) {
+  Answer send(const QString& method, const QString& path, const QJsonObject& body = {}, const QString& token = {},
+              const QByteArray& idempotencyKey = {}) {
     QNetworkRequest request{QUrl(server_.baseUrl() + "/api/v1" + path)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    if (!idempotencyKey.isEmpty()) request.setRawHeader("X-Idempotency-Key", idempotencyKey);
     const QByteArray payload = method == "GET" ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
     QNetworkReply* reply = nam_.sendCustomRequest(request, method.toUtf8(), payload);
     QEventLoop loop;
@@ -310,6 +312,134 @@ class DemoRoutesTest : public QObject {
     QCOMPARE(movement.object().value("quantity").toDouble(), quantity);
     const QJsonObject soda = demo.send("GET", "/inventory/products/prod-soda", {}, token).object();
     QCOMPARE(soda.value("stock_quantity").toDouble(), stock);
+  }
+
+  // Customers are found by name or phone in any case; a deactivated one no longer.
+  void customersAreSearchedByNameOrPhone_data() {
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("no search") << "" << QStringList{"cust-1", "cust-2"};
+    QTest::newRow("name in other case") << "neema" << QStringList{"cust-1"};
+    QTest::newRow("part of a phone") << "754333" << QStringList{"cust-2"};
+    QTest::newRow("nobody") << "Zawadi" << QStringList{};
+  }
+  void customersAreSearchedByNameOrPhone() {
+    QFETCH(QString, search);
+    QFETCH(QStringList, ids);
+    DemoServer demo;
+    const QString token = demo.ownerToken();
+    auto found = [&] {
+      const QString query = search.isEmpty() ? QString() : "&search=" + search;
+      QStringList out;
+      for (const QJsonValue& c :
+           demo.send("GET", "/sales/customers?skip=0&limit=20" + query, {}, token).object().value("items").toArray())
+        out << c.toObject().value("id").toString();
+      return out;
+    };
+    QCOMPARE(found(), ids);
+    for (const QString& id : ids) QCOMPARE(demo.send("DELETE", "/sales/customers/" + id, {}, token).status, 204);
+    QCOMPARE(found(), QStringList());
+  }
+
+  // Only a pending order is cancelled, and its stock comes back; any other is refused as it is.
+  void onlyPendingOrdersAreCancelled_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<double>("stock");
+    QTest::newRow("pending credit sale") << "order-2" << 200 << "prod-rice" << 27.0;
+    QTest::newRow("completed") << "order-1" << 422 << "prod-soda" << 48.0;
+    QTest::newRow("already cancelled") << "order-cancelled" << 422 << "prod-soda" << 48.0;
+    QTest::newRow("unknown") << "order-none" << 404 << "prod-soda" << 48.0;
+  }
+  void onlyPendingOrdersAreCancelled() {
+    QFETCH(QString, id);
+    QFETCH(int, status);
+    QFETCH(QString, product);
+    QFETCH(double, stock);
+    DemoServer demo;
+    const QString token = demo.ownerToken();
+    const QString before = demo.send("GET", "/sales/orders/" + id, {}, token).object().value("status").toString();
+    const Answer cancel = demo.send("PATCH", "/sales/orders/" + id + "/cancel", {}, token);
+    QCOMPARE(cancel.status, status);
+    const QJsonObject stored = demo.send("GET", "/sales/orders/" + id, {}, token).object();
+    if (status == 200) {
+      QCOMPARE(cancel.object(), stored);
+      QCOMPARE(stored.value("status").toString(), QString("cancelled"));
+      QVERIFY(demo::parseTime(stored.value("updated_at")) > demo::parseTime(stored.value("created_at")));
+    } else if (status == 422) {
+      QCOMPARE(cancel.object().value("message").toString(), QString("Only pending orders can be cancelled"));
+      QCOMPARE(stored.value("status").toString(), before);
+    } else {
+      QVERIFY(!cancel.object().value("detail").toString().isEmpty());
+    }
+    const QJsonObject counted = demo.send("GET", "/inventory/products/" + product, {}, token).object();
+    QCOMPARE(counted.value("stock_quantity").toDouble(), stock);
+  }
+
+  // Payments raise the invoice's amount paid; the one that settles it completes the credit sale.
+  void paymentsSettleTheCreditInvoice() {
+    DemoServer demo;
+    const QString token = demo.ownerToken();
+    const QString invoiceId =
+        demo.send("GET", "/sales/orders/order-2", {}, token).object().value("invoice_id").toString();
+    QVERIFY(!invoiceId.isEmpty());
+    auto pay = [&](double amount, const QJsonValue& mobileRef) {
+      return demo.send(
+          "POST", "/accounting/payments",
+          QJsonObject{
+              {"invoice_id", invoiceId}, {"amount", amount}, {"method", "mobile_money"}, {"mobile_ref", mobileRef}},
+          token);
+    };
+    auto invoice = [&] {
+      const QJsonObject pulled = demo.send("GET", "/sync/pull?since=2000-01-01T00:00:00Z", {}, token).object();
+      for (const QJsonValue& v : pulled.value("invoices").toArray())
+        if (v.toObject().value("id").toString() == invoiceId) return v.toObject();
+      return QJsonObject();
+    };
+
+    const Answer first = pay(3000, "QK7P2");
+    QCOMPARE(first.status, 201);
+    QCOMPARE(first.object().keys(), (QStringList{"amount", "id", "invoice_id", "method", "mobile_ref", "paid_at"}));
+    QCOMPARE(first.object().value("mobile_ref").toString(), QString("QK7P2"));
+    QCOMPARE(invoice().value("amount_paid").toDouble(), 3000.0);
+    QCOMPARE(invoice().value("status").toString(), QString("issued"));
+    QCOMPARE(demo.send("GET", "/sales/orders/order-2", {}, token).object().value("status").toString(),
+             QString("pending"));
+
+    QCOMPARE(pay(4000, QJsonValue()).status, 201);
+    QCOMPARE(invoice().value("amount_paid").toDouble(), 7000.0);
+    QCOMPARE(invoice().value("status").toString(), QString("paid"));
+    QCOMPARE(demo.send("GET", "/sales/orders/order-2", {}, token).object().value("status").toString(),
+             QString("completed"));
+    const QJsonArray listed =
+        demo.send("GET", "/accounting/payments?invoice_id=" + invoiceId, {}, token).object().value("items").toArray();
+    QCOMPARE(listed.first().toObject(), first.object());
+    QCOMPARE(listed.size(), 2);
+
+    const Answer unknown =
+        demo.send("POST", "/accounting/payments",
+                  QJsonObject{{"invoice_id", "inv-none"}, {"amount", 100}, {"method", "cash"}}, token);
+    QCOMPARE(unknown.status, 404);
+    QVERIFY(!unknown.object().value("detail").toString().isEmpty());
+  }
+
+  // A payment sent again with its key (its first answer was lost) is answered, not stored again.
+  void repeatedPaymentKeyStoresOnce() {
+    DemoServer demo;
+    const QString token = demo.ownerToken();
+    const QJsonObject body{{"invoice_id", "inv-order-2"}, {"amount", 2000}, {"method", "cash"}};
+    const Answer first = demo.send("POST", "/accounting/payments", body, token, "op-7");
+    const Answer again = demo.send("POST", "/accounting/payments", body, token, "op-7");
+    QCOMPARE(first.status, 201);
+    QCOMPARE(again.status, 201);
+    QCOMPARE(again.object(), first.object());
+    const QJsonArray listed =
+        demo.send("GET", "/accounting/payments?invoice_id=inv-order-2", {}, token).object().value("items").toArray();
+    QCOMPARE(listed, QJsonArray{first.object()});
+    // A new key is a new payment.
+    QVERIFY(demo.send("POST", "/accounting/payments", body, token, "op-8").object().value("id") !=
+            first.object().value("id"));
   }
 };
 

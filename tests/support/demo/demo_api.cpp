@@ -179,6 +179,13 @@ QJsonObject page(const RecordedRequest& request, const QJsonArray& all) {
   return QJsonObject{{"items", items}, {"total", all.size()}, {"skip", skip}, {"limit", limit}};
 }
 
+void changeStock(QJsonObject& data, const QString& productId, double delta) {
+  updateById(data, "products", productId, [&](QJsonObject& p) {
+    p["stock_quantity"] = std::max(0.0, number(p.value("stock_quantity")) + delta);
+    p["updated_at"] = nowIso();
+  });
+}
+
 double number(const QJsonValue& value, double fallback) {
   if (value.isDouble()) return value.toDouble();
   if (value.isString()) {

@@ -79,4 +79,8 @@ QJsonObject page(const RecordedRequest& request, const QJsonArray& all);
 // Number of a JSON value given as a number or numeric text, else `fallback`.
 double number(const QJsonValue& value, double fallback = 0);
 
+// Moves a stored product's stock by `delta` (never below 0) and marks it changed now; an unknown
+// product is left alone.
+void changeStock(QJsonObject& data, const QString& productId, double delta);
+
 }  // namespace demo

@@ -156,13 +156,6 @@ QString nextNumber(const QJsonObject& d, const char* key, const char* prefix) {
   return QString("%1-%2").arg(prefix).arg(d.value(key).toArray().size() + 1, 4, 10, QChar('0'));
 }
 
-void changeStock(QJsonObject& d, const QString& productId, double delta) {
-  updateById(d, "products", productId, [&](QJsonObject& p) {
-    p["stock_quantity"] = std::max(0.0, number(p.value("stock_quantity")) + delta);
-    p["updated_at"] = nowIso();
-  });
-}
-
 FakeResponse createOrder(DemoStore& store, const RecordedRequest& r, const Caller& caller) {
   const QJsonObject body = r.json().toObject();
   const QJsonArray lines = body.value("items").toArray();
