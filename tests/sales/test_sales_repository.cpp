@@ -495,4 +495,65 @@ class SalesRepositoryTest : public QObject {
 
 ZORVEK_TEST(SalesRepositoryTest);
 
+// What is written offline reaches the demo server once the network returns.
+class SalesSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Made offline: a customer, a credit sale to it and an edit of it. Once online, the server
+  // holds one customer and one sale that names the customer's server id, and so does the
+  // local order, now under its server id.
+  void offlineCustomerAndCreditSaleReachTheServer() {
+    SalesWorld w(AppWorld::Options{.demoRoutes = true});
+    w.signInAsDemoOwner();
+    w.syncOnce();
+    auto demoRecords = [&w](const char* collection, const QString& key, const QJsonValue& value) {
+      return w.demo.with([&](QJsonObject& d) {
+        QList<QJsonObject> found;
+        for (const QJsonValue& r : d.value(collection).toArray())
+          if (r.toObject().value(key) == value) found << r.toObject();
+        return found;
+      });
+    };
+
+    w.goOffline();
+    const Customer customer =
+        awaitTask(w.repository().createCustomer(OrderedJsonObject{{"name", "Mteja Mpya"}, {"phone", "0713 222333"}}));
+    const SaleOrder sale =
+        awaitTask(w.repository().createOrder(OrderedJsonObject{{"customer_id", customer.id},
+                                                               {"sale_type", "credit"},
+                                                               {"payment_method", QJsonValue()},
+                                                               {"items", lines({line("prod-milk", 2, 1200)})}}));
+    QCOMPARE(sale.customerName, std::optional<QString>("Mteja Mpya"));
+    awaitTask(w.repository().updateCustomer(customer.id,
+                                            OrderedJsonObject{{"name", "Mteja Mpya"}, {"email", "mteja@duka.tz"}}));
+    w.syncOnce();
+    QVERIFY(demoRecords("customers", "name", "Mteja Mpya").isEmpty());
+
+    w.server.clearRoutes();  // online again
+    installDemoRoutes(w.server, w.demo);
+    w.syncOnce();
+
+    const QList<QJsonObject> customers = demoRecords("customers", "name", "Mteja Mpya");
+    QCOMPARE(customers.size(), 1);
+    const QString customerId = customers[0].value("id").toString();
+    QVERIFY(customerId != customer.id);
+    QCOMPARE(customers[0].value("email").toString(), QString("mteja@duka.tz"));
+    QCOMPARE(customers[0].value("phone"), QJsonValue());  // the edit sent the form without it
+    const QList<QJsonObject> orders = demoRecords("orders", "customer_id", customerId);
+    QCOMPARE(orders.size(), 1);
+    QCOMPARE(orders[0].value("sale_type").toString(), QString("credit"));
+    QCOMPARE(orders[0].value("total_amount").toDouble(), 2400.0);
+
+    const std::optional<SaleOrder> local = awaitTask(w.repository().getOrderById(sale.id));
+    QVERIFY(local);
+    QCOMPARE(local->id, orders[0].value("id").toString());
+    QCOMPARE(local->customerId, std::optional<QString>(customerId));
+    QVERIFY(w.customer(customerId));
+    QVERIFY(!w.customer(customer.id));
+  }
+};
+
+ZORVEK_TEST(SalesSessionTest);
+
 #include "test_sales_repository.moc"
