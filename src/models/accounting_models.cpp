@@ -27,3 +27,26 @@ SalesSummaryReport SalesSummaryReport::fromJson(const QJsonObject& json) {
   r.averageOrderValue = parseDouble(json.value(QStringLiteral("average_order_value")));
   return r;
 }
+
+Payment Payment::fromJson(const QJsonObject& json) {
+  constexpr const char* where = "Payment";
+  Payment p;
+  p.id = json::requireString(json, QStringLiteral("id"), where);
+  p.invoiceId = json::requireString(json, QStringLiteral("invoice_id"), where);
+  p.amount = parseDouble(json.value(QStringLiteral("amount")));
+  p.method = json::requireString(json, QStringLiteral("method"), where);
+  p.mobileRef = json::optionalString(json, QStringLiteral("mobile_ref"), where);
+  p.paidAt = json::requireDate(json, QStringLiteral("paid_at"), where);
+  return p;
+}
+
+OrderedJsonObject Payment::toJson() const {
+  return OrderedJsonObject{
+      {QStringLiteral("id"), id},
+      {QStringLiteral("invoice_id"), invoiceId},
+      {QStringLiteral("amount"), amount},
+      {QStringLiteral("method"), method},
+      {QStringLiteral("mobile_ref"), orNull(mobileRef)},
+      {QStringLiteral("paid_at"), paidAt.isValid() ? QJsonValue(paidAt.toString(Qt::ISODateWithMs)) : QJsonValue()},
+  };
+}

@@ -7,10 +7,6 @@
 
 namespace {
 
-QJsonValue orNull(const std::optional<QString>& value) {
-  return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
 QString textFormOr(const QJsonObject& json, const QString& key) {
   return json::optionalTextForm(json, key).value_or(QStringLiteral("null"));
 }

@@ -1,28 +1,76 @@
 #include "services/sales_service.h"
 
 #include <QJsonArray>
+#include <QUrl>
 
 #include "services/service_error.h"
 #include "utils/json_reader.h"
 
-SalesService::SalesService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
+namespace {
 
-QCoro::Task<QList<SaleOrder>> SalesService::getOrders(int limit) {
-  QueryParams query;
-  query.append({QStringLiteral("skip"), QStringLiteral("0")});
-  query.append({QStringLiteral("limit"), QString::number(limit)});
+QString orderPath(const QString& id) {
+  return QStringLiteral("/sales/orders/") + QString::fromUtf8(QUrl::toPercentEncoding(id));
+}
+
+// The answer's body when it came with 200. A client error fails with the server's text (its
+// "detail" is not read here); another success status with `failure` and the status text.
+QCoro::Task<QJsonValue> expectOk(QCoro::Task<ApiResponse> request, QString failure) {
   ApiResponse answer;
   try {
-    answer = co_await client_->get(QStringLiteral("/sales/orders"), query);
+    answer = co_await std::move(request);
   } catch (const ApiException& e) {
     throw ServiceException(serviceErrorText(e, false));
   }
-  if (answer.statusCode != 200)
-    throw ServiceException(QStringLiteral("Failed to load orders: ") + httpStatusText(answer.statusCode));
-  QList<SaleOrder> orders;
-  const auto items =
-      json::optionalArray(json::asObject(answer.data, "SaleOrder list"), QStringLiteral("items"), "SaleOrder list");
+  if (answer.statusCode != 200) {
+    const QString status = httpStatusText(answer.statusCode);
+    throw ServiceException(failure + (status.isEmpty() ? QStringLiteral("null") : status));
+  }
+  co_return answer.data;
+}
+
+// The body's "items" read as records; a missing or null list is an empty one.
+template <class Record>
+QList<Record> itemsOf(const QJsonValue& body, const char* where) {
+  QList<Record> records;
+  const auto items = json::optionalArray(json::asObject(body, where), QStringLiteral("items"), where);
   for (const auto& element : items.value_or(QJsonArray{}))
-    orders << SaleOrder::fromJson(json::objectElement(element, "SaleOrder list"));
-  co_return orders;
+    records << Record::fromJson(json::objectElement(element, where));
+  return records;
+}
+
+QueryParams firstPage(int limit) {
+  return {{QStringLiteral("skip"), QStringLiteral("0")}, {QStringLiteral("limit"), QString::number(limit)}};
+}
+
+}  // namespace
+
+SalesService::SalesService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
+
+QCoro::Task<QList<SaleOrder>> SalesService::getOrders(int limit) {
+  auto answer = expectOk(client_->get(QStringLiteral("/sales/orders"), firstPage(limit)),
+                         QStringLiteral("Failed to load orders: "));
+  const QJsonValue body = co_await std::move(answer);
+  co_return itemsOf<SaleOrder>(body, "SaleOrder list");
+}
+
+QCoro::Task<SaleOrder> SalesService::getOrder(QString id) {
+  auto answer = expectOk(client_->get(orderPath(id)), QStringLiteral("Failed to load order: "));
+  const QJsonValue body = co_await std::move(answer);
+  co_return SaleOrder::fromJson(json::asObject(body, "SaleOrder"));
+}
+
+QCoro::Task<QList<Customer>> SalesService::getCustomers(int limit, QString search) {
+  QueryParams query = firstPage(limit);
+  if (!search.isEmpty()) query.append({QStringLiteral("search"), search});
+  auto answer =
+      expectOk(client_->get(QStringLiteral("/sales/customers"), query), QStringLiteral("Failed to load customers: "));
+  const QJsonValue body = co_await std::move(answer);
+  co_return itemsOf<Customer>(body, "Customer list");
+}
+
+QCoro::Task<SaleOrder> SalesService::cancelOrder(QString id) {
+  auto answer =
+      expectOk(client_->patch(orderPath(id) + QStringLiteral("/cancel")), QStringLiteral("Failed to cancel order: "));
+  const QJsonValue body = co_await std::move(answer);
+  co_return SaleOrder::fromJson(json::asObject(body, "SaleOrder"));
 }

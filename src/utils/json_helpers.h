@@ -28,5 +28,11 @@ std::optional<QString> dateToApi(const std::optional<QDateTime>& date);
 // "null", lists as "[a, b]" and objects as "{key: value}".
 QString jsonTextForm(const QJsonValue& value);
 
+// The value, or JSON null when there is none (for writers that keep every key).
+template <class T>
+QJsonValue orNull(const std::optional<T>& value) {
+  return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
 // True when the value is a JSON integer (as opposed to a number with a fraction or exponent).
 bool isJsonInteger(const QJsonValue& value);

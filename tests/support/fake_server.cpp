@@ -62,6 +62,7 @@ FakeServer::FakeServer(int port) : server_(std::make_unique<httplib::Server>()) 
     const auto target = QString::fromStdString(req.target);
     const auto q = target.indexOf('?');
     rec.query = q >= 0 ? target.mid(q + 1) : QString();
+    rec.encodedPath = q >= 0 ? target.left(q) : target;
     for (const auto& [name, value] : req.headers) {
       rec.headers.insert(QString::fromStdString(name).toLower(), QString::fromStdString(value));
     }

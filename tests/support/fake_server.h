@@ -27,6 +27,7 @@ class Server;
 struct RecordedRequest {
   QString method;
   QString path;   // without the query
+  QString encodedPath;  // the path as sent, still percent-encoded ("%2F" stays)
   QString query;  // raw query text, without "?"
   QMap<QString, QString> headers;  // names in lower case
   QByteArray body;
