@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "sales_world.h"
+#include "services/service_error.h"
 #include "support/test_registry.h"
 #include "utils/json_reader.h"
 
@@ -490,6 +491,101 @@ class SalesRepositoryTest : public QObject {
     QCOMPARE(order->items->at(0).saleOrderId, std::optional<QString>(order->id));
     QCOMPARE(order->items->at(1).productUnit, std::optional<QString>("kg"));
     QCOMPARE(order->items->at(1).quantity, 2.0);
+  }
+
+  // The seed writes the server's copies over local rows, unsynced or not; a failed read writes nothing.
+  void seedStoresWhatTheServerSends_data() {
+    QTest::addColumn<QJsonArray>("orders");
+    QTest::addColumn<int>("customersStatus");
+    QTest::addColumn<bool>("customersListed");
+    QTest::addColumn<QStringList>("orderIds");
+    QTest::addColumn<QStringList>("lineIds");
+    QTest::addColumn<QStringList>("customerNames");
+    const QJsonObject serverLine{{"id", "srv-l1"},       {"sale_order_id", "other"},
+                                 {"product_id", "p1"},   {"product_name", "Sukari 1kg"},
+                                 {"product_unit", "kg"}, {"quantity", 2},
+                                 {"unit_price", 2000},   {"discount", 0},
+                                 {"line_total", 4000}};
+    const QJsonObject withLine{{"id", "o1"},
+                               {"tenant_id", "t1"},
+                               {"status", "completed"},
+                               {"total_amount", 4000},
+                               {"order_number", "SO-0007"},
+                               {"sale_type", "credit"},
+                               {"invoice_id", "inv-1"},
+                               {"ordered_at", "2026-12-14T09:00:00Z"},
+                               {"items", QJsonArray{serverLine}}};
+    const QJsonObject withoutLines{{"id", "o2"}, {"tenant_id", "t1"}, {"status", "pending"}, {"total_amount", 800}};
+    const QStringList local({"c1 Asha Juma", "c2 Baraka Ali"});
+    QTest::newRow("orders and customers")
+        << QJsonArray{withLine, withoutLines} << 200 << true << QStringList({"o1", "o2", "o3"})
+        << QStringList({"l3", "srv-l1"}) << QStringList({"c1 Asha J. (server)", "c2 Baraka Ali", "c5 Zuhura"});
+    QTest::newRow("customers only") << QJsonArray{} << 200 << true << QStringList({"o1", "o3"})
+                                    << QStringList({"l1", "l2", "l3"})
+                                    << QStringList({"c1 Asha J. (server)", "c2 Baraka Ali", "c5 Zuhura"});
+    QTest::newRow("customers fail") << QJsonArray{withLine} << 500 << true << QStringList({"o1", "o3"})
+                                    << QStringList({"l1", "l2", "l3"}) << local;
+    QTest::newRow("empty lists") << QJsonArray{} << 200 << false << QStringList({"o1", "o3"})
+                                 << QStringList({"l1", "l2", "l3"}) << local;
+  }
+  void seedStoresWhatTheServerSends() {
+    QFETCH(QJsonArray, orders);
+    QFETCH(int, customersStatus);
+    QFETCH(bool, customersListed);
+    QFETCH(QStringList, orderIds);
+    QFETCH(QStringList, lineIds);
+    QFETCH(QStringList, customerNames);
+    w->exec(
+        "INSERT INTO local_sale_orders (id, tenant_id, status, total_amount, sync_status) VALUES "
+        "('o1', 't1', 'pending', 4000, 1), ('o3', 't1', 'completed', 100, 1);"
+        "INSERT INTO local_sale_order_items (id, sale_order_id, quantity, unit_price, line_total) VALUES "
+        "('l1', 'o1', 1, 1000, 1000), ('l2', 'o1', 1, 3000, 3000), ('l3', 'o3', 1, 100, 100);"
+        "UPDATE local_customers SET is_dirty = 1");
+    const QJsonObject serverCustomer{
+        {"id", "c1"}, {"tenant_id", "t1"}, {"name", "Asha J. (server)"}, {"phone", "0711"}, {"is_active", true}};
+    const QJsonObject newCustomer{{"id", "c5"}, {"tenant_id", "t1"}, {"name", "Zuhura"}};
+    w->server.onJson("GET", "/api/v1/sales/orders", 200, QJsonObject{{"items", orders}});
+    const QJsonArray customers = customersListed ? QJsonArray{serverCustomer, newCustomer} : QJsonArray{};
+    w->server.onJson(
+        "GET", "/api/v1/sales/customers", customersStatus,
+        customersStatus == 200 ? QJsonObject{{"items", customers}} : QJsonObject{{"message", "Server trouble"}});
+    try {
+      awaitTask(w->repository().seedFromService());
+      QCOMPARE(customersStatus, 200);
+    } catch (const ServiceException& e) {
+      QCOMPARE(e.text(), QString("Server trouble"));
+    }
+    QCOMPARE(w->server.requestsTo("GET", "/api/v1/sales/orders").at(0).queryValue("limit"), QString("100"));
+    QCOMPARE(w->server.requestsTo("GET", "/api/v1/sales/customers").at(0).queryValue("limit"), QString("500"));
+    QStringList ids;
+    for (const auto& o : w->rows<LocalSaleOrder>("ORDER BY \"id\"")) ids << o.id;
+    QCOMPARE(ids, orderIds);
+    ids.clear();
+    for (const auto& l : w->rows<LocalSaleOrderItem>("ORDER BY \"id\"")) ids << l.id;
+    QCOMPARE(ids, lineIds);
+    ids.clear();
+    for (const auto& c : w->rows<LocalCustomer>("ORDER BY \"id\"")) ids << c.id + " " + c.name;
+    QCOMPARE(ids, customerNames);
+    if (customersStatus != 200 || !customersListed) {
+      QCOMPARE(w->customer("c1")->isDirty, true);
+      QCOMPARE(w->rows<LocalSaleOrder>("WHERE \"id\" = 'o1'").at(0).syncStatus, 1);
+      return;
+    }
+    QCOMPARE(w->customer("c1")->isDirty, false);
+    QCOMPARE(w->customer("c1")->phone, std::optional<QString>("0711"));
+    QCOMPARE(w->customer("c2")->isDirty, true);  // not listed by the server: left as it was
+    if (orders.isEmpty()) return;
+    const auto o1 = w->rows<LocalSaleOrder>("WHERE \"id\" = 'o1'").at(0);
+    QCOMPARE(o1.status, QString("completed"));
+    QCOMPARE(o1.syncStatus, 0);
+    QCOMPARE(o1.saleType, QString("credit"));
+    QCOMPARE(o1.orderNumber, std::optional<QString>("SO-0007"));
+    QCOMPARE(o1.invoiceId, std::optional<QString>("inv-1"));
+    QCOMPARE(o1.subtotal, 0.0);
+    const auto line = w->rows<LocalSaleOrderItem>("WHERE \"id\" = 'srv-l1'").at(0);
+    QCOMPARE(line.saleOrderId, QString("o1"));
+    QCOMPARE(line.productUnit, std::optional<QString>("kg"));
+    QCOMPARE(line.lineTotal, 4000.0);
   }
 };
 
