@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "database/daos/dao_support.h"
+#include "repositories/queued_write.h"
 #include "platform/clock.h"
 #include "utils/formatters.h"
 #include "utils/json_helpers.h"
@@ -16,25 +17,6 @@ const QString kProductEndpoint = QStringLiteral("/inventory/products");
 const QString kMovementEndpoint = QStringLiteral("/inventory/movements");
 
 QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
-SyncQueueCompanion queueRow(const std::optional<QString>& branchId, const QString& entityType, const QString& localId,
-                            const QString& endpoint, const QByteArray& payload, const QDateTime& now) {
-  return SyncQueueCompanion{.operationId = newUuid(),
-                            .branchId = branchId,
-                            .entityType = entityType,
-                            .entityLocalId = localId,
-                            .httpMethod = QStringLiteral("POST"),
-                            .endpoint = endpoint,
-                            .payloadJson = QString::fromUtf8(payload),
-                            .createdAt = now,
-                            .nextRetryAt = now};
-}
-
-// The caller's map unchanged, with the device id at the end.
-QByteArray queuedBody(OrderedJsonObject map, const QString& localId) {
-  map.insert(QStringLiteral("_local_id"), localId);
-  return map.toJson();
-}
 
 // The product form's map, read before anything is written (a value of another type throws).
 struct ProductForm {
@@ -172,8 +154,10 @@ QCoro::Task<Product> InventoryRepository::createProduct(OrderedJsonObject map) {
                                    .isDirty = true,
                                    .expiryDate = form.expiryDate};
   const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
-  const SyncQueueCompanion entry = queueRow(branchId, QStringLiteral("product"), localId, kProductEndpoint,
-                                            queuedBody(std::move(map), localId), now);
+  const SyncQueueCompanion entry = QueuedWrite{branchId,         QStringLiteral("product"),
+                                               localId,          QStringLiteral("POST"),
+                                               kProductEndpoint, bodyWithLocalId(std::move(map), localId)}
+                                       .row(now);
   auto upsert = [row](DbJobContext& c) { InventoryDao::upsertProductIn(c, row); };
   auto write = writeWithQueueRow(upsert, entry);
   co_await std::move(write);
@@ -209,8 +193,10 @@ QCoro::Task<StockMovement> InventoryRepository::addStockMovement(OrderedJsonObje
                                          .movedAt = now,
                                          .syncStatus = qint64(1)};
   const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
-  const SyncQueueCompanion entry = queueRow(branchId, QStringLiteral("stock_movement"), localId, kMovementEndpoint,
-                                            queuedBody(std::move(map), localId), now);
+  const SyncQueueCompanion entry =
+      QueuedWrite{branchId,          QStringLiteral("stock_movement"),        localId, QStringLiteral("POST"),
+                  kMovementEndpoint, bodyWithLocalId(std::move(map), localId)}
+          .row(now);
   // A count correction subtracts like an issue until the server's figure arrives with a pull.
   auto record = [row, form](DbJobContext& c) {
     InventoryDao::insertMovementIn(c, row);

@@ -1,14 +1,180 @@
 #include "repositories/sales_repository.h"
 
-#include <algorithm>
+#include <QUuid>
 
+#include <algorithm>
+#include <vector>
+
+#include "database/daos/dao_support.h"
+#include "repositories/queued_write.h"
 #include "utils/formatters.h"
+#include "utils/json_reader.h"
 
 namespace {
 // A secure-store service of the sales repository's own.
 const Provider<SecureStorageService> salesSecureStorageProvider{
     "salesSecureStorageProvider",
     [](ProviderContainer& c) { return std::make_shared<SecureStorageService>(c.readShared(secureStoreProvider)); }};
+
+const QString kOrderEntity = QStringLiteral("sale_order");
+const QString kCustomerEntity = QStringLiteral("customer");
+const QString kOrdersEndpoint = QStringLiteral("/sales/orders");
+const QString kCustomersEndpoint = QStringLiteral("/sales/customers");
+
+QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QString customerPath(const QString& id) { return kCustomersEndpoint + QLatin1Char('/') + pathSegment(id); }
+
+// One line of the sale request, read before anything is written.
+struct SaleLine {
+  QString id;
+  std::optional<QString> productId;
+  std::optional<QString> serviceId;
+  std::optional<QString> serviceName;
+  double quantity = 0.0;
+  double unitPrice = 0.0;
+  double discount = 0.0;
+  double lineTotal = 0.0;
+};
+
+// The sale request; a value of another type than the sale allows throws (JsonTypeError).
+struct SaleForm {
+  std::optional<QString> customerId;
+  QString saleType;
+  std::optional<QString> paymentMethod;
+  std::optional<QString> paymentRef;
+  std::vector<SaleLine> lines;
+  double total = 0.0;
+
+  static SaleForm read(const QJsonObject& map) {
+    constexpr const char* where = "Sale";
+    SaleForm f;
+    f.customerId = json::optionalString(map, QStringLiteral("customer_id"), where);
+    f.saleType = json::stringOr(map, QStringLiteral("sale_type"), QStringLiteral("cash"), where);
+    f.paymentMethod = json::optionalString(map, QStringLiteral("payment_method"), where);
+    f.paymentRef = json::optionalString(map, QStringLiteral("payment_ref"), where);
+    double sum = 0.0;
+    for (const QJsonValue& element : json::optionalArray(map, QStringLiteral("items"), where).value_or(QJsonArray())) {
+      constexpr const char* lineWhere = "Sale line";
+      const QJsonObject line = json::objectElement(element, lineWhere);
+      SaleLine l;
+      l.id = newUuid();
+      l.productId = json::optionalString(line, QStringLiteral("product_id"), lineWhere);
+      l.serviceId = json::optionalString(line, QStringLiteral("service_id"), lineWhere);
+      l.serviceName = json::optionalString(line, QStringLiteral("service_name"), lineWhere);
+      l.quantity = json::requireNumber(line, QStringLiteral("quantity"), lineWhere);
+      l.unitPrice = json::requireNumber(line, QStringLiteral("unit_price"), lineWhere);
+      l.discount = json::optionalNumber(line, QStringLiteral("discount"), lineWhere).value_or(0.0);
+      l.lineTotal = roundMoney(l.quantity * l.unitPrice - l.discount);
+      sum += l.lineTotal;
+      f.lines.push_back(std::move(l));
+    }
+    f.total = roundMoney(sum);
+    return f;
+  }
+};
+
+// A trimmed text of the customer request; none when absent or null.
+std::optional<QString> trimmedText(const OrderedJsonObject& map, const char* key) {
+  const std::optional<QString> value = json::optionalString(map.toObject(), QString::fromLatin1(key), "Customer");
+  if (!value) return std::nullopt;
+  return value->trimmed();
+}
+
+// The customer request, read before anything is written.
+struct CustomerForm {
+  std::optional<QString> name;
+  std::optional<QString> phone;
+  std::optional<QString> email;
+  std::optional<QString> address;
+  std::optional<QString> taxId;
+  std::optional<bool> isActive;
+
+  static CustomerForm read(const OrderedJsonObject& map) {
+    CustomerForm f{trimmedText(map, "name"),    trimmedText(map, "phone"),  trimmedText(map, "email"),
+                   trimmedText(map, "address"), trimmedText(map, "tax_id"), std::nullopt};
+    if (map.contains(QStringLiteral("is_active")) && !json::isAbsent(map.value(QStringLiteral("is_active"))))
+      f.isActive = json::requireBool(map.toObject(), QStringLiteral("is_active"), "Customer");
+    return f;
+  }
+};
+
+LocalSaleOrdersCompanion orderRow(const SaleOrder& o) {
+  return LocalSaleOrdersCompanion{.id = o.id,
+                                  .tenantId = o.tenantId,
+                                  .customerId = o.customerId,
+                                  .customerName = o.customerName,
+                                  .orderNumber = o.orderNumber,
+                                  .saleType = o.saleType,
+                                  .status = o.status,
+                                  .subtotal = o.subtotal.value_or(0.0),
+                                  .taxAmount = o.taxAmount.value_or(0.0),
+                                  .totalAmount = o.totalAmount,
+                                  .paymentMethod = o.paymentMethod,
+                                  .invoiceId = o.invoiceId,
+                                  .orderedAt = o.orderedAt,
+                                  .updatedAt = o.updatedAt,
+                                  .syncStatus = qint64(0)};
+}
+
+// The line as the server sent it, stored under the order that carried it.
+LocalSaleOrderItemsCompanion lineRow(const QString& orderId, const SaleOrderItem& i) {
+  return LocalSaleOrderItemsCompanion{.id = i.id,
+                                      .saleOrderId = orderId,
+                                      .productId = i.productId,
+                                      .serviceId = i.serviceId,
+                                      .productName = i.productName,
+                                      .productUnit = i.productUnit,
+                                      .quantity = i.quantity,
+                                      .unitPrice = i.unitPrice,
+                                      .discount = i.discount,
+                                      .lineTotal = i.lineTotal};
+}
+
+LocalCustomersCompanion customerRow(const Customer& c) {
+  return LocalCustomersCompanion{.id = c.id,
+                                 .tenantId = c.tenantId,
+                                 .name = c.name,
+                                 .phone = c.phone,
+                                 .email = c.email,
+                                 .address = c.address,
+                                 .isActive = c.isActive,
+                                 .updatedAt = c.updatedAt,
+                                 .isDirty = false};
+}
+
+// The server's orders as rows: their lines replace the stored ones only when they brought some.
+struct OrderCopies {
+  std::vector<LocalSaleOrdersCompanion> orders;
+  std::vector<QString> replaceLinesOf;
+  std::vector<LocalSaleOrderItemsCompanion> lines;
+
+  void add(const SaleOrder& order) {
+    orders.push_back(orderRow(order));
+    if (!order.items || order.items->isEmpty()) return;
+    replaceLinesOf.push_back(order.id);
+    for (const SaleOrderItem& item : *order.items) lines.push_back(lineRow(order.id, item));
+  }
+};
+
+// Stores a customer's change and its queued write in one transaction, then tells the queue;
+// answers the active customer with this id after the change.
+template <class Change>
+QCoro::Task<std::optional<LocalCustomer>> writeCustomer(SalesDao& dao, SyncDao& syncDao, QString id, Change change,
+                                                        SyncQueueCompanion entry) {
+  auto job = [id, change, entry](DbJobContext& c) {
+    c.transaction([&] {
+      change(c);
+      SyncDao::enqueueIn(c, entry);
+    });
+    return SalesDao::activeCustomerIn(c, id);
+  };
+  auto write = dao.write(std::move(job));
+  std::optional<LocalCustomer> stored = co_await std::move(write);
+  syncDao.announceEnqueued();
+  co_return stored;
+}
+
 }  // namespace
 
 SalesRepository::SalesRepository(SalesDao& dao, InventoryDao& inventoryDao, SyncDao& syncDao,
@@ -85,4 +251,275 @@ QCoro::Task<QList<SaleOrder>> SalesRepository::page(SalesDao::OrderFilter filter
 QCoro::Task<int> SalesRepository::count(SalesDao::OrderFilter filter) {
   auto read = dao_.countOrders(std::move(filter));
   co_return co_await std::move(read);
+}
+
+SaleOrderItem SalesRepository::mapItem(const LocalSaleOrderItem& row) {
+  SaleOrderItem i;
+  i.id = row.id;
+  i.saleOrderId = row.saleOrderId;
+  i.productId = row.productId;
+  i.serviceId = row.serviceId;
+  i.productName = row.productName;
+  i.productUnit = row.productUnit;
+  i.quantity = row.quantity;
+  i.unitPrice = row.unitPrice;
+  i.discount = row.discount;
+  i.lineTotal = row.lineTotal;
+  return i;
+}
+
+Customer SalesRepository::mapCustomer(const LocalCustomer& row) {
+  Customer c;
+  c.id = row.id;
+  c.tenantId = row.tenantId;
+  c.name = row.name;
+  c.email = row.email;
+  c.phone = row.phone;
+  c.address = row.address;
+  c.isActive = row.isActive;
+  c.updatedAt = row.updatedAt;
+  return c;
+}
+
+QCoro::Task<SaleOrder> SalesRepository::createOrder(OrderedJsonObject request) {
+  const SaleForm form = SaleForm::read(request.toObject());
+  const QString tenantId = (co_await storage_.getTenantId()).value_or(QString());
+  const QString userId = (co_await storage_.getUserId()).value_or(QString());
+  const QString orderId = newUuid();
+  const QDateTime now = dao::now();
+  const QString status =
+      form.saleType == QLatin1String("cash") ? QStringLiteral("completed") : QStringLiteral("pending");
+  const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
+  const SyncQueueCompanion entry = QueuedWrite{branchId,        kOrderEntity,
+                                               orderId,         QStringLiteral("POST"),
+                                               kOrdersEndpoint, bodyWithLocalId(std::move(request), orderId)}
+                                       .row(now);
+  LocalSaleOrdersCompanion order{.id = orderId,
+                                 .tenantId = tenantId,
+                                 .customerId = form.customerId,
+                                 .customerName = std::optional<QString>(),
+                                 .userId = userId,
+                                 .saleType = form.saleType,
+                                 .status = status,
+                                 .subtotal = form.total,
+                                 .taxAmount = 0.0,
+                                 .totalAmount = form.total,
+                                 .paymentMethod = form.paymentMethod,
+                                 .paymentRef = form.paymentRef,
+                                 .orderedAt = now,
+                                 .createdAt = now,
+                                 .updatedAt = now,
+                                 .syncStatus = qint64(1)};
+
+  // What the sale recorded of its customer and products, looked up inside its transaction.
+  struct Recorded {
+    std::optional<QString> customerName;
+    std::vector<std::optional<SalesDao::ProductLabel>> labels;
+  };
+  auto job = [form, order = std::move(order), entry](DbJobContext& c) mutable {
+    return c.transaction([&] {
+      Recorded recorded;
+      if (form.customerId) recorded.customerName = SalesDao::activeCustomerNameIn(c, *form.customerId);
+      order.customerName = recorded.customerName;
+      SalesDao::insertOrderIn(c, order);
+      recorded.labels.reserve(form.lines.size());
+      for (const SaleLine& line : form.lines) {
+        std::optional<SalesDao::ProductLabel> label;
+        if (line.productId) label = SalesDao::productLabelIn(c, *line.productId);
+        SalesDao::insertOrderItemIn(
+            c, LocalSaleOrderItemsCompanion{
+                   .id = line.id,
+                   .saleOrderId = order.id.value(),
+                   .productId = line.productId,
+                   .serviceId = line.serviceId,
+                   .productName =
+                       line.productId ? (label ? std::optional<QString>(label->name) : std::nullopt) : line.serviceName,
+                   .productUnit = label ? std::optional<QString>(label->unit) : std::nullopt,
+                   .quantity = line.quantity,
+                   .unitPrice = line.unitPrice,
+                   .discount = line.discount,
+                   .lineTotal = line.lineTotal});
+        recorded.labels.push_back(std::move(label));
+      }
+      for (const SaleLine& line : form.lines)
+        if (line.productId) InventoryDao::decrementStockIn(c, *line.productId, line.quantity);
+      SyncDao::enqueueIn(c, entry);
+      return recorded;
+    });
+  };
+  auto write = dao_.write(std::move(job));
+  const Recorded recorded = co_await std::move(write);
+  syncDao_.announceEnqueued();
+
+  SaleOrder made;
+  made.id = orderId;
+  made.tenantId = tenantId;
+  made.customerId = form.customerId;
+  made.customerName = recorded.customerName;
+  made.saleType = form.saleType;
+  made.status = status;
+  made.totalAmount = form.total;
+  made.taxAmount = 0.0;
+  made.subtotal = form.total;
+  made.paymentMethod = form.paymentMethod;
+  made.orderedAt = now;
+  made.createdAt = now;
+  made.updatedAt = now;
+  QList<SaleOrderItem> items;
+  items.reserve(qsizetype(form.lines.size()));
+  for (size_t i = 0; i < form.lines.size(); ++i) {
+    const SaleLine& line = form.lines[i];
+    const std::optional<SalesDao::ProductLabel>& label = recorded.labels[i];
+    SaleOrderItem item;
+    item.id = line.id;
+    item.saleOrderId = orderId;
+    item.productId = line.productId;
+    item.serviceId = line.serviceId;
+    item.productName = line.productId ? (label ? std::optional<QString>(label->name) : std::nullopt) : line.serviceName;
+    if (label) item.productUnit = label->unit;
+    item.quantity = line.quantity;
+    item.unitPrice = line.unitPrice;
+    item.discount = line.discount;
+    item.lineTotal = line.lineTotal;
+    items << item;
+  }
+  made.items = std::move(items);
+  co_return made;
+}
+
+std::unique_ptr<Watch<QList<SaleOrder>>> SalesRepository::watchOrders() {
+  return dao_.watchAllOrdersAs<SaleOrder>(&mapOrder);
+}
+
+QCoro::Task<std::optional<SaleOrder>> SalesRepository::getOrderById(QString id) {
+  auto job = [id](DbJobContext& c) -> std::optional<SaleOrder> {
+    std::optional<LocalSaleOrder> row = SalesDao::orderByIdIn(c, id);
+    // An order made here and since accepted by the server lives on under the server's id.
+    if (!row)
+      if (const std::optional<QString> serverId = SalesDao::serverIdOfCreatedOrderIn(c, id))
+        row = SalesDao::orderByIdIn(c, *serverId);
+    if (!row) return std::nullopt;
+    SaleOrder order = mapOrder(*row);
+    QList<SaleOrderItem> lines;
+    for (const LocalSaleOrderItem& line : SalesDao::itemsForOrderIn(c, row->id)) lines << mapItem(line);
+    order.items = std::move(lines);
+    return order;
+  };
+  co_return co_await dao_.read(std::move(job));
+}
+
+QCoro::Task<void> SalesRepository::cacheServerOrder(SaleOrder order) {
+  OrderCopies copies;
+  copies.add(order);
+  auto write =
+      dao_.upsertOrderCopies(std::move(copies.orders), std::move(copies.replaceLinesOf), std::move(copies.lines));
+  co_await std::move(write);
+}
+
+QCoro::Task<void> SalesRepository::seedFromService() {
+  const std::shared_ptr<SalesService> service = makeService_();
+  auto readOrders = service->getOrders(100);
+  const QList<SaleOrder> orders = co_await std::move(readOrders);
+  auto readCustomers = service->getCustomers(500);
+  const QList<Customer> customers = co_await std::move(readCustomers);
+  OrderCopies copies;
+  for (const SaleOrder& order : orders) copies.add(order);
+  std::vector<LocalCustomersCompanion> customerRows;
+  customerRows.reserve(size_t(customers.size()));
+  for (const Customer& customer : customers) customerRows.push_back(customerRow(customer));
+  if (copies.orders.empty() && customerRows.empty()) co_return;
+  auto job = [copies = std::move(copies), customerRows = std::move(customerRows)](DbJobContext& c) {
+    c.transaction([&] {
+      if (!copies.orders.empty()) SalesDao::upsertOrderCopiesIn(c, copies.orders, copies.replaceLinesOf, copies.lines);
+      if (!customerRows.empty()) SalesDao::upsertCustomersIn(c, customerRows);
+    });
+  };
+  auto write = dao_.write(std::move(job));
+  co_await std::move(write);
+}
+
+std::unique_ptr<Watch<QList<Customer>>> SalesRepository::watchCustomers() {
+  return dao_.watchAllCustomersAs<Customer>(&mapCustomer);
+}
+
+QCoro::Task<Customer> SalesRepository::createCustomer(OrderedJsonObject request) {
+  const CustomerForm form = CustomerForm::read(request);
+  const QString tenantId = (co_await storage_.getTenantId()).value_or(QString());
+  const QString id = newUuid();
+  const QDateTime now = dao::now();
+  const QString name = form.name.value_or(QString());
+  const LocalCustomersCompanion row{.id = id,
+                                    .tenantId = tenantId,
+                                    .name = name,
+                                    .phone = form.phone,
+                                    .email = form.email,
+                                    .address = form.address,
+                                    .taxId = form.taxId,
+                                    .isActive = true,
+                                    .createdAt = now,
+                                    .updatedAt = now,
+                                    .isDirty = true};
+  const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
+  const SyncQueueCompanion entry = QueuedWrite{branchId,
+                                               kCustomerEntity,
+                                               id,
+                                               QStringLiteral("POST"),
+                                               kCustomersEndpoint,
+                                               bodyWithLocalId(std::move(request), id)}
+                                       .row(now);
+  auto insert = [row](DbJobContext& c) { SalesDao::insertCustomerIn(c, row); };
+  auto write = writeCustomer(dao_, syncDao_, id, insert, entry);
+  co_await std::move(write);
+  Customer made;
+  made.id = id;
+  made.tenantId = tenantId;
+  made.name = name;
+  made.email = form.email;
+  made.phone = form.phone;
+  made.address = form.address;
+  made.updatedAt = now;
+  co_return made;
+}
+
+QCoro::Task<Customer> SalesRepository::updateCustomer(QString id, OrderedJsonObject request) {
+  const CustomerForm form = CustomerForm::read(request);
+  const std::optional<QString> tenantId = co_await storage_.getTenantId();
+  const QDateTime now = dao::now();
+  // A field cleared on the form is cleared here; the name and the active flag only change when given.
+  LocalCustomersCompanion changes{.phone = form.phone,
+                                  .email = form.email,
+                                  .address = form.address,
+                                  .taxId = form.taxId,
+                                  .updatedAt = now,
+                                  .isDirty = true};
+  if (form.name) changes.name = *form.name;
+  if (form.isActive) changes.isActive = *form.isActive;
+  const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
+  const SyncQueueCompanion entry =
+      QueuedWrite{branchId, kCustomerEntity, id, QStringLiteral("PUT"), customerPath(id), request.toJson()}.row(now);
+  auto update = [id, changes](DbJobContext& c) { SalesDao::updateCustomerIn(c, id, changes); };
+  auto write = writeCustomer(dao_, syncDao_, id, update, entry);
+  const std::optional<LocalCustomer> stored = co_await std::move(write);
+  if (stored) co_return mapCustomer(*stored);
+  Customer customer;
+  customer.id = id;
+  customer.tenantId = tenantId.value_or(QString());
+  customer.name = form.name.value_or(QString());
+  customer.email = form.email;
+  customer.phone = form.phone;
+  customer.address = form.address;
+  customer.isActive = form.isActive.value_or(true);
+  customer.updatedAt = now;
+  co_return customer;
+}
+
+QCoro::Task<void> SalesRepository::deleteCustomer(QString id) {
+  const QDateTime now = dao::now();
+  const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
+  const SyncQueueCompanion entry =
+      QueuedWrite{branchId, kCustomerEntity, id, QStringLiteral("DELETE"), customerPath(id), QByteArrayLiteral("{}")}
+          .row(now);
+  auto deactivate = [id, now](DbJobContext& c) { SalesDao::deactivateCustomerIn(c, id, now); };
+  auto write = writeCustomer(dao_, syncDao_, id, deactivate, entry);
+  co_await std::move(write);
 }

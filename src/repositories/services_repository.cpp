@@ -1,9 +1,9 @@
 #include "repositories/services_repository.h"
 
-#include <QUrl>
 #include <QUuid>
 
 #include "database/daos/dao_support.h"
+#include "repositories/queued_write.h"
 #include "utils/json_helpers.h"
 #include "utils/json_reader.h"
 
@@ -11,9 +11,7 @@ namespace {
 
 const QString kEntityType = QStringLiteral("service");
 
-QString servicePath(const QString& id) {
-  return QStringLiteral("/services/") + QString::fromUtf8(QUrl::toPercentEncoding(id));
-}
+QString servicePath(const QString& id) { return QStringLiteral("/services/") + pathSegment(id); }
 
 // "name" trimmed, or none when absent; anything but a text fails.
 std::optional<QString> nameOf(const OrderedJsonObject& map) {
@@ -29,19 +27,6 @@ std::optional<bool> activeOf(const OrderedJsonObject& map) {
   const QJsonValue value = map.value(QStringLiteral("is_active"));
   if (!value.isBool()) throw JsonTypeError("Service: \"is_active\" is not a boolean");
   return value.toBool();
-}
-
-SyncQueueCompanion queueRow(const std::optional<QString>& branchId, const QString& localId, const QString& method,
-                            const QString& endpoint, const QByteArray& payload, const QDateTime& now) {
-  return SyncQueueCompanion{.operationId = QUuid::createUuid().toString(QUuid::WithoutBraces),
-                            .branchId = branchId,
-                            .entityType = kEntityType,
-                            .entityLocalId = localId,
-                            .httpMethod = method,
-                            .endpoint = endpoint,
-                            .payloadJson = QString::fromUtf8(payload),
-                            .createdAt = now,
-                            .nextRetryAt = now};
 }
 
 }  // namespace
@@ -95,11 +80,14 @@ QCoro::Task<Service> ServicesRepository::createService(OrderedJsonObject map) {
                                    .createdAt = now,
                                    .updatedAt = now,
                                    .syncStatus = qint64(1)};
-  OrderedJsonObject body = map;
-  body.insert(QStringLiteral("_local_id"), localId);
   const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
-  const SyncQueueCompanion entry =
-      queueRow(branchId, localId, QStringLiteral("POST"), QStringLiteral("/services"), body.toJson(), now);
+  const SyncQueueCompanion entry = QueuedWrite{branchId,
+                                               kEntityType,
+                                               localId,
+                                               QStringLiteral("POST"),
+                                               QStringLiteral("/services"),
+                                               bodyWithLocalId(map, localId)}
+                                       .row(now);
   auto insert = [row](DbJobContext& c) { ServicesDao::insertServiceIn(c, row); };
   auto write = writeWithQueueRow(localId, insert, entry);
   co_await std::move(write);
@@ -119,7 +107,8 @@ QCoro::Task<Service> ServicesRepository::updateService(QString id, OrderedJsonOb
   if (price) changes.price = *price;
   if (active) changes.isActive = *active;
   const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
-  const SyncQueueCompanion entry = queueRow(branchId, id, QStringLiteral("PUT"), servicePath(id), map.toJson(), now);
+  const SyncQueueCompanion entry =
+      QueuedWrite{branchId, kEntityType, id, QStringLiteral("PUT"), servicePath(id), map.toJson()}.row(now);
   auto update = [id, changes](DbJobContext& c) { ServicesDao::updateServiceLocalIn(c, id, changes); };
   auto write = writeWithQueueRow(id, update, entry);
   const std::optional<LocalService> stored = co_await std::move(write);
@@ -136,8 +125,13 @@ QCoro::Task<Service> ServicesRepository::updateService(QString id, OrderedJsonOb
 QCoro::Task<void> ServicesRepository::archiveService(QString id) {
   const QDateTime now = dao::now();
   const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
-  const SyncQueueCompanion entry = queueRow(branchId, id, QStringLiteral("PATCH"),
-                                            servicePath(id) + QStringLiteral("/archive"), QByteArrayLiteral("{}"), now);
+  const SyncQueueCompanion entry = QueuedWrite{branchId,
+                                               kEntityType,
+                                               id,
+                                               QStringLiteral("PATCH"),
+                                               servicePath(id) + QStringLiteral("/archive"),
+                                               QByteArrayLiteral("{}")}
+                                       .row(now);
   auto archive = [id, now](DbJobContext& c) { ServicesDao::archiveServiceLocalIn(c, id, now); };
   auto write = writeWithQueueRow(id, archive, entry);
   co_await std::move(write);

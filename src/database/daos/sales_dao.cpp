@@ -2,9 +2,11 @@
 
 #include "database/daos/dao_support.h"
 #include "database/daos/rekey.h"
+#include "database/daos/sync_dao.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <iterator>
@@ -19,10 +21,54 @@ QCoro::Task<std::vector<LocalCustomer>> SalesDao::getAllCustomers() {
   co_return co_await db_.run(std::move(job));
 }
 
+std::vector<LocalCustomer> SalesDao::activeCustomersByName(DbJobContext& c) {
+  return query::select<LocalCustomer>(c, kActiveByName);
+}
+
 std::unique_ptr<Watch<std::vector<LocalCustomer>>> SalesDao::watchAllCustomers() {
-  return db_.watch<std::vector<LocalCustomer>>({QStringLiteral("local_customers")}, [](DbJobContext& c) {
-    return query::select<LocalCustomer>(c, kActiveByName);
+  return db_.watch<std::vector<LocalCustomer>>({QStringLiteral("local_customers")}, &activeCustomersByName);
+}
+
+std::optional<LocalCustomer> SalesDao::activeCustomerIn(DbJobContext& c, const QString& id) {
+  return query::selectOne<LocalCustomer>(c, "WHERE \"id\" = ? AND \"is_active\" = 1", {id});
+}
+
+std::optional<QString> SalesDao::activeCustomerNameIn(DbJobContext& c, const QString& id) {
+  auto& st = c.prepareKeyed("local_customers.active_name", [] {
+    return std::string("SELECT \"name\" FROM \"local_customers\" WHERE \"id\" = ? AND \"is_active\" = 1");
   });
+  const auto done = qScopeGuard([&st] { st.tryReset(); });
+  const std::string key = id.toStdString();
+  st.bindNoCopy(1, key);
+  if (!st.executeStep()) return std::nullopt;
+  return QString::fromUtf8(st.getColumn(0).getText());
+}
+
+std::optional<SalesDao::ProductLabel> SalesDao::productLabelIn(DbJobContext& c, const QString& productId) {
+  auto& st = c.prepareKeyed("local_products.label", [] {
+    return std::string("SELECT \"name\", \"unit\" FROM \"local_products\" WHERE \"id\" = ?");
+  });
+  const auto done = qScopeGuard([&st] { st.tryReset(); });
+  const std::string key = productId.toStdString();
+  st.bindNoCopy(1, key);
+  if (!st.executeStep()) return std::nullopt;
+  return ProductLabel{QString::fromUtf8(st.getColumn(0).getText()), QString::fromUtf8(st.getColumn(1).getText())};
+}
+
+void SalesDao::insertCustomerIn(DbJobContext& c, const LocalCustomersCompanion& customer) {
+  query::insert(c, customer);
+}
+
+void SalesDao::updateCustomerIn(DbJobContext& c, const QString& id, const LocalCustomersCompanion& changes) {
+  query::updateByKey(c, changes, id);
+}
+
+void SalesDao::deactivateCustomerIn(DbJobContext& c, const QString& id, const QDateTime& now) {
+  query::updateByKey(c, LocalCustomersCompanion{.isActive = false, .updatedAt = now, .isDirty = true}, id);
+}
+
+void SalesDao::upsertCustomersIn(DbJobContext& c, const std::vector<LocalCustomersCompanion>& customers) {
+  dao::upsertBatch(c, customers);
 }
 
 QCoro::Task<std::vector<LocalCustomer>> SalesDao::getPendingCustomers() {
@@ -31,24 +77,24 @@ QCoro::Task<std::vector<LocalCustomer>> SalesDao::getPendingCustomers() {
 }
 
 QCoro::Task<void> SalesDao::insertCustomer(LocalCustomersCompanion customer) {
-  auto job = [customer](DbJobContext& c) { query::insert(c, customer); };
+  auto job = [customer](DbJobContext& c) { insertCustomerIn(c, customer); };
   co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SalesDao::updateCustomerLocal(QString id, LocalCustomersCompanion changes) {
-  auto job = [id, changes](DbJobContext& c) { query::updateByKey(c, changes, id); };
+  auto job = [id, changes](DbJobContext& c) { updateCustomerIn(c, id, changes); };
   co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SalesDao::deactivateCustomerLocal(QString id) {
-  const LocalCustomersCompanion changes{.isActive = false, .updatedAt = dao::now(), .isDirty = true};
-  auto job = [id, changes](DbJobContext& c) { query::updateByKey(c, changes, id); };
+  const QDateTime now = dao::now();
+  auto job = [id, now](DbJobContext& c) { deactivateCustomerIn(c, id, now); };
   co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SalesDao::upsertCustomers(std::vector<LocalCustomersCompanion> customers) {
   if (customers.empty()) co_return;
-  auto job = [customers = std::move(customers)](DbJobContext& c) { dao::upsertBatch(c, customers); };
+  auto job = [customers = std::move(customers)](DbJobContext& c) { upsertCustomersIn(c, customers); };
   co_await db_.run(std::move(job));
 }
 
@@ -85,19 +131,38 @@ QCoro::Task<QSet<QString>> SalesDao::getUnacceptedOrderIds() {
   co_return co_await db_.run(std::move(job));
 }
 
+std::vector<LocalSaleOrder> SalesDao::ordersNewestFirst(DbJobContext& c) {
+  return query::select<LocalSaleOrder>(c, kNewestFirst);
+}
+
 std::unique_ptr<Watch<std::vector<LocalSaleOrder>>> SalesDao::watchAllOrders() {
-  return db_.watch<std::vector<LocalSaleOrder>>({QStringLiteral("local_sale_orders")}, [](DbJobContext& c) {
-    return query::select<LocalSaleOrder>(c, kNewestFirst);
-  });
+  return db_.watch<std::vector<LocalSaleOrder>>({QStringLiteral("local_sale_orders")}, &ordersNewestFirst);
+}
+
+std::optional<LocalSaleOrder> SalesDao::orderByIdIn(DbJobContext& c, const QString& id) {
+  return query::selectByKey<LocalSaleOrder>(c, id);
 }
 
 QCoro::Task<std::optional<LocalSaleOrder>> SalesDao::getOrderById(QString id) {
-  auto job = [id](DbJobContext& c) { return query::selectByKey<LocalSaleOrder>(c, id); };
+  auto job = [id](DbJobContext& c) { return orderByIdIn(c, id); };
   co_return co_await db_.run(std::move(job));
 }
 
+std::optional<QString> SalesDao::serverIdOfCreatedOrderIn(DbJobContext& c, const QString& localId) {
+  return query::scalarText(c,
+                           "SELECT \"entity_server_id\" FROM \"sync_queue\" WHERE \"entity_type\" = 'sale_order' "
+                           "AND \"entity_local_id\" = ? AND \"http_method\" = 'POST' AND " +
+                               syncStatusIn({SyncQueueStatus::completed}) +
+                               " AND \"entity_server_id\" IS NOT NULL ORDER BY \"id\" DESC LIMIT 1",
+                           {localId});
+}
+
+void SalesDao::insertOrderIn(DbJobContext& c, const LocalSaleOrdersCompanion& order) { query::insert(c, order); }
+
+void SalesDao::insertOrderItemIn(DbJobContext& c, const LocalSaleOrderItemsCompanion& item) { query::insert(c, item); }
+
 QCoro::Task<void> SalesDao::insertOrder(LocalSaleOrdersCompanion order) {
-  auto job = [order](DbJobContext& c) { query::insert(c, order); };
+  auto job = [order](DbJobContext& c) { insertOrderIn(c, order); };
   co_await db_.run(std::move(job));
 }
 
@@ -136,15 +201,17 @@ QCoro::Task<void> SalesDao::resolveOrderLocalId(QString localId, QString serverI
   co_await db_.run(std::move(job));
 }
 
+std::vector<LocalSaleOrderItem> SalesDao::itemsForOrderIn(DbJobContext& c, const QString& orderId) {
+  return query::select<LocalSaleOrderItem>(c, "WHERE \"sale_order_id\" = ? ORDER BY rowid", {orderId});
+}
+
 QCoro::Task<std::vector<LocalSaleOrderItem>> SalesDao::getItemsForOrder(QString orderId) {
-  auto job = [orderId](DbJobContext& c) {
-    return query::select<LocalSaleOrderItem>(c, "WHERE \"sale_order_id\" = ?", {orderId});
-  };
+  auto job = [orderId](DbJobContext& c) { return itemsForOrderIn(c, orderId); };
   co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SalesDao::insertOrderItem(LocalSaleOrderItemsCompanion item) {
-  auto job = [item](DbJobContext& c) { query::insert(c, item); };
+  auto job = [item](DbJobContext& c) { insertOrderItemIn(c, item); };
   co_await db_.run(std::move(job));
 }
 
@@ -167,23 +234,26 @@ QCoro::Task<void> SalesDao::upsertOrderCopies(std::vector<LocalSaleOrdersCompani
                                               std::vector<LocalSaleOrderItemsCompanion> lines) {
   if (orders.empty() && replaceLinesOf.empty() && lines.empty()) co_return;
   auto job = [orders = std::move(orders), replaceLinesOf = std::move(replaceLinesOf),
-              lines = std::move(lines)](DbJobContext& c) {
-    c.transaction([&] {
-      for (const auto& order : orders) query::insert(c, order, query::Mode::Upsert);
-      if (!replaceLinesOf.empty()) {
-        // One pass over the lines (the table has no index on the order id), whatever the number
-        // of orders: the ids go in as one JSON array.
-        QJsonArray ids;
-        for (const QString& id : replaceLinesOf) ids.append(id);
-        query::execute(
-            c, "local_sale_order_items",
-            "DELETE FROM \"local_sale_order_items\" WHERE \"sale_order_id\" IN (SELECT \"value\" FROM json_each(?))",
-            {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
-      }
-      for (const auto& line : lines) query::insert(c, line, query::Mode::Upsert);
-    });
-  };
+              lines = std::move(lines)](DbJobContext& c) { upsertOrderCopiesIn(c, orders, replaceLinesOf, lines); };
   co_await db_.run(std::move(job));
+}
+
+void SalesDao::upsertOrderCopiesIn(DbJobContext& c, const std::vector<LocalSaleOrdersCompanion>& orders,
+                                   const std::vector<QString>& replaceLinesOf,
+                                   const std::vector<LocalSaleOrderItemsCompanion>& lines) {
+  c.transaction([&] {
+    for (const auto& order : orders) query::insert(c, order, query::Mode::Upsert);
+    if (!replaceLinesOf.empty()) {
+      // One statement whatever the number of orders: the ids go in as one JSON array.
+      QJsonArray ids;
+      for (const QString& id : replaceLinesOf) ids.append(id);
+      query::execute(
+          c, "local_sale_order_items",
+          "DELETE FROM \"local_sale_order_items\" WHERE \"sale_order_id\" IN (SELECT \"value\" FROM json_each(?))",
+          {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
+    }
+    for (const auto& line : lines) query::insert(c, line, query::Mode::Upsert);
+  });
 }
 
 SalesDao::SalesTotal SalesDao::salesWithin(DbJobContext& c, const QDateTime& from, const QDateTime& to) {

@@ -14,8 +14,9 @@
 #include "database/app_database.h"
 
 #include <QCoro/QCoroTask>
-#include <QSet>
 #include <QDateTime>
+#include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -85,6 +86,54 @@ class SalesDao {
                                                           std::optional<CustomerKey> after, int limit);
   QCoro::Task<int> countCustomers(std::optional<QString> search);
 
+  // The watched lists with each row turned into the caller's record on the worker: every order
+  // newest created first (orders without a created time last), the active customers by name.
+  template <class Record>
+  std::unique_ptr<Watch<QList<Record>>> watchAllOrdersAs(Record (*map)(const LocalSaleOrder&)) {
+    return watchMapped<Record, LocalSaleOrder>(QStringLiteral("local_sale_orders"), &ordersNewestFirst, map);
+  }
+  template <class Record>
+  std::unique_ptr<Watch<QList<Record>>> watchAllCustomersAs(Record (*map)(const LocalCustomer&)) {
+    return watchMapped<Record, LocalCustomer>(QStringLiteral("local_customers"), &activeCustomersByName, map);
+  }
+
+  // One write job of the caller's (a sale with its lines, stock changes and queued write; a
+  // customer's change and its queued write), built from the worker-side statements below.
+  template <class F>
+  QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> write(F job) {
+    return db_.run(std::move(job));
+  }
+
+  // --- Worker side, for use inside a job of the caller's ---
+  static std::vector<LocalSaleOrder> ordersNewestFirst(DbJobContext& c);
+  static std::vector<LocalCustomer> activeCustomersByName(DbJobContext& c);
+  static std::optional<LocalCustomer> activeCustomerIn(DbJobContext& c, const QString& id);
+  // The name of the active customer with this id; none when there is no such customer.
+  static std::optional<QString> activeCustomerNameIn(DbJobContext& c, const QString& id);
+  // What a sale line records of its product, whether active or not; none when it is not stored.
+  struct ProductLabel {
+    QString name;
+    QString unit;
+  };
+  static std::optional<ProductLabel> productLabelIn(DbJobContext& c, const QString& productId);
+  static void insertOrderIn(DbJobContext& c, const LocalSaleOrdersCompanion& order);
+  static void insertOrderItemIn(DbJobContext& c, const LocalSaleOrderItemsCompanion& item);
+  static std::optional<LocalSaleOrder> orderByIdIn(DbJobContext& c, const QString& id);
+  // The order's lines in the order they were stored.
+  static std::vector<LocalSaleOrderItem> itemsForOrderIn(DbJobContext& c, const QString& orderId);
+  // The server id recorded by the completed create of the order made on this device as
+  // `localId`; none while it is not accepted.
+  static std::optional<QString> serverIdOfCreatedOrderIn(DbJobContext& c, const QString& localId);
+  // See upsertOrderCopies.
+  static void upsertOrderCopiesIn(DbJobContext& c, const std::vector<LocalSaleOrdersCompanion>& orders,
+                                  const std::vector<QString>& replaceLinesOf,
+                                  const std::vector<LocalSaleOrderItemsCompanion>& lines);
+  static void upsertCustomersIn(DbJobContext& c, const std::vector<LocalCustomersCompanion>& customers);
+  static void insertCustomerIn(DbJobContext& c, const LocalCustomersCompanion& customer);
+  static void updateCustomerIn(DbJobContext& c, const QString& id, const LocalCustomersCompanion& changes);
+  // is_active false, updated_at `now`, is_dirty true; the row stays.
+  static void deactivateCustomerIn(DbJobContext& c, const QString& id, const QDateTime& now);
+
   // Runs a read of the caller's (statements above, rows mapped on the worker) as one job in the
   // worker's background lane, behind every queued write.
   template <class F>
@@ -103,5 +152,17 @@ class SalesDao {
                                       std::vector<LocalSaleOrderItemsCompanion> lines);
 
  private:
+  template <class Record, class Row>
+  std::unique_ptr<Watch<QList<Record>>> watchMapped(const QString& table, std::vector<Row> (*rows)(DbJobContext&),
+                                                    Record (*map)(const Row&)) {
+    return db_.watch<QList<Record>>({table}, [rows, map](DbJobContext& c) {
+      const std::vector<Row> found = rows(c);
+      QList<Record> records;
+      records.reserve(qsizetype(found.size()));
+      for (const Row& row : found) records << map(row);
+      return records;
+    });
+  }
+
   AppDatabase& db_;
 };

@@ -1,0 +1,23 @@
+#include "repositories/queued_write.h"
+
+#include <QUrl>
+#include <QUuid>
+
+SyncQueueCompanion QueuedWrite::row(const QDateTime& now) const {
+  return SyncQueueCompanion{.operationId = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                            .branchId = branchId,
+                            .entityType = entityType,
+                            .entityLocalId = entityLocalId,
+                            .httpMethod = httpMethod,
+                            .endpoint = endpoint,
+                            .payloadJson = QString::fromUtf8(payload),
+                            .createdAt = now,
+                            .nextRetryAt = now};
+}
+
+QByteArray bodyWithLocalId(OrderedJsonObject map, const QString& localId) {
+  map.insert(QStringLiteral("_local_id"), localId);
+  return map.toJson();
+}
+
+QString pathSegment(const QString& id) { return QString::fromUtf8(QUrl::toPercentEncoding(id)); }
