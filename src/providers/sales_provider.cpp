@@ -1,0 +1,403 @@
+#include "providers/sales_provider.h"
+
+#include <QPointer>
+
+#include "platform/clock.h"
+#include "platform/detach.h"
+#include "services/sync_engine.h"
+#include "utils/api_error.h"
+
+namespace {
+
+bool isStatus(const SaleOrder& order, QLatin1String status) {
+  return order.status.compare(status, Qt::CaseInsensitive) == 0;
+}
+
+QDate today() { return Clock::instance().now().toLocalTime().date(); }
+
+bool contains(const std::optional<QString>& text, const QString& needle, Qt::CaseSensitivity cs) {
+  return text && text->contains(needle, cs);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Sales
+
+OrderCounters OrderCounters::of(const QList<SaleOrder>& orders, QDate today) {
+  OrderCounters c;
+  c.totalOrders = int(orders.size());
+  for (const SaleOrder& order : orders) {
+    if (isStatus(order, QLatin1String("pending"))) ++c.pendingOrders;
+    if (isStatus(order, QLatin1String("completed"))) ++c.completedOrders;
+    if (isStatus(order, QLatin1String("cancelled"))) continue;
+    const std::optional<QDateTime>& when = order.createdAt ? order.createdAt : order.orderedAt;
+    if (when && when->toLocalTime().date() == today) c.todaySalesAmount += order.totalAmount;
+    if (order.saleType == QLatin1String("credit")) {
+      ++c.creditOrdersCount;
+      c.creditOrdersAmount += order.totalAmount;
+    }
+  }
+  return c;
+}
+
+SalesState SalesState::copyWith(Changes c) const {
+  SalesState next = *this;
+  if (c.orders) next.orders = std::move(*c.orders);
+  if (c.customers) next.customers = std::move(*c.customers);
+  if (c.isLoading) next.isLoading = *c.isLoading;
+  if (c.searchQuery) next.searchQuery = std::move(*c.searchQuery);
+  if (c.counters) next.counters = *c.counters;
+  next.errorMessage = std::move(c.errorMessage);
+  return next;
+}
+
+QList<SaleOrder> SalesState::filteredOrders() const {
+  if (searchQuery.isEmpty()) return orders;
+  QList<SaleOrder> out;
+  for (const SaleOrder& o : orders) {
+    if (contains(o.customerName, searchQuery, Qt::CaseInsensitive) || o.id.contains(searchQuery, Qt::CaseInsensitive) ||
+        o.status.contains(searchQuery, Qt::CaseInsensitive))
+      out << o;
+  }
+  return out;
+}
+
+SalesNotifier::SalesNotifier(SalesRepository& repository, std::shared_ptr<SalesService> service, SyncEngine& engine,
+                             QObject* parent)
+    : StateNotifier(SalesState{}, parent), repository_(repository), service_(std::move(service)), engine_(engine) {
+  subscribe();
+}
+
+void SalesNotifier::subscribe() {
+  ordersWatch_ = repository_.watchOrders();
+  auto* orders = ordersWatch_.get();
+  connect(orders, &WatchBase::changed, this, [this, orders] {
+    if (disposed_) return;
+    if (orders->error()) {
+      setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(*orders->error())}));
+    } else if (orders->hasValue()) {
+      onOrders(orders->value());
+    }
+  });
+  customersWatch_ = repository_.watchCustomers();
+  auto* customers = customersWatch_.get();
+  connect(customers, &WatchBase::changed, this, [this, customers] {
+    if (disposed_ || !customers->hasValue()) return;
+    setState(state().copyWith({.customers = customers->value(), .errorMessage = state().errorMessage}));
+  });
+}
+
+void SalesNotifier::onOrders(const QList<SaleOrder>& orders) {
+  if (orders.isEmpty() && !seedStarted_) {
+    // The first empty list of this account: fill the tables once from the server.
+    seedStarted_ = true;
+    detach(seedOnce(), QStringLiteral("sales seed"));
+    return;
+  }
+  setState(state().copyWith({.orders = orders, .isLoading = false, .counters = OrderCounters::of(orders, today())}));
+}
+
+QCoro::Task<> SalesNotifier::seedOnce() {
+  QPointer<SalesNotifier> self(this);
+  const quint64 generation = generation_;
+  try {
+    auto seed = repository_.seedFromService();
+    co_await std::move(seed);
+  } catch (...) {
+    // Not shown: the tab shows its empty view.
+  }
+  if (!self || !isCurrent(generation)) co_return;
+  if (state().isLoading) setState(state().copyWith({.isLoading = false}));
+}
+
+QCoro::Task<bool> SalesNotifier::createOrder(OrderedJsonObject request) {
+  QPointer<SalesNotifier> self(this);
+  const quint64 generation = generation_;
+  std::optional<SaleOrder> order;
+  std::exception_ptr failure;
+  try {
+    auto write = repository_.createOrder(std::move(request));
+    order = co_await std::move(write);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self || !isCurrent(generation)) co_return !failure;
+  if (failure) {
+    setState(state().copyWith({.errorMessage = ApiError::message(failure)}));
+    co_return false;
+  }
+  const bool listed = std::any_of(state().orders.begin(), state().orders.end(),
+                                  [&](const SaleOrder& o) { return o.id == order->id; });
+  if (!listed) {
+    // Shown at once; the list's next emission from the table replaces it.
+    QList<SaleOrder> orders = state().orders;
+    orders.prepend(*order);
+    OrderCounters counters = state().counters;
+    ++counters.totalOrders;
+    setState(state().copyWith({.orders = std::move(orders), .counters = counters}));
+  }
+  engine_.flushInBackground();
+  co_return true;
+}
+
+QCoro::Task<bool> SalesNotifier::cancelOrder(QString id) {
+  QPointer<SalesNotifier> self(this);
+  const quint64 generation = generation_;
+  std::exception_ptr failure;
+  try {
+    auto cancelling = service_->cancelOrder(std::move(id));
+    SaleOrder cancelled = co_await std::move(cancelling);
+    auto storing = repository_.cacheServerOrder(std::move(cancelled));
+    co_await std::move(storing);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self || !isCurrent(generation)) co_return !failure;
+  if (failure) {
+    setState(state().copyWith({.errorMessage = ApiError::message(failure)}));
+    co_return false;
+  }
+  // The server's stock comes back with the next pull.
+  engine_.flushInBackground();
+  co_return true;
+}
+
+QCoro::Task<> SalesNotifier::refresh() {
+  QPointer<SalesNotifier> self(this);
+  const quint64 generation = generation_;
+  setState(state().copyWith({.isLoading = true}));
+  std::exception_ptr failure;
+  try {
+    auto seed = repository_.seedFromService();
+    co_await std::move(seed);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self || !isCurrent(generation)) co_return;
+  if (failure)
+    setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(failure)}));
+  else if (state().isLoading)
+    setState(state().copyWith({.isLoading = false}));
+}
+
+void SalesNotifier::setSearchQuery(const QString& text) { setState(state().copyWith({.searchQuery = text})); }
+
+void SalesNotifier::clearError() { setState(state().copyWith({})); }
+
+void SalesNotifier::setAccount(const QString& accountKey) {
+  if (!account_.changesTo(accountKey) || disposed_) return;
+  ++generation_;
+  ordersWatch_.reset();
+  customersWatch_.reset();
+  seedStarted_ = false;
+  setState(SalesState{});
+  if (!accountKey.isEmpty()) subscribe();
+}
+
+void SalesNotifier::dispose() {
+  ordersWatch_.reset();
+  customersWatch_.reset();
+  disposed_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Customers
+
+CustomerState CustomerState::copyWith(Changes c) const {
+  CustomerState next = *this;
+  if (c.customers) next.customers = std::move(*c.customers);
+  if (c.isLoading) next.isLoading = *c.isLoading;
+  if (c.isSaving) next.isSaving = *c.isSaving;
+  if (c.searchQuery) next.searchQuery = std::move(*c.searchQuery);
+  next.errorMessage = std::move(c.errorMessage);
+  return next;
+}
+
+CustomerNotifier::CustomerNotifier(SalesRepository& repository, QObject* parent)
+    : StateNotifier(CustomerState{}, parent), repository_(repository) {
+  subscribe();
+}
+
+void CustomerNotifier::subscribe() {
+  watch_ = repository_.watchCustomers();
+  auto* watch = watch_.get();
+  connect(watch, &WatchBase::changed, this, [this, watch] {
+    if (disposed_) return;
+    if (watch->error()) {
+      setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(*watch->error())}));
+      return;
+    }
+    if (!watch->hasValue()) return;
+    all_ = watch->value();
+    if (!all_.isEmpty() || seedStarted_) applyFilter();
+    if (seedStarted_) return;
+    seedStarted_ = true;
+    detach(seedFromServer(), QStringLiteral("customers seed"));
+  });
+}
+
+void CustomerNotifier::applyFilter() {
+  QList<Customer> shown;
+  if (state().searchQuery.isEmpty()) {
+    shown = all_;
+  } else {
+    const QString& q = state().searchQuery;
+    for (const Customer& c : all_) {
+      if (c.name.contains(q, Qt::CaseInsensitive) || contains(c.phone, q, Qt::CaseSensitive) ||
+          contains(c.email, q, Qt::CaseInsensitive))
+        shown << c;
+    }
+  }
+  setState(state().copyWith({.customers = std::move(shown), .isLoading = false, .errorMessage = state().errorMessage}));
+}
+
+QCoro::Task<> CustomerNotifier::seedFromServer() {
+  QPointer<CustomerNotifier> self(this);
+  const quint64 generation = generation_;
+  std::exception_ptr failure;
+  try {
+    auto seed = repository_.seedFromService();
+    co_await std::move(seed);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self || !isCurrent(generation)) co_return;
+  if (failure)
+    setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(failure)}));
+  else if (state().isLoading)
+    setState(state().copyWith({.isLoading = false}));
+}
+
+QCoro::Task<> CustomerNotifier::loadCustomers() {
+  setState(state().copyWith({.isLoading = state().customers.isEmpty() ? true : state().isLoading}));
+  co_await seedFromServer();
+}
+
+void CustomerNotifier::setSearchQuery(const QString& text) {
+  setState(state().copyWith({.searchQuery = text}));
+  applyFilter();
+}
+
+template <class T>
+QCoro::Task<T> CustomerNotifier::save(QCoro::Task<T> saving) {
+  QPointer<CustomerNotifier> self(this);
+  setState(state().copyWith({.isSaving = true}));
+  std::exception_ptr failure;
+  std::optional<T> saved;
+  try {
+    saved = co_await std::move(saving);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (self) {
+    setState(failure ? state().copyWith({.isSaving = false, .errorMessage = ApiError::message(failure)})
+                     : state().copyWith({.isSaving = false}));
+  }
+  if (failure) std::rethrow_exception(failure);
+  co_return std::move(*saved);
+}
+
+QCoro::Task<Customer> CustomerNotifier::createCustomer(OrderedJsonObject request) {
+  auto saving = repository_.createCustomer(std::move(request));
+  co_return co_await save(std::move(saving));
+}
+
+QCoro::Task<Customer> CustomerNotifier::updateCustomer(QString id, OrderedJsonObject request) {
+  auto saving = repository_.updateCustomer(std::move(id), std::move(request));
+  co_return co_await save(std::move(saving));
+}
+
+QCoro::Task<> CustomerNotifier::deleteCustomer(QString id) {
+  QPointer<CustomerNotifier> self(this);
+  try {
+    auto deleting = repository_.deleteCustomer(std::move(id));
+    co_await std::move(deleting);
+  } catch (...) {
+    if (self) setState(state().copyWith({.errorMessage = ApiError::message(std::current_exception())}));
+  }
+}
+
+void CustomerNotifier::setAccount(const QString& accountKey) {
+  if (!account_.changesTo(accountKey) || disposed_) return;
+  ++generation_;
+  watch_.reset();
+  all_.clear();
+  seedStarted_ = false;
+  setState(CustomerState{});
+  if (!accountKey.isEmpty()) subscribe();
+}
+
+void CustomerNotifier::dispose() {
+  watch_.reset();
+  disposed_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// One order
+
+OrderDetailNotifier::OrderDetailNotifier(QString orderId, SalesRepository& repository,
+                                         std::function<std::shared_ptr<SalesService>()> makeService, QObject* parent)
+    : StateNotifier(AsyncValue<SaleOrder>::loading(), parent),
+      orderId_(std::move(orderId)),
+      repository_(repository),
+      makeService_(std::move(makeService)) {
+  detach(reload(), QStringLiteral("order detail"));
+}
+
+QCoro::Task<SaleOrder> OrderDetailNotifier::read() {
+  auto local = repository_.getOrderById(orderId_);
+  const std::optional<SaleOrder> stored = co_await std::move(local);
+  const bool mayLackInvoice = stored && stored->saleType == QLatin1String("credit") && stored->isPending() &&
+                              !stored->invoiceId;
+  if (stored && !mayLackInvoice) co_return *stored;
+  try {
+    std::shared_ptr<SalesService> service = makeService_();
+    auto fetching = service->getOrder(stored ? stored->id : orderId_);
+    SaleOrder fetched = co_await std::move(fetching);
+    auto caching = repository_.cacheServerOrder(fetched);
+    co_await std::move(caching);
+    co_return fetched;
+  } catch (...) {
+    if (!stored) throw;
+  }
+  co_return *stored;
+}
+
+QCoro::Task<> OrderDetailNotifier::reload() {
+  QPointer<OrderDetailNotifier> self(this);
+  const quint64 generation = ++generation_;
+  // The order shown stays until the new answer.
+  AsyncValue<SaleOrder> loading = state();
+  loading.isLoading = true;
+  setState(std::move(loading));
+  AsyncValue<SaleOrder> outcome;
+  try {
+    outcome = AsyncValue<SaleOrder>::data(co_await read());
+  } catch (...) {
+    outcome = AsyncValue<SaleOrder>::failure(ApiError::message(std::current_exception()));
+  }
+  if (!self || generation != generation_) co_return;
+  setState(std::move(outcome));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::shared_ptr<SalesNotifier> makeSalesNotifier(ProviderContainer& c) {
+  auto notifier = std::make_shared<SalesNotifier>(c.read(salesRepositoryProvider), c.readShared(salesServiceProvider),
+                                                  c.read(syncEngineProvider));
+  followSignedInAccount(c, notifier.get());
+  return notifier;
+}
+
+std::shared_ptr<CustomerNotifier> makeCustomerNotifier(ProviderContainer& c) {
+  auto notifier = std::make_shared<CustomerNotifier>(c.read(salesRepositoryProvider));
+  followSignedInAccount(c, notifier.get());
+  return notifier;
+}
+
+std::shared_ptr<OrderDetailNotifier> makeOrderDetailNotifier(ProviderContainer& c, const QString& orderId) {
+  // Each read asks the server through a service of its own.
+  auto makeService = [&c] { return std::make_shared<SalesService>(makeFeatureClient(c)); };
+  return std::make_shared<OrderDetailNotifier>(orderId, c.read(salesRepositoryProvider), std::move(makeService));
+}

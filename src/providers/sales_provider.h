@@ -1,0 +1,190 @@
+#pragma once
+
+// What the sales screens show: the local orders with their counters and the order search
+// (`salesProvider`), the customer book with its search (`customerProvider`) and one order with
+// its lines for the order detail (`orderDetailProvider`, one member per order id).
+//
+//   auto& sales = container.read(salesProvider);
+//   co_await sales.createOrder(request);            // false with errorMessage set on failure
+//   auto& detail = container.read(orderDetailProvider, orderId);
+//   detail.reload();                                 // keeps the shown order until the answer
+//
+// Both notifiers follow the local tables through watched lists, so every local write, the sync
+// engine's included, reaches the screens without a reload; each seeds the empty tables from the
+// server once per account. A change of signed-in account, and sign-out, return them to their
+// initial state.
+
+#include <QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "models/sales_models.h"
+#include "platform/notifier.h"
+#include "platform/provider_container.h"
+#include "providers/account_scope.h"
+#include "repositories/sales_repository.h"
+#include "services/sales_service.h"
+#include "utils/ordered_json.h"
+
+class SyncEngine;
+
+// The figures of the sales tab's summary over one order list. Cancelled orders are no sales:
+// they count in `totalOrders` only.
+struct OrderCounters {
+  int totalOrders = 0;
+  int pendingOrders = 0;
+  int completedOrders = 0;
+  double todaySalesAmount = 0.0;  // created (else ordered) on `today`, local calendar day
+  int creditOrdersCount = 0;
+  double creditOrdersAmount = 0.0;
+
+  static OrderCounters of(const QList<SaleOrder>& orders, QDate today);
+};
+
+struct SalesState {
+  QList<SaleOrder> orders;  // newest created first, without lines
+  QList<Customer> customers;  // active, by name
+  bool isLoading = true;
+  std::optional<QString> errorMessage;
+  QString searchQuery;
+  OrderCounters counters;
+
+  // Absent arguments keep the current value, except the error text: a copy without one clears it.
+  struct Changes {
+    std::optional<QList<SaleOrder>> orders{};
+    std::optional<QList<Customer>> customers{};
+    std::optional<bool> isLoading{};
+    std::optional<QString> errorMessage{};
+    std::optional<QString> searchQuery{};
+    std::optional<OrderCounters> counters{};
+  };
+  SalesState copyWith(Changes changes) const;
+
+  // In list order, the orders whose customer name, id or status holds the search text (any
+  // case); all when it is empty.
+  QList<SaleOrder> filteredOrders() const;
+};
+
+class SalesNotifier : public StateNotifier<SalesState> {
+  Q_OBJECT
+ public:
+  SalesNotifier(SalesRepository& repository, std::shared_ptr<SalesService> service, SyncEngine& engine,
+                QObject* parent = nullptr);
+
+  // Records a sale on the device and starts a sync pass; false (with errorMessage) on failure.
+  QCoro::Task<bool> createOrder(OrderedJsonObject request);
+  // Cancels on the server and stores the server's answer locally at once, so lists and detail
+  // show "cancelled" before any pull; false (with errorMessage) on failure.
+  QCoro::Task<bool> cancelOrder(QString id);
+  // Seeds the local tables again; a failure is shown once.
+  QCoro::Task<> refresh();
+  void setSearchQuery(const QString& text);
+  void clearSearch() { setSearchQuery(QString()); }
+  void clearError();
+
+  void setAccount(const QString& accountKey);
+  void dispose();
+
+ private:
+  void subscribe();
+  void onOrders(const QList<SaleOrder>& orders);
+  QCoro::Task<> seedOnce();
+  bool isCurrent(quint64 generation) const { return !disposed_ && generation == generation_; }
+
+  SalesRepository& repository_;
+  std::shared_ptr<SalesService> service_;
+  SyncEngine& engine_;
+  std::unique_ptr<Watch<QList<SaleOrder>>> ordersWatch_;
+  std::unique_ptr<Watch<QList<Customer>>> customersWatch_;
+  bool seedStarted_ = false;
+  bool disposed_ = false;
+  quint64 generation_ = 0;
+  AccountMark account_;
+};
+
+struct CustomerState {
+  QList<Customer> customers;  // the active customers matching the search, by name
+  bool isLoading = true;
+  bool isSaving = false;
+  std::optional<QString> errorMessage;
+  QString searchQuery;
+
+  struct Changes {
+    std::optional<QList<Customer>> customers{};
+    std::optional<bool> isLoading{};
+    std::optional<bool> isSaving{};
+    std::optional<QString> errorMessage{};
+    std::optional<QString> searchQuery{};
+  };
+  CustomerState copyWith(Changes changes) const;
+};
+
+class CustomerNotifier : public StateNotifier<CustomerState> {
+  Q_OBJECT
+ public:
+  explicit CustomerNotifier(SalesRepository& repository, QObject* parent = nullptr);
+
+  // Both set isSaving while they run; a failure sets errorMessage and is rethrown to the form.
+  QCoro::Task<Customer> createCustomer(OrderedJsonObject request);
+  QCoro::Task<Customer> updateCustomer(QString id, OrderedJsonObject request);
+  // Never fails to the caller: a failure sets errorMessage.
+  QCoro::Task<> deleteCustomer(QString id);
+  // Seeds the local tables again.
+  QCoro::Task<> loadCustomers();
+  void setSearchQuery(const QString& text);
+
+  void setAccount(const QString& accountKey);
+  void dispose();
+
+ private:
+  void subscribe();
+  void applyFilter();
+  QCoro::Task<> seedFromServer();
+  template <class T>
+  QCoro::Task<T> save(QCoro::Task<T> saving);
+  bool isCurrent(quint64 generation) const { return !disposed_ && generation == generation_; }
+
+  SalesRepository& repository_;
+  std::unique_ptr<Watch<QList<Customer>>> watch_;
+  QList<Customer> all_;
+  bool seedStarted_ = false;
+  bool disposed_ = false;
+  quint64 generation_ = 0;
+  AccountMark account_;
+};
+
+// One order with its lines for the order detail: the local copy, or the server's when the local
+// one may lack its invoice (a pending credit order without one) or is missing. A reload keeps the
+// order shown until the new answer.
+class OrderDetailNotifier : public StateNotifier<AsyncValue<SaleOrder>> {
+  Q_OBJECT
+ public:
+  OrderDetailNotifier(QString orderId, SalesRepository& repository, std::function<std::shared_ptr<SalesService>()> makeService,
+                      QObject* parent = nullptr);
+
+  const QString& orderId() const { return orderId_; }
+  // Reads the order again (after a cancel, a payment, or the retry button).
+  QCoro::Task<> reload();
+
+ private:
+  QCoro::Task<SaleOrder> read();
+
+  QString orderId_;
+  SalesRepository& repository_;
+  std::function<std::shared_ptr<SalesService>()> makeService_;
+  quint64 generation_ = 0;
+};
+
+std::shared_ptr<SalesNotifier> makeSalesNotifier(ProviderContainer& c);
+std::shared_ptr<CustomerNotifier> makeCustomerNotifier(ProviderContainer& c);
+std::shared_ptr<OrderDetailNotifier> makeOrderDetailNotifier(ProviderContainer& c, const QString& orderId);
+
+inline const Provider<SalesNotifier> salesProvider{"salesProvider", makeSalesNotifier};
+inline const Provider<CustomerNotifier> customerProvider{"customerProvider", makeCustomerNotifier};
+inline const FamilyProvider<OrderDetailNotifier, QString> orderDetailProvider{"orderDetailProvider",
+                                                                              makeOrderDetailNotifier};
