@@ -127,8 +127,8 @@ QCoro::Task<bool> SalesNotifier::createOrder(OrderedJsonObject request) {
     setState(state().copyWith({.errorMessage = ApiError::message(failure)}));
     co_return false;
   }
-  const bool listed = std::any_of(state().orders.begin(), state().orders.end(),
-                                  [&](const SaleOrder& o) { return o.id == order->id; });
+  const bool listed =
+      std::any_of(state().orders.begin(), state().orders.end(), [&](const SaleOrder& o) { return o.id == order->id; });
   if (!listed) {
     // Shown at once; the list's next emission from the table replaces it.
     QList<SaleOrder> orders = state().orders;
@@ -348,8 +348,8 @@ OrderDetailNotifier::OrderDetailNotifier(QString orderId, SalesRepository& repos
 QCoro::Task<SaleOrder> OrderDetailNotifier::read() {
   auto local = repository_.getOrderById(orderId_);
   const std::optional<SaleOrder> stored = co_await std::move(local);
-  const bool mayLackInvoice = stored && stored->saleType == QLatin1String("credit") && stored->isPending() &&
-                              !stored->invoiceId;
+  const bool mayLackInvoice =
+      stored && stored->saleType == QLatin1String("credit") && stored->isPending() && !stored->invoiceId;
   if (stored && !mayLackInvoice) co_return *stored;
   try {
     std::shared_ptr<SalesService> service = makeService_();

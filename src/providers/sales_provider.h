@@ -47,7 +47,7 @@ struct OrderCounters {
 };
 
 struct SalesState {
-  QList<SaleOrder> orders;  // newest created first, without lines
+  QList<SaleOrder> orders;    // newest created first, without lines
   QList<Customer> customers;  // active, by name
   bool isLoading = true;
   std::optional<QString> errorMessage;
@@ -164,8 +164,8 @@ class CustomerNotifier : public StateNotifier<CustomerState> {
 class OrderDetailNotifier : public StateNotifier<AsyncValue<SaleOrder>> {
   Q_OBJECT
  public:
-  OrderDetailNotifier(QString orderId, SalesRepository& repository, std::function<std::shared_ptr<SalesService>()> makeService,
-                      QObject* parent = nullptr);
+  OrderDetailNotifier(QString orderId, SalesRepository& repository,
+                      std::function<std::shared_ptr<SalesService>()> makeService, QObject* parent = nullptr);
 
   const QString& orderId() const { return orderId_; }
   // Reads the order again (after a cancel, a payment, or the retry button).

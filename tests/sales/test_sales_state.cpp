@@ -1,0 +1,322 @@
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+#include <memory>
+
+#include "providers/sales_provider.h"
+#include "sales_world.h"
+#include "support/scripted_session.h"
+#include "support/test_registry.h"
+
+namespace {
+
+QJsonObject items(const QJsonArray& list) { return QJsonObject{{"items", list}, {"total", list.size()}}; }
+
+// A stored order as the seed or a pull leaves it.
+void storeOrder(SalesWorld& w, const QString& id, double total, const QString& status, const QString& saleType,
+                const std::optional<QDateTime>& createdAt, const std::optional<QString>& invoiceId = std::nullopt) {
+  LocalSaleOrdersCompanion row{.id = id,
+                               .tenantId = QStringLiteral("t1"),
+                               .saleType = saleType,
+                               .status = status,
+                               .totalAmount = total,
+                               .invoiceId = invoiceId,
+                               .createdAt = createdAt,
+                               .syncStatus = qint64(0)};
+  w.job([row](DbJobContext& c) {
+    query::insert(c, row);
+    c.markChanged("local_sale_orders");
+  });
+}
+
+QJsonObject serverOrder(const QString& id, const QString& status, const QString& saleType,
+                        const QJsonValue& invoiceId = QJsonValue::Null) {
+  return QJsonObject{{"id", id},
+                     {"tenant_id", "t1"},
+                     {"status", status},
+                     {"sale_type", saleType},
+                     {"total_amount", 4000},
+                     {"invoice_id", invoiceId},
+                     {"items", QJsonArray{QJsonObject{{"id", id + "-l1"},
+                                                      {"product_name", "Sukari"},
+                                                      {"quantity", 2},
+                                                      {"unit_price", 2000},
+                                                      {"line_total", 4000}}}}};
+}
+
+// The sales state of a signed-in owner; the server answers the seed's two reads as given.
+struct SalesStateWorld : SalesWorld {
+  ScriptedAuthNotifier* session = nullptr;
+
+  explicit SalesStateWorld(const QJsonArray& orders = {}, const QJsonArray& customers = {}) {
+    storeSession();
+    serve(orders, customers);
+    session = &installScriptedSession(*container);
+    session->publish(scripted_session::owner());
+  }
+  void serve(const QJsonArray& orders, const QJsonArray& customers = {}) {
+    server.onJson("GET", "/api/v1/sales/orders", 200, items(orders));
+    server.onJson("GET", "/api/v1/sales/customers", 200, items(customers));
+  }
+  SalesNotifier& sales() { return container->read(salesProvider); }
+  CustomerNotifier& customerBook() { return container->read(customerProvider); }
+  size_t seeds() { return server.requestsTo("GET", "/api/v1/sales/orders").size(); }
+};
+
+}  // namespace
+
+class SalesStateTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // An empty first list starts one seed and the tab stays loading until it ends; a server
+  // without orders ends the loading, and so does a refresh.
+  void firstEmptyListSeedsOnce() {
+    SalesStateWorld w;
+    SalesNotifier& sales = w.sales();
+    QVERIFY(sales.state().isLoading);
+    QTRY_VERIFY(!sales.state().isLoading);
+    QCOMPARE(w.seeds(), size_t(1));
+    QVERIFY(!sales.state().errorMessage);
+
+    awaitTask(sales.refresh());
+    QVERIFY(!sales.state().isLoading);
+    QCOMPARE(w.seeds(), size_t(2));
+
+    w.server.onJson("GET", "/api/v1/sales/orders", 500, QJsonObject{{"message", "Database unavailable"}});
+    awaitTask(sales.refresh());
+    QCOMPARE(sales.state().errorMessage, std::optional<QString>("Database unavailable"));
+    sales.clearError();
+    QVERIFY(!sales.state().errorMessage);
+  }
+
+  // Counters just after midnight: today's sales are orders created since 00:00 local time, and a
+  // cancelled order is no sale (it counts among all orders only).
+  void countersJustAfterMidnight() {
+    SalesStateWorld w;
+    w.clock->set(QDateTime(QDate(2026, 12, 14), QTime(0, 0, 30)));
+    const QDateTime today(QDate(2026, 12, 14), QTime(0, 0, 10));
+    storeOrder(w, "today-cash", 1000, "completed", "cash", today);
+    storeOrder(w, "yesterday", 2000, "completed", "cash", QDateTime(QDate(2026, 12, 13), QTime(23, 59, 59)));
+    storeOrder(w, "today-cancelled", 500, "cancelled", "cash", today);
+    storeOrder(w, "credit-last-month", 3000, "pending", "credit", QDateTime(QDate(2026, 11, 14), QTime(9, 0)));
+    storeOrder(w, "credit-cancelled", 700, "Cancelled", "credit", today);
+    storeOrder(w, "utc-today", 400, "completed", "cash", QDateTime(QDate(2026, 12, 13), QTime(21, 0, 5), Qt::UTC));
+    SalesNotifier& sales = w.sales();
+    QTRY_COMPARE(sales.state().counters.totalOrders, 6);
+    const OrderCounters& c = sales.state().counters;
+    QCOMPARE(c.pendingOrders, 1);
+    QCOMPARE(c.completedOrders, 3);
+    QCOMPARE(c.todaySalesAmount, 1400.0);
+    QCOMPARE(c.creditOrdersCount, 1);
+    QCOMPARE(c.creditOrdersAmount, 3000.0);
+    QCOMPARE(w.seeds(), size_t(0));
+
+    sales.setSearchQuery("PEND");
+    QCOMPARE(sales.state().filteredOrders().size(), 1);
+    sales.setSearchQuery("month");
+    QCOMPARE(sales.state().filteredOrders().first().id, QString("credit-last-month"));
+  }
+
+  // A sale shows at once and once, whichever comes first: the notifier's own publication or the
+  // table's next list.
+  void newSaleIsListedOnce() {
+    SalesStateWorld w;
+    storeOrder(w, "older", 1000, "completed", "cash", QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+    SalesNotifier& sales = w.sales();
+    QTRY_COMPARE(sales.state().orders.size(), 1);
+    w.insertProduct("p1", "Sukari", "kg", 10);
+    const OrderedJsonObject sale{
+        {"sale_type", "cash"},
+        {"payment_method", "cash"},
+        {"items", QJsonArray{QJsonObject{{"product_id", "p1"}, {"quantity", 2}, {"unit_price", 1500}}}}};
+    QVERIFY(awaitTask(sales.createOrder(sale)));
+    const auto timesListed = [&] {
+      int n = 0;
+      for (const SaleOrder& o : sales.state().orders) n += o.id != "older";
+      return n;
+    };
+    QCOMPARE(timesListed(), 1);
+    QTRY_COMPARE(w.orders().size(), size_t(2));
+    QTest::qWait(20);
+    QCOMPARE(timesListed(), 1);
+    QCOMPARE(sales.state().counters.totalOrders, 2);
+
+    QVERIFY(!awaitTask(sales.createOrder(OrderedJsonObject{{"items", QJsonArray{QJsonObject{{"product_id", "p1"}}}}})));
+    QVERIFY(sales.state().errorMessage);
+  }
+
+  // A cancel stores the server's answer at once: the list shows "cancelled" before any pull. A
+  // refused cancel shows the server's text and changes nothing.
+  void cancelShowsInTheListAtOnce() {
+    SalesStateWorld w;
+    storeOrder(w, "o-1", 4000, "pending", "credit", QDateTime(QDate(2026, 12, 1), QTime(9, 0)), QString("inv-1"));
+    SalesNotifier& sales = w.sales();
+    QTRY_COMPARE(sales.state().orders.size(), 1);
+
+    w.server.onJson("PATCH", "/api/v1/sales/orders/o-1/cancel", 422,
+                    QJsonObject{{"message", "Only pending orders can be cancelled"}});
+    QVERIFY(!awaitTask(sales.cancelOrder("o-1")));
+    QCOMPARE(sales.state().errorMessage, std::optional<QString>("Only pending orders can be cancelled"));
+
+    w.server.onJson("PATCH", "/api/v1/sales/orders/o-1/cancel", 200,
+                    serverOrder("o-1", "cancelled", "credit", "inv-1"));
+    QVERIFY(awaitTask(sales.cancelOrder("o-1")));
+    QTRY_COMPARE(sales.state().orders.first().status, QString("cancelled"));
+    QCOMPARE(sales.state().counters.creditOrdersCount, 0);
+  }
+
+  // Sign-out and another business: the state starts over and the new account's empty tables are
+  // seeded.
+  void anotherAccountStartsOver() {
+    SalesStateWorld w;
+    SalesNotifier& sales = w.sales();
+    QTRY_VERIFY(!sales.state().isLoading);
+    sales.setSearchQuery("asha");
+    w.session->publish(AuthState{});
+    QVERIFY(sales.state().isLoading);
+    QCOMPARE(sales.state().searchQuery, QString());
+
+    AuthState other = scripted_session::owner();
+    other.tenant->id = QStringLiteral("t-2");
+    w.session->publish(other);
+    QTRY_COMPARE(w.seeds(), size_t(2));
+  }
+};
+ZORVEK_TEST(SalesStateTest);
+
+class CustomerStateTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The search matches names in any case, phones by their digits and e-mails in any case.
+  void searchMatchesNamePhoneOrEmail_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("capitals") << "ASHA" << QStringList{"Asha Juma"};
+    QTest::newRow("digits of a phone") << "712" << QStringList{"Asha Juma", "Neema"};
+    QTest::newRow("e-mail") << "@DUKA" << QStringList{"Baraka Ali"};
+    QTest::newRow("empty") << "" << QStringList{"Asha Juma", "Baraka Ali", "Neema"};
+  }
+  void searchMatchesNamePhoneOrEmail() {
+    QFETCH(QString, query);
+    QFETCH(QStringList, names);
+    SalesStateWorld w;
+    for (const auto& [id, name, phone, email] :
+         {std::tuple{"c1", "Asha Juma", "0712345678", ""}, std::tuple{"c2", "Baraka Ali", "", "baraka@duka.co.tz"},
+          std::tuple{"c3", "Neema", "255712000000", ""}}) {
+      LocalCustomersCompanion row{.id = id, .tenantId = QStringLiteral("t1"), .name = name};
+      if (*phone) row.phone = QString(phone);
+      if (*email) row.email = QString(email);
+      w.job([row](DbJobContext& c) {
+        query::insert(c, row);
+        c.markChanged("local_customers");
+      });
+    }
+    CustomerNotifier& book = w.customerBook();
+    QTRY_COMPARE(book.state().customers.size(), 3);
+    book.setSearchQuery(query);
+    QStringList shown;
+    for (const Customer& c : book.state().customers) shown << c.name;
+    QCOMPARE(shown, names);
+  }
+
+  // A failed save ends the saving, shows its text and reaches the form.
+  void failedSaveEndsSavingAndReachesTheForm() {
+    SalesStateWorld w;
+    CustomerNotifier& book = w.customerBook();
+    QTRY_VERIFY(!book.state().isLoading);
+    bool thrown = false;
+    try {
+      awaitTask(book.updateCustomer("c1", OrderedJsonObject{{"name", 42}}));
+    } catch (const std::exception&) {
+      thrown = true;
+    }
+    QVERIFY(thrown);
+    QVERIFY(!book.state().isSaving);
+    QVERIFY(book.state().errorMessage);
+
+    const Customer made = awaitTask(book.createCustomer(OrderedJsonObject{{"name", " Zawadi "}, {"phone", "0755"}}));
+    QCOMPARE(made.name, QString("Zawadi"));
+    QVERIFY(!book.state().isSaving && !book.state().errorMessage);
+    QTRY_COMPARE(book.state().customers.size(), 1);
+  }
+};
+ZORVEK_TEST(CustomerStateTest);
+
+class OrderDetailTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The local copy, unless it may lack its invoice (a pending credit order without one) or is
+  // missing: then the server's, stored locally. Offline the local copy stands; without one the
+  // read fails. A device id the server has since replaced reads the order under its server id.
+  void detailReadsLocalOrServer_data() {
+    QTest::addColumn<QString>("stored");  // "cash", "credit", "credit+invoice", "none", "re-keyed"
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<QString>("shownStatus");  // empty: the read fails
+    QTest::addColumn<bool>("askedServer");
+    QTest::newRow("completed cash order") << "cash" << true << "completed" << false;
+    QTest::newRow("credit with invoice") << "credit+invoice" << true << "pending" << false;
+    QTest::newRow("credit without invoice, online") << "credit" << true << "completed" << true;
+    QTest::newRow("credit without invoice, offline") << "credit" << false << "pending" << true;
+    QTest::newRow("not stored, online") << "none" << true << "completed" << true;
+    QTest::newRow("not stored, offline") << "none" << false << "" << true;
+    QTest::newRow("re-keyed, offline") << "re-keyed" << false << "completed" << false;
+  }
+  void detailReadsLocalOrServer() {
+    QFETCH(QString, stored);
+    QFETCH(bool, online);
+    QFETCH(QString, shownStatus);
+    QFETCH(bool, askedServer);
+    SalesStateWorld w;
+    const QDateTime made(QDate(2026, 12, 1), QTime(9, 0));
+    if (stored == "cash") storeOrder(w, "o-1", 4000, "completed", "cash", made);
+    if (stored == "credit") storeOrder(w, "o-1", 4000, "pending", "credit", made);
+    if (stored == "credit+invoice") storeOrder(w, "o-1", 4000, "pending", "credit", made, QString("inv-1"));
+    if (stored == "re-keyed") {
+      storeOrder(w, "srv-1", 4000, "completed", "cash", made);
+      w.exec(
+          "INSERT INTO sync_queue (operation_id, entity_type, entity_local_id, entity_server_id, http_method, endpoint,"
+          " payload_json, status, created_at, next_retry_at) VALUES ('op-1', 'sale_order', 'o-1', 'srv-1', 'POST',"
+          " '/sales/orders', '{}', 4, 1765700000, 1765700000)");
+    }
+    if (online) {
+      w.server.onJson("GET", "/api/v1/sales/orders/o-1", 200, serverOrder("o-1", "completed", "credit", "inv-1"));
+    } else {
+      w.server.on("GET", "^/api/v1/sales/orders/.*$", [](const RecordedRequest&) {
+        FakeResponse lost;
+        lost.dropConnection = true;
+        return lost;
+      });
+    }
+    OrderDetailNotifier& detail = w.container->read(orderDetailProvider, QString("o-1"));
+    QTRY_VERIFY(!detail.state().isLoading);
+    QCOMPARE(!w.server.requestsTo("GET", "/api/v1/sales/orders/o-1").empty(), askedServer);
+    if (shownStatus.isEmpty()) {
+      QVERIFY(detail.state().hasError());
+      return;
+    }
+    QVERIFY2(detail.state().hasValue(), qPrintable(detail.state().error.value_or("")));
+    QCOMPARE(detail.state().value->status, shownStatus);
+    QVERIFY(detail.state().value->items);
+    if (online && askedServer) QCOMPARE(w.orders().front().invoiceId, std::optional<QString>("inv-1"));
+  }
+
+  // A reload keeps the order shown until the new answer.
+  void reloadKeepsTheOrderShown() {
+    SalesStateWorld w;
+    storeOrder(w, "o-1", 4000, "pending", "credit", QDateTime(QDate(2026, 12, 1), QTime(9, 0)), QString("inv-1"));
+    OrderDetailNotifier& detail = w.container->read(orderDetailProvider, QString("o-1"));
+    QTRY_VERIFY(detail.state().hasValue());
+    auto reloading = detail.reload();
+    QVERIFY(detail.state().isLoading);
+    QCOMPARE(detail.state().value->id, QString("o-1"));
+    awaitTask(std::move(reloading));
+    QVERIFY(!detail.state().isLoading && detail.state().hasValue());
+  }
+};
+ZORVEK_TEST(OrderDetailTest);
+
+#include "test_sales_state.moc"
