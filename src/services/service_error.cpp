@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 #include "utils/api_exception.h"
+#include "utils/json_reader.h"
 
 QString httpStatusText(int status) {
   switch (status) {
@@ -56,8 +57,9 @@ QString serviceErrorText(const ApiException& error, bool withDetail) {
   if (withDetail) keys << QStringLiteral("detail");
   keys << QStringLiteral("error_code");
   for (const QString& key : keys) {
-    const QJsonValue v = body.value(key);
-    if (v.isString() && !v.toString().trimmed().isEmpty()) return v.toString();
+    // A value that is not text counts in its printed form; a blank text does not count.
+    const std::optional<QString> text = json::optionalTextForm(body, key);
+    if (text && !text->trimmed().isEmpty()) return *text;
   }
   const QString status = httpStatusText(error.statusCode());
   return status.isEmpty() ? QStringLiteral("Unknown error") : status;

@@ -181,6 +181,11 @@ class SalesServicesTest : public QObject {
                                          << "failed: Invoice not found";
     QTest::newRow("orders, error code") << "getOrders" << 500 << QByteArray(R"({"error_code":"SALES_DOWN"})")
                                         << "failed: SALES_DOWN";
+    QTest::newRow("orders, numeric error code") << "getOrders" << 500 << QByteArray(R"({"error_code":503})")
+                                                << "failed: 503";
+    QTest::newRow("record, blank message then detail")
+        << "recordPayment" << 400 << QByteArray(R"({"message":" ","detail":"Amount too large"})")
+        << "failed: Amount too large";
     QTest::newRow("customers, not JSON") << "getCustomers" << 502 << QByteArray("<html>gateway</html>")
                                          << "failed: Bad Gateway";
     QTest::newRow("cancel, no content") << "cancelOrder" << 204 << QByteArray()
