@@ -520,7 +520,11 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark(pairs[0].floor.c_str(), floor)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark(pairs[1].ours.c_str(), afterSale)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark(pairs[1].floor.c_str(), afterSaleFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[2].ours.c_str(), uiShare)->Unit(benchmark::kMillisecond)->UseManualTime();
+  // Each sale takes far longer than the UI thread's share timed: a fixed count keeps the run short.
+  benchmark::RegisterBenchmark(pairs[2].ours.c_str(), uiShare)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(12);
   benchmark::RegisterBenchmark(pairs[2].floor.c_str(), copyPointers)->Unit(benchmark::kMillisecond)->UseRealTime();
   shop();  // built before the clock starts
   {
