@@ -4,8 +4,14 @@
 // with the same settings (the customer's name, each product's name and unit, the order, its
 // lines, the stock decrements and the queued write). Both sides keep growing the same way.
 //
+// Then what follows a sale with the sales tab's order list live: the wall time from the call
+// to the published sales state holding the table's new list (beside the same statements plus a
+// plain SELECT of the order rows into a vector), and the UI thread's share of it, the delivery
+// of the new list (beside copying the list's pointers).
+//
 //   bench_sales [Google Benchmark options]      e.g. bench_sales --benchmark_min_time=2
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QUuid>
@@ -14,14 +20,18 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "database/query.h"
+#include "providers/sales_provider.h"
 #include "repositories/sales_repository.h"
+#include "services/sync_engine.h"
 #include "support/app_world.h"
 
 namespace {
@@ -278,6 +288,178 @@ void floor(benchmark::State& state) {
   }
 }
 
+// --- After a sale, with the order list live -----------------------------------------------
+
+// Times each event the UI thread handles at the top level, and keeps the time of the last one
+// during which the sales state took a new list from the table (the watch's delivery).
+class UiThreadClock : public QCoreApplication {
+ public:
+  using QCoreApplication::QCoreApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    const bool top = depth_++ == 0;
+    if (top) published_ = false;
+    const auto start = std::chrono::steady_clock::now();
+    const bool handled = QCoreApplication::notify(receiver, event);
+    if (top && published_)
+      deliverySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    --depth_;
+    return handled;
+  }
+  void markPublished() { published_ = true; }
+
+  double deliverySeconds = 0.0;
+
+ private:
+  int depth_ = 0;
+  bool published_ = false;
+};
+
+UiThreadClock& uiThreadClock() { return *static_cast<UiThreadClock*>(QCoreApplication::instance()); }
+
+// The size of the app's order list at the last sale, which the plain list read matches.
+qsizetype listedOrders = orderCount;
+
+// The sales tab's state over the shop's file, made as the container makes it, its first list
+// arrived. One per run, so the createOrder case runs without a watch re-reading the list behind
+// each sale. The sync engine is stopped: its push of each sale to the fake server (which has no
+// route for it) is no part of the local path measured here.
+class LiveSales {
+ public:
+  LiveSales() : notifier_(makeSalesNotifier(*shop().world.container)) {
+    shop().world.container->read(syncEngineProvider).dispose();
+    QObject::connect(notifier_.get(), &NotifierBase::changed, [this] {
+      if (notifier_->state().orders.size() != expected_) return;
+      published_ = true;
+      uiThreadClock().markPublished();
+    });
+    while (notifier_->state().isLoading) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+
+  // Records sale `n` through the repository, then handles the UI thread's events until the
+  // state holds the table's list with it.
+  void sell(OrderedJsonObject request) {
+    expected_ = notifier_->state().orders.size() + 1;
+    published_ = false;
+    const SaleOrder made = QCoro::waitFor(shop().repository().createOrder(std::move(request)));
+    benchmark::DoNotOptimize(made.totalAmount);
+    while (!published_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    listedOrders = expected_;
+  }
+
+ private:
+  std::shared_ptr<SalesNotifier> notifier_;
+  qsizetype expected_ = -1;
+  bool published_ = false;
+};
+
+void afterSale(benchmark::State& state) {
+  LiveSales sales;
+  static long n = 1000000;  // apart from the createOrder case's sales
+  for (auto _ : state) {
+    state.PauseTiming();
+    OrderedJsonObject request = saleRequest(n++);
+    state.ResumeTiming();
+    sales.sell(std::move(request));
+  }
+  state.counters["orders"] = double(listedOrders);
+}
+
+void uiShare(benchmark::State& state) {
+  LiveSales sales;
+  static long n = 2000000;
+  for (auto _ : state) {
+    OrderedJsonObject request = saleRequest(n++);
+    sales.sell(std::move(request));
+    state.SetIterationTime(uiThreadClock().deliverySeconds);
+  }
+  state.counters["orders"] = double(listedOrders);
+}
+
+// An order row as plain values.
+struct PlainOrder {
+  std::string id, tenantId, customerId, customerName, userId, orderNumber, saleType, status;
+  double subtotal = 0, taxAmount = 0, totalAmount = 0;
+  std::string paymentMethod, paymentRef, notes, invoiceId;
+  int64_t orderedAt = 0, createdAt = 0, updatedAt = 0, syncStatus = 0;
+};
+
+// Every column of the newest `limit` orders, newest created first, into plain structs.
+class PlainOrderList {
+ public:
+  explicit PlainOrderList(sqlite3* db) {
+    sqlite3_prepare_v2(db,
+                       "SELECT id, tenant_id, customer_id, customer_name, user_id, order_number, sale_type, status, "
+                       "subtotal, tax_amount, total_amount, payment_method, payment_ref, notes, invoice_id, "
+                       "ordered_at, created_at, updated_at, sync_status FROM local_sale_orders "
+                       "ORDER BY created_at DESC LIMIT ?",
+                       -1, &st_, nullptr);
+  }
+  ~PlainOrderList() { sqlite3_finalize(st_); }
+
+  std::vector<PlainOrder> read(qsizetype limit) {
+    std::vector<PlainOrder> out;
+    out.reserve(size_t(limit));
+    sqlite3_bind_int64(st_, 1, limit);
+    while (sqlite3_step(st_) == SQLITE_ROW) {
+      PlainOrder o;
+      std::string* texts[] = {&o.id,     &o.tenantId,    &o.customerId, &o.customerName,
+                              &o.userId, &o.orderNumber, &o.saleType,   &o.status};
+      for (int i = 0; i < 8; ++i) *texts[i] = text(i);
+      o.subtotal = sqlite3_column_double(st_, 8);
+      o.taxAmount = sqlite3_column_double(st_, 9);
+      o.totalAmount = sqlite3_column_double(st_, 10);
+      o.paymentMethod = text(11);
+      o.paymentRef = text(12);
+      o.notes = text(13);
+      o.invoiceId = text(14);
+      o.orderedAt = sqlite3_column_int64(st_, 15);
+      o.createdAt = sqlite3_column_int64(st_, 16);
+      o.updatedAt = sqlite3_column_int64(st_, 17);
+      o.syncStatus = sqlite3_column_int64(st_, 18);
+      out.push_back(std::move(o));
+    }
+    sqlite3_reset(st_);
+    return out;
+  }
+
+ private:
+  std::string text(int column) {
+    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(st_, column));
+    return value ? std::string(value, size_t(sqlite3_column_bytes(st_, column))) : std::string();
+  }
+  sqlite3_stmt* st_ = nullptr;
+};
+
+// The same statements as a sale, then the order rows read back as the app's list holds them.
+void afterSaleFloor(benchmark::State& state) {
+  PlainSale sale(shop().floorPath);
+  PlainOrderList list(sale.db());
+  const qint64 now = shop().world.clock->now().toSecsSinceEpoch();
+  static long n = 1000000;
+  size_t rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const long i = n++;
+    const QByteArray payload = saleRequest(i).toJson();
+    state.ResumeTiming();
+    sale.record(i, now, payload.toStdString());
+    rows = list.read(listedOrders).size();
+  }
+  state.counters["orders"] = double(rows);
+}
+
+// The floor of the UI thread's share: the list's pointers copied into a list.
+void copyPointers(benchmark::State& state) {
+  static const QList<SaleOrder> orders(orderCount);
+  for (auto _ : state) {
+    QList<const SaleOrder*> pointers;
+    pointers.reserve(orders.size());
+    for (const SaleOrder& o : orders) pointers.append(&o);
+    benchmark::DoNotOptimize(pointers.constData());
+  }
+}
+
 std::string pragma(sqlite3* db, const char* name) {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, (std::string("PRAGMA ") + name).c_str(), -1, &st, nullptr);
@@ -309,9 +491,12 @@ QString loadAverage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  // The disk's latency drifts: by default the two cases take turns over several repetitions,
-  // and their medians are compared.
+  // The local calendar day of the counters is worked out in a real zone, as in a shop.
+  qputenv("TZ", "Africa/Dar_es_Salaam");
+  tzset();
+  UiThreadClock app(argc, argv);
+  // The disk's latency drifts: by default the cases take turns over several repetitions, and
+  // their medians are compared.
   std::vector<char*> args(argv, argv + argc);
   std::string repetitions = "--benchmark_repetitions=8", interleave = "--benchmark_enable_random_interleaving=true",
               aggregates = "--benchmark_report_aggregates_only=true";
@@ -320,28 +505,49 @@ int main(int argc, char** argv) {
     args.insert(args.begin() + 1, {repetitions.data(), interleave.data(), aggregates.data()});
   int count = int(args.size());
   benchmark::Initialize(&count, args.data());
-  const std::string oursName = "sales: createOrder, 3 lines", floorName = "plain SQL: the same statements";
-  benchmark::RegisterBenchmark(oursName.c_str(), ours)->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark(floorName.c_str(), floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+  struct Pair {
+    std::string label, ours, floor;
+    double target;       // ms, 0 for none
+    double ratioTarget;  // 0 for none
+  };
+  const std::vector<Pair> pairs = {
+      {"createOrder, 3 lines", "sales: createOrder, 3 lines", "plain SQL: the same statements", 10.0, 1.5},
+      {"sale to published state", "sales: sale to published state, list live",
+       "plain SQL: the same statements + SELECT of the orders", 0.0, 0.0},
+      {"UI thread: new list delivered", "sales: UI thread's share of the new list", "plain Qt: copy the pointers", 16.0,
+       0.0}};
+  benchmark::RegisterBenchmark(pairs[0].ours.c_str(), ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[0].floor.c_str(), floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[1].ours.c_str(), afterSale)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[1].floor.c_str(), afterSaleFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+  // Each sale takes far longer than the UI thread's share timed: a fixed count keeps the run short.
+  benchmark::RegisterBenchmark(pairs[2].ours.c_str(), uiShare)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(12);
+  benchmark::RegisterBenchmark(pairs[2].floor.c_str(), copyPointers)->Unit(benchmark::kMillisecond)->UseRealTime();
   shop();  // built before the clock starts
   {
     const auto settings = [](DbJobContext& c) {
       return c.db.execAndGet("PRAGMA journal_mode").getString() + ", synchronous " +
              c.db.execAndGet("PRAGMA synchronous").getString();
     };
-    const std::string app = QCoro::waitFor(job(shop().world.db(), settings));
+    const std::string mode = QCoro::waitFor(job(shop().world.db(), settings));
     PlainSale plain(shop().floorPath);
-    std::printf("journal mode %s (app), %s, synchronous %s (plain)\n", app.c_str(),
+    std::printf("journal mode %s (app), %s, synchronous %s (plain)\n", mode.c_str(),
                 pragma(plain.db(), "journal_mode").c_str(), pragma(plain.db(), "synchronous").c_str());
   }
   PairingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  std::printf("\n%d products, %d orders; load %s\n", productCount, orderCount, qPrintable(loadAverage()));
-  if (reporter.ms.count(oursName) && reporter.ms.count(floorName)) {
-    const double o = reporter.ms[oursName], f = reporter.ms[floorName];
-    std::printf("createOrder %8.3f ms; plain SQL %8.3f ms; ratio %5.2f (target <= 1.5); %s 10 ms\n", o, f, o / f,
-                o < 10.0 ? "under" : "NOT under");
+  std::printf("\n%d products, %d orders at the start; load %s\n", productCount, orderCount, qPrintable(loadAverage()));
+  for (const Pair& p : pairs) {
+    if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;  // filtered out
+    const double o = reporter.ms[p.ours], f = reporter.ms[p.floor];
+    std::printf("%-32s %9.3f ms; floor %9.3f ms; ratio %7.2f", p.label.c_str(), o, f, o / f);
+    if (p.ratioTarget > 0) std::printf(" (target <= %.1f)", p.ratioTarget);
+    if (p.target > 0) std::printf("; %s %.0f ms", o < p.target ? "under" : "NOT under", p.target);
+    std::printf("\n");
   }
   return 0;
 }

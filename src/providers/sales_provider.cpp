@@ -1,6 +1,10 @@
 #include "providers/sales_provider.h"
 
 #include <QPointer>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/detach.h"
@@ -17,6 +21,18 @@ QDate today() { return Clock::instance().now().toLocalTime().date(); }
 
 bool contains(const std::optional<QString>& text, const QString& needle, Qt::CaseSensitivity cs) {
   return text && text->contains(needle, cs);
+}
+
+// Freeing a busy shop's whole order list (hundreds of thousands of texts) takes tens of
+// milliseconds, and the lists a new one replaces are let go on the UI thread: a large one is let
+// go on a pool thread instead (which frees it when no one else holds it).
+void releaseOffUiThread(QList<SaleOrder> replaced, QList<SaleOrder> previous) {
+  constexpr qsizetype releasedInPlaceBelow = 2000;
+  if (std::max(replaced.size(), previous.size()) < releasedInPlaceBelow) return;
+  QThreadPool::globalInstance()->start([replaced = std::move(replaced), previous = std::move(previous)]() mutable {
+    replaced = {};
+    previous = {};
+  });
 }
 
 }  // namespace
@@ -70,7 +86,10 @@ SalesNotifier::SalesNotifier(SalesRepository& repository, std::shared_ptr<SalesS
 }
 
 void SalesNotifier::subscribe() {
-  ordersWatch_ = repository_.watchOrders();
+  ordersWatch_ = repository_.watchOrdersShapedAs<CountedOrders>([](QList<SaleOrder> orders) {
+    const OrderCounters counters = OrderCounters::of(orders, today());
+    return CountedOrders{std::move(orders), counters};
+  });
   auto* orders = ordersWatch_.get();
   connect(orders, &WatchBase::changed, this, [this, orders] {
     if (disposed_) return;
@@ -88,14 +107,18 @@ void SalesNotifier::subscribe() {
   });
 }
 
-void SalesNotifier::onOrders(const QList<SaleOrder>& orders) {
-  if (orders.isEmpty() && !seedStarted_) {
+void SalesNotifier::onOrders(const CountedOrders& delivered) {
+  QList<SaleOrder> previous = std::exchange(delivered_, delivered.orders);
+  if (delivered.orders.isEmpty() && !seedStarted_) {
     // The first empty list of this account: fill the tables once from the server.
     seedStarted_ = true;
     detach(seedOnce(), QStringLiteral("sales seed"));
     return;
   }
-  setState(state().copyWith({.orders = orders, .isLoading = false, .counters = OrderCounters::of(orders, today())}));
+  // The state's list and the previous delivery differ after a sale shown ahead of the table.
+  QList<SaleOrder> replaced = state().orders;
+  setState(state().copyWith({.orders = delivered.orders, .isLoading = false, .counters = delivered.counters}));
+  releaseOffUiThread(std::move(replaced), std::move(previous));
 }
 
 QCoro::Task<> SalesNotifier::seedOnce() {
@@ -190,6 +213,7 @@ void SalesNotifier::setAccount(const QString& accountKey) {
   ++generation_;
   ordersWatch_.reset();
   customersWatch_.reset();
+  delivered_ = {};
   seedStarted_ = false;
   setState(SalesState{});
   if (!accountKey.isEmpty()) subscribe();
@@ -198,6 +222,7 @@ void SalesNotifier::setAccount(const QString& accountKey) {
 void SalesNotifier::dispose() {
   ordersWatch_.reset();
   customersWatch_.reset();
+  delivered_ = {};
   disposed_ = true;
 }
 

@@ -91,15 +91,23 @@ class SalesNotifier : public StateNotifier<SalesState> {
   void dispose();
 
  private:
+  // A list from the orders table with its counters, both worked out on the database worker.
+  struct CountedOrders {
+    QList<SaleOrder> orders;
+    OrderCounters counters;
+  };
+
   void subscribe();
-  void onOrders(const QList<SaleOrder>& orders);
+  void onOrders(const CountedOrders& delivered);
   QCoro::Task<> seedOnce();
   bool isCurrent(quint64 generation) const { return !disposed_ && generation == generation_; }
 
   SalesRepository& repository_;
   std::shared_ptr<SalesService> service_;
   SyncEngine& engine_;
-  std::unique_ptr<Watch<QList<SaleOrder>>> ordersWatch_;
+  std::unique_ptr<Watch<CountedOrders>> ordersWatch_;
+  // The watch's last list, held so that the watch never frees a replaced list itself.
+  QList<SaleOrder> delivered_;
   std::unique_ptr<Watch<QList<Customer>>> customersWatch_;
   bool seedStarted_ = false;
   bool disposed_ = false;
