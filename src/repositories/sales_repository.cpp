@@ -54,7 +54,8 @@ struct SaleForm {
     f.paymentMethod = json::optionalString(map, QStringLiteral("payment_method"), where);
     f.paymentRef = json::optionalString(map, QStringLiteral("payment_ref"), where);
     double sum = 0.0;
-    for (const QJsonValue& element : json::optionalArray(map, QStringLiteral("items"), where).value_or(QJsonArray())) {
+    const QJsonArray items = json::optionalArray(map, QStringLiteral("items"), where).value_or(QJsonArray());
+    for (const auto& element : items) {
       constexpr const char* lineWhere = "Sale line";
       const QJsonObject line = json::objectElement(element, lineWhere);
       SaleLine l;
