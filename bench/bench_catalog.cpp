@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "database/query.h"
 #include "models/product_catalog.h"
 #include "providers/inventory_provider.h"
@@ -537,28 +538,6 @@ void registerCases() {
         state.counters["shown"] = double(published.filteredProducts().size());
       },
       [](benchmark::State& state) { copyPointers(state); }, benchmark::kMillisecond, "plain Qt", 30);
-}
-
-// Prints Google Benchmark's table as usual and keeps each case's real time (by the name it was
-// registered under), for the comparison.
-class PairingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      // With repetitions, the median stands for the case (it comes after the single runs).
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      ms[run.run_name.function_name] =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ms;
-};
-
-QString loadAverage() {
-  QFile file(QStringLiteral("/proc/loadavg"));
-  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("?");
-  return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "database/query.h"
 #include "providers/dashboard_provider.h"
 #include "repositories/database_providers.h"
@@ -39,12 +40,6 @@ double threadCpuMs() {
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
-}
-
-QString loadAverage() {
-  QFile file(QStringLiteral("/proc/loadavg"));
-  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("?");
-  return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 // The shop: `orders` orders one a minute back from now (every 20th cancelled), one product per

@@ -29,10 +29,13 @@ QCoro::Task<void> roundTrips(AppDatabase* db, int count) {
 QCoro::Task<void> enqueueMany(SyncDao* dao, int count) {
   const QDateTime now = QDateTime::currentDateTime();
   for (int i = 0; i < count; ++i) {
-    const SyncQueueCompanion entry{.operationId = QStringLiteral("op-%1").arg(i), .entityType = QStringLiteral("customer"),
-                                   .entityLocalId = QStringLiteral("c-%1").arg(i), .httpMethod = QStringLiteral("POST"),
+    const SyncQueueCompanion entry{.operationId = QStringLiteral("op-%1").arg(i),
+                                   .entityType = QStringLiteral("customer"),
+                                   .entityLocalId = QStringLiteral("c-%1").arg(i),
+                                   .httpMethod = QStringLiteral("POST"),
                                    .endpoint = QStringLiteral("/sales/customers"),
-                                   .payloadJson = QStringLiteral("{\"name\":\"Asha\"}"), .createdAt = now,
+                                   .payloadJson = QStringLiteral("{\"name\":\"Asha\"}"),
+                                   .createdAt = now,
                                    .nextRetryAt = now};
     co_await dao->enqueue(entry);
   }
@@ -43,12 +46,20 @@ std::vector<LocalProductsCompanion> products(int count, bool dirtyTimes = false)
   out.reserve(count);
   const QDateTime at = QDateTime::currentDateTime();
   for (int i = 0; i < count; ++i) {
-    out.push_back({.id = QStringLiteral("p-%1").arg(i), .tenantId = QStringLiteral("tenant-1"),
-                   .categoryId = QStringLiteral("cat-%1").arg(i % 20), .supplierId = std::nullopt,
-                   .sku = QStringLiteral("SKU-%1").arg(i), .name = QStringLiteral("Product %1").arg(i),
-                   .unit = QStringLiteral("pcs"), .costPrice = 800.0 + i, .sellingPrice = 1000.0 + i,
-                   .reorderLevel = qint64(5), .isActive = true, .stockQuantity = 10.0 + i,
-                   .updatedAt = dirtyTimes ? at.addSecs(-3600) : at, .isDirty = false,
+    out.push_back({.id = QStringLiteral("p-%1").arg(i),
+                   .tenantId = QStringLiteral("tenant-1"),
+                   .categoryId = QStringLiteral("cat-%1").arg(i % 20),
+                   .supplierId = std::nullopt,
+                   .sku = QStringLiteral("SKU-%1").arg(i),
+                   .name = QStringLiteral("Product %1").arg(i),
+                   .unit = QStringLiteral("pcs"),
+                   .costPrice = 800.0 + i,
+                   .sellingPrice = 1000.0 + i,
+                   .reorderLevel = qint64(5),
+                   .isActive = true,
+                   .stockQuantity = 10.0 + i,
+                   .updatedAt = dirtyTimes ? at.addSecs(-3600) : at,
+                   .isDirty = false,
                    .expiryDate = std::nullopt});
   }
   return out;
@@ -64,9 +75,8 @@ void BM_WorkerRoundTrip(benchmark::State& state) {
   sync(roundTrips(&db, 10));  // opens the file
   const int perIteration = 1000;
   for (auto _ : state) sync(roundTrips(&db, perIteration));
-  state.counters["us_per_job"] =
-      benchmark::Counter(double(state.iterations()) * perIteration / 1e6, benchmark::Counter::kIsRate |
-                                                                              benchmark::Counter::kInvert);
+  state.counters["us_per_job"] = benchmark::Counter(double(state.iterations()) * perIteration / 1e6,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WorkerRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -170,8 +180,10 @@ void compareTypedWithRaw() {
     raw.push_back(rawUpsertMs(rawRows));
   }
   const double t = median(typed), r = median(raw);
-  std::printf("upsert 10000 products in one batch: typed layer %.1f ms, plain sqlite3 %.1f ms, ratio %.2f "
-              "(median of 5)\n", t, r, t / r);
+  std::printf(
+      "upsert 10000 products in one batch: typed layer %.1f ms, plain sqlite3 %.1f ms, ratio %.2f "
+      "(median of 5)\n",
+      t, r, t / r);
 }
 
 // --- Merge rule and stock -------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "database/query.h"
 #include "providers/sales_provider.h"
 #include "repositories/sales_repository.h"
@@ -466,26 +467,6 @@ std::string pragma(sqlite3* db, const char* name) {
   std::string value = sqlite3_step(st) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) : "?";
   sqlite3_finalize(st);
   return value;
-}
-
-// Prints Google Benchmark's table as usual and keeps each case's real time (the median of its
-// repetitions when repeated), for the comparison.
-class PairingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration ? !ms.count(run.run_name.function_name) : run.aggregate_name == "median")
-        ms[run.run_name.function_name] =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ms;
-};
-
-QString loadAverage() {
-  QFile file(QStringLiteral("/proc/loadavg"));
-  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("?");
-  return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 }  // namespace

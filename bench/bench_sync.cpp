@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_support.h"
 #include "database/query.h"
 #include "platform/provider_container.h"
 #include "platform/caching_secure_store.h"
@@ -45,12 +46,6 @@ struct Setup : AppWorld {
     store->setValue(QStringLiteral("access_token"), QStringLiteral("bench-token"));
   }
 };
-
-QString loadAverage() {
-  QFile file(QStringLiteral("/proc/loadavg"));
-  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("?");
-  return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
 
 // What the disk allows a push at best: every write's row is committed twice (in flight before
 // the request, its outcome after), each commit in its own transaction as the engine does.
