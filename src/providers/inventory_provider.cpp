@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "platform/detach.h"
+#include "platform/failure_of.h"
 #include "providers/account_scope.h"
 #include "services/sync_engine.h"
 #include "utils/api_error.h"
@@ -89,12 +90,9 @@ void InventoryNotifier::onCatalog(std::shared_ptr<const ProductCatalog> catalog)
 QCoro::Task<> InventoryNotifier::seedOnce() {
   QPointer<InventoryNotifier> self(this);
   const quint64 generation = generation_;
-  try {
-    auto seed = repository_.seedFromService();
-    co_await std::move(seed);
-  } catch (...) {
-    // Not shown: the catalog shows its empty state.
-  }
+  // A failure is not shown: the catalog shows its empty state.
+  auto seeding = failureOf(repository_.seedFromService());
+  co_await std::move(seeding);
   if (!self || !isCurrent(generation)) co_return;
   if (state().isLoading) setState(state().copyWith({.isLoading = false}));
 }
@@ -103,13 +101,8 @@ QCoro::Task<> InventoryNotifier::refresh() {
   QPointer<InventoryNotifier> self(this);
   const quint64 generation = generation_;
   setState(state().copyWith({.isLoading = true}));
-  std::exception_ptr failure;
-  try {
-    auto seed = repository_.seedFromService();
-    co_await std::move(seed);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  auto seeding = failureOf(repository_.seedFromService());
+  const std::exception_ptr failure = co_await std::move(seeding);
   if (!self || !isCurrent(generation)) co_return;
   if (failure) {
     setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(failure)}));

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/detach.h"
+#include "platform/failure_of.h"
 #include "services/sync_engine.h"
 #include "utils/api_error.h"
 
@@ -124,12 +125,9 @@ void SalesNotifier::onOrders(const CountedOrders& delivered) {
 QCoro::Task<> SalesNotifier::seedOnce() {
   QPointer<SalesNotifier> self(this);
   const quint64 generation = generation_;
-  try {
-    auto seed = repository_.seedFromService();
-    co_await std::move(seed);
-  } catch (...) {
-    // Not shown: the tab shows its empty view.
-  }
+  // A failure is not shown: the tab shows its empty view.
+  auto seeding = failureOf(repository_.seedFromService());
+  co_await std::move(seeding);
   if (!self || !isCurrent(generation)) co_return;
   if (state().isLoading) setState(state().copyWith({.isLoading = false}));
 }
@@ -190,13 +188,8 @@ QCoro::Task<> SalesNotifier::refresh() {
   QPointer<SalesNotifier> self(this);
   const quint64 generation = generation_;
   setState(state().copyWith({.isLoading = true}));
-  std::exception_ptr failure;
-  try {
-    auto seed = repository_.seedFromService();
-    co_await std::move(seed);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  auto seeding = failureOf(repository_.seedFromService());
+  const std::exception_ptr failure = co_await std::move(seeding);
   if (!self || !isCurrent(generation)) co_return;
   if (failure)
     setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(failure)}));
@@ -280,13 +273,8 @@ void CustomerNotifier::applyFilter() {
 QCoro::Task<> CustomerNotifier::seedFromServer() {
   QPointer<CustomerNotifier> self(this);
   const quint64 generation = generation_;
-  std::exception_ptr failure;
-  try {
-    auto seed = repository_.seedFromService();
-    co_await std::move(seed);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  auto seeding = failureOf(repository_.seedFromService());
+  const std::exception_ptr failure = co_await std::move(seeding);
   if (!self || !isCurrent(generation)) co_return;
   if (failure)
     setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(failure)}));
