@@ -159,6 +159,18 @@ QString StyleSheetBuilder::build() const {
        "background: " + rgba(c.outline, 0.6) + "; border-radius: 3px; min-height: 24px; min-width: 24px;");
   rule("QScrollBar::add-line, QScrollBar::sub-line", "width: 0px; height: 0px;");
   rule("QScrollBar::add-page, QScrollBar::sub-page", "background: transparent;");
+  // Month calendars: the navigation bar on the surface, month and year as text buttons.
+  rule("QCalendarWidget QWidget#qt_calendar_navigationbar",
+       "background: " + rgba(c.surface) + "; border-bottom: 1px solid " + rgba(c.outlineVariant) + ";");
+  rule("QCalendarWidget QToolButton", "color: " + rgba(c.onSurface) + "; background: transparent; border: none; " +
+                                          label + " padding: 6px 10px; border-radius: 8px;");
+  rule("QCalendarWidget QToolButton:hover", "background: " + rgba(c.onSurface, 0.08) + ";");
+  rule("QCalendarWidget QToolButton::menu-indicator", "image: none; width: 0px;");
+  rule("QCalendarWidget QSpinBox", "color: " + rgba(c.onSurface) + "; background: " + rgba(c.surface) + ";");
+  rule("QCalendarWidget QAbstractItemView:enabled",
+       "color: " + rgba(c.onSurface) + "; background: " + rgba(c.surface) + "; selection-background-color: " +
+           rgba(c.primary) + "; selection-color: " + rgba(c.onPrimary) + "; outline: none;");
+  rule("QCalendarWidget QAbstractItemView:disabled", "color: " + rgba(c.onSurface, 0.38) + ";");
   rule("QScrollArea", "background: transparent; border: none;");
   rule("QScrollArea > QWidget > QWidget", "background: transparent;");
 

@@ -11,6 +11,7 @@
 #include "widgets/app_icon.h"
 #include "widgets/app_layout.h"
 #include "widgets/confirmation_sheet.h"
+#include "widgets/date_range_picker_dialog.h"
 #include "widgets/offline_indicator.h"
 #include "widgets/searchable_dropdown.h"
 
@@ -55,6 +56,15 @@ ZORVEK_PREVIEW("confirmation-sheet") {
                                    .message = QStringLiteral("Rent of TZS 350,000 will be removed. This cannot be undone."),
                                    .confirmLabel = QStringLiteral("Delete"),
                                    .isDestructive = true});
+  });
+  return page;
+}
+
+ZORVEK_PREVIEW("date-range-picker") {
+  QWidget* page = backdrop(QStringLiteral("Expenses"));
+  QTimer::singleShot(0, page, [page] {
+    const QDate today = QDate::currentDate();
+    DateRangePickerDialog::show(page, DateTimeRange::ofDays(today.addDays(-4), today.addDays(-1)));
   });
   return page;
 }

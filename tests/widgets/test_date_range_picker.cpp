@@ -1,0 +1,157 @@
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextCharFormat>
+
+#include "platform/clock.h"
+#include "theme/theme_controller.h"
+#include "widgets/date_range_picker_dialog.h"
+#include "widgets/overlay_host.h"
+#include "support/test_registry.h"
+
+namespace {
+
+const QDate kToday(2025, 3, 7);
+
+QPushButton* button(QWidget* window, const char* name) { return window->findChild<QPushButton*>(name); }
+
+// Installs a clock standing at noon of `kToday` for the test's length.
+struct ClockAtToday {
+  ClockAtToday() { Clock::install(std::make_shared<ManualClock>(QDateTime(kToday, QTime(12, 0)))); }
+  ~ClockAtToday() { Clock::install(nullptr); }
+};
+
+}  // namespace
+
+class DateRangePickerTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void clicksMarkARange_data() {
+    QTest::addColumn<QList<QDate>>("clicks");
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QDate>("end");  // invalid: no end yet
+    const QDate d3(2025, 3, 3), d5(2025, 3, 5), d1(2025, 3, 1);
+    QTest::newRow("one click") << QList<QDate>{d3} << d3 << QDate();
+    QTest::newRow("two clicks") << QList<QDate>{d3, d5} << d3 << d5;
+    QTest::newRow("same day twice") << QList<QDate>{d3, d3} << d3 << d3;
+    QTest::newRow("second before first starts again") << QList<QDate>{d3, d1} << d1 << QDate();
+    QTest::newRow("third click starts again") << QList<QDate>{d1, d3, d5} << d5 << QDate();
+    QTest::newRow("future day ignored") << QList<QDate>{d3, kToday.addDays(1)} << d3 << QDate();
+    QTest::newRow("day before 2020 ignored") << QList<QDate>{QDate(2019, 12, 31)} << QDate() << QDate();
+  }
+  void clicksMarkARange() {
+    QFETCH(QList<QDate>, clicks);
+    QFETCH(QDate, start);
+    QFETCH(QDate, end);
+    DateRangePickerDialog picker(DateRangePickerDialog::firstSelectableDay(), kToday);
+    for (const QDate& day : clicks) picker.pick(day);
+    QCOMPARE(picker.rangeStart().value_or(QDate()), start);
+    QCOMPARE(picker.rangeEnd().value_or(QDate()), end);
+    QCOMPARE(button(&picker, "dateRangeOk")->isEnabled(), start.isValid());
+    if (start.isValid()) {
+      // A start alone closes as a one-day range; the end is the last second of its day.
+      const DateTimeRange range = *picker.chosenRange();
+      QCOMPARE(range.start, QDateTime(start, QTime(0, 0, 0)));
+      QCOMPARE(range.end, QDateTime(end.isValid() ? end : start, QTime(23, 59, 59)));
+    }
+  }
+
+  void rangeIsShaded() {
+    DateRangePickerDialog picker(DateRangePickerDialog::firstSelectableDay(), kToday);
+    picker.pick({2025, 3, 2});
+    picker.pick({2025, 3, 4});
+    const AppColorScheme& scheme = colors(&picker);
+    QCalendarWidget* calendar = picker.calendar();
+    QCOMPARE(calendar->dateTextFormat({2025, 3, 2}).background().color(), scheme.primary);
+    QCOMPARE(calendar->dateTextFormat({2025, 3, 3}).background().color(), scheme.primaryContainer);
+    QCOMPARE(calendar->dateTextFormat({2025, 3, 4}).background().color(), scheme.primary);
+    QCOMPARE(calendar->dateTextFormat({2025, 3, 5}).background().style(), Qt::NoBrush);
+    QCOMPARE(picker.findChild<QLabel*>("dateRangeSummary")->text(), QString("02/03/2025  →  04/03/2025"));
+    // Starting again clears the old shading.
+    picker.pick({2025, 3, 1});
+    QCOMPARE(calendar->dateTextFormat({2025, 3, 3}).background().style(), Qt::NoBrush);
+  }
+
+  void preselectionIsClampedIntoTheDays_data() {
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QDate>("end");
+    QTest::newRow("inside") << QDate(2025, 1, 5) << QDate(2025, 2, 1) << QDate(2025, 1, 5) << QDate(2025, 2, 1);
+    QTest::newRow("before 2020") << QDate(2019, 6, 1) << QDate(2020, 2, 1) << QDate(2020, 1, 1) << QDate(2020, 2, 1);
+    QTest::newRow("past today") << QDate(2025, 3, 1) << QDate(2025, 4, 30) << QDate(2025, 3, 1) << kToday;
+    QTest::newRow("wholly in the future") << QDate(2026, 1, 1) << QDate(2026, 2, 1) << kToday << kToday;
+  }
+  void preselectionIsClampedIntoTheDays() {
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QDate, start);
+    QFETCH(QDate, end);
+    DateRangePickerDialog picker(DateRangePickerDialog::firstSelectableDay(), kToday, DateTimeRange::ofDays(from, to));
+    QCOMPARE(*picker.rangeStart(), start);
+    QCOMPARE(*picker.rangeEnd(), end);
+    QCOMPARE(picker.calendar()->minimumDate(), QDate(2020, 1, 1));
+    QCOMPARE(picker.calendar()->maximumDate(), kToday);
+  }
+
+  // Opened as an overlay: OK answers the range, Cancel and Esc answer nothing, and the days end
+  // today by the application clock.
+  void showAnswersOnClose_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("ok") << "ok" << true;
+    QTest::newRow("cancel") << "cancel" << false;
+    QTest::newRow("esc") << "esc" << false;
+  }
+  void showAnswersOnClose() {
+    QFETCH(QString, how);
+    QFETCH(bool, answered);
+    ClockAtToday clock;
+    QWidget window;
+    window.resize(1300, 800);
+    window.show();
+    auto answer = DateRangePickerDialog::show(&window, DateTimeRange::ofDays({2025, 3, 1}, {2025, 3, 2}));
+    auto* picker = window.findChild<DateRangePickerDialog*>();
+    QVERIFY(picker);
+    QCOMPARE(picker->calendar()->maximumDate(), kToday);
+    picker->pick({2025, 2, 10});
+    picker->pick({2025, 2, 12});
+    if (how == "ok") QTest::mouseClick(button(&window, "dateRangeOk"), Qt::LeftButton);
+    if (how == "cancel") QTest::mouseClick(button(&window, "dateRangeCancel"), Qt::LeftButton);
+    if (how == "esc") QTest::keyClick(OverlayHost::of(&window)->topPanel(), Qt::Key_Escape);
+    const std::optional<DateTimeRange> range = QCoro::waitFor(std::move(answer));
+    QCOMPARE(range.has_value(), answered);
+    if (answered) QCOMPARE(*range, DateTimeRange::ofDays({2025, 2, 10}, {2025, 2, 12}));
+    QCOMPARE(OverlayHost::of(&window)->depth(), 0);
+  }
+
+  // From the keyboard alone: arrows move the focused day, Enter marks it.
+  void keyboardPicksDays() {
+    DateRangePickerDialog picker(DateRangePickerDialog::firstSelectableDay(), kToday);
+    picker.show();
+    auto* view = picker.calendar()->findChild<QAbstractItemView*>();
+    QVERIFY(view);
+    picker.calendar()->setSelectedDate({2025, 3, 3});
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Enter);
+    QCOMPARE(*picker.rangeStart(), QDate(2025, 3, 3));
+    QCOMPARE(*picker.rangeEnd(), QDate(2025, 3, 5));
+  }
+
+  void speaksSwahili() {
+    QWidget window;
+    window.setLocale(QLocale("sw_TZ"));
+    auto* picker = new DateRangePickerDialog(DateRangePickerDialog::firstSelectableDay(), kToday, {}, &window);
+    QCOMPARE(button(picker, "dateRangeOk")->text(), QString("Sawa"));
+    QCOMPARE(button(picker, "dateRangeCancel")->text(), QString("Ghairi"));
+    QCOMPARE(picker->calendar()->locale().language(), QLocale::Swahili);
+    QCOMPARE(picker->findChild<QLabel*>("dateRangeSummary")->text(), QString("Chagua siku ya kwanza"));
+  }
+};
+
+ZORVEK_TEST(DateRangePickerTest);
+#include "test_date_range_picker.moc"
