@@ -45,17 +45,17 @@ AccountingDao::ExpenseFilter daoFilter(const ExpenseFilter& f) { return {f.categ
 AccountingRepository::AccountingRepository(AccountingDao& dao, SyncDao& syncDao, SecureStorageService storage)
     : dao_(dao), syncDao_(syncDao), storage_(std::move(storage)) {}
 
-Expense AccountingRepository::mapExpense(const LocalExpense& row, const QDateTime& now) {
+Expense AccountingRepository::mapExpense(LocalExpense row, const QDateTime& now) {
   Expense e;
-  e.id = row.id;
-  e.tenantId = row.tenantId;
-  e.categoryId = row.categoryId;
-  e.categoryName = row.categoryName;
-  e.description = row.description;
+  e.id = std::move(row.id);
+  e.tenantId = std::move(row.tenantId);
+  e.categoryId = std::move(row.categoryId);
+  e.categoryName = std::move(row.categoryName);
+  e.description = std::move(row.description);
   e.amount = row.amount;
-  e.receiptRef = row.receiptRef;
+  e.receiptRef = std::move(row.receiptRef);
   e.incurredAt = row.incurredAt.value_or(now);
-  e.createdAt = row.incurredAt;
+  e.createdAt = std::move(row.incurredAt);
   return e;
 }
 
@@ -131,11 +131,12 @@ QCoro::Task<Expense> AccountingRepository::createExpense(OrderedJsonObject body)
 QCoro::Task<QList<Expense>> AccountingRepository::getExpenses(ExpenseFilter filter) {
   // The dates are narrowed in SQL; rows without a time come back too and are judged here as "now".
   auto read = dao_.getExpensesWithin(daoFilter(filter));
-  const std::vector<LocalExpense> rows = co_await std::move(read);
+  std::vector<LocalExpense> rows = co_await std::move(read);
   const QDateTime now = dao::now();
   QList<Expense> expenses;
-  for (const LocalExpense& row : rows) {
-    Expense e = mapExpense(row, now);
+  expenses.reserve(qsizetype(rows.size()));
+  for (LocalExpense& row : rows) {
+    Expense e = mapExpense(std::move(row), now);
     if (filter.categoryId && e.categoryId != filter.categoryId) continue;
     if (filter.startDate && e.incurredAt < *filter.startDate) continue;
     if (filter.endDate && e.incurredAt > *filter.endDate) continue;
@@ -251,11 +252,11 @@ QCoro::Task<double> AccountingRepository::expensesTotal(QDateTime from, QDateTim
 QCoro::Task<QList<Expense>> AccountingRepository::page(ExpenseFilter filter,
                                                        std::optional<AccountingDao::ExpenseKey> after, int limit) {
   auto read = dao_.getExpensePage(daoFilter(filter), std::move(after), limit);
-  const std::vector<LocalExpense> rows = co_await std::move(read);
+  std::vector<LocalExpense> rows = co_await std::move(read);
   const QDateTime now = dao::now();
   QList<Expense> expenses;
   expenses.reserve(qsizetype(rows.size()));
-  for (const auto& row : rows) expenses << mapExpense(row, now);
+  for (LocalExpense& row : rows) expenses << mapExpense(std::move(row), now);
   co_return expenses;
 }
 

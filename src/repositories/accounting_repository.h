@@ -66,7 +66,7 @@ class AccountingRepository {
   static AccountingDao::ExpenseKey pageKey(const Expense& last) { return {last.createdAt, last.id}; }
 
   // A row without incurred_at reads as incurred at `now`, with no createdAt.
-  static Expense mapExpense(const LocalExpense& row, const QDateTime& now);
+  static Expense mapExpense(LocalExpense row, const QDateTime& now);
   static ExpenseCategory mapCategory(const LocalExpenseCategory& row);
   static Invoice mapInvoice(const LocalInvoice& row);
   static TaxRate mapTaxRate(const LocalTaxRate& row);
