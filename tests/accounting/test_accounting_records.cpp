@@ -111,7 +111,7 @@ class AccountingRecordsTest : public QObject {
   // the same instant in UTC.
   void expenseTimesRoundTrip_data() {
     QTest::addColumn<QString>("sent");
-    QTest::addColumn<Qt::TimeSpec>("spec");
+    QTest::addColumn<Qt::TimeSpec>("zone");
     QTest::addColumn<QString>("written");
     QTest::newRow("utc") << "2025-03-01T08:30:00Z" << Qt::UTC << "2025-03-01T08:30:00.000Z";
     QTest::newRow("local") << "2025-03-01T08:30:00" << Qt::LocalTime << "2025-03-01T08:30:00.000";
@@ -120,12 +120,12 @@ class AccountingRecordsTest : public QObject {
   }
   void expenseTimesRoundTrip() {
     QFETCH(QString, sent);
-    QFETCH(Qt::TimeSpec, spec);
+    QFETCH(Qt::TimeSpec, zone);
     QFETCH(QString, written);
     QJsonObject json = obj("{" + kExpense + "}");
     json["incurred_at"] = sent;
     const Expense e = Expense::fromJson(json);
-    QCOMPARE(e.incurredAt.timeSpec(), spec);
+    QCOMPARE(e.incurredAt.timeSpec(), zone);
     const OrderedJsonObject out = e.toJson();
     QCOMPARE(out.value("incurred_at").toString(), written);
     QVERIFY(out.value("created_at").isNull());
