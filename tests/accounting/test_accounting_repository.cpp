@@ -97,19 +97,19 @@ class AccountingRepositoryTest : public QObject {
   void createdExpenseIsStoredAndQueued_data() {
     QTest::addColumn<bool>("signedIn");
     QTest::addColumn<QJsonObject>("body");
-    QTest::addColumn<QStringList>("payloadKeys");
+    QTest::addColumn<QString>("payload");  // %1: the local id
     QTest::newRow("signed in, with a receipt")
         << true
         << QJsonObject{{"category_id", "c1"}, {"description", "Kodi"}, {"amount", 1500.5}, {"receipt_ref", "R-9"}}
-        << QStringList{"category_id", "description", "amount", "receipt_ref", "_local_id"};
+        << R"({"category_id":"c1","description":"Kodi","amount":1500.5,"receipt_ref":"R-9","_local_id":"%1"})";
     QTest::newRow("no session, no receipt")
         << false << QJsonObject{{"category_id", QJsonValue()}, {"description", "Kodi"}, {"amount", 1500.5}}
-        << QStringList{"category_id", "description", "amount", "_local_id"};
+        << R"({"category_id":null,"description":"Kodi","amount":1500.5,"_local_id":"%1"})";
   }
   void createdExpenseIsStoredAndQueued() {
     QFETCH(bool, signedIn);
     QFETCH(QJsonObject, body);
-    QFETCH(QStringList, payloadKeys);
+    QFETCH(QString, payload);
     if (signedIn) storeSession();
     QSignalSpy enqueued(&syncDao(), &SyncDao::onEnqueued);
     // The form's key order, which the payload keeps.
@@ -153,11 +153,7 @@ class AccountingRepositoryTest : public QObject {
     QCOMPARE(entry.attemptCount, qint64(0));
     QCOMPARE(entry.createdAt, kNow);
     QCOMPARE(entry.nextRetryAt, kNow);
-    const QJsonObject payload = QJsonDocument::fromJson(entry.payloadJson.toUtf8()).object();
-    QCOMPARE(OrderedJsonObject::fromObject(payload).size(), payloadKeys.size());
-    QVERIFY(entry.payloadJson.startsWith("{\"category_id\":"));
-    for (const QString& key : payloadKeys) QVERIFY2(payload.contains(key), qPrintable(key));
-    QCOMPARE(payload.value("_local_id").toString(), made.id);
+    QCOMPARE(entry.payloadJson, payload.arg(made.id));
 
     QTRY_COMPARE(enqueued.count(), 1);
     QCoreApplication::processEvents();
