@@ -1,28 +1,143 @@
 #include "repositories/accounting_repository.h"
 
-#include "utils/formatters.h"
+#include <QSet>
+#include <QUuid>
 
-Expense AccountingRepository::mapExpense(const LocalExpense& row) {
+#include "database/daos/dao_support.h"
+#include "repositories/queued_write.h"
+#include "utils/formatters.h"
+#include "utils/json_reader.h"
+
+namespace {
+
+const QString kExpenseEndpoint = QStringLiteral("/accounting/expenses");
+
+QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// The expense form's body, read before anything is written (a value of another type throws).
+struct ExpenseForm {
+  std::optional<QString> categoryId;
+  QString description;
+  double amount = 0.0;
+  std::optional<QString> receiptRef;
+
+  static ExpenseForm read(const QJsonObject& body) {
+    constexpr const char* where = "Expense form";
+    return ExpenseForm{json::optionalString(body, QStringLiteral("category_id"), where),
+                       json::requireString(body, QStringLiteral("description"), where),
+                       json::requireNumber(body, QStringLiteral("amount"), where),
+                       json::optionalString(body, QStringLiteral("receipt_ref"), where)};
+  }
+};
+
+template <class Record, class Row, class Map>
+QList<Record> mapAll(const std::vector<Row>& rows, Map map) {
+  QList<Record> records;
+  records.reserve(qsizetype(rows.size()));
+  for (const Row& row : rows) records << map(row);
+  return records;
+}
+
+AccountingDao::ExpenseFilter daoFilter(const ExpenseFilter& f) { return {f.categoryId, f.startDate, f.endDate}; }
+
+}  // namespace
+
+AccountingRepository::AccountingRepository(AccountingDao& dao, SyncDao& syncDao, SecureStorageService storage)
+    : dao_(dao), syncDao_(syncDao), storage_(std::move(storage)) {}
+
+Expense AccountingRepository::mapExpense(LocalExpense row, const QDateTime& now) {
   Expense e;
-  e.id = row.id;
-  e.tenantId = row.tenantId;
-  e.categoryId = row.categoryId;
-  e.categoryName = row.categoryName;
-  e.description = row.description;
+  e.id = std::move(row.id);
+  e.tenantId = std::move(row.tenantId);
+  e.categoryId = std::move(row.categoryId);
+  e.categoryName = std::move(row.categoryName);
+  e.description = std::move(row.description);
   e.amount = row.amount;
-  e.receiptRef = row.receiptRef;
-  e.incurredAt = row.incurredAt.value_or(QDateTime());
-  e.createdAt = row.updatedAt;
+  e.receiptRef = std::move(row.receiptRef);
+  e.incurredAt = row.incurredAt.value_or(now);
+  e.createdAt = std::move(row.incurredAt);
   return e;
 }
 
+ExpenseCategory AccountingRepository::mapCategory(const LocalExpenseCategory& row) {
+  return ExpenseCategory{row.id, row.tenantId, row.name};
+}
+
+Invoice AccountingRepository::mapInvoice(const LocalInvoice& row) {
+  Invoice i;
+  i.id = row.id;
+  i.tenantId = row.tenantId;
+  i.orderId = row.orderId;
+  i.customerId = row.customerId;
+  i.customerName = row.customerName;
+  i.invoiceNumber = row.invoiceNumber;
+  i.status = row.status;
+  i.amountDue = row.amountDue;
+  i.amountPaid = row.amountPaid;
+  i.issuedAt = row.issuedAt;
+  i.dueAt = row.dueAt;
+  i.createdAt = row.issuedAt;
+  i.updatedAt = row.updatedAt;
+  return i;
+}
+
+TaxRate AccountingRepository::mapTaxRate(const LocalTaxRate& row) {
+  return TaxRate{row.id, row.tenantId, row.name, row.rate, row.isDefault, row.isActive};
+}
+
+QCoro::Task<Expense> AccountingRepository::createExpense(OrderedJsonObject body) {
+  const QString tenantId = (co_await storage_.getTenantId()).value_or(QString());
+  const QString userId = (co_await storage_.getUserId()).value_or(QString());
+  const QString localId = newUuid();
+  const QDateTime now = dao::now();
+  const ExpenseForm form = ExpenseForm::read(body.toObject());
+  const LocalExpensesCompanion row{.id = localId,
+                                   .tenantId = tenantId,
+                                   .categoryId = form.categoryId,
+                                   .userId = userId,
+                                   .description = form.description,
+                                   .amount = form.amount,
+                                   .receiptRef = form.receiptRef,
+                                   .incurredAt = now,
+                                   .updatedAt = now,
+                                   .syncStatus = qint64(1)};
+  const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
+  const SyncQueueCompanion entry = QueuedWrite{branchId,         QStringLiteral("expense"),
+                                               localId,          QStringLiteral("POST"),
+                                               kExpenseEndpoint, bodyWithLocalId(std::move(body), localId)}
+                                       .row(now);
+  auto job = [row, entry](DbJobContext& c) {
+    c.transaction([&] {
+      AccountingDao::insertExpenseIn(c, row);
+      SyncDao::enqueueIn(c, entry);
+    });
+  };
+  auto write = dao_.write(std::move(job));
+  co_await std::move(write);
+  syncDao_.announceEnqueued();
+
+  Expense expense;
+  expense.id = localId;
+  expense.tenantId = tenantId;
+  expense.categoryId = form.categoryId;
+  expense.description = form.description;
+  expense.amount = form.amount;
+  expense.receiptRef = form.receiptRef;
+  expense.incurredAt = now;
+  expense.createdAt = now;
+  co_return expense;
+}
+
 QCoro::Task<QList<Expense>> AccountingRepository::getExpenses(ExpenseFilter filter) {
-  const std::vector<LocalExpense> rows = co_await dao_.getAllExpenses();
+  // The dates are narrowed in SQL; rows without a time come back too and are judged here as "now".
+  auto read = dao_.getExpensesWithin(daoFilter(filter));
+  std::vector<LocalExpense> rows = co_await std::move(read);
+  const QDateTime now = dao::now();
   QList<Expense> expenses;
-  for (const auto& row : rows) {
-    Expense e = mapExpense(row);
+  expenses.reserve(qsizetype(rows.size()));
+  for (LocalExpense& row : rows) {
+    Expense e = mapExpense(std::move(row), now);
     if (filter.categoryId && e.categoryId != filter.categoryId) continue;
-    if ((filter.startDate || filter.endDate) && !e.incurredAt.isValid()) continue;
     if (filter.startDate && e.incurredAt < *filter.startDate) continue;
     if (filter.endDate && e.incurredAt > *filter.endDate) continue;
     expenses << std::move(e);
@@ -30,22 +145,118 @@ QCoro::Task<QList<Expense>> AccountingRepository::getExpenses(ExpenseFilter filt
   co_return expenses;
 }
 
+QCoro::Task<QList<ExpenseCategory>> AccountingRepository::getExpenseCategories() {
+  auto read = dao_.getAllExpenseCategories();
+  co_return mapAll<ExpenseCategory>(co_await std::move(read), &mapCategory);
+}
+
+QCoro::Task<QList<Invoice>> AccountingRepository::getInvoices(std::optional<QString> status) {
+  auto read = dao_.getAllInvoices();
+  const std::vector<LocalInvoice> rows = co_await std::move(read);
+  QList<Invoice> invoices;
+  for (const LocalInvoice& row : rows)
+    if (!status || row.status == *status) invoices << mapInvoice(row);
+  co_return invoices;
+}
+
+QCoro::Task<QList<TaxRate>> AccountingRepository::getTaxRates() {
+  auto read = dao_.getAllTaxRates();
+  const std::vector<LocalTaxRate> rows = co_await std::move(read);
+  QList<TaxRate> rates;
+  // The query keeps the active rates already; the check keeps the promise whatever it returns.
+  for (const LocalTaxRate& row : rows)
+    if (row.isActive) rates << mapTaxRate(row);
+  co_return rates;
+}
+
+QCoro::Task<void> AccountingRepository::upsertExpensesFromApi(QList<Expense> expenses) {
+  if (expenses.isEmpty()) co_return;
+  // Pending ids and the batch are read and written in one job, so a push that re-keys a pending
+  // expense cannot slip in between.
+  auto job = [expenses = std::move(expenses)](DbJobContext& c) {
+    c.transaction([&] {
+      QSet<QString> pending;
+      for (const LocalExpense& row : query::select<LocalExpense>(c, "WHERE \"sync_status\" = 1")) pending << row.id;
+      std::vector<LocalExpensesCompanion> writes;
+      for (const Expense& e : expenses) {
+        if (pending.contains(e.id)) continue;
+        writes.push_back(LocalExpensesCompanion{.id = e.id,
+                                                .tenantId = e.tenantId,
+                                                .categoryId = e.categoryId,
+                                                .categoryName = e.categoryName,
+                                                .description = e.description,
+                                                .amount = e.amount,
+                                                .receiptRef = e.receiptRef,
+                                                .incurredAt = e.incurredAt,
+                                                .updatedAt = e.createdAt.value_or(e.incurredAt),
+                                                .syncStatus = qint64(0)});
+      }
+      if (!writes.empty()) dao::upsertBatch(c, writes);
+    });
+  };
+  auto write = dao_.write(std::move(job));
+  co_await std::move(write);
+}
+
+QCoro::Task<void> AccountingRepository::upsertExpenseCategoriesFromApi(QList<ExpenseCategory> categories) {
+  const QDateTime now = dao::now();
+  std::vector<LocalExpenseCategoriesCompanion> writes;
+  writes.reserve(size_t(categories.size()));
+  for (const ExpenseCategory& category : categories)
+    writes.push_back({.id = category.id, .tenantId = category.tenantId, .name = category.name, .updatedAt = now});
+  auto write = dao_.upsertExpenseCategories(std::move(writes));
+  co_await std::move(write);
+}
+
+QCoro::Task<void> AccountingRepository::upsertInvoicesFromApi(QList<Invoice> invoices) {
+  std::vector<LocalInvoicesCompanion> writes;
+  writes.reserve(size_t(invoices.size()));
+  for (const Invoice& i : invoices)
+    writes.push_back({.id = i.id,
+                      .tenantId = i.tenantId,
+                      .orderId = i.orderId,
+                      .customerId = i.customerId,
+                      .customerName = i.customerName,
+                      .invoiceNumber = i.invoiceNumber,
+                      .status = i.status,
+                      .amountDue = i.amountDue,
+                      .amountPaid = i.amountPaid,
+                      .issuedAt = i.issuedAt,
+                      .dueAt = i.dueAt,
+                      .updatedAt = i.updatedAt});
+  auto write = dao_.upsertInvoices(std::move(writes));
+  co_await std::move(write);
+}
+
+QCoro::Task<void> AccountingRepository::upsertTaxRatesFromApi(QList<TaxRate> rates) {
+  const QDateTime now = dao::now();
+  std::vector<LocalTaxRatesCompanion> writes;
+  writes.reserve(size_t(rates.size()));
+  for (const TaxRate& t : rates)
+    writes.push_back({.id = t.id,
+                      .tenantId = t.tenantId,
+                      .name = t.name,
+                      .rate = t.rate,
+                      .isDefault = t.isDefault,
+                      .isActive = t.isActive,
+                      .updatedAt = now});
+  auto write = dao_.upsertTaxRates(std::move(writes));
+  co_await std::move(write);
+}
+
 QCoro::Task<double> AccountingRepository::expensesTotal(QDateTime from, QDateTime to) {
   auto job = [from, to](DbJobContext& c) { return roundMoney(AccountingDao::expensesWithin(c, from, to)); };
   co_return co_await dao_.read(std::move(job));
 }
 
-namespace {
-AccountingDao::ExpenseFilter daoFilter(const ExpenseFilter& f) { return {f.categoryId, f.startDate, f.endDate}; }
-}  // namespace
-
 QCoro::Task<QList<Expense>> AccountingRepository::page(ExpenseFilter filter,
                                                        std::optional<AccountingDao::ExpenseKey> after, int limit) {
   auto read = dao_.getExpensePage(daoFilter(filter), std::move(after), limit);
-  const std::vector<LocalExpense> rows = co_await std::move(read);
+  std::vector<LocalExpense> rows = co_await std::move(read);
+  const QDateTime now = dao::now();
   QList<Expense> expenses;
   expenses.reserve(qsizetype(rows.size()));
-  for (const auto& row : rows) expenses << mapExpense(row);
+  for (LocalExpense& row : rows) expenses << mapExpense(std::move(row), now);
   co_return expenses;
 }
 

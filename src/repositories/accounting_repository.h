@@ -8,9 +8,12 @@
 #include <optional>
 
 #include "database/daos/accounting_dao.h"
+#include "database/daos/sync_dao.h"
 #include "models/accounting_models.h"
 #include "platform/provider_container.h"
 #include "repositories/database_providers.h"
+#include "services/secure_storage_service.h"
+#include "utils/ordered_json.h"
 
 // Which local expenses to read; every bound is optional and inclusive.
 struct ExpenseFilter {
@@ -19,32 +22,63 @@ struct ExpenseFilter {
   std::optional<QDateTime> endDate{};
 };
 
-// Offline-first access to expenses: reads the local tables.
+// Offline-first access to expenses, expense categories, invoices and tax rates: reads the local
+// tables, stores the server's lists into them, and records a new expense on the device. A new
+// expense and its queued write for the server are one job and one transaction, so a failure
+// leaves neither; the queue is told (`onEnqueued`) only after the commit.
 class AccountingRepository {
  public:
-  explicit AccountingRepository(AccountingDao& dao) : dao_(dao) {}
+  AccountingRepository(AccountingDao& dao, SyncDao& syncDao, SecureStorageService storage);
 
-  // Local expenses, newest incurred first, that match every given bound. An expense stored
-  // without a time never matches a date bound.
+  // The expense form's body: "category_id" (text or null), "description" (text), "amount" (a
+  // number) and "receipt_ref" (text, when given). A description that is not text or an amount
+  // that is not a number fails (JsonTypeError) before anything is written. Stored as made on the
+  // device (sync_status 1) and queued as POST /accounting/expenses with "_local_id".
+  QCoro::Task<Expense> createExpense(OrderedJsonObject body);
+
+  // Local expenses, newest incurred first (rows without a time last), that match every given
+  // bound; a row without a time counts as incurred now.
   QCoro::Task<QList<Expense>> getExpenses(ExpenseFilter filter);
   QCoro::Task<QList<Expense>> getExpenses() { return getExpenses(ExpenseFilter{}); }
+  // By name, in the database's default text order.
+  QCoro::Task<QList<ExpenseCategory>> getExpenseCategories();
+  // Newest issue first (none last); only those whose status is exactly `status` when given.
+  QCoro::Task<QList<Invoice>> getInvoices(std::optional<QString> status = std::nullopt);
+  // The active rates, in table order.
+  QCoro::Task<QList<TaxRate>> getTaxRates();
+
+  // The server's lists over the local rows with the same ids; rows the list lacks stay. An
+  // expense still waiting to be pushed keeps its local row (the server copy is skipped), and
+  // user_id is never written. An empty list (after the skip) writes nothing.
+  QCoro::Task<void> upsertExpensesFromApi(QList<Expense> expenses);
+  QCoro::Task<void> upsertExpenseCategoriesFromApi(QList<ExpenseCategory> categories);
+  QCoro::Task<void> upsertInvoicesFromApi(QList<Invoice> invoices);
+  QCoro::Task<void> upsertTaxRatesFromApi(QList<TaxRate> rates);
 
   // The expenses incurred within [from, to], summed in SQL and rounded to the cent.
   QCoro::Task<double> expensesTotal(QDateTime from, QDateTime to);
 
-  // A keyset page in list order (newest incurred first), with the count beside it.
+  // A keyset page in list order (newest incurred first, rows without a time last), with the count
+  // beside it. Date bounds leave out rows without a time.
   QCoro::Task<QList<Expense>> page(ExpenseFilter filter, std::optional<AccountingDao::ExpenseKey> after, int limit);
   QCoro::Task<int> count(ExpenseFilter filter);
-  static AccountingDao::ExpenseKey pageKey(const Expense& last) {
-    return {last.incurredAt.isValid() ? std::optional<QDateTime>(last.incurredAt) : std::nullopt, last.id};
-  }
+  // A mapped expense's createdAt is its row's incurred_at, so it is the row's own sort key.
+  static AccountingDao::ExpenseKey pageKey(const Expense& last) { return {last.createdAt, last.id}; }
 
-  static Expense mapExpense(const LocalExpense& row);
+  // A row without incurred_at reads as incurred at `now`, with no createdAt.
+  static Expense mapExpense(LocalExpense row, const QDateTime& now);
+  static ExpenseCategory mapCategory(const LocalExpenseCategory& row);
+  static Invoice mapInvoice(const LocalInvoice& row);
+  static TaxRate mapTaxRate(const LocalTaxRate& row);
 
  private:
   AccountingDao& dao_;
+  SyncDao& syncDao_;
+  SecureStorageService storage_;
 };
 
 inline const Provider<AccountingRepository> accountingRepositoryProvider{
-    "accountingRepositoryProvider",
-    [](ProviderContainer& c) { return std::make_shared<AccountingRepository>(c.read(accountingDaoProvider)); }};
+    "accountingRepositoryProvider", [](ProviderContainer& c) {
+      return std::make_shared<AccountingRepository>(c.read(accountingDaoProvider), c.read(syncDaoProvider),
+                                                    c.read(secureStorageProvider));
+    }};

@@ -1,30 +1,47 @@
 #include "services/expense_service.h"
 
-#include <QJsonArray>
+#include "services/expected_answer.h"
 
-#include "services/service_error.h"
-#include "utils/json_dates.h"
-#include "utils/json_reader.h"
+namespace {
+const QString kExpenses = QStringLiteral("/accounting/expenses");
+const QString kCategories = QStringLiteral("/accounting/expense-categories");
+QString expensePath(const QString& id) { return kExpenses + QLatin1Char('/') + answer::segment(id); }
+}  // namespace
 
 ExpenseService::ExpenseService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
 
+QCoro::Task<QList<ExpenseCategory>> ExpenseService::getExpenseCategories() {
+  auto request = answer::expect(client_->get(kCategories), 200, QStringLiteral("Failed to fetch expense categories"));
+  const QJsonValue body = co_await std::move(request);
+  co_return answer::itemsOf<ExpenseCategory>(body, "Expense category list");
+}
+
 QCoro::Task<QList<Expense>> ExpenseService::getExpenses(ExpenseQuery query) {
-  QueryParams params;
-  params.append({QStringLiteral("skip"), QStringLiteral("0")});
-  params.append({QStringLiteral("limit"), QString::number(query.limit)});
+  QueryParams params{{QStringLiteral("skip"), QStringLiteral("0")},
+                     {QStringLiteral("limit"), QString::number(query.limit)}};
   if (query.categoryId) params.append({QStringLiteral("category_id"), *query.categoryId});
-  if (query.startDate) params.append({QStringLiteral("start_date"), localIsoText(*query.startDate)});
-  if (query.endDate) params.append({QStringLiteral("end_date"), localIsoText(*query.endDate)});
-  ApiResponse answer;
-  try {
-    answer = co_await client_->get(QStringLiteral("/accounting/expenses"), params);
-  } catch (const ApiException& e) {
-    throw ServiceException(serviceErrorText(e, true));
-  }
-  if (answer.statusCode != 200) throw ServiceException(QStringLiteral("Failed to fetch expenses"));
-  QList<Expense> expenses;
-  const QJsonArray items =
-      json::requireArray(json::asObject(answer.data, "Expense list"), QStringLiteral("items"), "Expense list");
-  for (const auto& element : items) expenses << Expense::fromJson(json::objectElement(element, "Expense list"));
-  co_return expenses;
+  if (query.startDate)
+    params.append({QStringLiteral("start_date"), accountingTimeText(query.startDate->toLocalTime())});
+  if (query.endDate) params.append({QStringLiteral("end_date"), accountingTimeText(query.endDate->toLocalTime())});
+  auto request = answer::expect(client_->get(kExpenses, params), 200, QStringLiteral("Failed to fetch expenses"));
+  const QJsonValue body = co_await std::move(request);
+  co_return answer::itemsOf<Expense>(body, "Expense list");
+}
+
+QCoro::Task<ExpenseCategory> ExpenseService::createExpenseCategory(OrderedJsonObject body) {
+  auto request =
+      answer::expect(client_->post(kCategories, body), 201, QStringLiteral("Failed to create expense category"));
+  const QJsonValue reply = co_await std::move(request);
+  co_return answer::recordOf<ExpenseCategory>(reply, "ExpenseCategory");
+}
+
+QCoro::Task<Expense> ExpenseService::updateExpense(QString id, OrderedJsonObject body) {
+  auto request = answer::expect(client_->put(expensePath(id), body), 200, QStringLiteral("Failed to update expense"));
+  const QJsonValue reply = co_await std::move(request);
+  co_return answer::recordOf<Expense>(reply, "Expense");
+}
+
+QCoro::Task<void> ExpenseService::deleteExpense(QString id) {
+  auto request = answer::expect(client_->del(expensePath(id)), 200, QStringLiteral("Failed to delete expense"), 204);
+  co_await std::move(request);
 }

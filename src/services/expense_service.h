@@ -9,23 +9,32 @@
 
 #include "models/accounting_models.h"
 #include "services/api_client.h"
+#include "utils/ordered_json.h"
 
-// The filters of an expense list request.
+// The filters of an expense list request; each one is sent only when given.
 struct ExpenseQuery {
+  std::optional<QString> categoryId{};
   std::optional<QDateTime> startDate{};
   std::optional<QDateTime> endDate{};
-  std::optional<QString> categoryId{};
   int limit = 50;
 };
 
-// The server's expenses. Failures are ServiceException with a user text.
+// The server's expenses and expense categories, one request per call. Failures are
+// ServiceException with a user text; a reply that does not read fails with JsonTypeError.
 class ExpenseService {
  public:
   explicit ExpenseService(std::shared_ptr<ApiClient> client);
 
-  // Dates are sent as local ISO-8601 text without a zone.
+  QCoro::Task<QList<ExpenseCategory>> getExpenseCategories();
+  // "skip", "limit", then "category_id", "start_date" and "end_date" as given; the dates as local
+  // ISO-8601 text with milliseconds, without a zone.
   QCoro::Task<QList<Expense>> getExpenses(ExpenseQuery query);
   QCoro::Task<QList<Expense>> getExpenses() { return getExpenses(ExpenseQuery{}); }
+  // {"name": ...}; only a 201 answer is a success (a 200 may have stored it, but fails).
+  QCoro::Task<ExpenseCategory> createExpenseCategory(OrderedJsonObject body);
+  QCoro::Task<Expense> updateExpense(QString id, OrderedJsonObject body);
+  // 200 or 204, the reply's body unread.
+  QCoro::Task<void> deleteExpense(QString id);
 
  private:
   std::shared_ptr<ApiClient> client_;

@@ -8,14 +8,22 @@
 #include "models/accounting_models.h"
 #include "services/api_client.h"
 
-// The server's business reports. Failures are ServiceException with a user text.
+// The server's business reports, one request per call. Failures are ServiceException with a user
+// text; a body that is not an object, or a daily report that breaks its reading rules, fails with
+// JsonTypeError.
 class ReportService {
  public:
   explicit ReportService(std::shared_ptr<ApiClient> client);
 
-  // Sales from the start of `start`'s local day to 23:59:59 of `end`'s local day.
+  // The range reports cover whole local days: "start_date" is `start`'s day at 00:00:00.000,
+  // "end_date" `end`'s day at 23:59:59.000 (a reversed range is sent as it is).
   QCoro::Task<SalesSummaryReport> getSalesSummary(QDateTime start, QDateTime end);
+  QCoro::Task<ProfitLossReport> getProfitLoss(QDateTime start, QDateTime end);
+  QCoro::Task<TaxSummaryReport> getTaxSummary(QDateTime start, QDateTime end);
+  QCoro::Task<DailyReport> getDailyReport(QString id);
 
  private:
+  QCoro::Task<QJsonValue> rangeReport(QString path, QDateTime start, QDateTime end, QString failure);
+
   std::shared_ptr<ApiClient> client_;
 };

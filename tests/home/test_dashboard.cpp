@@ -155,11 +155,11 @@ class DashboardTest : public QObject {
     QCOMPARE(f.server.requestsTo("GET", "/api/v1/inventory/products")[0].queryValue("limit"), QString("500"));
     const auto expenseQuery = f.server.requestsTo("GET", "/api/v1/accounting/expenses")[0];
     QCOMPARE(expenseQuery.queryValue("limit"), QString("100"));
-    QCOMPARE(expenseQuery.queryValue("start_date"), QString("2026-12-14T00:00:00"));
-    QCOMPARE(expenseQuery.queryValue("end_date"), QString("2026-12-14T23:59:59"));
+    QCOMPARE(expenseQuery.queryValue("start_date"), QString("2026-12-14T00:00:00.000"));
+    QCOMPARE(expenseQuery.queryValue("end_date"), QString("2026-12-14T23:59:59.000"));
     const auto summaryQuery = f.server.requestsTo("GET", "/api/v1/accounting/reports/sales-summary")[0];
-    QCOMPARE(summaryQuery.queryValue("start_date"), QString("2026-12-14T00:00:00"));
-    QCOMPARE(summaryQuery.queryValue("end_date"), QString("2026-12-14T23:59:59"));
+    QCOMPARE(summaryQuery.queryValue("start_date"), QString("2026-12-14T00:00:00.000"));
+    QCOMPARE(summaryQuery.queryValue("end_date"), QString("2026-12-14T23:59:59.000"));
 
     f.serve(recent, QJsonArray{}, QJsonArray{}, std::nullopt);
     session_test::await(f.dashboard().forceRefresh());

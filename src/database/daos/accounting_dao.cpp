@@ -24,7 +24,18 @@ QCoro::Task<std::vector<LocalTaxRate>> AccountingDao::getAllTaxRates() {
 }
 
 QCoro::Task<void> AccountingDao::insertExpense(LocalExpensesCompanion expense) {
-  auto job = [expense](DbJobContext& c) { query::insert(c, expense); };
+  auto job = [expense](DbJobContext& c) { insertExpenseIn(c, expense); };
+  co_await db_.run(std::move(job));
+}
+
+void AccountingDao::insertExpenseIn(DbJobContext& c, const LocalExpensesCompanion& expense) {
+  query::insert(c, expense);
+}
+
+QCoro::Task<void> AccountingDao::deleteExpense(QString id) {
+  auto job = [id](DbJobContext& c) {
+    query::execute(c, "local_expenses", "DELETE FROM \"local_expenses\" WHERE \"id\" = ?", {id});
+  };
   co_await db_.run(std::move(job));
 }
 
@@ -114,6 +125,27 @@ QCoro::Task<std::vector<LocalExpense>> AccountingDao::getExpensePage(ExpenseFilt
     return query::select<LocalExpense>(c, where + " ORDER BY \"incurred_at\" DESC, \"id\" DESC LIMIT ?", args);
   };
   co_return co_await db_.runInBackground(std::move(job));
+}
+
+QCoro::Task<std::vector<LocalExpense>> AccountingDao::getExpensesWithin(ExpenseFilter filter) {
+  auto job = [filter = std::move(filter)](DbJobContext& c) {
+    std::vector<SqlValue> args;
+    std::string where = "WHERE 1";
+    if (filter.categoryId) {
+      where += " AND \"category_id\" = ?";
+      args.push_back(*filter.categoryId);
+    }
+    if (filter.startDate || filter.endDate) {
+      // Stored times are whole seconds, so the bounds compare exactly at that precision.
+      ExpenseFilter dates{std::nullopt, filter.startDate, filter.endDate};
+      std::vector<SqlValue> dateArgs;
+      const std::string bounds = expenseConditions(dates, dateArgs);
+      where += " AND (\"incurred_at\" IS NULL OR (1" + bounds + "))";
+      args.insert(args.end(), dateArgs.begin(), dateArgs.end());
+    }
+    return query::select<LocalExpense>(c, where + " ORDER BY \"incurred_at\" DESC", args);
+  };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<int> AccountingDao::countExpenses(ExpenseFilter filter) {

@@ -50,7 +50,21 @@ class AccountingDao {
     return db_.runInBackground(std::move(job));
   }
 
+  // The rows of `filter`'s category whose incurred_at lies within its bounds, and those stored
+  // without incurred_at (the caller decides on them), newest incurred_at first.
+  QCoro::Task<std::vector<LocalExpense>> getExpensesWithin(ExpenseFilter filter);
+
+  // One write job of the caller's (an expense and its queued write in one transaction).
+  template <class F>
+  QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> write(F job) {
+    return db_.run(std::move(job));
+  }
+
   QCoro::Task<void> insertExpense(LocalExpensesCompanion expense);
+  // The same inside the caller's job (worker side).
+  static void insertExpenseIn(DbJobContext& c, const LocalExpensesCompanion& expense);
+  // Removes the local row of an expense the server deleted; an unknown id changes nothing.
+  QCoro::Task<void> deleteExpense(QString id);
   QCoro::Task<void> resolveExpenseLocalId(QString localId, QString serverId);
   // The same inside the caller's transaction (worker side), for the sync engine's completion.
   static void rekeyExpense(DbJobContext& c, const QString& localId, const QString& serverId);

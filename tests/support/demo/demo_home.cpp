@@ -1,5 +1,5 @@
-// The demo server's routes behind the home screen: recent orders, products, today's sales
-// summary and expenses, notifications, the setup checklist and the how-to videos.
+// The demo server's routes behind the home screen: recent orders, products, notifications, the
+// setup checklist and the how-to videos (the sales summary and expenses are accounting's).
 #include <algorithm>
 
 #include "support/demo/demo_api.h"
@@ -16,27 +16,6 @@ QJsonArray newestFirst(const QJsonArray& records, const char* key) {
   QJsonArray sorted;
   for (const auto& v : list) sorted.append(v);
   return sorted;
-}
-
-// A "start_date"/"end_date" pair of the query (local times without a zone); an absent one is open.
-struct Range {
-  QDateTime start, end;
-  bool contains(const QDateTime& t) const {
-    return t.isValid() && (!start.isValid() || t >= start) && (!end.isValid() || t <= end);
-  }
-};
-std::optional<Range> rangeOf(const RecordedRequest& r, FakeResponse& rejected) {
-  Range range;
-  for (auto [key, target] : {std::pair{"start_date", &range.start}, std::pair{"end_date", &range.end}}) {
-    const QString text = r.queryValue(key);
-    if (text.isEmpty()) continue;
-    *target = QDateTime::fromString(text, Qt::ISODate);
-    if (!target->isValid()) {
-      rejected = invalid(key, "Not a valid date-time");
-      return std::nullopt;
-    }
-  }
-  return range;
 }
 
 // Today's first sale, seven minutes after midnight here (the evening before in UTC; until a few
@@ -188,47 +167,6 @@ ZORVEK_DEMO_ROUTES(home) {
                     products.append(o);
                 }
                 return FakeResponse::json(page(r, products));
-              });
-            }));
-
-  server.on("GET", "/api/v1/accounting/reports/sales-summary", authed(store, [&store](const RecordedRequest& r, const Caller&) {
-              FakeResponse rejected;
-              const auto range = rangeOf(r, rejected);
-              if (!range) return rejected;
-              return store.with([&](QJsonObject& d) {
-                double sales = 0, tax = 0;
-                int count = 0;
-                for (const auto& v : d.value("orders").toArray()) {
-                  const QJsonObject o = v.toObject();
-                  if (o.value("status").toString() == "cancelled") continue;
-                  if (!range->contains(parseTime(o.value("ordered_at")))) continue;
-                  sales += number(o.value("total_amount"));
-                  tax += number(o.value("tax_amount"));
-                  ++count;
-                }
-                return FakeResponse::json(QJsonObject{{"start_date", r.queryValue("start_date")},
-                                                      {"end_date", r.queryValue("end_date")},
-                                                      {"total_sales", sales},
-                                                      {"total_orders", count},
-                                                      {"total_tax", tax},
-                                                      {"average_order_value", count ? sales / count : 0.0}});
-              });
-            }));
-
-  server.on("GET", "/api/v1/accounting/expenses", authed(store, [&store](const RecordedRequest& r, const Caller&) {
-              FakeResponse rejected;
-              const auto range = rangeOf(r, rejected);
-              if (!range) return rejected;
-              const QString category = r.queryValue("category_id");
-              return store.with([&](QJsonObject& d) {
-                QJsonArray expenses;
-                for (const auto& v : newestFirst(d.value("expenses").toArray(), "incurred_at")) {
-                  const QJsonObject e = v.toObject();
-                  if (!category.isEmpty() && e.value("category_id").toString() != category) continue;
-                  if (!range->contains(parseTime(e.value("incurred_at")))) continue;
-                  expenses.append(e);
-                }
-                return FakeResponse::json(page(r, expenses));
               });
             }));
 

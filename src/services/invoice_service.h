@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "models/accounting_models.h"
+#include "services/api_client.h"
+
+// The server's invoices, one request per call. Failures are ServiceException with a user text; a
+// reply that does not read fails with JsonTypeError.
+class InvoiceService {
+ public:
+  explicit InvoiceService(std::shared_ptr<ApiClient> client);
+
+  // The first 20, only those of `status` when one is given.
+  QCoro::Task<QList<Invoice>> getInvoices(std::optional<QString> status = std::nullopt);
+  QCoro::Task<Invoice> getInvoice(QString id);
+  // Issuing sends no body; cancelling sends an empty object. Both expect 201.
+  QCoro::Task<Invoice> issueInvoice(QString id);
+  QCoro::Task<Invoice> cancelInvoice(QString id);
+
+ private:
+  std::shared_ptr<ApiClient> client_;
+};

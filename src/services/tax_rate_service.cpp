@@ -1,0 +1,28 @@
+#include "services/tax_rate_service.h"
+
+#include "services/expected_answer.h"
+
+namespace {
+const QString kTaxRates = QStringLiteral("/accounting/tax-rates");
+}  // namespace
+
+TaxRateService::TaxRateService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
+
+QCoro::Task<QList<TaxRate>> TaxRateService::getTaxRates() {
+  auto request = answer::expect(client_->get(kTaxRates), 200, QStringLiteral("Failed to fetch tax rates"));
+  const QJsonValue body = co_await std::move(request);
+  co_return answer::itemsOf<TaxRate>(body, "Tax rate list");
+}
+
+QCoro::Task<TaxRate> TaxRateService::createTaxRate(OrderedJsonObject body) {
+  auto request = answer::expect(client_->post(kTaxRates, body), 201, QStringLiteral("Failed to create tax rate"));
+  const QJsonValue reply = co_await std::move(request);
+  co_return answer::recordOf<TaxRate>(reply, "TaxRate");
+}
+
+QCoro::Task<TaxRate> TaxRateService::updateTaxRate(QString id, OrderedJsonObject body) {
+  auto request = answer::expect(client_->put(kTaxRates + QLatin1Char('/') + answer::segment(id), body), 200,
+                                QStringLiteral("Failed to update tax rate"));
+  const QJsonValue reply = co_await std::move(request);
+  co_return answer::recordOf<TaxRate>(reply, "TaxRate");
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+#include "models/accounting_models.h"
+#include "services/api_client.h"
+#include "utils/ordered_json.h"
+
+// The server's tax rates, one request per call. Failures are ServiceException with a user text; a
+// reply that does not read fails with JsonTypeError.
+class TaxRateService {
+ public:
+  explicit TaxRateService(std::shared_ptr<ApiClient> client);
+
+  QCoro::Task<QList<TaxRate>> getTaxRates();
+  // The tax-rate form's "name", "rate", "is_default", "is_active". A create expects 201, an
+  // update 200.
+  QCoro::Task<TaxRate> createTaxRate(OrderedJsonObject body);
+  QCoro::Task<TaxRate> updateTaxRate(QString id, OrderedJsonObject body);
+
+ private:
+  std::shared_ptr<ApiClient> client_;
+};

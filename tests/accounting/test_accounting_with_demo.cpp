@@ -1,0 +1,84 @@
+#include <QTest>
+
+#include "database/query.h"
+#include "repositories/accounting_repository.h"
+#include "services/expense_service.h"
+#include "services/invoice_service.h"
+#include "services/report_service.h"
+#include "services/tax_rate_service.h"
+#include "support/app_world.h"
+#include "support/await_task.h"
+#include "support/db_job.h"
+#include "support/test_registry.h"
+
+// The accounting screens' pattern against the demo server: fetch a list with a service, store it
+// through the repository, read the local rows back.
+class AccountingWithDemoTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<AppWorld> w;
+
+  AccountingRepository& repository() { return w->container->read(accountingRepositoryProvider); }
+
+ private slots:
+  void init() {
+    w = std::make_unique<AppWorld>(AppWorld::Options{.demoRoutes = true});
+    w->signInAsDemoOwner();
+  }
+  void cleanup() { w.reset(); }
+
+  // A new expense is pushed and re-keyed by the sync pass it starts; the server's list stored
+  // afterwards leaves one row of it.
+  void newExpenseIsPushedAndListedOnce() {
+    const OrderedJsonObject form{{"category_id", "expcat-transport"}, {"description", "Bajaji"}, {"amount", 4500}};
+    const Expense made = awaitTask(repository().createExpense(form));
+    QVERIFY(waitUntil([&] {
+      return dbJob(w->db(), [](DbJobContext& c) {
+               return query::scalar(c, "SELECT COUNT(*) FROM \"local_expenses\" WHERE \"sync_status\" = 1");
+             }) == 0;
+    }));
+    ExpenseService service(makeFeatureClient(*w->container));
+    const ExpenseQuery query{.limit = 100};
+    const QList<Expense> server = awaitTask(service.getExpenses(query));
+    awaitTask(repository().upsertExpensesFromApi(server));
+    const QList<Expense> local = awaitTask(repository().getExpenses());
+    int bajaji = 0;
+    for (const Expense& e : local)
+      if (e.description == "Bajaji") {
+        ++bajaji;
+        QVERIFY(e.id != made.id);
+        QCOMPARE(e.categoryName, std::optional<QString>("Usafiri"));
+      }
+    QCOMPARE(bajaji, 1);
+    QVERIFY(local.size() >= server.size());
+  }
+
+  // The stored rates leave the inactive one out; invoices filter by their exact status.
+  void ratesAndInvoicesAreStoredAndFiltered() {
+    TaxRateService rates(makeFeatureClient(*w->container));
+    InvoiceService invoices(makeFeatureClient(*w->container));
+    const QList<TaxRate> serverRates = awaitTask(rates.getTaxRates());
+    QVERIFY(std::any_of(serverRates.begin(), serverRates.end(), [](const TaxRate& r) { return !r.isActive; }));
+    awaitTask(repository().upsertTaxRatesFromApi(serverRates));
+    const QList<TaxRate> active = awaitTask(repository().getTaxRates());
+    QVERIFY(!active.isEmpty());
+    for (const TaxRate& r : active) QVERIFY(r.isActive);
+    QVERIFY(std::any_of(active.begin(), active.end(), [](const TaxRate& r) { return r.name == "VAT" && r.isDefault; }));
+
+    const QList<Invoice> serverInvoices = awaitTask(invoices.getInvoices());
+    awaitTask(repository().upsertInvoicesFromApi(serverInvoices));
+    const QList<Invoice> drafts = awaitTask(repository().getInvoices(QString("draft")));
+    QCOMPARE(drafts.size(), 1);
+    QCOMPARE(drafts[0].invoiceNumber, std::nullopt);
+    const QList<Invoice> issued = awaitTask(invoices.getInvoices(QString("issued")));
+    for (const Invoice& i : issued) QCOMPARE(i.status, QString("issued"));
+    QVERIFY(issued.size() >= 2);
+
+    ReportService reports(makeFeatureClient(*w->container));
+    const DailyReport report = awaitTask(reports.getDailyReport("report-0"));
+    QVERIFY(!report.catalogItems.isEmpty() && !report.customerItems.isEmpty());
+  }
+};
+
+ZORVEK_TEST(AccountingWithDemoTest);
+#include "test_accounting_with_demo.moc"
