@@ -22,6 +22,3 @@ QDateTime requireDate(const QJsonObject& object, const QString& key, const char*
 
 }  // namespace json
 
-QString localIsoText(const QDateTime& time) {
-  return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
-}

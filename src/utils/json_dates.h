@@ -17,6 +17,3 @@ std::optional<QDateTime> optionalDate(const QJsonObject& object, const QString& 
 
 }  // namespace json
 
-// Local ISO-8601 text without a zone and without fractions ("2026-12-14T00:00:00"), the form
-// the server takes for report and expense date filters.
-QString localIsoText(const QDateTime& time);
