@@ -12,6 +12,8 @@ SyncQueueCountNotifier::SyncQueueCountNotifier(std::unique_ptr<Watch<int>> count
 
 SyncQueueCountNotifier::~SyncQueueCountNotifier() = default;
 
+bool SyncQueueCountNotifier::hasCounted() const { return count_->emissions() > 0; }
+
 void SyncQueueCountNotifier::publish() {
   const int next = count_->error() ? 0 : count_->value();
   if (next != state()) setState(next);

@@ -21,6 +21,9 @@ class SyncQueueCountNotifier : public StateNotifier<int> {
   explicit SyncQueueCountNotifier(std::unique_ptr<Watch<int>> count, QObject* parent = nullptr);
   ~SyncQueueCountNotifier() override;
 
+  // The queue has been counted at least once (the count may have failed).
+  bool hasCounted() const;
+
  private:
   void publish();
 
