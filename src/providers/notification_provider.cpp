@@ -109,8 +109,7 @@ QString notificationAccountKey(const AuthState& auth) {
 }
 
 std::shared_ptr<NotificationNotifier> makeNotificationNotifier(ProviderContainer& c) {
-  auto notifier =
-      std::make_shared<NotificationNotifier>(std::make_shared<NotificationService>(makeFeatureClient(c)));
+  auto notifier = std::make_shared<NotificationNotifier>(std::make_shared<NotificationService>(makeFeatureClient(c)));
   AuthNotifier& auth = c.read(authProvider);
   NotificationNotifier* raw = notifier.get();
   raw->setAccount(notificationAccountKey(auth.state()));

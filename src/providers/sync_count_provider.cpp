@@ -20,9 +20,11 @@ void SyncQueueCountNotifier::publish() {
 }
 
 const Provider<SyncQueueCountNotifier> pendingSyncCountProvider{
-    "pendingSyncCountProvider",
-    [](ProviderContainer& c) { return std::make_shared<SyncQueueCountNotifier>(c.read(syncDaoProvider).watchPendingCount()); }};
+    "pendingSyncCountProvider", [](ProviderContainer& c) {
+      return std::make_shared<SyncQueueCountNotifier>(c.read(syncDaoProvider).watchPendingCount());
+    }};
 
 const Provider<SyncQueueCountNotifier> failedSyncCountProvider{
-    "failedSyncCountProvider",
-    [](ProviderContainer& c) { return std::make_shared<SyncQueueCountNotifier>(c.read(syncDaoProvider).watchFailedCount()); }};
+    "failedSyncCountProvider", [](ProviderContainer& c) {
+      return std::make_shared<SyncQueueCountNotifier>(c.read(syncDaoProvider).watchFailedCount());
+    }};

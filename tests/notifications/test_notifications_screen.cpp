@@ -29,9 +29,7 @@ struct ScreenWorld : NotificationsWorld {
     return nullptr;
   }
   QPushButton* markAll() { return screen->findChild<QPushButton*>("markAllReadButton"); }
-  int patches(const QString& id) {
-    return server.countOf("PATCH", "/api/v1/notifications/" + id + "/read");
-  }
+  int patches(const QString& id) { return server.countOf("PATCH", "/api/v1/notifications/" + id + "/read"); }
 };
 
 }  // namespace
@@ -60,8 +58,8 @@ class NotificationsScreenTest : public QObject {
     ScreenWorld w;
     w.open({Note{"n1", "daily_report", false, "report-1"}, Note{"n2"}});
     QCOMPARE(w.state().unreadCount, 2);
-    w.server.onJson("PATCH", "/api/v1/notifications/n1/read",
-                    200, notifications_test::json(Note{"n1", "daily_report", true, "report-1"}));
+    w.server.onJson("PATCH", "/api/v1/notifications/n1/read", 200,
+                    notifications_test::json(Note{"n1", "daily_report", true, "report-1"}));
     QTest::mouseClick(w.tile("n1"), Qt::LeftButton);
     QTRY_COMPARE(w.location(), QString("/daily-reports/report-1"));
     QCOMPARE(w.patches("n1"), 1);

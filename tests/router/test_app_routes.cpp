@@ -16,7 +16,11 @@ struct StoreState {
   StoredSession session;
 };
 
-QCoro::Task<StoredSession> readFrom(std::shared_ptr<StoreState> store) { co_return store->session; }
+// A copy: `co_return store->session` would move the stored role out.
+QCoro::Task<StoredSession> readFrom(std::shared_ptr<StoreState> store) {
+  StoredSession session = store->session;
+  co_return session;
+}
 
 QString detailOf(QWidget* page) {
   auto* detail = page ? page->findChild<QLabel*>("placeholderDetail") : nullptr;

@@ -110,9 +110,9 @@ MoreTab::MoreTab(ProviderContainer& container, QWidget* parent) : QWidget(parent
 
   auto* signOutCard = new MenuGroup(right);
   signOutCard->setObjectName(QStringLiteral("signOutTile"));
-  auto* signOut = new MenuRow(QStringLiteral("logout"), QStringLiteral("Sign Out"), std::nullopt, [this] {
-    detach(confirmAndSignOut(), QStringLiteral("sign out"));
-  }, signOutCard);
+  auto* signOut = new MenuRow(
+      QStringLiteral("logout"), QStringLiteral("Sign Out"), std::nullopt,
+      [this] { detach(confirmAndSignOut(), QStringLiteral("sign out")); }, signOutCard);
   signOut->setObjectName(QStringLiteral("signOutRow"));
   signOut->setErrorTone();
   signOut->setChevronVisible(false);
@@ -157,7 +157,8 @@ MoreTab::MoreTab(ProviderContainer& container, QWidget* parent) : QWidget(parent
 
 MenuRow* MoreTab::menuRow(const char* name, const QString& icon, const QString& title, std::optional<QString> subtitle,
                           QString location, QWidget* parent) {
-  auto* row = new MenuRow(icon, title, std::move(subtitle), [this, location] { push(location); }, parent);
+  auto* row = new MenuRow(
+      icon, title, std::move(subtitle), [this, location] { push(location); }, parent);
   row->setObjectName(QLatin1String(name));
   return row;
 }

@@ -98,8 +98,7 @@ LanguageRow::LanguageRow(ProviderContainer& container, QWidget* parent)
 }
 
 NavigationStyleRow::NavigationStyleRow(ProviderContainer& container, QWidget* parent)
-    : SettingRow(QStringLiteral("dashboard"), new QComboBox, parent),
-      style_(container.read(navigationStyleProvider)) {
+    : SettingRow(QStringLiteral("dashboard"), new QComboBox, parent), style_(container.read(navigationStyleProvider)) {
   setObjectName(QStringLiteral("navigationStyleRow"));
   choice_ = findChild<QComboBox*>();
   choice_->setObjectName(QStringLiteral("navigationStyleChoice"));

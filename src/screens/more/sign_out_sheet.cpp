@@ -59,8 +59,10 @@ class DangerButton : public QPushButton {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = c.error;
-    if (isDown()) fill = fill.darker(115);
-    else if (underMouse()) fill = fill.lighter(108);
+    if (isDown())
+      fill = fill.darker(115);
+    else if (underMouse())
+      fill = fill.lighter(108);
     p.setPen(hasFocus() ? QPen(c.onSurface, 2) : Qt::NoPen);
     p.setBrush(fill);
     const qreal r = height() / 2.0;

@@ -59,9 +59,9 @@ SyncSection::SyncSection(ProviderContainer& container, QWidget* parent)
 
   errorsDivider_ = makeDivider(0, this);
   column()->addWidget(errorsDivider_);
-  errorsRow_ = new MenuRow(QStringLiteral("error_outline"), QStringLiteral("Sync Errors"), std::nullopt, [this] {
-    container_.read(routerProvider).pushDetached(Routes::syncErrors());
-  }, this);
+  errorsRow_ = new MenuRow(
+      QStringLiteral("error_outline"), QStringLiteral("Sync Errors"), std::nullopt,
+      [this] { container_.read(routerProvider).pushDetached(Routes::syncErrors()); }, this);
   errorsRow_->setObjectName(QStringLiteral("syncErrorsRow"));
   errorsRow_->setErrorTone();
   column()->addWidget(errorsRow_);

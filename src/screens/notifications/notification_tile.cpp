@@ -18,7 +18,8 @@
 // The round badge with the kind's icon; its colours say read or unread.
 class NotificationAvatar : public QWidget {
  public:
-  NotificationAvatar(QString icon, bool unread, QWidget* parent) : QWidget(parent), icon_(std::move(icon)), unread_(unread) {
+  NotificationAvatar(QString icon, bool unread, QWidget* parent)
+      : QWidget(parent), icon_(std::move(icon)), unread_(unread) {
     setFixedSize(40, 40);
   }
 

@@ -16,8 +16,7 @@ class NotificationAvatar;
 class NotificationTile : public QFrame {
   Q_OBJECT
  public:
-  NotificationTile(AppNotification notification, bool asCard, std::function<void()> onTap,
-                   QWidget* parent = nullptr);
+  NotificationTile(AppNotification notification, bool asCard, std::function<void()> onTap, QWidget* parent = nullptr);
 
   const AppNotification& notification() const { return notification_; }
   QString title() const;

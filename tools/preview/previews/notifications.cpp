@@ -60,18 +60,18 @@ QWidget* screen(const PreviewContext& preview, const QJsonArray& items) {
 }  // namespace
 
 ZORVEK_PREVIEW("notifications") {
-  return screen(preview,
-                QJsonArray{note("n1", "product_expired", "Product expired",
-                                "Mtindi 250ml expired yesterday. 4 left in stock at Kariakoo.", "prod-mtindi", false, 12),
-                           note("n2", "daily_report", "Daily report",
-                                "Yesterday's sales: TZS 1,284,500 from 23 orders; expenses TZS 86,000.", "report-14",
-                                false, 95),
-                           note("n3", "product_expiring", "Product expiring soon",
-                                "Maziwa 500ml expires in 5 days (12 in stock).", "prod-milk", true, 60 * 26),
-                           note("n4", "stock_transfer", "Stock transfer received",
-                                "20 cartons of Azam Cola 500ml arrived from Mwenge.", nullptr, true, 60 * 24 * 3),
-                           note("n5", "daily_report", "Daily report", "Sales: TZS 12,500 from 4 orders.", "report-13",
-                                true, 60 * 24 * 8)});
+  return screen(
+      preview,
+      QJsonArray{note("n1", "product_expired", "Product expired",
+                      "Mtindi 250ml expired yesterday. 4 left in stock at Kariakoo.", "prod-mtindi", false, 12),
+                 note("n2", "daily_report", "Daily report",
+                      "Yesterday's sales: TZS 1,284,500 from 23 orders; expenses TZS 86,000.", "report-14", false, 95),
+                 note("n3", "product_expiring", "Product expiring soon",
+                      "Maziwa 500ml expires in 5 days (12 in stock).", "prod-milk", true, 60 * 26),
+                 note("n4", "stock_transfer", "Stock transfer received",
+                      "20 cartons of Azam Cola 500ml arrived from Mwenge.", nullptr, true, 60 * 24 * 3),
+                 note("n5", "daily_report", "Daily report", "Sales: TZS 12,500 from 4 orders.", "report-13", true,
+                      60 * 24 * 8)});
 }
 
 ZORVEK_PREVIEW("notifications-empty") { return screen(preview, QJsonArray{}); }
