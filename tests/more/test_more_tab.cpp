@@ -48,7 +48,8 @@ struct TabWindow {
     column->addWidget(tab);
     window->resize(width, 900);
     window->show();
-    QCoreApplication::processEvents();
+    // Clicks land only once the rows have their geometry.
+    waitUntil([this] { return !find("signOutRow")->size().isEmpty() && !find("customersRow")->size().isEmpty(); });
   }
   template <class T = QWidget>
   T* find(const char* name) {

@@ -120,19 +120,25 @@ class NotificationStateTest : public QObject {
   // and the earlier user's late answer is dropped.
   void anotherAccountStartsOver() {
     NotificationsWorld w;
-    std::atomic<int> calls = 0;
-    w.server.on("GET", "/api/v1/notifications", [&calls](const RecordedRequest&) {
-      const int call = ++calls;
-      if (call == 3) return FakeResponse::json(notifications_test::page({Note{"staff-1"}}));
+    // Which account the server answers for; the owner's second answer is held back.
+    std::atomic<int> phase = 0;  // 0 owner, 1 owner held back, 2 staff
+    std::atomic<bool> heldBack = false;
+    w.server.on("GET", "/api/v1/notifications", [&phase, &heldBack](const RecordedRequest&) {
+      if (phase == 2) return FakeResponse::json(notifications_test::page({Note{"staff-1"}}));
       FakeResponse answer = FakeResponse::json(notifications_test::page({Note{"o1"}, Note{"o2"}, Note{"o3"}}));
-      answer.hang = call == 2;  // the owner's second load is still out at sign-out
+      if (phase == 1) {
+        answer.hang = true;
+        heldBack = true;
+      }
       return answer;
     });
     w.load();
     QCOMPARE(w.state().unreadCount, 3);
 
+    phase = 1;
     auto late = w.notifier().load();
-    QVERIFY(w.server.waitForRequests(2, std::chrono::seconds(5)));
+    QVERIFY(waitUntil([&heldBack] { return heldBack.load(); }));
+    phase = 2;
     w.session.publish(AuthState{});
     QCOMPARE(w.state().unreadCount, 0);
     QVERIFY(w.state().items.isEmpty());

@@ -28,6 +28,15 @@ struct ScreenWorld : NotificationsWorld {
       if (t->notification().id == id) return t;
     return nullptr;
   }
+  // The tile once its list has been laid out (a rebuilt list gets its geometry a moment later),
+  // so that a click lands on it.
+  NotificationTile* placed(const QString& id) {
+    waitUntil([this, id] {
+      NotificationTile* t = tile(id);
+      return t && t->isVisible() && !t->size().isEmpty();
+    });
+    return tile(id);
+  }
   QPushButton* markAll() { return screen->findChild<QPushButton*>("markAllReadButton"); }
   int patches(const QString& id) { return server.countOf("PATCH", "/api/v1/notifications/" + id + "/read"); }
 };
@@ -47,6 +56,7 @@ class NotificationsScreenTest : public QObject {
     QVERIFY(unread.markAll()->isVisibleTo(unread.window.get()));
     QCOMPARE(unread.markAll()->text(), QString("Mark all read"));
     unread.server.onJson("POST", "/api/v1/notifications/read-all", 200, QJsonObject{});
+    QVERIFY(waitUntil([&unread] { return !unread.markAll()->size().isEmpty(); }));
     QTest::mouseClick(unread.markAll(), Qt::LeftButton);
     QTRY_VERIFY(!unread.markAll()->isVisibleTo(unread.window.get()));
     QCOMPARE(unread.server.countOf("POST", "/api/v1/notifications/read-all"), 1);
@@ -60,7 +70,7 @@ class NotificationsScreenTest : public QObject {
     QCOMPARE(w.state().unreadCount, 2);
     w.server.onJson("PATCH", "/api/v1/notifications/n1/read", 200,
                     notifications_test::json(Note{"n1", "daily_report", true, "report-1"}));
-    QTest::mouseClick(w.tile("n1"), Qt::LeftButton);
+    QTest::mouseClick(w.placed("n1"), Qt::LeftButton);
     QTRY_COMPARE(w.location(), QString("/daily-reports/report-1"));
     QCOMPARE(w.patches("n1"), 1);
     QCOMPARE(w.state().unreadCount, 1);
@@ -68,7 +78,7 @@ class NotificationsScreenTest : public QObject {
 
     w.container->read(routerProvider).pop();
     QTRY_COMPARE(w.location(), QString("/notifications"));
-    w.tile("n1")->setFocus();
+    w.placed("n1")->setFocus();
     QTest::keyClick(w.tile("n1"), Qt::Key_Return);
     QTRY_COMPARE(w.location(), QString("/daily-reports/report-1"));
     QCOMPARE(w.patches("n1"), 1);
@@ -82,19 +92,19 @@ class NotificationsScreenTest : public QObject {
             Note{"q", "product_expired", false, "milk"}});
     w.server.onJson("PATCH", "/api/v1/notifications/p/read", 200,
                     notifications_test::json(Note{"p", "product_expiring", true}));
-    QTest::mouseClick(w.tile("p"), Qt::LeftButton);
+    QTest::mouseClick(w.placed("p"), Qt::LeftButton);
     QTRY_VERIFY(w.tile("p") && w.tile("p")->notification().isRead);
     QCOMPARE(w.location(), QString("/notifications"));
 
     QCOMPARE(w.tile("x")->title(), QString("Stock transfer received"));
-    QTest::mouseClick(w.tile("x"), Qt::LeftButton);
+    QTest::mouseClick(w.placed("x"), Qt::LeftButton);
     QCoreApplication::processEvents();
     QCOMPARE(w.patches("x"), 0);
     QCOMPARE(w.location(), QString("/notifications"));
 
     ToastCounter toasts(w.window.get());
     w.server.onJson("PATCH", "/api/v1/notifications/q/read", 500, QJsonObject{{"detail", "Could not mark"}});
-    QTest::mouseClick(w.tile("q"), Qt::LeftButton);
+    QTest::mouseClick(w.placed("q"), Qt::LeftButton);
     QTRY_COMPARE(w.location(), QString("/inventory/products/milk"));
     QCOMPARE(toasts.count(), 1);
     QCOMPARE(w.state().errorMessage, std::optional<QString>("Could not mark"));
@@ -107,7 +117,7 @@ class NotificationsScreenTest : public QObject {
     w.server.on("PATCH", "^/api/v1/notifications/.+/read$", [](const RecordedRequest&) {
       return FakeResponse::json(notifications_test::json(Note{"a/b", "product_expired", true, "p/1?x#y"}));
     });
-    QTest::mouseClick(w.tile("a/b"), Qt::LeftButton);
+    QTest::mouseClick(w.placed("a/b"), Qt::LeftButton);
     QTRY_VERIFY(w.location().startsWith("/inventory/products/"));
     QCOMPARE(w.server.requests().back().method, QString("PATCH"));
     QCOMPARE(w.server.requests().back().encodedPath, QString("/api/v1/notifications/a%2Fb/read"));

@@ -30,6 +30,7 @@
 namespace {
 
 constexpr int kMaxContentWidth = 1040;
+constexpr int kBottomPadding = 16;
 
 // A caption and its card, 4 apart.
 QWidget* captioned(QLabel* caption, QWidget* card, QWidget* parent) {
@@ -69,8 +70,8 @@ MoreTab::MoreTab(ProviderContainer& container, QWidget* parent) : QWidget(parent
 
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("moreContent"));
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 8, 16, 16);
+  auto* column = contentColumn_ = new QVBoxLayout(content);
+  column->setContentsMargins(16, 8, 16, kBottomPadding);
   column->setSpacing(0);
 
   profile_ = new ProfileCard([this] { push(Routes::profileEdit()); }, content);
@@ -221,6 +222,13 @@ void MoreTab::arrange() {
   columns_->setSpacing(desktop ? 24 : 20);
   navigationStyle_->setVisible(desktop);
   navigationDivider_->setVisible(desktop);
+}
+
+void MoreTab::setBottomReserve(int pixels) {
+  QMargins m = contentColumn_->contentsMargins();
+  if (m.bottom() == kBottomPadding + pixels) return;
+  m.setBottom(kBottomPadding + pixels);
+  contentColumn_->setContentsMargins(m);
 }
 
 void MoreTab::resizeEvent(QResizeEvent* e) {

@@ -26,6 +26,9 @@ class MoreTab : public QWidget {
   // The titles of the menu rows on show, top to bottom, left column first.
   QStringList rowTitles() const;
   bool isTwoColumn() const { return twoColumns_; }
+  // Keeps `pixels` free below the version label, on top of the page's own padding, so the
+  // how-to button floating over the tab never covers the end of the page.
+  void setBottomReserve(int pixels);
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -54,4 +57,5 @@ class MoreTab : public QWidget {
   NavigationStyleRow* navigationStyle_;
   SyncSection* sync_;
   QLabel* version_;
+  QVBoxLayout* contentColumn_;
 };

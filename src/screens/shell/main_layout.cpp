@@ -284,6 +284,7 @@ void MainLayout::reserveRoomForFab() {
     reserve = std::max(0, contentBottom - tutorialFab_->geometry().top());
   }
   if (auto* home = qobject_cast<HomeTab*>(views_.value(MainTab::home))) home->setBottomReserve(reserve);
+  if (auto* more = qobject_cast<MoreTab*>(views_.value(MainTab::more))) more->setBottomReserve(reserve);
 }
 
 bool MainLayout::eventFilter(QObject* watched, QEvent* event) {
