@@ -168,7 +168,11 @@ void MoreTab::buildSessionGroups() {
   const AuthState& auth = container_.read(authProvider).state();
   profile_->setSession(auth);
 
-  if (sessionGroups_) sessionGroups_->deleteLater();
+  if (sessionGroups_) {
+    // Out of sight at once; the new groups take its place in the same pass.
+    sessionGroups_->hide();
+    sessionGroups_->deleteLater();
+  }
   auto* holder = sessionGroups_ = new QWidget;
   auto* column = new QVBoxLayout(holder);
   column->setContentsMargins(0, 0, 0, 0);
