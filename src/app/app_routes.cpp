@@ -5,6 +5,7 @@
 
 #include "screens/forgot_password_screen.h"
 #include "screens/login_screen.h"
+#include "screens/notifications/notifications_screen.h"
 #include "screens/onboarding_screen.h"
 #include "screens/placeholder_page.h"
 #include "screens/shell/main_layout.h"
@@ -44,7 +45,7 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       placeholder("/business/edit", "BusinessEditScreen"),
       placeholder("/help-support", "HelpSupportScreen"),
       {"/sync-errors", [c](const RouteState&) -> QWidget* { return new SyncErrorsScreen(*c); }},
-      placeholder("/notifications", "NotificationsScreen"),
+      {"/notifications", [c](const RouteState&) -> QWidget* { return new NotificationsScreen(*c); }},
       {"/home", [c](const RouteState&) -> QWidget* { return makeHomePage(*c); }},
       placeholder("/agent", "AgentHomeScreen"),
       placeholder("/agent/register-entity", "AgentRegisterEntityScreen"),

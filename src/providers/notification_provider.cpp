@@ -7,6 +7,14 @@
 
 #include "utils/api_error.h"
 
+namespace {
+
+int unreadIn(const QList<AppNotification>& items) {
+  return int(std::count_if(items.cbegin(), items.cend(), [](const AppNotification& n) { return !n.isRead; }));
+}
+
+}  // namespace
+
 NotificationState NotificationState::copyWith(Changes changes) const {
   NotificationState next = *this;
   if (changes.items) next.items = std::move(*changes.items);
@@ -19,18 +27,93 @@ NotificationState NotificationState::copyWith(Changes changes) const {
 NotificationNotifier::NotificationNotifier(std::shared_ptr<NotificationService> service, QObject* parent)
     : StateNotifier<NotificationState>(NotificationState{}, parent), service_(std::move(service)) {}
 
+void NotificationNotifier::setAccount(const QString& accountKey) {
+  // The first key only records whose state this is.
+  const bool changed = accountKey_ && *accountKey_ != accountKey;
+  accountKey_ = accountKey;
+  if (!changed) return;
+  ++generation_;
+  setState(NotificationState{});
+}
+
+void NotificationNotifier::fail(std::exception_ptr error) {
+  setState(state().copyWith({.errorMessage = ApiError::message(error)}));
+}
+
 QCoro::Task<> NotificationNotifier::load() {
   QPointer<NotificationNotifier> self(this);
   const std::shared_ptr<NotificationService> service = service_;
+  const quint64 generation = generation_;
   setState(state().copyWith({.isLoading = true}));
+  std::exception_ptr failure;
   try {
-    NotificationService::Page page = co_await service->list();
-    if (!self) co_return;
-    const int unread =
-        int(std::count_if(page.items.cbegin(), page.items.cend(), [](const AppNotification& n) { return !n.isRead; }));
+    auto request = service->list();
+    NotificationService::Page page = co_await std::move(request);
+    if (!self || !isCurrent(generation)) co_return;
+    const int unread = unreadIn(page.items);
     setState(state().copyWith({.items = std::move(page.items), .unreadCount = unread, .isLoading = false}));
+    co_return;
   } catch (...) {
-    if (!self) co_return;
-    setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(std::current_exception())}));
+    failure = std::current_exception();
   }
+  if (!self || !isCurrent(generation)) co_return;
+  setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(failure)}));
+}
+
+QCoro::Task<> NotificationNotifier::markRead(QString id) {
+  QPointer<NotificationNotifier> self(this);
+  const std::shared_ptr<NotificationService> service = service_;
+  const quint64 generation = generation_;
+  std::exception_ptr failure;
+  try {
+    auto request = service->markRead(id);
+    const AppNotification answer = co_await std::move(request);
+    if (!self || !isCurrent(generation)) co_return;
+    // The list as it is now: a load may have replaced it meanwhile.
+    QList<AppNotification> items = state().items;
+    for (AppNotification& item : items)
+      if (item.id == id) item = answer;
+    const int unread = unreadIn(items);
+    setState(state().copyWith({.items = std::move(items), .unreadCount = unread}));
+    co_return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self || !isCurrent(generation)) co_return;
+  fail(failure);
+}
+
+QCoro::Task<> NotificationNotifier::markAllRead() {
+  QPointer<NotificationNotifier> self(this);
+  const std::shared_ptr<NotificationService> service = service_;
+  const quint64 generation = generation_;
+  std::exception_ptr failure;
+  try {
+    auto request = service->markAllRead();
+    co_await std::move(request);
+    if (!self || !isCurrent(generation)) co_return;
+    QList<AppNotification> items = state().items;
+    for (AppNotification& item : items) item.isRead = true;
+    setState(state().copyWith({.items = std::move(items), .unreadCount = 0}));
+    co_return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self || !isCurrent(generation)) co_return;
+  fail(failure);
+}
+
+QString notificationAccountKey(const AuthState& auth) {
+  if (!auth.isAuthenticated || !auth.user) return {};
+  return auth.user->id + QLatin1Char('|') + (auth.tenant ? auth.tenant->id : auth.user->tenantId);
+}
+
+std::shared_ptr<NotificationNotifier> makeNotificationNotifier(ProviderContainer& c) {
+  auto notifier = std::make_shared<NotificationNotifier>(std::make_shared<NotificationService>(makeFeatureClient(c)));
+  AuthNotifier& auth = c.read(authProvider);
+  NotificationNotifier* raw = notifier.get();
+  raw->setAccount(notificationAccountKey(auth.state()));
+  QObject::connect(&auth, &NotifierBase::changed, raw,
+                   [raw, &auth] { raw->setAccount(notificationAccountKey(auth.state())); });
+  return notifier;
 }

@@ -5,17 +5,24 @@
 //   auto& notifications = container.read(notificationProvider);
 //   notifications.load();                               // never fails; errors end in the state
 //   badge->setCount(notifications.state().unreadCount);
+//   co_await notifications.markRead(id);                 // replaces that item with the server's
+//
+// The state belongs to the signed-in account: the provider's notifier follows the session and
+// starts over (in place, so the views that hold it keep it) when the user or the business
+// changes or the session ends; answers to the earlier account's requests are then dropped.
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
 #include "models/notification_models.h"
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
+#include "providers/auth_provider.h"
 #include "services/notification_service.h"
 
 struct NotificationState {
@@ -40,15 +47,33 @@ class NotificationNotifier : public StateNotifier<NotificationState> {
   explicit NotificationNotifier(std::shared_ptr<NotificationService> service, QObject* parent = nullptr);
 
   // Fetches the list and counts the unread; a failure leaves its user text in the state.
+  // Loads are not guarded: of overlapping ones, the last to answer sets the list.
   QCoro::Task<> load();
+  // Replaces every item with that id by the server's answer and counts the unread again.
+  QCoro::Task<> markRead(QString id);
+  // Every item read, none unread.
+  QCoro::Task<> markAllRead();
+
+  // Called with the account key (see notificationAccountKey) now and after each change of the
+  // session. A new key gives the initial state and drops whatever is still in flight.
+  void setAccount(const QString& accountKey);
 
  private:
+  bool isCurrent(quint64 generation) const { return generation == generation_; }
+  void fail(std::exception_ptr error);
+
   // Shared with each load in flight, so its HTTP client outlives the request even when the
   // notifier goes first.
   std::shared_ptr<NotificationService> service_;
+  std::optional<QString> accountKey_;
+  quint64 generation_ = 0;  // bumped by a change of account
 };
 
-inline const Provider<NotificationNotifier> notificationProvider{
-    "notificationProvider", [](ProviderContainer& c) {
-      return std::make_shared<NotificationNotifier>(std::make_shared<NotificationService>(makeFeatureClient(c)));
-    }};
+// "<user id>|<business id>" of a signed-in session, "" when signed out. A branch switch keeps
+// the notifications: they are addressed to the user, not the branch.
+QString notificationAccountKey(const AuthState& auth);
+
+// A notifier over its own service and client that follows the container's session.
+std::shared_ptr<NotificationNotifier> makeNotificationNotifier(ProviderContainer& c);
+
+inline const Provider<NotificationNotifier> notificationProvider{"notificationProvider", makeNotificationNotifier};

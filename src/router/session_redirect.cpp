@@ -9,6 +9,11 @@ const QStringList& publicPaths() {
 
 bool isAgentRoute(const QString& path) { return path == "/agent" || path.startsWith("/agent/"); }
 
+bool isOwnerRoute(const QString& path) {
+  return path == "/staff" || path == "/staff/invite" || path == "/branches" || path == "/audit-logs" ||
+         path.startsWith("/audit-logs/");
+}
+
 std::optional<QString> redirectFor(const QString& path, const StoredSession& session) {
   if (!session.isAuthenticated) {
     if (!publicPaths().contains(path)) return QStringLiteral("/login");
@@ -16,6 +21,9 @@ std::optional<QString> redirectFor(const QString& path, const StoredSession& ses
   }
   const bool isAgent = session.role == QStringLiteral("agent");
   if (session.mustChangePassword && path != "/change-password") return QStringLiteral("/change-password?forced=true");
+  // Only the role "owner" itself: a "super_admin" is not this business's owner.
+  const bool isOwner = session.role == QStringLiteral("owner");
+  if (!isOwner && isOwnerRoute(path)) return isAgent ? QStringLiteral("/agent") : QStringLiteral("/home");
   if (isAgent) {
     if (path == "/home" || path == "/onboarding" || path == "/register") return QStringLiteral("/agent");
     return std::nullopt;

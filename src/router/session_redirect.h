@@ -30,6 +30,9 @@ const QStringList& publicPaths();
 // "/agent" itself and every path below "/agent/" ("/agents" is not one).
 bool isAgentRoute(const QString& path);
 
+// The business owner's own pages: staff, the audit log (and every entry below it), branches.
+bool isOwnerRoute(const QString& path);
+
 // Where a navigation to `path` (without its query) must go instead, or nothing to let it
 // through. Every target it gives passes it unchanged, so a navigation is redirected once.
 std::optional<QString> redirectFor(const QString& path, const StoredSession& session);

@@ -1,6 +1,7 @@
 #include "services/notification_service.h"
 
 #include <QJsonArray>
+#include <QUrl>
 
 #include "utils/json_helpers.h"
 #include "utils/json_reader.h"
@@ -12,7 +13,8 @@ QCoro::Task<NotificationService::Page> NotificationService::list() {
   query.append({QStringLiteral("skip"), QStringLiteral("0")});
   query.append({QStringLiteral("limit"), QStringLiteral("50")});
   query.append({QStringLiteral("unread_only"), QStringLiteral("false")});
-  const ApiResponse answer = co_await client_->get(QStringLiteral("/notifications"), query);
+  auto request = client_->get(QStringLiteral("/notifications"), std::move(query));
+  const ApiResponse answer = co_await std::move(request);
   const QJsonObject body = json::asObject(answer.data, "Notification list");
   Page page;
   for (const auto& element : json::requireArray(body, QStringLiteral("items"), "Notification list"))
@@ -20,4 +22,18 @@ QCoro::Task<NotificationService::Page> NotificationService::list() {
   const QJsonValue total = body.value(QStringLiteral("total"));
   page.total = total.isDouble() ? parseInt(total) : page.items.size();
   co_return page;
+}
+
+QCoro::Task<AppNotification> NotificationService::markRead(QString id) {
+  // The id is one path segment whatever it holds ("/", "?", "#").
+  const QString path =
+      QStringLiteral("/notifications/") + QString::fromUtf8(QUrl::toPercentEncoding(id)) + QStringLiteral("/read");
+  auto request = client_->patch(path);
+  const ApiResponse answer = co_await std::move(request);
+  co_return AppNotification::fromJson(json::asObject(answer.data, "Notification"));
+}
+
+QCoro::Task<> NotificationService::markAllRead() {
+  auto request = client_->post(QStringLiteral("/notifications/read-all"));
+  co_await std::move(request);
 }

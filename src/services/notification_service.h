@@ -21,6 +21,9 @@ class NotificationService {
 
   // The newest 50, read or not.
   QCoro::Task<Page> list();
+  // The notification as the server holds it once marked read.
+  QCoro::Task<AppNotification> markRead(QString id);
+  QCoro::Task<> markAllRead();
 
  private:
   std::shared_ptr<ApiClient> client_;

@@ -388,7 +388,7 @@ class HomeTabTest : public QObject {
     auto* tabs = layout->findChild<QStackedWidget*>("mainTabs");
     QStringList names;
     for (int i = 0; i < tabs->count(); ++i) names << tabs->widget(i)->objectName();
-    QCOMPARE(names, QStringList({"homeTab", "expensesTab", "placeholder:MoreTab"}));
+    QCOMPARE(names, QStringList({"homeTab", "expensesTab", "moreTab"}));
     QVERIFY(!w.find("quickAction_newSale"));
     QVERIFY(w.find("quickAction_newExpense"));
     QVERIFY(!w.shows("seeAllOrdersButton"));

@@ -16,7 +16,11 @@ struct StoreState {
   StoredSession session;
 };
 
-QCoro::Task<StoredSession> readFrom(std::shared_ptr<StoreState> store) { co_return store->session; }
+// A copy: `co_return store->session` would move the stored role out.
+QCoro::Task<StoredSession> readFrom(std::shared_ptr<StoreState> store) {
+  StoredSession session = store->session;
+  co_return session;
+}
 
 QString detailOf(QWidget* page) {
   auto* detail = page ? page->findChild<QLabel*>("placeholderDetail") : nullptr;
@@ -70,6 +74,19 @@ class AppRoutesTest : public QObject {
       QTest::addRow("%s /onboarding", role) << true << role << false << "/onboarding" << "";
       QTest::addRow("%s /login", role) << true << role << false << "/login" << "";
     }
+
+    // The owner's pages are the role "owner"'s alone; everybody else goes to their home.
+    for (const char* page : {"/staff", "/staff/invite", "/audit-logs", "/audit-logs/a%2Fb", "/branches"}) {
+      QTest::addRow("owner %s", page) << true << "owner" << false << page << "";
+      QTest::addRow("staff %s", page) << true << "staff" << false << page << "/home";
+      QTest::addRow("super_admin %s", page) << true << "super_admin" << false << page << "/home";
+      QTest::addRow("Owner capitalised %s", page) << true << "Owner" << false << page << "/home";
+      QTest::addRow("no role %s", page) << true << "" << false << page << "/home";
+      QTest::addRow("agent %s", page) << true << "agent" << false << page << "/agent";
+      QTest::addRow("staff forced %s", page) << true << "staff" << true << page << "/change-password?forced=true";
+    }
+    for (const char* near : {"/staffing", "/branches-map", "/audit-logsx", "/staff/invite/x"})
+      QTest::addRow("staff %s", near) << true << "staff" << false << near << "";
     QTest::newRow("Agent capitalised is not an agent") << true << "Agent" << false << "/agent" << "/home";
     QTest::newRow("no role stored") << true << "" << false << "/agent" << "/home";
   }

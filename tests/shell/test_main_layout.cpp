@@ -110,7 +110,7 @@ class MainLayoutTest : public QObject {
     QCOMPARE(f.selected(), 2);
     QCOMPARE(f.shownTab(), QString("placeholder:CatalogTab"));
     f.container().read(bottomNavIndexProvider).setValue(4);
-    QCOMPARE(f.shownTab(), QString("placeholder:MoreTab"));
+    QCOMPARE(f.shownTab(), QString("moreTab"));
     QCOMPARE(f.layout->tabView(MainTab::home), home);
 
     f.session->publish(scripted_session::signedIn("staff", {"expenses:view"}));

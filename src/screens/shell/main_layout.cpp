@@ -13,6 +13,7 @@
 #include "providers/dashboard_provider.h"
 #include "screens/expenses/expenses_tab.h"
 #include "screens/home/home_tab.h"
+#include "screens/more/more_tab.h"
 #include "screens/placeholder_page.h"
 #include "screens/shell/floating_bottom_nav.h"
 #include "screens/shell/navigation_sidebar.h"
@@ -32,7 +33,7 @@ QWidget* buildHomeTab(ProviderContainer& container) { return new HomeTab(contain
 QWidget* buildSalesTab(ProviderContainer&) { return new PlaceholderPage(QStringLiteral("SalesTab")); }
 QWidget* buildCatalogTab(ProviderContainer&) { return new PlaceholderPage(QStringLiteral("CatalogTab")); }
 QWidget* buildExpensesTab(ProviderContainer& container) { return new ExpensesTab(container); }
-QWidget* buildMoreTab(ProviderContainer&) { return new PlaceholderPage(QStringLiteral("MoreTab")); }
+QWidget* buildMoreTab(ProviderContainer& container) { return new MoreTab(container); }
 
 // The how-to button floating over the tabs.
 QWidget* buildTutorialFab(ProviderContainer& container) { return new TutorialFab(container); }
@@ -283,6 +284,7 @@ void MainLayout::reserveRoomForFab() {
     reserve = std::max(0, contentBottom - tutorialFab_->geometry().top());
   }
   if (auto* home = qobject_cast<HomeTab*>(views_.value(MainTab::home))) home->setBottomReserve(reserve);
+  if (auto* more = qobject_cast<MoreTab*>(views_.value(MainTab::more))) more->setBottomReserve(reserve);
 }
 
 bool MainLayout::eventFilter(QObject* watched, QEvent* event) {

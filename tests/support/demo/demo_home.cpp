@@ -79,6 +79,12 @@ void seed(QJsonObject& d) {
              "daily_report", "report-0", true, isoDaysAgo(1, 6, 0)),
         note("note-4", "user-staff", "product_expiring", "Product expiring soon",
              "Maziwa 500ml expires in 5 days (12 in stock).", "product", "prod-milk", false, isoDaysAgo(0, 7, 0)),
+        note("note-5", "user-owner", "product_expired", "Product expired",
+             "Maharage reached its expiry date; 2.5 kg left in stock.", "product", "prod-beans", false,
+             isoDaysAgo(1, 9, 30)),
+        // A kind this version does not know: shown with the server's title, opens nothing.
+        note("note-6", "user-owner", "stock_transfer", "Stock transfer received",
+             "20 cartons of soda arrived from Mwenge.", "stock_transfer", "transfer-1", true, isoDaysAgo(2, 15, 0)),
     };
   }
 }

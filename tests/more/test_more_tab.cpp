@@ -1,0 +1,324 @@
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "providers/navigation_provider.h"
+#include "providers/sync_count_provider.h"
+#include "router/router_provider.h"
+#include "screens/more/menu_group.h"
+#include "screens/more/more_tab.h"
+#include "screens/more/profile_card.h"
+#include "screens/more/settings_rows.h"
+#include "screens/more/sign_out_sheet.h"
+#include "screens/more/sync_section.h"
+#include "session/session_fixture.h"
+#include "support/log_capture.h"
+#include "support/scripted_session.h"
+#include "support/test_registry.h"
+#include "widgets/motion/motion.h"
+#include "widgets/overlay_host.h"
+
+namespace {
+
+// Every page the tab opens, as a blank, under a router without a redirect.
+void useBlankPages(ProviderContainer& c) {
+  RouterConfig config;
+  for (const char* path :
+       {"/home", "/login", "/business/edit", "/customers", "/branches", "/staff", "/audit-logs", "/reports",
+        "/tax-rates", "/change-password", "/help-support", "/profile/edit", "/sync-errors"})
+    config.routes.push_back({path, [](const RouteState&) -> QWidget* { return new QWidget; }});
+  config.initialLocation = QStringLiteral("/home");
+  c.overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
+  c.read(routerProvider).start();
+}
+
+// The tab alone in a window.
+struct TabWindow {
+  ScopedInstantMotion instant;
+  std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+  MoreTab* tab;
+
+  TabWindow(ProviderContainer& c, int width) {
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    tab = new MoreTab(c);
+    column->addWidget(tab);
+    window->resize(width, 900);
+    window->show();
+    // Clicks land only once the rows have their geometry.
+    waitUntil([this] { return !find("signOutRow")->size().isEmpty() && !find("customersRow")->size().isEmpty(); });
+  }
+  template <class T = QWidget>
+  T* find(const char* name) {
+    return tab->findChild<T*>(QLatin1String(name));
+  }
+  bool shows(const char* name) {
+    QWidget* w = find(name);
+    return w && w->isVisibleTo(window.get());
+  }
+  SyncSection* sync() { return find<SyncSection>("syncSection"); }
+  SignOutSheet* sheet() { return window->findChild<SignOutSheet*>(); }
+};
+
+// A signed-in owner over a real database file, with the tab's pages as blanks.
+struct SignedInTab : SessionFixture {
+  std::unique_ptr<TabWindow> w;
+
+  explicit SignedInTab(int width = 1300) {
+    useBlankPages(*container);
+    if (!login(session_test::Account{"t-1", "u-1"})) throw std::runtime_error("sign-in failed");
+    w = std::make_unique<TabWindow>(*container, width);
+  }
+  ~SignedInTab() { w.reset(); }
+
+  // Queue rows in these statuses, as the watchers see a committed write.
+  void addQueueRows(const QList<int>& statuses) {
+    session_test::await(session_test::job(db(), [statuses](DbJobContext& c) {
+      for (int status : statuses)
+        c.db.exec(
+            "INSERT INTO sync_queue (operation_id, branch_id, entity_type, entity_local_id, http_method, endpoint,"
+            " payload_json, status, created_at, next_retry_at) VALUES (lower(hex(randomblob(16))), 'b-1', 'customer',"
+            " 'c-1', 'POST', '/sales/customers', '{}', " +
+            std::to_string(status) + ", 1765700000, 1765700000)");
+      c.markChanged("sync_queue");
+    }));
+  }
+  void deleteQueueRows(int status) {
+    session_test::await(session_test::job(db(), [status](DbJobContext& c) {
+      c.db.exec("DELETE FROM sync_queue WHERE status = " + std::to_string(status));
+      c.markChanged("sync_queue");
+    }));
+  }
+  QPushButton* syncNow() { return w->find<QPushButton>("syncNowButton"); }
+};
+
+}  // namespace
+
+class MoreTabTest : public QObject {
+  Q_OBJECT
+ private slots:
+  // The owner's rows need the role "owner" itself; "Reports" needs "reports:view".
+  void rowsByRoleAndPermission_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QStringList>("permissions");
+    QTest::addColumn<QStringList>("rows");
+    const QStringList settings{"Change Password", "Help & Support"};
+    QTest::newRow("owner") << "owner" << QStringList{}
+                           << QStringList{"Company Profile", "Customers", "Branches",    "Staff Management",
+                                          "Audit Log",       "Reports",   "Tax Settings"} +
+                                  settings;
+    QTest::newRow("super_admin") << "super_admin" << QStringList{}
+                                 << QStringList{"Company Profile", "Customers", "Reports", "Tax Settings"} + settings;
+    QTest::newRow("staff") << "staff" << QStringList{"sales:view"}
+                           << QStringList{"Company Profile", "Customers", "Tax Settings"} + settings;
+    QTest::newRow("staff with reports") << "staff" << QStringList{"reports:view"}
+                                        << QStringList{"Company Profile", "Customers", "Reports", "Tax Settings"} +
+                                               settings;
+  }
+  void rowsByRoleAndPermission() {
+    QFETCH(QString, role);
+    QFETCH(QStringList, permissions);
+    QFETCH(QStringList, rows);
+    AppWorld world;
+    installScriptedSession(*world.container).publish(scripted_session::signedIn(role, permissions));
+    useBlankPages(*world.container);
+    TabWindow w(*world.container, 1300);
+    QCOMPARE(w.tab->rowTitles(), rows);
+    QCOMPARE(w.find<MenuRow>("companyProfileRow")->subtitle(), std::optional<QString>("Duka la Mama Asha"));
+    if (role == "owner") QCOMPARE(w.find<MenuRow>("branchesRow")->subtitle(), std::optional<QString>("Kariakoo"));
+  }
+
+  // Rows push their pages, by mouse and by keyboard; the back action returns to the tab.
+  void rowsOpenTheirPages() {
+    AppWorld world;
+    installScriptedSession(*world.container).publish(scripted_session::owner());
+    useBlankPages(*world.container);
+    TabWindow w(*world.container, 1300);
+    AppRouter& router = world.container->read(routerProvider);
+    QTest::mouseClick(w.find("reportsRow"), Qt::LeftButton);
+    QTRY_COMPARE(router.location(), QString("/reports"));
+    router.pop();
+    QTRY_COMPARE(router.location(), QString("/home"));
+    auto* audit = w.find<MenuRow>("auditLogRow");
+    audit->setFocus();
+    QTest::keyClick(audit, Qt::Key_Return);
+    QTRY_COMPARE(router.location(), QString("/audit-logs"));
+    router.pop();
+    QTest::keyClick(w.find("changePasswordRow"), Qt::Key_Space);
+    QTRY_COMPARE(router.location(), QString("/change-password"));
+    router.pop();
+    QTest::mouseClick(w.find("profileEditButton"), Qt::LeftButton);
+    QTRY_COMPARE(router.location(), QString("/profile/edit"));
+  }
+
+  void layoutByWidth_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("twoColumns");
+    QTest::newRow("narrow") << 900 << false;
+    QTest::newRow("desktop") << 1300 << true;
+  }
+  void layoutByWidth() {
+    QFETCH(int, width);
+    QFETCH(bool, twoColumns);
+    AppWorld world;
+    installScriptedSession(*world.container).publish(scripted_session::owner());
+    useBlankPages(*world.container);
+    TabWindow w(*world.container, width);
+    QCOMPARE(w.tab->isTwoColumn(), twoColumns);
+    QCOMPARE(w.shows("navigationStyleRow"), twoColumns);
+    const QRect business = w.find("businessGroup")->geometry();
+    const QPoint businessAt = w.find("businessGroup")->mapTo(w.tab, QPoint(0, 0));
+    const QPoint settingsAt = w.find("settingsGroup")->mapTo(w.tab, QPoint(0, 0));
+    QCOMPARE(settingsAt.y() < businessAt.y() + business.height(), twoColumns);
+    QCOMPARE(settingsAt.x() > businessAt.x(), twoColumns);
+    if (!twoColumns) return;
+    // The drop-down sets the style; the style set elsewhere shows in it.
+    auto* choice = w.find<QComboBox>("navigationStyleChoice");
+    choice->setFocus();
+    choice->setCurrentIndex(1);
+    emit choice->activated(1);
+    QVERIFY(world.container->read(navigationStyleProvider).state() == NavigationStyle::floatingDock);
+    awaitTask(world.container->read(navigationStyleProvider).setStyle(NavigationStyle::automatic));
+    QCOMPARE(choice->currentText(), QString("Automatic"));
+  }
+
+  void profileCard_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("email");  // "-": absent
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("contact");
+    QTest::newRow("e-mail first") << "asha Mushi"
+                                  << "asha@duka.co.tz"
+                                  << "+255700000001"
+                                  << "A"
+                                  << "asha@duka.co.tz";
+    QTest::newRow("phone without e-mail") << "Juma"
+                                          << "-"
+                                          << "+255700000001"
+                                          << "J"
+                                          << "+255700000001";
+    QTest::newRow("neither") << "Neema"
+                             << ""
+                             << "-"
+                             << "N"
+                             << "";
+    QTest::newRow("combining accent") << QString::fromUtf8("e\u0301lise") << "-"
+                                      << "-" << QString::fromUtf8("E\u0301") << "";
+    QTest::newRow("empty name") << ""
+                                << "-"
+                                << "-"
+                                << "U"
+                                << "";
+  }
+  void profileCard() {
+    QFETCH(QString, name);
+    QFETCH(QString, email);
+    QFETCH(QString, phone);
+    QFETCH(QString, initial);
+    QFETCH(QString, contact);
+    AuthState session = scripted_session::signedIn("cashier");
+    session.user->name = name;
+    if (email != "-") session.user->email = email;
+    if (phone != "-") session.user->phoneNumber = phone;
+    ProfileCard card(nullptr);
+    card.setSession(session);
+    QCOMPARE(card.initial(), initial);
+    QCOMPARE(card.name(), name);
+    QCOMPARE(card.contact(), contact);
+    QCOMPARE(card.role(), QString("cashier"));
+
+    card.setSession(AuthState{});
+    QCOMPARE(card.initial(), QString("U"));
+    QCOMPARE(card.name(), QString("User"));
+    QCOMPARE(card.role(), QString("user"));
+  }
+
+  // Pending counts statuses 0, 1 and 2; failed counts 3 and 5. The spinner turns while
+  // anything is pending, with "Sync now" still enabled.
+  void syncSectionFollowsTheQueue() {
+    SignedInTab f;
+    SyncSection* sync = f.w->sync();
+    QTRY_COMPARE(sync->statusText(), QString("All changes synced"));
+    QVERIFY(!sync->showsSpinner());
+    QVERIFY(!f.w->shows("syncErrorsRow"));
+
+    f.addQueueRows({0, 1, 3, 5});
+    QTRY_COMPARE(sync->statusText(), QString("2 items pending sync"));
+    QTRY_COMPARE(sync->errorsBadge(), QString("2"));
+    QVERIFY(f.w->shows("syncErrorsRow"));
+    QVERIFY(sync->showsSpinner());
+    QVERIFY(f.syncNow()->isEnabled());
+    QCOMPARE(f.syncNow()->text(), QString("Sync now"));
+
+    f.deleteQueueRows(1);
+    QTRY_COMPARE(sync->statusText(), QString("1 item pending sync"));
+    f.deleteQueueRows(0);
+    QTRY_COMPARE(sync->statusText(), QString("All changes synced"));
+    QVERIFY(!sync->showsSpinner());
+    QCOMPARE(sync->errorsBadge(), QString("2"));
+
+    QTest::mouseClick(f.w->find("syncErrorsRow"), Qt::LeftButton);
+    QTRY_COMPARE(f.container->read(routerProvider).location(), QString("/sync-errors"));
+  }
+
+  // Two quick presses start one forced pass; the button is back when the pass ends.
+  void syncNowRunsOnePass() {
+    SignedInTab f;
+    f.addQueueRows({0});
+    FakeResponse busy = FakeResponse::json(503, QJsonObject{});
+    busy.hang = true;  // the pass stays out until released
+    f.server.onResponse("POST", "/api/v1/sales/customers", busy);
+    LogCapture log(QStringLiteral("ZorvekSync"));
+    QTest::mouseClick(f.syncNow(), Qt::LeftButton);
+    QTest::mouseClick(f.syncNow(), Qt::LeftButton);
+    QVERIFY(f.w->sync()->isSyncing());
+    QCOMPARE(f.syncNow()->text(), QString::fromUtf8("Syncing\u2026"));
+    QVERIFY(!f.syncNow()->isEnabled());
+    QTRY_COMPARE(f.server.countOf("POST", "/api/v1/sales/customers"), 1);
+    f.server.releaseHangs();
+    QTRY_VERIFY(!f.w->sync()->isSyncing());
+    QVERIFY(f.syncNow()->isEnabled());
+    QCOMPARE(log.count("manual flush requested from More tab"), 1);
+    QCOMPARE(log.count("flush start force=true"), 1);
+    QCOMPARE(log.count("flush already in progress"), 0);
+  }
+
+  // Dismissing or cancelling the sheet leaves the session and the local data; "Sign Out"
+  // ends the session, wipes the tables and goes to the sign-in.
+  void signOut() {
+    SignedInTab f;
+    f.addQueueRows({0, 3});
+    const qint64 rows = f.totalRows();
+    AppRouter& router = f.container->read(routerProvider);
+    OverlayHost* overlay = OverlayHost::of(f.w->window.get());
+
+    QTest::mouseClick(f.w->find("signOutRow"), Qt::LeftButton);
+    QTRY_VERIFY(f.w->sheet());
+    QCOMPARE(f.w->sheet()->findChild<QLabel*>("signOutWarningText")->text(), SignOutSheet::warningText());
+    QTest::mouseClick(f.w->sheet()->findChild<QPushButton*>("signOutCancel"), Qt::LeftButton);
+    QTRY_COMPARE(overlay->depth(), 0);
+
+    QTest::keyClick(f.w->find("signOutRow"), Qt::Key_Return);
+    QTRY_COMPARE(overlay->depth(), 1);
+    QTest::keyClick(overlay->topPanel(), Qt::Key_Escape);
+    QTRY_COMPARE(overlay->depth(), 0);
+    QCoreApplication::processEvents();
+    QVERIFY(f.state().isAuthenticated);
+    QCOMPARE(f.totalRows(), rows);
+    QCOMPARE(router.location(), QString("/home"));
+
+    QTest::mouseClick(f.w->find("signOutRow"), Qt::LeftButton);
+    QTRY_VERIFY(f.w->sheet());
+    QTest::mouseClick(f.w->sheet()->findChild<QPushButton*>("signOutConfirm"), Qt::LeftButton);
+    QTRY_COMPARE(router.location(), QString("/login"));
+    QVERIFY(!f.state().isAuthenticated);
+    QCOMPARE(f.queueRows(), 0);
+  }
+};
+
+ZORVEK_TEST(MoreTabTest);
+#include "test_more_tab.moc"
