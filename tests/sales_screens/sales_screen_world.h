@@ -79,35 +79,46 @@ struct SalesScreenWorld : SalesWorld {
                          ? scripted_session::owner()
                          : scripted_session::signedIn(role, permissions));
   }
+  // Reads still out keep their clients (and connections) past the container, and the server's
+  // stop would wait for such a connection until its keep-alive ends: the world ends after them.
+  // A seed reads the orders, then the customers (a test whose seed fails says so).
+  bool seedsComplete = true;
   ~SalesScreenWorld() {
+    if (seedsComplete)
+      waitUntil([this] {
+        return server.countOf("GET", "/api/v1/sales/customers") >= server.countOf("GET", "/api/v1/sales/orders");
+      });
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
     if (AppToast* toast = AppToast::current()) toast->dismiss();
     window.reset();
     QCoreApplication::processEvents();
   }
 
   void store(const sales_screens::StoredOrder& o) {
-    LocalSaleOrdersCompanion row{.id = o.id,
-                                 .tenantId = QStringLiteral("t1"),
-                                 .customerName = o.customerName,
-                                 .orderNumber = o.orderNumber,
-                                 .saleType = o.saleType,
-                                 .status = o.status,
-                                 .subtotal = o.subtotal.value_or(0.0),
-                                 .taxAmount = o.tax.value_or(0.0),
-                                 .totalAmount = o.total,
-                                 .paymentMethod = o.saleType == QStringLiteral("credit") ? std::nullopt : o.paymentMethod,
-                                 .notes = o.notes,
-                                 .invoiceId = o.invoiceId,
-                                 .orderedAt = o.orderedAt,
-                                 .createdAt = o.createdAt,
-                                 .syncStatus = qint64(0)};
+    LocalSaleOrdersCompanion row{
+        .id = o.id,
+        .tenantId = QStringLiteral("t1"),
+        .customerName = o.customerName,
+        .orderNumber = o.orderNumber,
+        .saleType = o.saleType,
+        .status = o.status,
+        .subtotal = o.subtotal.value_or(0.0),
+        .taxAmount = o.tax.value_or(0.0),
+        .totalAmount = o.total,
+        .paymentMethod = o.saleType == QStringLiteral("credit") ? std::nullopt : o.paymentMethod,
+        .notes = o.notes,
+        .invoiceId = o.invoiceId,
+        .orderedAt = o.orderedAt,
+        .createdAt = o.createdAt,
+        .syncStatus = qint64(0)};
     job([row](DbJobContext& c) {
       query::insert(c, row);
       c.markChanged("local_sale_orders");
     });
   }
-  void storeLine(const QString& orderId, const QString& id, std::optional<QString> name, std::optional<QString> productId,
-                 std::optional<QString> serviceId, double quantity, double price, std::optional<QString> unit = {}) {
+  void storeLine(const QString& orderId, const QString& id, std::optional<QString> name,
+                 std::optional<QString> productId, std::optional<QString> serviceId, double quantity, double price,
+                 std::optional<QString> unit = {}) {
     LocalSaleOrderItemsCompanion row{.id = id,
                                      .saleOrderId = orderId,
                                      .productId = productId,

@@ -44,19 +44,29 @@ T* inSheet(SalesScreenWorld& w, const QString& name) {
 OrderDetailScreen* openDetail(SalesScreenWorld& w, const QString& id, bool swahili = false) {
   auto* page = w.show(new OrderDetailScreen(*w.container, id), 1300, swahili);
   waitUntil([&] { return w.shows("orderDetailBody") || w.shows("orderDetailError"); });
+  // A pending credit order's payments are read after it.
+  const OrderDetailState& state = w.container->read(orderDetailProvider, id).state();
+  waitUntil([&] {
+    return !state.value || state.value->saleType != "credit" || !state.value->isPending() || !state.value->invoiceId ||
+           state.paidAmount;
+  });
   return page;
 }
 
 // A pending credit sale of `total` on invoice inv-1, with the payments the server holds.
 void creditOrderWithPayments(SalesScreenWorld& w, double total, const QJsonArray& payments) {
-  w.store({.id = "o-1", .total = total, .status = "pending", .saleType = "credit", .orderNumber = QString("SO-0042"),
+  w.store({.id = "o-1",
+           .total = total,
+           .status = "pending",
+           .saleType = "credit",
+           .orderNumber = QString("SO-0042"),
            .invoiceId = QString("inv-1")});
   w.server.onJson("GET", kPayments, 200, items(payments));
 }
 
 QJsonObject payment(const QString& id, double amount) {
-  return QJsonObject{{"id", id}, {"invoice_id", "inv-1"}, {"amount", amount}, {"method", "cash"},
-                     {"paid_at", "2026-12-13T09:00:00Z"}};
+  return QJsonObject{
+      {"id", id}, {"invoice_id", "inv-1"}, {"amount", amount}, {"method", "cash"}, {"paid_at", "2026-12-13T09:00:00Z"}};
 }
 
 }  // namespace
@@ -74,13 +84,20 @@ class OrderDetailScreenTest : public QObject {
     QTest::addColumn<bool>("invoice");
     QTest::addColumn<bool>("mayRecord");
     QTest::addColumn<QString>("shown");  // title Pay, balance card, card Pay, cancel, payment row
-    QTest::newRow("credit, pending, invoice") << "credit" << "pending" << true << true << "pay card cardPay cancel";
-    QTest::newRow("credit, pending, no invoice") << "credit" << "pending" << false << true << "card cancel";
-    QTest::newRow("credit, completed, invoice") << "credit" << "completed" << true << true << "";
-    QTest::newRow("cash, completed") << "cash" << "completed" << false << true << "payment";
-    QTest::newRow("cash, pending") << "cash" << "pending" << false << true << "cancel payment";
-    QTest::newRow("credit, pending, invoice, viewer") << "credit" << "pending" << true << false << "card";
-    QTest::newRow("cash, pending, viewer") << "cash" << "pending" << false << false << "payment";
+    QTest::newRow("credit, pending, invoice") << "credit"
+                                              << "pending" << true << true << "pay card cardPay cancel";
+    QTest::newRow("credit, pending, no invoice") << "credit"
+                                                 << "pending" << false << true << "card cancel";
+    QTest::newRow("credit, completed, invoice") << "credit"
+                                                << "completed" << true << true << "";
+    QTest::newRow("cash, completed") << "cash"
+                                     << "completed" << false << true << "payment";
+    QTest::newRow("cash, pending") << "cash"
+                                   << "pending" << false << true << "cancel payment";
+    QTest::newRow("credit, pending, invoice, viewer") << "credit"
+                                                      << "pending" << true << false << "card";
+    QTest::newRow("cash, pending, viewer") << "cash"
+                                           << "pending" << false << false << "payment";
   }
   void whatTheOrderOffers() {
     QFETCH(QString, saleType);
@@ -89,7 +106,9 @@ class OrderDetailScreenTest : public QObject {
     QFETCH(bool, mayRecord);
     QFETCH(QString, shown);
     SalesScreenWorld w(mayRecord ? QStringList{} : QStringList{"sales:view"}, mayRecord ? "owner" : "staff");
-    w.store({.id = "o-1", .status = status, .saleType = saleType,
+    w.store({.id = "o-1",
+             .status = status,
+             .saleType = saleType,
              .invoiceId = invoice ? std::optional<QString>("inv-1") : std::nullopt});
     // The server cannot say more about an order without invoice: the local copy stands.
     w.server.onJson("GET", "/api/v1/sales/orders/o-1", 404, QJsonObject{{"message", "Not found"}});
@@ -149,22 +168,31 @@ class OrderDetailScreenTest : public QObject {
     QFETCH(QStringList, names);
     QFETCH(QString, payment);
     SalesScreenWorld w;
-    const QJsonArray lines{
-        QJsonObject{{"id", "l1"}, {"product_id", "prod-1234567890"}, {"product_unit", "pcs"}, {"quantity", 2},
-                    {"unit_price", 1500}, {"line_total", 3000}},
-        QJsonObject{{"id", "l2"}, {"service_id", "svc-abcdefgh-1"}, {"quantity", 1.5}, {"unit_price", 1000},
-                    {"line_total", 1500}},
-        QJsonObject{{"id", "l3"}, {"quantity", 1}, {"unit_price", 500}, {"line_total", 500}}};
-    w.server.onJson("GET", "/api/v1/sales/orders/o-9",
-                    200,
-                    QJsonObject{{"id", "o-9"}, {"tenant_id", "t1"}, {"status", "completed"}, {"sale_type", "cash"},
-                                {"payment_method", "mobile_money"}, {"total_amount", 5000},
-                                {"ordered_at", "2025-03-05T11:07:00Z"}, {"items", lines}});
+    const QJsonArray lines{QJsonObject{{"id", "l1"},
+                                       {"product_id", "prod-1234567890"},
+                                       {"product_unit", "pcs"},
+                                       {"quantity", 2},
+                                       {"unit_price", 1500},
+                                       {"line_total", 3000}},
+                           QJsonObject{{"id", "l2"},
+                                       {"service_id", "svc-abcdefgh-1"},
+                                       {"quantity", 1.5},
+                                       {"unit_price", 1000},
+                                       {"line_total", 1500}},
+                           QJsonObject{{"id", "l3"}, {"quantity", 1}, {"unit_price", 500}, {"line_total", 500}}};
+    w.server.onJson("GET", "/api/v1/sales/orders/o-9", 200,
+                    QJsonObject{{"id", "o-9"},
+                                {"tenant_id", "t1"},
+                                {"status", "completed"},
+                                {"sale_type", "cash"},
+                                {"payment_method", "mobile_money"},
+                                {"total_amount", 5000},
+                                {"ordered_at", "2025-03-05T11:07:00Z"},
+                                {"items", lines}});
     openDetail(w, "o-9", swahili);
     QCOMPARE(textOf(w, "orderCustomerValue"), customer);
     QCOMPARE(textsOf(w, "orderItemName"), names);
-    QCOMPARE(textsOf(w, "orderItemDetail"),
-             (QStringList{"2.0 pcs × TZS 1,500", "1.5 × TZS 1,000", "1.0 × TZS 500"}));
+    QCOMPARE(textsOf(w, "orderItemDetail"), (QStringList{"2.0 pcs × TZS 1,500", "1.5 × TZS 1,000", "1.0 × TZS 500"}));
     QCOMPARE(textOf(w, "orderSubtotalValue"), QString("TZS 5,000"));
     QCOMPARE(textOf(w, "orderTaxValue"), QString("TZS 0"));
     QCOMPARE(textOf(w, "orderPaymentValue"), payment);
@@ -180,10 +208,13 @@ class OrderDetailScreenTest : public QObject {
     QTest::addColumn<QJsonArray>("payments");
     QTest::addColumn<QString>("balance");
     QTest::addColumn<QString>("proposed");
-    QTest::newRow("no payment") << 1500.6 << QJsonArray{} << "TZS 1,501" << "1501";
-    QTest::newRow("a part payment") << 12000.0 << QJsonArray{payment("p1", 5000)} << "TZS 7,000" << "7000";
+    QTest::newRow("no payment") << 1500.6 << QJsonArray{} << "TZS 1,501"
+                                << "1501";
+    QTest::newRow("a part payment") << 12000.0 << QJsonArray{payment("p1", 5000)} << "TZS 7,000"
+                                    << "7000";
     QTest::newRow("two part payments") << 12000.0 << QJsonArray{payment("p1", 5000), payment("p2", 2500.5)}
-                                       << "TZS 4,500" << "4500";
+                                       << "TZS 4,500"
+                                       << "4500";
   }
   void balanceAndProposal() {
     QFETCH(double, total);

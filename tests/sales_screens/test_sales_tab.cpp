@@ -50,13 +50,12 @@ class SalesTabTest : public QObject {
     QTest::addColumn<bool>("swahili");
     QTest::addColumn<QStringList>("rows");
     QTest::newRow("English") << false
-                             << QStringList{"header:Today",        "order:just-after-midnight", "order:ordered-today",
-                                            "header:Yesterday",    "order:late-yesterday",      "header:Jan 2, 2026",
-                                            "order:january",       "header:Unknown date",       "order:no-time"};
-    QTest::newRow("Swahili") << true
-                             << QStringList{"header:Leo",         "order:just-after-midnight", "order:ordered-today",
-                                            "header:Jana",        "order:late-yesterday",      "header:Jan 2, 2026",
-                                            "order:january",      "header:Tarehe haijulikani", "order:no-time"};
+                             << QStringList{"header:Today",     "order:just-after-midnight", "order:ordered-today",
+                                            "header:Yesterday", "order:late-yesterday",      "header:Jan 2, 2026",
+                                            "order:january",    "header:Unknown date",       "order:no-time"};
+    QTest::newRow("Swahili") << true << QStringList{"header:Leo",    "order:just-after-midnight", "order:ordered-today",
+                                                    "header:Jana",   "order:late-yesterday",      "header:Jan 2, 2026",
+                                                    "order:january", "header:Tarehe haijulikani", "order:no-time"};
   }
   void groupsOrdersByDay() {
     QFETCH(bool, swahili);
@@ -65,8 +64,7 @@ class SalesTabTest : public QObject {
     const QDateTime afterMidnightUtc(QDate(2026, 12, 13), QTime(21, 30), Qt::UTC);
     const QList<SaleOrder> orders{order("just-after-midnight", afterMidnightUtc),
                                   order("late-yesterday", local(2026, 12, 13, 23, 50)),
-                                  order("january", local(2026, 1, 2, 8, 0)),
-                                  order("no-time", std::nullopt),
+                                  order("january", local(2026, 1, 2, 8, 0)), order("no-time", std::nullopt),
                                   order("ordered-today", std::nullopt, local(2026, 12, 14, 9, 0))};
     OrderListModel model;
     const auto& l10n = AppLocalizations::forLocale(swahili ? QLocale(QLocale::Swahili) : QLocale(QLocale::English));
@@ -97,11 +95,21 @@ class SalesTabTest : public QObject {
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("icon");
     QTest::addColumn<QString>("colour");
-    QTest::newRow("completed") << "completed" << "check_circle" << "success";
-    QTest::newRow("pending") << "pending" << "schedule" << "warning";
-    QTest::newRow("cancelled") << "cancelled" << "cancel" << "error";
-    QTest::newRow("Completed") << "Completed" << "help_outline" << "muted";
-    QTest::newRow("refunded") << "refunded" << "help_outline" << "muted";
+    QTest::newRow("completed") << "completed"
+                               << "check_circle"
+                               << "success";
+    QTest::newRow("pending") << "pending"
+                             << "schedule"
+                             << "warning";
+    QTest::newRow("cancelled") << "cancelled"
+                               << "cancel"
+                               << "error";
+    QTest::newRow("Completed") << "Completed"
+                               << "help_outline"
+                               << "muted";
+    QTest::newRow("refunded") << "refunded"
+                              << "help_outline"
+                              << "muted";
   }
   void statusStyles() {
     QFETCH(QString, status);
@@ -130,8 +138,8 @@ class SalesTabTest : public QObject {
     QCOMPARE(value("salesTransactionsCard"), QString("3"));
     QVERIFY(!w.shows("salesCreditCard"));
 
-    w.store({.id = "o-4", .total = 7000, .status = "pending", .saleType = "credit",
-             .createdAt = local(2026, 11, 2, 9, 0)});
+    w.store(
+        {.id = "o-4", .total = 7000, .status = "pending", .saleType = "credit", .createdAt = local(2026, 11, 2, 9, 0)});
     QTRY_VERIFY(w.shows("salesCreditCard"));
     QCOMPARE(value("salesCreditCard"), QString("1"));
     QCOMPARE(w.find<SummaryStatCard>("salesCreditCard")->data().subtitle, std::optional<QString>("TZS 7,000"));
@@ -208,6 +216,7 @@ class SalesTabTest : public QObject {
     QVERIFY(AppToast::current()->isError());
     QTRY_VERIFY(!sales.state().errorMessage);
     QVERIFY(w.shows("salesOrderList"));
+    w.seedsComplete = false;
   }
 };
 ZORVEK_TEST(SalesTabTest);

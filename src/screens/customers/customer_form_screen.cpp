@@ -258,8 +258,9 @@ QCoro::Task<> CustomerFormScreen::submit() {
   if (book_.state().isSaving || !validate()) co_return;
   QPointer<CustomerFormScreen> self(this);
   CustomerNotifier* book = &book_;
-  OrderedJsonObject body = request(nameField_->text(), phoneField_->text(), emailField_->text(),
-                                   addressField_->toPlainText(), isEditing() ? std::optional<bool>(isActive_) : std::nullopt);
+  OrderedJsonObject body =
+      request(nameField_->text(), phoneField_->text(), emailField_->text(), addressField_->toPlainText(),
+              isEditing() ? std::optional<bool>(isActive_) : std::nullopt);
   std::exception_ptr failure;
   try {
     if (customer_) {

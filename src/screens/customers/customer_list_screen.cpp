@@ -138,8 +138,9 @@ void CustomerListScreen::buildTitleBar(QVBoxLayout* root) {
   newButton_ = new QPushButton(bar);
   newButton_->setObjectName(QStringLiteral("customerNewButton"));
   newButton_->setCursor(Qt::PointingHandCursor);
-  followTheme(newButton_,
-              [this] { newButton_->setIcon(AppIcons::icon(QStringLiteral("person_add"), colors(this).onPrimary, 20)); });
+  followTheme(newButton_, [this] {
+    newButton_->setIcon(AppIcons::icon(QStringLiteral("person_add"), colors(this).onPrimary, 20));
+  });
   connect(newButton_, &QPushButton::clicked, this, &CustomerListScreen::openNew);
   row->addWidget(back_);
   row->addSpacing(4);

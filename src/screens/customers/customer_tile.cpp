@@ -144,8 +144,7 @@ void CustomerTile::keyPressEvent(QKeyEvent* e) {
     onDelete_();
     return;
   }
-  if (canManage_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) &&
-      onTap_) {
+  if (canManage_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && onTap_) {
     onTap_();
     return;
   }

@@ -79,8 +79,9 @@ void OrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   const QFont nameFont = AppTypography::bodyLarge().withWeight(600).font();
   p->setFont(nameFont);
   const QRect nameRect = top.adjusted(0, 0, -(amountWidth + 12), 0);
-  p->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-              QFontMetrics(nameFont).elidedText(sales_texts::listCustomer(order, l10n), Qt::ElideRight, nameRect.width()));
+  p->drawText(
+      nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+      QFontMetrics(nameFont).elidedText(sales_texts::listCustomer(order, l10n), Qt::ElideRight, nameRect.width()));
 
   // Second line: number and time at the left; credit and status icons at the right.
   const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;

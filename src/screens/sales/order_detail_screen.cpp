@@ -216,7 +216,8 @@ void OrderDetailScreen::buildTitleBar(QVBoxLayout* root) {
   cancelAction_->hide();
   followTheme(cancelAction_,
               [this] { cancelAction_->setIcon(AppIcons::icon(QStringLiteral("cancel"), colors(this).error)); });
-  connect(cancelAction_, &QToolButton::clicked, this, [this] { detach(cancelOrder(), QStringLiteral("cancel order")); });
+  connect(cancelAction_, &QToolButton::clicked, this,
+          [this] { detach(cancelOrder(), QStringLiteral("cancel order")); });
   row->addWidget(back_);
   row->addSpacing(4);
   row->addWidget(title_, 1);
@@ -352,8 +353,8 @@ void OrderDetailScreen::renderBody(const SaleOrder& order, const OrderDetailStat
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 16, 16, 16);
     auto* texts = new QVBoxLayout;
-    auto* caption = plainLabel(l.text(QStringLiteral("Outstanding Balance"), QStringLiteral("Salio la Deni")), card,
-                               "labelLarge");
+    auto* caption =
+        plainLabel(l.text(QStringLiteral("Outstanding Balance"), QStringLiteral("Salio la Deni")), card, "labelLarge");
     setTextTone(caption, "muted");
     auto* amount = plainLabel(formatTzs(state.outstandingBalance()), card, "headlineSmall");
     amount->setObjectName(QStringLiteral("outstandingBalanceAmount"));
@@ -367,7 +368,8 @@ void OrderDetailScreen::renderBody(const SaleOrder& order, const OrderDetailStat
       pay->setText(l.text(QStringLiteral("Pay"), QStringLiteral("Lipa")));
       pay->setAccessibleName(pay->text());
       pay->setEnabled(!busy_);
-      connect(pay, &QPushButton::clicked, this, [this] { detach(showRecordPayment(), QStringLiteral("record payment")); });
+      connect(pay, &QPushButton::clicked, this,
+              [this] { detach(showRecordPayment(), QStringLiteral("record payment")); });
       row->addWidget(pay, 0, Qt::AlignVCenter);
     }
     page->addWidget(card);
@@ -464,8 +466,9 @@ QCoro::Task<> OrderDetailScreen::cancelOrder() {
   const auto& l = AppLocalizations::of(this);
   ConfirmationSheetOptions options{
       .title = l.text(QStringLiteral("Cancel Order"), QStringLiteral("Ghairi Oda")),
-      .message = l.text(QStringLiteral("Are you sure you want to cancel order #%1? This action cannot be undone.").arg(number),
-                        QStringLiteral("Una uhakika unataka kughairi oda #%1? Hatua hii haiwezi kutenduliwa.").arg(number)),
+      .message =
+          l.text(QStringLiteral("Are you sure you want to cancel order #%1? This action cannot be undone.").arg(number),
+                 QStringLiteral("Una uhakika unataka kughairi oda #%1? Hatua hii haiwezi kutenduliwa.").arg(number)),
       .confirmLabel = l.text(QStringLiteral("Cancel Order"), QStringLiteral("Ghairi Oda")),
       .isDestructive = true};
   auto asking = ConfirmationSheet::show(this, std::move(options));

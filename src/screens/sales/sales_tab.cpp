@@ -189,8 +189,8 @@ QWidget* SalesTab::buildEmptyView() {
   auto* icon = new QLabel(page);
   icon->setAlignment(Qt::AlignCenter);
   followTheme(icon, [this, icon] {
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("receipt_long"), 64, colors(this).outlineVariant,
-                                     devicePixelRatioF()));
+    icon->setPixmap(
+        AppIcons::pixmap(QStringLiteral("receipt_long"), 64, colors(this).outlineVariant, devicePixelRatioF()));
   });
   emptyTitle_ = new QLabel(page);
   emptyTitle_->setObjectName(QStringLiteral("salesEmptyTitle"));
@@ -235,8 +235,8 @@ void SalesTab::relabel() {
   search_->setAccessibleName(search_->placeholderText());
   clearSearch_->setToolTip(l.text(QStringLiteral("Clear"), QStringLiteral("Futa")));
   emptyTitle_->setText(l.text(QStringLiteral("No orders yet"), QStringLiteral("Hakuna oda bado")));
-  emptyDetail_->setText(
-      l.text(QStringLiteral("Create your first sale to get started"), QStringLiteral("Anza kwa kuuza kitu cha kwanza")));
+  emptyDetail_->setText(l.text(QStringLiteral("Create your first sale to get started"),
+                               QStringLiteral("Anza kwa kuuza kitu cha kwanza")));
   render();
 }
 
@@ -271,15 +271,36 @@ void SalesTab::renderCards(const SalesState& s) {
   const auto& sc = semanticColors(this);
   const OrderCounters& n = s.counters;
   const SummaryStatCard::Data data[] = {
-      {0, l.text(QStringLiteral("Today's Sales"), QStringLiteral("Mauzo ya Leo")), formatTzs(n.todaySalesAmount),
-       std::nullopt, QStringLiteral("point_of_sale"), c.primary, c.onPrimary, c.onPrimary,
-       withAlpha(c.onPrimary, 0.82), {}},
-      {1, l.text(QStringLiteral("Transactions"), QStringLiteral("Miamala")), QString::number(n.totalOrders),
-       std::nullopt, QStringLiteral("receipt_long"), sc.infoContainer, sc.info, sc.onInfoContainer, c.onSurfaceVariant,
+      {0,
+       l.text(QStringLiteral("Today's Sales"), QStringLiteral("Mauzo ya Leo")),
+       formatTzs(n.todaySalesAmount),
+       std::nullopt,
+       QStringLiteral("point_of_sale"),
+       c.primary,
+       c.onPrimary,
+       c.onPrimary,
+       withAlpha(c.onPrimary, 0.82),
        {}},
-      {2, l.text(QStringLiteral("Credit"), QStringLiteral("Mkopo")), QString::number(n.creditOrdersCount),
-       formatTzs(n.creditOrdersAmount), QStringLiteral("credit_card"), sc.warningContainer, sc.warning,
-       sc.onWarningContainer, c.onSurfaceVariant, {}},
+      {1,
+       l.text(QStringLiteral("Transactions"), QStringLiteral("Miamala")),
+       QString::number(n.totalOrders),
+       std::nullopt,
+       QStringLiteral("receipt_long"),
+       sc.infoContainer,
+       sc.info,
+       sc.onInfoContainer,
+       c.onSurfaceVariant,
+       {}},
+      {2,
+       l.text(QStringLiteral("Credit"), QStringLiteral("Mkopo")),
+       QString::number(n.creditOrdersCount),
+       formatTzs(n.creditOrdersAmount),
+       QStringLiteral("credit_card"),
+       sc.warningContainer,
+       sc.warning,
+       sc.onWarningContainer,
+       c.onSurfaceVariant,
+       {}},
   };
   for (int i = 0; i < 3; ++i) {
     cards_[i]->setData(data[i]);

@@ -30,7 +30,8 @@ void SuccessButton::paintEvent(QPaintEvent*) {
   const double alpha = isEnabled() ? 1.0 : 0.38;
   QColor fill = kind_ == Kind::filled ? s.success : QColor(Qt::transparent);
   QColor ink = kind_ == Kind::filled ? s.onSuccess : s.success;
-  if (kind_ == Kind::text && (underMouse() || isDown())) fill = QColor(s.success.red(), s.success.green(), s.success.blue(), 20);
+  if (kind_ == Kind::text && (underMouse() || isDown()))
+    fill = QColor(s.success.red(), s.success.green(), s.success.blue(), 20);
   if (kind_ == Kind::filled && (underMouse() || isDown())) fill = s.success.darker(110);
   fill.setAlphaF(float(fill.alphaF() * alpha));
   ink.setAlphaF(float(alpha));
