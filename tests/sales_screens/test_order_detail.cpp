@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -262,7 +263,7 @@ class OrderDetailScreenTest : public QObject {
     QTest::mouseClick(w.find("outstandingBalancePay"), Qt::LeftButton);
     QTRY_VERIFY(inSheet<QLineEdit>(w, "paymentAmountField"));
     inSheet<QLineEdit>(w, "paymentAmountField")->setText(typed);
-    QTest::mouseClick(inSheet<QPushButton>(w, "paymentMethod_mobile_money"), Qt::LeftButton);
+    QTest::mouseClick(inSheet<QAbstractButton>(w, "paymentMethod_mobile_money"), Qt::LeftButton);
     QTest::mouseClick(inSheet<QPushButton>(w, "paymentSubmitButton"), Qt::LeftButton);
     if (sent == 0) {
       QTRY_VERIFY(AppToast::current() && AppToast::current()->isError());

@@ -206,7 +206,7 @@ void OrderDetailScreen::buildTitleBar(QVBoxLayout* root) {
   payAction_ = new SuccessButton(SuccessButton::Kind::text, QStringLiteral("payment"), bar);
   payAction_->setObjectName(QStringLiteral("orderPayAction"));
   payAction_->hide();
-  connect(payAction_, &QPushButton::clicked, this,
+  connect(payAction_, &QAbstractButton::clicked, this,
           [this] { detach(showRecordPayment(), QStringLiteral("record payment")); });
   cancelAction_ = new QToolButton(bar);
   cancelAction_->setObjectName(QStringLiteral("orderCancelAction"));
@@ -221,8 +221,8 @@ void OrderDetailScreen::buildTitleBar(QVBoxLayout* root) {
   row->addWidget(back_);
   row->addSpacing(4);
   row->addWidget(title_, 1);
-  row->addWidget(payAction_);
-  row->addWidget(cancelAction_);
+  row->addWidget(payAction_, 0, Qt::AlignVCenter);
+  row->addWidget(cancelAction_, 0, Qt::AlignVCenter);
   root->addWidget(bar);
   root->addWidget(divider(this));
 }
@@ -368,7 +368,7 @@ void OrderDetailScreen::renderBody(const SaleOrder& order, const OrderDetailStat
       pay->setText(l.text(QStringLiteral("Pay"), QStringLiteral("Lipa")));
       pay->setAccessibleName(pay->text());
       pay->setEnabled(!busy_);
-      connect(pay, &QPushButton::clicked, this,
+      connect(pay, &QAbstractButton::clicked, this,
               [this] { detach(showRecordPayment(), QStringLiteral("record payment")); });
       row->addWidget(pay, 0, Qt::AlignVCenter);
     }

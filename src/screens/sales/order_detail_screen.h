@@ -10,6 +10,7 @@
 class OrderDetailNotifier;
 class ProviderContainer;
 class QLabel;
+class QAbstractButton;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -54,7 +55,7 @@ class OrderDetailScreen : public QWidget {
 
   QToolButton* back_ = nullptr;
   QLabel* title_ = nullptr;
-  QPushButton* payAction_ = nullptr;
+  QAbstractButton* payAction_ = nullptr;
   QToolButton* cancelAction_ = nullptr;
   QStackedWidget* states_ = nullptr;
   QLabel* errorTitle_ = nullptr;

@@ -28,7 +28,10 @@ const char* const kMethods[] = {"cash", "mobile_money", "card", "bank_transfer"}
 }
 
 RecordCreditPaymentSheet::RecordCreditPaymentSheet(double proposedAmount, Record record, QWidget* parent)
-    : AppBottomSheetContent(QString(), new QWidget, {}, parent),
+    // The title is there from the start: the sheet takes its height when it opens.
+    : AppBottomSheetContent(AppLocalizations::forLocale(QLocale()).text(QStringLiteral("Record Payment"),
+                                                                        QStringLiteral("Rekodi Malipo")),
+                            new QWidget, {}, parent),
       record_(std::move(record)),
       key_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
   setObjectName(QStringLiteral("recordPaymentSheet"));
@@ -50,7 +53,7 @@ RecordCreditPaymentSheet::RecordCreditPaymentSheet(double proposedAmount, Record
   for (const char* method : kMethods) {
     auto* chip = new MethodChip(body);
     chip->setObjectName(QStringLiteral("paymentMethod_") + QLatin1String(method));
-    connect(chip, &QPushButton::clicked, this, [this, method] { choose(QLatin1String(method)); });
+    connect(chip, &QAbstractButton::clicked, this, [this, method] { choose(QLatin1String(method)); });
     chips_ << chip;
     chipRow->addWidget(chip);
   }
@@ -78,7 +81,10 @@ RecordCreditPaymentSheet::RecordCreditPaymentSheet(double proposedAmount, Record
     }
     submit_->setLabel(l.text(QStringLiteral("Record Payment"), QStringLiteral("Rekodi Malipo")));
     submit_->setAccessibleName(submit_->label());
+    updateGeometry();
   });
+  // Styled now, so the sheet's height counts the fields' and chips' padding.
+  ensurePolished();
 }
 
 QString RecordCreditPaymentSheet::proposedText(double amount) {

@@ -12,10 +12,12 @@ constexpr int kIcon = 18;
 }
 
 SuccessButton::SuccessButton(Kind kind, QString icon, QWidget* parent)
-    : QPushButton(parent), kind_(kind), icon_(std::move(icon)) {
+    : QAbstractButton(parent), kind_(kind), icon_(std::move(icon)) {
   setCursor(Qt::PointingHandCursor);
   setFont(AppTypography::labelLarge().font());
   setFocusPolicy(Qt::StrongFocus);
+  // Painted here: the style sheet's button padding must not size it.
+  setFixedHeight(kind_ == Kind::filled ? 44 : 36);
 }
 
 QSize SuccessButton::sizeHint() const {
@@ -54,10 +56,11 @@ void SuccessButton::paintEvent(QPaintEvent*) {
   p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 
-MethodChip::MethodChip(QWidget* parent) : QPushButton(parent) {
+MethodChip::MethodChip(QWidget* parent) : QAbstractButton(parent) {
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
   setFont(AppTypography::labelLarge().font());
+  setFixedHeight(36);
 }
 
 QSize MethodChip::sizeHint() const { return {fontMetrics().horizontalAdvance(text()) + 28, 36}; }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QString>
 
 // A push button in the theme's success colour: filled (the balance card's Pay, the payment
 // sheet's submit) or as text (the title bar's Pay), with an optional leading icon.
-class SuccessButton : public QPushButton {
+class SuccessButton : public QAbstractButton {
   Q_OBJECT
  public:
   enum class Kind { filled, text };
@@ -24,7 +24,7 @@ class SuccessButton : public QPushButton {
 
 // One choice of the payment sheet's method row: outlined; the chosen one drawn in the success
 // colour with a thicker border.
-class MethodChip : public QPushButton {
+class MethodChip : public QAbstractButton {
   Q_OBJECT
  public:
   explicit MethodChip(QWidget* parent = nullptr);
