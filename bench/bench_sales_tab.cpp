@@ -1,7 +1,8 @@
 // The sales tab at a busy shop's size: from a published sales state of 1,000 and of 50,000
 // orders to the tab's first painted frame, beside a plain QListView over the same orders painted
 // by Qt's default delegate; and one search keystroke (filter and regroup, then the frame) at
-// 50,000 orders, beside the plain view filtering the same names.
+// 50,000 orders, beside the plain view filtering the same names. The tab places a long list's first
+// orders before its first frame and the rest a turn later: "whole list placed" times both.
 //
 //   QT_QPA_PLATFORM=offscreen bench_sales_tab
 #include <QAbstractListModel>
@@ -14,6 +15,7 @@
 
 #include "bench_support.h"
 #include "providers/sales_provider.h"
+#include "screens/sales/order_list_model.h"
 #include "screens/sales/sales_tab.h"
 #include "support/app_world.h"
 #include "support/scripted.h"
@@ -156,6 +158,23 @@ void tabFirstFrame(benchmark::State& state, bool large) {
   }
 }
 
+// The same, then the turn that places the rest of the list and its frame.
+void tabWholeList(benchmark::State& state) {
+  Stage& s = stage();
+  for (auto _ : state) {
+    state.PauseTiming();
+    QList<SaleOrder> orders = s.large;
+    orders.detach();
+    s.publish(ordersOf(0));
+    s.window.repaint();
+    state.ResumeTiming();
+    s.publish(orders);
+    s.window.repaint();
+    while (!s.tab->orderModel()->isComplete()) QApplication::processEvents();
+    s.window.repaint();
+  }
+}
+
 void floorFirstFrame(benchmark::State& state, bool large) {
   Floor& f = floorStage();
   const QList<SaleOrder>& orders = large ? stage().large : stage().small;
@@ -202,12 +221,22 @@ int main(int argc, char** argv) {
   const std::vector<Pair> pairs = {
       {"first frame, 1,000 orders", "tab: state to first frame, 1000", "plain Qt: list view frame, 1000"},
       {"first frame, 50,000 orders", "tab: state to first frame, 50000", "plain Qt: list view frame, 50000"},
-      {"keystroke, 50,000 orders", "tab: search keystroke, 50000", "plain Qt: filter and frame, 50000"}};
-  benchmark::RegisterBenchmark(pairs[0].ours.c_str(), tabFirstFrame, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[0].floor.c_str(), floorFirstFrame, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[1].ours.c_str(), tabFirstFrame, true)->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[1].floor.c_str(), floorFirstFrame, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+      {"keystroke, 50,000 orders", "tab: search keystroke, 50000", "plain Qt: filter and frame, 50000"},
+      {"whole list, 50,000 orders", "tab: state to whole list placed, 50000", "plain Qt: list view frame, 50000"}};
+  benchmark::RegisterBenchmark(pairs[0].ours.c_str(), tabFirstFrame, false)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[0].floor.c_str(), floorFirstFrame, false)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[1].ours.c_str(), tabFirstFrame, true)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[1].floor.c_str(), floorFirstFrame, true)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   benchmark::RegisterBenchmark(pairs[2].ours.c_str(), tabKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[3].ours.c_str(), tabWholeList)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark(pairs[2].floor.c_str(), floorKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
   stage();
   floorStage();

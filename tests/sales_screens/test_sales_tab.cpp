@@ -76,6 +76,29 @@ class SalesTabTest : public QObject {
     QCOMPARE(rowsOf(model), (QStringList{"header:Jan 2, 2026", "order:january"}));
   }
 
+  // A long history shows its first orders at once and the rest a turn later, days intact.
+  void longHistoryCompletesAfterItsFirstFrame() {
+    QList<SaleOrder> orders;
+    for (int i = 0; i < 700; ++i) orders << order(QString("o-%1").arg(i), local(2026, 12, 14, 9, 0).addSecs(-3600 * i));
+    // An order without its own time joins today's group from the end of the list.
+    orders << order("late-today", std::nullopt, local(2026, 12, 14, 8, 30));
+    OrderListModel model;
+    const auto& l10n = AppLocalizations::forLocale(QLocale(QLocale::English));
+    model.setOrders(orders, {}, QDate(2026, 12, 14), l10n);
+    QCOMPARE(model.orderCount(), OrderListModel::kFirstOrders);
+    QVERIFY(!model.isComplete());
+    QTRY_VERIFY(model.isComplete());
+    QCOMPARE(model.orderCount(), 701);
+    const QStringList rows = rowsOf(model);
+    QCOMPARE(rows.mid(0, 2), (QStringList{"header:Today", "order:o-0"}));
+    QCOMPARE(rows.at(11), QString("order:late-today"));  // after today's ten hourly orders
+    QCOMPARE(rows.count("header:Today"), 1);
+    // A newer search takes over from a list still arriving.
+    model.setOrders(orders, "o-699", QDate(2026, 12, 14), l10n);
+    QTRY_VERIFY(model.isComplete());
+    QCOMPARE(model.orderCount(), 1);
+  }
+
   void texts_data() {
     QTest::addColumn<QTime>("time");
     QTest::addColumn<QString>("clock");

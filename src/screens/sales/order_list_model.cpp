@@ -1,6 +1,8 @@
 #include "screens/sales/order_list_model.h"
 
-#include <unordered_map>
+#include <QTimer>
+
+#include <algorithm>
 
 #include "providers/sales_provider.h"
 #include "screens/sales/sales_texts.h"
@@ -9,38 +11,56 @@ OrderListModel::OrderListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void OrderListModel::setOrders(const QList<SaleOrder>& orders, const QString& query, QDate today,
                                const AppLocalizations& l10n) {
-  // Groups by day key (the Julian day; 0 for no time), in the order each day first appears.
-  struct Group {
-    qint64 day;
-    std::vector<int> orders;
-  };
-  std::vector<Group> groups;
-  std::unordered_map<qint64, size_t> groupOf;
+  const quint64 generation = ++generation_;
+  orders_ = orders;
+  query_ = query;
+  today_ = today;
+  l10n_ = &l10n;
+  scanned_ = 0;
+  groups_.clear();
+  groupOf_.clear();
+  scan(kFirstOrders);
+  publishRows();
+  if (isComplete()) return;
+  QTimer::singleShot(0, this, [this, generation] {
+    if (generation != generation_) return;  // a newer list or search took over
+    scan(orders_.size());
+    publishRows();
+  });
+}
+
+void OrderListModel::scan(qsizetype matches) {
+  // The list comes newest first, so neighbours mostly share their day.
   qint64 lastDay = -1;
   size_t lastGroup = 0;
-  for (int i = 0; i < orders.size(); ++i) {
-    if (!SalesState::matchesSearch(orders[i], query)) continue;
-    const std::optional<QDateTime> when = sales_texts::listTime(orders[i]);
+  qsizetype placed = 0;
+  for (; scanned_ < orders_.size() && placed < matches; ++scanned_) {
+    const SaleOrder& order = orders_[scanned_];
+    if (!SalesState::matchesSearch(order, query_)) continue;
+    ++placed;
+    const std::optional<QDateTime> when = sales_texts::listTime(order);
     const qint64 day = when && when->isValid() ? sales_texts::localDay(*when).toJulianDay() : 0;
-    // The list comes newest first, so neighbours mostly share their day.
-    if (day != lastDay || groups.empty()) {
-      auto [it, added] = groupOf.emplace(day, groups.size());
-      if (added) groups.push_back({day, {}});
+    if (day != lastDay || groups_.empty()) {
+      auto [it, added] = groupOf_.emplace(day, groups_.size());
+      if (added) groups_.push_back({day, {}});
       lastDay = day;
       lastGroup = it->second;
     }
-    groups[lastGroup].orders.push_back(i);
+    groups_[lastGroup].orders.push_back(int(scanned_));
   }
+}
 
+void OrderListModel::publishRows() {
   beginResetModel();
-  orders_ = orders;
   labels_.clear();
   rows_.clear();
-  rows_.reserve(size_t(orders.size()) + groups.size());
-  for (const Group& g : groups) {
+  size_t count = groups_.size();
+  for (const Group& g : groups_) count += g.orders.size();
+  rows_.reserve(count);
+  for (const Group& g : groups_) {
     const std::optional<QDate> day = g.day == 0 ? std::nullopt : std::optional<QDate>(QDate::fromJulianDay(g.day));
     const int label = int(labels_.size());
-    labels_ << sales_texts::dayLabel(day, today, l10n);
+    labels_ << sales_texts::dayLabel(day, today_, *l10n_);
     rows_.push_back({-1, label});
     for (int o : g.orders) rows_.push_back({o, label});
   }

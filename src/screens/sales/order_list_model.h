@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <unordered_map>
 #include <vector>
 
 #include "models/sales_models.h"
@@ -14,7 +15,9 @@ class AppLocalizations;
 
 // The sales tab's order history as list rows: a day header, then that day's orders, for each day
 // in the order its first order appears. Holds the state's list itself (shared, never copied) and
-// only the row layout beside it, so a search or a new list costs one pass over the orders.
+// only the row layout beside it. A new list or search shows its first orders at once and the
+// rest from the next turn of the event loop, so the first frame costs the same however long the
+// history is.
 class OrderListModel : public QAbstractListModel {
   Q_OBJECT
  public:
@@ -35,14 +38,34 @@ class OrderListModel : public QAbstractListModel {
   const SaleOrder& orderAt(int row) const { return orders_[rows_[size_t(row)].order]; }
   const QString& labelAt(int row) const { return labels_[rows_[size_t(row)].label]; }
   int orderCount() const { return int(rows_.size()) - int(labels_.size()); }
+  // Whether every order of the list has been placed (the rest follows a turn later).
+  bool isComplete() const { return scanned_ >= orders_.size(); }
+
+  // Matching orders placed before the first frame; the rest follow.
+  static constexpr int kFirstOrders = 300;
 
  private:
   struct Row {
     int order;  // -1 for a day header
     int label;
   };
+  struct Group {
+    qint64 day;  // Julian day; 0 for no time
+    std::vector<int> orders;
+  };
+
+  // Places the next `matches` orders that the search keeps.
+  void scan(qsizetype matches);
+  void publishRows();
 
   QList<SaleOrder> orders_;
+  QString query_;
+  QDate today_;
+  const AppLocalizations* l10n_ = nullptr;
+  qsizetype scanned_ = 0;
+  quint64 generation_ = 0;
+  std::vector<Group> groups_;
+  std::unordered_map<qint64, size_t> groupOf_;
   QStringList labels_;
   std::vector<Row> rows_;
 };

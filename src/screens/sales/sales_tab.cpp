@@ -125,6 +125,11 @@ SalesTab::SalesTab(ProviderContainer& container, QWidget* parent) : QWidget(pare
   model_ = new OrderListModel(list_);
   list_->setModel(model_);
   list_->setItemDelegate(new OrderCardDelegate(list_));
+  // The rest of a long list arrives a turn after its first orders.
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    if (!container_.read(salesProvider).state().isLoading)
+      states_->setCurrentIndex(model_->rowCount() == 0 ? emptyPage : listPage);
+  });
   connect(list_, &QListView::clicked, this, &SalesTab::openOrder);
   connect(list_, &QListView::activated, this, &SalesTab::openOrder);
   // The pull completes at once: the title bar's button reloads.
