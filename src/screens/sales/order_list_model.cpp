@@ -35,7 +35,7 @@ void OrderListModel::scan(qsizetype matches) {
   size_t lastGroup = 0;
   qsizetype placed = 0;
   for (; scanned_ < orders_.size() && placed < matches; ++scanned_) {
-    const SaleOrder& order = orders_[scanned_];
+    const SaleOrder& order = orders_.at(scanned_);  // at(): a shared list must not detach
     if (!SalesState::matchesSearch(order, query_)) continue;
     ++placed;
     const std::optional<QDateTime> when = sales_texts::listTime(order);

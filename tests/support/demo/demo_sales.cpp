@@ -1,7 +1,7 @@
 // The demo server's sales and payment routes: the customer search, cancelling a pending order,
 // and the payments recorded against invoices. Also the sales records the other modules do not
 // seed: a cancelled order, one of last week, one with a service line, the invoice of the unpaid
-// credit sale, and a credit sale of yesterday with its invoice and a part payment.
+// credit sale, and a credit sale of two days ago with its invoice and a part payment.
 #include <cmath>
 
 #include "support/demo/demo_api.h"
@@ -85,10 +85,10 @@ void seedCreditInvoice(QJsonObject& d) {
   updateById(d, "orders", "order-2", [](QJsonObject& credit) { credit["invoice_id"] = "inv-order-2"; });
 }
 
-// Yesterday's credit sale to Neema Kweka: 12,000 on invoice INV-0002, of which 5,000 is paid.
+// A credit sale of two days ago to Neema Kweka: 12,000 on invoice INV-0002, of which 5,000 is paid.
 void seedPartlyPaidCredit(QJsonObject& d) {
   if (indexOfId(d.value("orders").toArray(), "order-credit-part") >= 0) return;
-  const QDateTime at = daysAgoAt(1, 14, 30);
+  const QDateTime at = daysAgoAt(2, 14, 30);
   QJsonObject order =
       pastOrder("order-credit-part", "SO-0008", "pending", QJsonValue(), "cust-1", "Neema Kweka", at,
                 QJsonArray{productLine("line-p1", "order-credit-part", "prod-rice", "Mchele 1kg", 3, 3500),
