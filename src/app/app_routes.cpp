@@ -1,13 +1,17 @@
 #include "app/app_routes.h"
 
+#include "providers/sales_provider.h"
 #include "router/router_provider.h"
 #include "router/session_redirect.h"
 
+#include "screens/customers/customer_form_screen.h"
+#include "screens/customers/customer_list_screen.h"
 #include "screens/forgot_password_screen.h"
 #include "screens/login_screen.h"
 #include "screens/notifications/notifications_screen.h"
 #include "screens/onboarding_screen.h"
 #include "screens/placeholder_page.h"
+#include "screens/sales/order_detail_screen.h"
 #include "screens/shell/main_layout.h"
 #include "screens/splash_screen.h"
 #include "screens/sync/sync_errors_screen.h"
@@ -30,6 +34,16 @@ RouteDefinition placeholder(const char* path, const char* screenName) {
               arguments << it.key() + " = " + it.value();
             return new PlaceholderPage(name, arguments.join(", "));
           }};
+}
+
+// The customer form for the customer carried with the navigation, else the one of the book with
+// the path's id; a new customer's form when neither is known.
+QWidget* editCustomerPage(ProviderContainer& c, const RouteState& state) {
+  if (const Customer* carried = state.extraAs<Customer>()) return new CustomerFormScreen(c, *carried);
+  const QString id = state.pathParameter("id");
+  for (const Customer& known : c.read(customerProvider).state().customers)
+    if (known.id == id) return new CustomerFormScreen(c, known);
+  return new CustomerFormScreen(c, std::nullopt);
 }
 
 }  // namespace
@@ -60,10 +74,11 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       placeholder("/staff/invite", "InviteStaffScreen"),
       placeholder("/branches", "BranchManagementScreen"),
       placeholder("/sales/new", "NewSaleScreen"),
-      placeholder("/sales/orders/:id", "OrderDetailScreen"),
-      placeholder("/customers", "CustomerListScreen"),
-      placeholder("/customers/new", "CustomerFormScreen"),
-      placeholder("/customers/:id/edit", "CustomerFormScreen"),
+      {"/sales/orders/:id",
+       [c](const RouteState& state) -> QWidget* { return new OrderDetailScreen(*c, state.pathParameter("id")); }},
+      {"/customers", [c](const RouteState&) -> QWidget* { return new CustomerListScreen(*c); }},
+      {"/customers/new", [c](const RouteState&) -> QWidget* { return new CustomerFormScreen(*c, std::nullopt); }},
+      {"/customers/:id/edit", [c](const RouteState& state) -> QWidget* { return editCustomerPage(*c, state); }},
       placeholder("/inventory/bulk-import", "BulkImportScreen"),
       placeholder("/inventory/products/new", "ProductFormScreen"),
       placeholder("/inventory/products/:id", "ProductDetailScreen"),

@@ -11,6 +11,7 @@
 #include "platform/failure_of.h"
 #include "services/sync_engine.h"
 #include "utils/api_error.h"
+#include "utils/formatters.h"
 
 namespace {
 
@@ -72,12 +73,14 @@ SalesState SalesState::copyWith(Changes c) const {
 QList<SaleOrder> SalesState::filteredOrders() const {
   if (searchQuery.isEmpty()) return orders;
   QList<SaleOrder> out;
-  for (const SaleOrder& o : orders) {
-    if (contains(o.customerName, searchQuery, Qt::CaseInsensitive) || o.id.contains(searchQuery, Qt::CaseInsensitive) ||
-        o.status.contains(searchQuery, Qt::CaseInsensitive))
-      out << o;
-  }
+  for (const SaleOrder& o : orders)
+    if (matchesSearch(o, searchQuery)) out << o;
   return out;
+}
+
+bool SalesState::matchesSearch(const SaleOrder& o, const QString& query) {
+  return query.isEmpty() || contains(o.customerName, query, Qt::CaseInsensitive) ||
+         o.id.contains(query, Qt::CaseInsensitive) || o.status.contains(query, Qt::CaseInsensitive);
 }
 
 SalesNotifier::SalesNotifier(SalesRepository& repository, std::shared_ptr<SalesService> service, SyncEngine& engine,
@@ -321,14 +324,16 @@ QCoro::Task<Customer> CustomerNotifier::updateCustomer(QString id, OrderedJsonOb
   co_return co_await save(std::move(saving));
 }
 
-QCoro::Task<> CustomerNotifier::deleteCustomer(QString id) {
+QCoro::Task<bool> CustomerNotifier::deleteCustomer(QString id) {
   QPointer<CustomerNotifier> self(this);
   try {
     auto deleting = repository_.deleteCustomer(std::move(id));
     co_await std::move(deleting);
   } catch (...) {
     if (self) setState(state().copyWith({.errorMessage = ApiError::message(std::current_exception())}));
+    co_return false;
   }
+  co_return true;
 }
 
 void CustomerNotifier::setAccount(const QString& accountKey) {
@@ -349,21 +354,37 @@ void CustomerNotifier::dispose() {
 // ---------------------------------------------------------------------------------------------
 // One order
 
+double OrderDetailState::outstandingBalance() const {
+  if (!value) return 0.0;
+  return std::max(0.0, roundMoney(value->totalAmount - paidAmount.value_or(0.0)));
+}
+
+namespace {
+// A pending credit order whose invoice takes payments.
+std::optional<QString> payableInvoice(const SaleOrder& order) {
+  if (order.saleType != QLatin1String("credit") || !order.isPending() || !order.invoiceId) return std::nullopt;
+  return order.invoiceId;
+}
+}  // namespace
+
 OrderDetailNotifier::OrderDetailNotifier(QString orderId, SalesRepository& repository,
-                                         std::function<std::shared_ptr<SalesService>()> makeService, QObject* parent)
-    : StateNotifier(AsyncValue<SaleOrder>::loading(), parent),
+                                         std::function<std::shared_ptr<SalesService>()> makeService,
+                                         std::function<std::shared_ptr<PaymentService>()> makePaymentService,
+                                         QObject* parent)
+    : StateNotifier(OrderDetailState{}, parent),
       orderId_(std::move(orderId)),
       repository_(repository),
-      makeService_(std::move(makeService)) {
+      makeService_(std::move(makeService)),
+      makePaymentService_(std::move(makePaymentService)) {
   detach(reload(), QStringLiteral("order detail"));
 }
 
-QCoro::Task<SaleOrder> OrderDetailNotifier::read() {
+QCoro::Task<SaleOrder> OrderDetailNotifier::read(bool fromServer) {
   auto local = repository_.getOrderById(orderId_);
   const std::optional<SaleOrder> stored = co_await std::move(local);
   const bool mayLackInvoice =
       stored && stored->saleType == QLatin1String("credit") && stored->isPending() && !stored->invoiceId;
-  if (stored && !mayLackInvoice) co_return *stored;
+  if (stored && !mayLackInvoice && !fromServer) co_return *stored;
   try {
     std::shared_ptr<SalesService> service = makeService_();
     auto fetching = service->getOrder(stored ? stored->id : orderId_);
@@ -377,21 +398,66 @@ QCoro::Task<SaleOrder> OrderDetailNotifier::read() {
   co_return *stored;
 }
 
-QCoro::Task<> OrderDetailNotifier::reload() {
+QCoro::Task<> OrderDetailNotifier::reload() { return load(false); }
+
+QCoro::Task<> OrderDetailNotifier::reloadFromServer() { return load(true); }
+
+QCoro::Task<> OrderDetailNotifier::load(bool fromServer) {
   QPointer<OrderDetailNotifier> self(this);
   const quint64 generation = ++generation_;
   // The order shown stays until the new answer.
-  AsyncValue<SaleOrder> loading = state();
+  OrderDetailState loading = state();
   loading.isLoading = true;
   setState(std::move(loading));
-  AsyncValue<SaleOrder> outcome;
+  OrderDetailState outcome;
   try {
-    outcome = AsyncValue<SaleOrder>::data(co_await read());
+    auto reading = read(fromServer);
+    SaleOrder order = co_await std::move(reading);
+    static_cast<AsyncValue<SaleOrder>&>(outcome) = AsyncValue<SaleOrder>::data(std::move(order));
   } catch (...) {
-    outcome = AsyncValue<SaleOrder>::failure(ApiError::message(std::current_exception()));
+    static_cast<AsyncValue<SaleOrder>&>(outcome) =
+        AsyncValue<SaleOrder>::failure(ApiError::message(std::current_exception()));
   }
   if (!self || generation != generation_) co_return;
+  const std::optional<QString> invoice = outcome.value ? payableInvoice(*outcome.value) : std::nullopt;
+  // The payments read for the same invoice stand until the new ones arrive.
+  const std::optional<QString> shownInvoice = state().value ? payableInvoice(*state().value) : std::nullopt;
+  if (invoice && invoice == shownInvoice) outcome.paidAmount = state().paidAmount;
   setState(std::move(outcome));
+  if (invoice) co_await readPayments(generation, *invoice);
+}
+
+QCoro::Task<> OrderDetailNotifier::readPayments(quint64 generation, QString invoiceId) {
+  QPointer<OrderDetailNotifier> self(this);
+  std::optional<double> paid;
+  try {
+    std::shared_ptr<PaymentService> service = makePaymentService_();
+    auto reading = service->getPayments(invoiceId);
+    const QList<Payment> payments = co_await std::move(reading);
+    double sum = 0.0;
+    for (const Payment& p : payments) sum = roundMoney(sum + p.amount);
+    paid = sum;
+  } catch (...) {
+    // Offline or refused: the page shows the total.
+  }
+  if (!self || generation != generation_ || !paid) co_return;
+  OrderDetailState next = state();
+  next.paidAmount = paid;
+  setState(std::move(next));
+}
+
+QCoro::Task<Payment> OrderDetailNotifier::recordPayment(QString invoiceId, double amount, QString method,
+                                                        QString idempotencyKey) {
+  QPointer<OrderDetailNotifier> self(this);
+  OrderedJsonObject body;
+  body.insert(QStringLiteral("invoice_id"), invoiceId);
+  body.insert(QStringLiteral("amount"), amount);
+  body.insert(QStringLiteral("method"), method);
+  std::shared_ptr<PaymentService> service = makePaymentService_();
+  auto recording = service->recordPayment(std::move(body), std::move(idempotencyKey));
+  Payment payment = co_await std::move(recording);
+  if (self) detach(reloadFromServer(), QStringLiteral("order after payment"));
+  co_return payment;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -412,5 +478,7 @@ std::shared_ptr<CustomerNotifier> makeCustomerNotifier(ProviderContainer& c) {
 std::shared_ptr<OrderDetailNotifier> makeOrderDetailNotifier(ProviderContainer& c, const QString& orderId) {
   // Each read asks the server through a service of its own.
   auto makeService = [&c] { return std::make_shared<SalesService>(makeFeatureClient(c)); };
-  return std::make_shared<OrderDetailNotifier>(orderId, c.read(salesRepositoryProvider), std::move(makeService));
+  auto makePaymentService = [&c] { return std::make_shared<PaymentService>(makeFeatureClient(c)); };
+  return std::make_shared<OrderDetailNotifier>(orderId, c.read(salesRepositoryProvider), std::move(makeService),
+                                               std::move(makePaymentService));
 }

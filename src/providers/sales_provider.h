@@ -28,6 +28,8 @@
 #include "platform/provider_container.h"
 #include "providers/account_scope.h"
 #include "repositories/sales_repository.h"
+#include "models/accounting_models.h"
+#include "services/payment_service.h"
 #include "services/sales_service.h"
 #include "utils/ordered_json.h"
 
@@ -68,6 +70,9 @@ struct SalesState {
   // In list order, the orders whose customer name, id or status holds the search text (any
   // case); all when it is empty.
   QList<SaleOrder> filteredOrders() const;
+  // Whether the order's customer name, id or status holds `query` (any case); any order for an
+  // empty query.
+  static bool matchesSearch(const SaleOrder& order, const QString& query);
 };
 
 class SalesNotifier : public StateNotifier<SalesState> {
@@ -140,8 +145,8 @@ class CustomerNotifier : public StateNotifier<CustomerState> {
   // Both set isSaving while they run; a failure sets errorMessage and is rethrown to the form.
   QCoro::Task<Customer> createCustomer(OrderedJsonObject request);
   QCoro::Task<Customer> updateCustomer(QString id, OrderedJsonObject request);
-  // Never fails to the caller: a failure sets errorMessage.
-  QCoro::Task<> deleteCustomer(QString id);
+  // Never fails to the caller: a failure sets errorMessage and answers false.
+  QCoro::Task<bool> deleteCustomer(QString id);
   // Seeds the local tables again.
   QCoro::Task<> loadCustomers();
   void setSearchQuery(const QString& text);
@@ -166,25 +171,47 @@ class CustomerNotifier : public StateNotifier<CustomerState> {
   AccountMark account_;
 };
 
-// One order with its lines for the order detail: the local copy, or the server's when the local
-// one may lack its invoice (a pending credit order without one) or is missing. A reload keeps the
-// order shown until the new answer.
-class OrderDetailNotifier : public StateNotifier<AsyncValue<SaleOrder>> {
+// One order with its lines for the order detail, and for a pending credit order with an invoice
+// what its payments add up to.
+struct OrderDetailState : AsyncValue<SaleOrder> {
+  // The sum of the invoice's payments; absent until they are read (or when they cannot be).
+  std::optional<double> paidAmount;
+
+  // A pending credit order's outstanding balance: the total less the payments read, never below
+  // 0; the total while the payments are unknown.
+  double outstandingBalance() const;
+};
+
+// One order for the order detail: the local copy, or the server's when the local one may lack its
+// invoice (a pending credit order without one) or is missing. A reload keeps the order shown
+// until the new answer. For a pending credit order with an invoice the invoice's payments are
+// read after the order, so the page can show what is still owed.
+class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
   Q_OBJECT
  public:
   OrderDetailNotifier(QString orderId, SalesRepository& repository,
-                      std::function<std::shared_ptr<SalesService>()> makeService, QObject* parent = nullptr);
+                      std::function<std::shared_ptr<SalesService>()> makeService,
+                      std::function<std::shared_ptr<PaymentService>()> makePaymentService, QObject* parent = nullptr);
 
   const QString& orderId() const { return orderId_; }
-  // Reads the order again (after a cancel, a payment, or the retry button).
+  // Reads the order again (the page opening, the retry button, after a cancel).
   QCoro::Task<> reload();
+  // Reads the server's copy and stores it locally; the local copy when the server cannot answer.
+  QCoro::Task<> reloadFromServer();
+  // Records a payment against the invoice with the given idempotency key (one per payment the
+  // user means, so a retry after a lost answer is stored once); fails with the service's error.
+  // The order is then read from the server again.
+  QCoro::Task<Payment> recordPayment(QString invoiceId, double amount, QString method, QString idempotencyKey);
 
  private:
-  QCoro::Task<SaleOrder> read();
+  QCoro::Task<SaleOrder> read(bool fromServer);
+  QCoro::Task<> load(bool fromServer);
+  QCoro::Task<> readPayments(quint64 generation, QString invoiceId);
 
   QString orderId_;
   SalesRepository& repository_;
   std::function<std::shared_ptr<SalesService>()> makeService_;
+  std::function<std::shared_ptr<PaymentService>()> makePaymentService_;
   quint64 generation_ = 0;
 };
 

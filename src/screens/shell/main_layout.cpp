@@ -15,6 +15,7 @@
 #include "screens/home/home_tab.h"
 #include "screens/more/more_tab.h"
 #include "screens/placeholder_page.h"
+#include "screens/sales/sales_tab.h"
 #include "screens/shell/floating_bottom_nav.h"
 #include "screens/shell/navigation_sidebar.h"
 #include "screens/sync/conflict_resolver.h"
@@ -30,7 +31,7 @@ namespace {
 // One factory per tab. A tab whose screen is not part of the application yet shows a page
 // named after it; swapping in the real screen is a one-line change here.
 QWidget* buildHomeTab(ProviderContainer& container) { return new HomeTab(container); }
-QWidget* buildSalesTab(ProviderContainer&) { return new PlaceholderPage(QStringLiteral("SalesTab")); }
+QWidget* buildSalesTab(ProviderContainer& container) { return new SalesTab(container); }
 QWidget* buildCatalogTab(ProviderContainer&) { return new PlaceholderPage(QStringLiteral("CatalogTab")); }
 QWidget* buildExpensesTab(ProviderContainer& container) { return new ExpensesTab(container); }
 QWidget* buildMoreTab(ProviderContainer& container) { return new MoreTab(container); }

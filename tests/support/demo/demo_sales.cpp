@@ -1,7 +1,7 @@
 // The demo server's sales and payment routes: the customer search, cancelling a pending order,
 // and the payments recorded against invoices. Also the sales records the other modules do not
-// seed: a cancelled order, one of last week, one with a service line, and the invoice of the
-// unpaid credit sale.
+// seed: a cancelled order, one of last week, one with a service line, the invoice of the unpaid
+// credit sale, and a credit sale of two days ago with its invoice and a part payment.
 #include <cmath>
 
 #include "support/demo/demo_api.h"
@@ -85,6 +85,42 @@ void seedCreditInvoice(QJsonObject& d) {
   updateById(d, "orders", "order-2", [](QJsonObject& credit) { credit["invoice_id"] = "inv-order-2"; });
 }
 
+// A credit sale of two days ago to Neema Kweka: 12,000 on invoice INV-0002, of which 5,000 is paid.
+void seedPartlyPaidCredit(QJsonObject& d) {
+  if (indexOfId(d.value("orders").toArray(), "order-credit-part") >= 0) return;
+  const QDateTime at = daysAgoAt(2, 14, 30);
+  QJsonObject order =
+      pastOrder("order-credit-part", "SO-0008", "pending", QJsonValue(), "cust-1", "Neema Kweka", at,
+                QJsonArray{productLine("line-p1", "order-credit-part", "prod-rice", "Mchele 1kg", 3, 3500),
+                           productLine("line-p2", "order-credit-part", "prod-soap", "Sabuni", 1, 1500)});
+  order["sale_type"] = "credit";
+  order["invoice_id"] = "inv-order-credit-part";
+  order["notes"] = "Atalipa mwisho wa mwezi";
+  append(d, "orders", order);
+  append(d, "invoices",
+         QJsonObject{{"id", "inv-order-credit-part"},
+                     {"tenant_id", DemoStore::tenantId},
+                     {"sale_order_id", "order-credit-part"},
+                     {"customer_id", "cust-1"},
+                     {"customer_name", "Neema Kweka"},
+                     {"invoice_number", "INV-0002"},
+                     {"tra_receipt_number", QJsonValue()},
+                     {"status", "issued"},
+                     {"amount_due", order.value("total_amount")},
+                     {"amount_paid", 5000},
+                     {"issued_at", isoUtc(at)},
+                     {"due_at", isoUtc(at.addDays(30))},
+                     {"updated_at", isoUtc(at.addSecs(3600))}});
+  QJsonArray payments = d.value("payments").toArray();
+  payments.append(QJsonObject{{"id", "pay-credit-part-1"},
+                              {"invoice_id", "inv-order-credit-part"},
+                              {"amount", 5000},
+                              {"method", "mobile_money"},
+                              {"mobile_ref", "QK1A2"},
+                              {"paid_at", isoUtc(at.addSecs(3600))}});
+  d["payments"] = payments;
+}
+
 void seed(QJsonObject& d) {
   seedCreditInvoice(d);
   const QJsonArray orders = d.value("orders").toArray();
@@ -106,6 +142,7 @@ void seed(QJsonObject& d) {
                                          QJsonValue(), 1, 15000),
                                 productLine("line-s2", "order-service", "prod-water", "Maji 1L", 2, 800)}));
   if (!d.contains("payments")) d["payments"] = QJsonArray{};
+  seedPartlyPaidCredit(d);
 }
 
 FakeResponse listCustomers(DemoStore& store, const RecordedRequest& r) {

@@ -1,0 +1,330 @@
+#include "screens/customers/customer_list_screen.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
+#include "platform/clock.h"
+#include "platform/detach.h"
+#include "platform/provider_container.h"
+#include "providers/auth_provider.h"
+#include "providers/sales_provider.h"
+#include "router/router_provider.h"
+#include "router/routes.h"
+#include "screens/customers/customer_tile.h"
+#include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_layout.h"
+#include "widgets/app_toast.h"
+#include "widgets/confirmation_sheet.h"
+#include "widgets/pull_to_refresh_area.h"
+#include "widgets/responsive_body.h"
+#include "widgets/shimmer.h"
+
+namespace {
+constexpr int kMaxContentWidth = 1080;
+constexpr int kFabSize = 56;
+enum Page { loadingPage = 0, emptyPage = 1, listPage = 2 };
+
+void clearLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+}
+}  // namespace
+
+CustomerListScreen::CustomerListScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), book_(container.read(customerProvider)) {
+  setObjectName(QStringLiteral("customerListScreen"));
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  buildTitleBar(root);
+
+  auto* content = new QWidget(this);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(16, 12, 16, 0);
+  column->setSpacing(12);
+  search_ = new QLineEdit(content);
+  search_->setObjectName(QStringLiteral("customerSearchField"));
+  auto* searchIcon = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
+  clearSearch_ = search_->addAction(QIcon(), QLineEdit::TrailingPosition);
+  clearSearch_->setObjectName(QStringLiteral("customerSearchClear"));
+  clearSearch_->setVisible(false);
+  followTheme(search_, [this, searchIcon] {
+    searchIcon->setIcon(AppIcons::icon(QStringLiteral("search"), colors(this).onSurfaceVariant, 20));
+    clearSearch_->setIcon(AppIcons::icon(QStringLiteral("close"), colors(this).onSurfaceVariant, 20));
+  });
+  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    clearSearch_->setVisible(!text.isEmpty());
+    onSearchChanged(text);
+  });
+  connect(clearSearch_, &QAction::triggered, this, [this] { search_->clear(); });
+  column->addWidget(search_);
+
+  states_ = new QStackedWidget(content);
+  states_->setObjectName(QStringLiteral("customerStates"));
+  auto* loading = new ShimmerListBody(8, states_);
+  loading->setObjectName(QStringLiteral("customerLoading"));
+  states_->addWidget(loading);
+  states_->addWidget(buildEmptyView());
+  scroll_ = new QScrollArea(states_);
+  scroll_->setObjectName(QStringLiteral("customerList"));
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->viewport()->setAutoFillBackground(false);
+  listBody_ = new QWidget(scroll_);
+  listBody_->setAutoFillBackground(false);
+  listLayout_ = new QVBoxLayout(listBody_);
+  listLayout_->setContentsMargins(0, 0, 0, 16);
+  listLayout_->setSpacing(0);
+  scroll_->setWidget(listBody_);
+  auto* pull = new PullToRefreshArea(
+      scroll_, [this] { return pullRefresh(); }, states_);
+  states_->addWidget(pull);
+  column->addWidget(states_, 1);
+  root->addWidget(new ResponsiveBody(content, kMaxContentWidth, this), 1);
+
+  fab_ = new QPushButton(this);
+  fab_->setObjectName(QStringLiteral("customerFab"));
+  setVariant(fab_, Variant::fab);
+  fab_->setCursor(Qt::PointingHandCursor);
+  fab_->setIconSize(QSize(24, 24));
+  fab_->setFixedSize(kFabSize, kFabSize);
+  followTheme(fab_, [this] { fab_->setIcon(AppIcons::icon(QStringLiteral("person_add"), colors(this).onPrimary)); });
+  connect(fab_, &QPushButton::clicked, this, &CustomerListScreen::openNew);
+
+  search_->setText(book_.state().searchQuery);
+  watchNotifier(book_, this, [this] { render(); });
+  watchNotifier(container_.read(authProvider), this, [this] {
+    arrange();
+    render();
+  });
+  relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
+}
+
+void CustomerListScreen::buildTitleBar(QVBoxLayout* root) {
+  auto* bar = new QFrame(this);
+  bar->setObjectName(QStringLiteral("customerListTitleBar"));
+  setVariant(bar, Variant::appBar);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(8, 8, 12, 8);
+  row->setSpacing(4);
+  back_ = new QToolButton(bar);
+  back_->setObjectName(QStringLiteral("customerListBack"));
+  back_->setAutoRaise(true);
+  back_->setCursor(Qt::PointingHandCursor);
+  back_->setIconSize(QSize(24, 24));
+  back_->hide();
+  followTheme(back_, [this] { back_->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), colors(this).onSurface)); });
+  connect(back_, &QToolButton::clicked, this, &CustomerListScreen::goBack);
+  title_ = new QLabel(bar);
+  title_->setObjectName(QStringLiteral("customerListTitle"));
+  setTextStyle(title_, "titleLarge");
+  newButton_ = new QPushButton(bar);
+  newButton_->setObjectName(QStringLiteral("customerNewButton"));
+  newButton_->setCursor(Qt::PointingHandCursor);
+  followTheme(newButton_, [this] {
+    newButton_->setIcon(AppIcons::icon(QStringLiteral("person_add"), colors(this).onPrimary, 20));
+  });
+  connect(newButton_, &QPushButton::clicked, this, &CustomerListScreen::openNew);
+  row->addWidget(back_);
+  row->addSpacing(4);
+  row->addWidget(title_, 1);
+  row->addWidget(newButton_);
+  root->addWidget(bar);
+}
+
+QWidget* CustomerListScreen::buildEmptyView() {
+  auto* page = new QWidget(states_);
+  page->setObjectName(QStringLiteral("customerEmpty"));
+  auto* icon = new QLabel(page);
+  icon->setAlignment(Qt::AlignCenter);
+  followTheme(icon, [this, icon] {
+    icon->setPixmap(AppIcons::pixmap(QStringLiteral("people"), 64, colors(this).outlineVariant, devicePixelRatioF()));
+  });
+  emptyTitle_ = new QLabel(page);
+  emptyTitle_->setObjectName(QStringLiteral("customerEmptyTitle"));
+  emptyTitle_->setAlignment(Qt::AlignCenter);
+  setTextStyle(emptyTitle_, "titleMedium");
+  emptyDetail_ = new QLabel(page);
+  emptyDetail_->setObjectName(QStringLiteral("customerEmptyDetail"));
+  emptyDetail_->setAlignment(Qt::AlignCenter);
+  emptyDetail_->setWordWrap(true);
+  setTextTone(emptyDetail_, "muted");
+  auto* column = new QVBoxLayout(page);
+  column->addStretch(1);
+  column->addWidget(icon);
+  column->addSpacing(12);
+  column->addWidget(emptyTitle_);
+  column->addWidget(emptyDetail_);
+  column->addStretch(2);
+  return page;
+}
+
+void CustomerListScreen::relabel() {
+  const auto& l = AppLocalizations::of(this);
+  title_->setText(l.text(QStringLiteral("Customers"), QStringLiteral("Wateja")));
+  back_->setToolTip(l.text(QStringLiteral("Back"), QStringLiteral("Rudi")));
+  back_->setAccessibleName(back_->toolTip());
+  const QString add = l.text(QStringLiteral("New Customer"), QStringLiteral("Mteja Mpya"));
+  newButton_->setText(add);
+  newButton_->setAccessibleName(add);
+  fab_->setToolTip(add);
+  fab_->setAccessibleName(add);
+  search_->setPlaceholderText(l.text(QStringLiteral("Search customers..."), QStringLiteral("Tafuta wateja...")));
+  search_->setAccessibleName(search_->placeholderText());
+  shownCount_ = -1;  // tiles again, in the new language
+  render();
+}
+
+bool CustomerListScreen::canManage() const {
+  return container_.read(authProvider).state().hasPermission(QStringLiteral("customers:manage"));
+}
+
+void CustomerListScreen::onSearchChanged(const QString& text) {
+  // Every keystroke waits on its own; a wait whose text is no longer the field's does nothing,
+  // so the search follows the last text that stood for the whole delay.
+  auto* wait = new QTimer(this);
+  wait->setObjectName(QStringLiteral("customerSearchWait"));
+  wait->setSingleShot(true);
+  wait->setInterval(Clock::instance().scaledMs(kSearchDelay));
+  connect(wait, &QTimer::timeout, this, [this, wait, text] {
+    wait->deleteLater();
+    if (search_->text() == text) book_.setSearchQuery(text);
+  });
+  wait->start();
+}
+
+void CustomerListScreen::render() {
+  const CustomerState& s = book_.state();
+  const auto& l = AppLocalizations::of(this);
+  if (s.isLoading && s.customers.isEmpty()) {
+    states_->setCurrentIndex(loadingPage);
+    return;
+  }
+  if (s.customers.isEmpty()) {
+    if (s.searchQuery.isEmpty()) {
+      emptyTitle_->setText(l.text(QStringLiteral("No customers yet"), QStringLiteral("Hakuna wateja bado")));
+      emptyDetail_->setText(l.text(QStringLiteral("Add your first customer to get started"),
+                                   QStringLiteral("Ongeza mteja wako wa kwanza kuanza")));
+    } else {
+      emptyTitle_->setText(l.text(QStringLiteral("No customers found"), QStringLiteral("Hakuna wateja waliopatikana")));
+      emptyDetail_->setText(
+          l.text(QStringLiteral("Try a different search term"), QStringLiteral("Jaribu neno tofauti la utafutaji")));
+    }
+    states_->setCurrentIndex(emptyPage);
+    return;
+  }
+  renderList(s.customers);
+  states_->setCurrentIndex(listPage);
+}
+
+void CustomerListScreen::renderList(const QList<Customer>& customers) {
+  const bool manage = canManage();
+  if (customers.constData() == shownList_ && customers.size() == shownCount_ && manage == shownManage_) return;
+  shownList_ = customers.constData();
+  shownCount_ = customers.size();
+  shownManage_ = manage;
+  clearLayout(listLayout_);
+  for (int i = 0; i < customers.size(); ++i) {
+    const Customer& customer = customers[i];
+    if (i > 0) {
+      auto* line = new QFrame(listBody_);
+      setVariant(line, Variant::divider);
+      line->setFixedHeight(1);
+      listLayout_->addWidget(line);
+    }
+    std::function<void()> onTap;
+    std::function<void()> onDelete;
+    if (manage) {
+      onTap = [this, customer] { openEdit(customer); };
+      onDelete = [this, customer] { detach(deleteCustomer(customer), QStringLiteral("delete customer")); };
+    }
+    listLayout_->addWidget(new CustomerTile(customer, manage, onTap, onDelete, listBody_));
+  }
+  listLayout_->addStretch(1);
+}
+
+void CustomerListScreen::arrange() {
+  const bool manage = canManage();
+  const bool desktop = AppLayout::isDesktop(this);
+  newButton_->setVisible(manage && desktop);
+  fab_->setVisible(manage && !desktop);
+  listLayout_->setContentsMargins(0, 0, 0, fab_->isVisibleTo(this) ? kFabSize + 24 : 16);
+  fab_->move(width() - kFabSize - 16, height() - kFabSize - 16);
+  fab_->raise();
+}
+
+void CustomerListScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  arrange();
+}
+
+void CustomerListScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  arrange();
+  if (started_) return;
+  started_ = true;
+  back_->setVisible(container_.isCreated(routerProvider) && container_.read(routerProvider).canPop());
+  render();
+}
+
+void CustomerListScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appBackground(this)); }
+
+void CustomerListScreen::openNew() { container_.read(routerProvider).pushDetached(Routes::newCustomer()); }
+
+void CustomerListScreen::openEdit(const Customer& customer) {
+  detach(pushEdit(&container_.read(routerProvider), customer), QStringLiteral("edit customer"));
+}
+
+QCoro::Task<> CustomerListScreen::pushEdit(AppRouter* router, Customer customer) {
+  auto opening = router->push(Routes::editCustomer(customer.id), std::any(customer));
+  co_await std::move(opening);
+}
+
+QCoro::Task<> CustomerListScreen::deleteCustomer(Customer customer) {
+  QPointer<CustomerListScreen> self(this);
+  CustomerNotifier* book = &book_;
+  const auto& l = AppLocalizations::of(this);
+  const QString quoted = QStringLiteral("\"") + customer.name + QStringLiteral("\"");
+  ConfirmationSheetOptions options{
+      .title = l.text(QStringLiteral("Delete Customer"), QStringLiteral("Futa Mteja")),
+      .message = l.text(QStringLiteral("Are you sure you want to delete %1? This action cannot be undone.").arg(quoted),
+                        QStringLiteral("Una uhakika unataka kufuta %1? Hatua hii haiwezi kutenduliwa.").arg(quoted)),
+      .confirmLabel = l.text(QStringLiteral("Delete"), QStringLiteral("Futa")),
+      .isDestructive = true};
+  auto asking = ConfirmationSheet::show(this, std::move(options));
+  const bool confirmed = co_await std::move(asking);
+  if (!self || !confirmed) co_return;
+  auto deleting = book->deleteCustomer(customer.id);
+  const bool deleted = co_await std::move(deleting);
+  if (!deleted && self) {
+    if (const std::optional<QString> error = book->state().errorMessage) showAppToast(this, *error, true);
+  }
+}
+
+QCoro::Task<> CustomerListScreen::pullRefresh() {
+  CustomerNotifier* book = &book_;
+  auto loading = book->loadCustomers();
+  co_await std::move(loading);
+}
+
+void CustomerListScreen::goBack() {
+  AppRouter& router = container_.read(routerProvider);
+  if (router.canPop()) router.pop();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include "models/sales_models.h"
+
+class AppRouter;
+class CustomerNotifier;
+class ProviderContainer;
+class PullToRefreshArea;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+// The customer book: the active customers with a search that waits 300 ms after the last
+// keystroke, leading to the customer form. New, edit and delete are offered only to a user who
+// may manage customers.
+class CustomerListScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CustomerListScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+  // The wait between the last keystroke and the search (shortened by the clock in tests).
+  static constexpr std::chrono::milliseconds kSearchDelay{300};
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+  void showEvent(QShowEvent*) override;
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  void buildTitleBar(QVBoxLayout* root);
+  QWidget* buildEmptyView();
+  void relabel();
+  void render();
+  void renderList(const QList<Customer>& customers);
+  void arrange();
+  void onSearchChanged(const QString& text);
+  bool canManage() const;
+  void openNew();
+  void openEdit(const Customer& customer);
+  // The router outlives the page; the form opens with the customer carried along.
+  static QCoro::Task<> pushEdit(AppRouter* router, Customer customer);
+  QCoro::Task<> deleteCustomer(Customer customer);
+  QCoro::Task<> pullRefresh();
+  void goBack();
+
+  ProviderContainer& container_;
+  CustomerNotifier& book_;
+  bool started_ = false;
+
+  QToolButton* back_ = nullptr;
+  QLabel* title_ = nullptr;
+  QPushButton* newButton_ = nullptr;
+  QLineEdit* search_ = nullptr;
+  QAction* clearSearch_ = nullptr;
+  QStackedWidget* states_ = nullptr;
+  QLabel* emptyTitle_ = nullptr;
+  QLabel* emptyDetail_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* listBody_ = nullptr;
+  QVBoxLayout* listLayout_ = nullptr;
+  QPushButton* fab_ = nullptr;
+
+  // What the list shows now.
+  const Customer* shownList_ = nullptr;
+  qsizetype shownCount_ = -1;
+  bool shownManage_ = false;
+};

@@ -1,0 +1,513 @@
+#include "screens/sales/order_detail_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
+#include "platform/detach.h"
+#include "platform/provider_container.h"
+#include "providers/auth_provider.h"
+#include "providers/sales_provider.h"
+#include "router/router_provider.h"
+#include "screens/sales/record_credit_payment_sheet.h"
+#include "screens/sales/sales_texts.h"
+#include "screens/sales/tint_button.h"
+#include "theme/app_typography.h"
+#include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
+#include "utils/formatters.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_toast.h"
+#include "widgets/confirmation_sheet.h"
+#include "widgets/responsive_body.h"
+#include "widgets/section_card.h"
+#include "widgets/shimmer.h"
+#include "widgets/status_badge.h"
+
+namespace {
+
+constexpr int kMaxContentWidth = 840;
+enum Page { loadingPage = 0, errorPage = 1, bodyPage = 2 };
+
+QLabel* plainLabel(const QString& text, QWidget* parent, const char* style = "bodyMedium") {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  setTextStyle(label, style);
+  return label;
+}
+
+// A label at the left in a muted colour and a value at the right that may wrap.
+QWidget* infoRow(const QString& label, QWidget* value, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 4, 0, 4);
+  layout->setSpacing(16);
+  auto* name = plainLabel(label, row);
+  setTextTone(name, "muted");
+  layout->addWidget(name, 0, Qt::AlignTop);
+  layout->addWidget(value, 1);
+  return row;
+}
+
+QWidget* infoRow(const QString& label, const QString& value, const char* objectName, QWidget* parent) {
+  auto* text = plainLabel(value, nullptr);
+  text->setObjectName(QLatin1String(objectName));
+  text->setWordWrap(true);
+  text->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  return infoRow(label, text, parent);
+}
+
+// A label and an amount; the total is emphasised.
+QWidget* summaryRow(const QString& label, double amount, const char* objectName, bool emphasised, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 4, 0, 4);
+  auto* name = plainLabel(label, row, emphasised ? "titleMedium" : "bodyMedium");
+  if (!emphasised) setTextTone(name, "muted");
+  auto* value = plainLabel(formatTzs(amount), row, emphasised ? "titleMedium" : "bodyMedium");
+  value->setObjectName(QLatin1String(objectName));
+  if (emphasised) setTextTone(value, "primary");
+  layout->addWidget(name, 1);
+  layout->addWidget(value);
+  return row;
+}
+
+// The sale type as a pill: credit in the warning colours, anything else as cash.
+class SaleTypeBadge : public QWidget {
+ public:
+  SaleTypeBadge(const QString& saleType, const AppLocalizations& l, QWidget* parent)
+      : QWidget(parent),
+        credit_(saleType == QLatin1String("credit")),
+        label_(credit_ ? l.text(QStringLiteral("Credit"), QStringLiteral("Mkopo"))
+                       : l.text(QStringLiteral("Cash"), QStringLiteral("Taslimu"))) {
+    setObjectName(QStringLiteral("saleTypeBadge"));
+    setAccessibleName(label_);
+    setFont(AppTypography::labelMedium().withWeight(600).font());
+  }
+  QString label() const { return label_; }
+  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(label_) + 20, 24}; }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto& s = semanticColors(this);
+    QPainterPath pill;
+    pill.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    p.fillPath(pill, credit_ ? s.warningContainer : s.successContainer);
+    p.setPen(credit_ ? s.warning : s.success);
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter, label_);
+  }
+
+ private:
+  bool credit_;
+  QString label_;
+};
+
+// One line of the order: its name over quantity and unit price, the line total at the right.
+QWidget* itemRow(const SaleOrderItem& line, const AppLocalizations& l, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  row->setObjectName(QStringLiteral("orderItemRow"));
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 6, 0, 6);
+  layout->setSpacing(12);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto* name = plainLabel(sales_texts::lineName(line, l), row, "bodyLarge");
+  name->setObjectName(QStringLiteral("orderItemName"));
+  name->setWordWrap(true);
+  QString detail = sales_texts::quantity(line.quantity);
+  if (line.productUnit && !line.productUnit->isEmpty()) detail += QLatin1Char(' ') + *line.productUnit;
+  detail += QStringLiteral(" × ") + formatTzs(line.unitPrice);
+  auto* sub = plainLabel(detail, row, "bodySmall");
+  sub->setObjectName(QStringLiteral("orderItemDetail"));
+  setTextTone(sub, "muted");
+  texts->addWidget(name);
+  texts->addWidget(sub);
+  auto* total = plainLabel(formatTzs(line.lineTotal), row, "titleSmall");
+  total->setObjectName(QStringLiteral("orderItemTotal"));
+  layout->addLayout(texts, 1);
+  layout->addWidget(total, 0, Qt::AlignTop);
+  return row;
+}
+
+QFrame* divider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  setVariant(line, Variant::divider);
+  line->setFixedHeight(1);
+  return line;
+}
+
+QWidget* column(QWidget* parent, QVBoxLayout** layout) {
+  auto* box = new QWidget(parent);
+  *layout = new QVBoxLayout(box);
+  (*layout)->setContentsMargins(0, 0, 0, 0);
+  (*layout)->setSpacing(0);
+  return box;
+}
+
+}  // namespace
+
+OrderDetailScreen::OrderDetailScreen(ProviderContainer& container, QString orderId, QWidget* parent)
+    : QWidget(parent), container_(container), orderId_(std::move(orderId)) {
+  setObjectName(QStringLiteral("orderDetailScreen"));
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  buildTitleBar(root);
+
+  states_ = new QStackedWidget(this);
+  states_->setObjectName(QStringLiteral("orderDetailStates"));
+  auto* loading = new ShimmerDetailBody(states_);
+  loading->setObjectName(QStringLiteral("orderDetailLoading"));
+  states_->addWidget(loading);
+  states_->addWidget(buildErrorView());
+  scroll_ = new QScrollArea(states_);
+  scroll_->setObjectName(QStringLiteral("orderDetailBody"));
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->viewport()->setAutoFillBackground(false);
+  states_->addWidget(scroll_);
+  root->addWidget(states_, 1);
+  relabelOnLanguageChange(this, [this](const AppLocalizations&) { render(); });
+}
+
+void OrderDetailScreen::buildTitleBar(QVBoxLayout* root) {
+  auto* bar = new QFrame(this);
+  bar->setObjectName(QStringLiteral("orderDetailTitleBar"));
+  setVariant(bar, Variant::appBar);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(8, 8, 12, 8);
+  row->setSpacing(4);
+  back_ = new QToolButton(bar);
+  back_->setObjectName(QStringLiteral("orderDetailBack"));
+  setVariant(back_, Variant::appBarBack);
+  back_->setAutoRaise(true);
+  back_->setCursor(Qt::PointingHandCursor);
+  back_->setIconSize(QSize(24, 24));
+  followTheme(back_, [this] { back_->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), colors(this).onSurface)); });
+  connect(back_, &QToolButton::clicked, this, &OrderDetailScreen::goBack);
+  title_ = plainLabel(QString(), bar, "titleLarge");
+  title_->setObjectName(QStringLiteral("orderDetailTitle"));
+  payAction_ = new SuccessButton(SuccessButton::Kind::text, QStringLiteral("payment"), bar);
+  payAction_->setObjectName(QStringLiteral("orderPayAction"));
+  payAction_->hide();
+  connect(payAction_, &QAbstractButton::clicked, this,
+          [this] { detach(showRecordPayment(), QStringLiteral("record payment")); });
+  cancelAction_ = new QToolButton(bar);
+  cancelAction_->setObjectName(QStringLiteral("orderCancelAction"));
+  cancelAction_->setAutoRaise(true);
+  cancelAction_->setCursor(Qt::PointingHandCursor);
+  cancelAction_->setIconSize(QSize(24, 24));
+  cancelAction_->hide();
+  followTheme(cancelAction_,
+              [this] { cancelAction_->setIcon(AppIcons::icon(QStringLiteral("cancel"), colors(this).error)); });
+  connect(cancelAction_, &QToolButton::clicked, this,
+          [this] { detach(cancelOrder(), QStringLiteral("cancel order")); });
+  row->addWidget(back_);
+  row->addSpacing(4);
+  row->addWidget(title_, 1);
+  row->addWidget(payAction_, 0, Qt::AlignVCenter);
+  row->addWidget(cancelAction_, 0, Qt::AlignVCenter);
+  root->addWidget(bar);
+  root->addWidget(divider(this));
+}
+
+QWidget* OrderDetailScreen::buildErrorView() {
+  auto* page = new QWidget(states_);
+  page->setObjectName(QStringLiteral("orderDetailError"));
+  auto* icon = new QLabel(page);
+  icon->setAlignment(Qt::AlignCenter);
+  followTheme(icon, [this, icon] {
+    icon->setPixmap(AppIcons::pixmap(QStringLiteral("error_outline"), 56, colors(this).error, devicePixelRatioF()));
+  });
+  errorTitle_ = plainLabel(QString(), page, "titleMedium");
+  errorTitle_->setAlignment(Qt::AlignCenter);
+  errorText_ = plainLabel(QString(), page);
+  errorText_->setObjectName(QStringLiteral("orderDetailErrorText"));
+  errorText_->setAlignment(Qt::AlignCenter);
+  errorText_->setWordWrap(true);
+  setTextTone(errorText_, "muted");
+  retry_ = new QPushButton(page);
+  retry_->setObjectName(QStringLiteral("orderDetailRetry"));
+  setVariant(retry_, Variant::outlined);
+  retry_->setCursor(Qt::PointingHandCursor);
+  connect(retry_, &QPushButton::clicked, this, [this] {
+    if (detail_) detach(detail_->reload(), QStringLiteral("order retry"));
+  });
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(32, 32, 32, 32);
+  layout->addStretch(1);
+  layout->addWidget(icon);
+  layout->addSpacing(12);
+  layout->addWidget(errorTitle_);
+  layout->addWidget(errorText_);
+  layout->addSpacing(16);
+  layout->addWidget(retry_, 0, Qt::AlignHCenter);
+  layout->addStretch(2);
+  return page;
+}
+
+void OrderDetailScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (started_) return;
+  started_ = true;
+  back_->setVisible(container_.isCreated(routerProvider) && container_.read(routerProvider).canPop());
+  QTimer::singleShot(0, this, &OrderDetailScreen::start);
+}
+
+void OrderDetailScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appBackground(this)); }
+
+void OrderDetailScreen::start() {
+  const bool created = container_.isCreated(orderDetailProvider);
+  detail_ = &container_.read(orderDetailProvider, orderId_);
+  watchNotifier(*detail_, this, [this] { render(); });
+  watchNotifier(container_.read(authProvider), this, [this] { render(); });
+  // A copy read earlier in this run shows while the order is read again.
+  if (created && !detail_->state().isLoading) detach(detail_->reload(), QStringLiteral("order detail"));
+  render();
+}
+
+bool OrderDetailScreen::canRecord() const {
+  return container_.read(authProvider).state().hasPermission(QStringLiteral("sales:record"));
+}
+
+bool OrderDetailScreen::offersPay(const SaleOrder& order) const {
+  return canRecord() && order.saleType == QLatin1String("credit") && order.isPending() && order.invoiceId &&
+         detail_->state().outstandingBalance() > 0;
+}
+
+QString OrderDetailScreen::shownNumber(const SaleOrder& order) const {
+  return sales_texts::detailNumber(order, orderId_);
+}
+
+void OrderDetailScreen::render() {
+  const auto& l = AppLocalizations::of(this);
+  back_->setToolTip(l.text(QStringLiteral("Back"), QStringLiteral("Rudi")));
+  back_->setAccessibleName(back_->toolTip());
+  payAction_->setText(l.text(QStringLiteral("Pay"), QStringLiteral("Lipa")));
+  payAction_->setAccessibleName(payAction_->text());
+  cancelAction_->setToolTip(l.text(QStringLiteral("Cancel Order"), QStringLiteral("Ghairi Oda")));
+  cancelAction_->setAccessibleName(cancelAction_->toolTip());
+  errorTitle_->setText(l.text(QStringLiteral("Failed to load order"), QStringLiteral("Imeshindwa kupakia oda")));
+  retry_->setText(l.text(QStringLiteral("Retry"), QStringLiteral("Jaribu tena")));
+  retry_->setAccessibleName(retry_->text());
+  const QString plainTitle = l.text(QStringLiteral("Order Details"), QStringLiteral("Maelezo ya Oda"));
+  if (!detail_) {
+    title_->setText(plainTitle);
+    states_->setCurrentIndex(loadingPage);
+    return;
+  }
+  const OrderDetailState& s = detail_->state();
+  if (s.value) {
+    const SaleOrder& order = *s.value;
+    title_->setText(l.text(QStringLiteral("Order #"), QStringLiteral("Oda #")) + shownNumber(order));
+    payAction_->setVisible(offersPay(order));
+    cancelAction_->setVisible(canRecord() && order.isPending());
+    renderBody(order, s);
+    states_->setCurrentIndex(bodyPage);
+  } else {
+    title_->setText(plainTitle);
+    payAction_->hide();
+    cancelAction_->hide();
+    // A reload keeps the error shown until its answer.
+    if (s.error) {
+      errorText_->setText(*s.error);
+      states_->setCurrentIndex(errorPage);
+    } else if (states_->currentIndex() != errorPage) {
+      states_->setCurrentIndex(loadingPage);
+    }
+  }
+  payAction_->setEnabled(!busy_);
+  cancelAction_->setEnabled(!busy_);
+}
+
+void OrderDetailScreen::renderBody(const SaleOrder& order, const OrderDetailState& state) {
+  const auto& l = AppLocalizations::of(this);
+  const int scrollY = scroll_->widget() ? scroll_->verticalScrollBar()->value() : 0;
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("orderDetailContent"));
+  auto* page = new QVBoxLayout(content);
+  page->setContentsMargins(16, 16, 16, 16);
+  page->setSpacing(16);
+
+  // What is still owed on a pending credit sale.
+  if (order.saleType == QLatin1String("credit") && order.isPending()) {
+    auto* card = new QFrame(content);
+    card->setObjectName(QStringLiteral("outstandingBalanceCard"));
+    setVariant(card, Variant::card);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 16, 16, 16);
+    auto* texts = new QVBoxLayout;
+    auto* caption =
+        plainLabel(l.text(QStringLiteral("Outstanding Balance"), QStringLiteral("Salio la Deni")), card, "labelLarge");
+    setTextTone(caption, "muted");
+    auto* amount = plainLabel(formatTzs(state.outstandingBalance()), card, "headlineSmall");
+    amount->setObjectName(QStringLiteral("outstandingBalanceAmount"));
+    setTextTone(amount, "warning");
+    texts->addWidget(caption);
+    texts->addWidget(amount);
+    row->addLayout(texts, 1);
+    if (offersPay(order)) {
+      auto* pay = new SuccessButton(SuccessButton::Kind::filled, QStringLiteral("payment"), card);
+      pay->setObjectName(QStringLiteral("outstandingBalancePay"));
+      pay->setText(l.text(QStringLiteral("Pay"), QStringLiteral("Lipa")));
+      pay->setAccessibleName(pay->text());
+      pay->setEnabled(!busy_);
+      connect(pay, &QAbstractButton::clicked, this,
+              [this] { detach(showRecordPayment(), QStringLiteral("record payment")); });
+      row->addWidget(pay, 0, Qt::AlignVCenter);
+    }
+    page->addWidget(card);
+  }
+
+  // Order info.
+  QVBoxLayout* info = nullptr;
+  QWidget* infoBox = column(content, &info);
+  auto* badges = new QWidget(infoBox);
+  auto* badgeRow = new QHBoxLayout(badges);
+  badgeRow->setContentsMargins(0, 0, 0, 0);
+  badgeRow->setSpacing(8);
+  badgeRow->addStretch(1);
+  auto* status = new StatusBadge(order.status, badges);
+  status->setObjectName(QStringLiteral("orderStatusBadge"));
+  badgeRow->addWidget(status);
+  badgeRow->addWidget(new SaleTypeBadge(order.saleType, l, badges));
+  info->addWidget(infoRow(l.text(QStringLiteral("Status"), QStringLiteral("Hali")), badges, infoBox));
+  info->addWidget(infoRow(l.text(QStringLiteral("Customer"), QStringLiteral("Mteja")),
+                          order.customerName.value_or(l.text(QStringLiteral("Walk-in"), QStringLiteral("N/A"))),
+                          "orderCustomerValue", infoBox));
+  info->addWidget(infoRow(l.text(QStringLiteral("Date"), QStringLiteral("Tarehe")),
+                          sales_texts::detailDate(order.orderedAt ? order.orderedAt : order.createdAt),
+                          "orderDateValue", infoBox));
+  if (order.saleType != QLatin1String("credit"))
+    info->addWidget(infoRow(l.text(QStringLiteral("Payment"), QStringLiteral("Malipo")),
+                            sales_texts::paymentMethod(order.paymentMethod, l), "orderPaymentValue", infoBox));
+  auto* infoCard = new SectionCard(l.text(QStringLiteral("Order Info"), QStringLiteral("Maelezo ya Oda")), infoBox,
+                                   std::nullopt, content);
+  infoCard->setObjectName(QStringLiteral("orderInfoSection"));
+  page->addWidget(infoCard);
+
+  // Lines.
+  QVBoxLayout* items = nullptr;
+  QWidget* itemsBox = column(content, &items);
+  const QList<SaleOrderItem> lines = order.items.value_or(QList<SaleOrderItem>{});
+  if (lines.isEmpty()) {
+    auto* none = plainLabel(l.text(QStringLiteral("No items"), QStringLiteral("Hakuna vitu")), itemsBox);
+    none->setObjectName(QStringLiteral("orderNoItems"));
+    setTextTone(none, "muted");
+    items->addWidget(none);
+  }
+  for (int i = 0; i < lines.size(); ++i) {
+    if (i > 0) items->addWidget(divider(itemsBox));
+    items->addWidget(itemRow(lines[i], l, itemsBox));
+  }
+  auto* itemsCard =
+      new SectionCard(l.text(QStringLiteral("Items"), QStringLiteral("Vitu")), itemsBox, std::nullopt, content);
+  itemsCard->setObjectName(QStringLiteral("orderItemsSection"));
+  page->addWidget(itemsCard);
+
+  // Totals.
+  QVBoxLayout* summary = nullptr;
+  QWidget* summaryBox = column(content, &summary);
+  summary->addWidget(summaryRow(l.text(QStringLiteral("Subtotal"), QStringLiteral("Jumla ndogo")),
+                                order.subtotal.value_or(order.totalAmount), "orderSubtotalValue", false, summaryBox));
+  summary->addWidget(summaryRow(l.text(QStringLiteral("Tax"), QStringLiteral("Kodi")), order.taxAmount.value_or(0.0),
+                                "orderTaxValue", false, summaryBox));
+  summary->addWidget(divider(summaryBox));
+  summary->addWidget(summaryRow(l.text(QStringLiteral("Total"), QStringLiteral("Jumla")), order.totalAmount,
+                                "orderTotalValue", true, summaryBox));
+  auto* summaryCard = new SectionCard(l.text(QStringLiteral("Summary"), QStringLiteral("Muhtasari")), summaryBox,
+                                      std::nullopt, content);
+  summaryCard->setObjectName(QStringLiteral("orderSummarySection"));
+  page->addWidget(summaryCard);
+
+  if (order.notes && !order.notes->isEmpty()) {
+    auto* notes = plainLabel(*order.notes, content);
+    notes->setObjectName(QStringLiteral("orderNotesValue"));
+    notes->setWordWrap(true);
+    auto* notesCard =
+        new SectionCard(l.text(QStringLiteral("Notes"), QStringLiteral("Maelezo")), notes, std::nullopt, content);
+    notesCard->setObjectName(QStringLiteral("orderNotesSection"));
+    page->addWidget(notesCard);
+  }
+  page->addStretch(1);
+
+  auto* responsive = new ResponsiveContent(content, kMaxContentWidth);
+  responsive->setAutoFillBackground(false);
+  scroll_->setWidget(responsive);
+  QTimer::singleShot(0, scroll_, [scroll = scroll_, scrollY] { scroll->verticalScrollBar()->setValue(scrollY); });
+}
+
+void OrderDetailScreen::setBusy(bool busy) {
+  busy_ = busy;
+  render();
+}
+
+QCoro::Task<> OrderDetailScreen::cancelOrder() {
+  if (busy_ || !detail_ || !detail_->state().value) co_return;
+  QPointer<OrderDetailScreen> self(this);
+  const SaleOrder order = *detail_->state().value;
+  const QString number = shownNumber(order);
+  const auto& l = AppLocalizations::of(this);
+  ConfirmationSheetOptions options{
+      .title = l.text(QStringLiteral("Cancel Order"), QStringLiteral("Ghairi Oda")),
+      .message =
+          l.text(QStringLiteral("Are you sure you want to cancel order #%1? This action cannot be undone.").arg(number),
+                 QStringLiteral("Una uhakika unataka kughairi oda #%1? Hatua hii haiwezi kutenduliwa.").arg(number)),
+      .confirmLabel = l.text(QStringLiteral("Cancel Order"), QStringLiteral("Ghairi Oda")),
+      .isDestructive = true};
+  auto asking = ConfirmationSheet::show(this, std::move(options));
+  const bool confirmed = co_await std::move(asking);
+  if (!self || !confirmed) co_return;
+  // The notifiers outlive the page; hold them, not the page.
+  SalesNotifier* sales = &container_.read(salesProvider);
+  OrderDetailNotifier* detail = detail_;
+  setBusy(true);
+  auto cancelling = sales->cancelOrder(order.id);
+  const bool cancelled = co_await std::move(cancelling);
+  if (!cancelled) {
+    const std::optional<QString> error = sales->state().errorMessage;
+    if (self && error) {
+      showAppToast(this, *error, true);
+      sales->clearError();
+    }
+  }
+  auto reloading = detail->reload();
+  co_await std::move(reloading);
+  if (self) setBusy(false);
+}
+
+QCoro::Task<> OrderDetailScreen::showRecordPayment() {
+  if (busy_ || !detail_ || !detail_->state().value || !detail_->state().value->invoiceId) co_return;
+  QPointer<OrderDetailScreen> self(this);
+  OrderDetailNotifier* detail = detail_;
+  const QString invoiceId = *detail_->state().value->invoiceId;
+  RecordCreditPaymentSheet::Record record = [detail, invoiceId](double amount, QString method, QString key) {
+    return detail->recordPayment(invoiceId, amount, std::move(method), std::move(key));
+  };
+  auto sheet = RecordCreditPaymentSheet::show(this, detail_->state().outstandingBalance(), std::move(record));
+  const bool recorded = co_await std::move(sheet);
+  if (!self || !recorded) co_return;
+  const auto& l = AppLocalizations::of(this);
+  showAppToast(this, l.text(QStringLiteral("Payment recorded"), QStringLiteral("Malipo yamerekodiwa")));
+}
+
+void OrderDetailScreen::goBack() {
+  AppRouter& router = container_.read(routerProvider);
+  if (router.canPop()) router.pop();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include "models/sales_models.h"
+
+class OrderDetailNotifier;
+class ProviderContainer;
+class QLabel;
+class QAbstractButton;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+struct OrderDetailState;
+
+// One sale order: status and sale type, customer, date, payment, lines, totals and notes. A
+// pending credit order shows what is still owed and, with an invoice, takes payments; a pending
+// order can be cancelled. Both changes need the right to record sales. Opening the page reads
+// the order again (the copy already read shows meanwhile).
+class OrderDetailScreen : public QWidget {
+  Q_OBJECT
+ public:
+  OrderDetailScreen(ProviderContainer& container, QString orderId, QWidget* parent = nullptr);
+
+  const QString& orderId() const { return orderId_; }
+
+ protected:
+  void showEvent(QShowEvent*) override;
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  void buildTitleBar(QVBoxLayout* root);
+  QWidget* buildErrorView();
+  void start();
+  void render();
+  void renderBody(const SaleOrder& order, const OrderDetailState& state);
+  void setBusy(bool busy);
+  bool canRecord() const;
+  bool offersPay(const SaleOrder& order) const;
+  QString shownNumber(const SaleOrder& order) const;
+  QCoro::Task<> cancelOrder();
+  QCoro::Task<> showRecordPayment();
+  void goBack();
+
+  ProviderContainer& container_;
+  QString orderId_;
+  OrderDetailNotifier* detail_ = nullptr;
+  bool started_ = false;
+  bool busy_ = false;
+
+  QToolButton* back_ = nullptr;
+  QLabel* title_ = nullptr;
+  QAbstractButton* payAction_ = nullptr;
+  QToolButton* cancelAction_ = nullptr;
+  QStackedWidget* states_ = nullptr;
+  QLabel* errorTitle_ = nullptr;
+  QLabel* errorText_ = nullptr;
+  QPushButton* retry_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+};

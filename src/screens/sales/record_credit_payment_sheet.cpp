@@ -1,0 +1,137 @@
+#include "screens/sales/record_credit_payment_sheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
+#include "platform/detach.h"
+#include "screens/sales/sales_texts.h"
+#include "screens/sales/tint_button.h"
+#include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
+#include "utils/api_error.h"
+#include "utils/formatters.h"
+#include "utils/number_reader.h"
+#include "widgets/app_bottom_sheet.h"
+#include "widgets/app_toast.h"
+#include "widgets/form_submit_button.h"
+
+namespace {
+const char* const kMethods[] = {"cash", "mobile_money", "card", "bank_transfer"};
+}
+
+RecordCreditPaymentSheet::RecordCreditPaymentSheet(double proposedAmount, Record record, QWidget* parent)
+    // The title is there from the start: the sheet takes its height when it opens.
+    : AppBottomSheetContent(AppLocalizations::forLocale(QLocale()).text(QStringLiteral("Record Payment"),
+                                                                        QStringLiteral("Rekodi Malipo")),
+                            new QWidget, {}, parent),
+      record_(std::move(record)),
+      key_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+  setObjectName(QStringLiteral("recordPaymentSheet"));
+  QWidget* body = child();
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  auto* amountLabel = new QLabel(body);
+  setTextStyle(amountLabel, "labelLarge");
+  amount_ = new QLineEdit(proposedText(proposedAmount), body);
+  amount_->setObjectName(QStringLiteral("paymentAmountField"));
+  amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  setVariant(amount_, Variant::outlined);
+  connect(amount_, &QLineEdit::returnPressed, this, [this] { detach(submit(), QStringLiteral("record payment")); });
+  auto* methodLabel = new QLabel(body);
+  setTextStyle(methodLabel, "labelLarge");
+  auto* chipRow = new QHBoxLayout;
+  chipRow->setSpacing(8);
+  for (const char* method : kMethods) {
+    auto* chip = new MethodChip(body);
+    chip->setObjectName(QStringLiteral("paymentMethod_") + QLatin1String(method));
+    connect(chip, &QAbstractButton::clicked, this, [this, method] { choose(QLatin1String(method)); });
+    chips_ << chip;
+    chipRow->addWidget(chip);
+  }
+  chipRow->addStretch(1);
+  submit_ = new FormSubmitButton({.label = QString(), .color = semanticColors(this).success}, body);
+  submit_->setObjectName(QStringLiteral("paymentSubmitButton"));
+  connect(submit_, &QPushButton::clicked, this, [this] { detach(submit(), QStringLiteral("record payment")); });
+  column->addWidget(amountLabel);
+  column->addWidget(amount_);
+  column->addSpacing(8);
+  column->addWidget(methodLabel);
+  column->addLayout(chipRow);
+  column->addSpacing(16);
+  column->addWidget(submit_);
+  choose(method_);
+
+  relabelOnLanguageChange(this, [this, amountLabel, methodLabel](const AppLocalizations& l) {
+    setTitle(l.text(QStringLiteral("Record Payment"), QStringLiteral("Rekodi Malipo")));
+    amountLabel->setText(l.text(QStringLiteral("Amount"), QStringLiteral("Kiasi")));
+    amount_->setAccessibleName(amountLabel->text());
+    methodLabel->setText(l.text(QStringLiteral("Method"), QStringLiteral("Njia")));
+    for (int i = 0; i < chips_.size(); ++i) {
+      chips_[i]->setText(sales_texts::paymentMethod(QString::fromLatin1(kMethods[i]), l));
+      chips_[i]->setAccessibleName(chips_[i]->text());
+    }
+    submit_->setLabel(l.text(QStringLiteral("Record Payment"), QStringLiteral("Rekodi Malipo")));
+    submit_->setAccessibleName(submit_->label());
+    updateGeometry();
+  });
+  // Styled now, so the sheet's height counts the fields' and chips' padding.
+  ensurePolished();
+}
+
+QString RecordCreditPaymentSheet::proposedText(double amount) {
+  return QString::number(std::llround(roundMoney(amount)));
+}
+
+void RecordCreditPaymentSheet::choose(const QString& method) {
+  method_ = method;
+  for (int i = 0; i < chips_.size(); ++i) chips_[i]->setChecked(QLatin1String(kMethods[i]) == method);
+}
+
+void RecordCreditPaymentSheet::setSubmitting(bool submitting) {
+  submitting_ = submitting;
+  submit_->setLoading(submitting);
+}
+
+QCoro::Task<> RecordCreditPaymentSheet::submit() {
+  if (submitting_) co_return;
+  const std::optional<double> amount = readDecimal(amount_->text().trimmed());
+  if (!amount || !std::isfinite(*amount) || *amount <= 0) {
+    const auto& l = AppLocalizations::of(this);
+    showAppToast(this, l.text(QStringLiteral("Enter a valid amount"), QStringLiteral("Ingiza kiasi halali")), true);
+    co_return;
+  }
+  QPointer<RecordCreditPaymentSheet> self(this);
+  setSubmitting(true);
+  std::exception_ptr failure;
+  try {
+    auto recording = record_(*amount, method_, key_);
+    co_await std::move(recording);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (!failure) {
+    closeAppBottomSheet(this, true);
+    co_return;
+  }
+  showAppToast(this, ApiError::message(failure), true);
+  setSubmitting(false);
+}
+
+QCoro::Task<bool> RecordCreditPaymentSheet::show(QWidget* context, double proposedAmount, Record record) {
+  std::function<QWidget*()> builder = [proposedAmount, record] {
+    return new RecordCreditPaymentSheet(proposedAmount, record);
+  };
+  auto sheet = showAppBottomSheet<bool>(context, std::move(builder));
+  const std::optional<bool> recorded = co_await std::move(sheet);
+  co_return recorded.value_or(false);
+}

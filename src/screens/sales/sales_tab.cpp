@@ -1,0 +1,364 @@
+#include "screens/sales/sales_tab.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
+#include "platform/clock.h"
+#include "platform/detach.h"
+#include "platform/provider_container.h"
+#include "providers/auth_provider.h"
+#include "providers/sales_provider.h"
+#include "router/router_provider.h"
+#include "router/routes.h"
+#include "screens/sales/order_card_delegate.h"
+#include "screens/sales/order_list_model.h"
+#include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
+#include "utils/formatters.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_layout.h"
+#include "widgets/app_toast.h"
+#include "widgets/pull_to_refresh_area.h"
+#include "widgets/responsive_body.h"
+#include "widgets/shimmer.h"
+#include "widgets/summary_stat_card.h"
+
+namespace {
+
+constexpr int kMaxContentWidth = 1320;
+constexpr int kFabSize = 56;
+enum Page { loadingPage = 0, emptyPage = 1, listPage = 2 };
+
+QColor withAlpha(QColor c, double alpha) {
+  c.setAlphaF(float(alpha));
+  return c;
+}
+
+// The order list: leaves room below its last card for the floating add button.
+class OrderListView : public QListView {
+ public:
+  explicit OrderListView(QWidget* parent) : QListView(parent) {}
+  void setBottomRoom(int pixels) { setViewportMargins(0, 0, 0, pixels); }
+};
+
+}  // namespace
+
+SalesTab::SalesTab(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+  setObjectName(QStringLiteral("salesTab"));
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  buildTitleBar();
+
+  auto* content = new QWidget(this);
+  content->setObjectName(QStringLiteral("salesContent"));
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(16, 12, 16, 0);
+  column->setSpacing(12);
+
+  auto* cardsRow = new QHBoxLayout;
+  cardsRow->setSpacing(12);
+  const char* names[] = {"salesTodayCard", "salesTransactionsCard", "salesCreditCard"};
+  for (int i = 0; i < 3; ++i) {
+    SummaryStatCard::Data blank;
+    blank.index = i;
+    auto* card = new SummaryStatCard(blank, content);
+    card->setObjectName(QLatin1String(names[i]));
+    cards_ << card;
+    cardsRow->addWidget(card, 1);
+  }
+  column->addLayout(cardsRow);
+
+  search_ = new QLineEdit(content);
+  search_->setObjectName(QStringLiteral("salesSearchField"));
+  auto* searchIcon = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
+  clearSearch_ = search_->addAction(QIcon(), QLineEdit::TrailingPosition);
+  clearSearch_->setObjectName(QStringLiteral("salesSearchClear"));
+  clearSearch_->setVisible(false);
+  followTheme(search_, [this, searchIcon] {
+    searchIcon->setIcon(AppIcons::icon(QStringLiteral("search"), colors(this).onSurfaceVariant, 20));
+    clearSearch_->setIcon(AppIcons::icon(QStringLiteral("close"), colors(this).onSurfaceVariant, 20));
+  });
+  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    clearSearch_->setVisible(!text.isEmpty());
+    container_.read(salesProvider).setSearchQuery(text);
+  });
+  connect(clearSearch_, &QAction::triggered, this, [this] {
+    const QSignalBlocker quiet(search_);
+    search_->clear();
+    clearSearch_->setVisible(false);
+    container_.read(salesProvider).clearSearch();
+  });
+  column->addWidget(search_);
+
+  states_ = new QStackedWidget(content);
+  states_->setObjectName(QStringLiteral("salesStates"));
+  auto* loading = new ShimmerListBody(8, states_);
+  loading->setObjectName(QStringLiteral("salesLoading"));
+  states_->addWidget(loading);
+  emptyView_ = buildEmptyView();
+  states_->addWidget(emptyView_);
+
+  auto* list = new OrderListView(states_);
+  list_ = list;
+  list_->setObjectName(QStringLiteral("salesOrderList"));
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setMouseTracking(true);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Rows are laid out a batch at a time, so a long history costs its first frame nothing.
+  list_->setLayoutMode(QListView::Batched);
+  list_->setBatchSize(200);
+  list_->viewport()->setAutoFillBackground(false);
+  list_->setAutoFillBackground(false);
+  model_ = new OrderListModel(list_);
+  list_->setModel(model_);
+  list_->setItemDelegate(new OrderCardDelegate(list_));
+  // The rest of a long list arrives a turn after its first orders.
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    if (!container_.read(salesProvider).state().isLoading)
+      states_->setCurrentIndex(model_->rowCount() == 0 ? emptyPage : listPage);
+  });
+  connect(list_, &QListView::clicked, this, &SalesTab::openOrder);
+  connect(list_, &QListView::activated, this, &SalesTab::openOrder);
+  // The pull completes at once: the title bar's button reloads.
+  pull_ = new PullToRefreshArea(list_, &SalesTab::pullRefresh, states_);
+  pull_->setObjectName(QStringLiteral("salesPullToRefresh"));
+  states_->addWidget(pull_);
+  column->addWidget(states_, 1);
+
+  root->addWidget(new ResponsiveBody(content, kMaxContentWidth, this), 1);
+
+  fab_ = new QPushButton(this);
+  fab_->setObjectName(QStringLiteral("salesFab"));
+  setVariant(fab_, Variant::fab);
+  fab_->setCursor(Qt::PointingHandCursor);
+  fab_->setIconSize(QSize(24, 24));
+  fab_->setFixedSize(kFabSize, kFabSize);
+  followTheme(fab_, [this] { fab_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary)); });
+  connect(fab_, &QPushButton::clicked, this, [this] { push(Routes::newSale()); });
+
+  SalesNotifier& sales = container_.read(salesProvider);
+  search_->setText(sales.state().searchQuery);
+  watchNotifier(sales, this, [this] { render(); });
+  watchNotifier(container_.read(authProvider), this, [this] { arrange(); });
+  relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
+}
+
+void SalesTab::buildTitleBar() {
+  auto* bar = new QFrame(this);
+  bar->setObjectName(QStringLiteral("salesTitleBar"));
+  setVariant(bar, Variant::appBar);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(16, 8, 12, 8);
+  row->setSpacing(8);
+  title_ = new QLabel(bar);
+  title_->setObjectName(QStringLiteral("salesTitle"));
+  setTextStyle(title_, "titleLarge");
+  row->addWidget(title_, 1);
+  createButton_ = new QPushButton(bar);
+  createButton_->setObjectName(QStringLiteral("salesCreateButton"));
+  createButton_->setCursor(Qt::PointingHandCursor);
+  followTheme(createButton_,
+              [this] { createButton_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
+  connect(createButton_, &QPushButton::clicked, this, [this] { push(Routes::newSale()); });
+  row->addWidget(createButton_);
+  refreshButton_ = new QToolButton(bar);
+  refreshButton_->setObjectName(QStringLiteral("salesRefreshButton"));
+  refreshButton_->setAutoRaise(true);
+  refreshButton_->setCursor(Qt::PointingHandCursor);
+  refreshButton_->setIconSize(QSize(24, 24));
+  refreshButton_->setFixedSize(40, 40);
+  followTheme(refreshButton_,
+              [this] { refreshButton_->setIcon(AppIcons::icon(QStringLiteral("refresh"), colors(this).onSurface)); });
+  connect(refreshButton_, &QToolButton::clicked, this,
+          [this] { detach(container_.read(salesProvider).refresh(), QStringLiteral("sales refresh")); });
+  row->addWidget(refreshButton_);
+  static_cast<QVBoxLayout*>(layout())->addWidget(bar);
+}
+
+QWidget* SalesTab::buildEmptyView() {
+  auto* page = new QWidget(states_);
+  page->setObjectName(QStringLiteral("salesEmpty"));
+  auto* icon = new QLabel(page);
+  icon->setAlignment(Qt::AlignCenter);
+  followTheme(icon, [this, icon] {
+    icon->setPixmap(
+        AppIcons::pixmap(QStringLiteral("receipt_long"), 64, colors(this).outlineVariant, devicePixelRatioF()));
+  });
+  emptyTitle_ = new QLabel(page);
+  emptyTitle_->setObjectName(QStringLiteral("salesEmptyTitle"));
+  emptyTitle_->setAlignment(Qt::AlignCenter);
+  setTextStyle(emptyTitle_, "titleMedium");
+  emptyDetail_ = new QLabel(page);
+  emptyDetail_->setObjectName(QStringLiteral("salesEmptyDetail"));
+  emptyDetail_->setAlignment(Qt::AlignCenter);
+  emptyDetail_->setWordWrap(true);
+  setTextTone(emptyDetail_, "muted");
+  emptyCreate_ = new QPushButton(page);
+  emptyCreate_->setObjectName(QStringLiteral("salesEmptyCreateButton"));
+  emptyCreate_->setCursor(Qt::PointingHandCursor);
+  followTheme(emptyCreate_,
+              [this] { emptyCreate_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
+  connect(emptyCreate_, &QPushButton::clicked, this, [this] { push(Routes::newSale()); });
+  auto* column = new QVBoxLayout(page);
+  column->addStretch(1);
+  column->addWidget(icon);
+  column->addSpacing(12);
+  column->addWidget(emptyTitle_);
+  column->addWidget(emptyDetail_);
+  column->addSpacing(16);
+  column->addWidget(emptyCreate_, 0, Qt::AlignHCenter);
+  column->addStretch(2);
+  return page;
+}
+
+void SalesTab::relabel() {
+  const auto& l = AppLocalizations::of(this);
+  title_->setText(l.text(QStringLiteral("Sales"), QStringLiteral("Mauzo")));
+  const QString create = l.text(QStringLiteral("Create Sale"), QStringLiteral("Anza Uuzaji"));
+  createButton_->setText(create);
+  createButton_->setAccessibleName(create);
+  emptyCreate_->setText(create);
+  emptyCreate_->setAccessibleName(create);
+  fab_->setToolTip(create);
+  fab_->setAccessibleName(create);
+  refreshButton_->setToolTip(l.text(QStringLiteral("Refresh"), QStringLiteral("Onyesha upya")));
+  refreshButton_->setAccessibleName(refreshButton_->toolTip());
+  search_->setPlaceholderText(l.text(QStringLiteral("Search orders..."), QStringLiteral("Tafuta oda...")));
+  search_->setAccessibleName(search_->placeholderText());
+  clearSearch_->setToolTip(l.text(QStringLiteral("Clear"), QStringLiteral("Futa")));
+  emptyTitle_->setText(l.text(QStringLiteral("No orders yet"), QStringLiteral("Hakuna oda bado")));
+  emptyDetail_->setText(l.text(QStringLiteral("Create your first sale to get started"),
+                               QStringLiteral("Anza kwa kuuza kitu cha kwanza")));
+  render();
+}
+
+bool SalesTab::canRecord() const {
+  return container_.read(authProvider).state().hasPermission(QStringLiteral("sales:record"));
+}
+
+void SalesTab::render() {
+  const SalesState& s = container_.read(salesProvider).state();
+  renderCards(s);
+  renderList(s);
+  if (s.errorMessage && !errorScheduled_) {
+    // Shown after this frame, then taken out of the state.
+    errorScheduled_ = true;
+    QTimer::singleShot(0, this, &SalesTab::showErrorOnce);
+  }
+}
+
+void SalesTab::showErrorOnce() {
+  errorScheduled_ = false;
+  SalesNotifier& sales = container_.read(salesProvider);
+  // Someone who showed it where it happened has already taken it out.
+  const std::optional<QString> error = sales.state().errorMessage;
+  if (!error) return;
+  showAppToast(this, *error, true);
+  sales.clearError();
+}
+
+void SalesTab::renderCards(const SalesState& s) {
+  const auto& l = AppLocalizations::of(this);
+  const auto& c = colors(this);
+  const auto& sc = semanticColors(this);
+  const OrderCounters& n = s.counters;
+  const SummaryStatCard::Data data[] = {
+      {0,
+       l.text(QStringLiteral("Today's Sales"), QStringLiteral("Mauzo ya Leo")),
+       formatTzs(n.todaySalesAmount),
+       std::nullopt,
+       QStringLiteral("point_of_sale"),
+       c.primary,
+       c.onPrimary,
+       c.onPrimary,
+       withAlpha(c.onPrimary, 0.82),
+       {}},
+      {1,
+       l.text(QStringLiteral("Transactions"), QStringLiteral("Miamala")),
+       QString::number(n.totalOrders),
+       std::nullopt,
+       QStringLiteral("receipt_long"),
+       sc.infoContainer,
+       sc.info,
+       sc.onInfoContainer,
+       c.onSurfaceVariant,
+       {}},
+      {2,
+       l.text(QStringLiteral("Credit"), QStringLiteral("Mkopo")),
+       QString::number(n.creditOrdersCount),
+       formatTzs(n.creditOrdersAmount),
+       QStringLiteral("credit_card"),
+       sc.warningContainer,
+       sc.warning,
+       sc.onWarningContainer,
+       c.onSurfaceVariant,
+       {}},
+  };
+  for (int i = 0; i < 3; ++i) {
+    cards_[i]->setData(data[i]);
+    cards_[i]->setAccessibleName(data[i].label + QStringLiteral(": ") + data[i].value);
+  }
+  cards_[2]->setVisible(n.creditOrdersCount > 0);
+}
+
+void SalesTab::renderList(const SalesState& s) {
+  if (s.isLoading) {
+    states_->setCurrentIndex(loadingPage);
+    return;
+  }
+  const auto& l = AppLocalizations::of(this);
+  const QDate today = Clock::instance().now().toLocalTime().date();
+  if (s.orders.constData() != shownOrders_ || s.orders.size() != shownCount_ || s.searchQuery != shownQuery_ ||
+      today != shownToday_ || l.localeName != shownLanguage_) {
+    shownOrders_ = s.orders.constData();
+    shownCount_ = s.orders.size();
+    shownQuery_ = s.searchQuery;
+    shownToday_ = today;
+    shownLanguage_ = l.localeName;
+    model_->setOrders(s.orders, s.searchQuery, today, l);
+  }
+  states_->setCurrentIndex(model_->rowCount() == 0 ? emptyPage : listPage);
+}
+
+void SalesTab::arrange() {
+  const bool record = canRecord();
+  const bool desktop = AppLayout::isDesktop(this);
+  createButton_->setVisible(record && desktop);
+  emptyCreate_->setVisible(record);
+  fab_->setVisible(record && !desktop);
+  static_cast<OrderListView*>(list_)->setBottomRoom(fab_->isVisibleTo(this) ? kFabSize + 24 : 8);
+  fab_->move(width() - kFabSize - 16, height() - kFabSize - 16);
+  fab_->raise();
+}
+
+void SalesTab::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  arrange();
+}
+
+void SalesTab::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  arrange();
+}
+
+void SalesTab::openOrder(const QModelIndex& index) {
+  if (!index.isValid() || model_->kindAt(index.row()) != OrderListModel::Kind::order) return;
+  push(Routes::saleOrder(model_->orderAt(index.row()).id));
+}
+
+void SalesTab::push(const QString& location) { container_.read(routerProvider).pushDetached(location); }
+
+QCoro::Task<> SalesTab::pullRefresh() { co_return; }

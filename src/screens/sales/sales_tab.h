@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include "models/sales_models.h"
+
+class OrderListModel;
+class ProviderContainer;
+class PullToRefreshArea;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class SummaryStatCard;
+struct SalesState;
+
+// The main layout's sales page: today's figures, the order search and the order history grouped
+// by day, all from the sales state (which follows the local tables). Leads to the new sale and to
+// each order. The history is one list view over a model of day headers and orders, so only the
+// rows in sight are painted however long the history grows.
+class SalesTab : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SalesTab(ProviderContainer& container, QWidget* parent = nullptr);
+
+  OrderListModel* orderModel() const { return model_; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+  void showEvent(QShowEvent*) override;
+
+ private:
+  void buildTitleBar();
+  QWidget* buildEmptyView();
+  void relabel();
+  void render();
+  void renderCards(const SalesState& s);
+  void renderList(const SalesState& s);
+  void arrange();
+  void showErrorOnce();
+  void openOrder(const QModelIndex& index);
+  void push(const QString& location);
+  bool canRecord() const;
+  static QCoro::Task<> pullRefresh();
+
+  ProviderContainer& container_;
+  QLabel* title_ = nullptr;
+  QPushButton* createButton_ = nullptr;
+  QToolButton* refreshButton_ = nullptr;
+  QList<SummaryStatCard*> cards_;
+  QLineEdit* search_ = nullptr;
+  QAction* clearSearch_ = nullptr;
+  QStackedWidget* states_ = nullptr;
+  QWidget* emptyView_ = nullptr;
+  QLabel* emptyTitle_ = nullptr;
+  QLabel* emptyDetail_ = nullptr;
+  QPushButton* emptyCreate_ = nullptr;
+  QListView* list_ = nullptr;
+  PullToRefreshArea* pull_ = nullptr;
+  OrderListModel* model_ = nullptr;
+  QPushButton* fab_ = nullptr;
+  bool errorScheduled_ = false;
+
+  // What the list shows now, to rebuild it only when one of them changes.
+  const SaleOrder* shownOrders_ = nullptr;
+  qsizetype shownCount_ = -1;
+  QString shownQuery_;
+  QDate shownToday_;
+  QString shownLanguage_;
+};

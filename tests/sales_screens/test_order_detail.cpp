@@ -1,0 +1,381 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include <mutex>
+
+#include "sales_screen_world.h"
+#include "screens/sales/order_detail_screen.h"
+#include "screens/sales/order_list_model.h"
+#include "screens/sales/record_credit_payment_sheet.h"
+#include "screens/sales/sales_tab.h"
+#include "support/test_registry.h"
+#include "widgets/overlay_host.h"
+#include "widgets/status_badge.h"
+
+using sales_screens::items;
+using sales_screens::serverOrder;
+using sales_screens::StoredOrder;
+
+namespace {
+
+const char* const kPayments = "/api/v1/accounting/payments";
+
+QString textOf(SalesScreenWorld& w, const QString& name) {
+  auto* label = w.find<QLabel>(name);
+  return label ? label->text() : QStringLiteral("<none>");
+}
+
+QStringList textsOf(SalesScreenWorld& w, const QString& name) {
+  QStringList texts;
+  for (auto* label : w.window->findChildren<QLabel*>(name)) texts << label->text();
+  return texts;
+}
+
+// The sheet's widgets (it opens in the window's overlay, outside the page).
+template <class T>
+T* inSheet(SalesScreenWorld& w, const QString& name) {
+  OverlayHost* host = OverlayHost::of(w.window.get());
+  return host && host->topPanel() ? host->topPanel()->findChild<T*>(name) : nullptr;
+}
+
+OrderDetailScreen* openDetail(SalesScreenWorld& w, const QString& id, bool swahili = false) {
+  auto* page = w.show(new OrderDetailScreen(*w.container, id), 1300, swahili);
+  waitUntil([&] { return w.shows("orderDetailBody") || w.shows("orderDetailError"); });
+  // A pending credit order's payments are read after it.
+  const OrderDetailState& state = w.container->read(orderDetailProvider, id).state();
+  waitUntil([&] {
+    return !state.value || state.value->saleType != "credit" || !state.value->isPending() || !state.value->invoiceId ||
+           state.paidAmount;
+  });
+  return page;
+}
+
+// A pending credit sale of `total` on invoice inv-1, with the payments the server holds.
+void creditOrderWithPayments(SalesScreenWorld& w, double total, const QJsonArray& payments) {
+  w.store({.id = "o-1",
+           .total = total,
+           .status = "pending",
+           .saleType = "credit",
+           .orderNumber = QString("SO-0042"),
+           .invoiceId = QString("inv-1")});
+  w.server.onJson("GET", kPayments, 200, items(payments));
+}
+
+QJsonObject payment(const QString& id, double amount) {
+  return QJsonObject{
+      {"id", id}, {"invoice_id", "inv-1"}, {"amount", amount}, {"method", "cash"}, {"paid_at", "2026-12-13T09:00:00Z"}};
+}
+
+}  // namespace
+
+class OrderDetailScreenTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Pay needs a pending credit order with an invoice and the right to record sales; cancel any
+  // pending order and the same right; the balance card shows for every pending credit order; the
+  // payment row for cash sales only.
+  void whatTheOrderOffers_data() {
+    QTest::addColumn<QString>("saleType");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("invoice");
+    QTest::addColumn<bool>("mayRecord");
+    QTest::addColumn<QString>("shown");  // title Pay, balance card, card Pay, cancel, payment row
+    QTest::newRow("credit, pending, invoice") << "credit"
+                                              << "pending" << true << true << "pay card cardPay cancel";
+    QTest::newRow("credit, pending, no invoice") << "credit"
+                                                 << "pending" << false << true << "card cancel";
+    QTest::newRow("credit, completed, invoice") << "credit"
+                                                << "completed" << true << true << "";
+    QTest::newRow("cash, completed") << "cash"
+                                     << "completed" << false << true << "payment";
+    QTest::newRow("cash, pending") << "cash"
+                                   << "pending" << false << true << "cancel payment";
+    QTest::newRow("credit, pending, invoice, viewer") << "credit"
+                                                      << "pending" << true << false << "card";
+    QTest::newRow("cash, pending, viewer") << "cash"
+                                           << "pending" << false << false << "payment";
+  }
+  void whatTheOrderOffers() {
+    QFETCH(QString, saleType);
+    QFETCH(QString, status);
+    QFETCH(bool, invoice);
+    QFETCH(bool, mayRecord);
+    QFETCH(QString, shown);
+    SalesScreenWorld w(mayRecord ? QStringList{} : QStringList{"sales:view"}, mayRecord ? "owner" : "staff");
+    w.store({.id = "o-1",
+             .status = status,
+             .saleType = saleType,
+             .invoiceId = invoice ? std::optional<QString>("inv-1") : std::nullopt});
+    // The server cannot say more about an order without invoice: the local copy stands.
+    w.server.onJson("GET", "/api/v1/sales/orders/o-1", 404, QJsonObject{{"message", "Not found"}});
+    w.server.onJson("GET", kPayments, 200, items({}));
+    openDetail(w, "o-1");
+    QStringList seen;
+    if (w.shows("orderPayAction")) seen << "pay";
+    if (w.shows("outstandingBalanceCard")) seen << "card";
+    if (w.shows("outstandingBalancePay")) seen << "cardPay";
+    if (w.shows("orderCancelAction")) seen << "cancel";
+    if (w.shows("orderPaymentValue")) seen << "payment";
+    QCOMPARE(seen.join(' '), shown);
+  }
+
+  // Opening the page reads the order again: a copy read earlier shows meanwhile, then the order
+  // as the local tables hold it now.
+  void pageShowsTheOrderAsItIsNow() {
+    SalesScreenWorld w;
+    w.store({.id = "o-1", .status = "pending"});
+    OrderDetailNotifier& detail = w.container->read(orderDetailProvider, QString("o-1"));
+    QTRY_VERIFY(detail.state().hasValue());
+    w.exec("UPDATE local_sale_orders SET status = 'completed' WHERE id = 'o-1'");
+    openDetail(w, "o-1");
+    QTRY_COMPARE(w.find<StatusBadge>("orderStatusBadge")->status(), QString("completed"));
+    QVERIFY(!w.shows("orderCancelAction"));
+  }
+
+  // Without an order number the title and the cancel question use the first eight characters
+  // of the id the page was opened with, as written.
+  void shortIdInTitleAndQuestion() {
+    SalesScreenWorld w;
+    const QString id = "3f2a9c1e-aaaa-4bbb-8ccc-000000000001";
+    w.store({.id = id, .status = "pending"});
+    openDetail(w, id);
+    QCOMPARE(textOf(w, "orderDetailTitle"), QString("Order #3f2a9c1e"));
+    QTest::mouseClick(w.find("orderCancelAction"), Qt::LeftButton);
+    QTRY_VERIFY(inSheet<QLabel>(w, "confirmationMessage"));
+    QCOMPARE(inSheet<QLabel>(w, "confirmationMessage")->text(),
+             QString("Are you sure you want to cancel order #3f2a9c1e? This action cannot be undone."));
+    QTest::mouseClick(inSheet<QPushButton>(w, "confirmationCancel"), Qt::LeftButton);
+    QTRY_COMPARE(OverlayHost::of(w.window.get())->depth(), 0);
+    QCOMPARE(w.server.countOf("PATCH", "/api/v1/sales/orders/" + id + "/cancel"), 0);
+  }
+
+  // An order known only to the server, without customer, subtotal, tax or line names.
+  void fallbacksOfAServerOrder_data() {
+    QTest::addColumn<bool>("swahili");
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("payment");
+    QTest::newRow("English") << false << "Walk-in" << QStringList{"prod-123", "svc-abcd", "Item"} << "Mobile Money";
+    QTest::newRow("Swahili") << true << "N/A" << QStringList{"prod-123", "svc-abcd", "Kitu"} << "Pesa za Simu";
+  }
+  void fallbacksOfAServerOrder() {
+    QFETCH(bool, swahili);
+    QFETCH(QString, customer);
+    QFETCH(QStringList, names);
+    QFETCH(QString, payment);
+    SalesScreenWorld w;
+    const QJsonArray lines{QJsonObject{{"id", "l1"},
+                                       {"product_id", "prod-1234567890"},
+                                       {"product_unit", "pcs"},
+                                       {"quantity", 2},
+                                       {"unit_price", 1500},
+                                       {"line_total", 3000}},
+                           QJsonObject{{"id", "l2"},
+                                       {"service_id", "svc-abcdefgh-1"},
+                                       {"quantity", 1.5},
+                                       {"unit_price", 1000},
+                                       {"line_total", 1500}},
+                           QJsonObject{{"id", "l3"}, {"quantity", 1}, {"unit_price", 500}, {"line_total", 500}}};
+    w.server.onJson("GET", "/api/v1/sales/orders/o-9", 200,
+                    QJsonObject{{"id", "o-9"},
+                                {"tenant_id", "t1"},
+                                {"status", "completed"},
+                                {"sale_type", "cash"},
+                                {"payment_method", "mobile_money"},
+                                {"total_amount", 5000},
+                                {"ordered_at", "2025-03-05T11:07:00Z"},
+                                {"items", lines}});
+    openDetail(w, "o-9", swahili);
+    QCOMPARE(textOf(w, "orderCustomerValue"), customer);
+    QCOMPARE(textsOf(w, "orderItemName"), names);
+    QCOMPARE(textsOf(w, "orderItemDetail"), (QStringList{"2.0 pcs × TZS 1,500", "1.5 × TZS 1,000", "1.0 × TZS 500"}));
+    QCOMPARE(textOf(w, "orderSubtotalValue"), QString("TZS 5,000"));
+    QCOMPARE(textOf(w, "orderTaxValue"), QString("TZS 0"));
+    QCOMPARE(textOf(w, "orderPaymentValue"), payment);
+    QCOMPARE(textOf(w, "orderDateValue"), QString("05 Mar 2025, 14:07"));  // 11:07 UTC is 14:07 here
+    QVERIFY(!w.shows("orderNotesSection"));
+    QCOMPARE(textOf(w, "orderDetailTitle"), QString(swahili ? "Oda #o-9" : "Order #o-9"));
+  }
+
+  // The balance is the total less the invoice's payments; the sheet proposes it in whole
+  // shillings. Until the payments are read the card shows the total.
+  void balanceAndProposal_data() {
+    QTest::addColumn<double>("total");
+    QTest::addColumn<QJsonArray>("payments");
+    QTest::addColumn<QString>("balance");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("no payment") << 1500.6 << QJsonArray{} << "TZS 1,501"
+                                << "1501";
+    QTest::newRow("a part payment") << 12000.0 << QJsonArray{payment("p1", 5000)} << "TZS 7,000"
+                                    << "7000";
+    QTest::newRow("two part payments") << 12000.0 << QJsonArray{payment("p1", 5000), payment("p2", 2500.5)}
+                                       << "TZS 4,500"
+                                       << "4500";
+  }
+  void balanceAndProposal() {
+    QFETCH(double, total);
+    QFETCH(QJsonArray, payments);
+    QFETCH(QString, balance);
+    QFETCH(QString, proposed);
+    SalesScreenWorld w;
+    creditOrderWithPayments(w, total, payments);
+    openDetail(w, "o-1");
+    QTRY_COMPARE(textOf(w, "outstandingBalanceAmount"), balance);
+    QCOMPARE(w.server.requestsTo("GET", kPayments).front().queryValue("invoice_id"), QString("inv-1"));
+    QTest::mouseClick(w.find("orderPayAction"), Qt::LeftButton);
+    QTRY_VERIFY(inSheet<QLineEdit>(w, "paymentAmountField"));
+    QCOMPARE(inSheet<QLineEdit>(w, "paymentAmountField")->text(), proposed);
+  }
+
+  // A fully paid invoice leaves nothing to pay: no Pay offered, a balance of 0.
+  void nothingLeftToPay() {
+    SalesScreenWorld w;
+    creditOrderWithPayments(w, 5000, {payment("p1", 3000), payment("p2", 2500)});
+    openDetail(w, "o-1");
+    QTRY_COMPARE(textOf(w, "outstandingBalanceAmount"), QString("TZS 0"));
+    QVERIFY(!w.shows("orderPayAction"));
+    QVERIFY(!w.shows("outstandingBalancePay"));
+  }
+
+  // Amounts that are not positive numbers are refused before anything is sent; a number with
+  // blanks around it is sent as the number, with the chosen method, the invoice and a key.
+  void amountsTheSheetSends_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("sent");  // 0: nothing sent
+    QTest::newRow("zero") << "0" << 0.0;
+    QTest::newRow("negative") << "-1" << 0.0;
+    QTest::newRow("not a number") << "abc" << 0.0;
+    QTest::newRow("blanks around") << " 2500 " << 2500.0;
+    QTest::newRow("above the balance") << "9000" << 9000.0;
+  }
+  void amountsTheSheetSends() {
+    QFETCH(QString, typed);
+    QFETCH(double, sent);
+    SalesScreenWorld w;
+    creditOrderWithPayments(w, 4000, {});
+    w.server.onJson("POST", kPayments, 201, payment("p9", sent));
+    openDetail(w, "o-1");
+    QTest::mouseClick(w.find("outstandingBalancePay"), Qt::LeftButton);
+    QTRY_VERIFY(inSheet<QLineEdit>(w, "paymentAmountField"));
+    inSheet<QLineEdit>(w, "paymentAmountField")->setText(typed);
+    QTest::mouseClick(inSheet<QAbstractButton>(w, "paymentMethod_mobile_money"), Qt::LeftButton);
+    QTest::mouseClick(inSheet<QPushButton>(w, "paymentSubmitButton"), Qt::LeftButton);
+    if (sent == 0) {
+      QTRY_VERIFY(AppToast::current() && AppToast::current()->isError());
+      QCOMPARE(AppToast::current()->message(), QString("Enter a valid amount"));
+      QCOMPARE(w.server.countOf("POST", kPayments), 0);
+      QVERIFY(inSheet<QLineEdit>(w, "paymentAmountField"));
+      return;
+    }
+    QTRY_COMPARE(w.server.countOf("POST", kPayments), 1);
+    const RecordedRequest request = w.server.requestsTo("POST", kPayments).front();
+    QCOMPARE(request.json().toObject(),
+             (QJsonObject{{"invoice_id", "inv-1"}, {"amount", sent}, {"method", "mobile_money"}}));
+    QVERIFY(!request.header("X-Idempotency-Key").isEmpty());
+    QTRY_VERIFY(AppToast::current() && AppToast::current()->message() == "Payment recorded");
+    QVERIFY(!AppToast::current()->isError());
+    QCOMPARE(OverlayHost::of(w.window.get())->depth(), 0);
+  }
+
+  // The answer of the first attempt is lost after the server stored the payment: the sheet stays
+  // with an error, and the retry carries the same key, so the server keeps one payment. The page
+  // then shows the server's copy of the order.
+  void retryAfterALostAnswerRecordsOnePayment() {
+    SalesScreenWorld w;
+    creditOrderWithPayments(w, 4000, {});
+    struct Ledger {
+      std::mutex lock;
+      QMap<QString, QJsonObject> byKey;
+      bool answering = false;  // until then every answer is lost after the payment is stored
+    };
+    auto ledger = std::make_shared<Ledger>();
+    w.server.on("POST", kPayments, [ledger](const RecordedRequest& r) {
+      const std::lock_guard guard(ledger->lock);
+      const QString key = r.header("X-Idempotency-Key");
+      if (!ledger->byKey.contains(key)) ledger->byKey.insert(key, payment("p-" + key, 4000));
+      FakeResponse answer = FakeResponse::json(201, ledger->byKey.value(key));
+      answer.dropConnection = !ledger->answering;
+      return answer;
+    });
+    w.server.onJson("GET", "/api/v1/sales/orders/o-1", 200, serverOrder("o-1", "completed", "credit", "inv-1"));
+    openDetail(w, "o-1");
+    QTest::mouseClick(w.find("orderPayAction"), Qt::LeftButton);
+    QTRY_VERIFY(inSheet<QPushButton>(w, "paymentSubmitButton"));
+    QTest::mouseClick(inSheet<QPushButton>(w, "paymentSubmitButton"), Qt::LeftButton);
+    QTRY_VERIFY(AppToast::current() && AppToast::current()->isError());
+    QTRY_VERIFY(inSheet<QPushButton>(w, "paymentSubmitButton")->isEnabled());
+    QCOMPARE(inSheet<QLineEdit>(w, "paymentAmountField")->text(), QString("4000"));
+    {
+      const std::lock_guard guard(ledger->lock);
+      ledger->answering = true;
+    }
+    QTest::mouseClick(inSheet<QPushButton>(w, "paymentSubmitButton"), Qt::LeftButton);
+    QTRY_VERIFY(AppToast::current() && AppToast::current()->message() == "Payment recorded");
+
+    const auto sent = w.server.requestsTo("POST", kPayments);
+    QVERIFY(sent.size() >= 2);
+    for (const RecordedRequest& r : sent) {
+      QCOMPARE(r.header("X-Idempotency-Key"), sent.front().header("X-Idempotency-Key"));
+      QCOMPARE(r.json(), sent.front().json());
+    }
+    QCOMPARE(ledger->byKey.size(), 1);
+    // The page reads the server's copy: paid in full, nothing left to offer.
+    QTRY_COMPARE(w.find<StatusBadge>("orderStatusBadge")->status(), QString("completed"));
+    QVERIFY(!w.shows("orderPayAction") && !w.shows("outstandingBalanceCard") && !w.shows("orderCancelAction"));
+    QCOMPARE(w.orders().front().status, QString("completed"));
+  }
+
+  // A confirmed cancel shows "Cancelled" on the page and in the sales tab at once.
+  void cancelShowsOnPageAndInTheTab() {
+    SalesScreenWorld w;
+    w.store({.id = "o-1", .status = "pending", .customerName = QString("Neema Kweka")});
+    SalesTab tab(*w.container);
+    w.server.onJson("PATCH", "/api/v1/sales/orders/o-1/cancel", 200, serverOrder("o-1", "cancelled", "cash"));
+    openDetail(w, "o-1");
+    QTest::mouseClick(w.find("orderCancelAction"), Qt::LeftButton);
+    QTRY_VERIFY(inSheet<QPushButton>(w, "confirmationConfirm"));
+    QTest::mouseClick(inSheet<QPushButton>(w, "confirmationConfirm"), Qt::LeftButton);
+    QTRY_COMPARE(w.find<StatusBadge>("orderStatusBadge")->label(), QString("Cancelled"));
+    QVERIFY(!w.shows("orderCancelAction"));
+    QTRY_COMPARE(tab.orderModel()->orderCount(), 1);
+    QTRY_COMPARE(tab.orderModel()->orderAt(1).status, QString("cancelled"));
+  }
+
+  // A refused cancel shows the server's text where it happened; the order keeps its status.
+  void failedCancelIsShown() {
+    SalesScreenWorld w;
+    w.store({.id = "o-1", .status = "pending"});
+    w.server.onJson("PATCH", "/api/v1/sales/orders/o-1/cancel", 422,
+                    QJsonObject{{"message", "Only pending orders can be cancelled"}});
+    openDetail(w, "o-1");
+    QTest::mouseClick(w.find("orderCancelAction"), Qt::LeftButton);
+    QTRY_VERIFY(inSheet<QPushButton>(w, "confirmationConfirm"));
+    QTest::mouseClick(inSheet<QPushButton>(w, "confirmationConfirm"), Qt::LeftButton);
+    QTRY_VERIFY(AppToast::current() && AppToast::current()->message() == "Only pending orders can be cancelled");
+    QVERIFY(AppToast::current()->isError());
+    QTRY_VERIFY(w.find<QToolButton>("orderCancelAction")->isEnabled());
+    QCOMPARE(w.find<StatusBadge>("orderStatusBadge")->status(), QString("pending"));
+    QVERIFY(!w.container->read(salesProvider).state().errorMessage);
+  }
+
+  // A failed first load shows the failure with Retry, which reads the order again.
+  void errorViewRetries() {
+    SalesScreenWorld w;
+    w.server.onJson("GET", "/api/v1/sales/orders/o-404", 404, QJsonObject{{"message", "Order not found"}});
+    openDetail(w, "o-404");
+    QVERIFY(w.shows("orderDetailError"));
+    QCOMPARE(textOf(w, "orderDetailErrorText"), QString("Order not found"));
+    QCOMPARE(textOf(w, "orderDetailTitle"), QString("Order Details"));
+    w.server.onJson("GET", "/api/v1/sales/orders/o-404", 200, serverOrder("o-404", "completed", "cash"));
+    QTest::mouseClick(w.find("orderDetailRetry"), Qt::LeftButton);
+    QTRY_VERIFY(w.shows("orderDetailBody"));
+  }
+};
+ZORVEK_TEST(OrderDetailScreenTest);
+
+#include "test_order_detail.moc"

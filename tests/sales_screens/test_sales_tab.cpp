@@ -1,0 +1,247 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+#include "l10n/app_localizations.h"
+#include "sales_screen_world.h"
+#include "screens/sales/order_card_delegate.h"
+#include "screens/sales/order_list_model.h"
+#include "screens/sales/sales_tab.h"
+#include "screens/sales/sales_texts.h"
+#include "support/test_registry.h"
+#include "theme/theme_controller.h"
+#include "widgets/summary_stat_card.h"
+
+using sales_screens::local;
+using sales_screens::StoredOrder;
+
+namespace {
+
+// The rows of the list as "header:label" and "order:id".
+QStringList rowsOf(const OrderListModel& model) {
+  QStringList rows;
+  for (int r = 0; r < model.rowCount(); ++r)
+    rows << (model.kindAt(r) == OrderListModel::Kind::header ? "header:" + model.labelAt(r)
+                                                             : "order:" + model.orderAt(r).id);
+  return rows;
+}
+
+SaleOrder order(const QString& id, std::optional<QDateTime> created, std::optional<QDateTime> ordered = {}) {
+  SaleOrder o;
+  o.id = id;
+  o.status = "completed";
+  o.createdAt = created;
+  o.orderedAt = ordered;
+  return o;
+}
+
+}  // namespace
+
+class SalesTabTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Days by creation time, else order time, in the local zone against the clock's today; a day
+  // seen again later joins its first group; the month abbreviation is English in both languages.
+  void groupsOrdersByDay_data() {
+    QTest::addColumn<bool>("swahili");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("English") << false
+                             << QStringList{"header:Today",     "order:just-after-midnight", "order:ordered-today",
+                                            "header:Yesterday", "order:late-yesterday",      "header:Jan 2, 2026",
+                                            "order:january",    "header:Unknown date",       "order:no-time"};
+    QTest::newRow("Swahili") << true << QStringList{"header:Leo",    "order:just-after-midnight", "order:ordered-today",
+                                                    "header:Jana",   "order:late-yesterday",      "header:Jan 2, 2026",
+                                                    "order:january", "header:Tarehe haijulikani", "order:no-time"};
+  }
+  void groupsOrdersByDay() {
+    QFETCH(bool, swahili);
+    QFETCH(QStringList, rows);
+    // Times stored as the server's UTC text reads them: 21:30 UTC yesterday is 00:30 today here.
+    const QDateTime afterMidnightUtc(QDate(2026, 12, 13), QTime(21, 30), Qt::UTC);
+    const QList<SaleOrder> orders{order("just-after-midnight", afterMidnightUtc),
+                                  order("late-yesterday", local(2026, 12, 13, 23, 50)),
+                                  order("january", local(2026, 1, 2, 8, 0)), order("no-time", std::nullopt),
+                                  order("ordered-today", std::nullopt, local(2026, 12, 14, 9, 0))};
+    OrderListModel model;
+    const auto& l10n = AppLocalizations::forLocale(swahili ? QLocale(QLocale::Swahili) : QLocale(QLocale::English));
+    model.setOrders(orders, {}, QDate(2026, 12, 14), l10n);
+    QCOMPARE(rowsOf(model), rows);
+
+    // A search keeps the matching orders and their headers only.
+    model.setOrders(orders, "JANU", QDate(2026, 12, 14), l10n);
+    QCOMPARE(rowsOf(model), (QStringList{"header:Jan 2, 2026", "order:january"}));
+  }
+
+  // A long history shows its first orders at once and the rest a turn later, days intact.
+  void longHistoryCompletesAfterItsFirstFrame() {
+    QList<SaleOrder> orders;
+    for (int i = 0; i < 700; ++i) orders << order(QString("o-%1").arg(i), local(2026, 12, 14, 9, 0).addSecs(-3600 * i));
+    // An order without its own time joins today's group from the end of the list.
+    orders << order("late-today", std::nullopt, local(2026, 12, 14, 8, 30));
+    OrderListModel model;
+    const auto& l10n = AppLocalizations::forLocale(QLocale(QLocale::English));
+    model.setOrders(orders, {}, QDate(2026, 12, 14), l10n);
+    QCOMPARE(model.orderCount(), OrderListModel::kFirstOrders);
+    QVERIFY(!model.isComplete());
+    QTRY_VERIFY(model.isComplete());
+    QCOMPARE(model.orderCount(), 701);
+    const QStringList rows = rowsOf(model);
+    QCOMPARE(rows.mid(0, 2), (QStringList{"header:Today", "order:o-0"}));
+    QCOMPARE(rows.at(11), QString("order:late-today"));  // after today's ten hourly orders
+    QCOMPARE(rows.count("header:Today"), 1);
+    // A newer search takes over from a list still arriving.
+    model.setOrders(orders, "o-699", QDate(2026, 12, 14), l10n);
+    QTRY_VERIFY(model.isComplete());
+    QCOMPARE(model.orderCount(), 1);
+  }
+
+  void texts_data() {
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("clock");
+    QTest::newRow("five past midnight") << QTime(0, 5) << "12:05 am";
+    QTest::newRow("five past noon") << QTime(12, 5) << "12:05 pm";
+    QTest::newRow("morning") << QTime(9, 30) << "9:30 am";
+    QTest::newRow("last minute") << QTime(23, 59) << "11:59 pm";
+  }
+  void texts() {
+    QFETCH(QTime, time);
+    QFETCH(QString, clock);
+    QCOMPARE(sales_texts::clockTime(time), clock);
+  }
+
+  // The exact status text picks the style: a capitalised one is drawn as any other status.
+  void statusStyles_data() {
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("completed") << "completed"
+                               << "check_circle"
+                               << "success";
+    QTest::newRow("pending") << "pending"
+                             << "schedule"
+                             << "warning";
+    QTest::newRow("cancelled") << "cancelled"
+                               << "cancel"
+                               << "error";
+    QTest::newRow("Completed") << "Completed"
+                               << "help_outline"
+                               << "muted";
+    QTest::newRow("refunded") << "refunded"
+                              << "help_outline"
+                              << "muted";
+  }
+  void statusStyles() {
+    QFETCH(QString, status);
+    QFETCH(QString, icon);
+    QFETCH(QString, colour);
+    QWidget context;
+    const auto style = OrderCardDelegate::statusStyle(status, &context);
+    QCOMPARE(style.icon, icon);
+    const QMap<QString, QColor> colours{{"success", semanticColors(&context).success},
+                                        {"warning", semanticColors(&context).warning},
+                                        {"error", colors(&context).error},
+                                        {"muted", colors(&context).onSurfaceVariant}};
+    QCOMPARE(style.color, colours.value(colour));
+  }
+
+  // Today's sales, all orders as transactions, and the credit card only while there is credit.
+  void summaryCards() {
+    SalesScreenWorld w;
+    w.store({.id = "o-1", .total = 5000});
+    w.store({.id = "o-2", .total = 2500, .createdAt = local(2026, 12, 10, 9, 0)});
+    w.store({.id = "o-3", .total = 1500, .status = "cancelled"});
+    auto* tab = w.show(new SalesTab(*w.container));
+    QTRY_COMPARE(tab->orderModel()->orderCount(), 3);
+    auto value = [&](const char* name) { return w.find<SummaryStatCard>(name)->data().value; };
+    QCOMPARE(value("salesTodayCard"), QString("TZS 5,000"));
+    QCOMPARE(value("salesTransactionsCard"), QString("3"));
+    QVERIFY(!w.shows("salesCreditCard"));
+
+    w.store(
+        {.id = "o-4", .total = 7000, .status = "pending", .saleType = "credit", .createdAt = local(2026, 11, 2, 9, 0)});
+    QTRY_VERIFY(w.shows("salesCreditCard"));
+    QCOMPARE(value("salesCreditCard"), QString("1"));
+    QCOMPARE(w.find<SummaryStatCard>("salesCreditCard")->data().subtitle, std::optional<QString>("TZS 7,000"));
+    QCOMPARE(value("salesTransactionsCard"), QString("4"));
+  }
+
+  // Create buttons need "sales:record": in the title bar on a wide window, floating on a narrow
+  // one, and in the empty view; refresh is for everyone.
+  void buttonsByPermissionAndWidth_data() {
+    QTest::addColumn<bool>("mayRecord");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("titleButton");
+    QTest::addColumn<bool>("fab");
+    QTest::newRow("owner, wide") << true << 1300 << true << false;
+    QTest::newRow("owner, narrow") << true << 800 << false << true;
+    QTest::newRow("viewer, wide") << false << 1300 << false << false;
+    QTest::newRow("viewer, narrow") << false << 800 << false << false;
+  }
+  void buttonsByPermissionAndWidth() {
+    QFETCH(bool, mayRecord);
+    QFETCH(int, width);
+    QFETCH(bool, titleButton);
+    QFETCH(bool, fab);
+    SalesScreenWorld w(mayRecord ? QStringList{} : QStringList{"sales:view"}, mayRecord ? "owner" : "staff");
+    auto* tab = w.show(new SalesTab(*w.container), width);
+    QTRY_VERIFY(w.shows("salesEmpty"));
+    QCOMPARE(w.shows("salesCreateButton"), titleButton);
+    QCOMPARE(w.shows("salesFab"), fab);
+    QCOMPARE(w.shows("salesEmptyCreateButton"), mayRecord);
+    QVERIFY(w.shows("salesRefreshButton"));
+    QCOMPARE(w.find<QLabel>("salesEmptyTitle")->text(), QString("No orders yet"));
+    if (!mayRecord) return;
+    QTest::mouseClick(w.find(fab ? "salesFab" : "salesEmptyCreateButton"), Qt::LeftButton);
+    QTRY_COMPARE(w.router().location(), QString("/sales/new"));
+    Q_UNUSED(tab);
+  }
+
+  // The search filters at each keystroke; the clear button shows the whole list again. A search
+  // that matches nothing shows the empty view; a click opens the order.
+  void searchAndOpen() {
+    SalesScreenWorld w;
+    w.store({.id = "o-1", .customerName = QString("Neema Kweka")});
+    w.store({.id = "o-2", .customerName = QString("Baraka Mushi"), .createdAt = local(2026, 12, 14, 9, 0)});
+    auto* tab = w.show(new SalesTab(*w.container));
+    QTRY_COMPARE(tab->orderModel()->orderCount(), 2);
+    auto* field = w.find<QLineEdit>("salesSearchField");
+    QTest::keyClicks(field, "neem");
+    QCOMPARE(w.container->read(salesProvider).state().searchQuery, QString("neem"));
+    QCOMPARE(rowsOf(*tab->orderModel()), (QStringList{"header:Today", "order:o-1"}));
+    QTest::keyClicks(field, "x");
+    QVERIFY(w.shows("salesEmpty"));
+    field->actions().last()->trigger();  // the clear button
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(w.container->read(salesProvider).state().searchQuery, QString());
+    QCOMPARE(tab->orderModel()->orderCount(), 2);
+
+    auto* list = w.find<QListView>("salesOrderList");
+    QTRY_VERIFY(list->visualRect(tab->orderModel()->index(2)).isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(tab->orderModel()->index(2)).center());
+    QTRY_COMPARE(w.router().location(), QString("/sales/orders/o-2"));
+  }
+
+  // A failure of the state shows once as an error toast and is then taken out of the state.
+  void errorShownOnceThenCleared() {
+    SalesScreenWorld w;
+    w.store({.id = "o-1"});
+    w.show(new SalesTab(*w.container));
+    SalesNotifier& sales = w.container->read(salesProvider);
+    QTRY_VERIFY(!sales.state().isLoading);
+    w.server.onJson("GET", "/api/v1/sales/orders", 500, QJsonObject{{"message", "Server is resting"}});
+    QTest::mouseClick(w.find("salesRefreshButton"), Qt::LeftButton);
+    QVERIFY(w.shows("salesLoading"));
+    QTRY_VERIFY(AppToast::current() && AppToast::current()->message() == "Server is resting");
+    QVERIFY(AppToast::current()->isError());
+    QTRY_VERIFY(!sales.state().errorMessage);
+    QVERIFY(w.shows("salesOrderList"));
+    w.seedsComplete = false;
+  }
+};
+ZORVEK_TEST(SalesTabTest);
+
+#include "test_sales_tab.moc"
