@@ -167,13 +167,16 @@ class SalesDaoTest : public QObject {
   void ordersNewestFirstWithUndatedLast() {
     DbFixture f;
     auto& dao = f.db->salesDao();
-    auto make = [](const QString& id, std::optional<QDateTime> at) {
+    auto make = [](const QString& id, std::optional<QDateTime> at, std::optional<QDateTime> ordered = {}) {
       return LocalSaleOrdersCompanion{.id = id, .tenantId = QStringLiteral("t1"), .status = QStringLiteral("completed"),
-                                      .totalAmount = 1.0, .createdAt = at};
+                                      .totalAmount = 1.0, .orderedAt = ordered, .createdAt = at};
     };
+    // Server copies have no created time: they sort by their order time among the device's own.
     DbFixture::await(dao.upsertOrders({make("server", std::nullopt), make("old", localTime(2025, 1, 1, 8, 0, 0)),
-                                       make("new", localTime(2025, 1, 2, 8, 0, 0))}));
-    QCOMPARE(ids(DbFixture::await(dao.getAllOrders())), QStringList({"new", "old", "server"}));
+                                       make("new", localTime(2025, 1, 2, 8, 0, 0)),
+                                       make("other-till", std::nullopt, localTime(2025, 1, 3, 9, 0, 0)),
+                                       make("between", std::nullopt, localTime(2025, 1, 1, 12, 0, 0))}));
+    QCOMPARE(ids(DbFixture::await(dao.getAllOrders())), QStringList({"other-till", "new", "between", "old", "server"}));
 
     // Lines are replaced per order; the watched list of orders does not run for line writes.
     auto watch = dao.watchAllOrders();

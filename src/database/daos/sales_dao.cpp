@@ -13,7 +13,11 @@
 
 namespace {
 const char* const kActiveByName = "WHERE \"is_active\" = 1 ORDER BY \"name\"";
-const char* const kNewestFirst = "ORDER BY \"created_at\" DESC";
+// Newest first by when the order was recorded here, else (server copies carry no created time)
+// by when it was placed, so a history from several tills reads in date order; undated last.
+const char* const kNewestFirst =
+    "ORDER BY coalesce(\"created_at\", \"ordered_at\") IS NULL, coalesce(\"created_at\", \"ordered_at\") DESC, "
+    "\"id\" DESC";
 }  // namespace
 
 QCoro::Task<std::vector<LocalCustomer>> SalesDao::getAllCustomers() {
