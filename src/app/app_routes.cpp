@@ -7,6 +7,7 @@
 #include "screens/login_screen.h"
 #include "screens/onboarding_screen.h"
 #include "screens/placeholder_page.h"
+#include "screens/sales/new_sale/new_sale_screen.h"
 #include "screens/shell/main_layout.h"
 #include "screens/splash_screen.h"
 #include "screens/sync/sync_errors_screen.h"
@@ -58,7 +59,7 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       placeholder("/staff", "StaffListScreen"),
       placeholder("/staff/invite", "InviteStaffScreen"),
       placeholder("/branches", "BranchManagementScreen"),
-      placeholder("/sales/new", "NewSaleScreen"),
+      {"/sales/new", [c](const RouteState&) -> QWidget* { return new NewSaleScreen(*c); }},
       placeholder("/sales/orders/:id", "OrderDetailScreen"),
       placeholder("/customers", "CustomerListScreen"),
       placeholder("/customers/new", "CustomerFormScreen"),
