@@ -204,6 +204,9 @@ class SaleDraftTest : public QObject {
     QCOMPARE(problems.size(), 1);
     QCOMPARE(problems.first().problem, SaleDraft::Problem::quantityAboveStock);
     QCOMPARE(problems.first().stock, 3.0);
+    // Out of stock: left to the confirmation's toast, which names the product.
+    draft.chooseProduct(key, product("p2", 0));
+    QVERIFY(draft.fieldProblems().isEmpty());
   }
 
   // The sale's input map: keys in order, a customer only when chosen, the payment method null

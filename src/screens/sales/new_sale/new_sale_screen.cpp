@@ -98,6 +98,14 @@ QCoro::Task<QList<T>> nothingFound() {
 
 QString upper(const QString& text) { return text.toUpper(); }
 
+// A replaced widget leaves at once for the eye and for lookups by name, then goes with the
+// event loop (a handler further up the stack may still be running inside it).
+void discard(QWidget* w) {
+  w->setObjectName(QString());
+  w->hide();
+  w->deleteLater();
+}
+
 }  // namespace
 
 NewSaleScreen::NewSaleScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
@@ -332,7 +340,7 @@ void NewSaleScreen::rebuildCustomerPicker() {
   const auto& l = AppLocalizations::of(this);
   if (customerPicker_) {
     customerPickerSlot_->removeWidget(customerPicker_);
-    customerPicker_->deleteLater();
+    discard(customerPicker_);
   }
   QPointer<NewSaleScreen> self(this);
   SearchableDropdownOptions<Customer> options;
@@ -363,7 +371,7 @@ void NewSaleScreen::rebuildConfirmButton() {
   const bool hadFocus = confirm_ && confirm_->hasFocus();
   if (confirm_) {
     confirmSlot_->removeWidget(confirm_);
-    confirm_->deleteLater();
+    discard(confirm_);
   }
   FormSubmitButtonOptions options;
   options.label = credit ? l.text(QStringLiteral("Confirm Credit Sale"), QStringLiteral("Thibitisha Uuzaji wa Mkopo"))
@@ -450,7 +458,7 @@ void NewSaleScreen::relabel() {
   notes_->setPlaceholderText(l.text(QStringLiteral("Optional notes..."), QStringLiteral("Maelezo ya hiari...")));
   notes_->setAccessibleName(l.text(QStringLiteral("Notes"), QStringLiteral("Maelezo")));
   // The pickers hold their hints from when they were made: made again in the new language.
-  for (LineRow* row : rows_) row->deleteLater();
+  for (LineRow* row : rows_) discard(row);
   rows_.clear();
   for (int i = 0; i < rowsLayout_->count();) delete rowsLayout_->takeAt(i);
   rebuildCustomerPicker();
@@ -492,7 +500,7 @@ void NewSaleScreen::syncRows() {
   if (shownGeneration_ != draft_.generation()) {
     // A reset: every row starts afresh.
     shownGeneration_ = draft_.generation();
-    for (LineRow* row : rows_) row->deleteLater();
+    for (LineRow* row : rows_) discard(row);
     rows_.clear();
     while (QLayoutItem* item = rowsLayout_->takeAt(0)) delete item;
   }
@@ -506,7 +514,7 @@ void NewSaleScreen::syncRows() {
   }
   for (LineRow* gone : std::as_const(existing)) {
     rowsLayout_->removeWidget(gone);
-    gone->deleteLater();
+    discard(gone);
   }
   if (ordered != rows_) {
     for (LineRow* row : ordered) rowsLayout_->removeWidget(row);

@@ -154,7 +154,9 @@ QList<SaleDraft::FieldProblem> SaleDraft::fieldProblems() const {
     const std::optional<double> quantity = readDecimal(l.quantityText);
     if (!quantity || *quantity <= 0) {
       problems << FieldProblem{l.key, Field::quantity, Problem::quantityNotAboveZero, 0};
-    } else if (l.product && l.product->stockQuantity && *quantity > *l.product->stockQuantity) {
+    } else if (l.product && l.product->stockQuantity && *l.product->stockQuantity > 0 &&
+               *quantity > *l.product->stockQuantity) {
+      // A product out of stock is named by the confirmation's own check instead.
       problems << FieldProblem{l.key, Field::quantity, Problem::quantityAboveStock, *l.product->stockQuantity};
     }
     if (!l.priceText.trimmed().isEmpty()) {

@@ -91,7 +91,9 @@ class SaleDraft {
     Problem problem = Problem::quantityNotAboveZero;
     double stock = 0;  // for quantityAboveStock
   };
-  // The fields of sold lines whose text cannot be sold, in cart order (quantity before price).
+  // The fields of sold lines whose text cannot be sold, in cart order (quantity before price): a
+  // quantity not above 0, one above a product's known stock (when that stock is above 0), a
+  // unit price below 0 or not a number (an empty one is fine).
   QList<FieldProblem> fieldProblems() const;
   // Names of the sold products whose known stock is 0 or less, in cart order.
   QStringList outOfStockNames() const;
