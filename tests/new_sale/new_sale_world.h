@@ -77,6 +77,12 @@ struct NewSaleWorld : SalesWorld {
       SyncEngine& engine = container->read(syncEngineProvider);
       waitUntil([&engine] { return !engine.isFlushing(); });
     }
+    // The clients' connections close now, not at the server's keep-alive time-out.
+    container.reset();
+    for (int round = 0; round < 5; ++round) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
   }
 
   // -- local lists ---------------------------------------------------------------------------
@@ -167,8 +173,9 @@ struct NewSaleWorld : SalesWorld {
   // Picks the listed item whose label starts with `label`.
   void pick(SearchableDropdownBase* picker, const QString& label) {
     const QStringList labels = search(picker);
-    const int at = int(std::find_if(labels.begin(), labels.end(), [&](const QString& l) { return l.startsWith(label); }) -
-                       labels.begin());
+    const int at =
+        int(std::find_if(labels.begin(), labels.end(), [&](const QString& l) { return l.startsWith(label); }) -
+            labels.begin());
     QVERIFY2(at < labels.size(), qPrintable(label + " not in " + labels.join(" | ")));
     searchSheet()->choose(at);
     QCoreApplication::processEvents();
@@ -205,7 +212,5 @@ struct NewSaleWorld : SalesWorld {
   std::unique_ptr<ToastLog> toasts = std::make_unique<ToastLog>();
   QString toast() const { return toasts->messages.value(toasts->messages.size() - 1); }
   bool toastIsError() const { return !toasts->errors.isEmpty() && toasts->errors.last(); }
-  SaleSuccessSheet* successSheet() const {
-    return topSheet() ? topSheet()->findChild<SaleSuccessSheet*>() : nullptr;
-  }
+  SaleSuccessSheet* successSheet() const { return topSheet() ? topSheet()->findChild<SaleSuccessSheet*>() : nullptr; }
 };

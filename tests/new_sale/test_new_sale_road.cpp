@@ -59,10 +59,9 @@ class NewSaleRoadTest : public QObject {
   void cashSaleReachesTheServerOnce() {
     NewSaleWorld w(true);
     openForDemoOwner(w);
-    DashboardNotifier& dashboard = w.container->read(dashboardProvider);
-    awaitTask(dashboard.refreshFromLocal());
-    const double todayBefore = dashboard.state().todaySalesTotal;
-    const int ordersBefore = dashboard.state().todayOrderCount;
+    SalesNotifier& sales = w.container->read(salesProvider);
+    const double todayBefore = sales.state().counters.todaySalesAmount;
+    const int ordersBefore = sales.state().counters.totalOrders;
     const double sodaBefore = localStock(w, "prod-soda");
     const double serverSodaBefore = demoRecord(w, "products", "prod-soda").value("stock_quantity").toDouble();
 
@@ -88,10 +87,12 @@ class NewSaleRoadTest : public QObject {
 
     QCOMPARE(demoRecord(w, "products", "prod-soda").value("stock_quantity").toDouble(), serverSodaBefore - 2);
     QCOMPARE(localStock(w, "prod-soda"), sodaBefore - 2);
-    const QList<SaleOrder>& orders = w.container->read(salesProvider).state().orders;
-    QVERIFY(std::any_of(orders.begin(), orders.end(), [](const SaleOrder& o) { return o.totalAmount == 7500; }));
-    QTRY_COMPARE(dashboard.state().todayOrderCount, ordersBefore + 1);
-    QCOMPARE(dashboard.state().todaySalesTotal, todayBefore + 7500);
+    QCOMPARE(sales.state().orders.first().totalAmount, 7500.0);
+    QCOMPARE(sales.state().counters.totalOrders, ordersBefore + 1);
+    QCOMPARE(sales.state().counters.todaySalesAmount, todayBefore + 7500);
+    // The home figures, refreshed from the local tables after the sale, count it too.
+    DashboardNotifier& dashboard = w.container->read(dashboardProvider);
+    QTRY_COMPARE(dashboard.state().todaySalesTotal, sales.state().counters.todaySalesAmount);
     QTRY_COMPARE(w.queue().back().status, qint64(SyncQueueStatus::completed));
   }
 
@@ -107,7 +108,10 @@ class NewSaleRoadTest : public QObject {
     w.confirm();
     QTRY_VERIFY(w.successSheet());
     QVERIFY(w.container->read(syncEngineProvider).isFlushing());
-    QCOMPARE(w.orders().front().totalAmount, 1500.0);
+    const std::vector<LocalSaleOrder> unsent = w.rows<LocalSaleOrder>("WHERE sync_status = 1");
+    QCOMPARE(unsent.size(), size_t(1));
+    QCOMPARE(unsent.front().totalAmount, 1500.0);
+    QCOMPARE(w.container->read(salesProvider).state().orders.first().id, unsent.front().id);
     QCOMPARE(localStock(w, "prod-soap"), 29.0);
     QVERIFY(w.server.countOf("POST", "/api/v1/sales/orders") <= 1);
     w.server.releaseHangs();
@@ -152,7 +156,9 @@ class NewSaleRoadTest : public QObject {
     QVERIFY(sale.value("invoice_id").isString());
     QCOMPARE(demoWhere(w, "invoices", "sale_order_id", sale.value("id").toString()).size(), 1);
     const std::vector<LocalSaleOrder> local = w.orders();
-    const auto mine = std::find_if(local.begin(), local.end(), [](const LocalSaleOrder& o) { return o.saleType == "credit" && o.totalAmount == 3500.0 && o.customerId; });
+    const auto mine = std::find_if(local.begin(), local.end(), [](const LocalSaleOrder& o) {
+      return o.saleType == "credit" && o.totalAmount == 3500.0 && o.customerId;
+    });
     QVERIFY(mine != local.end());
     QCOMPARE(*mine->customerId, serverId);
   }

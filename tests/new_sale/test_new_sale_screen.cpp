@@ -107,10 +107,14 @@ class NewSaleScreenTest : public QObject {
       QTest::addRow("product '%s'", typed) << false << QString(typed) << "TZS 2,000";
       QTest::addRow("service '%s'", typed) << true << QString(typed) << "TZS 2,000";
     }
-    QTest::newRow("product 0") << false << "0" << "TZS 2,000";
-    QTest::newRow("product -1") << false << "-1" << "TZS 2,000";
-    QTest::newRow("service 0") << true << "0" << "TZS 0";
-    QTest::newRow("service -1") << true << "-1" << "TZS -1,000";
+    QTest::newRow("product 0") << false << "0"
+                               << "TZS 2,000";
+    QTest::newRow("product -1") << false << "-1"
+                                << "TZS 2,000";
+    QTest::newRow("service 0") << true << "0"
+                               << "TZS 0";
+    QTest::newRow("service -1") << true << "-1"
+                                << "TZS -1,000";
   }
   void typedTexts() {
     QFETCH(bool, service);
@@ -156,10 +160,11 @@ class NewSaleScreenTest : public QObject {
   // without a match shows nothing and asks nobody. Labels carry the stock.
   void productPickerFallsBackToServerOnlyWhenEmpty() {
     NewSaleWorld w;
-    QJsonObject remote{{"id", "p-remote"}, {"tenant_id", "t1"}, {"sku", "R-1"},          {"name", "Unga wa ngano"},
+    QJsonObject remote{{"id", "p-remote"}, {"tenant_id", "t1"},     {"sku", "R-1"},        {"name", "Unga wa ngano"},
                        {"unit", "kg"},     {"selling_price", 2800}, {"stock_quantity", 6}, {"reorder_level", 2}};
     w.server.on("GET", "/api/v1/inventory/products", [remote](const RecordedRequest& r) {
-      return FakeResponse::json(new_sale_test::items(r.queryValue("limit") == "20" ? QJsonArray{remote} : QJsonArray{}));
+      return FakeResponse::json(
+          new_sale_test::items(r.queryValue("limit") == "20" ? QJsonArray{remote} : QJsonArray{}));
     });
     w.open();
     QTRY_VERIFY(!w.container->read(inventoryProvider).state().isLoading);
@@ -171,14 +176,14 @@ class NewSaleScreenTest : public QObject {
     QCOMPARE(w.search(w.row(0)->picker(), "Unga"), QStringList{"Unga wa ngano · 6.0 kg in stock"});
     QVERIFY(serverSearches() >= 1);
     const std::vector<RecordedRequest> asked = w.server.requests();
-    QVERIFY(std::any_of(asked.begin(), asked.end(), [](const RecordedRequest& r) { return r.queryValue("search") == "Unga"; }));
+    QVERIFY(std::any_of(asked.begin(), asked.end(),
+                        [](const RecordedRequest& r) { return r.queryValue("search") == "Unga"; }));
     w.closeSheet();
 
     stockShop(w);
     const int before = serverSearches();
-    QCOMPARE(w.search(w.row(0)->picker()),
-             QStringList({"Chumvi · Out of stock", "Mchele · 40.0 pcs in stock", "Sabuni · Out of stock",
-                          "Sukari · 3.0 kg in stock"}));
+    QCOMPARE(w.search(w.row(0)->picker()), QStringList({"Chumvi · Out of stock", "Mchele · 40.0 pcs in stock",
+                                                        "Sabuni · Out of stock", "Sukari · 3.0 kg in stock"}));
     w.closeSheet();
     QCOMPARE(w.search(w.row(0)->picker(), "zzz"), QStringList());
     QCOMPARE(serverSearches(), before);
@@ -211,12 +216,24 @@ class NewSaleScreenTest : public QObject {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("focused");
     QTest::addColumn<QString>("message");
-    QTest::newRow("product 0") << "p:0" << "quantity" << "Min > 0";
-    QTest::newRow("product empty") << "p:" << "quantity" << "Min > 0";
-    QTest::newRow("above stock") << "p:9>Sukari" << "quantity" << "Max 3.0";
-    QTest::newRow("service negative") << "s:-1" << "quantity" << "Min > 0";
-    QTest::newRow("negative price") << "p:1:-5" << "price" << "Min 0";
-    QTest::newRow("service price abc") << "s:1:abc" << "price" << "Min 0";
+    QTest::newRow("product 0") << "p:0"
+                               << "quantity"
+                               << "Min > 0";
+    QTest::newRow("product empty") << "p:"
+                                   << "quantity"
+                                   << "Min > 0";
+    QTest::newRow("above stock") << "p:9>Sukari"
+                                 << "quantity"
+                                 << "Max 3.0";
+    QTest::newRow("service negative") << "s:-1"
+                                      << "quantity"
+                                      << "Min > 0";
+    QTest::newRow("negative price") << "p:1:-5"
+                                    << "price"
+                                    << "Min 0";
+    QTest::newRow("service price abc") << "s:1:abc"
+                                       << "price"
+                                       << "Min 0";
   }
   void fieldChecksStopTheSale() {
     QFETCH(QString, setup);
@@ -228,8 +245,10 @@ class NewSaleScreenTest : public QObject {
     // A good first line, so the failing one is not the first field of the page.
     w.pick(w.row(0)->picker(), "Mchele");
     const bool service = setup.startsWith("s:");
-    if (service) w.click("addServiceButton");
-    else w.click("addProductButton");
+    if (service)
+      w.click("addServiceButton");
+    else
+      w.click("addProductButton");
     LineRow* row = w.row(1);
     const QStringList parts = setup.mid(2).split(':');
     QString quantity = parts.value(0);
@@ -338,9 +357,10 @@ class NewSaleScreenTest : public QObject {
   void failedSaveKeepsTheCart() {
     NewSaleWorld w;
     stockShop(w);
-    w.exec("CREATE TABLE refusing (still INTEGER); INSERT INTO refusing VALUES (1);"
-           "CREATE TRIGGER refuse BEFORE INSERT ON local_sale_orders WHEN (SELECT still FROM refusing) = 1"
-           " BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    w.exec(
+        "CREATE TABLE refusing (still INTEGER); INSERT INTO refusing VALUES (1);"
+        "CREATE TRIGGER refuse BEFORE INSERT ON local_sale_orders WHEN (SELECT still FROM refusing) = 1"
+        " BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     w.open();
     w.pick(w.row(0)->picker(), "Mchele");
     NewSaleWorld::type(w.row(0)->quantityField(), "2");

@@ -67,8 +67,8 @@ class SaleDraftTest : public QObject {
       const char* productShown;
       double service;
     } cases[] = {
-        {"0", 2, "0", 0},      {"", 2, "", 2},        {"-1", 2, "-1", -1},   {"abc", 2, "abc", 2},
-        {"nan", 2, "nan", 2},  {"2.5", 2.5, "2.5", 2.5}, {"5", 3, "3", 5},   {"3", 3, "3", 3},
+        {"0", 2, "0", 0},     {"", 2, "", 2},           {"-1", 2, "-1", -1}, {"abc", 2, "abc", 2},
+        {"nan", 2, "nan", 2}, {"2.5", 2.5, "2.5", 2.5}, {"5", 3, "3", 5},    {"3", 3, "3", 3},
     };
     for (const auto& c : cases) {
       QTest::addRow("product %s", c.typed) << false << QString(c.typed) << c.product << QString(c.productShown);
@@ -157,17 +157,39 @@ class SaleDraftTest : public QObject {
     QTest::addColumn<QString>("quantity");
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("fine") << false << "2" << "1500.00" << "";
-    QTest::newRow("price emptied") << false << "2" << "" << "";
-    QTest::newRow("price 0") << true << "1" << "0" << "";
-    QTest::newRow("product 0") << false << "0" << "1500" << "quantity:min";
-    QTest::newRow("product empty") << false << "" << "1500" << "quantity:min";
-    QTest::newRow("product nan") << false << "nan" << "1500" << "quantity:min";
-    QTest::newRow("service 0") << true << "0" << "500" << "quantity:min";
-    QTest::newRow("service -1") << true << "-1" << "500" << "quantity:min";
-    QTest::newRow("negative price") << false << "1" << "-5" << "price:min";
-    QTest::newRow("price abc") << true << "1" << "abc" << "price:min";
-    QTest::newRow("both") << true << "abc" << "-1" << "quantity:min,price:min";
+    QTest::newRow("fine") << false << "2"
+                          << "1500.00"
+                          << "";
+    QTest::newRow("price emptied") << false << "2"
+                                   << ""
+                                   << "";
+    QTest::newRow("price 0") << true << "1"
+                             << "0"
+                             << "";
+    QTest::newRow("product 0") << false << "0"
+                               << "1500"
+                               << "quantity:min";
+    QTest::newRow("product empty") << false << ""
+                                   << "1500"
+                                   << "quantity:min";
+    QTest::newRow("product nan") << false << "nan"
+                                 << "1500"
+                                 << "quantity:min";
+    QTest::newRow("service 0") << true << "0"
+                               << "500"
+                               << "quantity:min";
+    QTest::newRow("service -1") << true << "-1"
+                                << "500"
+                                << "quantity:min";
+    QTest::newRow("negative price") << false << "1"
+                                    << "-5"
+                                    << "price:min";
+    QTest::newRow("price abc") << true << "1"
+                               << "abc"
+                               << "price:min";
+    QTest::newRow("both") << true << "abc"
+                          << "-1"
+                          << "quantity:min,price:min";
   }
   void fieldChecks() {
     QFETCH(bool, service);
@@ -275,16 +297,26 @@ class SaleDraftTest : public QObject {
     QTest::addColumn<QString>("picker");
     QTest::addColumn<QString>("badgeSw");
     QTest::addColumn<QString>("pickerSw");
-    QTest::newRow("plenty") << std::optional<double>(5) << "5.0 pcs available" << "Product p · 5.0 pcs in stock"
-                            << "5.0 pcs zinapatikana" << "Product p · 5.0 pcs kwenye stoki";
-    QTest::newRow("low") << std::optional<double>(4) << "4.0 pcs available (low stock)" << "Product p · 4.0 pcs in stock"
-                         << "4.0 pcs zinapatikana (stoki ndogo)" << "Product p · 4.0 pcs kwenye stoki";
+    QTest::newRow("plenty") << std::optional<double>(5) << "5.0 pcs available"
+                            << "Product p · 5.0 pcs in stock"
+                            << "5.0 pcs zinapatikana"
+                            << "Product p · 5.0 pcs kwenye stoki";
+    QTest::newRow("low") << std::optional<double>(4) << "4.0 pcs available (low stock)"
+                         << "Product p · 4.0 pcs in stock"
+                         << "4.0 pcs zinapatikana (stoki ndogo)"
+                         << "Product p · 4.0 pcs kwenye stoki";
     QTest::newRow("fraction") << std::optional<double>(2.5) << "2.5 pcs available (low stock)"
-                              << "Product p · 2.5 pcs in stock" << "2.5 pcs zinapatikana (stoki ndogo)"
+                              << "Product p · 2.5 pcs in stock"
+                              << "2.5 pcs zinapatikana (stoki ndogo)"
                               << "Product p · 2.5 pcs kwenye stoki";
-    QTest::newRow("out") << std::optional<double>(0) << "Out of stock" << "Product p · Out of stock" << "Imeisha"
+    QTest::newRow("out") << std::optional<double>(0) << "Out of stock"
+                         << "Product p · Out of stock"
+                         << "Imeisha"
                          << "Product p · Imeisha";
-    QTest::newRow("none") << std::optional<double>() << "" << "Product p" << "" << "Product p";
+    QTest::newRow("none") << std::optional<double>() << ""
+                          << "Product p"
+                          << ""
+                          << "Product p";
   }
   void stockTexts() {
     QFETCH(std::optional<double>, stock);
