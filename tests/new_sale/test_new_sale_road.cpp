@@ -101,7 +101,8 @@ class NewSaleRoadTest : public QObject {
   void hangingServerNeverHoldsTheSale() {
     NewSaleWorld w(true);
     openForDemoOwner(w);
-    FakeResponse hung;
+    // Held until released, then refused: the sale stays queued for a later pass.
+    FakeResponse hung = FakeResponse::json(503, QJsonObject{{"detail", "Busy"}});
     hung.hang = true;
     w.server.onResponse("POST", "/api/v1/sales/orders", hung);
     w.pick(w.row(0)->picker(), "Sabuni");

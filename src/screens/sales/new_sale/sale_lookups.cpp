@@ -1,6 +1,5 @@
 #include "screens/sales/new_sale/sale_lookups.h"
 
-#include "services/api_client.h"
 #include "services/inventory_service.h"
 #include "services/sales_service.h"
 
@@ -40,21 +39,23 @@ QList<Service> firstServices(const QList<Service>& services, const QString& quer
 
 }  // namespace sale_search
 
-SaleServerLookups::SaleServerLookups(std::function<std::shared_ptr<ApiClient>()> makeClient)
-    : makeClient_(std::move(makeClient)) {}
+SaleServerLookups::SaleServerLookups(std::shared_ptr<InventoryService> inventory, std::shared_ptr<SalesService> sales)
+    : inventory_(std::move(inventory)), sales_(std::move(sales)) {}
 
 QCoro::Task<QList<Product>> SaleServerLookups::products(QString query) {
-  auto service = std::make_shared<InventoryService>(makeClient_());
+  // Held by the search, which may outlive the screen that asked.
+  std::shared_ptr<InventoryService> service = inventory_;
   auto fetching = service->getProducts(kServerMatches, std::move(query));
   co_return co_await std::move(fetching);
 }
 
 QCoro::Task<QList<Customer>> SaleServerLookups::customers(QString query) {
-  auto service = std::make_shared<SalesService>(makeClient_());
+  std::shared_ptr<SalesService> service = sales_;
   auto fetching = service->getCustomers(kServerMatches, std::move(query));
   co_return co_await std::move(fetching);
 }
 
 std::shared_ptr<SaleServerLookups> makeSaleServerLookups(ProviderContainer& c) {
-  return std::make_shared<SaleServerLookups>([&c] { return makeFeatureClient(c); });
+  return std::make_shared<SaleServerLookups>(c.readShared(inventoryServiceProvider),
+                                             c.readShared(salesServiceProvider));
 }

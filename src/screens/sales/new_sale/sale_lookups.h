@@ -14,7 +14,8 @@
 #include "models/service_models.h"
 #include "platform/provider_container.h"
 
-class ApiClient;
+class InventoryService;
+class SalesService;
 
 // The new-sale pickers' searches over the local lists; each answers at most `kPickerMatches`.
 namespace sale_search {
@@ -29,18 +30,19 @@ QList<Service> firstServices(const QList<Service>& services, const QString& quer
 }  // namespace sale_search
 
 // Where the product and customer pickers look while the local lists are still empty: the
-// server, each search through a client and service of its own.
+// server, through the inventory and sales services.
 class SaleServerLookups {
  public:
   static constexpr int kServerMatches = 20;
 
-  explicit SaleServerLookups(std::function<std::shared_ptr<ApiClient>()> makeClient);
+  SaleServerLookups(std::shared_ptr<InventoryService> inventory, std::shared_ptr<SalesService> sales);
 
   QCoro::Task<QList<Product>> products(QString query);
   QCoro::Task<QList<Customer>> customers(QString query);
 
  private:
-  std::function<std::shared_ptr<ApiClient>()> makeClient_;
+  std::shared_ptr<InventoryService> inventory_;
+  std::shared_ptr<SalesService> sales_;
 };
 
 std::shared_ptr<SaleServerLookups> makeSaleServerLookups(ProviderContainer& c);
