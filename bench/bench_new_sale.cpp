@@ -181,6 +181,33 @@ void confirmToSheet(benchmark::State& state) {
   state.counters["orders"] = double(counter().world.container->read(salesProvider).state().orders.size());
 }
 
+// The screen's own work on the UI thread, timed apart from the wait for the database: the press
+// up to the notifier's call (checks, input map), plus the notifier's last change up to the sheet
+// on screen (the refreshes started, the reset, the sheet opened).
+void screenShare(benchmark::State& state) {
+  Counter& c = counter();
+  SalesNotifier& sales = c.world.container->read(salesProvider);
+  QElapsedTimer clock;
+  clock.start();
+  qint64 lastChange = 0;
+  QObject::connect(&sales, &NotifierBase::changed, &sales, [&] { lastChange = clock.nsecsElapsed(); });
+  long n = 5000;
+  settle();
+  for (auto _ : state) {
+    c.fillCart(n++);
+    auto* confirm = c.screen->findChild<QAbstractButton*>(QStringLiteral("confirmSaleButton"));
+    const qint64 pressed = clock.nsecsElapsed();
+    confirm->click();
+    const qint64 handedOver = clock.nsecsElapsed();
+    spinUntil([&c] { return c.shownSheet() != nullptr; });
+    const qint64 shown = clock.nsecsElapsed();
+    state.SetIterationTime(double((handedOver - pressed) + (shown - lastChange)) / 1e9);
+    closeAppBottomSheet(c.shownSheet(), false);
+    spinUntil([&c] { return OverlayHost::of(c.screen)->depth() == 0; });
+    settle();
+  }
+}
+
 QCoro::Task<bool> record(SalesNotifier* sales, OrderedJsonObject request) {
   auto recording = sales->createOrder(std::move(request));
   co_return co_await std::move(recording);
@@ -237,6 +264,11 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
       ->Iterations(15);
+  const std::string share = "new sale: the screen's own UI-thread work";
+  benchmark::RegisterBenchmark(share.c_str(), screenShare)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(15);
   counter();  // built before the clock starts
   std::printf("load average %s\n", qPrintable(loadAverage()));
   PairingReporter reporter;
@@ -246,6 +278,7 @@ int main(int argc, char** argv) {
       "\nconfirm to sheet %.2f ms, createOrder alone %.2f ms: the screen's share %.2f ms (target < 16), "
       "ratio %.2f\n",
       a, b, a - b, b > 0 ? a / b : 0.0);
+  std::printf("the screen's own UI-thread work %.2f ms (target < 16)\n", reporter.ms[share]);
   std::fflush(stdout);
   benchmark::Shutdown();
   theCounter.reset();  // before the application goes

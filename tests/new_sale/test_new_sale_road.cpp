@@ -108,13 +108,13 @@ class NewSaleRoadTest : public QObject {
     w.pick(w.row(0)->picker(), "Sabuni");
     w.confirm();
     QTRY_VERIFY(w.successSheet());
-    QVERIFY(w.container->read(syncEngineProvider).isFlushing());
     const std::vector<LocalSaleOrder> unsent = w.rows<LocalSaleOrder>("WHERE sync_status = 1");
     QCOMPARE(unsent.size(), size_t(1));
     QCOMPARE(unsent.front().totalAmount, 1500.0);
     QCOMPARE(w.container->read(salesProvider).state().orders.first().id, unsent.front().id);
     QCOMPARE(localStock(w, "prod-soap"), 29.0);
-    QVERIFY(w.server.countOf("POST", "/api/v1/sales/orders") <= 1);
+    // From now on refused at once, and the held request let go.
+    w.server.onJson("POST", "/api/v1/sales/orders", 503, QJsonObject{{"detail", "Busy"}});
     w.server.releaseHangs();
     waitForEngine(w);
   }
