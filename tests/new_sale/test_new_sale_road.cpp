@@ -135,7 +135,8 @@ class NewSaleRoadTest : public QObject {
     QTest::keyClicks(phone, "+255713000999");
     QTest::keyClick(phone, Qt::Key_Return);
     QTRY_COMPARE(w.host()->depth(), 0);
-    QCOMPARE(w.find<SearchableDropdownBase>("customerPicker")->selectedLabel(), std::optional<QString>("Zawadi Ally"));
+    QTRY_COMPARE(w.find<SearchableDropdownBase>("customerPicker")->selectedLabel(),
+                 std::optional<QString>("Zawadi Ally"));
     w.pick(w.row(0)->picker(), "Mchele 1kg");
     w.confirm();
     QTRY_VERIFY(w.successSheet());

@@ -456,7 +456,8 @@ class NewSaleScreenTest : public QObject {
     QTest::keyClick(phone, Qt::Key_Return);
     QTRY_COMPARE(w.host()->depth(), 0);
     QTRY_COMPARE(w.toast(), QString("Customer added"));
-    QCOMPARE(w.find<SearchableDropdownBase>("customerPicker")->selectedLabel(), std::optional<QString>("Zawadi Ally"));
+    QTRY_COMPARE(w.find<SearchableDropdownBase>("customerPicker")->selectedLabel(),
+                 std::optional<QString>("Zawadi Ally"));
     const std::vector<SyncQueueData> queued = w.queue();
     QCOMPARE(queued.size(), size_t(1));
     QCOMPARE(queued.front().entityType, QString("customer"));
