@@ -11,6 +11,7 @@
 #include "screens/notifications/notifications_screen.h"
 #include "screens/onboarding_screen.h"
 #include "screens/placeholder_page.h"
+#include "screens/sales/new_sale/new_sale_screen.h"
 #include "screens/sales/order_detail_screen.h"
 #include "screens/shell/main_layout.h"
 #include "screens/splash_screen.h"
@@ -73,7 +74,7 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       placeholder("/staff", "StaffListScreen"),
       placeholder("/staff/invite", "InviteStaffScreen"),
       placeholder("/branches", "BranchManagementScreen"),
-      placeholder("/sales/new", "NewSaleScreen"),
+      {"/sales/new", [c](const RouteState&) -> QWidget* { return new NewSaleScreen(*c); }},
       {"/sales/orders/:id",
        [c](const RouteState& state) -> QWidget* { return new OrderDetailScreen(*c, state.pathParameter("id")); }},
       {"/customers", [c](const RouteState&) -> QWidget* { return new CustomerListScreen(*c); }},

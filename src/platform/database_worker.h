@@ -54,7 +54,7 @@ class DbJobContext {
     auto it = cache_.find(key);
     if (it == cache_.end())
       return *cache_.emplace(key, std::make_unique<SQLite::Statement>(db, buildSql())).first->second;
-    it->second->reset();
+    it->second->tryReset();  // as in prepare(): reset() would rethrow the last failed run's error
     it->second->clearBindings();
     return *it->second;
   }

@@ -1,0 +1,61 @@
+#include "screens/sales/new_sale/sale_lookups.h"
+
+#include "services/inventory_service.h"
+#include "services/sales_service.h"
+
+namespace sale_search {
+
+namespace {
+bool holds(const std::optional<QString>& text, const QString& query, Qt::CaseSensitivity cs) {
+  return text && text->contains(query, cs);
+}
+}  // namespace
+
+QList<Product> firstProducts(const ProductCatalog& catalog, QStringView query) {
+  QList<Product> found;
+  for (const Product* p : catalog.firstNameMatches(query, kPickerMatches)) found << *p;
+  return found;
+}
+
+QList<Customer> firstCustomers(const QList<Customer>& customers, const QString& query) {
+  QList<Customer> found;
+  for (const Customer& c : customers) {
+    if (found.size() >= kPickerMatches) break;
+    if (query.isEmpty() || c.name.contains(query, Qt::CaseInsensitive) || holds(c.phone, query, Qt::CaseSensitive) ||
+        holds(c.email, query, Qt::CaseInsensitive))
+      found << c;
+  }
+  return found;
+}
+
+QList<Service> firstServices(const QList<Service>& services, const QString& query) {
+  QList<Service> found;
+  for (const Service& s : services) {
+    if (found.size() >= kPickerMatches) break;
+    if (query.isEmpty() || s.name.contains(query, Qt::CaseInsensitive)) found << s;
+  }
+  return found;
+}
+
+}  // namespace sale_search
+
+SaleServerLookups::SaleServerLookups(std::shared_ptr<InventoryService> inventory, std::shared_ptr<SalesService> sales)
+    : inventory_(std::move(inventory)), sales_(std::move(sales)) {}
+
+QCoro::Task<QList<Product>> SaleServerLookups::products(QString query) {
+  // Held by the search, which may outlive the screen that asked.
+  std::shared_ptr<InventoryService> service = inventory_;
+  auto fetching = service->getProducts(kServerMatches, std::move(query));
+  co_return co_await std::move(fetching);
+}
+
+QCoro::Task<QList<Customer>> SaleServerLookups::customers(QString query) {
+  std::shared_ptr<SalesService> service = sales_;
+  auto fetching = service->getCustomers(kServerMatches, std::move(query));
+  co_return co_await std::move(fetching);
+}
+
+std::shared_ptr<SaleServerLookups> makeSaleServerLookups(ProviderContainer& c) {
+  return std::make_shared<SaleServerLookups>(c.readShared(inventoryServiceProvider),
+                                             c.readShared(salesServiceProvider));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <memory>
+
+#include "models/inventory_models.h"
+#include "models/product_catalog.h"
+#include "models/sales_models.h"
+#include "models/service_models.h"
+#include "platform/provider_container.h"
+
+class InventoryService;
+class SalesService;
+
+// The new-sale pickers' searches over the local lists; each answers at most `kPickerMatches`.
+namespace sale_search {
+inline constexpr int kPickerMatches = 10;
+// The first products whose name holds the query (any case), in list order.
+QList<Product> firstProducts(const ProductCatalog& catalog, QStringView query);
+// The first customers whose name or e-mail holds the query (any case) or whose phone holds it
+// as typed.
+QList<Customer> firstCustomers(const QList<Customer>& customers, const QString& query);
+// The first services whose name holds the query (any case).
+QList<Service> firstServices(const QList<Service>& services, const QString& query);
+}  // namespace sale_search
+
+// Where the product and customer pickers look while the local lists are still empty: the
+// server, through the inventory and sales services.
+class SaleServerLookups {
+ public:
+  static constexpr int kServerMatches = 20;
+
+  SaleServerLookups(std::shared_ptr<InventoryService> inventory, std::shared_ptr<SalesService> sales);
+
+  QCoro::Task<QList<Product>> products(QString query);
+  QCoro::Task<QList<Customer>> customers(QString query);
+
+ private:
+  std::shared_ptr<InventoryService> inventory_;
+  std::shared_ptr<SalesService> sales_;
+};
+
+std::shared_ptr<SaleServerLookups> makeSaleServerLookups(ProviderContainer& c);
+
+inline const Provider<SaleServerLookups> saleServerLookupsProvider{"saleServerLookupsProvider", makeSaleServerLookups};

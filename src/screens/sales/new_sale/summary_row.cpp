@@ -1,0 +1,33 @@
+#include "screens/sales/new_sale/summary_row.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "theme/style_sheet_builder.h"
+#include "utils/formatters.h"
+
+SummaryRow::SummaryRow(bool emphasised, QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 2, 0, 2);
+  label_ = new QLabel(this);
+  label_->setTextFormat(Qt::PlainText);
+  amount_ = new QLabel(this);
+  amount_->setObjectName(QStringLiteral("summaryAmount"));
+  amount_->setTextFormat(Qt::PlainText);
+  amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  setTextStyle(label_, emphasised ? "titleMedium" : "bodyMedium");
+  setTextStyle(amount_, emphasised ? "titleLarge" : "bodyMedium");
+  if (!emphasised) setTextTone(label_, "muted");
+  row->addWidget(label_, 1);
+  row->addWidget(amount_);
+  setAmount(0);
+}
+
+void SummaryRow::setLabel(const QString& label) { label_->setText(label); }
+
+void SummaryRow::setAmount(double amount) {
+  amount_->setText(formatTzs(amount));
+  setAccessibleName(label_->text() + QStringLiteral(": ") + amount_->text());
+}
+
+QString SummaryRow::amountText() const { return amount_->text(); }

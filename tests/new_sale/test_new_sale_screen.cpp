@@ -1,0 +1,528 @@
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <QtTest>
+
+#include "new_sale_world.h"
+#include "providers/navigation_provider.h"
+#include "screens/sales/new_sale/quick_add_customer_sheet.h"
+#include "screens/sales/new_sale/summary_row.h"
+#include "widgets/app_bottom_sheet.h"
+#include "widgets/section_card.h"
+#include "support/test_registry.h"
+
+namespace {
+
+// Two products (one with stock 3), a service and three customers, loaded into the states.
+void stockShop(NewSaleWorld& w) {
+  w.product("p-sugar", "Sukari", 3, 3200, 5, "kg");
+  w.product("p-rice", "Mchele", 40, 1999);
+  w.product("p-soap", "Sabuni", 0, 1500);
+  w.product("p-salt", "Chumvi", -2, 500);
+  w.service("s-delivery", "Usafirishaji", 2000);
+  w.customer("c-amina", "Amina Juma", "+255712000111", "amina@duka.co.tz");
+  w.customer("c-baraka", "Baraka Mushi", "+255754999888");
+  w.customer("c-neema", "Neema Kweka", "0700123456");
+  w.awaitLists(4, 1, 3);
+}
+
+QString kindsAndTexts(NewSaleWorld& w) {
+  QStringList out;
+  for (LineRow* row : w.screen->rows()) {
+    const auto* item = qobject_cast<ItemRow*>(row);
+    const QString head = item ? item->caption() : static_cast<ServiceItemRow*>(row)->tag();
+    out << head + "|" + row->quantityField()->text() + "|" + row->priceField()->text() + "|" +
+               (row->isRemovable() ? "x" : "-");
+  }
+  return out.join(" ; ");
+}
+
+int storedOrders(NewSaleWorld& w) { return int(w.orders().size()); }
+
+}  // namespace
+
+class NewSaleScreenTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // One line has no remove control; lines added after it show one each. Removing the first of
+  // a product, a service and a product line leaves the service row then the product row, each
+  // with its own quantity and price, and the product row renumbered.
+  void rowsStayWithTheirLines() {
+    NewSaleWorld w;
+    stockShop(w);
+    w.open();
+    QCOMPARE(kindsAndTexts(w), QString("Item 1|1||-"));
+    w.pick(w.row(0)->picker(), "Mchele");
+    NewSaleWorld::type(w.row(0)->quantityField(), "2");
+    w.click("addServiceButton");
+    w.pick(w.row(1)->picker(), "Usafirishaji");
+    NewSaleWorld::type(w.row(1)->quantityField(), "3");
+    NewSaleWorld::type(w.row(1)->priceField(), "700");
+    w.click("addProductButton");
+    NewSaleWorld::type(w.row(2)->quantityField(), "4");
+    QCOMPARE(kindsAndTexts(w), QString("Item 1|2|1999.00|x ; SERVICE|3|700|x ; Item 3|4||x"));
+
+    QTest::mouseClick(w.row(0)->findChild<QToolButton*>("removeLineButton"), Qt::LeftButton);
+    QCOMPARE(kindsAndTexts(w), QString("SERVICE|3|700|x ; Item 2|4||x"));
+    QCOMPARE(w.row(0)->lineTotalText(), QString("TZS 2,100"));
+    QCOMPARE(w.find<SummaryRow>("totalRow")->amountText(), QString("TZS 2,100"));
+    QTest::mouseClick(w.row(1)->findChild<QToolButton*>("removeLineButton"), Qt::LeftButton);
+    QCOMPARE(kindsAndTexts(w), QString("SERVICE|3|700|-"));
+  }
+
+  // A product with stock 3: typing 5 shows 3 with the caret at its end; typing 0 or clearing
+  // the field shows what was typed and keeps the quantity.
+  void quantityCappedAtStock() {
+    NewSaleWorld w;
+    stockShop(w);
+    w.open();
+    LineRow* row = w.row(0);
+    w.pick(row->picker(), "Sukari");
+    QCOMPARE(static_cast<ItemRow*>(row)->badgeText(), QString("3.0 kg available (low stock)"));
+    QLineEdit* quantity = row->quantityField();
+    NewSaleWorld::type(quantity, "5");
+    QCOMPARE(quantity->text(), QString("3"));
+    QCOMPARE(quantity->cursorPosition(), 1);
+    QCOMPARE(w.screen->draft().lines().first().quantity, 3.0);
+    QCOMPARE(row->lineTotalText(), QString("TZS 9,600"));
+    NewSaleWorld::type(quantity, "0");
+    QCOMPARE(quantity->text(), QString("0"));
+    QCOMPARE(w.screen->draft().lines().first().quantity, 3.0);
+    NewSaleWorld::type(quantity, "");
+    QCOMPARE(quantity->text(), QString());
+    QCOMPARE(row->lineTotalText(), QString("TZS 9,600"));
+  }
+
+  // Texts typed into each kind of row and the line total they leave (from 2 x 1,000).
+  void typedTexts_data() {
+    QTest::addColumn<bool>("service");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("total");
+    for (const char* typed : {"", "abc", "nan"}) {
+      QTest::addRow("product '%s'", typed) << false << QString(typed) << "TZS 2,000";
+      QTest::addRow("service '%s'", typed) << true << QString(typed) << "TZS 2,000";
+    }
+    QTest::newRow("product 0") << false << "0"
+                               << "TZS 2,000";
+    QTest::newRow("product -1") << false << "-1"
+                                << "TZS 2,000";
+    QTest::newRow("service 0") << true << "0"
+                               << "TZS 0";
+    QTest::newRow("service -1") << true << "-1"
+                                << "TZS -1,000";
+  }
+  void typedTexts() {
+    QFETCH(bool, service);
+    QFETCH(QString, typed);
+    QFETCH(QString, total);
+    NewSaleWorld w;
+    w.product("p1", "Kalamu", 50, 1000);
+    w.service("s1", "Kuchapisha", 1000);
+    w.awaitLists(1, 1, 0);
+    w.open();
+    if (service) {
+      w.click("addServiceButton");
+      QTest::mouseClick(w.row(0)->findChild<QToolButton*>("removeLineButton"), Qt::LeftButton);
+    }
+    LineRow* row = w.row(0);
+    w.pick(row->picker(), service ? "Kuchapisha" : "Kalamu");
+    NewSaleWorld::type(row->quantityField(), "2");
+    NewSaleWorld::type(row->quantityField(), typed);
+    QCOMPARE(row->quantityField()->text(), typed);
+    QCOMPARE(row->lineTotalText(), total);
+    QCOMPARE(w.find<SummaryRow>("totalRow")->amountText(), total);
+  }
+
+  // The summary counts only lines that will be sold.
+  void summaryCountsWhatIsSold() {
+    NewSaleWorld w;
+    stockShop(w);
+    w.open();
+    NewSaleWorld::type(w.row(0)->priceField(), "100");
+    QCOMPARE(w.row(0)->lineTotalText(), QString("TZS 100"));
+    QCOMPARE(w.find<SummaryRow>("subtotalRow")->amountText(), QString("TZS 0"));
+    w.click("addServiceButton");
+    w.pick(w.row(1)->picker(), "Usafirishaji");
+    NewSaleWorld::type(w.row(1)->quantityField(), "0");
+    w.click("addProductButton");
+    w.pick(w.row(2)->picker(), "Mchele");
+    NewSaleWorld::type(w.row(2)->quantityField(), "2.5");
+    QCOMPARE(w.find<SummaryRow>("subtotalRow")->amountText(), QString("TZS 4,998"));
+    QCOMPARE(w.find<SummaryRow>("totalRow")->amountText(), QString("TZS 4,998"));
+  }
+
+  // The product picker asks the server (for 20) only while the local list is empty; a local list
+  // without a match shows nothing and asks nobody. Labels carry the stock.
+  void productPickerFallsBackToServerOnlyWhenEmpty() {
+    NewSaleWorld w;
+    QJsonObject remote{{"id", "p-remote"}, {"tenant_id", "t1"},     {"sku", "R-1"},        {"name", "Unga wa ngano"},
+                       {"unit", "kg"},     {"selling_price", 2800}, {"stock_quantity", 6}, {"reorder_level", 2}};
+    w.server.on("GET", "/api/v1/inventory/products", [remote](const RecordedRequest& r) {
+      return FakeResponse::json(
+          new_sale_test::items(r.queryValue("limit") == "20" ? QJsonArray{remote} : QJsonArray{}));
+    });
+    w.open();
+    QTRY_VERIFY(!w.container->read(inventoryProvider).state().isLoading);
+    auto serverSearches = [&w] {
+      int n = 0;
+      for (const auto& r : w.server.requestsTo("GET", "/api/v1/inventory/products")) n += r.queryValue("limit") == "20";
+      return n;
+    };
+    QCOMPARE(w.search(w.row(0)->picker(), "Unga"), QStringList{"Unga wa ngano · 6.0 kg in stock"});
+    QVERIFY(serverSearches() >= 1);
+    const std::vector<RecordedRequest> asked = w.server.requests();
+    QVERIFY(std::any_of(asked.begin(), asked.end(),
+                        [](const RecordedRequest& r) { return r.queryValue("search") == "Unga"; }));
+    w.closeSheet();
+
+    stockShop(w);
+    const int before = serverSearches();
+    QCOMPARE(w.search(w.row(0)->picker()), QStringList({"Chumvi · Out of stock", "Mchele · 40.0 pcs in stock",
+                                                        "Sabuni · Out of stock", "Sukari · 3.0 kg in stock"}));
+    w.closeSheet();
+    QCOMPARE(w.search(w.row(0)->picker(), "zzz"), QStringList());
+    QCOMPARE(serverSearches(), before);
+  }
+
+  // The customer picker finds customers by phone digits and by capitals, over every active
+  // customer even while the customer list's own search narrows that list.
+  void customerPickerSearchesEveryCustomer() {
+    NewSaleWorld w;
+    stockShop(w);
+    w.container->read(customerProvider).setSearchQuery("Amina");
+    QTRY_COMPARE(w.container->read(customerProvider).state().customers.size(), 1);
+    w.open();
+    auto* picker = w.find<SearchableDropdownBase>("customerPicker");
+    QCOMPARE(w.search(picker, "999"), QStringList{"Baraka Mushi"});
+    w.closeSheet();
+    QCOMPARE(w.search(picker, "NEEMA"), QStringList{"Neema Kweka"});
+    w.closeSheet();
+    QCOMPARE(w.search(picker, "DUKA.CO"), QStringList{"Amina Juma"});
+    w.closeSheet();
+    w.pick(picker, "Baraka");
+    QCOMPARE(picker->selectedLabel(), std::optional<QString>("Baraka Mushi"));
+    for (const RecordedRequest& r : w.server.requestsTo("GET", "/api/v1/sales/customers"))
+      QVERIFY2(!r.query.contains("search"), qPrintable(r.query));  // the seeds only
+  }
+
+  // Each failing field check: the first bad field takes focus and shows its message, nothing
+  // is recorded, and the cart stays.
+  void fieldChecksStopTheSale_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("product 0") << "p:0"
+                               << "quantity"
+                               << "Min > 0";
+    QTest::newRow("product empty") << "p:"
+                                   << "quantity"
+                                   << "Min > 0";
+    QTest::newRow("above stock") << "p:9>Sukari"
+                                 << "quantity"
+                                 << "Max 3.0";
+    QTest::newRow("service negative") << "s:-1"
+                                      << "quantity"
+                                      << "Min > 0";
+    QTest::newRow("negative price") << "p:1:-5"
+                                    << "price"
+                                    << "Min 0";
+    QTest::newRow("service price abc") << "s:1:abc"
+                                       << "price"
+                                       << "Min 0";
+  }
+  void fieldChecksStopTheSale() {
+    QFETCH(QString, setup);
+    QFETCH(QString, focused);
+    QFETCH(QString, message);
+    NewSaleWorld w;
+    stockShop(w);
+    w.open();
+    // A good first line, so the failing one is not the first field of the page.
+    w.pick(w.row(0)->picker(), "Mchele");
+    const bool service = setup.startsWith("s:");
+    if (service)
+      w.click("addServiceButton");
+    else
+      w.click("addProductButton");
+    LineRow* row = w.row(1);
+    const QStringList parts = setup.mid(2).split(':');
+    QString quantity = parts.value(0);
+    if (quantity.contains('>')) {
+      // Typed before the product is chosen, so the cap never saw it.
+      NewSaleWorld::type(row->quantityField(), quantity.section('>', 0, 0));
+      w.pick(row->picker(), quantity.section('>', 1));
+    } else {
+      w.pick(row->picker(), service ? "Usafirishaji" : "Mchele");
+      NewSaleWorld::type(row->quantityField(), quantity);
+    }
+    if (parts.size() > 1) NewSaleWorld::type(row->priceField(), parts[1]);
+    w.confirm();
+    QCoreApplication::processEvents();
+    QLineEdit* field = focused == "quantity" ? row->quantityField() : row->priceField();
+    QVERIFY(field->hasFocus());
+    QCOMPARE(row->problem(focused == "quantity" ? SaleDraft::Field::quantity : SaleDraft::Field::unitPrice),
+             std::optional<QString>(message));
+    QVERIFY(!w.row(0)->problem(SaleDraft::Field::quantity));
+    QCOMPARE(storedOrders(w), 0);
+    QVERIFY(!w.screen->isConfirming());
+    QCOMPARE(w.screen->rows().size(), 2);
+    // Typing clears the message.
+    NewSaleWorld::type(field, "1");
+    QVERIFY(!row->problem(focused == "quantity" ? SaleDraft::Field::quantity : SaleDraft::Field::unitPrice));
+  }
+
+  // The three checks after the fields, each with its toast; nothing is recorded.
+  void saleChecks() {
+    NewSaleWorld w;
+    stockShop(w);
+    w.open();
+    w.click("creditSaleChoice");
+    QCOMPARE(w.confirmButton()->label(), QString("Confirm Credit Sale"));
+    w.pick(w.row(0)->picker(), "Mchele");
+    w.confirm();
+    QTRY_COMPARE(w.toast(), QString("Please select a customer for credit sales."));
+    QVERIFY(!w.toastIsError());
+
+    w.click("cashSaleChoice");
+    w.click("addProductButton");
+    QTest::mouseClick(w.row(0)->findChild<QToolButton*>("removeLineButton"), Qt::LeftButton);
+    NewSaleWorld::type(w.row(0)->priceField(), "100");
+    w.confirm();
+    QTRY_COMPARE(w.toast(), QString("Please add at least one item."));
+
+    w.pick(w.row(0)->picker(), "Sabuni");
+    w.click("addServiceButton");
+    w.pick(w.row(1)->picker(), "Usafirishaji");
+    w.click("addProductButton");
+    w.pick(w.row(2)->picker(), "Chumvi");
+    w.confirm();
+    QTRY_COMPARE(w.toast(), QString("Out of stock: Sabuni, Chumvi"));
+    QVERIFY(w.toastIsError());
+    QCOMPARE(storedOrders(w), 0);
+    QCOMPARE(w.screen->rows().size(), 3);
+  }
+
+  // A cash sale: a double press records one sale; the screen resets to a fresh cash sale at the
+  // top of the page while the sheet shows the amount just confirmed; "Record another" stays.
+  void confirmedSaleResetsAndShowsItsAmount() {
+    NewSaleWorld w;
+    stockShop(w);
+    w.open(900);
+    w.click("creditSaleChoice");
+    w.pick(w.find<SearchableDropdownBase>("customerPicker"), "Neema");
+    w.click("cashSaleChoice");
+    w.click("paymentChip_card");
+    w.pick(w.row(0)->picker(), "Mchele");
+    NewSaleWorld::type(w.row(0)->quantityField(), "2.5");
+    w.click("addServiceButton");
+    w.pick(w.row(1)->picker(), "Usafirishaji");
+    w.click("addProductButton");  // stays empty
+    QTest::keyClicks(w.find<QPlainTextEdit>("notesField"), "  mzigo wa jioni ");
+    w.find<QScrollArea>("newSaleScroll")->verticalScrollBar()->setValue(400);
+
+    w.confirm();
+    w.confirm();
+    QTRY_VERIFY(w.successSheet());
+    QCOMPARE(w.successSheet()->messageText(), QString("TZS 6,998 has been recorded successfully."));
+    QCOMPARE(storedOrders(w), 1);
+    QCOMPARE(w.queue().size(), size_t(1));
+    const QJsonObject body = QJsonDocument::fromJson(w.queue().front().payloadJson.toUtf8()).object();
+    QCOMPARE(body.value("customer_id").toString(), QString("c-neema"));
+    QCOMPARE(body.value("payment_method").toString(), QString("card"));
+    QCOMPARE(body.value("notes").toString(), QString("mzigo wa jioni"));
+    QCOMPARE(body.value("items").toArray().size(), 2);
+    QCOMPARE(w.orders().front().totalAmount, 6997.5);
+
+    // Behind the sheet: a fresh cash sale at the top of the page.
+    QCOMPARE(kindsAndTexts(w), QString("Item 1|1||-"));
+    QCOMPARE(w.find<SearchableDropdownBase>("customerPicker")->selectedLabel(), std::nullopt);
+    QVERIFY(w.find<QAbstractButton>("cashSaleChoice")->isChecked());
+    QVERIFY(w.find<QAbstractButton>("paymentChip_cash")->isChecked());
+    QCOMPARE(w.find<QPlainTextEdit>("notesField")->toPlainText(), QString());
+    QCOMPARE(w.find<QScrollArea>("newSaleScroll")->verticalScrollBar()->value(), 0);
+    QCOMPARE(w.find<SummaryRow>("totalRow")->amountText(), QString("TZS 0"));
+
+    QTest::mouseClick(w.successSheet()->findChild<QPushButton*>("recordAnotherButton"), Qt::LeftButton);
+    QTRY_VERIFY(!w.successSheet());
+    QVERIFY(w.screen->isVisible());
+  }
+
+  // A failed save keeps the cart and shows the store's text as an error toast; the cashier can
+  // press again.
+  void failedSaveKeepsTheCart() {
+    NewSaleWorld w;
+    stockShop(w);
+    w.exec(
+        "CREATE TABLE refusing (still INTEGER); INSERT INTO refusing VALUES (1);"
+        "CREATE TRIGGER refuse BEFORE INSERT ON local_sale_orders WHEN (SELECT still FROM refusing) = 1"
+        " BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    w.open();
+    w.pick(w.row(0)->picker(), "Mchele");
+    NewSaleWorld::type(w.row(0)->quantityField(), "2");
+    w.confirm();
+    QTRY_VERIFY(w.toastIsError());
+    QVERIFY2(w.toast().contains("disk is full"), qPrintable(w.toast()));
+    QTRY_VERIFY(!w.screen->isConfirming());
+    QVERIFY(w.confirmButton()->isEnabled());
+    QCOMPARE(kindsAndTexts(w), QString("Item 1|2|1999.00|-"));
+    QCOMPARE(w.queue().size(), size_t(0));
+    w.exec("UPDATE refusing SET still = 0");
+
+    w.confirm();
+    QTRY_VERIFY2(w.successSheet(), qPrintable(w.toasts->messages.join(" | ")));
+    QCOMPARE(storedOrders(w), 1);
+  }
+
+  // "Go home" selects the home tab and replaces the stack with "/home".
+  void goHome() {
+    NewSaleWorld w;
+    stockShop(w);
+    w.container->read(bottomNavIndexProvider).setValue(1);
+    w.open();
+    w.pick(w.row(0)->picker(), "Mchele");
+    w.confirm();
+    QTRY_VERIFY(w.successSheet());
+    QTest::mouseClick(w.successSheet()->findChild<QPushButton*>("goHomeButton"), Qt::LeftButton);
+    QTRY_COMPARE(w.container->read(routerProvider).location(), QString("/home"));
+    QCOMPARE(w.container->read(bottomNavIndexProvider).value(), 0);
+  }
+
+  // The check is drawn only once the circle has grown, and never on a sheet closed before.
+  void checkFollowsTheCircle() {
+    NewSaleWorld w;
+    w.open();
+    for (bool closeEarly : {false, true}) {
+      // The sheet takes its durations when it is made; everything else stays instant.
+      Motion::setSpeedFactor(1.0);
+      auto* sheet = new SaleSuccessSheet(1000);
+      Motion::setSpeedFactor(0.0);
+      OverlayOptions options;
+      options.presentation = OverlayPresentation::bottomSheet;
+      auto opened = w.host()->open(sheet, options);
+      QCoreApplication::processEvents();
+      QPointer<QVariantAnimation> circle = sheet->findChild<QVariantAnimation*>("circleController");
+      QPointer<QVariantAnimation> check = sheet->findChild<QVariantAnimation*>("checkController");
+      QCOMPARE(circle->state(), QAbstractAnimation::Running);
+      circle->setCurrentTime(200);
+      QVERIFY(sheet->circleScale() > 0 && sheet->circleScale() < 1.2);
+      QCOMPARE(check->state(), QAbstractAnimation::Stopped);
+      QCOMPARE(sheet->checkProgress(), 0.0);
+      if (closeEarly) closeAppBottomSheet(sheet, false);
+      if (circle) circle->setCurrentTime(SaleSuccessSheet::kCircleDuration.count());
+      if (closeEarly) {
+        QVERIFY(!check || check->state() == QAbstractAnimation::Stopped);
+      } else {
+        QCOMPARE(sheet->circleScale(), 1.0);
+        QCOMPARE(check->state(), QAbstractAnimation::Running);
+        check->setCurrentTime(SaleSuccessSheet::kCheckDuration.count());
+        QCOMPARE(sheet->checkProgress(), 1.0);
+        closeAppBottomSheet(sheet, false);
+      }
+      QTRY_COMPARE(w.host()->depth(), 0);
+    }
+  }
+
+  // The quick-add sheet: only with "customers:manage"; a name of spaces is refused; a phone of
+  // spaces is not sent; the new customer becomes the sale's customer.
+  void quickAddCustomer() {
+    NewSaleWorld w;
+    stockShop(w);
+    w.session->publish(scripted_session::signedIn("cashier", {"sales:record"}));
+    w.open();
+    QVERIFY(w.find("newCustomerButton")->isHidden());
+    w.session->publish(scripted_session::signedIn("cashier", {"sales:record", "customers:manage"}));
+    QVERIFY(!w.find("newCustomerButton")->isHidden());
+    w.click("newCustomerButton");
+    QTRY_VERIFY(w.topSheet() && w.topSheet()->findChild<QuickAddCustomerSheet*>());
+    auto* sheet = w.topSheet()->findChild<QuickAddCustomerSheet*>();
+    auto* name = sheet->findChild<QLineEdit*>("quickAddName");
+    auto* phone = sheet->findChild<QLineEdit*>("quickAddPhone");
+    QTRY_VERIFY(name->hasFocus());
+    QTest::keyClicks(name, "   ");
+    QTest::keyClick(name, Qt::Key_Return);
+    QVERIFY(phone->hasFocus());
+    QTest::keyClicks(phone, "  ");
+    QTest::keyClick(phone, Qt::Key_Return);
+    QCOMPARE(sheet->nameError(), QString("Name is required"));
+    QVERIFY(name->hasFocus());
+    QTest::keyClicks(name, " Zawadi Ally ");
+    QCOMPARE(sheet->nameError(), QString());
+    phone->setFocus();
+    QTest::keyClick(phone, Qt::Key_Return);
+    QTRY_COMPARE(w.host()->depth(), 0);
+    QTRY_COMPARE(w.toast(), QString("Customer added"));
+    QTRY_COMPARE(w.find<SearchableDropdownBase>("customerPicker")->selectedLabel(),
+                 std::optional<QString>("Zawadi Ally"));
+    const std::vector<SyncQueueData> queued = w.queue();
+    QCOMPARE(queued.size(), size_t(1));
+    QCOMPARE(queued.front().entityType, QString("customer"));
+    const QJsonObject body = QJsonDocument::fromJson(queued.front().payloadJson.toUtf8()).object();
+    QCOMPARE(body.value("name").toString(), QString("Zawadi Ally"));
+    QVERIFY(!body.contains("phone"));
+  }
+
+  // From the keyboard: Tab reaches the product picker, Return opens it, the query and Return
+  // pick; Esc closes a picker; Tab and Return confirm.
+  void keyboardRoad() {
+    NewSaleWorld w;
+    stockShop(w);
+    w.open();
+    auto* picker = w.row(0)->picker();
+    w.find<QWidget>("customerPicker")->setFocus();
+    for (int i = 0; i < 8 && !picker->hasFocus(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(picker->hasFocus());
+    QTest::keyClick(picker, Qt::Key_Return);
+    QTRY_VERIFY(w.searchSheet());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_COMPARE(w.host()->depth(), 0);
+    QTest::keyClick(picker, Qt::Key_Return);
+    QTRY_VERIFY(w.searchSheet());
+    QTest::keyClicks(QApplication::focusWidget(), "mche");
+    auto* results = w.searchSheet()->findChild<QListWidget*>("searchResults");
+    QTRY_COMPARE(results->count(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    results->setCurrentRow(0);
+    QTest::keyClick(results, Qt::Key_Return);
+    QTRY_COMPARE(picker->selectedLabel(), std::optional<QString>("Mchele"));
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Tab);
+    QVERIFY(w.row(0)->quantityField()->hasFocus());
+    NewSaleWorld::type(w.row(0)->quantityField(), "3");
+    w.confirmButton()->setFocus();
+    QTest::keyClick(w.confirmButton(), Qt::Key_Return);
+    QTRY_VERIFY(w.successSheet());
+    QCOMPARE(w.successSheet()->messageText(), QString("TZS 5,997 has been recorded successfully."));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "Record another" has focus
+    QTRY_COMPARE(w.host()->depth(), 0);
+  }
+
+  // Wide windows put the summary beside the cart (7 to 4), narrow ones under it; notes come
+  // before the payment method only on a narrow window.
+  void layouts() {
+    NewSaleWorld w;
+    w.open(1300);
+    auto* left = w.find("newSaleLeftColumn");
+    auto* right = w.find("newSaleRightColumn");
+    QVERIFY(w.screen->isWide());
+    QCOMPARE(left->y(), right->y());
+    QVERIFY(left->width() > right->width() * 3 / 2);
+    QVERIFY(w.find("paymentSection")->y() < w.find("notesSection")->y());
+    w.window->resize(900, 900);
+    QCoreApplication::processEvents();
+    QVERIFY(!w.screen->isWide());
+    QVERIFY(right->y() > left->y() + left->height() - 1);
+    QVERIFY(w.find("notesSection")->y() < w.find("paymentSection")->y());
+    w.click("creditSaleChoice");
+    QVERIFY(w.find("paymentSection")->isHidden());
+    QVERIFY(!w.find("creditNote")->isHidden());
+    QCOMPARE(w.find<SectionCard>("customerSection")->findChild<QLabel*>()->text(), QString("CUSTOMER *"));
+  }
+};
+
+ZORVEK_TEST(NewSaleScreenTest);
+#include "test_new_sale_screen.moc"
