@@ -4,6 +4,8 @@
 #include "router/session_redirect.h"
 
 #include "screens/forgot_password_screen.h"
+#include "screens/inventory/product_detail_screen.h"
+#include "screens/inventory/product_form_screen.h"
 #include "screens/login_screen.h"
 #include "screens/onboarding_screen.h"
 #include "screens/placeholder_page.h"
@@ -64,9 +66,9 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       placeholder("/customers/new", "CustomerFormScreen"),
       placeholder("/customers/:id/edit", "CustomerFormScreen"),
       placeholder("/inventory/bulk-import", "BulkImportScreen"),
-      placeholder("/inventory/products/new", "ProductFormScreen"),
-      placeholder("/inventory/products/:id", "ProductDetailScreen"),
-      placeholder("/inventory/products/:id/edit", "ProductFormScreen"),
+      {"/inventory/products/new", [c](const RouteState& s) { return ProductFormScreen::forRoute(*c, s); }},
+      {"/inventory/products/:id", [c](const RouteState& s) { return ProductDetailScreen::forRoute(*c, s); }},
+      {"/inventory/products/:id/edit", [c](const RouteState& s) { return ProductFormScreen::forRoute(*c, s); }},
       placeholder("/invoices", "InvoiceListScreen"),
       placeholder("/invoices/:id", "InvoiceDetailScreen"),
       placeholder("/expenses", "ExpenseListScreen"),
