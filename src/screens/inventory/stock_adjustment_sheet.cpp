@@ -272,7 +272,7 @@ StockAdjustmentSheet::StockAdjustmentSheet(ProviderContainer& container, Product
               [link] { link->setIcon(AppIcons::icon(QStringLiteral("chevron_right"), colors(link).primary, 18)); });
   connect(link, &QPushButton::clicked, this, &StockAdjustmentSheet::openProductDetails);
   detailsLink_ = link;
-  column->addWidget(link, 0, Qt::AlignLeft);
+  column->addWidget(link, 0, Qt::AlignLeft | Qt::AlignAbsolute);
   column->addSpacing(16);
 
   typeHeading_ = new QLabel(body_);
@@ -296,6 +296,7 @@ StockAdjustmentSheet::StockAdjustmentSheet(ProviderContainer& container, Product
   column->addWidget(quantityLabel_);
   column->addSpacing(4);
   auto* quantityRow = new QHBoxLayout;
+  quantityRow->setSpacing(10);
   quantity_ = decimalField(body_, QStringLiteral("stockQuantityField"));
   quantityLabel_->setBuddy(quantity_);
   quantityRow->addWidget(quantity_, 1);
