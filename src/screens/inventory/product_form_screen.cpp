@@ -16,6 +16,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
+#include "platform/clock.h"
 #include "platform/detach.h"
 #include "platform/provider_container.h"
 #include "providers/auth_provider.h"
@@ -590,7 +591,7 @@ QCoro::Task<> ProductFormScreen::confirmArchive() {
 
 QCoro::Task<> ProductFormScreen::pickExpiryDate() {
   QPointer<ProductFormScreen> self(this);
-  const QDate initial = expiryDate_.value_or(QDate::currentDate());
+  const QDate initial = expiryDate_.value_or(Clock::instance().now().date());
   auto picking = DatePickerSheet::show(this, initial, QDate(2000, 1, 1), QDate(2100, 1, 1));
   const std::optional<QDate> picked = co_await std::move(picking);
   if (!self || !picked) co_return;

@@ -37,9 +37,18 @@ FakeServer& server() {
 QJsonObject productJson(const char* id, const char* name, const char* unit, const QJsonValue& cost, double price,
                         const QJsonValue& stock, int reorder, const QJsonValue& category, bool active = true,
                         const QJsonValue& expiry = QJsonValue()) {
-  return QJsonObject{{"id", id},          {"tenant_id", "t-1"},  {"category_id", category}, {"sku", QString("SKU-") + id},
-                     {"name", name},      {"unit", unit},        {"cost_price", cost},      {"selling_price", price},
-                     {"reorder_level", reorder}, {"is_active", active}, {"stock_quantity", stock}, {"expiry_date", expiry}};
+  return QJsonObject{{"id", id},
+                     {"tenant_id", "t-1"},
+                     {"category_id", category},
+                     {"sku", QString("SKU-") + id},
+                     {"name", name},
+                     {"unit", unit},
+                     {"cost_price", cost},
+                     {"selling_price", price},
+                     {"reorder_level", reorder},
+                     {"is_active", active},
+                     {"stock_quantity", stock},
+                     {"expiry_date", expiry}};
 }
 
 // The catalog the first list of the device is seeded with, and one product only the server has.
@@ -50,11 +59,13 @@ void serveCatalog() {
       productJson("p-sugar", "Sukari 1kg", "kg", 2600, 3200, 12, 5, "cat-food", true, "2027-03-31"),
       productJson("p-soda", "Coca-Cola 500ml", "pcs", 700, 1000, 3, 5, "cat-drinks"),
       productJson("p-old", "Maziwa Fresh 500ml (old pack)", "pcs", 900, 1300, 0, 4, "cat-drinks", false)};
-  server().onJson("GET", "/api/v1/inventory/products", 200, QJsonObject{{"items", products}, {"total", products.size()}});
+  server().onJson("GET", "/api/v1/inventory/products", 200,
+                  QJsonObject{{"items", products}, {"total", products.size()}});
   server().onJson("GET", "/api/v1/inventory/categories", 200,
                   QJsonObject{{"items", categories}, {"total", categories.size()}});
-  server().onJson("GET", "/api/v1/inventory/products/p-remote", 200,
-                  productJson("p-remote", "Mafuta ya Kupikia 5L", "L", QJsonValue(), 28000, QJsonValue(), 2, "cat-unknown"));
+  server().onJson(
+      "GET", "/api/v1/inventory/products/p-remote", 200,
+      productJson("p-remote", "Mafuta ya Kupikia 5L", "L", QJsonValue(), 28000, QJsonValue(), 2, "cat-unknown"));
 }
 
 // A signed-in owner over a database file of this run, the catalog seeded from the local server.
@@ -63,8 +74,9 @@ ProviderContainer& catalogWorld(const PreviewContext& preview) {
   ProviderContainer& c = *preview.container;
   const QString file = dir.file(QStringLiteral("zorvek.db"));
   c.overrideProvider(appDatabaseProvider, [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
-  c.overrideWithValue(apiClientOptionsProvider, std::make_shared<ApiClient::Options>(ApiClient::Options{
-                                                    server().baseUrl(), std::chrono::seconds(5), std::chrono::seconds(5)}));
+  c.overrideWithValue(apiClientOptionsProvider,
+                      std::make_shared<ApiClient::Options>(
+                          ApiClient::Options{server().baseUrl(), std::chrono::seconds(5), std::chrono::seconds(5)}));
   auto monitor = std::make_shared<FakeConnectivityMonitor>();
   monitor->kinds = {ConnectionKind::none};
   c.overrideWithValue<ConnectivityMonitor>(connectivityMonitorProvider, monitor);
