@@ -118,7 +118,8 @@ struct ProductScreensWorld : HomeFixture {
   template <class T = QWidget>
   T* find(const QString& name) {
     for (QWidget* top : QApplication::topLevelWidgets())
-      if (auto* w = top->findChild<T*>(name); w && w->isVisible()) return w;
+      for (T* w : top->findChildren<T*>(name))
+        if (w->isVisible()) return w;
     return nullptr;
   }
   QString text(const QString& name) {

@@ -241,13 +241,21 @@ void ProductDetailScreen::render() {
     renderLoaded(*state.value);
     return;
   }
-  qDeleteAll(actions_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+  clearActions();
   appBar_->setTitle(pageTitle);
   if (state.hasError()) {
     failure_->setText(*state.error);
     states_->setCurrentIndex(failedPage);
   } else {
     states_->setCurrentIndex(loadingPage);
+  }
+}
+
+void ProductDetailScreen::clearActions() {
+  for (QWidget* action : actions_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    action->hide();
+    action->setParent(nullptr);
+    action->deleteLater();
   }
 }
 
@@ -258,7 +266,7 @@ void ProductDetailScreen::renderLoaded(const Product& product) {
   const bool busy = form_->state().isLoading;
 
   appBar_->setTitle(product.name);
-  qDeleteAll(actions_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+  clearActions();
   if (mayManage) {
     if (busy) {
       auto* spinner = new BusySpinner(20, 2, actions_);
@@ -342,6 +350,8 @@ void ProductDetailScreen::renderLoaded(const Product& product) {
   if (loadedPage_) {
     if (auto* old = qobject_cast<QScrollArea*>(loadedPage_)) keepScroll = old->verticalScrollBar()->value();
     states_->removeWidget(loadedPage_);
+    // Out of the page at once; deleted later, as a click on it may be what re-rendered.
+    loadedPage_->setParent(nullptr);
     loadedPage_->deleteLater();
   }
   loadedPage_ = scroll;

@@ -37,6 +37,7 @@ class ProductDetailScreen : public QWidget {
   void start();
   void render();
   void renderLoaded(const Product& product);
+  void clearActions();
   void onFormState();
   void retry();
   void goBack();
