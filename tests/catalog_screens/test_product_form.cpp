@@ -315,7 +315,7 @@ class ProductFormTest : public QObject {
     QTest::keyClick(name, Qt::Key_Return);
     QCOMPARE(w.text("newCategoryError"), QStringLiteral("Category \"drinks\" already exists"));
     QTest::keyClick(name, Qt::Key_Backspace);  // typing clears the error
-    QVERIFY(!w.find<QLabel>("newCategoryError"));
+    QVERIFY(w.text("newCategoryError").isEmpty());
 
     w.server.onJson("POST", "/api/v1/inventory/categories", 400, QJsonObject{{"detail", "Name taken"}});
     name->setText("  Juices ");

@@ -42,6 +42,8 @@ NewCategorySheet::NewCategorySheet(QList<Category> existing, Create create, QWid
   fieldLabel_->setBuddy(name_);
   column->addWidget(name_);
   error_ = ShellStyle::errorLabel(body, QStringLiteral("newCategoryError"));
+  error_->setMinimumHeight(error_->fontMetrics().height());
+  error_->setVisible(true);
   column->addWidget(error_);
   column->addSpacing(16);
   button_ = new FormSubmitButton(
@@ -71,7 +73,11 @@ void NewCategorySheet::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, name_, [name = name_] { name->setFocus(Qt::OtherFocusReason); });
 }
 
-void NewCategorySheet::showError(const std::optional<QString>& error) { ShellStyle::showError(error_, error, name_); }
+void NewCategorySheet::showError(const std::optional<QString>& error) {
+  ShellStyle::showError(error_, error, name_);
+  // The line stays reserved: the sheet keeps the height it opened with.
+  error_->setVisible(true);
+}
 
 QCoro::Task<> NewCategorySheet::submit() {
   if (submitting_) co_return;

@@ -38,6 +38,4 @@ ConfirmationSheetOptions archiveConfirmation(const AppLocalizations& l10n, const
       .isDestructive = true};
 }
 
-QString forButton(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
-
 }  // namespace ProductTexts

@@ -22,7 +22,5 @@ StockTone stockToneOf(double quantity, qint64 reorderLevel);
 
 // The question asked before a product is archived; `name` stands in double quotes.
 ConfirmationSheetOptions archiveConfirmation(const AppLocalizations& l10n, const QString& name);
-// `text` for a button or menu label, where "&" would otherwise mark a shortcut letter.
-QString forButton(QString text);
 
 }  // namespace ProductTexts

@@ -307,6 +307,9 @@ StockAdjustmentSheet::StockAdjustmentSheet(ProviderContainer& container, Product
   quantityRow->addWidget(unit);
   column->addLayout(quantityRow);
   quantityError_ = ShellStyle::errorLabel(body_, QStringLiteral("stockQuantityError"));
+  // The line stays reserved: the sheet keeps the height it opened with.
+  quantityError_->setMinimumHeight(quantityError_->fontMetrics().height());
+  quantityError_->setVisible(true);
   column->addWidget(quantityError_);
   column->addSpacing(12);
 
@@ -374,7 +377,7 @@ void StockAdjustmentSheet::relabel() {
   notesLabel_->setText(l10n.text(QStringLiteral("Notes (optional)"), QStringLiteral("Maelezo (hiari)")));
   notes_->setAccessibleName(notesLabel_->text());
   save_->setLabel(l10n.text(QStringLiteral("Save"), QStringLiteral("Hifadhi")));
-  if (quantityError_->isVisible())
+  if (!quantityError_->text().isEmpty())
     quantityError_->setText(l10n.text(QStringLiteral("Enter a valid quantity"), QStringLiteral("Ingiza kiasi halali")));
 }
 
@@ -407,6 +410,7 @@ bool StockAdjustmentSheet::validate() {
                               : std::optional<QString>(l10n.text(QStringLiteral("Enter a valid quantity"),
                                                                  QStringLiteral("Ingiza kiasi halali"))),
                         quantity_);
+  quantityError_->setVisible(true);
   return valid;
 }
 
