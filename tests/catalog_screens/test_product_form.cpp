@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
@@ -167,16 +168,23 @@ class ProductFormTest : public QObject {
       choose(form->findChild<QComboBox*>("productUnitField"), "L");
       choose(form->findChild<QComboBox*>("productCategoryField"), "Drinks");
       QTest::mouseClick(form->findChild<QAbstractButton*>("productActiveSwitch"), Qt::LeftButton);
-      QTest::mouseClick(form->findChild<QAbstractButton*>("productExpiryField"), Qt::LeftButton);
+      // Dismissed, the picker changes nothing.
+      QTest::mouseClick(form->findChild<QLineEdit*>("productExpiryField"), Qt::LeftButton);
+      QVERIFY(waitUntil([&] { return w.find<QAbstractButton>("datePickerCancel") != nullptr; }));
+      QTest::mouseClick(w.find<QAbstractButton>("datePickerCancel"), Qt::LeftButton);
+      QVERIFY(waitUntil([&] { return w.overlays()->depth() == 0; }));
+      QVERIFY(!form->expiryDate());
+      QTest::keyClick(form->findChild<QLineEdit*>("productExpiryField"), Qt::Key_Space);
       QVERIFY(waitUntil([&] { return w.find<QCalendarWidget>("datePickerCalendar") != nullptr; }));
       auto* calendar = w.find<QCalendarWidget>("datePickerCalendar");
       QCOMPARE(calendar->selectedDate(), home_test::testNow().date());  // today without a date
       QCOMPARE(calendar->minimumDate(), QDate(2000, 1, 1));
       QCOMPARE(calendar->maximumDate(), QDate(2100, 1, 1));
       calendar->setSelectedDate(QDate(2027, 1, 31));
+      QCOMPARE(w.text("datePickerMonth"), QStringLiteral("January 2027"));
       QTest::mouseClick(w.find<QAbstractButton>("datePickerConfirm"), Qt::LeftButton);
       QVERIFY(waitUntil([&] { return form->expiryDate() == QDate(2027, 1, 31); }));
-      QCOMPARE(form->findChild<QAbstractButton*>("productExpiryField")->text(), QStringLiteral("2027-01-31"));
+      QCOMPARE(form->findChild<QLineEdit*>("productExpiryField")->text(), QStringLiteral("2027-01-31"));
     }
     QTest::mouseClick(form->findChild<QAbstractButton*>("productFormSubmit"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return !productPayload(w).isEmpty(); }));
@@ -216,8 +224,10 @@ class ProductFormTest : public QObject {
     QCOMPARE(form->findChild<QComboBox*>("productCategoryField")->currentText(), QStringLiteral("cat-gone"));
     if (clear) {
       choose(form->findChild<QComboBox*>("productCategoryField"), "None");
-      QTest::mouseClick(form->findChild<QAbstractButton*>("productExpiryClear"), Qt::LeftButton);
-      QCOMPARE(form->findChild<QAbstractButton*>("productExpiryField")->text(), QStringLiteral("None"));
+      QCOMPARE(form->findChild<QLineEdit*>("productExpiryField")->text(), QStringLiteral("2027-03-31"));
+      form->findChild<QAction*>("productExpiryClear")->trigger();
+      QVERIFY(form->findChild<QLineEdit*>("productExpiryField")->text().isEmpty());
+      QCOMPARE(form->findChild<QLineEdit*>("productExpiryField")->placeholderText(), QStringLiteral("None"));
     }
     QTest::mouseClick(form->findChild<QAbstractButton*>("productFormSubmit"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.server.countOf("PUT", "/api/v1/inventory/products/p-1") == 1; }));

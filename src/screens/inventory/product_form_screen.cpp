@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QAction>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -247,33 +249,27 @@ ProductFormScreen::ProductFormScreen(ProviderContainer& container, std::optional
   reorder_ = {fieldLabel(stock), reorderEdit_, ShellStyle::errorLabel(stock, QStringLiteral("productReorderError"))};
   stockColumn->addWidget(fieldColumn(stock, reorder_.label, reorderEdit_, reorder_.error));
 
-  auto* expiryRow = new QWidget(stock);
-  auto* expiryLine = new QHBoxLayout(expiryRow);
-  expiryLine->setContentsMargins(0, 0, 0, 0);
-  expiryLine->setSpacing(8);
-  expiryButton_ = new QPushButton(expiryRow);
-  expiryButton_->setObjectName(QStringLiteral("productExpiryField"));
-  expiryButton_->setMinimumHeight(48);
-  expiryButton_->setCursor(Qt::PointingHandCursor);
-  expiryButton_->setLayoutDirection(Qt::RightToLeft);  // the calendar icon at the end
-  setVariant(expiryButton_, Variant::outlined);
-  expiryLine->addWidget(expiryButton_, 1);
-  expiryClear_ = new QToolButton(expiryRow);
+  // A read-only field: a click, Enter or Space opens the date picker; the end shows a calendar
+  // without a date and a clear button with one.
+  expiryField_ = lineEdit(stock, QStringLiteral("productExpiryField"));
+  expiryField_->setReadOnly(true);
+  expiryField_->setCursor(Qt::PointingHandCursor);
+  expiryCalendar_ = expiryField_->addAction(QIcon(), QLineEdit::TrailingPosition);
+  expiryCalendar_->setObjectName(QStringLiteral("productExpiryCalendar"));
+  expiryClear_ = expiryField_->addAction(QIcon(), QLineEdit::TrailingPosition);
   expiryClear_->setObjectName(QStringLiteral("productExpiryClear"));
-  expiryClear_->setAutoRaise(true);
-  expiryClear_->setCursor(Qt::PointingHandCursor);
-  expiryClear_->setFixedSize(40, 40);
-  followTheme(expiryClear_,
-              [b = expiryClear_] { b->setIcon(AppIcons::icon(QStringLiteral("close"), colors(b).onSurfaceVariant)); });
-  expiryLine->addWidget(expiryClear_);
-  expiry_ = {fieldLabel(stock), expiryButton_, ShellStyle::errorLabel(stock, QStringLiteral("productExpiryError"))};
-  stockColumn->addWidget(fieldColumn(stock, expiry_.label, expiryRow, expiry_.error));
-  connect(expiryButton_, &QPushButton::clicked, this,
+  followTheme(expiryField_, [this] {
+    expiryCalendar_->setIcon(
+        AppIcons::icon(QStringLiteral("calendar_today"), colors(expiryField_).onSurfaceVariant, 20));
+    expiryClear_->setIcon(AppIcons::icon(QStringLiteral("close"), colors(expiryField_).onSurfaceVariant, 20));
+  });
+  expiry_ = {fieldLabel(stock), expiryField_, ShellStyle::errorLabel(stock, QStringLiteral("productExpiryError"))};
+  stockColumn->addWidget(fieldColumn(stock, expiry_.label, expiryField_, expiry_.error));
+  connect(expiryCalendar_, &QAction::triggered, this,
           [this] { detach(pickExpiryDate(), QStringLiteral("expiry date")); });
-  connect(expiryClear_, &QToolButton::clicked, this, [this] {
+  connect(expiryClear_, &QAction::triggered, this, [this] {
     expiryDate_.reset();
     renderExpiry();
-    expiryButton_->setFocus(Qt::OtherFocusReason);
   });
 
   auto* toggle = new ToggleBox(stock);
@@ -326,7 +322,7 @@ ProductFormScreen::ProductFormScreen(ProviderContainer& container, std::optional
   connect(reorderEdit_, &QLineEdit::returnPressed, this, [this] {
     if (submit_->isEnabled()) submit();
   });
-  expiryButton_->installEventFilter(this);
+  expiryField_->installEventFilter(this);
 
   appBar_->setBackVisible(false);
   renderUnits();
@@ -360,10 +356,16 @@ void ProductFormScreen::resizeEvent(QResizeEvent* event) {
 }
 
 bool ProductFormScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == expiryButton_ && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      expiryButton_->click();
+  if (watched == expiryField_) {
+    const bool click =
+        event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    bool key = false;
+    if (event->type() == QEvent::KeyPress) {
+      const int pressed = static_cast<QKeyEvent*>(event)->key();
+      key = pressed == Qt::Key_Return || pressed == Qt::Key_Enter || pressed == Qt::Key_Space;
+    }
+    if (click || key) {
+      detach(pickExpiryDate(), QStringLiteral("expiry date"));
       return true;
     }
   }
@@ -422,7 +424,8 @@ void ProductFormScreen::relabel() {
   newCategory_->setAccessibleName(newCategory);
   const QString clear = t("Clear", "Futa");
   expiryClear_->setToolTip(clear);
-  expiryClear_->setAccessibleName(clear);
+  expiryClear_->setText(clear);
+  expiryCalendar_->setToolTip(expiry_.label->text());
   activeTitle_->setText(t("Active", "Hai"));
   activeSubtitle_->setText(t("Product is available for sale", "Bidhaa inapatikana kwa uuzaji"));
   activeSwitch_->setAccessibleName(activeTitle_->text());
@@ -461,15 +464,9 @@ void ProductFormScreen::renderCategories() {
 
 void ProductFormScreen::renderExpiry() {
   const AppLocalizations& l = AppLocalizations::of(this);
-  if (expiryDate_) {
-    expiryButton_->setText(dateToApi(QDateTime(*expiryDate_, QTime(0, 0))).value_or(QString()));
-    expiryButton_->setIcon(QIcon());
-    setTextTone(expiryButton_, "");
-  } else {
-    expiryButton_->setText(l.text(QStringLiteral("None"), QStringLiteral("Hakuna")));
-    expiryButton_->setIcon(AppIcons::icon(QStringLiteral("calendar_today"), colors(this).onSurfaceVariant, 20));
-    setTextTone(expiryButton_, "muted");
-  }
+  expiryField_->setText(expiryDate_ ? dateToApi(QDateTime(*expiryDate_, QTime(0, 0))).value_or(QString()) : QString());
+  expiryField_->setPlaceholderText(l.text(QStringLiteral("None"), QStringLiteral("Hakuna")));
+  expiryCalendar_->setVisible(!expiryDate_.has_value());
   expiryClear_->setVisible(expiryDate_.has_value());
 }
 

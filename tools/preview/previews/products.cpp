@@ -3,7 +3,10 @@
 // one) and the stock adjustment sheet ("in", "out"). A local fake server and a database file of
 // the preview's own feed the real loading code.
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +102,11 @@ QWidget* started(QWidget* page, const PreviewContext& preview, const std::functi
   return page;
 }
 
+// True once the form has started and lists the two categories.
+std::function<bool()> formStarted(QWidget* form) {
+  return [form] { return form->findChild<QComboBox*>(QStringLiteral("productCategoryField"))->count() >= 3; };
+}
+
 Product localProduct(ProviderContainer& c, const QString& id) {
   for (const Product& p : c.read(inventoryProvider).state().products)
     if (p.id == id) return p;
@@ -134,7 +142,8 @@ QWidget* stockSheetOver(const PreviewContext& preview, const QString& type) {
 
 ZORVEK_PREVIEW("product-form-new") {
   ProviderContainer& c = catalogWorld(preview);
-  return started(new ProductFormScreen(c, std::nullopt), preview, [] { return true; });
+  auto* form = new ProductFormScreen(c, std::nullopt);
+  return started(form, preview, formStarted(form));
 }
 
 ZORVEK_PREVIEW("product-form-edit-errors") {
@@ -142,7 +151,7 @@ ZORVEK_PREVIEW("product-form-edit-errors") {
   Product product = localProduct(c, QStringLiteral("p-sugar"));
   product.unit = QStringLiteral("sack");  // made elsewhere: kept as an extra item
   auto* form = new ProductFormScreen(c, product);
-  started(form, preview, [] { return true; });
+  started(form, preview, formStarted(form));
   form->findChild<QLineEdit*>(QStringLiteral("productNameField"))->setText(QStringLiteral("   "));
   form->findChild<QLineEdit*>(QStringLiteral("productCostField"))->setText(QStringLiteral("0"));
   form->findChild<QLineEdit*>(QStringLiteral("productReorderField"))->setText(QStringLiteral("2.5"));
@@ -153,7 +162,7 @@ ZORVEK_PREVIEW("product-form-edit-errors") {
 ZORVEK_PREVIEW("new-category-sheet") {
   ProviderContainer& c = catalogWorld(preview);
   auto* form = new ProductFormScreen(c, std::nullopt);
-  started(form, preview, [] { return true; });
+  started(form, preview, formStarted(form));
   QTimer::singleShot(0, form, [form] {
     form->findChild<QAbstractButton*>(QStringLiteral("productNewCategory"))->click();
     QTimer::singleShot(0, form, [form] {
@@ -171,3 +180,14 @@ ZORVEK_PREVIEW("product-detail-server") { return detailPage(preview, QStringLite
 ZORVEK_PREVIEW("product-detail-inactive") { return detailPage(preview, QStringLiteral("p-old")); }
 ZORVEK_PREVIEW("stock-sheet-in") { return stockSheetOver(preview, QStringLiteral("in")); }
 ZORVEK_PREVIEW("stock-sheet-out") { return stockSheetOver(preview, QStringLiteral("out")); }
+
+ZORVEK_PREVIEW("product-expiry-picker") {
+  ProviderContainer& c = catalogWorld(preview);
+  auto* form = new ProductFormScreen(c, std::nullopt);
+  started(form, preview, formStarted(form));
+  QTimer::singleShot(0, form, [form] {
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->findChild<QLineEdit*>(QStringLiteral("productExpiryField")), &space);
+  });
+  return form;
+}
