@@ -7,6 +7,8 @@
 #include "screens/customers/customer_form_screen.h"
 #include "screens/customers/customer_list_screen.h"
 #include "screens/forgot_password_screen.h"
+#include "screens/inventory/product_detail_screen.h"
+#include "screens/inventory/product_form_screen.h"
 #include "screens/login_screen.h"
 #include "screens/notifications/notifications_screen.h"
 #include "screens/onboarding_screen.h"
@@ -81,9 +83,9 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       {"/customers/new", [c](const RouteState&) -> QWidget* { return new CustomerFormScreen(*c, std::nullopt); }},
       {"/customers/:id/edit", [c](const RouteState& state) -> QWidget* { return editCustomerPage(*c, state); }},
       placeholder("/inventory/bulk-import", "BulkImportScreen"),
-      placeholder("/inventory/products/new", "ProductFormScreen"),
-      placeholder("/inventory/products/:id", "ProductDetailScreen"),
-      placeholder("/inventory/products/:id/edit", "ProductFormScreen"),
+      {"/inventory/products/new", [c](const RouteState& s) { return ProductFormScreen::forRoute(*c, s); }},
+      {"/inventory/products/:id", [c](const RouteState& s) { return ProductDetailScreen::forRoute(*c, s); }},
+      {"/inventory/products/:id/edit", [c](const RouteState& s) { return ProductFormScreen::forRoute(*c, s); }},
       placeholder("/invoices", "InvoiceListScreen"),
       placeholder("/invoices/:id", "InvoiceDetailScreen"),
       placeholder("/expenses", "ExpenseListScreen"),

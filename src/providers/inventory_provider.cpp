@@ -222,6 +222,56 @@ void ProductFormNotifier::setAccount(const QString& accountKey) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// ProductDetailNotifier
+
+ProductDetailNotifier::ProductDetailNotifier(QString productId, InventoryRepository& repository,
+                                             std::function<std::shared_ptr<InventoryService>()> makeService,
+                                             QObject* parent)
+    : StateNotifier(AsyncValue<Product>::loading(), parent),
+      productId_(std::move(productId)),
+      repository_(repository),
+      makeService_(std::move(makeService)) {}
+
+QCoro::Task<Product> ProductDetailNotifier::read() {
+  auto local = repository_.getProductById(productId_);
+  std::optional<Product> stored = co_await std::move(local);
+  if (stored) co_return std::move(*stored);
+  std::shared_ptr<InventoryService> service = makeService_();
+  auto fetching = service->getProduct(productId_);
+  co_return co_await std::move(fetching);
+}
+
+QCoro::Task<> ProductDetailNotifier::reload() {
+  QPointer<ProductDetailNotifier> self(this);
+  const quint64 generation = ++generation_;
+  setState(AsyncValue<Product>::loading());
+  AsyncValue<Product> outcome;
+  try {
+    auto reading = read();
+    outcome = AsyncValue<Product>::data(co_await std::move(reading));
+  } catch (...) {
+    outcome = AsyncValue<Product>::failure(ApiError::message(std::current_exception()));
+  }
+  if (!self || generation != generation_) co_return;
+  setState(std::move(outcome));
+}
+
+// ---------------------------------------------------------------------------------------------
+// CategoryCreator
+
+QCoro::Task<Category> CategoryCreator::create(QString name) {
+  std::shared_ptr<InventoryService> service = makeService_();
+  auto creating = service->createCategory(OrderedJsonObject{{QStringLiteral("name"), name}});
+  co_return co_await std::move(creating);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::shared_ptr<ProductDetailNotifier> makeProductDetailNotifier(ProviderContainer& c, const QString& productId) {
+  return std::make_shared<ProductDetailNotifier>(productId, c.read(inventoryRepositoryProvider), [&c] {
+    return std::make_shared<InventoryService>(makeFeatureClient(c));
+  });
+}
 
 std::shared_ptr<InventoryNotifier> makeInventoryNotifier(ProviderContainer& c) {
   auto notifier = std::make_shared<InventoryNotifier>(c.read(inventoryRepositoryProvider));

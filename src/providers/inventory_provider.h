@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -155,8 +156,51 @@ class ProductFormNotifier : public StateNotifier<ProductFormState> {
   AccountMark account_;
 };
 
+// One product for the product detail page: the local row when the device has one (archived
+// included), else the server's copy through a service made for this read. Nothing is loaded
+// until the page asks; every `reload` starts from the loading state, so a page opened again
+// never shows the copy an earlier page read.
+class ProductDetailNotifier : public StateNotifier<AsyncValue<Product>> {
+  Q_OBJECT
+ public:
+  ProductDetailNotifier(QString productId, InventoryRepository& repository,
+                        std::function<std::shared_ptr<InventoryService>()> makeService, QObject* parent = nullptr);
+
+  const QString& productId() const { return productId_; }
+  QCoro::Task<> reload();
+
+ private:
+  QCoro::Task<Product> read();
+
+  QString productId_;
+  InventoryRepository& repository_;
+  std::function<std::shared_ptr<InventoryService>()> makeService_;
+  quint64 generation_ = 0;
+};
+
+// Creates product categories on the server, each through a service of its own.
+class CategoryCreator {
+ public:
+  explicit CategoryCreator(std::function<std::shared_ptr<InventoryService>()> makeService)
+      : makeService_(std::move(makeService)) {}
+
+  // Sends {"name": name}; answers the server's category or fails with its user text.
+  QCoro::Task<Category> create(QString name);
+
+ private:
+  std::function<std::shared_ptr<InventoryService>()> makeService_;
+};
+
 std::shared_ptr<InventoryNotifier> makeInventoryNotifier(ProviderContainer& c);
 std::shared_ptr<ProductFormNotifier> makeProductFormNotifier(ProviderContainer& c);
 
 inline const Provider<InventoryNotifier> inventoryProvider{"inventoryProvider", makeInventoryNotifier};
 inline const Provider<ProductFormNotifier> productFormProvider{"productFormProvider", makeProductFormNotifier};
+std::shared_ptr<ProductDetailNotifier> makeProductDetailNotifier(ProviderContainer& c, const QString& productId);
+inline const FamilyProvider<ProductDetailNotifier, QString> productDetailProvider{"productDetailProvider",
+                                                                                  makeProductDetailNotifier};
+inline const Provider<CategoryCreator> categoryCreatorProvider{
+    "categoryCreatorProvider", [](ProviderContainer& c) {
+      return std::make_shared<CategoryCreator>(
+          [&c] { return std::make_shared<InventoryService>(makeFeatureClient(c)); });
+    }};

@@ -1,0 +1,41 @@
+#include "screens/inventory/product_texts.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+#include "l10n/app_localizations.h"
+
+namespace ProductTexts {
+
+QString decimalText(double value) {
+  if (!std::isfinite(value)) return QString::number(value);
+  QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+  if (!text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
+  return text;
+}
+
+QString wholeOrTwoDecimals(double value) {
+  if (std::isfinite(value) && value == std::floor(value)) return QString::number(value, 'f', 0);
+  return QString::number(value, 'f', 2);
+}
+
+StockTone stockToneOf(double quantity, qint64 reorderLevel) {
+  if (quantity <= 0) return StockTone::out;
+  if (quantity <= double(reorderLevel)) return StockTone::low;
+  return StockTone::ok;
+}
+
+ConfirmationSheetOptions archiveConfirmation(const AppLocalizations& l10n, const QString& name) {
+  return {
+      .title = l10n.text(QStringLiteral("Archive Product"), QStringLiteral("Hifadhi Bidhaa")),
+      .message = l10n.text(QStringLiteral(
+                               "Are you sure you want to archive \"%1\"? It will no longer appear in active listings."),
+                           QStringLiteral(
+                               "Una uhakika unataka kuhifadhi \"%1\"? Haitaonekana tena kwenye orodha ya bidhaa hai."))
+                     .arg(name),
+      .confirmLabel = l10n.text(QStringLiteral("Archive"), QStringLiteral("Hifadhi")),
+      .isDestructive = true};
+}
+
+}  // namespace ProductTexts

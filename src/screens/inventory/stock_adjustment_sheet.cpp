@@ -1,0 +1,475 @@
+#include "screens/inventory/stock_adjustment_sheet.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
+#include "platform/detach.h"
+#include "platform/provider_container.h"
+#include "providers/auth_provider.h"
+#include "providers/dashboard_provider.h"
+#include "repositories/inventory_repository.h"
+#include "router/router_provider.h"
+#include "router/routes.h"
+#include "screens/inventory/product_texts.h"
+#include "screens/shell_style.h"
+#include "theme/app_typography.h"
+#include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
+#include "utils/api_error.h"
+#include "utils/number_reader.h"
+#include "widgets/app_bottom_sheet.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_toast.h"
+#include "widgets/form_submit_button.h"
+#include "widgets/sheet_handle.h"
+
+namespace {
+
+struct MovementType {
+  const char* value;
+  const char* labelEn;
+  const char* labelSw;
+  const char* icon;
+  const char* descEn;
+  const char* descSw;
+};
+
+constexpr MovementType movementTypes[] = {
+    {"in", "Receive Stock", "Pokea Stoki", "add_circle_outline", "Add stock from purchase or delivery",
+     "Ongeza stoki kutoka ununuzi au utoaji"},
+    {"out", "Remove Stock", "Toa Stoki", "remove_circle_outline", "Remove damaged, expired, or lost items",
+     "Toa bidhaa zilizoharibika, zilizoisha muda, au zilizopotea"},
+    {"adjustment", "Adjustment", "Marekebisho", "tune", "Correct stock count after a physical count",
+     "Sahihisha idadi ya stoki baada ya kuhesabu"},
+};
+
+QColor accentOf(const QString& type, const QWidget* context) {
+  if (type == QLatin1String("in")) return semanticColors(context).success;
+  if (type == QLatin1String("out")) return colors(context).error;
+  return semanticColors(context).info;
+}
+
+// One movement type: icon, label over description, and a check mark while chosen.
+class MovementTile : public QAbstractButton {
+ public:
+  MovementTile(const MovementType& type, QWidget* parent) : QAbstractButton(parent), type_(type) {
+    setObjectName(QStringLiteral("movementType_") + QLatin1String(type.value));
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    relabelOnLanguageChange(this, [this](const AppLocalizations& l10n) {
+      label_ = l10n.text(QString::fromUtf8(type_.labelEn), QString::fromUtf8(type_.labelSw));
+      desc_ = l10n.text(QString::fromUtf8(type_.descEn), QString::fromUtf8(type_.descSw));
+      setText(label_);
+      setAccessibleName(label_);
+      setAccessibleDescription(desc_);
+      updateGeometry();
+      update();
+    });
+  }
+
+  QSize sizeHint() const override { return {280, 64}; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      click();
+      return;
+    }
+    QAbstractButton::keyPressEvent(e);
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto& c = colors(this);
+    const QColor accent = accentOf(QLatin1String(type_.value), this);
+    const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    QColor fill = accent;
+    fill.setAlphaF(0.08);
+    if (isChecked()) {
+      p.setBrush(fill);
+      p.setPen(QPen(accent, 1.5));
+    } else {
+      p.setBrush(appBackground(this));
+      p.setPen(QPen(c.outlineVariant, 1));
+    }
+    p.drawRoundedRect(box, 12, 12);
+    if (hasFocus()) {
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(c.primary, 2));
+      p.drawRoundedRect(box.adjusted(2, 2, -2, -2), 10, 10);
+    }
+    const QColor iconColour = isChecked() ? accent : c.onSurfaceVariant;
+    const int iconSize = 24;
+    p.drawPixmap(14, (height() - iconSize) / 2,
+                 AppIcons::pixmap(QLatin1String(type_.icon), iconSize, iconColour, devicePixelRatioF()));
+    const int textLeft = 14 + iconSize + 12;
+    const int textRight = width() - (isChecked() ? 44 : 14);
+    QFont labelFont = AppTypography::labelLarge().font();
+    QFont descFont = AppTypography::labelSmall().withWeight(400).font();
+    const QFontMetrics lm(labelFont), dm(descFont);
+    const int total = lm.height() + 2 + dm.height();
+    const int top = (height() - total) / 2;
+    p.setFont(labelFont);
+    p.setPen(isChecked() ? accent : c.onSurface);
+    p.drawText(QRect(textLeft, top, textRight - textLeft, lm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               lm.elidedText(label_, Qt::ElideRight, textRight - textLeft));
+    p.setFont(descFont);
+    p.setPen(c.onSurfaceVariant);
+    p.drawText(QRect(textLeft, top + lm.height() + 2, textRight - textLeft, dm.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, dm.elidedText(desc_, Qt::ElideRight, textRight - textLeft));
+    if (isChecked())
+      p.drawPixmap(width() - 14 - 20, (height() - 20) / 2,
+                   AppIcons::pixmap(QStringLiteral("check_circle"), 20, accent, devicePixelRatioF()));
+  }
+
+ private:
+  MovementType type_;
+  QString label_;
+  QString desc_;
+};
+
+// The product's stock in a rounded pill of its stock colours.
+class StockPill : public QLabel {
+ public:
+  StockPill(double quantity, qint64 reorderLevel, QWidget* parent)
+      : QLabel(parent), tone_(ProductTexts::stockToneOf(quantity, reorderLevel)) {
+    setObjectName(QStringLiteral("stockPill"));
+    setTextFormat(Qt::PlainText);
+    setFont(AppTypography::labelMedium().withWeight(600).font());
+    setAlignment(Qt::AlignCenter);
+    setContentsMargins(10, 4, 10, 4);
+  }
+
+  QColor background() const {
+    switch (tone_) {
+      case ProductTexts::StockTone::out:
+        return colors(this).errorContainer;
+      case ProductTexts::StockTone::low:
+        return semanticColors(this).warningContainer;
+      case ProductTexts::StockTone::ok:
+        break;
+    }
+    return semanticColors(this).successContainer;
+  }
+  QColor foreground() const {
+    switch (tone_) {
+      case ProductTexts::StockTone::out:
+        return colors(this).error;
+      case ProductTexts::StockTone::low:
+        return semanticColors(this).warning;
+      case ProductTexts::StockTone::ok:
+        break;
+    }
+    return semanticColors(this).success;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(background());
+    p.drawRoundedRect(QRectF(rect()), 20, 20);
+    p.setFont(font());
+    p.setPen(foreground());
+    p.drawText(contentsRect(), Qt::AlignCenter, text());
+  }
+
+ private:
+  ProductTexts::StockTone tone_;
+};
+
+QLabel* fieldLabel(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setFont(AppTypography::bodyMedium().font());
+  setTextTone(label, "muted");
+  return label;
+}
+
+QLineEdit* decimalField(QWidget* parent, const QString& name) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(name);
+  field->setMinimumHeight(48);
+  field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  return field;
+}
+
+}  // namespace
+
+StockAdjustmentSheet::StockAdjustmentSheet(ProviderContainer& container, Product product, std::function<void()> onSaved,
+                                           QWidget* parent)
+    : QWidget(parent), container_(container), product_(std::move(product)), onSaved_(std::move(onSaved)) {
+  setObjectName(QStringLiteral("stockAdjustmentSheet"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 10, 0, 0);
+  outer->setSpacing(0);
+  outer->addWidget(new SheetHandle(this, QSize(40, 4)), 0, Qt::AlignHCenter);
+  outer->addSpacing(10);
+
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(QStringLiteral("stockAdjustmentBody"));
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->viewport()->setAutoFillBackground(false);
+  body_ = new QWidget(scroll_);
+  body_->setAutoFillBackground(false);
+  auto* column = new QVBoxLayout(body_);
+  column->setContentsMargins(20, 10, 20, 20);
+  column->setSpacing(0);
+  scroll_->setWidget(body_);
+  outer->addWidget(scroll_, 1);
+
+  // Header: title and product name, the stock pill at the end.
+  auto* header = new QHBoxLayout;
+  header->setSpacing(12);
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(2);
+  title_ = new QLabel(body_);
+  title_->setObjectName(QStringLiteral("stockAdjustmentTitle"));
+  title_->setFont(AppTypography::titleMedium().withSize(17).withWeight(700).font());
+  titles->addWidget(title_);
+  productName_ = new QLabel(product_.name, body_);
+  productName_->setObjectName(QStringLiteral("stockAdjustmentProduct"));
+  productName_->setTextFormat(Qt::PlainText);
+  productName_->setWordWrap(true);
+  productName_->setFont(AppTypography::bodyMedium().withSize(13).font());
+  setTextTone(productName_, "muted");
+  titles->addWidget(productName_);
+  header->addLayout(titles, 1);
+  if (product_.stockQuantity) {
+    stockPill_ = new StockPill(*product_.stockQuantity, product_.reorderLevel, body_);
+    header->addWidget(stockPill_, 0, Qt::AlignTop);
+  }
+  column->addLayout(header);
+  column->addSpacing(8);
+
+  auto* link = new QPushButton(body_);
+  link->setObjectName(QStringLiteral("viewProductDetails"));
+  link->setFlat(true);
+  link->setCursor(Qt::PointingHandCursor);
+  link->setLayoutDirection(Qt::RightToLeft);  // the chevron after the text
+  setVariant(link, Variant::link);
+  followTheme(link,
+              [link] { link->setIcon(AppIcons::icon(QStringLiteral("chevron_right"), colors(link).primary, 18)); });
+  connect(link, &QPushButton::clicked, this, &StockAdjustmentSheet::openProductDetails);
+  detailsLink_ = link;
+  column->addWidget(link, 0, Qt::AlignLeft | Qt::AlignAbsolute);
+  column->addSpacing(16);
+
+  typeHeading_ = new QLabel(body_);
+  typeHeading_->setFont(AppTypography::titleSmall().font());
+  column->addWidget(typeHeading_);
+  column->addSpacing(8);
+  types_ = new QButtonGroup(this);
+  types_->setExclusive(true);
+  for (const MovementType& type : movementTypes) {
+    auto* tile = new MovementTile(type, body_);
+    tile->setChecked(type_ == QLatin1String(type.value));
+    types_->addButton(tile);
+    column->addWidget(tile);
+    column->addSpacing(8);
+    const QString value = QString::fromLatin1(type.value);
+    connect(tile, &QAbstractButton::clicked, this, [this, value] { chooseType(value); });
+  }
+  column->addSpacing(8);
+
+  quantityLabel_ = fieldLabel(body_);
+  column->addWidget(quantityLabel_);
+  column->addSpacing(4);
+  auto* quantityRow = new QHBoxLayout;
+  quantityRow->setSpacing(10);
+  quantity_ = decimalField(body_, QStringLiteral("stockQuantityField"));
+  quantityLabel_->setBuddy(quantity_);
+  quantityRow->addWidget(quantity_, 1);
+  auto* unit = new QLabel(product_.unit, body_);
+  unit->setObjectName(QStringLiteral("stockQuantityUnit"));
+  unit->setTextFormat(Qt::PlainText);
+  setTextTone(unit, "muted");
+  quantityRow->addWidget(unit);
+  column->addLayout(quantityRow);
+  quantityError_ = ShellStyle::errorLabel(body_, QStringLiteral("stockQuantityError"));
+  // The line stays reserved: the sheet keeps the height it opened with.
+  quantityError_->setMinimumHeight(quantityError_->fontMetrics().height());
+  quantityError_->setVisible(true);
+  column->addWidget(quantityError_);
+  column->addSpacing(12);
+
+  unitCostBox_ = new QWidget(body_);
+  unitCostBox_->setObjectName(QStringLiteral("unitCostBox"));
+  auto* unitCostColumn = new QVBoxLayout(unitCostBox_);
+  unitCostColumn->setContentsMargins(0, 0, 0, 12);
+  unitCostColumn->setSpacing(4);
+  unitCostLabel_ = fieldLabel(unitCostBox_);
+  unitCostColumn->addWidget(unitCostLabel_);
+  unitCost_ = decimalField(unitCostBox_, QStringLiteral("unitCostField"));
+  unitCostLabel_->setBuddy(unitCost_);
+  unitCostColumn->addWidget(unitCost_);
+  column->addWidget(unitCostBox_);
+
+  notesLabel_ = fieldLabel(body_);
+  column->addWidget(notesLabel_);
+  column->addSpacing(4);
+  notes_ = new QPlainTextEdit(body_);
+  notes_->setObjectName(QStringLiteral("stockNotesField"));
+  notes_->setTabChangesFocus(true);
+  notes_->setFixedHeight(2 * notes_->fontMetrics().lineSpacing() + 28);
+  notes_->installEventFilter(this);
+  notesLabel_->setBuddy(notes_);
+  column->addWidget(notes_);
+  column->addSpacing(20);
+
+  save_ = new FormSubmitButton(
+      {.label = QString(), .onPressed = [this] { detach(submit(), QStringLiteral("stock adjustment")); }}, body_);
+  save_->setObjectName(QStringLiteral("stockSave"));
+  column->addWidget(save_);
+
+  // Enter steps to the next field; in the notes (the last one) it saves.
+  connect(quantity_, &QLineEdit::returnPressed, this, [this] {
+    if (unitCostBox_->isVisible())
+      unitCost_->setFocus(Qt::TabFocusReason);
+    else
+      notes_->setFocus(Qt::TabFocusReason);
+  });
+  connect(unitCost_, &QLineEdit::returnPressed, this, [this] { notes_->setFocus(Qt::TabFocusReason); });
+
+  relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
+  setFocusProxy(quantity_);
+}
+
+QSize StockAdjustmentSheet::sizeHint() const {
+  const int width = std::max(360, QWidget::sizeHint().width());
+  return {width, 24 + body_->sizeHint().height()};
+}
+
+void StockAdjustmentSheet::relabel() {
+  const AppLocalizations& l10n = AppLocalizations::of(this);
+  title_->setText(l10n.text(QStringLiteral("Stock Adjustment"), QStringLiteral("Marekebisho ya Stoki")));
+  if (stockPill_)
+    stockPill_->setText(ProductTexts::wholeOrTwoDecimals(*product_.stockQuantity) + QLatin1Char(' ') + product_.unit +
+                        l10n.text(QStringLiteral(" in stock"), QStringLiteral(" kwenye stoki")));
+  const QString link = l10n.text(QStringLiteral("View product details"), QStringLiteral("Angalia maelezo ya bidhaa"));
+  detailsLink_->setText(link);
+  detailsLink_->setAccessibleName(link);
+  typeHeading_->setText(l10n.text(QStringLiteral("Type"), QStringLiteral("Aina")));
+  quantityLabel_->setText(l10n.text(QStringLiteral("Quantity *"), QStringLiteral("Kiasi *")));
+  quantity_->setAccessibleName(quantityLabel_->text());
+  unitCostLabel_->setText(l10n.text(QStringLiteral("Unit Cost (optional)"), QStringLiteral("Bei ya Kitengo (hiari)")));
+  unitCost_->setAccessibleName(unitCostLabel_->text());
+  notesLabel_->setText(l10n.text(QStringLiteral("Notes (optional)"), QStringLiteral("Maelezo (hiari)")));
+  notes_->setAccessibleName(notesLabel_->text());
+  save_->setLabel(l10n.text(QStringLiteral("Save"), QStringLiteral("Hifadhi")));
+  if (!quantityError_->text().isEmpty())
+    quantityError_->setText(l10n.text(QStringLiteral("Enter a valid quantity"), QStringLiteral("Ingiza kiasi halali")));
+}
+
+void StockAdjustmentSheet::chooseType(const QString& type) {
+  type_ = type;
+  // The unit cost keeps its text while hidden.
+  unitCostBox_->setVisible(type_ == QLatin1String("in"));
+  body_->adjustSize();
+  updateGeometry();
+}
+
+bool StockAdjustmentSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == notes_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && !(key->modifiers() & Qt::ShiftModifier)) {
+      if (!saving_) detach(submit(), QStringLiteral("stock adjustment"));
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool StockAdjustmentSheet::validate() {
+  const std::optional<double> quantity = readDecimal(quantity_->text().trimmed());
+  const bool valid = quantity && std::isfinite(*quantity) && *quantity > 0;
+  const AppLocalizations& l10n = AppLocalizations::of(this);
+  ShellStyle::showError(quantityError_,
+                        valid ? std::nullopt
+                              : std::optional<QString>(l10n.text(QStringLiteral("Enter a valid quantity"),
+                                                                 QStringLiteral("Ingiza kiasi halali"))),
+                        quantity_);
+  quantityError_->setVisible(true);
+  return valid;
+}
+
+QCoro::Task<> StockAdjustmentSheet::submit() {
+  if (saving_ || !validate()) co_return;
+  QPointer<StockAdjustmentSheet> self(this);
+  saving_ = true;
+  save_->setLoading(true);
+
+  OrderedJsonObject movement;
+  movement.insert(QStringLiteral("product_id"), product_.id);
+  movement.insert(QStringLiteral("movement_type"), type_);
+  movement.insert(QStringLiteral("quantity"), *readDecimal(quantity_->text().trimmed()));
+  // A unit cost goes with received stock only, even when one was typed before the type changed.
+  if (type_ == QLatin1String("in"))
+    if (const std::optional<double> cost = readDecimal(unitCost_->text().trimmed()))
+      movement.insert(QStringLiteral("unit_cost"), *cost);
+  const QString notes = notes_->toPlainText().trimmed();
+  if (!notes.isEmpty()) movement.insert(QStringLiteral("notes"), notes);
+
+  ProviderContainer* container = &container_;
+  std::exception_ptr failure;
+  try {
+    auto adding = container->read(inventoryRepositoryProvider).addStockMovement(std::move(movement));
+    co_await std::move(adding);
+    detach(container->read(dashboardProvider).refreshFromLocal(), QStringLiteral("dashboard after stock adjustment"));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (!failure) {
+    std::function<void()> onSaved = onSaved_;
+    closeAppBottomSheet(this);
+    if (onSaved) onSaved();
+    co_return;
+  }
+  showAppToast(this, ApiError::message(failure), true);
+  saving_ = false;
+  save_->setLoading(false);
+}
+
+void StockAdjustmentSheet::openProductDetails() {
+  ProviderContainer& container = container_;
+  const QString location = Routes::product(product_.id);
+  closeAppBottomSheet(this);
+  container.read(routerProvider).pushDetached(location);
+}
+
+QCoro::Task<> StockAdjustmentSheet::show(QWidget* context, ProviderContainer& container, Product product,
+                                         std::function<void()> onSaved) {
+  // Without the key the server refuses the movement: no sheet records one locally.
+  if (!container.read(authProvider).state().hasPermission(QStringLiteral("inventory:record"))) co_return;
+  OverlayHost* host = OverlayHost::of(context);
+  if (!host) co_return;
+  OverlayOptions options;
+  options.presentation = OverlayPresentation::bottomSheet;
+  options.cornerRadius = 20;
+  options.objectName = QStringLiteral("stockAdjustmentPanel");
+  auto opened =
+      host->open(new StockAdjustmentSheet(container, std::move(product), std::move(onSaved)), std::move(options));
+  co_await std::move(opened);
+}

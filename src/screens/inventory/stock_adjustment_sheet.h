@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+#include "models/inventory_models.h"
+
+class FormSubmitButton;
+class ProviderContainer;
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QScrollArea;
+
+// Records one stock movement of one product ("in", "out" or "adjustment") on the device; the
+// repository queues it for the server. Opened as a bottom sheet on every window width.
+class StockAdjustmentSheet : public QWidget {
+  Q_OBJECT
+ public:
+  StockAdjustmentSheet(ProviderContainer& container, Product product, std::function<void()> onSaved,
+                       QWidget* parent = nullptr);
+
+  // Opens the sheet over the window of `context` and completes when it closes. Does nothing for
+  // a user without "inventory:record". `onSaved` runs after a successful save.
+  static QCoro::Task<> show(QWidget* context, ProviderContainer& container, Product product,
+                            std::function<void()> onSaved = {});
+  using QWidget::show;
+
+  QString type() const { return type_; }
+  bool isSaving() const { return saving_; }
+
+  QSize sizeHint() const override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void chooseType(const QString& type);
+  void relabel();
+  bool validate();
+  QCoro::Task<> submit();
+  void openProductDetails();
+
+  ProviderContainer& container_;
+  Product product_;
+  std::function<void()> onSaved_;
+  QString type_ = QStringLiteral("in");
+  bool saving_ = false;
+
+  QScrollArea* scroll_;
+  QWidget* body_;
+  QLabel* title_;
+  QLabel* productName_;
+  QLabel* stockPill_ = nullptr;
+  QAbstractButton* detailsLink_;
+  QLabel* typeHeading_;
+  QButtonGroup* types_;
+  QLabel* quantityLabel_;
+  QLineEdit* quantity_;
+  QLabel* quantityError_;
+  QWidget* unitCostBox_;
+  QLabel* unitCostLabel_;
+  QLineEdit* unitCost_;
+  QLabel* notesLabel_;
+  QPlainTextEdit* notes_;
+  FormSubmitButton* save_;
+};

@@ -1,0 +1,187 @@
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include "catalog_screens/product_screens_world.h"
+#include "screens/inventory/stock_adjustment_sheet.h"
+#include "screens/toast_counter.h"
+#include "support/test_registry.h"
+
+namespace {
+
+QString json(const char* text) { return QString::fromUtf8(text).replace(QLatin1Char('\''), QLatin1Char('"')); }
+
+// Product "p-1" stored with 10 in stock (reorder level 4), and its sheet open.
+struct SheetWorld : ProductScreensWorld {
+  int saved = 0;
+  StockAdjustmentSheet* sheet = nullptr;
+
+  SheetWorld() {
+    localProduct("p-1", 10, 4, 900);
+    open();
+  }
+  Product product() { return *session_test::await(repository().getProductById("p-1")); }
+  void open() {
+    detach(StockAdjustmentSheet::show(window.get(), *container, product(), [this] { ++saved; }),
+           QStringLiteral("test sheet"));
+    QVERIFY(waitUntil([this] { return (sheet = find<StockAdjustmentSheet>("stockAdjustmentSheet")) != nullptr; }));
+  }
+  void choose(const QString& type) {
+    QTest::mouseClick(field<QAbstractButton>("movementType_" + type), Qt::LeftButton);
+  }
+  template <class T>
+  T* field(const QString& name) {
+    return sheet->findChild<T*>(name);
+  }
+  void save() { QTest::mouseClick(field<QAbstractButton>("stockSave"), Qt::LeftButton); }
+  QStringList movements() {
+    QStringList payloads;
+    for (const SyncQueueData& row : queue())
+      if (row.entityType == "stock_movement") payloads << row.payloadJson;
+    return payloads;
+  }
+  double stock() { return localRow("p-1")->stockQuantity; }
+  bool sheetOpen() { return overlays() && overlays()->depth() > 0; }
+};
+
+}  // namespace
+
+class StockAdjustmentSheetTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void quantityCheck_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");  // empty: refused
+    for (const char* refused : {"0", "-3", "abc", "", "nan", "inf", "1e400"}) QTest::newRow(refused) << refused << "";
+    QTest::newRow("0.5") << "0.5"
+                         << "0.5";
+    QTest::newRow("blanks around 2") << " 2 "
+                                     << "2";
+  }
+  void quantityCheck() {
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    SheetWorld w;
+    w.field<QLineEdit>("stockQuantityField")->setText(typed);
+    QVERIFY(w.field<QLabel>("stockQuantityError")->text().isEmpty());
+    w.save();
+    if (sent.isEmpty()) {
+      QCOMPARE(w.field<QLabel>("stockQuantityError")->text(), QStringLiteral("Enter a valid quantity"));
+      QCoreApplication::processEvents();
+      QVERIFY(w.sheetOpen());
+      QVERIFY(w.movements().isEmpty());
+      return;
+    }
+    QVERIFY(waitUntil([&] { return w.saved == 1 && !w.sheetOpen(); }));
+    QVERIFY2(
+        w.movements().value(0).startsWith(json("{'product_id':'p-1','movement_type':'in','quantity':") + sent + ","),
+        qPrintable(w.movements().value(0)));
+  }
+
+  // "in" adds with its unit cost; a unit cost typed under "in" stays in its field but goes with
+  // "in" only; notes are trimmed, blank notes left out.
+  void movementsAndStock() {
+    SheetWorld w;
+    QVERIFY(w.field<QWidget>("unitCostField")->isVisible());
+    w.field<QLineEdit>("stockQuantityField")->setText("5");
+    w.field<QLineEdit>("unitCostField")->setText("300");
+    w.field<QPlainTextEdit>("stockNotesField")->setPlainText("   ");
+    w.save();
+    QVERIFY(waitUntil([&] { return w.saved == 1; }));
+    QCOMPARE(w.stock(), 15.0);
+    QVERIFY2(w.movements().value(0).startsWith(
+                 json("{'product_id':'p-1','movement_type':'in','quantity':5,'unit_cost':300,'_local_id':")),
+             qPrintable(w.movements().value(0)));
+
+    w.open();
+    QCOMPARE(w.sheet->type(), QStringLiteral("in"));  // every opening starts with "in"
+    QVERIFY(w.field<QLineEdit>("stockQuantityField")->text().isEmpty());
+    w.field<QLineEdit>("unitCostField")->setText("250");
+    w.choose("out");
+    QVERIFY(!w.field<QWidget>("unitCostField")->isVisible());
+    w.choose("in");
+    QCOMPARE(w.field<QLineEdit>("unitCostField")->text(), QStringLiteral("250"));
+    w.choose("out");
+    w.field<QLineEdit>("stockQuantityField")->setText("3");
+    w.field<QPlainTextEdit>("stockNotesField")->setPlainText("  damaged  ");
+    w.save();
+    QVERIFY(waitUntil([&] { return w.saved == 2; }));
+    QCOMPARE(w.stock(), 12.0);
+    QVERIFY2(w.movements().value(1).startsWith(
+                 json("{'product_id':'p-1','movement_type':'out','quantity':3,'notes':'damaged','_local_id':")),
+             qPrintable(w.movements().value(1)));
+  }
+
+  // The sheet goes while its save runs: the save ends, nothing runs for the gone sheet.
+  void closedDuringASave() {
+    SheetWorld w;
+    ToastCounter toasts(w.window.get());
+    w.field<QLineEdit>("stockQuantityField")->setText("1");
+    w.save();
+    QVERIFY(w.sheet->isSaving());
+    QVERIFY(w.overlays()->dismissTop());
+    QVERIFY(waitUntil([&] { return w.movements().size() == 1; }));
+    QVERIFY(waitUntil([&] { return w.stock() == 11.0; }));
+    QCoreApplication::processEvents();
+    QCOMPARE(w.saved, 0);
+    QCOMPARE(toasts.count(), 0);
+  }
+
+  void stockPill_data() {
+    QTest::addColumn<double>("stock");
+    QTest::addColumn<QString>("pill");
+    QTest::newRow("whole") << 12.0 << "12 pcs in stock";
+    QTest::newRow("fraction") << 2.5 << "2.50 pcs in stock";
+    QTest::newRow("none") << -1.0 << "";
+  }
+  void stockPill() {
+    QFETCH(double, stock);
+    QFETCH(QString, pill);
+    SheetWorld w;
+    w.overlays()->dismissTop();
+    Product p = w.product();
+    p.name = "Chai & Maziwa";
+    p.stockQuantity = stock < 0 ? std::nullopt : std::optional<double>(stock);
+    detach(StockAdjustmentSheet::show(w.window.get(), *w.container, p), QStringLiteral("test sheet"));
+    QVERIFY(waitUntil([&] { return w.find<QLabel>("stockAdjustmentProduct"); }));
+    QCOMPARE(w.text("stockAdjustmentProduct"), QStringLiteral("Chai & Maziwa"));
+    QCOMPARE(w.text("stockPill"), pill);
+  }
+
+  void detailsLinkClosesTheSheetFirst() {
+    SheetWorld w;
+    int sheetsAtNavigation = -1;
+    QObject::connect(w.router, &AppRouter::locationChanged, w.window.get(),
+                     [&] { sheetsAtNavigation = w.overlays()->depth(); });
+    QTest::mouseClick(w.field<QAbstractButton>("viewProductDetails"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.router->location() == Routes::product("p-1"); }));
+    QCOMPARE(sheetsAtNavigation, 0);
+  }
+
+  void keyboard() {
+    SheetWorld w;
+    auto* quantity = w.field<QLineEdit>("stockQuantityField");
+    quantity->setFocus();
+    QTest::keyClicks(quantity, "4");
+    QTest::keyClick(quantity, Qt::Key_Return);
+    QVERIFY(w.field<QLineEdit>("unitCostField")->hasFocus());
+    QTest::keyClick(w.field<QLineEdit>("unitCostField"), Qt::Key_Return);
+    auto* notes = w.field<QPlainTextEdit>("stockNotesField");
+    QVERIFY(notes->hasFocus());
+    QTest::keyClicks(notes, "delivery");
+    QTest::keyClick(notes, Qt::Key_Return);  // the last field saves
+    QVERIFY(waitUntil([&] { return w.saved == 1; }));
+    QCOMPARE(w.stock(), 14.0);
+
+    w.open();
+    QTest::keyClick(w.field<QLineEdit>("stockQuantityField"), Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return !w.sheetOpen(); }));
+    QCOMPARE(w.router->location(), QStringLiteral("/home"));  // Esc closed the sheet, not the page
+  }
+};
+
+ZORVEK_TEST(StockAdjustmentSheetTest);
+#include "test_stock_adjustment_sheet.moc"
