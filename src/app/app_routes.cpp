@@ -3,6 +3,8 @@
 #include "router/router_provider.h"
 #include "router/session_redirect.h"
 
+#include "screens/expenses/expense_form_screen.h"
+#include "screens/expenses/expense_list_screen.h"
 #include "screens/forgot_password_screen.h"
 #include "screens/login_screen.h"
 #include "screens/onboarding_screen.h"
@@ -69,9 +71,13 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       placeholder("/inventory/products/:id/edit", "ProductFormScreen"),
       placeholder("/invoices", "InvoiceListScreen"),
       placeholder("/invoices/:id", "InvoiceDetailScreen"),
-      placeholder("/expenses", "ExpenseListScreen"),
-      placeholder("/expenses/new", "ExpenseFormScreen"),
-      placeholder("/expenses/:id/edit", "ExpenseFormScreen"),
+      {"/expenses", [c](const RouteState&) -> QWidget* { return new ExpenseListScreen(*c); }},
+      {"/expenses/new", [c](const RouteState&) -> QWidget* { return new ExpenseFormScreen(*c, std::nullopt); }},
+      {"/expenses/:id/edit",
+       [c](const RouteState& state) -> QWidget* {
+         const Expense* expense = state.extraAs<Expense>();
+         return new ExpenseFormScreen(*c, expense ? std::optional<Expense>(*expense) : std::nullopt);
+       }},
       placeholder("/tax-rates", "TaxRateScreen"),
       placeholder("/reports", "ReportsScreen"),
       placeholder("/daily-reports/:id", "DailyReportDetailScreen"),
