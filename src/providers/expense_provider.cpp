@@ -118,12 +118,16 @@ QCoro::Task<> ExpenseListNotifier::load() {
   AccountingRepository& repository = repository_;
   std::shared_ptr<ExpenseService> service = service_;
   auto isLatest = [&] { return self && serial == latestLoad_; };
+  auto withoutDeleted = [&](QList<Expense>& rows) {
+    if (!deleted_.isEmpty()) rows.removeIf([&](const Expense& e) { return deleted_.contains(e.id); });
+  };
 
   auto localExpenses = repository.getExpenses(wanted);
   QList<Expense> expenses = co_await std::move(localExpenses);
   auto localCategories = repository.getExpenseCategories();
   QList<ExpenseCategory> categories = co_await std::move(localCategories);
   if (isLatest()) {
+    withoutDeleted(expenses);
     ExpenseListState next = state();
     next.loading = expenses.isEmpty();
     next.errorText.reset();
@@ -147,6 +151,7 @@ QCoro::Task<> ExpenseListNotifier::load() {
     auto rereadCategories = repository.getExpenseCategories();
     QList<ExpenseCategory> freshCategories = co_await std::move(rereadCategories);
     if (isLatest()) {
+      withoutDeleted(fresh);
       ExpenseListState next = state();
       next.expenses = std::move(fresh);
       next.categories = std::move(freshCategories);
@@ -195,6 +200,7 @@ void ExpenseListNotifier::setSearchQuery(const QString& query) {
 
 QCoro::Task<std::optional<QString>> ExpenseListNotifier::deleteExpense(QString id) {
   QPointer self(this);
+  deleted_.insert(id);
   {
     ExpenseListState next = state();
     next.expenses.removeIf([&](const Expense& e) { return e.id == id; });
@@ -203,6 +209,7 @@ QCoro::Task<std::optional<QString>> ExpenseListNotifier::deleteExpense(QString i
   auto remove = failureOf(editor_.deleteExpense(id));
   const TaskFailure failure = co_await std::move(remove);
   if (!failure.error) co_return std::nullopt;
+  if (self) deleted_.remove(id);
   co_return ApiError::message(failure.error);
 }
 

@@ -13,6 +13,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -101,6 +102,8 @@ class ExpenseListNotifier : public StateNotifier<ExpenseListState> {
   std::shared_ptr<ExpenseService> service_;
   ExpenseEditor& editor_;
   quint64 latestLoad_ = 0;
+  // Expenses taken off the list by a delete; a load that read them earlier must not bring them back.
+  QSet<QString> deleted_;
 };
 
 std::shared_ptr<ExpenseListNotifier> makeExpenseListNotifier(ProviderContainer& c);

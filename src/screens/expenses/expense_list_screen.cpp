@@ -105,7 +105,7 @@ QColor withAlpha(QColor c, double alpha) {
 }  // namespace
 
 ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container), list_(makeExpenseListNotifier(container)) {
+    : QWidget(parent), container_(container), list_(makeExpenseListNotifier(container)), standalone_(parent == nullptr) {
   setObjectName(QStringLiteral("expenseListScreen"));
 
   // Title bar.
@@ -231,6 +231,7 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
   listView_ = new ExpenseListView(body_);
   pull_ = new PullToRefreshArea(
       listView_, [this] { return refresh(); }, body_);
+  pull_->setObjectName(QStringLiteral("expensePull"));
   body_->addWidget(pull_);
   connect(listView_, &ExpenseListView::tapped, this, &ExpenseListScreen::openExpense);
   connect(listView_, &ExpenseListView::deleteRequested, this, &ExpenseListScreen::askDelete);
@@ -272,8 +273,7 @@ void ExpenseListScreen::showEvent(QShowEvent* e) {
   updateActions();
   if (started_) return;
   started_ = true;
-  back_->setVisible(container_.isCreated(routerProvider) && container_.read(routerProvider).canPop() &&
-                    parentWidget() == nullptr);
+  back_->setVisible(standalone_ && container_.isCreated(routerProvider) && container_.read(routerProvider).canPop());
   QTimer::singleShot(0, this, &ExpenseListScreen::reload);
 }
 

@@ -59,6 +59,7 @@ class ExpenseListScreen : public QWidget {
 
   ProviderContainer& container_;
   std::shared_ptr<ExpenseListNotifier> list_;
+  bool standalone_;  // a page of its own, not the tab's content
   bool started_ = false;
   QString categoriesShown_;  // what the chip row was built for
 
