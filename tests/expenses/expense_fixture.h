@@ -28,8 +28,12 @@ inline QJsonObject expenseJson(const QString& id, double amount, const QString& 
                                const QString& description = QStringLiteral("Umeme"),
                                const QString& categoryId = QStringLiteral("c-rent"),
                                const QString& categoryName = QStringLiteral("Rent")) {
-  return QJsonObject{{"id", id},           {"tenant_id", "t-1"},         {"category_id", categoryId},
-                     {"category_name", categoryName}, {"description", description}, {"amount", amount},
+  return QJsonObject{{"id", id},
+                     {"tenant_id", "t-1"},
+                     {"category_id", categoryId},
+                     {"category_name", categoryName},
+                     {"description", description},
+                     {"amount", amount},
                      {"incurred_at", incurredAt}};
 }
 
@@ -108,7 +112,8 @@ struct ExpenseFixture : HomeFixture {
   }
   QStringList localExpenseIds() {
     QStringList ids;
-    for (const Expense& e : session_test::await(container->read(accountingRepositoryProvider).getExpenses())) ids << e.id;
+    for (const Expense& e : session_test::await(container->read(accountingRepositoryProvider).getExpenses()))
+      ids << e.id;
     return ids;
   }
 

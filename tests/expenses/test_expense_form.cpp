@@ -36,7 +36,9 @@ void fill(ExpenseFixture& f, const QString& description, const QString& amount, 
   QTest::keyClicks(ref, receipt);
 }
 
-void submit(ExpenseFixture& f) { QTest::mouseClick(f.find<FormSubmitButton>(QStringLiteral("expenseSubmit")), Qt::LeftButton); }
+void submit(ExpenseFixture& f) {
+  QTest::mouseClick(f.find<FormSubmitButton>(QStringLiteral("expenseSubmit")), Qt::LeftButton);
+}
 
 QString fieldError(ExpenseFixture& f, const char* name) {
   auto* label = f.find<QLabel>(QLatin1String(name));
@@ -74,14 +76,30 @@ class ExpenseFormTest : public QObject {
     QTest::addColumn<QString>("error");
     QTest::addColumn<double>("saved");
     QTest::addColumn<QString>("sentReceipt");  // "-" when none is sent
-    QTest::newRow("zero") << "0" << "" << "Enter a valid amount" << 0.0 << "";
-    QTest::newRow("negative") << "-5" << "" << "Enter a valid amount" << 0.0 << "";
-    QTest::newRow("letters") << "abc" << "" << "Enter a valid amount" << 0.0 << "";
-    QTest::newRow("not a number") << "nan" << "" << "Enter a valid amount" << 0.0 << "";
-    QTest::newRow("infinity") << "inf" << "" << "Enter a valid amount" << 0.0 << "";
-    QTest::newRow("blank") << "   " << "" << "Amount is required" << 0.0 << "";
-    QTest::newRow("spaces around, blank receipt") << " 12.5 " << "   " << "" << 12.5 << "-";
-    QTest::newRow("receipt trimmed") << "1500" << " R-7 " << "" << 1500.0 << "R-7";
+    QTest::newRow("zero") << "0"
+                          << ""
+                          << "Enter a valid amount" << 0.0 << "";
+    QTest::newRow("negative") << "-5"
+                              << ""
+                              << "Enter a valid amount" << 0.0 << "";
+    QTest::newRow("letters") << "abc"
+                             << ""
+                             << "Enter a valid amount" << 0.0 << "";
+    QTest::newRow("not a number") << "nan"
+                                  << ""
+                                  << "Enter a valid amount" << 0.0 << "";
+    QTest::newRow("infinity") << "inf"
+                              << ""
+                              << "Enter a valid amount" << 0.0 << "";
+    QTest::newRow("blank") << "   "
+                           << ""
+                           << "Amount is required" << 0.0 << "";
+    QTest::newRow("spaces around, blank receipt") << " 12.5 "
+                                                  << "   "
+                                                  << "" << 12.5 << "-";
+    QTest::newRow("receipt trimmed") << "1500"
+                                     << " R-7 "
+                                     << "" << 1500.0 << "R-7";
   }
   void amountAndReceipt() {
     QFETCH(QString, amount);
@@ -132,8 +150,8 @@ class ExpenseFormTest : public QObject {
     QCOMPARE(f.figures().todayExpensesTotal, 1500.0);
     f.server.on("PUT", "/api/v1/accounting/expenses/e-edit", [](const RecordedRequest& request) {
       const QJsonObject body = request.json().toObject();
-      return FakeResponse::json(expenseJson("e-edit", body["amount"].toDouble(), "2026-12-14T05:00:00Z",
-                                            body["description"].toString()));
+      return FakeResponse::json(
+          expenseJson("e-edit", body["amount"].toDouble(), "2026-12-14T05:00:00Z", body["description"].toString()));
     });
     ExpenseFormScreen* form = openForm(f, "/expenses/e-edit/edit", todaysExpense(1500, "c-rent", "Rent"));
     QVERIFY(form);
@@ -196,9 +214,12 @@ class ExpenseFormTest : public QObject {
   void newCategoryChecksAndSelects_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("error");
-    QTest::newRow("blank") << "   " << "Category name is required";
-    QTest::newRow("same name, other case") << "rent" << "Category \"rent\" already exists";
-    QTest::newRow("new") << " Fuel " << "";
+    QTest::newRow("blank") << "   "
+                           << "Category name is required";
+    QTest::newRow("same name, other case") << "rent"
+                                           << "Category \"rent\" already exists";
+    QTest::newRow("new") << " Fuel "
+                         << "";
   }
   void newCategoryChecksAndSelects() {
     QFETCH(QString, name);

@@ -26,7 +26,9 @@ ExpenseListScreen* openList(ExpenseFixture& f, int width = 1300) {
   f.open(QStringLiteral("/expenses"), {}, width);
   auto* screen = f.find<ExpenseListScreen>(QStringLiteral("expenseListScreen"));
   if (!screen) return nullptr;
-  waitUntil([&] { return !screen->notifier().state().loading && f.server.countOf("GET", "/api/v1/accounting/expense-categories") > 0; });
+  waitUntil([&] {
+    return !screen->notifier().state().loading && f.server.countOf("GET", "/api/v1/accounting/expense-categories") > 0;
+  });
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   waitUntil([&] { return !screen->notifier().state().loading; });
   return screen;
@@ -85,16 +87,15 @@ class ExpenseListTest : public QObject {
     QTest::newRow("midnight today") << monday << local(2026, 12, 14) << "Today" << true << true << true;
     QTest::newRow("21:30Z the evening before")
         << monday << QDateTime(QDate(2026, 12, 13), QTime(21, 30), Qt::UTC) << "Today" << true << true << true;
-    QTest::newRow("Sunday before Monday") << monday << local(2026, 12, 13, 23, 59, 59) << "Yesterday" << false
-                                          << false << true;
-    QTest::newRow("Monday from Wednesday") << wednesday << local(2026, 12, 14) << "Dec 14, 2026" << false << true
-                                           << true;
-    QTest::newRow("Sunday from Wednesday") << wednesday << local(2026, 12, 13, 12, 0) << "Dec 13, 2026" << false
-                                           << false << true;
-    QTest::newRow("this week, last month") << secondOfMonth << local(2026, 11, 30, 23, 0) << "Nov 30, 2026" << false
-                                           << true << false;
-    QTest::newRow("first of the month") << secondOfMonth << local(2026, 12, 1) << "Yesterday" << false << true
-                                        << true;
+    QTest::newRow("Sunday before Monday")
+        << monday << local(2026, 12, 13, 23, 59, 59) << "Yesterday" << false << false << true;
+    QTest::newRow("Monday from Wednesday")
+        << wednesday << local(2026, 12, 14) << "Dec 14, 2026" << false << true << true;
+    QTest::newRow("Sunday from Wednesday")
+        << wednesday << local(2026, 12, 13, 12, 0) << "Dec 13, 2026" << false << false << true;
+    QTest::newRow("this week, last month")
+        << secondOfMonth << local(2026, 11, 30, 23, 0) << "Nov 30, 2026" << false << true << false;
+    QTest::newRow("first of the month") << secondOfMonth << local(2026, 12, 1) << "Yesterday" << false << true << true;
   }
   void cardsAndDayHeader() {
     QFETCH(QDateTime, now);
@@ -134,10 +135,14 @@ class ExpenseListTest : public QObject {
     QTest::addColumn<QDate>("day");
     QTest::addColumn<QString>("english");
     QTest::addColumn<QString>("swahili");
-    QTest::newRow("today") << QDate(2025, 3, 7) << "Today" << "Leo";
-    QTest::newRow("yesterday") << QDate(2025, 3, 6) << "Yesterday" << "Jana";
-    QTest::newRow("older") << QDate(2025, 3, 5) << "Mar 5, 2025" << "Mar 5, 2025";
-    QTest::newRow("last year") << QDate(2024, 12, 31) << "Dec 31, 2024" << "Dec 31, 2024";
+    QTest::newRow("today") << QDate(2025, 3, 7) << "Today"
+                           << "Leo";
+    QTest::newRow("yesterday") << QDate(2025, 3, 6) << "Yesterday"
+                               << "Jana";
+    QTest::newRow("older") << QDate(2025, 3, 5) << "Mar 5, 2025"
+                           << "Mar 5, 2025";
+    QTest::newRow("last year") << QDate(2024, 12, 31) << "Dec 31, 2024"
+                               << "Dec 31, 2024";
   }
   void dayLabelsInBothLanguages() {
     QFETCH(QDate, day);
@@ -175,8 +180,8 @@ class ExpenseListTest : public QObject {
                                          "# Dec 12, 2026 " + formatTzs(300), "  e-old"}));
     auto* search = f.find<QLineEdit>(QStringLiteral("expenseSearch"));
     QTest::keyClicks(search, "TRANS");  // part of a category name, any case
-    QCOMPARE(lines(screen), (QStringList{"# Today " + formatTzs(500), "  e-bus", "# Dec 12, 2026 " + formatTzs(300),
-                                         "  e-old"}));
+    QCOMPARE(lines(screen),
+             (QStringList{"# Today " + formatTzs(500), "  e-bus", "# Dec 12, 2026 " + formatTzs(300), "  e-old"}));
     QCOMPARE(card(f, "expenseCardToday"), formatTzs(1500));
     search->clear();
     QTest::keyClicks(search, "zzz");
@@ -245,7 +250,8 @@ class ExpenseListTest : public QObject {
     QCOMPARE(f.router().location(), QStringLiteral("/expenses"));
 
     // The right changes while the page is open.
-    const QStringList flipped = records ? QStringList{"expenses:view"} : QStringList{"expenses:view", "expenses:record"};
+    const QStringList flipped =
+        records ? QStringList{"expenses:view"} : QStringList{"expenses:view", "expenses:record"};
     f.session->publish(scripted_session::signedIn(QStringLiteral("cashier"), flipped));
     QCoreApplication::processEvents();
     QCOMPARE(f.shows("expenseAddButton") || f.shows("expenseFab"), !records);
@@ -292,8 +298,8 @@ class ExpenseListTest : public QObject {
     const QRect row = view->visualRect(view->model()->index(view->expenseModel()->rowOf("e-gone"), 0));
     const QPoint start(row.right() - 10, row.center().y());
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, start);
-    QMouseEvent shortMove(QEvent::MouseMove, start - QPoint(40, 0), view->viewport()->mapToGlobal(start - QPoint(40, 0)),
-                          Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent shortMove(QEvent::MouseMove, start - QPoint(40, 0),
+                          view->viewport()->mapToGlobal(start - QPoint(40, 0)), Qt::NoButton, Qt::LeftButton, {});
     QCoreApplication::sendEvent(view->viewport(), &shortMove);
     QCOMPARE(view->swipedId(), std::optional<QString>("e-gone"));
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, start - QPoint(40, 0));
@@ -342,8 +348,8 @@ class ExpenseListTest : public QObject {
     f.expense("e-bus", 500, local(2026, 12, 14, 9, 0), "Daladala", QStringLiteral("Transport"));
     f.server.on("GET", "/api/v1/accounting/expenses", [](const RecordedRequest& request) {
       if (request.queryValue("category_id") == "c-rent") {
-        FakeResponse slow = FakeResponse::json(
-            home_test::itemsOf({expenseJson("e-rent", 900, "2026-12-14T05:00:00Z")}));
+        FakeResponse slow =
+            FakeResponse::json(home_test::itemsOf({expenseJson("e-rent", 900, "2026-12-14T05:00:00Z")}));
         slow.hang = true;
         return slow;
       }

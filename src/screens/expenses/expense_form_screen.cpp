@@ -154,6 +154,7 @@ ExpenseFormScreen::ExpenseFormScreen(ProviderContainer& container, std::optional
   description_ = new QPlainTextEdit(detailBox);
   description_->setObjectName(QStringLiteral("expenseDescription"));
   description_->setTabChangesFocus(true);
+  description_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   const int lineHeight = description_->fontMetrics().lineSpacing();
   description_->setFixedHeight(lineHeight * 2 + 20);
   descriptionLabel_->setBuddy(description_);

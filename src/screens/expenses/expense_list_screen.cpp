@@ -105,7 +105,10 @@ QColor withAlpha(QColor c, double alpha) {
 }  // namespace
 
 ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container), list_(makeExpenseListNotifier(container)), standalone_(parent == nullptr) {
+    : QWidget(parent),
+      container_(container),
+      list_(makeExpenseListNotifier(container)),
+      standalone_(parent == nullptr) {
   setObjectName(QStringLiteral("expenseListScreen"));
 
   // Title bar.
@@ -401,7 +404,10 @@ void ExpenseListScreen::renderCategories() {
   if (key == categoriesShown_) return;
   categoriesShown_ = key;
   while (QLayoutItem* item = chipLayout_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();  // gone from the picture now, freed once its click has returned
+      w->deleteLater();
+    }
     delete item;
   }
   const AppLocalizations& l = AppLocalizations::of(this);

@@ -35,7 +35,8 @@ QWidget* sheetBody(QLineEdit** name, QLabel** error, FormSubmitButton** button) 
   (*error)->setWordWrap(true);
   (*error)->setFont(AppTypography::bodySmall().font());
   setTextTone(*error, "error");
-  (*error)->hide();
+  // The line is kept while empty, so the sheet's height never changes under the user.
+  (*error)->setMinimumHeight(QFontMetrics((*error)->font()).lineSpacing());
   *button = new FormSubmitButton(FormSubmitButtonOptions{}, body);
   (*button)->setObjectName(QStringLiteral("newCategoryCreate"));
   column->addWidget(label);
@@ -72,11 +73,10 @@ void NewExpenseCategorySheet::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, name_, [name = name_] { name->setFocus(Qt::OtherFocusReason); });
 }
 
-QString NewExpenseCategorySheet::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
+QString NewExpenseCategorySheet::errorText() const { return error_->text(); }
 
 void NewExpenseCategorySheet::setError(const std::optional<QString>& text) {
   error_->setText(text.value_or(QString()));
-  error_->setVisible(text.has_value());
 }
 
 void NewExpenseCategorySheet::submit() {
