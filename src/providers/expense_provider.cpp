@@ -114,6 +114,7 @@ ExpenseFilter ExpenseListNotifier::filter() const {
 QCoro::Task<> ExpenseListNotifier::load() {
   QPointer self(this);
   const quint64 serial = ++latestLoad_;
+  ++runningLoads_;
   const ExpenseFilter wanted = filter();
   AccountingRepository& repository = repository_;
   std::shared_ptr<ExpenseService> service = service_;
@@ -167,6 +168,7 @@ QCoro::Task<> ExpenseListNotifier::load() {
     if (next.expenses.isEmpty()) next.errorText = ApiError::message(failure);
     setState(std::move(next));
   }
+  if (self) --runningLoads_;
 }
 
 QCoro::Task<> ExpenseListNotifier::selectCategory(std::optional<QString> categoryId) {

@@ -92,6 +92,8 @@ class ExpenseListNotifier : public StateNotifier<ExpenseListState> {
   QCoro::Task<> selectCategory(std::optional<QString> categoryId);
   QCoro::Task<> setRange(std::optional<QDateTime> start, std::optional<QDateTime> end);
   void setSearchQuery(const QString& query);
+  // Whether a load is still under way (its server half included).
+  bool hasRunningLoads() const { return runningLoads_ > 0; }
   // Takes the row off the list at once; answers the failure's text, or none on success.
   QCoro::Task<std::optional<QString>> deleteExpense(QString id);
 
@@ -102,6 +104,7 @@ class ExpenseListNotifier : public StateNotifier<ExpenseListState> {
   std::shared_ptr<ExpenseService> service_;
   ExpenseEditor& editor_;
   quint64 latestLoad_ = 0;
+  int runningLoads_ = 0;
   // Expenses taken off the list by a delete; a load that read them earlier must not bring them back.
   QSet<QString> deleted_;
 };

@@ -14,7 +14,9 @@
 #include "home/home_fixture.h"
 #include "providers/expense_provider.h"
 #include "platform/detach.h"
+#include "providers/setup_checklist_provider.h"
 #include "router/router_provider.h"
+#include "screens/expenses/expense_list_screen.h"
 #include "support/scripted_session.h"
 #include "widgets/app_toast.h"
 #include "widgets/motion/motion.h"
@@ -68,6 +70,14 @@ struct ExpenseFixture : HomeFixture {
     }
   }
   ~ExpenseFixture() {
+    // What the pages started ends before the window, server and database go.
+    if (window) {
+      for (auto* screen : window->findChildren<ExpenseListScreen*>())
+        waitUntil([screen] { return !screen->notifier().hasRunningLoads(); });
+    }
+    waitUntil([this] {
+      return !dashboard().state().isLoading && !container->read(setupChecklistProvider).state().isLoading;
+    });
     window.reset();
     QCoreApplication::processEvents();
   }
