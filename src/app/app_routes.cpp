@@ -6,6 +6,8 @@
 
 #include "screens/customers/customer_form_screen.h"
 #include "screens/customers/customer_list_screen.h"
+#include "screens/expenses/expense_form_screen.h"
+#include "screens/expenses/expense_list_screen.h"
 #include "screens/forgot_password_screen.h"
 #include "screens/inventory/product_detail_screen.h"
 #include "screens/inventory/product_form_screen.h"
@@ -88,9 +90,13 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       {"/inventory/products/:id/edit", [c](const RouteState& s) { return ProductFormScreen::forRoute(*c, s); }},
       placeholder("/invoices", "InvoiceListScreen"),
       placeholder("/invoices/:id", "InvoiceDetailScreen"),
-      placeholder("/expenses", "ExpenseListScreen"),
-      placeholder("/expenses/new", "ExpenseFormScreen"),
-      placeholder("/expenses/:id/edit", "ExpenseFormScreen"),
+      {"/expenses", [c](const RouteState&) -> QWidget* { return new ExpenseListScreen(*c); }},
+      {"/expenses/new", [c](const RouteState&) -> QWidget* { return new ExpenseFormScreen(*c, std::nullopt); }},
+      {"/expenses/:id/edit",
+       [c](const RouteState& state) -> QWidget* {
+         const Expense* expense = state.extraAs<Expense>();
+         return new ExpenseFormScreen(*c, expense ? std::optional<Expense>(*expense) : std::nullopt);
+       }},
       placeholder("/tax-rates", "TaxRateScreen"),
       placeholder("/reports", "ReportsScreen"),
       placeholder("/daily-reports/:id", "DailyReportDetailScreen"),

@@ -128,6 +128,11 @@ QCoro::Task<Expense> AccountingRepository::createExpense(OrderedJsonObject body)
   co_return expense;
 }
 
+QCoro::Task<void> AccountingRepository::deleteLocalExpense(QString id) {
+  auto remove = dao_.deleteExpense(std::move(id));
+  co_await std::move(remove);
+}
+
 QCoro::Task<QList<Expense>> AccountingRepository::getExpenses(ExpenseFilter filter) {
   // The dates are narrowed in SQL; rows without a time come back too and are judged here as "now".
   auto read = dao_.getExpensesWithin(daoFilter(filter));

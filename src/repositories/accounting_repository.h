@@ -35,6 +35,8 @@ class AccountingRepository {
   // that is not a number fails (JsonTypeError) before anything is written. Stored as made on the
   // device (sync_status 1) and queued as POST /accounting/expenses with "_local_id".
   QCoro::Task<Expense> createExpense(OrderedJsonObject body);
+  // Drops the local row of an expense the server deleted (a pull never removes it).
+  QCoro::Task<void> deleteLocalExpense(QString id);
 
   // Local expenses, newest incurred first (rows without a time last), that match every given
   // bound; a row without a time counts as incurred now.

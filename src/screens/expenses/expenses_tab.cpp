@@ -2,12 +2,11 @@
 
 #include <QVBoxLayout>
 
-#include "screens/placeholder_page.h"
+#include "screens/expenses/expense_list_screen.h"
 
 namespace {
-// The expense list screen; a named page until that screen is part of the application.
-QWidget* buildExpenseList(ProviderContainer&, QWidget* parent) {
-  return new PlaceholderPage(QStringLiteral("ExpenseListScreen"), {}, parent);
+QWidget* buildExpenseList(ProviderContainer& container, QWidget* parent) {
+  return new ExpenseListScreen(container, parent);
 }
 }  // namespace
 

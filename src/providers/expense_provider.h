@@ -1,0 +1,112 @@
+#pragma once
+
+// The expense screens' state and writes.
+//
+//   auto list = makeExpenseListNotifier(container);   // one per list screen
+//   co_await list->load();                            // local rows first, then the server's
+//   auto& editor = container.read(expenseEditorProvider);
+//   co_await editor.save(std::nullopt, body);         // a new expense, queued for the server
+//
+// Only the newest load publishes its rows: an older load that ends later may still store the
+// server's rows, but never shows another filter's expenses.
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "models/accounting_models.h"
+#include "platform/notifier.h"
+#include "platform/provider_container.h"
+#include "repositories/accounting_repository.h"
+#include "services/expense_service.h"
+#include "utils/ordered_json.h"
+
+inline const Provider<ExpenseService> expenseServiceProvider{
+    "expenseServiceProvider",
+    [](ProviderContainer& c) { return std::make_shared<ExpenseService>(makeFeatureClient(c)); }};
+
+// Writes of the expense screens that go beyond the repository: server updates and deletes kept
+// in step with the local table, and the home tab told after each one.
+class ExpenseEditor {
+ public:
+  ExpenseEditor(AccountingRepository& repository, std::shared_ptr<ExpenseService> service,
+                std::function<void()> afterWrite);
+
+  // The local categories; only when there are none, the server's (not stored).
+  QCoro::Task<QList<ExpenseCategory>> loadCategories();
+  // Without an id a new expense on the device (queued, works offline); with one the server's
+  // update, whose answer replaces the local row. Tells the home tab after a success.
+  QCoro::Task<void> save(std::optional<QString> editId, OrderedJsonObject body);
+  QCoro::Task<ExpenseCategory> createCategory(QString name);
+  // The server's delete, then the local row, so neither a reload nor home's totals count it.
+  QCoro::Task<void> deleteExpense(QString id);
+
+ private:
+  AccountingRepository& repository_;
+  std::shared_ptr<ExpenseService> service_;
+  std::function<void()> afterWrite_;
+};
+
+std::shared_ptr<ExpenseEditor> makeExpenseEditor(ProviderContainer& c);
+inline const Provider<ExpenseEditor> expenseEditorProvider{"expenseEditorProvider", makeExpenseEditor};
+
+struct ExpenseListState {
+  QList<Expense> expenses;  // the last load, newest first
+  QList<ExpenseCategory> categories;
+  bool loading = false;
+  std::optional<QString> errorText;
+  std::optional<QString> selectedCategoryId;
+  std::optional<QDateTime> rangeStart;  // both set or both none
+  std::optional<QDateTime> rangeEnd;
+  QString searchQuery;
+
+  bool hasRange() const { return rangeStart && rangeEnd; }
+  // The loaded expenses whose description or category name holds the query, case ignored.
+  QList<Expense> filtered() const;
+};
+
+// Totals of the loaded expenses from today's, Monday's and the month's first midnight on (local).
+struct ExpenseSummary {
+  double today = 0;
+  double week = 0;
+  double month = 0;
+  static ExpenseSummary of(const QList<Expense>& expenses, const QDateTime& now);
+};
+
+class ExpenseListNotifier : public StateNotifier<ExpenseListState> {
+  Q_OBJECT
+ public:
+  ExpenseListNotifier(AccountingRepository& repository, std::shared_ptr<ExpenseService> service, ExpenseEditor& editor,
+                      QObject* parent = nullptr);
+
+  // Local rows, then the server's stored and read back. Never fails: a failure shows as the error
+  // text only while nothing is loaded.
+  QCoro::Task<> load();
+  // Each change of filter reloads.
+  QCoro::Task<> selectCategory(std::optional<QString> categoryId);
+  QCoro::Task<> setRange(std::optional<QDateTime> start, std::optional<QDateTime> end);
+  void setSearchQuery(const QString& query);
+  // Whether a load is still under way (its server half included).
+  bool hasRunningLoads() const { return runningLoads_ > 0; }
+  // Takes the row off the list at once; answers the failure's text, or none on success.
+  QCoro::Task<std::optional<QString>> deleteExpense(QString id);
+
+ private:
+  ExpenseFilter filter() const;
+
+  AccountingRepository& repository_;
+  std::shared_ptr<ExpenseService> service_;
+  ExpenseEditor& editor_;
+  quint64 latestLoad_ = 0;
+  int runningLoads_ = 0;
+  // Expenses taken off the list by a delete; a load that read them earlier must not bring them back.
+  QSet<QString> deleted_;
+};
+
+std::shared_ptr<ExpenseListNotifier> makeExpenseListNotifier(ProviderContainer& c);

@@ -1,0 +1,521 @@
+#include "screens/expenses/expense_list_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
+#include "platform/clock.h"
+#include "platform/detach.h"
+#include "platform/provider_container.h"
+#include "providers/auth_provider.h"
+#include "providers/expense_provider.h"
+#include "router/router_provider.h"
+#include "router/routes.h"
+#include "screens/expenses/expense_day_groups.h"
+#include "screens/expenses/expense_list_view.h"
+#include "theme/app_typography.h"
+#include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
+#include "utils/formatters.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_layout.h"
+#include "widgets/app_toast.h"
+#include "widgets/confirmation_sheet.h"
+#include "widgets/date_range_picker_dialog.h"
+#include "widgets/pull_to_refresh_area.h"
+#include "widgets/responsive_body.h"
+#include "widgets/shimmer.h"
+#include "widgets/summary_stat_card.h"
+
+namespace {
+
+enum Page { loadingPage = 0, errorPage = 1, emptyPage = 2, noMatchPage = 3, listPage = 4 };
+
+constexpr int kMaxContentWidth = 1100;
+
+QLabel* plainLabel(const char* name, const AppTextStyle& style, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QLatin1String(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignCenter);
+  label->setFont(style.font());
+  return label;
+}
+
+QToolButton* iconButton(const char* name, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QLatin1String(name));
+  button->setAutoRaise(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setIconSize(QSize(24, 24));
+  return button;
+}
+
+// An icon in a colour of the theme, redrawn on every theme change.
+void themedIcon(QWidget* owner, std::function<void()> apply) { followTheme(owner, std::move(apply)); }
+
+QWidget* messagePage(const char* name, const QString& icon, QLabel** title, QLabel** detail, QPushButton** action,
+                     QWidget* parent) {
+  auto* page = new QWidget(parent);
+  page->setObjectName(QLatin1String(name));
+  auto* column = new QVBoxLayout(page);
+  column->addStretch(1);
+  auto* glyph = new QLabel(page);
+  glyph->setAlignment(Qt::AlignCenter);
+  themedIcon(glyph, [glyph, icon] {
+    glyph->setPixmap(AppIcons::icon(icon, colors(glyph).onSurfaceVariant, 56).pixmap(56, 56));
+  });
+  column->addWidget(glyph);
+  column->addSpacing(12);
+  *title = plainLabel((QByteArray(name) + "Title").constData(), AppTypography::titleMedium(), page);
+  column->addWidget(*title);
+  if (detail) {
+    *detail = plainLabel((QByteArray(name) + "Detail").constData(), AppTypography::bodyMedium(), page);
+    setTextTone(*detail, "muted");
+    column->addSpacing(4);
+    column->addWidget(*detail);
+  }
+  if (action) {
+    *action = new QPushButton(page);
+    (*action)->setObjectName(QLatin1String((QByteArray(name) + "Action").constData()));
+    (*action)->setCursor(Qt::PointingHandCursor);
+    column->addSpacing(16);
+    column->addWidget(*action, 0, Qt::AlignHCenter);
+  }
+  column->addStretch(2);
+  return page;
+}
+
+QColor withAlpha(QColor c, double alpha) {
+  c.setAlphaF(float(alpha));
+  return c;
+}
+
+}  // namespace
+
+ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      list_(makeExpenseListNotifier(container)),
+      standalone_(parent == nullptr) {
+  setObjectName(QStringLiteral("expenseListScreen"));
+
+  // Title bar.
+  auto* bar = new QWidget(this);
+  bar->setObjectName(QStringLiteral("expenseListBar"));
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(8, 8, 12, 8);
+  barRow->setSpacing(4);
+  back_ = iconButton("expenseListBack", bar);
+  back_->setVisible(false);
+  themedIcon(back_, [this] { back_->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), colors(this).onSurface)); });
+  connect(back_, &QToolButton::clicked, this, [this] { container_.read(routerProvider).pop(); });
+  title_ = new QLabel(bar);
+  title_->setObjectName(QStringLiteral("expenseListTitle"));
+  title_->setTextFormat(Qt::PlainText);
+  title_->setFont(AppTypography::titleLarge().font());
+  addButton_ = new QPushButton(bar);
+  addButton_->setObjectName(QStringLiteral("expenseAddButton"));
+  addButton_->setCursor(Qt::PointingHandCursor);
+  themedIcon(addButton_,
+             [this] { addButton_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
+  connect(addButton_, &QPushButton::clicked, this, &ExpenseListScreen::openAdd);
+  refreshButton_ = iconButton("expenseRefresh", bar);
+  themedIcon(refreshButton_,
+             [this] { refreshButton_->setIcon(AppIcons::icon(QStringLiteral("refresh"), colors(this).onSurface)); });
+  connect(refreshButton_, &QToolButton::clicked, this, &ExpenseListScreen::reload);
+  rangeButton_ = iconButton("expenseRangeButton", bar);
+  connect(rangeButton_, &QToolButton::clicked, this, &ExpenseListScreen::pickRange);
+  barRow->addWidget(back_);
+  barRow->addSpacing(8);
+  barRow->addWidget(title_, 1);
+  barRow->addWidget(addButton_);
+  barRow->addSpacing(8);
+  barRow->addWidget(refreshButton_);
+  barRow->addWidget(rangeButton_);
+
+  // Content: cards, search, range chip, category chips, body.
+  auto* content = new QWidget(this);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(16, 8, 16, 0);
+  column->setSpacing(12);
+
+  auto* cardRow = new QHBoxLayout;
+  cardRow->setSpacing(12);
+  const char* cardNames[] = {"expenseCardToday", "expenseCardWeek", "expenseCardMonth"};
+  for (int i = 0; i < 3; ++i) {
+    SummaryStatCard::Data blank;
+    blank.index = i;
+    auto* card = new SummaryStatCard(blank, content);
+    card->setObjectName(QLatin1String(cardNames[i]));
+    cards_ << card;
+    cardRow->addWidget(card, 1);
+  }
+  column->addLayout(cardRow);
+
+  search_ = new QLineEdit(content);
+  search_->setObjectName(QStringLiteral("expenseSearch"));
+  search_->setClearButtonEnabled(true);
+  QAction* magnifier = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
+  themedIcon(search_, [this, magnifier] {
+    magnifier->setIcon(AppIcons::icon(QStringLiteral("search"), colors(this).onSurfaceVariant, 20));
+  });
+  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { list_->setSearchQuery(text); });
+  column->addWidget(search_);
+
+  rangeChip_ = new QWidget(content);
+  rangeChip_->setObjectName(QStringLiteral("expenseRangeChip"));
+  setVariant(rangeChip_, Variant::outlinedBox);
+  rangeChip_->setAttribute(Qt::WA_StyledBackground);
+  auto* chipRow = new QHBoxLayout(rangeChip_);
+  chipRow->setContentsMargins(10, 2, 4, 2);
+  chipRow->setSpacing(6);
+  auto* chipIcon = new QLabel(rangeChip_);
+  themedIcon(chipIcon, [chipIcon] {
+    chipIcon->setPixmap(AppIcons::icon(QStringLiteral("calendar_today"), colors(chipIcon).primary, 16).pixmap(16, 16));
+  });
+  rangeText_ = new QLabel(rangeChip_);
+  rangeText_->setObjectName(QStringLiteral("expenseRangeText"));
+  rangeText_->setTextFormat(Qt::PlainText);
+  rangeText_->setFont(AppTypography::labelLarge().font());
+  rangeClear_ = iconButton("expenseRangeClear", rangeChip_);
+  rangeClear_->setIconSize(QSize(16, 16));
+  themedIcon(rangeClear_, [this] {
+    rangeClear_->setIcon(AppIcons::icon(QStringLiteral("close"), colors(this).onSurfaceVariant, 16));
+  });
+  connect(rangeClear_, &QToolButton::clicked, this,
+          [this] { detach(list_->setRange(std::nullopt, std::nullopt), QStringLiteral("clear expense range")); });
+  chipRow->addWidget(chipIcon);
+  chipRow->addWidget(rangeText_);
+  chipRow->addWidget(rangeClear_);
+  rangeChip_->hide();
+  column->addWidget(rangeChip_, 0, Qt::AlignLeft);
+
+  auto* chipScroll = new QScrollArea(content);
+  chipScroll->setObjectName(QStringLiteral("expenseCategoryChips"));
+  chipScroll->setFrameShape(QFrame::NoFrame);
+  chipScroll->setWidgetResizable(true);
+  chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  chipScroll->setFixedHeight(48);
+  chipRow_ = new QWidget(chipScroll);
+  chipRow_->setAutoFillBackground(false);
+  chipLayout_ = new QHBoxLayout(chipRow_);
+  chipLayout_->setContentsMargins(0, 4, 0, 4);
+  chipLayout_->setSpacing(8);
+  chipScroll->setWidget(chipRow_);
+  chipScroll->viewport()->setAutoFillBackground(false);
+  chipScroll->hide();
+  column->addWidget(chipScroll);
+
+  body_ = new QStackedWidget(content);
+  body_->setObjectName(QStringLiteral("expenseBody"));
+  body_->addWidget(new ShimmerListBody(8, body_));
+  body_->addWidget(messagePage("expenseError", QStringLiteral("error_outline"), &errorText_, nullptr, &retry_, body_));
+  body_->addWidget(
+      messagePage("expenseEmpty", QStringLiteral("receipt_long"), &emptyTitle_, &emptyDetail_, &emptyAdd_, body_));
+  body_->addWidget(
+      messagePage("expenseNoMatch", QStringLiteral("search"), &noMatchTitle_, &noMatchDetail_, nullptr, body_));
+  connect(retry_, &QPushButton::clicked, this, &ExpenseListScreen::reload);
+  connect(emptyAdd_, &QPushButton::clicked, this, &ExpenseListScreen::openAdd);
+  themedIcon(emptyAdd_,
+             [this] { emptyAdd_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
+  listView_ = new ExpenseListView(body_);
+  pull_ = new PullToRefreshArea(
+      listView_, [this] { return refresh(); }, body_);
+  pull_->setObjectName(QStringLiteral("expensePull"));
+  body_->addWidget(pull_);
+  connect(listView_, &ExpenseListView::tapped, this, &ExpenseListScreen::openExpense);
+  connect(listView_, &ExpenseListView::deleteRequested, this, &ExpenseListScreen::askDelete);
+  column->addWidget(body_, 1);
+
+  fab_ = new QPushButton(this);
+  fab_->setObjectName(QStringLiteral("expenseFab"));
+  fab_->setCursor(Qt::PointingHandCursor);
+  setVariant(fab_, Variant::fab);
+  fab_->setIconSize(QSize(24, 24));
+  themedIcon(fab_, [this] { fab_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary)); });
+  connect(fab_, &QPushButton::clicked, this, &ExpenseListScreen::openAdd);
+  fab_->hide();
+
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(0);
+  page->addWidget(bar);
+  page->addWidget(new ResponsiveBody(content, kMaxContentWidth, this), 1);
+
+  watchNotifier(*list_, this, [this] { render(); });
+  watchNotifier(container_.read(authProvider), this, [this] { updateActions(); });
+  followTheme(this, [this] { render(); });
+  relabelOnLanguageChange(this, [this](const AppLocalizations&) {
+    relabel();
+    render();
+  });
+  updateActions();
+}
+
+ExpenseListScreen::~ExpenseListScreen() = default;
+
+bool ExpenseListScreen::canRecord() const {
+  return container_.read(authProvider).state().hasPermission(QStringLiteral("expenses:record"));
+}
+
+void ExpenseListScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  updateActions();
+  if (started_) return;
+  started_ = true;
+  back_->setVisible(standalone_ && container_.isCreated(routerProvider) && container_.read(routerProvider).canPop());
+  QTimer::singleShot(0, this, &ExpenseListScreen::reload);
+}
+
+void ExpenseListScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  updateActions();
+  placeFab();
+}
+
+void ExpenseListScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appBackground(this)); }
+
+void ExpenseListScreen::updateActions() {
+  const bool record = canRecord();
+  const bool desktop = AppLayout::isDesktop(this);
+  addButton_->setVisible(record && desktop);
+  fab_->setVisible(record && !desktop);
+  emptyAdd_->setVisible(record);
+  listView_->setActionsEnabled(record);
+  placeFab();
+}
+
+void ExpenseListScreen::placeFab() {
+  fab_->adjustSize();
+  const QSize size = fab_->sizeHint().expandedTo(QSize(56, 56));
+  fab_->resize(size);
+  fab_->move(width() - size.width() - 16, height() - size.height() - 16);
+  fab_->raise();
+}
+
+void ExpenseListScreen::relabel() {
+  const AppLocalizations& l = AppLocalizations::of(this);
+  title_->setText(l.text(QStringLiteral("Expenses"), QStringLiteral("Matumizi")));
+  const QString add = l.text(QStringLiteral("Add Expense"), QStringLiteral("Ongeza Gharama"));
+  for (QPushButton* button : {addButton_, emptyAdd_}) {
+    button->setText(add);
+    button->setAccessibleName(add);
+  }
+  fab_->setAccessibleName(add);
+  fab_->setToolTip(add);
+  refreshButton_->setAccessibleName(l.text(QStringLiteral("Refresh"), QStringLiteral("Onyesha upya")));
+  refreshButton_->setToolTip(refreshButton_->accessibleName());
+  const QString range = l.text(QStringLiteral("Filter by date range"), QStringLiteral("Chuja kwa muda"));
+  rangeButton_->setToolTip(range);
+  rangeButton_->setAccessibleName(range);
+  const QString hint = l.text(QStringLiteral("Search expenses…"), QStringLiteral("Tafuta gharama…"));
+  search_->setPlaceholderText(hint);
+  search_->setAccessibleName(hint);
+  rangeClear_->setAccessibleName(l.text(QStringLiteral("Clear date range"), QStringLiteral("Futa muda")));
+  retry_->setText(l.text(QStringLiteral("Retry"), QStringLiteral("Jaribu tena")));
+  retry_->setAccessibleName(retry_->text());
+  emptyTitle_->setText(l.text(QStringLiteral("No expenses found"), QStringLiteral("Hakuna matumizi yaliyopatikana")));
+  emptyDetail_->setText(l.text(QStringLiteral("Tap the + button to add an expense."),
+                               QStringLiteral("Bonyeza kitufe cha + kuongeza matumizi.")));
+  noMatchTitle_->setText(
+      l.text(QStringLiteral("No matching expenses"), QStringLiteral("Hakuna gharama zinazolingana")));
+  noMatchDetail_->setText(l.text(QStringLiteral("Try a different search term or clear filters."),
+                                 QStringLiteral("Jaribu neno lingine au futa vichujio.")));
+  categoriesShown_.clear();  // the "All" chip's label
+}
+
+void ExpenseListScreen::render() {
+  const ExpenseListState& s = list_->state();
+  const AppLocalizations& l = AppLocalizations::of(this);
+  const AppColorScheme& c = colors(this);
+  const QDateTime now = Clock::instance().now();
+  const QDate today = now.toLocalTime().date();
+
+  const ExpenseSummary summary = ExpenseSummary::of(s.expenses, now);
+  const struct {
+    const char* english;
+    const char* swahili;
+    double total;
+    const char* icon;
+  } figures[] = {{"Today", "Leo", summary.today, "today"},
+                 {"This Week", "Wiki Hii", summary.week, "date_range"},
+                 {"This Month", "Mwezi Huu", summary.month, "calendar_today"}};
+  for (int i = 0; i < 3; ++i) {
+    const bool filled = i == 0;
+    SummaryStatCard::Data data;
+    data.index = i;
+    data.label = l.text(QLatin1String(figures[i].english), QLatin1String(figures[i].swahili));
+    data.value = formatTzs(figures[i].total);
+    data.icon = QLatin1String(figures[i].icon);
+    data.backgroundColor = filled ? c.primary : c.surface;
+    data.iconColor = filled ? c.onPrimary : c.primary;
+    data.valueColor = filled ? c.onPrimary : c.onSurface;
+    data.labelColor = filled ? withAlpha(c.onPrimary, 0.82) : c.onSurfaceVariant;
+    cards_[i]->setData(std::move(data));
+  }
+
+  const bool ranged = s.hasRange();
+  rangeButton_->setIcon(ranged ? AppIcons::icon(QStringLiteral("event"), c.primary)
+                               : AppIcons::icon(QStringLiteral("calendar_today"), c.onSurface));
+  rangeChip_->setVisible(ranged);
+  if (ranged)
+    rangeText_->setText(ExpenseDays::shortDate(s.rangeStart->toLocalTime().date()) + QStringLiteral("  →  ") +
+                        ExpenseDays::shortDate(s.rangeEnd->toLocalTime().date()));
+
+  renderCategories();
+
+  const QList<Expense> shown = s.filtered();
+  if (s.loading) {
+    body_->setCurrentIndex(loadingPage);
+  } else if (s.errorText) {
+    errorText_->setText(*s.errorText);
+    body_->setCurrentIndex(errorPage);
+  } else if (s.expenses.isEmpty()) {
+    body_->setCurrentIndex(emptyPage);
+  } else if (shown.isEmpty()) {
+    body_->setCurrentIndex(noMatchPage);
+  } else {
+    body_->setCurrentIndex(listPage);
+  }
+  listView_->resetSwipe();
+  listView_->expenseModel()->setExpenses(shown, today, l);
+}
+
+void ExpenseListScreen::renderCategories() {
+  const ExpenseListState& s = list_->state();
+  QString key = s.selectedCategoryId.value_or(QStringLiteral("\x01"));
+  for (const ExpenseCategory& category : s.categories)
+    key += QLatin1Char('\x02') + category.id + QLatin1Char('\x03') + category.name;
+  auto* scroll = chipRow_->parentWidget() ? chipRow_->parentWidget()->parentWidget() : nullptr;
+  if (scroll) scroll->setVisible(!s.categories.isEmpty());
+  if (key == categoriesShown_) return;
+  categoriesShown_ = key;
+  while (QLayoutItem* item = chipLayout_->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();  // gone from the picture now, freed once its click has returned
+      w->deleteLater();
+    }
+    delete item;
+  }
+  const AppLocalizations& l = AppLocalizations::of(this);
+  auto addChip = [this](const QString& name, const QString& label, bool selected, std::optional<QString> id) {
+    auto* chip = new QPushButton(label, chipRow_);
+    chip->setObjectName(name);
+    chip->setAccessibleName(label);
+    chip->setCheckable(true);
+    chip->setChecked(selected);
+    chip->setCursor(Qt::PointingHandCursor);
+    setVariant(chip, Variant::chip);
+    connect(chip, &QPushButton::clicked, this, [this, chip, id] {
+      chip->setChecked(true);
+      detach(list_->selectCategory(id), QStringLiteral("expense category chip"));
+    });
+    chipLayout_->addWidget(chip);
+  };
+  addChip(QStringLiteral("expenseChipAll"), l.text(QStringLiteral("All"), QStringLiteral("Zote")),
+          !s.selectedCategoryId, std::nullopt);
+  for (const ExpenseCategory& category : s.categories)
+    addChip(QStringLiteral("expenseChip_") + category.id, category.name, s.selectedCategoryId == category.id,
+            category.id);
+  chipLayout_->addStretch(1);
+}
+
+void ExpenseListScreen::reload() { detach(list_->load(), QStringLiteral("expense list load")); }
+
+QCoro::Task<> ExpenseListScreen::refresh() {
+  auto load = list_->load();
+  co_await std::move(load);
+}
+
+void ExpenseListScreen::openAdd() {
+  if (!canRecord()) return;
+  detach(addExpense(), QStringLiteral("add expense"));
+}
+
+QCoro::Task<> ExpenseListScreen::addExpense() {
+  QPointer self(this);
+  auto push = container_.read(routerProvider).push(Routes::newExpense());
+  co_await std::move(push);
+  if (!self) co_return;
+  reload();
+}
+
+void ExpenseListScreen::openExpense(const QString& id) {
+  if (!canRecord()) return;
+  const ExpenseListState& s = list_->state();
+  const auto it = std::find_if(s.expenses.cbegin(), s.expenses.cend(), [&](const Expense& e) { return e.id == id; });
+  if (it == s.expenses.cend()) return;
+  if (!ExpenseDays::isToday(*it, Clock::instance().now().toLocalTime().date())) {
+    showAppToast(this, AppLocalizations::of(this).text(QStringLiteral("Only today's expenses can be edited."),
+                                                       QStringLiteral("Matumizi ya leo tu yanaweza kuhaririwa.")));
+    return;
+  }
+  detach(editExpense(*it), QStringLiteral("edit expense"));
+}
+
+QCoro::Task<> ExpenseListScreen::editExpense(Expense expense) {
+  QPointer self(this);
+  auto push = container_.read(routerProvider).push(Routes::editExpense(expense.id), expense);
+  co_await std::move(push);
+  if (!self) co_return;
+  reload();
+}
+
+void ExpenseListScreen::askDelete(const QString& id) {
+  if (!canRecord()) return;
+  detach(confirmDelete(id), QStringLiteral("delete expense"));
+}
+
+QCoro::Task<> ExpenseListScreen::confirmDelete(QString id) {
+  QPointer self(this);
+  const AppLocalizations& l = AppLocalizations::of(this);
+  ConfirmationSheetOptions options{
+      .title = l.text(QStringLiteral("Delete Expense"), QStringLiteral("Futa Matumizi")),
+      .message = l.text(QStringLiteral("Are you sure you want to delete this expense? This cannot be undone."),
+                        QStringLiteral("Una uhakika unataka kufuta matumizi haya? Hatua hii haiwezi kutenduliwa.")),
+      .confirmLabel = l.text(QStringLiteral("Delete"), QStringLiteral("Futa")),
+      .isDestructive = true};
+  auto ask = ConfirmationSheet::show(this, std::move(options));
+  const bool confirmed = co_await std::move(ask);
+  if (!self) co_return;
+  listView_->resetSwipe();
+  if (!confirmed) co_return;
+  std::shared_ptr<ExpenseListNotifier> list = list_;
+  auto remove = list->deleteExpense(id);
+  const std::optional<QString> failure = co_await std::move(remove);
+  if (!self) co_return;
+  if (!failure) {
+    showAppToast(
+        this, AppLocalizations::of(this).text(QStringLiteral("Expense deleted"), QStringLiteral("Matumizi yamefutwa")));
+    co_return;
+  }
+  showAppToast(this, *failure, true);
+  reload();
+}
+
+void ExpenseListScreen::pickRange() { detach(chooseRange(), QStringLiteral("expense date range")); }
+
+QCoro::Task<> ExpenseListScreen::chooseRange() {
+  QPointer self(this);
+  const ExpenseListState& s = list_->state();
+  std::optional<DateTimeRange> initial;
+  if (s.hasRange()) initial = DateTimeRange{*s.rangeStart, *s.rangeEnd};
+  auto pick = DateRangePickerDialog::show(this, initial);
+  const std::optional<DateTimeRange> chosen = co_await std::move(pick);
+  if (!self || !chosen) co_return;
+  auto apply = list_->setRange(chosen->start, chosen->end);
+  co_await std::move(apply);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+#include "models/accounting_models.h"
+
+class ExpenseListNotifier;
+class ExpenseListView;
+class ProviderContainer;
+class PullToRefreshArea;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class SummaryStatCard;
+
+// The business's expenses: today's, this week's and this month's totals, a search, a date range
+// and category chips over the expenses grouped by day. A user who may record expenses adds,
+// edits today's and deletes them from here; the controls follow that right as it changes.
+class ExpenseListScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ExpenseListScreen(ProviderContainer& container, QWidget* parent = nullptr);
+  ~ExpenseListScreen() override;
+
+  ExpenseListNotifier& notifier() const { return *list_; }
+  ExpenseListView* listView() const { return listView_; }
+
+  // What the controls do (tests and the preview drive them directly too).
+  void openAdd();
+  void openExpense(const QString& id);
+  void askDelete(const QString& id);
+  void pickRange();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  bool canRecord() const;
+  void relabel();
+  void render();
+  void renderCategories();
+  void updateActions();
+  void placeFab();
+  void reload();
+  QCoro::Task<> refresh();
+  QCoro::Task<> addExpense();
+  QCoro::Task<> editExpense(Expense expense);
+  QCoro::Task<> confirmDelete(QString id);
+  QCoro::Task<> chooseRange();
+
+  ProviderContainer& container_;
+  std::shared_ptr<ExpenseListNotifier> list_;
+  bool standalone_;  // a page of its own, not the tab's content
+  bool started_ = false;
+  QString categoriesShown_;  // what the chip row was built for
+
+  QToolButton* back_;
+  QLabel* title_;
+  QPushButton* addButton_;
+  QToolButton* refreshButton_;
+  QToolButton* rangeButton_;
+  QPushButton* fab_;
+  QList<SummaryStatCard*> cards_;
+  QLineEdit* search_;
+  QWidget* rangeChip_;
+  QLabel* rangeText_;
+  QToolButton* rangeClear_;
+  QWidget* chipRow_;
+  QHBoxLayout* chipLayout_;
+  QStackedWidget* body_;
+  QLabel* errorText_;
+  QPushButton* retry_;
+  QLabel* emptyTitle_;
+  QLabel* emptyDetail_;
+  QPushButton* emptyAdd_;
+  QLabel* noMatchTitle_;
+  QLabel* noMatchDetail_;
+  ExpenseListView* listView_;
+  PullToRefreshArea* pull_;
+};

@@ -1,0 +1,247 @@
+#include "screens/expenses/expense_list_view.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "l10n/app_localizations.h"
+#include "theme/app_typography.h"
+#include "theme/theme_controller.h"
+#include "utils/formatters.h"
+#include "widgets/app_icons.h"
+
+// ---- model ----
+
+void ExpenseListModel::setExpenses(QList<Expense> expenses, const QDate& today, const AppLocalizations& l10n) {
+  beginResetModel();
+  expenses_ = std::move(expenses);
+  items_ = ExpenseDays::group(expenses_, today, l10n);
+  endResetModel();
+}
+
+int ExpenseListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(items_.size()); }
+
+const Expense* ExpenseListModel::expenseAt(int row) const {
+  if (row < 0 || row >= int(items_.size()) || items_[size_t(row)].expense < 0) return nullptr;
+  return &expenses_[items_[size_t(row)].expense];
+}
+
+int ExpenseListModel::rowOf(const QString& id) const {
+  for (int row = 0; row < int(items_.size()); ++row) {
+    const int e = items_[size_t(row)].expense;
+    if (e >= 0 && expenses_[e].id == id) return row;
+  }
+  return -1;
+}
+
+QVariant ExpenseListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= int(items_.size())) return {};
+  const ExpenseDays::Item& it = items_[size_t(index.row())];
+  switch (role) {
+    case IsHeaderRole:
+      return it.expense < 0;
+    case ExpenseIdRole:
+      return it.expense < 0 ? QVariant() : QVariant(expenses_[it.expense].id);
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+      if (it.expense < 0) return it.label + QStringLiteral("  ") + formatTzs(it.dayTotal);
+      return expenses_[it.expense].description + QStringLiteral(", ") + formatTzs(expenses_[it.expense].amount);
+    default:
+      return {};
+  }
+}
+
+// ---- delegate ----
+
+namespace {
+
+QFont fontOf(const AppTextStyle& style) { return style.font(); }
+
+}  // namespace
+
+QSize ExpenseRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const bool header = index.data(ExpenseListModel::IsHeaderRole).toBool();
+  return {option.rect.width(), header ? headerHeight : rowHeight};
+}
+
+void ExpenseRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const auto* view = qobject_cast<const ExpenseListView*>(option.widget);
+  if (!view) return;
+  const AppColorScheme& c = colors(view);
+  const ExpenseListModel* model = view->expenseModel();
+  const ExpenseDays::Item& item = model->item(index.row());
+  const QRect r = option.rect;
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  if (item.expense < 0) {
+    const QRect text = r.adjusted(4, 12, -4, -4);
+    p->setFont(fontOf(AppTypography::labelLarge()));
+    p->setPen(c.onSurfaceVariant);
+    p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, item.label);
+    p->setPen(c.onSurface);
+    p->drawText(text, Qt::AlignRight | Qt::AlignVCenter, formatTzs(item.dayTotal));
+    p->restore();
+    return;
+  }
+  const Expense& e = *model->expenseAt(index.row());
+  const QRect card = r.adjusted(0, 2, 0, -2);
+  int offset = 0;
+  if (view->swipedId() == e.id) offset = view->swipeOffset();
+  if (offset < 0) {
+    QPainterPath behind;
+    behind.addRoundedRect(card, 12, 12);
+    p->fillPath(behind, c.error);
+    const QRect icon(card.right() - 44, card.center().y() - 12, 24, 24);
+    AppIcons::icon(QStringLiteral("delete"), c.onError).paint(p, icon);
+  }
+  const QRect face = card.translated(offset, 0);
+  QPainterPath path;
+  path.addRoundedRect(face, 12, 12);
+  const bool focused = (option.state & QStyle::State_HasFocus) && view->hasFocus();
+  p->fillPath(path, (option.state & QStyle::State_MouseOver) ? c.surfaceContainerLow : c.surface);
+  p->setPen(QPen(focused ? c.primary : c.outlineVariant, focused ? 2 : 1));
+  p->drawPath(path);
+
+  const QRect inner = face.adjusted(16, 10, -16, -10);
+  const QColor dot = ExpenseDays::categoryColor(e.categoryName, view);
+  p->setPen(Qt::NoPen);
+  p->setBrush(dot);
+  p->drawEllipse(QRectF(inner.left(), inner.top() + 6, 10, 10));
+
+  const QRect text = inner.adjusted(22, 0, 0, 0);
+  const QFont amountFont = fontOf(AppTypography::titleSmall());
+  const QString amount = formatTzs(e.amount);
+  const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
+  const QRect line1(text.left(), text.top(), text.width(), text.height() / 2);
+  p->setFont(amountFont);
+  p->setPen(c.onSurface);
+  p->drawText(line1, Qt::AlignRight | Qt::AlignVCenter, amount);
+  const QFont descriptionFont = fontOf(AppTypography::bodyMedium());
+  p->setFont(descriptionFont);
+  const QRect descriptionRect = line1.adjusted(0, 0, -(amountWidth + 12), 0);
+  p->drawText(descriptionRect, Qt::AlignLeft | Qt::AlignVCenter,
+              QFontMetrics(descriptionFont).elidedText(e.description, Qt::ElideRight, descriptionRect.width()));
+  QString detail = ExpenseDays::timeOfDay(e.incurredAt);
+  if (e.categoryName && !e.categoryName->isEmpty()) detail = *e.categoryName + QStringLiteral(" · ") + detail;
+  const QFont detailFont = fontOf(AppTypography::bodySmall());
+  p->setFont(detailFont);
+  p->setPen(c.onSurfaceVariant);
+  const QRect line2(text.left(), line1.bottom() + 1, text.width(), text.height() - line1.height());
+  p->drawText(line2, Qt::AlignLeft | Qt::AlignVCenter,
+              QFontMetrics(detailFont).elidedText(detail, Qt::ElideRight, line2.width()));
+  p->restore();
+}
+
+// ---- view ----
+
+ExpenseListView::ExpenseListView(QWidget* parent) : QListView(parent), model_(new ExpenseListModel(this)) {
+  setObjectName(QStringLiteral("expenseList"));
+  setModel(model_);
+  setItemDelegate(new ExpenseRowDelegate(this));
+  setFrameShape(QFrame::NoFrame);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setMouseTracking(true);
+  setSpacing(0);
+  viewport()->setAutoFillBackground(false);
+  setAttribute(Qt::WA_Hover);
+  setAccessibleName(QStringLiteral("Expenses"));
+}
+
+void ExpenseListView::setActionsEnabled(bool enabled) {
+  actionsEnabled_ = enabled;
+  if (!enabled) resetSwipe();
+}
+
+int ExpenseListView::swipeThreshold() const { return std::max(96, viewport()->width() * 2 / 5); }
+
+void ExpenseListView::resetSwipe() {
+  swipedId_.reset();
+  swipeOffset_ = 0;
+  dragging_ = false;
+  viewport()->update();
+}
+
+std::optional<QString> ExpenseListView::idAt(const QPoint& pos) const {
+  const QModelIndex index = indexAt(pos);
+  const QVariant id = index.data(ExpenseListModel::ExpenseIdRole);
+  if (!id.isValid()) return std::nullopt;
+  return id.toString();
+}
+
+std::optional<QString> ExpenseListView::currentId() const {
+  const QVariant id = currentIndex().data(ExpenseListModel::ExpenseIdRole);
+  if (!id.isValid()) return std::nullopt;
+  return id.toString();
+}
+
+void ExpenseListView::mousePressEvent(QMouseEvent* event) {
+  QListView::mousePressEvent(event);
+  pressedId_.reset();
+  if (!actionsEnabled_ || event->button() != Qt::LeftButton) return;
+  pressedId_ = idAt(event->position().toPoint());
+  pressPos_ = event->position().toPoint();
+  dragging_ = false;
+}
+
+void ExpenseListView::mouseMoveEvent(QMouseEvent* event) {
+  if (!pressedId_ || !(event->buttons() & Qt::LeftButton)) {
+    QListView::mouseMoveEvent(event);
+    return;
+  }
+  const QPoint delta = event->position().toPoint() - pressPos_;
+  if (!dragging_ && delta.x() < -8 && std::abs(delta.x()) > std::abs(delta.y())) dragging_ = true;
+  if (!dragging_) return;
+  swipedId_ = pressedId_;
+  swipeOffset_ = std::min(0, delta.x());
+  viewport()->update();
+}
+
+void ExpenseListView::mouseReleaseEvent(QMouseEvent* event) {
+  QListView::mouseReleaseEvent(event);
+  if (!pressedId_) return;
+  const QString id = *pressedId_;
+  pressedId_.reset();
+  if (dragging_) {
+    dragging_ = false;
+    // Past the threshold the row stays aside while the question is open.
+    if (-swipeOffset_ >= swipeThreshold()) {
+      emit deleteRequested(id);
+    } else {
+      resetSwipe();
+    }
+    return;
+  }
+  if ((event->position().toPoint() - pressPos_).manhattanLength() < 8 && idAt(event->position().toPoint()) == id)
+    emit tapped(id);
+}
+
+void ExpenseListView::keyPressEvent(QKeyEvent* event) {
+  const std::optional<QString> id = currentId();
+  if (actionsEnabled_ && id) {
+    if (event->key() == Qt::Key_Delete) {
+      emit deleteRequested(*id);
+      return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+      emit tapped(*id);
+      return;
+    }
+  }
+  QListView::keyPressEvent(event);
+}
+
+void ExpenseListView::contextMenuEvent(QContextMenuEvent* event) {
+  const std::optional<QString> id = event->reason() == QContextMenuEvent::Keyboard ? currentId() : idAt(event->pos());
+  if (!actionsEnabled_ || !id) return;
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("expenseRowMenu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* remove = menu->addAction(AppLocalizations::of(this).text(QStringLiteral("Delete"), QStringLiteral("Futa")));
+  remove->setObjectName(QStringLiteral("expenseRowDelete"));
+  const QString target = *id;
+  connect(remove, &QAction::triggered, this, [this, target] { emit deleteRequested(target); });
+  menu->popup(event->globalPos());
+}

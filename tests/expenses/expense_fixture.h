@@ -1,0 +1,177 @@
+#pragma once
+
+// What the expense screen tests share: a signed-in owner over a real database file and the fake
+// server, a clock standing at Monday 14 December 2026 10:00 (Dar es Salaam), local expense rows,
+// scripted server lists, and a window holding a router whose expense pages are the real ones.
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/app_routes.h"
+#include "home/home_fixture.h"
+#include "providers/expense_provider.h"
+#include "platform/detach.h"
+#include "providers/setup_checklist_provider.h"
+#include "router/router_provider.h"
+#include "screens/expenses/expense_list_screen.h"
+#include "support/scripted_session.h"
+#include "widgets/app_toast.h"
+#include "widgets/motion/motion.h"
+#include "widgets/overlay_host.h"
+
+namespace expense_test {
+
+using home_test::local;
+
+inline QJsonObject expenseJson(const QString& id, double amount, const QString& incurredAt,
+                               const QString& description = QStringLiteral("Umeme"),
+                               const QString& categoryId = QStringLiteral("c-rent"),
+                               const QString& categoryName = QStringLiteral("Rent")) {
+  return QJsonObject{{"id", id},
+                     {"tenant_id", "t-1"},
+                     {"category_id", categoryId},
+                     {"category_name", categoryName},
+                     {"description", description},
+                     {"amount", amount},
+                     {"incurred_at", incurredAt}};
+}
+
+inline QJsonObject categoryJson(const QString& id, const QString& name) {
+  return QJsonObject{{"id", id}, {"tenant_id", "t-1"}, {"name", name}};
+}
+
+}  // namespace expense_test
+
+inline QCoro::Task<> pushPage(AppRouter* router, QString location, std::any extra) {
+  auto push = router->push(std::move(location), std::move(extra));
+  co_await std::move(push);
+}
+
+struct ExpenseFixture : HomeFixture {
+  ScopedInstantMotion instant;
+  std::unique_ptr<QWidget> window;
+  QWidget* page = nullptr;
+
+  ScriptedAuthNotifier* session = nullptr;
+
+  // Signed in as an owner for real, or with a scripted session (for the rights a user holds).
+  explicit ExpenseFixture(std::optional<AuthState> scripted = std::nullopt) : HomeFixture(true) {
+    clock->timeScale = 100.0;  // a failed push's retry waits instead of spinning
+    serveLists({}, {});
+    serve({}, {}, {}, QJsonObject{{"total_sales", 0}});
+    if (scripted) {
+      session = &installScriptedSession(*container);
+      session->publish(*scripted);
+    } else {
+      signIn();
+    }
+  }
+  ~ExpenseFixture() {
+    // What the pages started ends before the window, server and database go.
+    if (window) {
+      for (auto* screen : window->findChildren<ExpenseListScreen*>())
+        waitUntil([screen] { return !screen->notifier().hasRunningLoads(); });
+    }
+    waitUntil([this] {
+      return !dashboard().state().isLoading && !container->read(setupChecklistProvider).state().isLoading;
+    });
+    window.reset();
+    QCoreApplication::processEvents();
+  }
+
+  // The server's expense and category lists.
+  void serveLists(const QJsonArray& expenses, const QJsonArray& categories) {
+    server.onJson("GET", "/api/v1/accounting/expenses", 200, home_test::itemsOf(expenses));
+    server.onJson("GET", "/api/v1/accounting/expense-categories", 200, home_test::itemsOf(categories));
+  }
+  // Every request from now on loses its connection.
+  void goOffline() {
+    for (const char* method : {"GET", "POST", "PUT", "PATCH", "DELETE"}) {
+      server.on(method, "^/api/v1/.*$", [](const RecordedRequest&) {
+        FakeResponse lost;
+        lost.dropConnection = true;
+        return lost;
+      });
+    }
+  }
+
+  void expense(const QString& id, double amount, const QDateTime& incurredAt,
+               const QString& description = QStringLiteral("Umeme"),
+               std::optional<QString> categoryName = QStringLiteral("Rent")) {
+    LocalExpensesCompanion row{};
+    row.id = id;
+    row.tenantId = QStringLiteral("t-1");
+    row.description = description;
+    row.amount = amount;
+    if (categoryName) {
+      row.categoryId = std::optional<QString>(QStringLiteral("c-") + categoryName->toLower());
+      row.categoryName = std::optional<QString>(*categoryName);
+    }
+    row.incurredAt = std::optional<QDateTime>(incurredAt);
+    session_test::await(db().accountingDao().insertExpense(row));
+  }
+  void category(const QString& id, const QString& name) {
+    LocalExpenseCategoriesCompanion row{};
+    row.id = id;
+    row.tenantId = QStringLiteral("t-1");
+    row.name = name;
+    session_test::await(db().accountingDao().upsertExpenseCategories({row}));
+  }
+  QStringList localExpenseIds() {
+    QStringList ids;
+    for (const Expense& e : session_test::await(container->read(accountingRepositoryProvider).getExpenses()))
+      ids << e.id;
+    return ids;
+  }
+
+  // A window whose router starts at `location` with the application's expense pages.
+  void open(const QString& location, std::any extra = {}, int width = 1300) {
+    RouterConfig config;
+    config.routes.push_back({"/home", [](const RouteState&) -> QWidget* { return new QWidget; }});
+    for (RouteDefinition& route : AppRoutes::routeTable(*container))
+      if (route.path.startsWith(QStringLiteral("/expenses"))) config.routes.push_back(std::move(route));
+    config.initialLocation = "/home";
+    container->overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
+    AppRouter& r = router();
+    window = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(r.navigator());
+    window->resize(width, 900);
+    window->show();
+    r.start();
+    waitUntil([&] { return r.location() == "/home"; });
+    detach(pushPage(&r, location, std::move(extra)), QStringLiteral("test push"));
+    waitUntil([&] { return r.location() == location; });
+    QCoreApplication::processEvents();
+  }
+  AppRouter& router() { return container->read(routerProvider); }
+  template <class T = QWidget>
+  T* find(const QString& name) {
+    return window->findChild<T*>(name);
+  }
+  QString text(const QString& name) {
+    auto* label = find<QLabel>(name);
+    return label ? label->text() : QStringLiteral("<missing %1>").arg(name);
+  }
+  bool shows(const QString& name) {
+    auto* w = find(name);
+    return w && w->isVisibleTo(window.get());
+  }
+  int sheets() { return OverlayHost::of(window.get())->depth(); }
+  void clickOnSheet(const char* name) {
+    QWidget* panel = OverlayHost::of(window.get())->topPanel();
+    QVERIFY(panel);
+    auto* button = panel->findChild<QPushButton*>(name);
+    QVERIFY2(button, name);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+  }
+  QString toast() {
+    AppToast* t = AppToast::current();
+    return t ? t->message() : QString();
+  }
+};

@@ -1,0 +1,296 @@
+// The expense form and its new-category sheet: validation, what is sent or queued, offline
+// saves and edits, and what a successful edit does to the local row and home's total.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "expenses/expense_fixture.h"
+#include "screens/expenses/expense_form_screen.h"
+#include "screens/expenses/new_expense_category_sheet.h"
+#include "support/test_registry.h"
+#include "widgets/form_submit_button.h"
+
+using expense_test::categoryJson;
+using expense_test::expenseJson;
+using expense_test::local;
+
+namespace {
+
+ExpenseFormScreen* openForm(ExpenseFixture& f, const QString& location, std::any extra = {}) {
+  f.open(location, std::move(extra));
+  auto* form = f.find<ExpenseFormScreen>(QStringLiteral("expenseFormScreen"));
+  if (!form) return nullptr;
+  waitUntil([&] { return f.shows("expenseForm") || f.shows("expenseFormError"); });
+  return form;
+}
+
+void fill(ExpenseFixture& f, const QString& description, const QString& amount, const QString& receipt = {}) {
+  auto* text = f.find<QPlainTextEdit>(QStringLiteral("expenseDescription"));
+  text->clear();
+  QTest::keyClicks(text, description);
+  auto* sum = f.find<QLineEdit>(QStringLiteral("expenseAmount"));
+  sum->clear();
+  QTest::keyClicks(sum, amount);
+  auto* ref = f.find<QLineEdit>(QStringLiteral("expenseReceipt"));
+  ref->clear();
+  QTest::keyClicks(ref, receipt);
+}
+
+void submit(ExpenseFixture& f) {
+  QTest::mouseClick(f.find<FormSubmitButton>(QStringLiteral("expenseSubmit")), Qt::LeftButton);
+}
+
+QString fieldError(ExpenseFixture& f, const char* name) {
+  auto* label = f.find<QLabel>(QLatin1String(name));
+  return label->isHidden() ? QString() : label->text();
+}
+
+QList<QJsonObject> queuedBodies(ExpenseFixture& f) {
+  QList<QJsonObject> bodies;
+  std::vector<SyncQueueData> rows = session_test::await(f.db().syncDao().getPendingItems());
+  for (SyncQueueData& row : session_test::await(f.db().syncDao().getFailedAndConflicted())) rows.push_back(row);
+  for (const SyncQueueData& row : rows) bodies << QJsonDocument::fromJson(row.payloadJson.toUtf8()).object();
+  return bodies;
+}
+
+Expense todaysExpense(double amount, const QString& categoryId, const QString& categoryName) {
+  Expense e;
+  e.id = "e-edit";
+  e.tenantId = "t-1";
+  e.categoryId = categoryId;
+  e.categoryName = categoryName;
+  e.description = "Kodi ya duka";
+  e.amount = amount;
+  e.incurredAt = local(2026, 12, 14, 8, 0);
+  return e;
+}
+
+}  // namespace
+
+class ExpenseFormTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void amountAndReceipt_data() {
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("receipt");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<double>("saved");
+    QTest::addColumn<QString>("sentReceipt");  // "-" when none is sent
+    QTest::newRow("zero") << "0"
+                          << ""
+                          << "Enter a valid amount" << 0.0 << "";
+    QTest::newRow("negative") << "-5"
+                              << ""
+                              << "Enter a valid amount" << 0.0 << "";
+    QTest::newRow("letters") << "abc"
+                             << ""
+                             << "Enter a valid amount" << 0.0 << "";
+    QTest::newRow("not a number") << "nan"
+                                  << ""
+                                  << "Enter a valid amount" << 0.0 << "";
+    QTest::newRow("infinity") << "inf"
+                              << ""
+                              << "Enter a valid amount" << 0.0 << "";
+    QTest::newRow("blank") << "   "
+                           << ""
+                           << "Amount is required" << 0.0 << "";
+    QTest::newRow("spaces around, blank receipt") << " 12.5 "
+                                                  << "   "
+                                                  << "" << 12.5 << "-";
+    QTest::newRow("receipt trimmed") << "1500"
+                                     << " R-7 "
+                                     << "" << 1500.0 << "R-7";
+  }
+  void amountAndReceipt() {
+    QFETCH(QString, amount);
+    QFETCH(QString, receipt);
+    QFETCH(QString, error);
+    QFETCH(double, saved);
+    QFETCH(QString, sentReceipt);
+    ExpenseFixture f;
+    f.category("c-fuel", "Fuel");
+    f.category("c-rent", "Rent");
+    f.goOffline();  // a new expense never waits for the server
+    QVERIFY(openForm(f, "/expenses/new"));
+    fill(f, "  Mafuta ya jenereta ", amount, receipt);
+    submit(f);
+    QCOMPARE(fieldError(f, "expenseAmountError"), error);
+    if (!error.isEmpty()) {
+      QCOMPARE(f.router().location(), QStringLiteral("/expenses/new"));
+      QVERIFY(f.localExpenseIds().isEmpty());
+      return;
+    }
+    QVERIFY(waitUntil([&] { return f.router().location() == QStringLiteral("/home"); }));
+    const QList<QJsonObject> bodies = queuedBodies(f);
+    QCOMPARE(bodies.size(), 1);
+    QCOMPARE(bodies[0]["category_id"].toString(), QStringLiteral("c-fuel"));  // the first, selected at load
+    QCOMPARE(bodies[0]["description"].toString(), QStringLiteral("Mafuta ya jenereta"));
+    QCOMPARE(bodies[0]["amount"].toDouble(), saved);
+    QCOMPARE(bodies[0].contains("receipt_ref"), sentReceipt != "-");
+    if (sentReceipt != "-") QCOMPARE(bodies[0]["receipt_ref"].toString(), sentReceipt);
+    QCOMPARE(f.localExpenseIds().size(), 1);
+  }
+
+  void emptyFieldsAllShowTheirMessage() {
+    ExpenseFixture f;
+    QVERIFY(openForm(f, "/expenses/new"));  // no categories anywhere: nothing selected
+    submit(f);
+    QCOMPARE(fieldError(f, "expenseCategoryError"), QStringLiteral("Please select a category"));
+    QCOMPARE(fieldError(f, "expenseDescriptionError"), QStringLiteral("Description is required"));
+    QCOMPARE(fieldError(f, "expenseAmountError"), QStringLiteral("Amount is required"));
+    QCOMPARE(f.server.countOf("POST", "/api/v1/accounting/expenses"), 0);
+  }
+
+  void editFillsTheFormAndAnUpdateReachesHome() {
+    ExpenseFixture f;
+    f.category("c-fuel", "Fuel");
+    f.category("c-rent", "Rent");
+    f.expense("e-edit", 1500, local(2026, 12, 14, 8, 0), "Kodi ya duka", QStringLiteral("Rent"));
+    session_test::await(f.dashboard().refreshFromLocal());
+    QCOMPARE(f.figures().todayExpensesTotal, 1500.0);
+    f.server.on("PUT", "/api/v1/accounting/expenses/e-edit", [](const RecordedRequest& request) {
+      const QJsonObject body = request.json().toObject();
+      return FakeResponse::json(
+          expenseJson("e-edit", body["amount"].toDouble(), "2026-12-14T05:00:00Z", body["description"].toString()));
+    });
+    ExpenseFormScreen* form = openForm(f, "/expenses/e-edit/edit", todaysExpense(1500, "c-rent", "Rent"));
+    QVERIFY(form);
+    QCOMPARE(f.text("expenseFormTitle"), QStringLiteral("Edit Expense"));
+    QCOMPARE(f.find<QLineEdit>(QStringLiteral("expenseAmount"))->text(), QStringLiteral("1500.00"));
+    QCOMPARE(f.find<QComboBox>(QStringLiteral("expenseCategory"))->currentText(), QStringLiteral("Rent"));
+    QCOMPARE(f.find<FormSubmitButton>(QStringLiteral("expenseSubmit"))->label(), QStringLiteral("Update Expense"));
+
+    auto* amount = f.find<QLineEdit>(QStringLiteral("expenseAmount"));
+    amount->clear();
+    QTest::keyClicks(amount, "2000");
+    submit(f);
+    QVERIFY(waitUntil([&] { return f.router().location() == QStringLiteral("/home"); }));
+    const RecordedRequest put = f.server.requestsTo("PUT", "/api/v1/accounting/expenses/e-edit").front();
+    QCOMPARE(put.json()["category_id"].toString(), QStringLiteral("c-rent"));
+    const QList<Expense> local = session_test::await(f.container->read(accountingRepositoryProvider).getExpenses());
+    QCOMPARE(local.size(), 1);
+    QCOMPARE(local[0].amount, 2000.0);
+    QVERIFY(waitUntil([&] { return f.figures().todayExpensesTotal == 2000.0; }));
+  }
+
+  void offlineEditToastsAndStays() {
+    ExpenseFixture f;
+    f.category("c-rent", "Rent");
+    f.goOffline();
+    QVERIFY(openForm(f, "/expenses/e-edit/edit", todaysExpense(1500, "c-rent", "Rent")));
+    submit(f);
+    QVERIFY(waitUntil([&] { return AppToast::current() && AppToast::current()->isError(); }));
+    QVERIFY2(f.toast().startsWith("Network error: "), qPrintable(f.toast()));
+    QCOMPARE(f.router().location(), QStringLiteral("/expenses/e-edit/edit"));
+    QCOMPARE(f.find<QLineEdit>(QStringLiteral("expenseAmount"))->text(), QStringLiteral("1500.00"));
+    QVERIFY(!f.find<FormSubmitButton>(QStringLiteral("expenseSubmit"))->isLoading());
+  }
+
+  void theEditRouteWithoutAnExpenseRecordsANewOne() {
+    ExpenseFixture f;
+    f.category("c-rent", "Rent");
+    QVERIFY(openForm(f, "/expenses/e-9/edit"));
+    QCOMPARE(f.text("expenseFormTitle"), QStringLiteral("New Expense"));
+    fill(f, "Maji", "300");
+    submit(f);
+    QVERIFY(waitUntil([&] { return f.router().location() == QStringLiteral("/home"); }));
+    QCOMPARE(f.localExpenseIds().size(), 1);
+    QCOMPARE(f.server.countOf("PUT", "/api/v1/accounting/expenses/e-9"), 0);
+  }
+
+  void noCategoriesOfflineThenRetry() {
+    ExpenseFixture f;
+    f.goOffline();
+    QVERIFY(openForm(f, "/expenses/new"));
+    QVERIFY(f.shows("expenseFormError"));
+    QVERIFY(f.text("expenseFormErrorText").startsWith("Network error: "));
+    f.server.clearRoutes();
+    f.serveLists({}, {categoryJson("c-b", "Bills"), categoryJson("c-a", "Airtime")});
+    QTest::mouseClick(f.find<QPushButton>(QStringLiteral("expenseFormRetry")), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return f.shows("expenseForm"); }));
+    QCOMPARE(f.find<QComboBox>(QStringLiteral("expenseCategory"))->currentText(), QStringLiteral("Bills"));
+  }
+
+  void newCategoryChecksAndSelects_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("blank") << "   "
+                           << "Category name is required";
+    QTest::newRow("same name, other case") << "rent"
+                                           << "Category \"rent\" already exists";
+    QTest::newRow("new") << " Fuel "
+                         << "";
+  }
+  void newCategoryChecksAndSelects() {
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    ExpenseFixture f;
+    f.category("c-rent", "Rent");
+    f.server.onJson("POST", "/api/v1/accounting/expense-categories", 201, categoryJson("c-fuel", "Fuel"));
+    ExpenseFormScreen* form = openForm(f, "/expenses/new");
+    QVERIFY(form);
+    QTest::mouseClick(f.find<QPushButton>(QStringLiteral("expenseNewCategory")), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return f.sheets() == 1; }));
+    auto* sheet = OverlayHost::of(f.window.get())->topPanel()->findChild<NewExpenseCategorySheet*>();
+    QVERIFY(sheet);
+    QVERIFY(waitUntil([&] { return sheet->nameField()->hasFocus(); }));
+    QTest::keyClicks(sheet->nameField(), name);
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    if (!error.isEmpty()) {
+      QCOMPARE(sheet->errorText(), error);
+      QCOMPARE(f.server.countOf("POST", "/api/v1/accounting/expense-categories"), 0);
+      QTest::keyClicks(sheet->nameField(), "x");  // typing clears it
+      QCOMPARE(sheet->errorText(), QString());
+      return;
+    }
+    QVERIFY(waitUntil([&] { return f.sheets() == 0; }));
+    QCOMPARE(f.server.requestsTo("POST", "/api/v1/accounting/expense-categories").front().json()["name"].toString(),
+             QStringLiteral("Fuel"));
+    QCOMPARE(form->selectedCategoryId(), std::optional<QString>("c-fuel"));
+    QCOMPARE(f.find<QComboBox>(QStringLiteral("expenseCategory"))->currentText(), QStringLiteral("Fuel"));
+  }
+
+  void aCreatedCategoryIsSelectedInAnEmptyList() {
+    ExpenseFixture f;
+    f.server.onJson("POST", "/api/v1/accounting/expense-categories", 201, categoryJson("c-new", "Stationery"));
+    ExpenseFormScreen* form = openForm(f, "/expenses/new");
+    QVERIFY(form);
+    QVERIFY(form->categories().isEmpty());
+    form->openNewCategory();
+    QVERIFY(waitUntil([&] { return f.sheets() == 1; }));
+    auto* sheet = OverlayHost::of(f.window.get())->topPanel()->findChild<NewExpenseCategorySheet*>();
+    QTest::keyClicks(sheet->nameField(), "Stationery");
+    sheet->submit();
+    QVERIFY(waitUntil([&] { return f.sheets() == 0; }));
+    QCOMPARE(f.find<QComboBox>(QStringLiteral("expenseCategory"))->currentText(), QStringLiteral("Stationery"));
+    fill(f, "Karatasi", "2500");
+    submit(f);
+    QVERIFY(waitUntil([&] { return f.router().location() == QStringLiteral("/home"); }));
+    QCOMPARE(queuedBodies(f).value(0)["category_id"].toString(), QStringLiteral("c-new"));
+  }
+
+  void closingMidRequestIsHarmless() {
+    ExpenseFixture f;
+    f.category("c-rent", "Rent");
+    f.server.on("PUT", "/api/v1/accounting/expenses/e-edit", [](const RecordedRequest&) {
+      FakeResponse slow = FakeResponse::json(expenseJson("e-edit", 1500, "2026-12-14T05:00:00Z"));
+      slow.hang = true;
+      return slow;
+    });
+    ExpenseFormScreen* form = openForm(f, "/expenses/e-edit/edit", todaysExpense(1500, "c-rent", "Rent"));
+    QVERIFY(form);
+    submit(f);
+    QVERIFY(waitUntil([&] { return f.server.countOf("PUT", "/api/v1/accounting/expenses/e-edit") == 1; }));
+    QVERIFY(form->isSubmitting());
+    submit(f);  // a second submit while one runs starts nothing
+    QTest::keyClick(form, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return f.router().location() == QStringLiteral("/home"); }));
+    f.server.releaseHangs();
+    QVERIFY(waitUntil([&] { return !form->isSubmitting() || !f.shows("expenseFormScreen"); }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    QCOMPARE(f.server.countOf("PUT", "/api/v1/accounting/expenses/e-edit"), 1);
+  }
+};
+
+ZORVEK_TEST(ExpenseFormTest);
+#include "test_expense_form.moc"
