@@ -250,6 +250,8 @@ QString StyleSheetBuilder::build() const {
   rule("QListWidget[variant=\"searchResults\"]::item",
        "padding-top: 14px; padding-bottom: 14px; padding-left: 16px; padding-right: 16px; border: none;");
   rule("QListWidget[variant=\"searchResults\"]::item:hover", "background: " + rgba(c.surfaceContainerHigh) + ";");
+  rule("QListWidget[variant=\"searchResults\"]::item:selected",
+       "background: " + rgba(c.primaryContainer) + "; color: " + rgba(c.onPrimaryContainer) + ";");
   // Round buttons in a status colour (sync errors): filled, or as text.
   const auto toneFilled = [&](const char* name, const QColor& tone, const QColor& label) {
     const QString selector = QStringLiteral("QPushButton[variant=\"%1\"]").arg(QLatin1String(name));

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 #include "widgets/overlay_host.h"
@@ -83,13 +84,15 @@ SearchSheet::SearchSheet(const QString& hint, Search search, Label itemLabel, Se
   list_ = new QListWidget(area_);
   list_->setObjectName("searchResults");
   list_->setFrameShape(QFrame::NoFrame);
-  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  // One highlighted row, so arrow keys show where Enter will land.
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setFont(AppTypography::bodyLarge().font());
   setVariant(list_, Variant::searchResults);
   area_->addWidget(list_);
   layout->addWidget(area_, 1);
 
+  query_->installEventFilter(this);
   connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
   connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
   // Every change runs a search at once, untrimmed; nothing is debounced or cancelled.
@@ -98,6 +101,23 @@ SearchSheet::SearchSheet(const QString& hint, Search search, Label itemLabel, Se
 
   area_->setCurrentIndex(emptyPage);
   detach(this->search(QString()), QStringLiteral("dropdown search"));
+}
+
+bool SearchSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == query_ && event->type() == QEvent::KeyPress && area_->currentIndex() == listPage &&
+      list_->count() > 0) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Down) {
+      list_->setFocus(Qt::TabFocusReason);
+      list_->setCurrentRow(std::max(0, list_->currentRow()));
+      return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      choose(std::max(0, list_->currentRow()));
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void SearchSheet::showEvent(QShowEvent* event) {

@@ -34,6 +34,10 @@ class SearchSheet : public QWidget {
   // Closes the sheet, then hands the item at `row` to the dropdown's owner.
   void choose(int row);
 
+  // From the query field: Down moves into the results, Enter takes the highlighted result (the
+  // first when none is).
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  protected:
   void showEvent(QShowEvent* event) override;
 

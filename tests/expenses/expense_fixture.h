@@ -17,6 +17,7 @@
 #include "providers/setup_checklist_provider.h"
 #include "router/router_provider.h"
 #include "screens/expenses/expense_list_screen.h"
+#include "services/sync_engine.h"
 #include "support/scripted_session.h"
 #include "widgets/app_toast.h"
 #include "widgets/motion/motion.h"
@@ -76,7 +77,8 @@ struct ExpenseFixture : HomeFixture {
         waitUntil([screen] { return !screen->notifier().hasRunningLoads(); });
     }
     waitUntil([this] {
-      return !dashboard().state().isLoading && !container->read(setupChecklistProvider).state().isLoading;
+      return !dashboard().state().isLoading && !container->read(setupChecklistProvider).state().isLoading &&
+             !container->read(syncEngineProvider).isFlushing();
     });
     window.reset();
     QCoreApplication::processEvents();

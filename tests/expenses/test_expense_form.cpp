@@ -46,6 +46,8 @@ QString fieldError(ExpenseFixture& f, const char* name) {
 }
 
 QList<QJsonObject> queuedBodies(ExpenseFixture& f) {
+  // A row being pushed is in neither list: read once the engine is done with it.
+  waitUntil([&f] { return !f.container->read(syncEngineProvider).isFlushing(); });
   QList<QJsonObject> bodies;
   std::vector<SyncQueueData> rows = session_test::await(f.db().syncDao().getPendingItems());
   for (SyncQueueData& row : session_test::await(f.db().syncDao().getFailedAndConflicted())) rows.push_back(row);

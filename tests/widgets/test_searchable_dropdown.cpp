@@ -54,16 +54,15 @@ class ScriptedSearch : public QObject {
 struct Fixture {
   Fixture() {
     window.resize(800, 700);
-    dropdown = new SearchableDropdown<QString>(
-        {.hint = "Select Product",
-         .search = [this](QString q) { return search.run(std::move(q)); },
-         .itemLabel = [](const QString& s) { return s; },
-         .onSelected =
-             [this](const QString& s) {
-               selected << s;
-               depthWhenSelected = OverlayHost::of(&window)->depth();
-             }},
-        &window);
+    dropdown = new SearchableDropdown<QString>({.hint = "Select Product",
+                                                .search = [this](QString q) { return search.run(std::move(q)); },
+                                                .itemLabel = [](const QString& s) { return s; },
+                                                .onSelected =
+                                                    [this](const QString& s) {
+                                                      selected << s;
+                                                      depthWhenSelected = OverlayHost::of(&window)->depth();
+                                                    }},
+                                               &window);
     window.show();
   }
   SearchSheet* sheet() { return window.findChild<SearchSheet*>(); }
@@ -155,6 +154,26 @@ class SearchableDropdownTest : public QObject {
     QTest::keyClick(f.query(), Qt::Key_Escape);
     QCOMPARE(OverlayHost::of(&f.window)->depth(), 0);
     QCOMPARE(f.selected, QStringList({"2"}));
+  }
+
+  // From the keyboard: Enter in the query takes the first result; Down walks the results and
+  // Enter takes the highlighted one.
+  void keyboardChoosesAResult() {
+    Fixture f;
+    QTest::keyClick(f.dropdown, Qt::Key_Return);
+    QTest::keyClicks(f.query(), "s");
+    QTest::keyClick(f.query(), Qt::Key_Return);
+    QCOMPARE(f.selected, QStringList({"s1"}));
+    QCOMPARE(f.depthWhenSelected, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed sheet goes
+
+    f.dropdown->openSheet();
+    QTest::keyClicks(f.query(), "t");
+    QTest::keyClick(f.query(), Qt::Key_Down);
+    auto* list = f.sheet()->findChild<QListWidget*>("searchResults");
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(f.selected, QStringList({"s1", "t2"}));
   }
 
   void fieldShowsHintOrSelection() {
