@@ -144,8 +144,16 @@ bool DateRangePickerDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void DateRangePickerDialog::shadeRange() {
   calendar_->setDateTextFormat(QDate(), QTextCharFormat());  // clears every day's format
-  if (!start_) return;
   const AppColorScheme& scheme = colors(this);
+  // Days that cannot be picked look disabled (the style sheet colours every day alike); a
+  // month grid shows at most six weeks, so that many days beyond each end are enough.
+  QTextCharFormat outside;
+  outside.setForeground(QColor(scheme.onSurface.red(), scheme.onSurface.green(), scheme.onSurface.blue(), 97));
+  for (int i = 1; i <= 42; ++i) {
+    calendar_->setDateTextFormat(calendar_->maximumDate().addDays(i), outside);
+    calendar_->setDateTextFormat(calendar_->minimumDate().addDays(-i), outside);
+  }
+  if (!start_) return;
   QTextCharFormat inside;
   inside.setBackground(scheme.primaryContainer);
   inside.setForeground(scheme.onPrimaryContainer);

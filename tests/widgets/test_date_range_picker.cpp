@@ -68,6 +68,8 @@ class DateRangePickerTest : public QObject {
     QCOMPARE(calendar->dateTextFormat({2025, 3, 3}).background().color(), scheme.primaryContainer);
     QCOMPARE(calendar->dateTextFormat({2025, 3, 4}).background().color(), scheme.primary);
     QCOMPARE(calendar->dateTextFormat({2025, 3, 5}).background().style(), Qt::NoBrush);
+    // Days after the last one are drawn faint.
+    QCOMPARE(calendar->dateTextFormat(kToday.addDays(1)).foreground().color().alpha(), 97);
     QCOMPARE(picker.findChild<QLabel*>("dateRangeSummary")->text(), QString("02/03/2025  →  04/03/2025"));
     // Starting again clears the old shading.
     picker.pick({2025, 3, 1});
