@@ -25,6 +25,7 @@
 #include "screens/customers/customer_tile.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
+#include "widgets/search_field.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
 #include "widgets/app_toast.h"
@@ -60,18 +61,8 @@ CustomerListScreen::CustomerListScreen(ProviderContainer& container, QWidget* pa
   column->setSpacing(12);
   search_ = new QLineEdit(content);
   search_->setObjectName(QStringLiteral("customerSearchField"));
-  auto* searchIcon = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
-  clearSearch_ = search_->addAction(QIcon(), QLineEdit::TrailingPosition);
-  clearSearch_->setObjectName(QStringLiteral("customerSearchClear"));
-  clearSearch_->setVisible(false);
-  followTheme(search_, [this, searchIcon] {
-    searchIcon->setIcon(AppIcons::icon(QStringLiteral("search"), colors(this).onSurfaceVariant, 20));
-    clearSearch_->setIcon(AppIcons::icon(QStringLiteral("close"), colors(this).onSurfaceVariant, 20));
-  });
-  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    clearSearch_->setVisible(!text.isEmpty());
-    onSearchChanged(text);
-  });
+  clearSearch_ = addSearchDecorations(search_, QStringLiteral("customerSearchClear"));
+  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { onSearchChanged(text); });
   connect(clearSearch_, &QAction::triggered, this, [this] { search_->clear(); });
   column->addWidget(search_);
 

@@ -29,6 +29,7 @@
 #include "widgets/app_layout.h"
 #include "widgets/app_toast.h"
 #include "widgets/pull_to_refresh_area.h"
+#include "widgets/search_field.h"
 #include "widgets/responsive_body.h"
 #include "widgets/shimmer.h"
 #include "widgets/summary_stat_card.h"
@@ -81,18 +82,9 @@ SalesTab::SalesTab(ProviderContainer& container, QWidget* parent) : QWidget(pare
 
   search_ = new QLineEdit(content);
   search_->setObjectName(QStringLiteral("salesSearchField"));
-  auto* searchIcon = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
-  clearSearch_ = search_->addAction(QIcon(), QLineEdit::TrailingPosition);
-  clearSearch_->setObjectName(QStringLiteral("salesSearchClear"));
-  clearSearch_->setVisible(false);
-  followTheme(search_, [this, searchIcon] {
-    searchIcon->setIcon(AppIcons::icon(QStringLiteral("search"), colors(this).onSurfaceVariant, 20));
-    clearSearch_->setIcon(AppIcons::icon(QStringLiteral("close"), colors(this).onSurfaceVariant, 20));
-  });
-  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    clearSearch_->setVisible(!text.isEmpty());
-    container_.read(salesProvider).setSearchQuery(text);
-  });
+  clearSearch_ = addSearchDecorations(search_, QStringLiteral("salesSearchClear"));
+  connect(search_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { container_.read(salesProvider).setSearchQuery(text); });
   connect(clearSearch_, &QAction::triggered, this, [this] {
     const QSignalBlocker quiet(search_);
     search_->clear();
