@@ -129,8 +129,9 @@ class ProductFormTest : public QObject {
     QVERIFY(shownErrors(form).isEmpty());  // nothing is checked while typing
     QTest::mouseClick(form->findChild<QAbstractButton*>("productFormSubmit"), Qt::LeftButton);
     if (shown.isEmpty()) {
-      QVERIFY(waitUntil([&] { return !productPayload(w).isEmpty(); }));
       QVERIFY(shownErrors(form).isEmpty());
+      // The saved form closes itself; it may be gone by the time the queue row is read.
+      QVERIFY(waitUntil([&] { return !productPayload(w).isEmpty(); }));
       return;
     }
     QCOMPARE(shownErrors(form), QStringList{shown});
