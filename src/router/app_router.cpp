@@ -187,14 +187,39 @@ QCoro::Task<std::any> AppRouter::push(QString location, std::any extra) {
   auto resolving = resolve(std::move(location), std::move(extra), serial);
   std::optional<RouteState> resolved = co_await std::move(resolving);
   if (!self || !resolved || !navigator_) co_return std::any{};
+  QWidget* page = buildPage(*resolved);
+  auto pushing = pushEntry(std::move(*resolved), page);
+  co_return co_await std::move(pushing);
+}
 
+QCoro::Task<std::any> AppRouter::pushPage(QWidget* page, QString name) {
+  if (!navigator_ || !navigator_->top()) {
+    delete page;
+    co_return std::any{};
+  }
+  RouteState state;
+  state.location = navigator_->top()->state.location;
+  state.path = navigator_->top()->state.path;
+  state.pageName = std::move(name);
+  auto pushing = pushEntry(std::move(state), page);
+  co_return co_await std::move(pushing);
+}
+
+void AppRouter::pushPageDetached(QWidget* page, QString name) {
+  const QString where = QStringLiteral("push page %1").arg(name);
+  detach([](QCoro::Task<std::any> pushing) -> QCoro::Task<> { co_await std::move(pushing); }(
+                                               pushPage(page, std::move(name))),
+         where);
+}
+
+QCoro::Task<std::any> AppRouter::pushEntry(RouteState state, QWidget* page) {
   std::optional<RouteState> previous;
   if (const auto* top = navigator_->top()) previous = top->state;
 
   auto completion = std::make_shared<PopCompletion>();
   NavigatorStack::Entry entry;
-  entry.state = std::move(*resolved);
-  entry.page = buildPage(entry.state);
+  entry.state = std::move(state);
+  entry.page = page;
   entry.completion = completion;
   navigator_->pushEntry(std::move(entry));
   const RouteState& now = navigator_->top()->state;

@@ -64,6 +64,11 @@ class AppRouter : public QObject {
   // `detach`, so a page that fails to build is logged and reported, never lost.
   void goDetached(QString location);
   void pushDetached(QString location);
+  // Opens a page the caller built over the current one, outside the route table: no redirect
+  // runs, and the location stays that of the page below. `name` tells observers what it is.
+  // Completes as `push` does; the navigator owns the page.
+  QCoro::Task<std::any> pushPage(QWidget* page, QString name);
+  void pushPageDetached(QWidget* page, QString name);
   bool canPop() const;
   // Closes the top page with `value` for its push; does nothing on the last page.
   void pop(std::any value = {});
@@ -80,6 +85,7 @@ class AppRouter : public QObject {
   void locationChanged();
 
  private:
+  QCoro::Task<std::any> pushEntry(RouteState state, QWidget* page);
   QCoro::Task<std::optional<RouteState>> resolve(QString location, std::any extra, quint64 serial);
   RouteState matchLocation(const QString& location, std::any extra) const;
   RouteState errorState(const QString& location, std::any extra, QString error) const;

@@ -16,6 +16,7 @@ struct RouteState {
   QMap<QString, QString> queryParameters;  // decoded query values (the last one wins for a repeated key)
   std::any extra;                          // the caller's object, handed over unchanged
   std::optional<QString> error;            // set on the error page: why no route could be shown
+  QString pageName;                        // a page pushed outside the route table ("ServiceFormScreen")
 
   QString pathParameter(const QString& name) const { return pathParameters.value(name); }
   std::optional<QString> queryParameter(const QString& name) const {

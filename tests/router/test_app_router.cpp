@@ -60,9 +60,8 @@ std::vector<RouteDefinition> table(RouteState* lastBuilt = nullptr) {
     return statePage(s);
   };
   std::vector<RouteDefinition> routes;
-  for (const char* path : {"/", "/login", "/home", "/change-password", "/sales/orders/:id",
-                           "/inventory/products/new", "/inventory/products/:id", "/inventory/products/:id/edit",
-                           "/a/:x/b/:y"})
+  for (const char* path : {"/", "/login", "/home", "/change-password", "/sales/orders/:id", "/inventory/products/new",
+                           "/inventory/products/:id", "/inventory/products/:id/edit", "/a/:x/b/:y"})
     routes.push_back({QString::fromLatin1(path), builder});
   return routes;
 }
@@ -78,19 +77,54 @@ class AppRouterTest : public QObject {
     QTest::addColumn<QString>("params");  // "k=v;k=v"
     QTest::addColumn<QString>("query");
 
-    QTest::newRow("plain") << "/home" << "/home" << "" << "";
-    QTest::newRow("id") << "/sales/orders/42" << "/sales/orders/:id" << "id=42" << "";
-    QTest::newRow("literal before parameter") << "/inventory/products/new" << "/inventory/products/new" << "" << "";
-    QTest::newRow("parameter then literal") << "/inventory/products/p-9/edit" << "/inventory/products/:id/edit"
-                                            << "id=p-9" << "";
-    QTest::newRow("two parameters") << "/a/1/b/2" << "/a/:x/b/:y" << "x=1;y=2" << "";
-    QTest::newRow("encoded id") << "/sales/orders/a%2Fb%20c" << "/sales/orders/:id" << "id=a/b c" << "";
-    QTest::newRow("query") << "/change-password?forced=true" << "/change-password" << "" << "forced=true";
-    QTest::newRow("query plus and percent") << "/home?q=a+b&r=1%2B1" << "/home" << "" << "q=a b;r=1+1";
-    QTest::newRow("trailing slash") << "/home/" << "/home" << "" << "";
-    QTest::newRow("case matters") << "/Home" << "" << "" << "";
-    QTest::newRow("extra segment") << "/sales/orders/1/x" << "" << "" << "";
-    QTest::newRow("empty segment is no id") << "/sales/orders/" << "" << "" << "";
+    QTest::newRow("plain") << "/home"
+                           << "/home"
+                           << ""
+                           << "";
+    QTest::newRow("id") << "/sales/orders/42"
+                        << "/sales/orders/:id"
+                        << "id=42"
+                        << "";
+    QTest::newRow("literal before parameter") << "/inventory/products/new"
+                                              << "/inventory/products/new"
+                                              << ""
+                                              << "";
+    QTest::newRow("parameter then literal") << "/inventory/products/p-9/edit"
+                                            << "/inventory/products/:id/edit"
+                                            << "id=p-9"
+                                            << "";
+    QTest::newRow("two parameters") << "/a/1/b/2"
+                                    << "/a/:x/b/:y"
+                                    << "x=1;y=2"
+                                    << "";
+    QTest::newRow("encoded id") << "/sales/orders/a%2Fb%20c"
+                                << "/sales/orders/:id"
+                                << "id=a/b c"
+                                << "";
+    QTest::newRow("query") << "/change-password?forced=true"
+                           << "/change-password"
+                           << ""
+                           << "forced=true";
+    QTest::newRow("query plus and percent") << "/home?q=a+b&r=1%2B1"
+                                            << "/home"
+                                            << ""
+                                            << "q=a b;r=1+1";
+    QTest::newRow("trailing slash") << "/home/"
+                                    << "/home"
+                                    << ""
+                                    << "";
+    QTest::newRow("case matters") << "/Home"
+                                  << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("extra segment") << "/sales/orders/1/x"
+                                   << ""
+                                   << ""
+                                   << "";
+    QTest::newRow("empty segment is no id") << "/sales/orders/"
+                                            << ""
+                                            << ""
+                                            << "";
   }
   void matchesParametersAndQuery() {
     QFETCH(QString, location);
@@ -128,8 +162,8 @@ class AppRouterTest : public QObject {
     RouteState built;
     ScriptedRedirect redirect;
     redirect.rules["/old-edit"] = "/inventory/products/7/edit";
-    AppRouter router({.routes = table(&built),
-                      .redirect = [&redirect](RouteState s) { return redirect.run(std::move(s)); }});
+    AppRouter router(
+        {.routes = table(&built), .redirect = [&redirect](RouteState s) { return redirect.run(std::move(s)); }});
     QVERIFY(QCoro::waitFor(router.go("/old-edit", Customer{"Asha"})));
     QCOMPARE(built.pattern, QString("/inventory/products/:id/edit"));
     QVERIFY(built.extraAs<Customer>());
@@ -195,6 +229,26 @@ class AppRouterTest : public QObject {
     // The last page is never popped.
     router.pop(QString("ignored"));
     QCOMPARE(router.location(), QString("/home"));
+  }
+
+  void pagePushedOutsideTheTableKeepsTheLocation() {
+    AppRouter router({.routes = table()});
+    Recorder recorder;
+    router.addObserver(&recorder);
+    QVERIFY(QCoro::waitFor(router.go("/home")));
+    QPointer<QWidget> form = new QLabel("form");
+    auto pushed = router.pushPage(form, "FormPage");
+    QCOMPARE(router.navigator()->currentWidget(), form.data());
+    QCOMPARE(router.location(), QString("/home"));
+    QCOMPARE(router.currentState()->pageName, QString("FormPage"));
+    QCOMPARE(recorder.events.last(), QString("push /home from /home"));
+
+    router.pop(QString("done"));
+    QCOMPARE(std::any_cast<QString>(QCoro::waitFor(std::move(pushed))), QString("done"));
+    QVERIFY(router.currentState()->pageName.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(form.isNull());
+    router.removeObserver(&recorder);
   }
 
   void goCompletesPendingPushesEmpty() {
