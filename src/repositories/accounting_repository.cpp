@@ -91,35 +91,41 @@ QCoro::Task<Expense> AccountingRepository::createExpense(OrderedJsonObject body)
   const QString localId = newUuid();
   const QDateTime now = dao::now();
   const ExpenseForm form = ExpenseForm::read(body.toObject());
-  const LocalExpensesCompanion row{.id = localId,
-                                   .tenantId = tenantId,
-                                   .categoryId = form.categoryId,
-                                   .userId = userId,
-                                   .description = form.description,
-                                   .amount = form.amount,
-                                   .receiptRef = form.receiptRef,
-                                   .incurredAt = now,
-                                   .updatedAt = now,
-                                   .syncStatus = qint64(1)};
+  LocalExpensesCompanion row{.id = localId,
+                             .tenantId = tenantId,
+                             .categoryId = form.categoryId,
+                             .userId = userId,
+                             .description = form.description,
+                             .amount = form.amount,
+                             .receiptRef = form.receiptRef,
+                             .incurredAt = now,
+                             .updatedAt = now,
+                             .syncStatus = qint64(1)};
   const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
   const SyncQueueCompanion entry = QueuedWrite{branchId,         QStringLiteral("expense"),
                                                localId,          QStringLiteral("POST"),
                                                kExpenseEndpoint, bodyWithLocalId(std::move(body), localId)}
                                        .row(now);
-  auto job = [row, entry](DbJobContext& c) {
+  // The row carries its category's name, so the list shows it before the server's copy arrives.
+  auto job = [row = std::move(row), entry, categoryId = form.categoryId](DbJobContext& c) mutable {
+    std::optional<QString> name;
     c.transaction([&] {
+      if (categoryId) name = AccountingDao::expenseCategoryNameIn(c, *categoryId);
+      if (name) row.categoryName = name;
       AccountingDao::insertExpenseIn(c, row);
       SyncDao::enqueueIn(c, entry);
     });
+    return name;
   };
   auto write = dao_.write(std::move(job));
-  co_await std::move(write);
+  const std::optional<QString> categoryName = co_await std::move(write);
   syncDao_.announceEnqueued();
 
   Expense expense;
   expense.id = localId;
   expense.tenantId = tenantId;
   expense.categoryId = form.categoryId;
+  expense.categoryName = categoryName;
   expense.description = form.description;
   expense.amount = form.amount;
   expense.receiptRef = form.receiptRef;

@@ -94,23 +94,31 @@ class AccountingRepositoryTest : public QObject {
   void cleanup() { w.reset(); }
 
   // The expense row and its queued write, with or without a session; the queue is told once.
+  // The row takes the name of a category known on the device ("c1").
   void createdExpenseIsStoredAndQueued_data() {
     QTest::addColumn<bool>("signedIn");
     QTest::addColumn<QJsonObject>("body");
     QTest::addColumn<QString>("payload");  // %1: the local id
+    QTest::addColumn<std::optional<QString>>("categoryName");
     QTest::newRow("signed in, with a receipt")
         << true
         << QJsonObject{{"category_id", "c1"}, {"description", "Kodi"}, {"amount", 1500.5}, {"receipt_ref", "R-9"}}
-        << R"({"category_id":"c1","description":"Kodi","amount":1500.5,"receipt_ref":"R-9","_local_id":"%1"})";
+        << R"({"category_id":"c1","description":"Kodi","amount":1500.5,"receipt_ref":"R-9","_local_id":"%1"})"
+        << std::optional<QString>("Rent");
+    QTest::newRow("category not on the device")
+        << true << QJsonObject{{"category_id", "c7"}, {"description", "Kodi"}, {"amount", 1500.5}}
+        << R"({"category_id":"c7","description":"Kodi","amount":1500.5,"_local_id":"%1"})" << std::optional<QString>();
     QTest::newRow("no session, no receipt")
         << false << QJsonObject{{"category_id", QJsonValue()}, {"description", "Kodi"}, {"amount", 1500.5}}
-        << R"({"category_id":null,"description":"Kodi","amount":1500.5,"_local_id":"%1"})";
+        << R"({"category_id":null,"description":"Kodi","amount":1500.5,"_local_id":"%1"})" << std::optional<QString>();
   }
   void createdExpenseIsStoredAndQueued() {
     QFETCH(bool, signedIn);
     QFETCH(QJsonObject, body);
     QFETCH(QString, payload);
+    QFETCH(std::optional<QString>, categoryName);
     if (signedIn) storeSession();
+    insert(LocalExpenseCategoriesCompanion{.id = QString("c1"), .tenantId = QString("t1"), .name = QString("Rent")});
     QSignalSpy enqueued(&syncDao(), &SyncDao::onEnqueued);
     // The form's key order, which the payload keeps.
     OrderedJsonObject form;
@@ -123,7 +131,7 @@ class AccountingRepositoryTest : public QObject {
     QCOMPARE(made.amount, 1500.5);
     QCOMPARE(made.incurredAt, kNow);
     QCOMPARE(made.createdAt, std::optional<QDateTime>(kNow));
-    QCOMPARE(made.categoryName, std::nullopt);
+    QCOMPARE(made.categoryName, categoryName);
 
     const auto rows = expenses();
     QCOMPARE(rows.size(), size_t(1));
@@ -132,7 +140,7 @@ class AccountingRepositoryTest : public QObject {
     QCOMPARE(row.tenantId, made.tenantId);
     QCOMPARE(row.userId, std::optional<QString>(signedIn ? "u1" : ""));
     QCOMPARE(row.categoryId, made.categoryId);
-    QCOMPARE(row.categoryName, std::nullopt);
+    QCOMPARE(row.categoryName, categoryName);
     QCOMPARE(row.description, QString("Kodi"));
     QCOMPARE(row.receiptRef, made.receiptRef);
     QCOMPARE(row.incurredAt, std::optional<QDateTime>(kNow));

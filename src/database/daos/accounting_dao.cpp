@@ -32,6 +32,15 @@ void AccountingDao::insertExpenseIn(DbJobContext& c, const LocalExpensesCompanio
   query::insert(c, expense);
 }
 
+std::optional<QString> AccountingDao::expenseCategoryNameIn(DbJobContext& c, const QString& categoryId) {
+  auto& st = c.prepare("SELECT \"name\" FROM \"local_expense_categories\" WHERE \"id\" = ?");
+  query::bindAll(st, {categoryId});
+  std::optional<QString> name;
+  if (st.executeStep()) name = QString::fromStdString(st.getColumn(0).getString());
+  st.reset();
+  return name;
+}
+
 QCoro::Task<void> AccountingDao::deleteExpense(QString id) {
   auto job = [id](DbJobContext& c) {
     query::execute(c, "local_expenses", "DELETE FROM \"local_expenses\" WHERE \"id\" = ?", {id});

@@ -63,6 +63,8 @@ class AccountingDao {
   QCoro::Task<void> insertExpense(LocalExpensesCompanion expense);
   // The same inside the caller's job (worker side).
   static void insertExpenseIn(DbJobContext& c, const LocalExpensesCompanion& expense);
+  // The name of a locally known expense category (worker side); none for an unknown id.
+  static std::optional<QString> expenseCategoryNameIn(DbJobContext& c, const QString& categoryId);
   // Removes the local row of an expense the server deleted; an unknown id changes nothing.
   QCoro::Task<void> deleteExpense(QString id);
   QCoro::Task<void> resolveExpenseLocalId(QString localId, QString serverId);
