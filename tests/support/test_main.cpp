@@ -7,8 +7,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <string>
@@ -51,13 +55,34 @@ std::vector<QByteArray> functionsAfter(const QObject& test, const QByteArray& fu
   return after;
 }
 
+// QtTest installs its crash handler anew for every class it runs, each chaining to the one
+// before, so a crash in the second class loops between them until the time-out. One handler of
+// our own names the function and lets the signal end the program at once.
+const char* runningClass = "";
+
+void onFatalSignal(int signal) {
+  const char* function = QTest::currentTestFunction();
+  const char* parts[] = {"CRASH  : ",    runningClass,      "::", function ? function : "?",
+                         "() received ", strsignal(signal), "\n"};
+  for (const char* part : parts) {
+    if (write(STDERR_FILENO, part, std::strlen(part)) < 0) break;
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void installFatalSignalHandler() {
+  for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) std::signal(signal, onFatalSignal);
+}
+
 // Runs one test class. QtTest marks a function that throws as failed and rethrows, giving up on
 // the rest of the class; the exception is reported here with its text, and when awaitTask passed
 // it on (so the function is known) the functions after it run. Options pass through; when the
 // command line names functions, the class ends at the exception.
 int runTestClass(QObject& test, const char* className, std::vector<char*> args) {
-  const bool namesFunctions =
-      std::any_of(args.begin() + 1, args.end(), [](const char* a) { return a[0] != '-'; });
+  runningClass = className;
+  args.insert(args.begin() + 1, const_cast<char*>("-nocrashhandler"));
+  const bool namesFunctions = std::any_of(args.begin() + 1, args.end(), [](const char* a) { return a[0] != '-'; });
   std::vector<QByteArray> resumeAt;
   int failures = 0;
   for (;;) {
@@ -103,6 +128,7 @@ int main(int argc, char* argv[]) {
   qputenv("QTEST_DISABLE_STACK_DUMP", "1");
   QStandardPaths::setTestModeEnabled(true);
 
+  installFatalSignalHandler();
   QApplication app(argc, argv);
   QApplication::setApplicationName("zorvek-tests");
 
