@@ -37,7 +37,7 @@ ServiceTile::ServiceTile(Service service, bool card, std::function<void()> onTap
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 14, 16, 14);
   row->setSpacing(12);
-  row->addSpacing(kDot);
+  row->addSpacing(kDot + 12);  // the dot, painted at the start
   row->addWidget(name_, 1);
   row->addWidget(price_);
   if (card_) setFixedHeight(82);
@@ -70,7 +70,7 @@ void ServiceTile::paintEvent(QPaintEvent*) {
   const QRect nameBox = name_->geometry();
   p.setPen(Qt::NoPen);
   p.setBrush(semanticColors(this).success);
-  p.drawEllipse(QRectF(nameBox.left() - 12 - kDot, nameBox.center().y() - kDot / 2.0 + 0.5, kDot, kDot));
+  p.drawEllipse(QRectF(layout()->contentsMargins().left(), nameBox.center().y() + 1 - kDot / 2.0, kDot, kDot));
 }
 
 void ServiceTile::mouseReleaseEvent(QMouseEvent* e) {

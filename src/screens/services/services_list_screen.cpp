@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -204,6 +205,8 @@ void ServicesListScreen::showErrorOnce() {
     services_.clearError();
   });
 }
+
+void ServicesListScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appBackground(this)); }
 
 void ServicesListScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);

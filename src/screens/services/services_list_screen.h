@@ -31,6 +31,7 @@ class ServicesListScreen : public QWidget {
  protected:
   void resizeEvent(QResizeEvent*) override;
   void showEvent(QShowEvent*) override;
+  void paintEvent(QPaintEvent*) override;
 
  private:
   void relabel();
