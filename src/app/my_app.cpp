@@ -7,6 +7,8 @@
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
 #include "router/routes.h"
+#include "screens/home/setup_checklist_card.h"
+#include "screens/services/service_form_screen.h"
 #include "services/connectivity_service.h"
 #include "providers/app_update_provider.h"
 #include "services/secure_storage_service.h"
@@ -22,6 +24,10 @@ MyApp::MyApp(ProviderContainer& container, UpdateGateFactory updateGate, QWidget
   layout->setContentsMargins(0, 0, 0, 0);
   QWidget* pages = container.read(routerProvider).navigator();
   layout->addWidget(updateGate ? updateGate(container, pages) : pages);
+  // The checklist's "add service" step opens the service form, a page outside the route table.
+  container.read(setupChecklistPagesProvider).openNewService = [&container](QWidget*) {
+    ServiceFormScreen::open(container);
+  };
 
   // The sync engine exists from here on; the connectivity service's first check answers after
   // this subscription, so a start with a connection counts as one reconnect.

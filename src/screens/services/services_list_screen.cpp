@@ -1,11 +1,233 @@
 #include "screens/services/services_list_screen.h"
 
-#include <QLabel>
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
+#include "platform/detach.h"
+#include "platform/provider_container.h"
+#include "providers/auth_provider.h"
+#include "providers/services_provider.h"
+#include "screens/services/service_form_screen.h"
+#include "screens/services/service_tile.h"
+#include "screens/services/services_empty_state.h"
+#include "theme/theme_controller.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_layout.h"
+#include "widgets/app_toast.h"
+#include "widgets/pull_to_refresh_area.h"
+#include "widgets/search_field.h"
+#include "widgets/shimmer.h"
+
+namespace {
+
+enum Page { loadingPage = 0, emptyPage = 1, listPage = 2 };
+constexpr int kGap = 12;
+
+void clearLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      // Out of the list at once (no longer found or focused), deleted once its events are done.
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete item;
+  }
+}
+
+}  // namespace
+
 ServicesListScreen::ServicesListScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
-  setObjectName("ServicesListScreen");
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral("ServicesListScreen"), this));
+    : QWidget(parent), container_(container), services_(container.read(servicesProvider)) {
+  setObjectName(QStringLiteral("ServicesListScreen"));
+
+  topRow_ = new QWidget(this);
+  auto* top = new QHBoxLayout(topRow_);
+  top->setSpacing(kGap);
+  search_ = new QLineEdit(topRow_);
+  search_->setObjectName(QStringLiteral("servicesSearchField"));
+  search_->setMinimumHeight(44);
+  clearSearch_ = addSearchDecorations(search_, QStringLiteral("servicesSearchClear"));
+  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { services_.setSearchQuery(text); });
+  // The state may hold a search the field never saw (a list built anew): clear both.
+  connect(clearSearch_, &QAction::triggered, this, [this] {
+    search_->clear();
+    services_.setSearchQuery(QString());
+  });
+  newButton_ = new QPushButton(topRow_);
+  newButton_->setObjectName(QStringLiteral("servicesNewButton"));
+  newButton_->setCursor(Qt::PointingHandCursor);
+  newButton_->setIconSize(QSize(18, 18));
+  newButton_->setMinimumHeight(44);
+  followTheme(newButton_,
+              [this] { newButton_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(newButton_).onPrimary, 18)); });
+  connect(newButton_, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
+  top->addWidget(search_, 1);
+  top->addWidget(newButton_);
+
+  states_ = new QStackedWidget(this);
+  states_->setObjectName(QStringLiteral("servicesStates"));
+  auto* loading = new ShimmerListBody(8, states_);
+  loading->setObjectName(QStringLiteral("servicesLoading"));
+  states_->addWidget(loading);
+  empty_ = new ServicesEmptyState([this] { openForm(std::nullopt); }, states_);
+  states_->addWidget(empty_);
+  scroll_ = new QScrollArea(states_);
+  scroll_->setObjectName(QStringLiteral("servicesList"));
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->viewport()->setAutoFillBackground(false);
+  tilesBody_ = new QWidget(scroll_);
+  tilesBody_->setAutoFillBackground(false);
+  auto* body = new QVBoxLayout(tilesBody_);
+  body->setSpacing(0);
+  scroll_->setWidget(tilesBody_);
+  auto* pull = new PullToRefreshArea(
+      scroll_, [this] { return pullRefresh(); }, states_);
+  pull->setObjectName(QStringLiteral("servicesPull"));
+  states_->addWidget(pull);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  column->addWidget(topRow_);
+  column->addWidget(states_, 1);
+
+  watchNotifier(services_, this, [this] { render(); });
+  watchNotifier(container_.read(authProvider), this, [this] {
+    arrange();
+    render();
+  });
+  relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
+  arrange();
+  render();
+}
+
+void ServicesListScreen::relabel() {
+  const AppLocalizations& l = AppLocalizations::of(this);
+  search_->setPlaceholderText(l.text(QStringLiteral("Search services…"), QStringLiteral("Tafuta huduma…")));
+  search_->setAccessibleName(search_->placeholderText());
+  const QString clear = l.text(QStringLiteral("Clear search"), QStringLiteral("Futa utafutaji"));
+  clearSearch_->setText(clear);
+  clearSearch_->setToolTip(clear);
+  newButton_->setText(l.text(QStringLiteral("New Service"), QStringLiteral("Huduma Mpya")));
+  newButton_->setAccessibleName(newButton_->text());
+}
+
+bool ServicesListScreen::canManage() const {
+  return container_.read(authProvider).state().hasPermission(QStringLiteral("services:manage"));
+}
+
+void ServicesListScreen::render() {
+  const ServicesState& s = services_.state();
+  clearSearch_->setVisible(!s.searchQuery.isEmpty());
+  showErrorOnce();
+  if (s.isLoading) {
+    states_->setCurrentIndex(loadingPage);
+    return;
+  }
+  const QList<Service> shown = s.filtered();
+  if (shown.isEmpty()) {
+    empty_->setCanManage(canManage());
+    states_->setCurrentIndex(emptyPage);
+    return;
+  }
+  renderTiles(shown);
+  states_->setCurrentIndex(listPage);
+}
+
+void ServicesListScreen::renderTiles(const QList<Service>& services) {
+  const bool wide = AppLayout::isDesktop(this);
+  const bool manage = canManage();
+  if (tilesBuilt_ && services == shownServices_ && wide == shownWide_ && manage == shownManage_) return;
+  tilesBuilt_ = true;
+  shownServices_ = services;
+  shownWide_ = wide;
+  shownManage_ = manage;
+  // A fresh grid each time, so no row or column keeps the stretch of an older arrangement.
+  clearLayout(tilesBody_->layout());
+  auto* grid = new QWidget(tilesBody_);
+  grid->setObjectName(wide ? QStringLiteral("servicesGrid") : QStringLiteral("servicesColumn"));
+  auto* cells = new QGridLayout(grid);
+  cells->setContentsMargins(0, 0, 0, 0);
+  cells->setSpacing(wide ? kGap : 0);
+  const int padding = AppLayout::pagePadding(this);
+  if (wide)
+    tilesBody_->layout()->setContentsMargins(padding, 16, padding, 24);
+  else
+    tilesBody_->layout()->setContentsMargins(16, 16, 16, 16);
+  const int columns = wide ? 2 : 1;
+  QWidget* previous = newButton_;
+  for (int i = 0; i < services.size(); ++i) {
+    std::function<void()> onTap;
+    if (manage) onTap = [this, service = services[i]] { openForm(service); };
+    auto* tile = new ServiceTile(services[i], wide, std::move(onTap), grid);
+    cells->addWidget(tile, i / columns, i % columns);
+    // Tab walks the tiles in reading order, after the top row.
+    if (tile->focusPolicy() != Qt::NoFocus) {
+      QWidget::setTabOrder(previous, tile);
+      previous = tile;
+    }
+  }
+  for (int c = 0; c < columns; ++c) cells->setColumnStretch(c, 1);
+  auto* body = static_cast<QVBoxLayout*>(tilesBody_->layout());
+  body->addWidget(grid);
+  body->addStretch(1);
+}
+
+void ServicesListScreen::arrange() {
+  const bool wide = AppLayout::isDesktop(this);
+  const int padding = AppLayout::pagePadding(this);
+  topRow_->layout()->setContentsMargins(padding, wide ? 20 : 8, padding, 0);
+  newButton_->setVisible(wide && canManage());
+}
+
+void ServicesListScreen::showErrorOnce() {
+  const std::optional<QString>& error = services_.state().errorMessage;
+  if (errorPending_ || !error) return;
+  errorPending_ = true;
+  // After the frame: the toast goes over the window as it now stands. The text is taken now, as
+  // the next state the notifier publishes no longer carries it.
+  QTimer::singleShot(0, this, [this, text = *error] {
+    errorPending_ = false;
+    showAppToast(this, text, true);
+    services_.clearError();
+  });
+}
+
+void ServicesListScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appBackground(this)); }
+
+void ServicesListScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  arrange();
+  render();
+}
+
+void ServicesListScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  arrange();
+  render();
+}
+
+void ServicesListScreen::openForm(std::optional<Service> service) {
+  // Read at the tap: the session may have lost the key since the tiles were built.
+  if (!canManage()) return;
+  ServiceFormScreen::open(container_, std::move(service));
+}
+
+QCoro::Task<> ServicesListScreen::pullRefresh() {
+  ServicesNotifier* services = &services_;
+  auto seeding = services->seedFromServer();
+  co_await std::move(seeding);
 }

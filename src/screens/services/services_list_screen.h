@@ -1,8 +1,22 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+#include "models/service_models.h"
+
 class ProviderContainer;
+class QAction;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class ServicesEmptyState;
+class ServicesNotifier;
 
 // The business's active services with their default prices: a search, and a tile per service
 // that opens its form for a user who may manage services.
@@ -11,6 +25,40 @@ class ServicesListScreen : public QWidget {
  public:
   explicit ServicesListScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
+  // The glyph that stands for a service (the empty list, the catalog's "New Service" option).
+  static QString serviceIcon() { return QStringLiteral("build"); }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+  void showEvent(QShowEvent*) override;
+  void paintEvent(QPaintEvent*) override;
+
  private:
+  void relabel();
+  void render();
+  void renderTiles(const QList<Service>& services);
+  void arrange();
+  void showErrorOnce();
+  bool canManage() const;
+  void openForm(std::optional<Service> service);
+  QCoro::Task<> pullRefresh();
+
   ProviderContainer& container_;
+  ServicesNotifier& services_;
+  bool errorPending_ = false;
+
+  QWidget* topRow_;
+  QLineEdit* search_;
+  QAction* clearSearch_;
+  QPushButton* newButton_;
+  QStackedWidget* states_;
+  ServicesEmptyState* empty_;
+  QScrollArea* scroll_;
+  QWidget* tilesBody_;
+
+  // What the tiles show now: rebuilt only when one of these changes.
+  QList<Service> shownServices_;
+  bool shownWide_ = false;
+  bool shownManage_ = false;
+  bool tilesBuilt_ = false;
 };

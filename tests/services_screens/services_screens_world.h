@@ -1,0 +1,188 @@
+#pragma once
+
+// The services screens in a window of their own: the services test world (real database file,
+// fake server) with a scripted session whose permissions a test sets and changes, and a router
+// whose "/home" page is the services list, so the form is pushed over it as in the app.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QChildEvent>
+#include <QSet>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "catalog/services_world.h"
+#include "platform/detach.h"
+#include "providers/setup_checklist_provider.h"
+#include "router/router_provider.h"
+#include "screens/services/service_form_screen.h"
+#include "screens/services/service_tile.h"
+#include "screens/services/services_list_screen.h"
+#include "support/scripted_session.h"
+#include "widgets/motion/motion.h"
+#include "widgets/app_toast.h"
+#include "widgets/overlay_host.h"
+
+namespace services_screens {
+
+inline const QStringList manager{"services:manage", "inventory:view"};
+inline const QStringList viewer{"inventory:view"};
+
+inline QJsonObject serviceJson(const QString& id, const QString& name, double price) {
+  return QJsonObject{{"id", id}, {"tenant_id", "t-1"}, {"name", name}, {"price", price}, {"is_active", true}};
+}
+
+// The services the server lists: the seed after the first local list brings them in.
+inline QJsonArray shopServices() {
+  return QJsonArray{serviceJson("srv-delivery", "Delivery", 2000), serviceJson("srv-repair", "Phone repair", 15000),
+                    serviceJson("srv-iron", "Kupiga pasi", 250)};
+}
+
+// The toasts a window shows, in order ("error: text" or "notice: text"); the test clock lets a
+// toast leave at once, so they are recorded as they come.
+class ToastLog : public QObject {
+ public:
+  explicit ToastLog(QWidget* window) { window->installEventFilter(this); }
+  QStringList shown;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ChildPolished)
+      if (auto* toast = qobject_cast<AppToast*>(static_cast<QChildEvent*>(event)->child());
+          toast && !seen_.contains(toast)) {
+        seen_.insert(toast);
+        shown << (toast->isError() ? "error: " : "notice: ") + toast->message();
+      }
+    return false;
+  }
+
+ private:
+  QSet<const QObject*> seen_;
+};
+
+}  // namespace services_screens
+
+struct ServicesScreensWorld : ServicesWorld {
+  ScopedInstantMotion instant;
+  std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+  ScriptedAuthNotifier* session = nullptr;
+  AppRouter* router = nullptr;
+
+  // Signs in as `role` with `permissions` (an owner holds every key) while the server lists
+  // `services`; the window is `width` wide, in English or Swahili.
+  explicit ServicesScreensWorld(const QString& role = QStringLiteral("owner"), const QStringList& permissions = {},
+                                const QJsonArray& services = services_screens::shopServices(), int width = 1300,
+                                bool swahili = false) {
+    storeSession(QStringLiteral("t-1"), QStringLiteral("b-1"));
+    serveServices(services);
+    server.onJson("GET", "/api/v1/onboarding/status", 200,
+                  QJsonObject{{"items", QJsonArray{}}, {"required_total", 0}, {"required_done", 0}});
+    session = &installScriptedSession(*container);
+    session->publish(scripted_session::signedIn(role, permissions));
+
+    RouterConfig config;
+    ProviderContainer* c = container.get();
+    config.routes.push_back({"/home", [c](const RouteState&) -> QWidget* { return new ServicesListScreen(*c); }});
+    config.initialLocation = "/home";
+    container->overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
+    router = &container->read(routerProvider);
+
+    if (swahili) window->setLocale(QLocale(QLocale::Swahili));
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(router->navigator());
+    window->resize(width, 800);
+    router->start();
+    window->show();
+    if (!waitUntil([this] { return list() != nullptr; })) throw std::runtime_error("the list did not show");
+    if (!services.isEmpty() && !waitUntil([this, n = services.size()] { return tiles().size() == n; }))
+      throw std::runtime_error("the services did not arrive");
+  }
+  ~ServicesScreensWorld() {
+    ProviderContainer& c = *container;
+    // Writes and loads still out end before the server and the database go.
+    waitUntil(
+        [&c] { return !(c.isCreated(setupChecklistProvider) && c.read(setupChecklistProvider).state().isLoading); });
+    window.reset();
+  }
+
+  void serveServices(const QJsonArray& services) {
+    server.onJson("GET", "/api/v1/services", 200, QJsonObject{{"items", services}, {"total", services.size()}});
+  }
+  // The same user with other permissions (the session changes while the screens are shown).
+  void grant(const QString& role, const QStringList& permissions) {
+    session->publish(scripted_session::signedIn(role, permissions));
+  }
+  ServicesNotifier& services() { return container->read(servicesProvider); }
+
+  ServicesListScreen* list() {
+    const auto& entries = router->navigator()->entries();
+    return entries.empty() ? nullptr : qobject_cast<ServicesListScreen*>(entries.front().page.data());
+  }
+  // The form on top, once it has started.
+  ServiceFormScreen* form() {
+    const auto* top = router->navigator()->top();
+    auto* page = top ? qobject_cast<ServiceFormScreen*>(top->page.data()) : nullptr;
+    return page && page->isVisible() ? page : nullptr;
+  }
+  ServiceFormScreen* waitForForm() {
+    if (!waitUntil([this] { return form() != nullptr; })) return nullptr;
+    QCoreApplication::processEvents();  // its start runs after the first frame
+    return form();
+  }
+  int depth() const { return router->navigator()->depth(); }
+
+  // The tiles the list shows, in their order.
+  QList<ServiceTile*> tiles() {
+    QList<ServiceTile*> shown;
+    if (ServicesListScreen* l = list())
+      for (ServiceTile* tile : l->findChildren<ServiceTile*>()) shown << tile;
+    return shown;
+  }
+  QStringList tileNames() {
+    QStringList names;
+    for (ServiceTile* tile : tiles()) names << tile->service().name;
+    return names;
+  }
+  ServiceTile* tile(const QString& name) {
+    for (ServiceTile* t : tiles())
+      if (t->service().name == name) return t;
+    return nullptr;
+  }
+  // Which of the list's pages shows: "loading", "empty" or "list".
+  QString listPage() {
+    auto* states = list()->findChild<QStackedWidget*>("servicesStates");
+    static const char* names[] = {"loading", "empty", "list"};
+    return QString::fromLatin1(names[states->currentIndex()]);
+  }
+  template <class T = QWidget>
+  T* inList(const QString& name) {
+    return list()->findChild<T*>(name);
+  }
+  bool shownInList(const QString& name) {
+    QWidget* w = inList(name);
+    return w && w->isVisibleTo(list());
+  }
+
+  OverlayHost* overlays() { return OverlayHost::of(window.get()); }
+  template <class T = QWidget>
+  T* inSheet(const QString& name) {
+    QWidget* sheet = overlays() ? overlays()->topPanel() : nullptr;
+    return sheet ? sheet->findChild<T*>(name) : nullptr;
+  }
+
+  // The queued writes for services, as "METHOD endpoint payload".
+  QStringList queuedWrites() {
+    QStringList writes;
+    for (const SyncQueueData& row : queue())
+      if (row.entityType == "service") writes << row.httpMethod + " " + row.endpoint + " " + row.payloadJson;
+    return writes;
+  }
+  std::optional<LocalService> localService(const QString& id) { return service(id); }
+};

@@ -1,0 +1,196 @@
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "services_screens/services_screens_world.h"
+#include "support/test_registry.h"
+#include "widgets/pull_to_refresh_area.h"
+
+namespace {
+
+QStringList allThree() { return {"Delivery", "Kupiga pasi", "Phone repair"}; }
+
+void search(ServicesScreensWorld& w, const QString& text) {
+  auto* field = w.inList<QLineEdit>("servicesSearchField");
+  field->clear();
+  QTest::keyClicks(field, text);
+}
+
+// Lets queued work run; a push happens at once, so nothing later can still open a page.
+void settle() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+bool clearShown(ServicesScreensWorld& w) {
+  return w.inList<QLineEdit>("servicesSearchField")->findChild<QAction*>("servicesSearchClear")->isVisible();
+}
+
+}  // namespace
+
+// The services list: what it shows by state, width and permission.
+class ServicesListTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void permissions_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QStringList>("permissions");
+    QTest::addColumn<bool>("manages");
+    QTest::newRow("owner") << "owner" << QStringList() << true;
+    QTest::newRow("manager with the key") << "manager" << services_screens::manager << true;
+    QTest::newRow("cashier without it") << "cashier" << services_screens::viewer << false;
+  }
+  void permissions() {
+    QFETCH(QString, role);
+    QFETCH(QStringList, permissions);
+    QFETCH(bool, manages);
+    ServicesScreensWorld w(role, permissions);
+    QCOMPARE(w.shownInList("servicesNewButton"), manages);
+    for (ServiceTile* tile : w.tiles()) QCOMPARE(tile->focusPolicy() != Qt::NoFocus, manages);
+    QTest::mouseClick(w.tile("Delivery"), Qt::LeftButton);
+    settle();
+    QCOMPARE(w.form() != nullptr, manages);
+    if (manages) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      QVERIFY(waitUntil([&] { return w.depth() == 1; }));
+    }
+    // Opened from anywhere else (the create sheet, the checklist), the form too needs the key.
+    ServiceFormScreen::open(*w.container);
+    settle();
+    QCOMPARE(w.form() != nullptr, manages);
+    if (manages) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      QVERIFY(waitUntil([&] { return w.depth() == 1; }));
+    }
+    search(w, "zzz");
+    QCOMPARE(w.listPage(), QStringLiteral("empty"));
+    QCOMPARE(w.shownInList("servicesEmptyNew"), manages);
+  }
+
+  // The session changes while the list and a form are shown.
+  void permissionsFollowTheSession() {
+    ServicesScreensWorld w(QStringLiteral("manager"), services_screens::manager);
+    ServiceTile* delivery = w.tile("Delivery");
+    QTest::mouseClick(delivery, Qt::LeftButton);
+    ServiceFormScreen* form = w.waitForForm();
+    QVERIFY(form);
+
+    w.grant(QStringLiteral("manager"), services_screens::viewer);
+    QVERIFY(!w.shownInList("servicesNewButton"));
+    QVERIFY(!w.tile("Delivery")->isTappable());
+    // The open form writes nothing for a user who lost the key, and leaves.
+    form->findChild<QLineEdit*>("servicePriceField")->setText("2500");
+    QTest::mouseClick(form->findChild<QAbstractButton*>("serviceFormSubmit"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.depth() == 1; }));
+    QCoreApplication::processEvents();
+    QCOMPARE(w.queuedWrites(), QStringList());
+    QCOMPARE(w.localService("srv-delivery")->price, 2000.0);
+    // A form that reaches the screen without `open` leaves at once as well.
+    w.router->pushPageDetached(new ServiceFormScreen(*w.container), QStringLiteral("ServiceFormScreen"));
+    QVERIFY(waitUntil([&] { return w.depth() == 2; }));
+    QVERIFY(waitUntil([&] { return w.depth() == 1; }));
+
+    w.grant(QStringLiteral("manager"), services_screens::manager);
+    QVERIFY(w.shownInList("servicesNewButton"));
+    QTest::mouseClick(w.tile("Delivery"), Qt::LeftButton);
+    QVERIFY(w.waitForForm());
+  }
+
+  void searchFiltersByName() {
+    ServicesScreensWorld w;
+    QVERIFY(!clearShown(w));
+    search(w, "PA");
+    QCOMPARE(w.tileNames(), (QStringList{"Kupiga pasi", "Phone repair"}));
+    QVERIFY(clearShown(w));
+    search(w, "zzz");
+    QCOMPARE(w.listPage(), QStringLiteral("empty"));
+    QCOMPARE(w.inList<QLabel>("servicesEmptyTitle")->text(), QStringLiteral("No services yet"));
+    QVERIFY(w.shownInList("servicesEmptyNew"));
+    w.inList<QLineEdit>("servicesSearchField")->findChild<QAction*>("servicesSearchClear")->trigger();
+    QCOMPARE(w.listPage(), QStringLiteral("list"));
+    QCOMPARE(w.tileNames(), allThree());
+    QVERIFY(!clearShown(w));
+
+    // A list built anew starts with an empty field over the search the state kept; its clear
+    // button shows and resets both.
+    search(w, "deliv");
+    ServicesListScreen again(*w.container);
+    again.resize(800, 600);
+    again.show();
+    auto* field = again.findChild<QLineEdit*>("servicesSearchField");
+    QCOMPARE(field->text(), QString());
+    auto* clear = field->findChild<QAction*>("servicesSearchClear");
+    QVERIFY(clear->isVisible());
+    QCOMPARE(again.findChildren<ServiceTile*>().size(), 1);
+    clear->trigger();
+    QCOMPARE(w.services().state().searchQuery, QString());
+    QVERIFY(!clear->isVisible());
+  }
+
+  // Desktop-wide: a grid of two columns of cards and the New Service button; narrower: one
+  // column of rows and no button.
+  void widthDecidesGridAndButton() {
+    ServicesScreensWorld w(QStringLiteral("owner"), {}, services_screens::shopServices(), 800);
+    QVERIFY(!w.shownInList("servicesNewButton"));
+    QVERIFY(w.shownInList("servicesColumn"));
+    QList<ServiceTile*> tiles = w.tiles();
+    QVERIFY(tiles[0]->y() < tiles[1]->y());
+    QCOMPARE(tiles[0]->x(), tiles[1]->x());
+
+    w.window->resize(1300, 800);
+    QVERIFY(waitUntil([&] { return w.shownInList("servicesGrid"); }));
+    QVERIFY(w.shownInList("servicesNewButton"));
+    tiles = w.tiles();
+    QCOMPARE(tiles.size(), 3);
+    QCOMPARE(tiles[0]->y(), tiles[1]->y());
+    QVERIFY(tiles[1]->x() - (tiles[0]->x() + tiles[0]->width()) == 12);
+    QCOMPARE(tiles[2]->y(), tiles[0]->y() + 82 + 12);
+    for (ServiceTile* tile : tiles) QCOMPARE(tile->height(), 82);
+
+    w.window->resize(900, 800);
+    QVERIFY(waitUntil([&] { return w.shownInList("servicesColumn"); }));
+    QVERIFY(!w.shownInList("servicesNewButton"));
+  }
+
+  // Names as plain text, prices in shillings, in the order of the names.
+  void tilesShowNameAndPrice() {
+    QJsonArray services = services_screens::shopServices();
+    services.append(services_screens::serviceJson("srv-html", "<b>Ufundi</b> & Co", 1234.5));
+    ServicesScreensWorld w(QStringLiteral("owner"), {}, services);
+    QCOMPARE(w.tileNames(), (QStringList{"<b>Ufundi</b> & Co", "Delivery", "Kupiga pasi", "Phone repair"}));
+    ServiceTile* html = w.tile("<b>Ufundi</b> & Co");
+    QCOMPARE(html->findChild<QLabel*>("serviceTileName")->textFormat(), Qt::PlainText);
+    QCOMPARE(html->findChild<QLabel*>("serviceTilePrice")->text(), QStringLiteral("TZS 1,235"));
+    QCOMPARE(w.tile("Phone repair")->findChild<QLabel*>("serviceTilePrice")->text(), QStringLiteral("TZS 15,000"));
+  }
+
+  // Another account's list loads anew behind the skeleton; pulling the list runs the seed again.
+  void skeletonAndPullToRefresh() {
+    ServicesScreensWorld w;
+    QJsonArray more = services_screens::shopServices();
+    more.append(services_screens::serviceJson("srv-tailor", "Kushona", 5000));
+    w.serveServices(more);
+    AuthState other = scripted_session::owner();
+    other.user->id = QStringLiteral("juma@duka.co.tz");
+    w.session->publish(other);
+    QCOMPARE(w.listPage(), QStringLiteral("loading"));
+    QVERIFY(waitUntil([&] { return w.tiles().size() == 4; }));
+
+    const int fetched = w.server.countOf("GET", "/api/v1/services");
+    QJsonArray five = more;
+    five.append(services_screens::serviceJson("srv-wash", "Kufua", 3000));
+    w.serveServices(five);
+    auto* pull = w.inList<PullToRefreshArea>("servicesPull");
+    QVERIFY(pull->refresh());
+    QVERIFY(pull->isRefreshing());
+    QVERIFY(waitUntil([&] { return !pull->isRefreshing(); }));
+    QCOMPARE(w.server.countOf("GET", "/api/v1/services"), fetched + 1);
+    QVERIFY(waitUntil([&] { return w.tile("Kufua") != nullptr; }));
+  }
+};
+
+ZORVEK_TEST(ServicesListTest);
+
+#include "test_services_list.moc"
