@@ -35,9 +35,17 @@ inline QJsonObject items(const QJsonArray& list) { return QJsonObject{{"items", 
 
 inline QJsonObject product(const QString& id, const QString& name, double stock, int reorder, const QString& category,
                            const QJsonValue& expiry = QJsonValue(), const QString& unit = QStringLiteral("pcs")) {
-  return QJsonObject{{"id", id},       {"tenant_id", "t1"},      {"category_id", category}, {"sku", "SKU-" + id},
-                     {"name", name},   {"unit", unit},           {"selling_price", 1500.0}, {"reorder_level", reorder},
-                     {"is_active", true}, {"stock_quantity", stock}, {"expiry_date", expiry}};
+  return QJsonObject{{"id", id},
+                     {"tenant_id", "t1"},
+                     {"category_id", category},
+                     {"sku", "SKU-" + id},
+                     {"name", name},
+                     {"unit", unit},
+                     {"selling_price", 1500.0},
+                     {"reorder_level", reorder},
+                     {"is_active", true},
+                     {"stock_quantity", stock},
+                     {"expiry_date", expiry}};
 }
 
 // A small shop, by name: drinks and food in every stock state.

@@ -112,13 +112,19 @@ CreateCatalogItemSheet::CreateCatalogItemSheet(ProviderContainer& container, QWi
     connect(service, &QAbstractButton::clicked, this, &CreateCatalogItemSheet::openNewService);
     column->addWidget(service);
   }
-  if (QWidget* first = product ? product : service) first->setFocus();
+  firstOption_ = product ? product : static_cast<QWidget*>(service);
 
   relabelOnLanguageChange(this, [this, product, service](const AppLocalizations& l10n) {
     title_->setText(l10n.text(QStringLiteral("Add new"), QStringLiteral("Ongeza kipya")));
     if (product) product->setLabel(l10n.text(QStringLiteral("New Product"), QStringLiteral("Bidhaa Mpya")));
     if (service) service->setLabel(l10n.text(QStringLiteral("New Service"), QStringLiteral("Huduma Mpya")));
   });
+}
+
+void CreateCatalogItemSheet::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The keyboard starts on the first option (once the sheet stands in its window).
+  if (firstOption_ && !firstOption_->hasFocus()) firstOption_->setFocus(Qt::PopupFocusReason);
 }
 
 void CreateCatalogItemSheet::openNewProduct() {

@@ -19,10 +19,14 @@ class CreateCatalogItemSheet : public QWidget {
   static QCoro::Task<> show(QWidget* context, ProviderContainer& container);
   using QWidget::show;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void openNewProduct();
   void openNewService();
 
   ProviderContainer& container_;
   QLabel* title_;
+  QWidget* firstOption_ = nullptr;
 };
