@@ -100,9 +100,6 @@ void CatalogTab::buildAppBar() {
   setTextStyle(title_, "titleLarge");
   row->addWidget(title_, 1);
 
-  refresh_ = iconButton("catalogRefreshButton", "refresh");
-  connect(refresh_, &QToolButton::clicked, this,
-          [this] { detach(container_.read(inventoryProvider).refresh(), QStringLiteral("catalog refresh")); });
   bulkImport_ = new QPushButton(bar);
   bulkImport_->setObjectName(QStringLiteral("catalogBulkImportButton"));
   setVariant(bulkImport_, Variant::text);
@@ -122,6 +119,9 @@ void CatalogTab::buildAppBar() {
   for (QAbstractButton* button :
        {static_cast<QAbstractButton*>(addProduct_), static_cast<QAbstractButton*>(addProductIcon_)})
     connect(button, &QAbstractButton::clicked, this, [this] { push(Routes::newProduct()); });
+  refresh_ = iconButton("catalogRefreshButton", "refresh");
+  connect(refresh_, &QToolButton::clicked, this,
+          [this] { detach(container_.read(inventoryProvider).refresh(), QStringLiteral("catalog refresh")); });
   row->addWidget(bulkImport_);
   row->addWidget(addProduct_);
   row->addWidget(bulkImportIcon_);

@@ -2,9 +2,11 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "screens/catalog/product_card_delegate.h"
 #include "screens/catalog/product_grid_model.h"
+#include "theme/theme_controller.h"
 
 ProductListView::ProductListView(QWidget* parent) : QListView(parent), model_(new ProductGridModel(this)) {
   setModel(model_);
@@ -160,4 +162,13 @@ void ProductListView::keyPressEvent(QKeyEvent* event) {
 void ProductListView::resizeEvent(QResizeEvent* event) {
   QListView::resizeEvent(event);
   hovered_.reset();
+}
+
+void ProductListView::paintEvent(QPaintEvent* event) {
+  // The cards stand on the page itself, not on the list's surface colour.
+  {
+    QPainter p(viewport());
+    p.fillRect(event->rect(), appBackground(this));
+  }
+  QListView::paintEvent(event);
 }

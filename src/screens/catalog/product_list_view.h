@@ -38,8 +38,6 @@ class ProductListView : public QListView {
   bool isWide() const;
   void setTappable(bool tappable);
   bool isTappable() const { return tappable_; }
-  // Room below the last card, for a button that floats over the list.
-  void setBottomRoom(int pixels) { setViewportMargins(0, 0, 0, pixels); }
 
   // The card at a point of the viewport, if any.
   std::optional<Card> cardAt(const QPoint& pos) const;
@@ -64,6 +62,7 @@ class ProductListView : public QListView {
   void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void setHovered(std::optional<Card> card);

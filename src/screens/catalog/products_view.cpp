@@ -291,7 +291,12 @@ void ProductsView::arrange() {
   list_->setWide(AppLayout::isDesktop(this));
 }
 
-void ProductsView::setBottomRoom(int pixels) { list_->setBottomRoom(pixels); }
+void ProductsView::setBottomRoom(int pixels) {
+  // The list ends above a floating button, on the page's own background.
+  QMargins margins = layout()->contentsMargins();
+  margins.setBottom(pixels);
+  layout()->setContentsMargins(margins);
+}
 
 void ProductsView::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
