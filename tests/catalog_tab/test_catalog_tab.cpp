@@ -22,6 +22,7 @@
 #include "support/fake_connectivity_monitor.h"
 #include "support/scripted.h"
 #include "support/test_registry.h"
+#include "theme/app_theme.h"
 #include "theme/theme_controller.h"
 #include "widgets/summary_stat_card.h"
 
@@ -368,6 +369,19 @@ class CatalogTabTest : public QObject {
     QCOMPARE(current(), QString("Mtindi"));
     QTest::keyClick(list, Qt::Key_Right);
     QCOMPARE(current(), QString("Mtindi"));
+  }
+
+  // The figure cards take the colours of the theme in force, also after a switch.
+  void figureCardsFollowTheTheme() {
+    CatalogTabWorld w;
+    w.show();
+    auto* products = w.find<SummaryStatCard>("catalogProductsCard");
+    auto* lowStock = w.find<SummaryStatCard>("catalogLowStockCard");
+    applyAppTheme(AppTheme::darkTheme());
+    QCOMPARE(products->data().backgroundColor, AppTheme::darkTheme().colors.primary);
+    QCOMPARE(lowStock->data().backgroundColor, AppTheme::darkTheme().semanticColors.warningContainer);
+    applyAppTheme(AppTheme::lightTheme());
+    QCOMPARE(products->data().backgroundColor, AppTheme::lightTheme().colors.primary);
   }
 
   // A failed refresh shows its text once as an error toast and is then taken out of the state;

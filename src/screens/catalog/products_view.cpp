@@ -124,6 +124,8 @@ ProductsView::ProductsView(ProviderContainer& container, QWidget* parent) : QWid
   watchNotifier(notifier, this, [this] { render(); });
   watchNotifier(container_.read(authProvider), this, [this] { arrange(); });
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
+  // The figure cards carry the theme's colours in their data.
+  followTheme(this, [this] { renderCards(inventory().state()); });
   arrange();
 }
 
