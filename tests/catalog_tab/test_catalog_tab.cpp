@@ -45,6 +45,28 @@ QWidget* topPage(AppRouter& router) {
   return router.navigator()->top() ? router.navigator()->top()->page.data() : nullptr;
 }
 
+// The whole signed-in layout (home, catalog and the rest) in the world's window, with a dashboard
+// whose figures the test publishes and no network connection.
+Scripted<DashboardNotifier>& showMainLayout(CatalogTabWorld& w, int width) {
+  auto monitor = std::make_shared<FakeConnectivityMonitor>();
+  monitor->kinds = {ConnectionKind::none};
+  w.container->overrideWithValue<ConnectivityMonitor>(connectivityMonitorProvider, monitor);
+  auto& dashboard = installScripted(*w.container, dashboardProvider, [](ProviderContainer& c) {
+    return std::make_shared<Scripted<DashboardNotifier>>(
+        makeDashboardServerServices(c), c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
+        c.read(accountingRepositoryProvider), c.read(connectivityServiceProvider), c.read(syncDaoProvider));
+  });
+  w.window = std::make_unique<QWidget>();
+  auto* column = new QVBoxLayout(w.window.get());
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(new MainLayout(*w.container));
+  w.window->resize(width, 900);
+  w.window->show();
+  return dashboard;
+}
+
+QRect inWindow(QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
+
 }  // namespace
 
 class CatalogTabTest : public QObject {
@@ -431,6 +453,38 @@ class CatalogTabTest : public QObject {
     QCOMPARE(w.sheets(), 0);
   }
 
+  // Scrolled to its end, the last card stands clear of the how-to button floating over the tab,
+  // on a narrow window (the button at the left above the dock) and a wide one (at the right).
+  void lastCardClearsTheHowToButton_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("800") << 800;
+    QTest::newRow("1300") << 1300;
+  }
+  void lastCardClearsTheHowToButton() {
+    QFETCH(int, width);
+    QJsonArray many;
+    for (int i = 10; i < 40; ++i)
+      many << catalog_tab::product(QString("p-%1").arg(i), QString("Bidhaa %1").arg(i), 20, 5, "cat-food");
+    CatalogTabWorld w(staffWith({"inventory:view", "inventory:record"}), many);
+    w.server.onJson(
+        "GET", "/api/v1/tutorial-videos", 200,
+        QJsonArray{QJsonObject{{"title", "Getting started"}, {"video_url", "https://videos.zorvek.test/1"}}});
+    showMainLayout(w, width);
+    QTRY_VERIFY(!w.state().isLoading && w.state().productCount == 30);
+    w.container->read(bottomNavIndexProvider).setValue(1);
+    QWidget* howTo = w.find("tutorialFabButton");
+    QTRY_VERIFY(howTo && howTo->isVisible());
+    QTRY_VERIFY(w.shows("catalogProductList"));
+    ProductListView* list = w.list();
+    list->scrollToBottom();
+    QCoreApplication::processEvents();
+    const QRect last = list->cardRect(w.cardOf("Bidhaa 39")).translated(inWindow(list->viewport()).topLeft());
+    QVERIFY(!last.isEmpty());
+    QVERIFY2(!last.intersects(inWindow(howTo)),
+             qPrintable(QString("card bottom %1, button top %2").arg(last.bottom()).arg(inWindow(howTo).top())));
+    QVERIFY(last.bottom() <= inWindow(list->viewport()).bottom());
+  }
+
   // A home banner sets the stock filter and switches to the catalog, which lists what the
   // banner counted.
   void homeBannerOpensTheFilteredCatalog_data() {
@@ -445,21 +499,7 @@ class CatalogTabTest : public QObject {
     QFETCH(QStringList, listed);
     QFETCH(QString, selectedChip);
     CatalogTabWorld w;
-    auto monitor = std::make_shared<FakeConnectivityMonitor>();
-    monitor->kinds = {ConnectionKind::none};
-    w.container->overrideWithValue<ConnectivityMonitor>(connectivityMonitorProvider, monitor);
-    auto& dashboard = installScripted(*w.container, dashboardProvider, [](ProviderContainer& c) {
-      return std::make_shared<Scripted<DashboardNotifier>>(
-          makeDashboardServerServices(c), c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
-          c.read(accountingRepositoryProvider), c.read(connectivityServiceProvider), c.read(syncDaoProvider));
-    });
-    w.window = std::make_unique<QWidget>();
-    auto* column = new QVBoxLayout(w.window.get());
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* layout = new MainLayout(*w.container);
-    column->addWidget(layout);
-    w.window->resize(1300, 900);
-    w.window->show();
+    auto& dashboard = showMainLayout(w, 1300);
     QTRY_VERIFY(!w.state().isLoading && w.state().productCount == 6);
     Product low;
     low.id = "p-rice";

@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
 #include "platform/detach.h"
@@ -182,9 +184,15 @@ void CatalogTab::arrange() {
   bulkImportIcon_->setVisible(onProducts && manageProducts && !desktop);
   addProductIcon_->setVisible(onProducts && manageProducts && !desktop);
   fab_->setVisible(onProducts && !desktop && (manageProducts || may("services:manage")));
-  productsView_->setBottomRoom(fab_->isVisibleTo(this) ? kFabSize + 24 : 8);
+  productsView_->setBottomRoom(std::max(fab_->isVisibleTo(this) ? kFabSize + 24 : 8, bottomReserve_));
   fab_->move(width() - kFabSize - 16, height() - kFabSize - 16);
   fab_->raise();
+}
+
+void CatalogTab::setBottomReserve(int pixels) {
+  if (pixels == bottomReserve_) return;
+  bottomReserve_ = pixels;
+  arrange();
 }
 
 void CatalogTab::resizeEvent(QResizeEvent* e) {

@@ -24,6 +24,8 @@ class CatalogTab : public QWidget {
   int segment() const;
   void setSegment(int segment);
   ProductsView* productsView() const { return productsView_; }
+  // Room the main layout keeps free at the bottom for a button floating over the tab.
+  void setBottomReserve(int pixels);
 
  protected:
   void resizeEvent(QResizeEvent*) override;
@@ -48,4 +50,5 @@ class CatalogTab : public QWidget {
   QStackedWidget* body_ = nullptr;
   ProductsView* productsView_ = nullptr;
   QPushButton* fab_ = nullptr;
+  int bottomReserve_ = 0;
 };

@@ -286,6 +286,7 @@ void MainLayout::reserveRoomForFab() {
   }
   if (auto* home = qobject_cast<HomeTab*>(views_.value(MainTab::home))) home->setBottomReserve(reserve);
   if (auto* more = qobject_cast<MoreTab*>(views_.value(MainTab::more))) more->setBottomReserve(reserve);
+  if (auto* catalog = qobject_cast<CatalogTab*>(views_.value(MainTab::catalog))) catalog->setBottomReserve(reserve);
 }
 
 bool MainLayout::eventFilter(QObject* watched, QEvent* event) {
