@@ -18,8 +18,8 @@ constexpr int kStockIcon = 16;
 constexpr int kActionIcon = 18;
 constexpr int kIconGap = 12;
 
-// Draws `text` from `x` in `line`, cut to what is left of it; answers where the next piece starts.
-int drawPiece(QPainter* p, const QRect& line, int x, const QString& text, const QFont& font, const QColor& color) {
+// Draws `text` from `x` in `line`, cut to what is left of it; answers where the next text starts.
+int drawFitted(QPainter* p, const QRect& line, int x, const QString& text, const QFont& font, const QColor& color) {
   const int room = line.right() + 1 - x;
   if (room <= 0 || text.isEmpty()) return x;
   const QFontMetrics metrics(font);
@@ -96,7 +96,7 @@ void ProductCardDelegate::paintCard(QPainter* p, const QRect& rect, const Produc
   p->drawText(top, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, price);
   const QFont nameFont = AppTypography::bodyMedium().withWeight(500).font();
   const QRect nameRect = top.adjusted(0, 0, -(priceWidth + 12), 0);
-  drawPiece(p, nameRect, nameRect.left(), product.name, nameFont, c.onSurface);
+  drawFitted(p, nameRect, nameRect.left(), product.name, nameFont, c.onSurface);
 
   // Second line: stock text and expiry badge; the stock icon and the action icon at the right.
   const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
@@ -109,11 +109,11 @@ void ProductCardDelegate::paintCard(QPainter* p, const QRect& rect, const Produc
   const QRect status(bottom.left(), bottom.top(), stockLeft - 8 - bottom.left(), bottom.height());
   const QFont small = AppTypography::bodySmall().font();
   int x = status.left();
-  if (stock.text) x = drawPiece(p, status, x, *stock.text, small, stock.color);
+  if (stock.text) x = drawFitted(p, status, x, *stock.text, small, stock.color);
   const QString badge = expiryBadge(product, view_->gridModel()->today(), AppLocalizations::of(view_));
   if (!badge.isEmpty()) {
-    if (stock.text) x = drawPiece(p, status, x, QString::fromUtf16(kStatusSeparator), small, c.onSurfaceVariant);
-    drawPiece(p, status, x, badge, small, c.error);
+    if (stock.text) x = drawFitted(p, status, x, QString::fromUtf16(kStatusSeparator), small, c.onSurfaceVariant);
+    drawFitted(p, status, x, badge, small, c.error);
   }
   p->restore();
 }
