@@ -6,18 +6,23 @@
 // tables from the fake server on loopback (10,000 products, 20 categories) beside a bare
 // QNetworkAccessManager fetch, QJsonDocument parsing and prepared SQLite upserts, and the UI
 // thread's share when a new list reaches the catalog's state (beside copying its pointers).
+// Last, one keystroke in the catalog tab's search field at 100,000 products: the state filtered,
+// the card model replaced and the list view laid out and painted (offscreen), beside the plain
+// SQLite LIKE query of the same search.
 //
 //   bench_catalog [Google Benchmark options]      e.g. bench_catalog --benchmark_min_time=0.2
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDate>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QVBoxLayout>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -37,7 +42,13 @@
 #include "models/product_catalog.h"
 #include "providers/inventory_provider.h"
 #include "repositories/inventory_repository.h"
+#include "screens/catalog/catalog_tab.h"
+#include "screens/catalog/product_grid_model.h"
+#include "screens/catalog/product_list_view.h"
 #include "support/app_world.h"
+#include "support/scripted.h"
+#include "support/scripted_session.h"
+#include "widgets/motion/motion.h"
 #include "utils/json_helpers.h"
 
 namespace {
@@ -540,18 +551,110 @@ void registerCases() {
       [](benchmark::State& state) { copyPointers(state); }, benchmark::kMillisecond, "plain Qt", 30);
 }
 
+// --- The catalog tab's search field -------------------------------------------------------
+
+using ScriptedInventory = Scripted<InventoryNotifier>;
+
+// The catalog tab of an owner in a window 1300 wide (two cards a row), its inventory state
+// holding the shop's 100,000 products and 20 categories.
+struct TabStage {
+  AppWorld world;
+  ScopedInstantMotion instant;
+  ScriptedInventory* inventory = nullptr;
+  QWidget window;
+  CatalogTab* tab = nullptr;
+  QLineEdit* search = nullptr;
+  ProductListView* list = nullptr;
+
+  TabStage() {
+    installScriptedSession(*world.container).publish(scripted_session::owner());
+    inventory = &installScripted(*world.container, inventoryProvider, [](ProviderContainer& c) {
+      return std::make_shared<ScriptedInventory>(c.read(inventoryRepositoryProvider));
+    });
+    // The empty table's seed fails at once (the server has no routes): the state settles first.
+    waitUntil([this] { return !inventory->state().isLoading; });
+    QList<Category> categories;
+    for (int c = 0; c < int(std::size(categoryNames)); ++c)
+      categories << Category{QStringLiteral("cat-%1").arg(c), QLatin1String(categoryNames[c]), QStringLiteral("t-1")};
+    inventory->publish(
+        InventoryState{}.copyWith({.catalog = shop().catalog, .categories = categories, .isLoading = false}));
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    tab = new CatalogTab(*world.container);
+    column->addWidget(tab);
+    window.resize(1300, 900);
+    window.show();
+    QApplication::processEvents();
+    search = window.findChild<QLineEdit*>(QStringLiteral("catalogSearchField"));
+    list = window.findChild<ProductListView*>(QStringLiteral("catalogProductList"));
+  }
+  // One keystroke: the field's text changes, the list is laid out and the window painted.
+  void type(const QString& text) {
+    search->setText(text);
+    list->doItemsLayout();
+    window.repaint();
+  }
+};
+
+// Made on first use and ended before the application (widgets die before it).
+std::unique_ptr<TabStage>& tabStageHolder() {
+  static std::unique_ptr<TabStage> stage;
+  return stage;
+}
+
+TabStage& tabStage() {
+  if (!tabStageHolder()) tabStageHolder() = std::make_unique<TabStage>();
+  return *tabStageHolder();
+}
+
+void registerTabCases() {
+  // Each iteration types the query's last letter or takes it back: one keystroke either way.
+  for (const std::string& q : {std::string("s"), std::string("sug"), std::string("sugar 1"), std::string("qqq")}) {
+    const std::string before = q.substr(0, q.size() - 1);
+    compare(
+        "tab keystroke '" + before + "' <-> '" + q + "'",
+        [q, before](benchmark::State& state) {
+          TabStage& s = tabStage();
+          s.type(QString::fromStdString(before));
+          bool typed = false;
+          for (auto _ : state) {
+            typed = !typed;
+            s.type(QString::fromStdString(typed ? q : before));
+          }
+          s.type(QString::fromStdString(q));
+          state.counters["hits"] = double(s.list->gridModel()->productCount());
+          state.counters["rows"] = double(s.list->gridModel()->rowCount());
+          s.type({});
+        },
+        [q, before](benchmark::State& state) {
+          PlainQuery query(shop().db, searchSql);
+          bool typed = false;
+          int hits = 0;
+          for (auto _ : state) {
+            typed = !typed;
+            hits = query.run({likePattern(typed ? q : before)});
+          }
+          state.counters["hits"] = query.run({likePattern(q)});
+          benchmark::DoNotOptimize(hits);
+        });
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("TZ", "Africa/Dar_es_Salaam");
   tzset();
-  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   registerCases();
+  registerTabCases();
   shop();  // built before the clock starts
   PairingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  tabStageHolder().reset();
   std::printf("\n%d products; load %s\n", productCount, qPrintable(loadAverage()));
   for (const Pair& p : pairs()) {
     if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;  // filtered out

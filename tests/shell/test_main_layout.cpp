@@ -108,7 +108,7 @@ class MainLayoutTest : public QObject {
 
     QTest::mouseClick(f.find<QWidget>("sidebarItem2"), Qt::LeftButton);
     QCOMPARE(f.selected(), 2);
-    QCOMPARE(f.shownTab(), QString("placeholder:CatalogTab"));
+    QCOMPARE(f.shownTab(), QString("catalogTab"));
     f.container().read(bottomNavIndexProvider).setValue(4);
     QCOMPARE(f.shownTab(), QString("moreTab"));
     QCOMPARE(f.layout->tabView(MainTab::home), home);

@@ -17,6 +17,7 @@
 #include "platform/provider_container.h"
 #include "providers/auth_provider.h"
 #include "providers/dashboard_provider.h"
+#include "providers/inventory_provider.h"
 #include "providers/navigation_provider.h"
 #include "providers/notification_provider.h"
 #include "router/router_provider.h"
@@ -228,9 +229,19 @@ QWidget* HomeTab::buildContent() {
   column->addWidget(statsStack_);
 
   lowStockBanner_ = new StockBanner(
-      StockBanner::Kind::lowStock, [this] { openTab(MainTab::catalog); }, content);
+      StockBanner::Kind::lowStock,
+      [this] {
+        container_.read(inventoryProvider).showLowStock();
+        openTab(MainTab::catalog);
+      },
+      content);
   expiringBanner_ = new StockBanner(
-      StockBanner::Kind::expiring, [this] { openTab(MainTab::catalog); }, content);
+      StockBanner::Kind::expiring,
+      [this] {
+        container_.read(inventoryProvider).showExpiringSoon();
+        openTab(MainTab::catalog);
+      },
+      content);
   lowStockBanner_->hide();
   expiringBanner_->hide();
   column->addWidget(lowStockBanner_);

@@ -11,10 +11,10 @@
 #include "platform/provider_container.h"
 #include "providers/auth_provider.h"
 #include "providers/dashboard_provider.h"
+#include "screens/catalog/catalog_tab.h"
 #include "screens/expenses/expenses_tab.h"
 #include "screens/home/home_tab.h"
 #include "screens/more/more_tab.h"
-#include "screens/placeholder_page.h"
 #include "screens/sales/sales_tab.h"
 #include "screens/shell/floating_bottom_nav.h"
 #include "screens/shell/navigation_sidebar.h"
@@ -32,7 +32,7 @@ namespace {
 // named after it; swapping in the real screen is a one-line change here.
 QWidget* buildHomeTab(ProviderContainer& container) { return new HomeTab(container); }
 QWidget* buildSalesTab(ProviderContainer& container) { return new SalesTab(container); }
-QWidget* buildCatalogTab(ProviderContainer&) { return new PlaceholderPage(QStringLiteral("CatalogTab")); }
+QWidget* buildCatalogTab(ProviderContainer& container) { return new CatalogTab(container); }
 QWidget* buildExpensesTab(ProviderContainer& container) { return new ExpensesTab(container); }
 QWidget* buildMoreTab(ProviderContainer& container) { return new MoreTab(container); }
 
@@ -286,6 +286,7 @@ void MainLayout::reserveRoomForFab() {
   }
   if (auto* home = qobject_cast<HomeTab*>(views_.value(MainTab::home))) home->setBottomReserve(reserve);
   if (auto* more = qobject_cast<MoreTab*>(views_.value(MainTab::more))) more->setBottomReserve(reserve);
+  if (auto* catalog = qobject_cast<CatalogTab*>(views_.value(MainTab::catalog))) catalog->setBottomReserve(reserve);
 }
 
 bool MainLayout::eventFilter(QObject* watched, QEvent* event) {

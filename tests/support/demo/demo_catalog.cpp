@@ -1,5 +1,6 @@
 // The demo server's catalog routes: one product (read and edit) and the product categories,
-// and the catalog's extra demo records (a product sold by weight, one expiring within the month).
+// and the catalog's extra demo records (a product sold by weight, one expiring within the month,
+// one past its expiry with stock to spare).
 #include "support/demo/demo_api.h"
 
 namespace {
@@ -33,6 +34,10 @@ void seed(QJsonObject& d) {
     append(d, "products",
            catalogProduct("prod-yoghurt", "Mtindi 1L", "MTI-1L", "pcs", 2500, 1800, 8, 2, "cat-drinks",
                           now().date().addDays(20).toString(Qt::ISODate)));
+  if (indexOfId(d.value("products").toArray(), "prod-milk") < 0)
+    append(d, "products",
+           catalogProduct("prod-milk", "Maziwa Fresh 500ml", "MAZ-500", "pcs", 1300, 900, 14, 4, "cat-drinks",
+                          now().date().addDays(-3).toString(Qt::ISODate)));
 }
 
 // The stored category whose name matches `name` in any case, else -1.

@@ -72,6 +72,14 @@ DemoStore::DemoStore() {
                   {"role", "staff"},
                   {"password", staffPassword},
                   {"permissions", QJsonArray{"expenses:view", "expenses:record"}}},
+      QJsonObject{{"id", "user-stock"},
+                  {"full_name", "Rehema Ally"},
+                  {"email", stockClerkEmail},
+                  {"phone", stockClerkPhone},
+                  {"staff_id", stockClerkId},
+                  {"role", "staff"},
+                  {"password", stockClerkPassword},
+                  {"permissions", QJsonArray{"inventory:view", "inventory:record"}}},
   };
   data_["categories"] = QJsonArray{
       QJsonObject{{"id", "cat-drinks"}, {"name", "Vinywaji"}},

@@ -10,7 +10,7 @@
 class FakeServer;
 
 // The demo business that the fake server serves to `scripts/run` and to end-to-end tests:
-// an owner and a staff account, products, customers and orders. Handlers run on the server's
+// an owner, a staff account and a stock clerk, products, customers and orders. Handlers run on the server's
 // threads, so every access goes through `with`.
 class DemoStore {
  public:
@@ -30,6 +30,11 @@ class DemoStore {
   static constexpr const char* staffPhone = "+255712000002";
   static constexpr const char* staffPassword = "demo-staff-pass";
   static constexpr const char* staffId = "STF-7K4M2Q";
+  // A stock clerk: sees the catalog and records stock movements, nothing else.
+  static constexpr const char* stockClerkEmail = "stock@demo.zorvek.test";
+  static constexpr const char* stockClerkPhone = "+255712000003";
+  static constexpr const char* stockClerkPassword = "demo-stock-pass";
+  static constexpr const char* stockClerkId = "STF-8P3R6T";
   // The one-time code the demo server sends for password recovery (there is no SMS here).
   static constexpr const char* resetCode = "246810";
   static constexpr const char* tenantId = "tenant-demo-1";

@@ -1,0 +1,208 @@
+#include "screens/catalog/catalog_tab.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
+#include "platform/detach.h"
+#include "platform/provider_container.h"
+#include "providers/auth_provider.h"
+#include "providers/inventory_provider.h"
+#include "router/router_provider.h"
+#include "router/routes.h"
+#include "screens/catalog/create_catalog_item_sheet.h"
+#include "screens/catalog/products_view.h"
+#include "screens/services/services_list_screen.h"
+#include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_layout.h"
+#include "widgets/responsive_body.h"
+
+namespace {
+constexpr int kMaxContentWidth = 1320;
+constexpr int kFabSize = 56;
+}  // namespace
+
+CatalogTab::CatalogTab(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+  setObjectName(QStringLiteral("catalogTab"));
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  buildAppBar();
+
+  body_ = new QStackedWidget(this);
+  body_->setObjectName(QStringLiteral("catalogSegments"));
+  productsView_ = new ProductsView(container_, body_);
+  body_->addWidget(productsView_);
+  body_->addWidget(new ServicesListScreen(container_, body_));
+  root->addWidget(new ResponsiveBody(body_, kMaxContentWidth, this), 1);
+
+  fab_ = new QPushButton(this);
+  fab_->setObjectName(QStringLiteral("catalogFab"));
+  setVariant(fab_, Variant::fab);
+  fab_->setCursor(Qt::PointingHandCursor);
+  fab_->setIconSize(QSize(24, 24));
+  fab_->setFixedSize(kFabSize, kFabSize);
+  followTheme(fab_, [this] { fab_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary)); });
+  connect(fab_, &QPushButton::clicked, this,
+          [this] { detach(CreateCatalogItemSheet::show(this, container_), QStringLiteral("catalog create sheet")); });
+
+  connect(segments_, &QTabBar::currentChanged, this, [this](int index) {
+    body_->setCurrentIndex(index);
+    arrange();
+  });
+  // Stand-ins for the swipe between segments.
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+        QKeySequence(Qt::CTRL | Qt::Key_Backtab)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] { setSegment(1 - segment()); });
+  }
+
+  watchNotifier(container_.read(authProvider), this, [this] { arrange(); });
+  relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
+  arrange();
+}
+
+QToolButton* CatalogTab::iconButton(const char* name, const char* icon) {
+  auto* button = new QToolButton(this);
+  button->setObjectName(QLatin1String(name));
+  button->setAutoRaise(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setIconSize(QSize(24, 24));
+  button->setFixedSize(40, 40);
+  const QString glyph = QLatin1String(icon);
+  followTheme(button, [this, button, glyph] { button->setIcon(AppIcons::icon(glyph, colors(this).onSurface)); });
+  return button;
+}
+
+void CatalogTab::buildAppBar() {
+  auto* bar = new QFrame(this);
+  bar->setObjectName(QStringLiteral("catalogAppBar"));
+  setVariant(bar, Variant::appBar);
+  auto* column = new QVBoxLayout(bar);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(16, 8, 12, 4);
+  row->setSpacing(8);
+  title_ = new QLabel(bar);
+  title_->setObjectName(QStringLiteral("catalogTitle"));
+  setTextStyle(title_, "titleLarge");
+  row->addWidget(title_, 1);
+
+  bulkImport_ = new QPushButton(bar);
+  bulkImport_->setObjectName(QStringLiteral("catalogBulkImportButton"));
+  setVariant(bulkImport_, Variant::text);
+  bulkImport_->setCursor(Qt::PointingHandCursor);
+  followTheme(bulkImport_,
+              [this] { bulkImport_->setIcon(AppIcons::icon(QStringLiteral("upload"), colors(this).primary, 20)); });
+  addProduct_ = new QPushButton(bar);
+  addProduct_->setObjectName(QStringLiteral("catalogAddProductButton"));
+  addProduct_->setCursor(Qt::PointingHandCursor);
+  followTheme(addProduct_,
+              [this] { addProduct_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
+  bulkImportIcon_ = iconButton("catalogBulkImportIcon", "upload");
+  addProductIcon_ = iconButton("catalogAddProductIcon", "add");
+  for (QAbstractButton* button :
+       {static_cast<QAbstractButton*>(bulkImport_), static_cast<QAbstractButton*>(bulkImportIcon_)})
+    connect(button, &QAbstractButton::clicked, this, [this] { push(Routes::bulkImport()); });
+  for (QAbstractButton* button :
+       {static_cast<QAbstractButton*>(addProduct_), static_cast<QAbstractButton*>(addProductIcon_)})
+    connect(button, &QAbstractButton::clicked, this, [this] { push(Routes::newProduct()); });
+  refresh_ = iconButton("catalogRefreshButton", "refresh");
+  connect(refresh_, &QToolButton::clicked, this,
+          [this] { detach(container_.read(inventoryProvider).refresh(), QStringLiteral("catalog refresh")); });
+  row->addWidget(bulkImport_);
+  row->addWidget(addProduct_);
+  row->addWidget(bulkImportIcon_);
+  row->addWidget(addProductIcon_);
+  row->addWidget(refresh_);
+  column->addLayout(row);
+
+  segments_ = new QTabBar(bar);
+  segments_->setObjectName(QStringLiteral("catalogSegmentBar"));
+  segments_->setExpanding(true);
+  segments_->setDrawBase(false);
+  segments_->setDocumentMode(true);
+  segments_->setCursor(Qt::PointingHandCursor);
+  segments_->addTab(QString());
+  segments_->addTab(QString());
+  column->addWidget(segments_);
+  static_cast<QVBoxLayout*>(layout())->addWidget(bar);
+}
+
+int CatalogTab::segment() const { return segments_->currentIndex(); }
+
+void CatalogTab::setSegment(int segment) { segments_->setCurrentIndex(segment); }
+
+void CatalogTab::relabel() {
+  const auto& l = AppLocalizations::of(this);
+  title_->setText(l.text(QStringLiteral("Catalog"), QStringLiteral("Katalogi")));
+  segments_->setTabText(products, l.text(QStringLiteral("Products"), QStringLiteral("Bidhaa")));
+  segments_->setTabText(services, l.text(QStringLiteral("Services"), QStringLiteral("Huduma")));
+  const QString refresh = l.text(QStringLiteral("Refresh"), QStringLiteral("Onyesha upya"));
+  const QString bulk = l.text(QStringLiteral("Bulk Import"), QStringLiteral("Ingiza kwa Wingi"));
+  const QString add = l.text(QStringLiteral("Add Product"), QStringLiteral("Ongeza Bidhaa"));
+  refresh_->setToolTip(refresh);
+  refresh_->setAccessibleName(refresh);
+  bulkImport_->setText(bulk);
+  bulkImport_->setAccessibleName(bulk);
+  bulkImportIcon_->setToolTip(bulk);
+  bulkImportIcon_->setAccessibleName(bulk);
+  addProduct_->setText(add);
+  addProduct_->setAccessibleName(add);
+  addProductIcon_->setToolTip(add);
+  addProductIcon_->setAccessibleName(add);
+  const QString create = l.text(QStringLiteral("Add new"), QStringLiteral("Ongeza kipya"));
+  fab_->setToolTip(create);
+  fab_->setAccessibleName(create);
+}
+
+bool CatalogTab::may(const char* permission) const {
+  return container_.read(authProvider).state().hasPermission(QLatin1String(permission));
+}
+
+void CatalogTab::arrange() {
+  const bool onProducts = segment() == products;
+  const bool desktop = AppLayout::isDesktop(this);
+  const bool manageProducts = may("products:manage");
+  refresh_->setVisible(onProducts);
+  bulkImport_->setVisible(onProducts && manageProducts && desktop);
+  addProduct_->setVisible(onProducts && manageProducts && desktop);
+  bulkImportIcon_->setVisible(onProducts && manageProducts && !desktop);
+  addProductIcon_->setVisible(onProducts && manageProducts && !desktop);
+  fab_->setVisible(onProducts && !desktop && (manageProducts || may("services:manage")));
+  productsView_->setBottomRoom(std::max(fab_->isVisibleTo(this) ? kFabSize + 24 : 8, bottomReserve_));
+  fab_->move(width() - kFabSize - 16, height() - kFabSize - 16);
+  fab_->raise();
+}
+
+void CatalogTab::setBottomReserve(int pixels) {
+  if (pixels == bottomReserve_) return;
+  bottomReserve_ = pixels;
+  arrange();
+}
+
+void CatalogTab::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  arrange();
+}
+
+void CatalogTab::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  arrange();
+}
+
+void CatalogTab::push(const QString& location) { container_.read(routerProvider).pushDetached(location); }

@@ -1,0 +1,322 @@
+#include "screens/catalog/products_view.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
+#include "platform/detach.h"
+#include "platform/provider_container.h"
+#include "providers/auth_provider.h"
+#include "providers/inventory_provider.h"
+#include "router/router_provider.h"
+#include "router/routes.h"
+#include "screens/catalog/filter_chip.h"
+#include "screens/catalog/product_grid_model.h"
+#include "screens/catalog/product_list_view.h"
+#include "screens/inventory/stock_adjustment_sheet.h"
+#include "theme/app_typography.h"
+#include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
+#include "widgets/app_icons.h"
+#include "widgets/app_layout.h"
+#include "widgets/app_toast.h"
+#include "widgets/pull_to_refresh_area.h"
+#include "widgets/search_field.h"
+#include "widgets/shimmer.h"
+#include "widgets/summary_stat_card.h"
+
+namespace {
+
+enum Page { loadingPage = 0, emptyPage = 1, listPage = 2 };
+
+QColor withAlpha(QColor c, double alpha) {
+  c.setAlphaF(float(alpha));
+  return c;
+}
+
+}  // namespace
+
+ProductsView::ProductsView(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+  setObjectName(QStringLiteral("productsView"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 12, 16, 0);
+  column->setSpacing(12);
+
+  search_ = new QLineEdit(this);
+  search_->setObjectName(QStringLiteral("catalogSearchField"));
+  clearSearch_ = addSearchDecorations(search_, QStringLiteral("catalogSearchClear"));
+  // Every keystroke filters at once; the field is the only writer of the search text.
+  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { inventory().setSearchQuery(text); });
+  connect(clearSearch_, &QAction::triggered, this, [this] {
+    const QSignalBlocker quiet(search_);
+    search_->clear();
+    clearSearch_->setVisible(false);
+    inventory().clearSearch();
+  });
+  column->addWidget(search_);
+
+  auto* cardsRow = new QHBoxLayout;
+  cardsRow->setSpacing(12);
+  const char* names[] = {"catalogProductsCard", "catalogCategoriesCard", "catalogLowStockCard"};
+  for (int i = 0; i < 3; ++i) {
+    SummaryStatCard::Data blank;
+    blank.index = i;
+    auto* card = new SummaryStatCard(blank, this);
+    card->setObjectName(QLatin1String(names[i]));
+    cards_ << card;
+    cardsRow->addWidget(card, 1);
+  }
+  column->addLayout(cardsRow);
+
+  auto* chipScroll = new QScrollArea(this);
+  chipScroll->setObjectName(QStringLiteral("catalogChips"));
+  chipScroll->setFrameShape(QFrame::NoFrame);
+  chipScroll->setWidgetResizable(true);
+  chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  chipScroll->setFixedHeight(48);
+  chipScroll->viewport()->setAutoFillBackground(false);
+  chipRow_ = new QWidget(chipScroll);
+  chipRow_->setAutoFillBackground(false);
+  chipLayout_ = new QHBoxLayout(chipRow_);
+  chipLayout_->setContentsMargins(0, 8, 0, 8);
+  chipLayout_->setSpacing(8);
+  allChip_ = new FilterChip(QString(), chipRow_);
+  allChip_->setObjectName(QStringLiteral("catalogChipAll"));
+  connect(allChip_, &FilterChip::clicked, this, [this] {
+    inventory().filterByCategory(std::nullopt);
+    inventory().setStockFilter(ProductStockFilter::all);
+  });
+  expiringChip_ = new FilterChip(QString(), chipRow_);
+  expiringChip_->setObjectName(QStringLiteral("catalogChipExpiring"));
+  connect(expiringChip_, &FilterChip::clicked, this, [this] { inventory().showExpiringSoon(); });
+  chipLayout_->addWidget(allChip_);
+  chipLayout_->addWidget(expiringChip_);
+  chipLayout_->addStretch(1);
+  chipScroll->setWidget(chipRow_);
+  column->addWidget(chipScroll);
+
+  states_ = new QStackedWidget(this);
+  states_->setObjectName(QStringLiteral("catalogStates"));
+  auto* loading = new ShimmerListBody(8, states_);
+  loading->setObjectName(QStringLiteral("catalogLoading"));
+  states_->addWidget(loading);
+  states_->addWidget(buildEmptyView());
+  list_ = new ProductListView(states_);
+  list_->setObjectName(QStringLiteral("catalogProductList"));
+  connect(list_, &ProductListView::tapped, this, &ProductsView::openStockSheet);
+  pull_ = new PullToRefreshArea(
+      list_, [this] { return refreshAll(inventory()); }, states_);
+  pull_->setObjectName(QStringLiteral("catalogPullToRefresh"));
+  states_->addWidget(pull_);
+  column->addWidget(states_, 1);
+
+  InventoryNotifier& notifier = inventory();
+  search_->setText(notifier.state().searchQuery);
+  watchNotifier(notifier, this, [this] { render(); });
+  watchNotifier(container_.read(authProvider), this, [this] { arrange(); });
+  relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
+  // The figure cards carry the theme's colours in their data.
+  followTheme(this, [this] { renderCards(inventory().state()); });
+  arrange();
+}
+
+QWidget* ProductsView::buildEmptyView() {
+  auto* page = new QWidget(states_);
+  page->setObjectName(QStringLiteral("catalogEmpty"));
+  auto* icon = new QLabel(page);
+  icon->setAlignment(Qt::AlignCenter);
+  followTheme(icon, [this, icon] {
+    icon->setPixmap(
+        AppIcons::pixmap(QStringLiteral("inventory_2"), 52, colors(this).outlineVariant, devicePixelRatioF()));
+  });
+  emptyTitle_ = new QLabel(page);
+  emptyTitle_->setObjectName(QStringLiteral("catalogEmptyTitle"));
+  emptyTitle_->setAlignment(Qt::AlignCenter);
+  setTextStyle(emptyTitle_, "titleMedium");
+  emptyDetail_ = new QLabel(page);
+  emptyDetail_->setObjectName(QStringLiteral("catalogEmptyDetail"));
+  emptyDetail_->setAlignment(Qt::AlignCenter);
+  emptyDetail_->setWordWrap(true);
+  emptyDetail_->setFont(AppTextStyle{13, 400, 0.25, 1.4}.font());
+  setTextTone(emptyDetail_, "muted");
+  emptyAdd_ = new QPushButton(page);
+  emptyAdd_->setObjectName(QStringLiteral("catalogEmptyAddButton"));
+  emptyAdd_->setCursor(Qt::PointingHandCursor);
+  followTheme(emptyAdd_,
+              [this] { emptyAdd_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
+  connect(emptyAdd_, &QPushButton::clicked, this,
+          [this] { container_.read(routerProvider).pushDetached(Routes::newProduct()); });
+  auto* column = new QVBoxLayout(page);
+  column->addStretch(1);
+  column->addWidget(icon);
+  column->addSpacing(12);
+  column->addWidget(emptyTitle_);
+  column->addSpacing(4);
+  column->addWidget(emptyDetail_);
+  column->addSpacing(16);
+  column->addWidget(emptyAdd_, 0, Qt::AlignHCenter);
+  column->addStretch(2);
+  return page;
+}
+
+InventoryNotifier& ProductsView::inventory() const { return container_.read(inventoryProvider); }
+
+bool ProductsView::may(const char* permission) const {
+  return container_.read(authProvider).state().hasPermission(QLatin1String(permission));
+}
+
+void ProductsView::relabel() {
+  const auto& l = AppLocalizations::of(this);
+  search_->setPlaceholderText(l.text(QStringLiteral("Search products..."), QStringLiteral("Tafuta bidhaa...")));
+  search_->setAccessibleName(search_->placeholderText());
+  clearSearch_->setToolTip(l.text(QStringLiteral("Clear"), QStringLiteral("Futa")));
+  allChip_->setLabel(l.text(QStringLiteral("All"), QStringLiteral("Zote")));
+  expiringChip_->setLabel(l.text(QStringLiteral("Expiring"), QStringLiteral("Zinazoisha muda")));
+  emptyTitle_->setText(l.text(QStringLiteral("No products found"), QStringLiteral("Hakuna bidhaa zilizopatikana")));
+  emptyDetail_->setText(l.text(QStringLiteral("Try adjusting your search or add a new product"),
+                               QStringLiteral("Jaribu kubadilisha utafutaji au ongeza bidhaa mpya")));
+  const QString add = l.text(QStringLiteral("Add Product"), QStringLiteral("Ongeza Bidhaa"));
+  emptyAdd_->setText(add);
+  emptyAdd_->setAccessibleName(add);
+  list_->setAccessibleName(l.text(QStringLiteral("Products"), QStringLiteral("Bidhaa")));
+  render();
+  list_->viewport()->update();  // the cards' texts
+}
+
+void ProductsView::render() {
+  const InventoryState& s = inventory().state();
+  renderCards(s);
+  renderChips(s);
+  renderList(s);
+  if (s.errorMessage && !errorScheduled_) {
+    // Shown after this frame, then taken out of the state.
+    errorScheduled_ = true;
+    QTimer::singleShot(0, this, &ProductsView::showErrorOnce);
+  }
+}
+
+void ProductsView::showErrorOnce() {
+  errorScheduled_ = false;
+  InventoryNotifier& notifier = inventory();
+  const std::optional<QString> error = notifier.state().errorMessage;
+  if (!error) return;
+  showAppToast(this, *error, true);
+  notifier.clearError();
+}
+
+void ProductsView::renderCards(const InventoryState& s) {
+  const auto& l = AppLocalizations::of(this);
+  const auto& c = colors(this);
+  const auto& sc = semanticColors(this);
+  const SummaryStatCard::Data data[] = {
+      {0, l.text(QStringLiteral("Products"), QStringLiteral("Bidhaa")), QString::number(s.productCount), std::nullopt,
+       QStringLiteral("inventory_2"), c.primary, c.onPrimary, c.onPrimary, withAlpha(c.onPrimary, 0.82),
+       [this] {
+         inventory().filterByCategory(std::nullopt);
+         inventory().setStockFilter(ProductStockFilter::all);
+       }},
+      {1,
+       l.text(QStringLiteral("Categories"), QStringLiteral("Makundi")),
+       QString::number(s.categoryCount),
+       std::nullopt,
+       QStringLiteral("category"),
+       sc.infoContainer,
+       sc.info,
+       c.onSurface,
+       c.onSurfaceVariant,
+       {}},
+      {2, l.text(QStringLiteral("Low Stock"), QStringLiteral("Stoki Ndogo")), QString::number(s.lowStockCount),
+       std::nullopt, QStringLiteral("warning_amber"), sc.warningContainer, sc.warning, c.onSurface, c.onSurfaceVariant,
+       [this] { inventory().showLowStock(); }},
+  };
+  for (int i = 0; i < 3; ++i) {
+    cards_[i]->setData(data[i]);
+    cards_[i]->setAccessibleName(data[i].label + QStringLiteral(": ") + data[i].value);
+  }
+}
+
+void ProductsView::renderChips(const InventoryState& s) {
+  allChip_->setSelected(!s.selectedCategoryId && s.stockFilter == ProductStockFilter::all);
+  expiringChip_->setSelected(s.stockFilter == ProductStockFilter::expiring);
+  QString key;
+  for (const Category& category : s.categories)
+    key += category.id + QLatin1Char('\x1f') + category.name + QLatin1Char('\x1e');
+  if (key != chipsShown_) {
+    chipsShown_ = key;
+    for (FilterChip* chip : std::as_const(categoryChips_)) {
+      chip->hide();  // gone from the picture now, freed once its click has returned
+      chip->deleteLater();
+    }
+    categoryChips_.clear();
+    int position = chipLayout_->indexOf(expiringChip_) + 1;
+    for (const Category& category : s.categories) {
+      auto* chip = new FilterChip(category.name, chipRow_);
+      chip->setObjectName(QStringLiteral("catalogChip_") + category.id);
+      chip->setProperty("categoryId", category.id);
+      const QString id = category.id;
+      connect(chip, &FilterChip::clicked, this, [this, id] { inventory().filterByCategory(id); });
+      chipLayout_->insertWidget(position++, chip);
+      categoryChips_ << chip;
+    }
+  }
+  for (FilterChip* chip : std::as_const(categoryChips_))
+    chip->setSelected(s.selectedCategoryId == chip->property("categoryId").toString());
+}
+
+void ProductsView::renderList(const InventoryState& s) {
+  if (s.isLoading) {
+    states_->setCurrentIndex(loadingPage);
+    return;
+  }
+  const QList<const Product*>& products = s.filteredProducts();
+  const ProductFilter filter{s.selectedCategoryId, s.stockFilter, s.searchQuery};
+  if (s.catalog().get() != shownCatalog_ || !(filter == shownFilter_)) {
+    shownCatalog_ = s.catalog().get();
+    shownFilter_ = filter;
+    list_->gridModel()->setProducts(s.catalog(), products, s.catalog() ? s.catalog()->today() : QDate());
+  }
+  states_->setCurrentIndex(products.isEmpty() ? emptyPage : listPage);
+}
+
+void ProductsView::arrange() {
+  emptyAdd_->setVisible(may("products:manage"));
+  list_->setTappable(may("inventory:record"));
+  list_->setWide(AppLayout::isDesktop(this));
+}
+
+void ProductsView::setBottomRoom(int pixels) {
+  // The list ends above a floating button, on the page's own background.
+  QMargins margins = layout()->contentsMargins();
+  margins.setBottom(pixels);
+  layout()->setContentsMargins(margins);
+}
+
+void ProductsView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  arrange();
+}
+
+void ProductsView::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  arrange();
+}
+
+void ProductsView::openStockSheet(const Product& product) {
+  if (!may("inventory:record")) return;
+  // The list follows the local table by itself: nothing to do after a save.
+  detach(StockAdjustmentSheet::show(this, container_, product), QStringLiteral("catalog stock sheet"));
+}
+
+QCoro::Task<> ProductsView::refreshAll(InventoryNotifier& inventory) {
+  auto refreshing = inventory.refresh();
+  co_await std::move(refreshing);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include "models/product_catalog.h"
+
+class FilterChip;
+class InventoryNotifier;
+class ProductListView;
+class ProviderContainer;
+class PullToRefreshArea;
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class SummaryStatCard;
+struct InventoryState;
+
+// The catalog's Products segment: the search, the three figure cards, the filter chips and the
+// product cards, all read from the inventory state, which also keeps the search and the filters
+// (so they outlast the view). The cards stand two a row on a desktop-wide window.
+class ProductsView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ProductsView(ProviderContainer& container, QWidget* parent = nullptr);
+
+  ProductListView* productList() const { return list_; }
+  // Room below the list's last card for a button floating over it.
+  void setBottomRoom(int pixels);
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+  void showEvent(QShowEvent*) override;
+
+ private:
+  QWidget* buildEmptyView();
+  void relabel();
+  void render();
+  void renderCards(const InventoryState& s);
+  void renderChips(const InventoryState& s);
+  void renderList(const InventoryState& s);
+  void arrange();
+  void showErrorOnce();
+  void openStockSheet(const Product& product);
+  InventoryNotifier& inventory() const;
+  bool may(const char* permission) const;
+  static QCoro::Task<> refreshAll(InventoryNotifier& inventory);
+
+  ProviderContainer& container_;
+  QLineEdit* search_ = nullptr;
+  QAction* clearSearch_ = nullptr;
+  QList<SummaryStatCard*> cards_;
+  QHBoxLayout* chipLayout_ = nullptr;
+  QWidget* chipRow_ = nullptr;
+  FilterChip* allChip_ = nullptr;
+  FilterChip* expiringChip_ = nullptr;
+  QList<FilterChip*> categoryChips_;
+  QStackedWidget* states_ = nullptr;
+  QLabel* emptyTitle_ = nullptr;
+  QLabel* emptyDetail_ = nullptr;
+  QPushButton* emptyAdd_ = nullptr;
+  ProductListView* list_ = nullptr;
+  PullToRefreshArea* pull_ = nullptr;
+  bool errorScheduled_ = false;
+
+  // What is shown now, so a change of state rebuilds only what changed.
+  QString chipsShown_;
+  const ProductCatalog* shownCatalog_ = nullptr;
+  ProductFilter shownFilter_;
+};

@@ -1,0 +1,529 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <cmath>
+
+#include "catalog_tab_world.h"
+#include "l10n/app_localizations.h"
+#include "providers/dashboard_provider.h"
+#include "providers/navigation_provider.h"
+#include "screens/catalog/filter_chip.h"
+#include "screens/catalog/product_stock_style.h"
+#include "screens/services/service_form_screen.h"
+#include "screens/services/services_list_screen.h"
+#include "screens/shell/main_layout.h"
+#include "screens/toast_counter.h"
+#include "services/connectivity_service.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/scripted.h"
+#include "support/test_registry.h"
+#include "theme/app_theme.h"
+#include "theme/theme_controller.h"
+#include "widgets/summary_stat_card.h"
+
+using catalog_tab::inDays;
+
+namespace {
+
+AuthState staffWith(const QStringList& permissions) { return scripted_session::signedIn("staff", permissions); }
+
+// The colour a stock state is drawn in, by name.
+QColor colourNamed(const QString& name, const QWidget* context) {
+  if (name == "success") return semanticColors(context).success;
+  if (name == "warning") return semanticColors(context).warning;
+  if (name == "error") return colors(context).error;
+  return colors(context).onSurfaceVariant;
+}
+
+// The page the router shows on top now.
+QWidget* topPage(AppRouter& router) {
+  return router.navigator()->top() ? router.navigator()->top()->page.data() : nullptr;
+}
+
+// The whole signed-in layout (home, catalog and the rest) in the world's window, with a dashboard
+// whose figures the test publishes and no network connection.
+Scripted<DashboardNotifier>& showMainLayout(CatalogTabWorld& w, int width) {
+  auto monitor = std::make_shared<FakeConnectivityMonitor>();
+  monitor->kinds = {ConnectionKind::none};
+  w.container->overrideWithValue<ConnectivityMonitor>(connectivityMonitorProvider, monitor);
+  auto& dashboard = installScripted(*w.container, dashboardProvider, [](ProviderContainer& c) {
+    return std::make_shared<Scripted<DashboardNotifier>>(
+        makeDashboardServerServices(c), c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
+        c.read(accountingRepositoryProvider), c.read(connectivityServiceProvider), c.read(syncDaoProvider));
+  });
+  w.window = std::make_unique<QWidget>();
+  auto* column = new QVBoxLayout(w.window.get());
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(new MainLayout(*w.container));
+  w.window->resize(width, 900);
+  w.window->show();
+  return dashboard;
+}
+
+QRect inWindow(QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
+
+}  // namespace
+
+class CatalogTabTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The second line of a card: the stock text (quantities whole or with two decimals) and, for
+  // an active product in stock, the expiry badge after a separator.
+  void stockLine_data() {
+    QTest::addColumn<double>("quantity");  // NaN: no stock figure
+    QTest::addColumn<int>("reorder");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("expiresIn");  // days from today; 0: no expiry date
+    QTest::addColumn<bool>("swahili");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("5 of 5 is low") << 5.0 << 5 << "pcs" << 0 << false << "warning"
+                                   << "warning_amber"
+                                   << "5 pcs left";
+    QTest::newRow("6 over 5 is in stock") << 6.0 << 5 << "pcs" << 0 << false << "success"
+                                          << "check_circle"
+                                          << "6 pcs in stock";
+    QTest::newRow("0 is out") << 0.0 << 5 << "pcs" << 0 << false << "error"
+                              << "warning_amber"
+                              << "Out of stock";
+    QTest::newRow("-1 is out") << -1.0 << 5 << "pcs" << 0 << false << "error"
+                               << "warning_amber"
+                               << "Out of stock";
+    QTest::newRow("reorder level 0") << 1.0 << 0 << "pcs" << 0 << false << "success"
+                                     << "check_circle"
+                                     << "1 pcs in stock";
+    QTest::newRow("2.5 has two decimals") << 2.5 << 1 << "kg" << 0 << false << "success"
+                                          << "check_circle"
+                                          << "2.50 kg in stock";
+    QTest::newRow("3.0 has none") << 3.0 << 5 << "pcs" << 0 << false << "warning"
+                                  << "warning_amber"
+                                  << "3 pcs left";
+    QTest::newRow("expired with nothing left") << 0.0 << 4 << "pcs" << -3 << false << "error"
+                                               << "warning_amber"
+                                               << "Out of stock";
+    QTest::newRow("expired above reorder") << 14.0 << 4 << "pcs" << -3 << false << "success"
+                                           << "check_circle"
+                                           << "14 pcs in stock  \u00b7  Expired";
+    QTest::newRow("expiring in 30 days") << 8.0 << 2 << "pcs" << 30 << false << "success"
+                                         << "check_circle"
+                                         << "8 pcs in stock  \u00b7  Expiring soon";
+    QTest::newRow("expiring in 31 days") << 8.0 << 2 << "pcs" << 31 << false << "success"
+                                         << "check_circle"
+                                         << "8 pcs in stock";
+    QTest::newRow("no stock figure") << qQNaN() << 2 << "pcs" << -3 << false << "muted"
+                                     << "help_outline"
+                                     << "";
+    QTest::newRow("Swahili, low") << 1.25 << 5 << "L" << 0 << true << "warning"
+                                  << "warning_amber"
+                                  << "1.25 L zimebaki";
+    QTest::newRow("Swahili, expired") << 9.0 << 5 << "pcs" << -1 << true << "success"
+                                      << "check_circle"
+                                      << "9 pcs kwenye stoki  \u00b7  Muda umeisha";
+    QTest::newRow("Swahili, out") << 0.0 << 5 << "pcs" << 0 << true << "error"
+                                  << "warning_amber"
+                                  << "Imeisha";
+  }
+  void stockLine() {
+    QFETCH(double, quantity);
+    QFETCH(int, reorder);
+    QFETCH(QString, unit);
+    QFETCH(int, expiresIn);
+    QFETCH(bool, swahili);
+    QFETCH(QString, colour);
+    QFETCH(QString, icon);
+    QFETCH(QString, line);
+    QWidget context;
+    context.setLocale(swahili ? LocaleNotifier::swahili() : LocaleNotifier::english());
+    const QDate today(2026, 12, 14);
+    Product p;
+    p.name = "Maziwa";
+    p.unit = unit;
+    p.reorderLevel = reorder;
+    if (!std::isnan(quantity)) p.stockQuantity = quantity;
+    if (expiresIn != 0) p.expiryDate = QDateTime(today.addDays(expiresIn), QTime(0, 0));
+    const StockStyle style = stockStyle(&context, p);
+    QCOMPARE(style.color, colourNamed(colour, &context));
+    QCOMPARE(style.icon, icon);
+    QCOMPARE(style.text.has_value(), !std::isnan(quantity));
+    QCOMPARE(statusLine(style, expiryBadge(p, today, AppLocalizations::of(&context))), line);
+  }
+
+  // The Low Stock card narrows the chosen category to its low products; then neither "All" nor
+  // "Expiring" is highlighted, only the category. A "&" in a category shows as itself.
+  void lowStockKeepsTheCategory() {
+    CatalogTabWorld w;
+    w.show();
+    QCOMPARE(w.listed(), (QStringList{"Maharage", "Maziwa", "Mchele", "Mtindi", "Soda", "Sukari"}));
+    auto* food = w.find<FilterChip>("catalogChip_cat-food");
+    QCOMPARE(food->label(), QString("Food & Groceries"));
+    QVERIFY(food->shortcut().isEmpty());
+    QTest::mouseClick(food, Qt::LeftButton);
+    QCOMPARE(w.listed(), (QStringList{"Maharage", "Mchele", "Sukari"}));
+    QCOMPARE(w.find<SummaryStatCard>("catalogLowStockCard")->data().value, QString("2"));
+    QTest::mouseClick(w.find("catalogLowStockCard"), Qt::LeftButton);
+    QVERIFY(w.state().stockFilter == ProductStockFilter::lowStock);
+    QCOMPARE(w.listed(), QStringList{"Mchele"});
+    QVERIFY(food->isSelected());
+    QVERIFY(!w.find<FilterChip>("catalogChipAll")->isSelected());
+    QVERIFY(!w.find<FilterChip>("catalogChipExpiring")->isSelected());
+    QVERIFY(!w.find<FilterChip>("catalogChip_cat-drinks")->isSelected());
+    // A selected chip tapped again stays selected.
+    QTest::mouseClick(food, Qt::LeftButton);
+    QVERIFY(food->isSelected());
+    QCOMPARE(w.state().selectedCategoryId, std::optional<QString>("cat-food"));
+  }
+
+  // A category chosen while the expiring filter is on keeps it; "All" and the Products card
+  // clear both filters and leave the search as typed.
+  void allClearsTheFiltersNotTheSearch_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("All chip") << "catalogChipAll";
+    QTest::newRow("Products card") << "catalogProductsCard";
+  }
+  void allClearsTheFiltersNotTheSearch() {
+    QFETCH(QString, control);
+    CatalogTabWorld w;
+    w.show();
+    QTest::mouseClick(w.find("catalogChipExpiring"), Qt::LeftButton);
+    QCOMPARE(w.listed(), (QStringList{"Maziwa", "Mtindi"}));
+    QTest::mouseClick(w.find("catalogChip_cat-drinks"), Qt::LeftButton);
+    QVERIFY(w.state().stockFilter == ProductStockFilter::expiring);
+    QVERIFY(w.find<FilterChip>("catalogChipExpiring")->isSelected());
+    QVERIFY(w.find<FilterChip>("catalogChip_cat-drinks")->isSelected());
+    auto* search = w.find<QLineEdit>("catalogSearchField");
+    QTest::keyClicks(search, "m");
+    QCOMPARE(w.listed(), (QStringList{"Maziwa", "Mtindi"}));
+    QTest::keyClicks(search, "a");
+    QCOMPARE(w.state().searchQuery, QString("ma"));  // at each keystroke
+    QCOMPARE(w.listed(), QStringList{"Maziwa"});
+
+    QTest::mouseClick(w.find(control), Qt::LeftButton);
+    QCOMPARE(w.state().selectedCategoryId, std::nullopt);
+    QVERIFY(w.state().stockFilter == ProductStockFilter::all);
+    QCOMPARE(w.state().searchQuery, QString("ma"));
+    QCOMPARE(search->text(), QString("ma"));
+    QCOMPARE(w.listed(), (QStringList{"Maharage", "Maziwa"}));
+    QVERIFY(w.find<FilterChip>("catalogChipAll")->isSelected());
+    QVERIFY(!w.find<FilterChip>("catalogChipExpiring")->isSelected());
+
+    // The clear button empties the field and the search together.
+    search->actions().last()->trigger();
+    QCOMPARE(search->text(), QString());
+    QCOMPARE(w.state().searchQuery, QString());
+    QCOMPARE(w.listed().size(), 6);
+  }
+
+  // Who sees what: the add actions and the empty list's button need "products:manage", the
+  // floating button (narrow windows) either manage key, the sheet offers what each key allows,
+  // and only "inventory:record" makes a card open the stock sheet (and the pointer a hand).
+  void permissions_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QStringList>("permissions");
+    QTest::addColumn<bool>("addActions");
+    QTest::addColumn<bool>("fab");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("cardsOpen");
+    const QStringList both{"newProductOption", "newServiceOption"};
+    QTest::newRow("owner") << "owner" << QStringList{} << true << true << both << true;
+    QTest::newRow("services only") << "staff" << QStringList{"inventory:view", "services:manage"} << false << true
+                                   << QStringList{"newServiceOption"} << false;
+    QTest::newRow("neither") << "staff" << QStringList{"inventory:view", "inventory:record"} << false << false
+                             << QStringList{} << true;
+    QTest::newRow("no inventory:record") << "staff" << QStringList{"inventory:view", "products:manage"} << true << true
+                                         << QStringList{"newProductOption"} << false;
+  }
+  void permissions() {
+    QFETCH(QString, role);
+    QFETCH(QStringList, permissions);
+    QFETCH(bool, addActions);
+    QFETCH(bool, fab);
+    QFETCH(QStringList, options);
+    QFETCH(bool, cardsOpen);
+    CatalogTabWorld w(role == "owner" ? scripted_session::owner() : staffWith(permissions));
+    w.show(1300);
+    QVERIFY(w.shows("catalogRefreshButton"));
+    QCOMPARE(w.shows("catalogBulkImportButton"), addActions);
+    QCOMPARE(w.shows("catalogAddProductButton"), addActions);
+    QVERIFY(!w.shows("catalogBulkImportIcon") && !w.shows("catalogAddProductIcon"));
+    QVERIFY(!w.shows("catalogFab"));  // never on a wide window
+
+    const QPoint card = w.list()->cardRect(w.cardOf("Mchele")).center();
+    QMouseEvent hover(QEvent::MouseMove, card, w.list()->viewport()->mapToGlobal(card), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w.list()->viewport(), &hover);
+    QCOMPARE(w.list()->viewport()->cursor().shape(), cardsOpen ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    w.clickCard("Mchele");
+    if (cardsOpen) {
+      QTRY_VERIFY(w.stockSheet());
+      QCOMPARE(w.find<QLabel>("stockAdjustmentProduct")->text(), QString("Mchele"));
+      w.closeSheets();
+    } else {
+      QCoreApplication::processEvents();
+      QCOMPARE(w.sheets(), 0);
+    }
+
+    if (addActions) {
+      QTest::mouseClick(w.find("catalogBulkImportButton"), Qt::LeftButton);
+      QTRY_COMPARE(w.router->location(), QString("/inventory/bulk-import"));
+      w.router->pop();
+      QTRY_COMPARE(w.router->location(), QString("/home"));
+    }
+
+    w.resize(800);
+    QVERIFY(!w.shows("catalogBulkImportButton") && !w.shows("catalogAddProductButton"));
+    QCOMPARE(w.shows("catalogBulkImportIcon"), addActions);
+    QCOMPARE(w.shows("catalogAddProductIcon"), addActions);
+    QCOMPARE(w.shows("catalogFab"), fab);
+    if (addActions) QCOMPARE(w.find<QToolButton>("catalogBulkImportIcon")->toolTip(), QString("Bulk Import"));
+    if (fab) {
+      QTest::mouseClick(w.find("catalogFab"), Qt::LeftButton);
+      QTRY_COMPARE(w.sheets(), 1);
+      QCOMPARE(w.find<QLabel>("createCatalogItemTitle")->text(), QString("Add new"));
+      QStringList offered;
+      for (const char* name : {"newProductOption", "newServiceOption"})
+        if (w.find(name)) offered << name;
+      QCOMPARE(offered, options);
+      QTest::mouseClick(w.find(options.first()), Qt::LeftButton);
+      QTRY_COMPARE(w.sheets(), 0);
+      if (options.first() == "newProductOption") {
+        QTRY_COMPARE(w.router->location(), QString("/inventory/products/new"));
+      } else {
+        QTRY_VERIFY(qobject_cast<ServiceFormScreen*>(topPage(*w.router)));
+      }
+      w.router->pop();
+      QTRY_COMPARE(w.router->navigator()->depth(), 1);
+    }
+
+    QTest::keyClicks(w.find<QLineEdit>("catalogSearchField"), "zzz");
+    QVERIFY(w.shows("catalogEmpty"));
+    QCOMPARE(w.find<QLabel>("catalogEmptyTitle")->text(), QString("No products found"));
+    QCOMPARE(w.shows("catalogEmptyAddButton"), addActions);
+    if (addActions) {
+      QTest::mouseClick(w.find("catalogEmptyAddButton"), Qt::LeftButton);
+      QTRY_COMPARE(w.router->location(), QString("/inventory/products/new"));
+    }
+  }
+
+  // The actions follow the session as it changes, and belong to the Products segment: on
+  // Services the bar has none and nothing floats. Ctrl+Tab and the arrow keys switch segments.
+  void segmentsAndALiveSession() {
+    CatalogTabWorld w(staffWith({"inventory:view"}));
+    w.show(800);
+    QVERIFY(w.shows("catalogRefreshButton"));
+    QVERIFY(!w.shows("catalogAddProductIcon") && !w.shows("catalogFab"));
+    w.session->publish(staffWith({"inventory:view", "products:manage"}));
+    QVERIFY(w.shows("catalogAddProductIcon") && w.shows("catalogFab"));
+
+    QTest::keyClick(w.find("catalogSearchField"), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(w.tab->segment(), int(CatalogTab::services));
+    QVERIFY(w.find<QStackedWidget>("catalogSegments")->currentWidget()->inherits("ServicesListScreen"));
+    QVERIFY(!w.shows("catalogRefreshButton") && !w.shows("catalogAddProductIcon") && !w.shows("catalogFab"));
+    auto* bar = w.find<QTabBar>("catalogSegmentBar");
+    QTest::keyClick(bar, Qt::Key_Left);
+    QCOMPARE(w.tab->segment(), int(CatalogTab::products));
+    QVERIFY(w.shows("catalogRefreshButton") && w.shows("catalogFab"));
+    QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(w.tab->segment(), int(CatalogTab::services));
+    QTest::keyClick(bar, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(w.tab->segment(), int(CatalogTab::products));
+    QCOMPARE(bar->tabText(0), QString("Products"));
+    QCOMPARE(bar->tabText(1), QString("Services"));
+  }
+
+  // At 1024 and over the cards stand two a row and the actions are buttons; under it one a row,
+  // icon actions and the floating button.
+  void resizingAcrossTheDesktopWidth() {
+    CatalogTabWorld w;
+    w.show(1300);
+    QCOMPARE(w.list()->gridModel()->columns(), 2);
+    QCOMPARE(w.list()->gridModel()->rowCount(), 3);
+    QCOMPARE(w.list()->cardRect({0, 1}).left() - w.list()->cardRect({0, 0}).right() - 1, 12);
+    QCOMPARE(w.list()->cardRect({0, 0}).height(), 82);
+    QCOMPARE(w.list()->visualRect(w.list()->gridModel()->index(1)).top(), 82 + 12);
+    w.resize(1023);
+    QCOMPARE(w.list()->gridModel()->columns(), 1);
+    QCOMPARE(w.list()->gridModel()->rowCount(), 6);
+    QVERIFY(w.shows("catalogFab") && w.shows("catalogAddProductIcon") && !w.shows("catalogAddProductButton"));
+    w.resize(1024);
+    QCOMPARE(w.list()->gridModel()->columns(), 2);
+    QVERIFY(!w.shows("catalogFab") && w.shows("catalogAddProductButton"));
+  }
+
+  // The arrow keys walk the cards, left and right between a wide grid's columns in reading
+  // order; Return opens the card the keyboard is on.
+  void keyboardWalksTheCards() {
+    CatalogTabWorld w(staffWith({"inventory:view", "inventory:record"}));
+    w.show(1300);
+    ProductListView* list = w.list();
+    auto current = [list] { return list->productAt(list->currentCard())->name; };
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(current(), QString("Maharage"));
+    QTest::keyClick(list, Qt::Key_Right);
+    QCOMPARE(current(), QString("Maziwa"));
+    QTest::keyClick(list, Qt::Key_Right);
+    QCOMPARE(current(), QString("Mchele"));
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(current(), QString("Soda"));
+    QTest::keyClick(list, Qt::Key_Right);
+    QCOMPARE(current(), QString("Sukari"));
+    QTest::keyClick(list, Qt::Key_Right);  // the last card stays
+    QCOMPARE(current(), QString("Sukari"));
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(current(), QString("Mtindi"));
+    QTest::keyClick(list, Qt::Key_Left);
+    QCOMPARE(current(), QString("Mchele"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(w.stockSheet());
+    QCOMPARE(w.find<QLabel>("stockAdjustmentProduct")->text(), QString("Mchele"));
+    w.closeSheets();
+
+    // A narrow list keeps the product the keyboard was on.
+    w.resize(800);
+    QCOMPARE(current(), QString("Mchele"));
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(current(), QString("Mtindi"));
+    QTest::keyClick(list, Qt::Key_Right);
+    QCOMPARE(current(), QString("Mtindi"));
+  }
+
+  // The figure cards take the colours of the theme in force, also after a switch.
+  void figureCardsFollowTheTheme() {
+    CatalogTabWorld w;
+    w.show();
+    auto* products = w.find<SummaryStatCard>("catalogProductsCard");
+    auto* lowStock = w.find<SummaryStatCard>("catalogLowStockCard");
+    applyAppTheme(AppTheme::darkTheme());
+    QCOMPARE(products->data().backgroundColor, AppTheme::darkTheme().colors.primary);
+    QCOMPARE(lowStock->data().backgroundColor, AppTheme::darkTheme().semanticColors.warningContainer);
+    applyAppTheme(AppTheme::lightTheme());
+    QCOMPARE(products->data().backgroundColor, AppTheme::lightTheme().colors.primary);
+  }
+
+  // A failed refresh shows its text once as an error toast and is then taken out of the state;
+  // the products stay listed.
+  void anErrorShowsOnce() {
+    CatalogTabWorld w;
+    w.show();
+    ToastCounter toasts(w.window.get());
+    QString failure;
+    QObject::connect(&w.inventory(), &NotifierBase::changed, w.window.get(), [&] {
+      if (w.state().errorMessage) failure = *w.state().errorMessage;
+    });
+    w.server.onJson("GET", "/api/v1/inventory/products", 500, QJsonObject{{"detail", "Server is resting"}});
+    QTest::mouseClick(w.find("catalogRefreshButton"), Qt::LeftButton);
+    QVERIFY(w.shows("catalogLoading"));
+    QTRY_VERIFY(AppToast::current());
+    QVERIFY(!failure.isEmpty());
+    QCOMPARE(AppToast::current()->message(), failure);
+    QVERIFY(AppToast::current()->isError());
+    QTRY_VERIFY(!w.state().errorMessage);
+    QVERIFY(w.shows("catalogProductList"));
+    QCOMPARE(w.listed().size(), 6);
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    QCOMPARE(toasts.count(), 1);
+  }
+
+  // The create sheet is worked from the keyboard: the first option has the focus, Tab reaches
+  // the next, Return chooses it; Esc closes the sheet and opens nothing.
+  void createSheetByKeyboard() {
+    CatalogTabWorld w;
+    w.show(800);
+    w.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QTest::mouseClick(w.find("catalogFab"), Qt::LeftButton);
+    QTRY_VERIFY(QApplication::focusWidget() == w.find("newProductOption"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_COMPARE(w.sheets(), 0);
+    QCOMPARE(w.router->location(), QString("/home"));
+    QCOMPARE(w.router->navigator()->depth(), 1);
+
+    QTest::mouseClick(w.find("catalogFab"), Qt::LeftButton);
+    QTRY_VERIFY(QApplication::focusWidget() == w.find("newProductOption"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.find("newServiceOption"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(qobject_cast<ServiceFormScreen*>(topPage(*w.router)));
+    QCOMPARE(w.sheets(), 0);
+  }
+
+  // Scrolled to its end, the last card stands clear of the how-to button floating over the tab,
+  // on a narrow window (the button at the left above the dock) and a wide one (at the right).
+  void lastCardClearsTheHowToButton_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("800") << 800;
+    QTest::newRow("1300") << 1300;
+  }
+  void lastCardClearsTheHowToButton() {
+    QFETCH(int, width);
+    QJsonArray many;
+    for (int i = 10; i < 40; ++i)
+      many << catalog_tab::product(QString("p-%1").arg(i), QString("Bidhaa %1").arg(i), 20, 5, "cat-food");
+    CatalogTabWorld w(staffWith({"inventory:view", "inventory:record"}), many);
+    w.server.onJson(
+        "GET", "/api/v1/tutorial-videos", 200,
+        QJsonArray{QJsonObject{{"title", "Getting started"}, {"video_url", "https://videos.zorvek.test/1"}}});
+    showMainLayout(w, width);
+    QTRY_VERIFY(!w.state().isLoading && w.state().productCount == 30);
+    w.container->read(bottomNavIndexProvider).setValue(1);
+    QWidget* howTo = w.find("tutorialFabButton");
+    QTRY_VERIFY(howTo && howTo->isVisible());
+    QTRY_VERIFY(w.shows("catalogProductList"));
+    ProductListView* list = w.list();
+    list->scrollToBottom();
+    QCoreApplication::processEvents();
+    const QRect last = list->cardRect(w.cardOf("Bidhaa 39")).translated(inWindow(list->viewport()).topLeft());
+    QVERIFY(!last.isEmpty());
+    QVERIFY2(!last.intersects(inWindow(howTo)),
+             qPrintable(QString("card bottom %1, button top %2").arg(last.bottom()).arg(inWindow(howTo).top())));
+    QVERIFY(last.bottom() <= inWindow(list->viewport()).bottom());
+  }
+
+  // A home banner sets the stock filter and switches to the catalog, which lists what the
+  // banner counted.
+  void homeBannerOpensTheFilteredCatalog_data() {
+    QTest::addColumn<QString>("banner");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("selectedChip");
+    QTest::newRow("low stock") << "lowStockBanner" << QStringList{"Mchele", "Soda"} << "";
+    QTest::newRow("expiring") << "expiringBanner" << QStringList{"Maziwa", "Mtindi"} << "catalogChipExpiring";
+  }
+  void homeBannerOpensTheFilteredCatalog() {
+    QFETCH(QString, banner);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, selectedChip);
+    CatalogTabWorld w;
+    auto& dashboard = showMainLayout(w, 1300);
+    QTRY_VERIFY(!w.state().isLoading && w.state().productCount == 6);
+    Product low;
+    low.id = "p-rice";
+    low.stockQuantity = 3;
+    low.reorderLevel = 5;
+    DashboardState figures;
+    figures.hasLoaded = true;
+    figures.lowStockProducts = {low};
+    figures.expiringProducts = {low};
+    QTRY_VERIFY(!dashboard.state().isLoading);
+    dashboard.publish(figures);
+    QTRY_VERIFY(w.shows(banner));
+
+    QTest::mouseClick(w.find(banner), Qt::LeftButton);
+    QCOMPARE(w.container->read(bottomNavIndexProvider).value(), 2);
+    QCOMPARE(w.find<QStackedWidget>("mainTabs")->currentWidget()->objectName(), QString("catalogTab"));
+    QTRY_VERIFY(w.shows("catalogProductList"));
+    QCOMPARE(w.listed(), listed);
+    QCOMPARE(w.find<FilterChip>("catalogChipAll")->isSelected(), false);
+    if (!selectedChip.isEmpty()) QVERIFY(w.find<FilterChip>(selectedChip)->isSelected());
+    // The home tab's own loads end before the world goes.
+    QTRY_VERIFY(!dashboard.state().isLoading);
+  }
+};
+
+ZORVEK_TEST(CatalogTabTest);
+#include "test_catalog_tab.moc"
