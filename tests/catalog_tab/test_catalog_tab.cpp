@@ -12,6 +12,7 @@
 #include "l10n/app_localizations.h"
 #include "providers/dashboard_provider.h"
 #include "providers/navigation_provider.h"
+#include "providers/services_provider.h"
 #include "screens/catalog/filter_chip.h"
 #include "screens/catalog/product_stock_style.h"
 #include "screens/services/service_form_screen.h"
@@ -428,6 +429,29 @@ class CatalogTabTest : public QObject {
     QCOMPARE(w.listed().size(), 6);
     for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
     QCOMPARE(toasts.count(), 1);
+  }
+
+  // The services list stands only while its segment is chosen: an error its state holds waits
+  // for the segment instead of showing over the products.
+  void servicesListIsBuiltWithItsSegment() {
+    CatalogTabWorld w;
+    w.server.onJson("GET", "/api/v1/services", 500, QJsonObject{{"detail", "Server is resting"}});
+    w.show();
+    ToastCounter toasts(w.window.get());
+    ServicesNotifier& services = w.container->read(servicesProvider);
+    QTRY_VERIFY(services.state().errorMessage);  // the first seed failed on an empty list
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    QCOMPARE(toasts.count(), 0);
+
+    w.tab->setSegment(CatalogTab::services);
+    QPointer<QWidget> list = w.find<QStackedWidget>("catalogSegments")->currentWidget();
+    QVERIFY(list->inherits("ServicesListScreen"));
+    QTRY_COMPARE(toasts.count(), 1);
+    QVERIFY(!services.state().errorMessage);
+
+    w.tab->setSegment(CatalogTab::products);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(list.isNull());
   }
 
   // The create sheet is worked from the keyboard: the first option has the focus, Tab reaches

@@ -44,7 +44,7 @@ CatalogTab::CatalogTab(ProviderContainer& container, QWidget* parent) : QWidget(
   body_->setObjectName(QStringLiteral("catalogSegments"));
   productsView_ = new ProductsView(container_, body_);
   body_->addWidget(productsView_);
-  body_->addWidget(new ServicesListScreen(container_, body_));
+  body_->addWidget(new QWidget(body_));  // the services list, built while its segment shows
   root->addWidget(new ResponsiveBody(body_, kMaxContentWidth, this), 1);
 
   fab_ = new QPushButton(this);
@@ -58,6 +58,7 @@ CatalogTab::CatalogTab(ProviderContainer& container, QWidget* parent) : QWidget(
           [this] { detach(CreateCatalogItemSheet::show(this, container_), QStringLiteral("catalog create sheet")); });
 
   connect(segments_, &QTabBar::currentChanged, this, [this](int index) {
+    showServicesList(index == services);
     body_->setCurrentIndex(index);
     arrange();
   });
@@ -141,6 +142,16 @@ void CatalogTab::buildAppBar() {
   segments_->addTab(QString());
   column->addWidget(segments_);
   static_cast<QVBoxLayout*>(layout())->addWidget(bar);
+}
+
+void CatalogTab::showServicesList(bool shown) {
+  // Built anew each time its segment is chosen, and released when it is left: a list built anew
+  // starts with an empty field and shows an error the services state still holds.
+  QWidget* current = body_->widget(services);
+  QWidget* next = shown ? static_cast<QWidget*>(new ServicesListScreen(container_, body_)) : new QWidget(body_);
+  body_->insertWidget(services, next);
+  body_->removeWidget(current);
+  current->deleteLater();
 }
 
 int CatalogTab::segment() const { return segments_->currentIndex(); }

@@ -38,6 +38,7 @@ class CatalogTab : public QWidget {
   void arrange();
   void push(const QString& location);
   bool may(const char* permission) const;
+  void showServicesList(bool shown);
 
   ProviderContainer& container_;
   QLabel* title_ = nullptr;

@@ -14,6 +14,7 @@
 #include "router/router_provider.h"
 #include "router/routes.h"
 #include "screens/services/service_form_screen.h"
+#include "screens/services/services_list_screen.h"
 #include "theme/app_typography.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
@@ -107,7 +108,7 @@ CreateCatalogItemSheet::CreateCatalogItemSheet(ProviderContainer& container, QWi
   }
   if (products && services) column->addSpacing(12);
   if (services) {
-    service = new OptionCard(QStringLiteral("handshake"), this);
+    service = new OptionCard(ServicesListScreen::serviceIcon(), this);
     service->setObjectName(QStringLiteral("newServiceOption"));
     connect(service, &QAbstractButton::clicked, this, &CreateCatalogItemSheet::openNewService);
     column->addWidget(service);
