@@ -131,6 +131,12 @@ void CatalogTab::buildAppBar() {
   row->addWidget(addProductIcon_);
   row->addWidget(refresh_);
   column->addLayout(row);
+  // As high as the tallest action, so the bar keeps its height on the segment without them.
+  int actionHeight = 0;
+  for (QWidget* action :
+       std::initializer_list<QWidget*>{bulkImport_, addProduct_, bulkImportIcon_, addProductIcon_, refresh_})
+    actionHeight = std::max(actionHeight, action->sizeHint().height());
+  title_->setMinimumHeight(actionHeight);
 
   segments_ = new QTabBar(bar);
   segments_->setObjectName(QStringLiteral("catalogSegmentBar"));
