@@ -9,14 +9,11 @@
 
 #include "platform/detach.h"
 #include "platform/provider_container.h"
+#include "local_world.h"
 #include "preview_registry.h"
 #include "providers/inventory_provider.h"
-#include "repositories/database_providers.h"
 #include "screens/catalog/catalog_tab.h"
 #include "screens/catalog/create_catalog_item_sheet.h"
-#include "services/api_client.h"
-#include "services/connectivity_service.h"
-#include "support/fake_connectivity_monitor.h"
 #include "support/fake_server.h"
 #include "support/scripted.h"
 #include "support/scripted_session.h"
@@ -76,14 +73,7 @@ QJsonArray shopCategories() {
 ScriptedInventory& catalogWorld(const PreviewContext& preview, const AuthState& state, const QJsonArray& products) {
   static TempDir dir;
   ProviderContainer& c = *preview.container;
-  const QString file = dir.file(QStringLiteral("zorvek.db"));
-  c.overrideProvider(appDatabaseProvider, [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
-  c.overrideWithValue(apiClientOptionsProvider,
-                      std::make_shared<ApiClient::Options>(
-                          ApiClient::Options{server().baseUrl(), std::chrono::seconds(5), std::chrono::seconds(5)}));
-  auto monitor = std::make_shared<FakeConnectivityMonitor>();
-  monitor->kinds = {ConnectionKind::none};
-  c.overrideWithValue<ConnectivityMonitor>(connectivityMonitorProvider, monitor);
+  useLocalFileAndServer(c, dir.file(QStringLiteral("zorvek.db")), server());
   server().onJson("GET", "/api/v1/inventory/products", 200,
                   QJsonObject{{"items", products}, {"total", products.size()}});
   server().onJson("GET", "/api/v1/inventory/categories", 200,

@@ -16,15 +16,12 @@
 
 #include "platform/detach.h"
 #include "platform/provider_container.h"
+#include "local_world.h"
 #include "preview_registry.h"
 #include "providers/inventory_provider.h"
-#include "repositories/database_providers.h"
 #include "screens/inventory/product_detail_screen.h"
 #include "screens/inventory/product_form_screen.h"
 #include "screens/inventory/stock_adjustment_sheet.h"
-#include "services/api_client.h"
-#include "services/connectivity_service.h"
-#include "support/fake_connectivity_monitor.h"
 #include "support/fake_server.h"
 #include "support/scripted_session.h"
 #include "support/test_env.h"
@@ -75,14 +72,7 @@ void serveCatalog() {
 ProviderContainer& catalogWorld(const PreviewContext& preview) {
   static TempDir dir;
   ProviderContainer& c = *preview.container;
-  const QString file = dir.file(QStringLiteral("zorvek.db"));
-  c.overrideProvider(appDatabaseProvider, [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
-  c.overrideWithValue(apiClientOptionsProvider,
-                      std::make_shared<ApiClient::Options>(
-                          ApiClient::Options{server().baseUrl(), std::chrono::seconds(5), std::chrono::seconds(5)}));
-  auto monitor = std::make_shared<FakeConnectivityMonitor>();
-  monitor->kinds = {ConnectionKind::none};
-  c.overrideWithValue<ConnectivityMonitor>(connectivityMonitorProvider, monitor);
+  useLocalFileAndServer(c, dir.file(QStringLiteral("zorvek.db")), server());
   serveCatalog();
   installScriptedSession(c).publish(scripted_session::owner());
   auto& inventory = c.read(inventoryProvider);

@@ -9,14 +9,11 @@
 #include <memory>
 
 #include "platform/provider_container.h"
+#include "local_world.h"
 #include "preview_registry.h"
 #include "providers/services_provider.h"
-#include "repositories/database_providers.h"
 #include "screens/services/service_form_screen.h"
 #include "screens/services/services_list_screen.h"
-#include "services/api_client.h"
-#include "services/connectivity_service.h"
-#include "support/fake_connectivity_monitor.h"
 #include "support/fake_server.h"
 #include "support/scripted_session.h"
 #include "support/test_env.h"
@@ -43,14 +40,7 @@ QJsonArray shopServices() {
 ServicesNotifier& servicesWorld(const PreviewContext& preview, const QJsonArray& services) {
   static TempDir dir;
   ProviderContainer& c = *preview.container;
-  const QString file = dir.file(QStringLiteral("zorvek.db"));
-  c.overrideProvider(appDatabaseProvider, [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
-  c.overrideWithValue(apiClientOptionsProvider,
-                      std::make_shared<ApiClient::Options>(
-                          ApiClient::Options{server().baseUrl(), std::chrono::seconds(5), std::chrono::seconds(5)}));
-  auto monitor = std::make_shared<FakeConnectivityMonitor>();
-  monitor->kinds = {ConnectionKind::none};
-  c.overrideWithValue<ConnectivityMonitor>(connectivityMonitorProvider, monitor);
+  useLocalFileAndServer(c, dir.file(QStringLiteral("zorvek.db")), server());
   server().onJson("GET", "/api/v1/services", 200, QJsonObject{{"items", services}, {"total", services.size()}});
   installScriptedSession(c).publish(scripted_session::owner());
   ServicesNotifier& notifier = c.read(servicesProvider);
