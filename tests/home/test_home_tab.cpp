@@ -24,6 +24,8 @@
 #include "theme/app_typography.h"
 #include "support/scripted_session.h"
 #include "support/test_registry.h"
+#include "theme/app_theme.h"
+#include "theme/theme_controller.h"
 #include "widgets/motion/motion.h"
 #include "widgets/summary_stat_card.h"
 
@@ -57,7 +59,8 @@ struct HomeWindow {
   ~HomeWindow() {
     // The tab's own loads end before the server and database go.
     waitUntil([this] {
-      return !container->read(dashboardProvider).state().isLoading && !container->read(notificationProvider).state().isLoading &&
+      return !container->read(dashboardProvider).state().isLoading &&
+             !container->read(notificationProvider).state().isLoading &&
              !container->read(setupChecklistProvider).state().isLoading;
     });
   }
@@ -83,13 +86,14 @@ QStringList quickActions(HomeWindow& w) {
 ScriptedDashboard& scriptedHome(HomeFixture& f, const AuthState& session) {
   installScriptedSession(*f.container).publish(session);
   auto holder = std::make_shared<ScriptedDashboard*>(nullptr);
-  f.container->overrideProvider(dashboardProvider, [holder](ProviderContainer& c) -> std::shared_ptr<DashboardNotifier> {
-    auto d = std::make_shared<ScriptedDashboard>(makeDashboardServerServices(c), c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
-                                                 c.read(accountingRepositoryProvider), c.read(connectivityServiceProvider),
-                                                 c.read(syncDaoProvider));
-    *holder = d.get();
-    return d;
-  });
+  f.container->overrideProvider(
+      dashboardProvider, [holder](ProviderContainer& c) -> std::shared_ptr<DashboardNotifier> {
+        auto d = std::make_shared<ScriptedDashboard>(
+            makeDashboardServerServices(c), c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
+            c.read(accountingRepositoryProvider), c.read(connectivityServiceProvider), c.read(syncDaoProvider));
+        *holder = d.get();
+        return d;
+      });
   f.container->read(dashboardProvider);
   DashboardNotifier::Figures figures;
   Product low;
@@ -157,11 +161,13 @@ class HomeTabTest : public QObject {
     QJsonObject named = orderJson("o-2", 120000, "2026-12-14T05:40:00Z", "pending");
     named["order_number"] = "SO-1042";
     named["customer_name"] = "Neema Mushi";
-    f.serve({walkIn, named}, {productJson("p-low", 2, 5, 1000), productJson("p-low2", 1, 1, 500), productJson("p-ok", 90, 5, 100)},
-            {}, QJsonObject{{"total_sales", 1284500}, {"total_orders", 23}});
+    f.serve({walkIn, named},
+            {productJson("p-low", 2, 5, 1000), productJson("p-low2", 1, 1, 500), productJson("p-ok", 90, 5, 100)}, {},
+            QJsonObject{{"total_sales", 1284500}, {"total_orders", 23}});
     auto note = [](const char* id, bool read) {
-      return QJsonObject{{"id", id},      {"tenant_id", "t-1"}, {"user_id", "u-1"}, {"type", "daily_report"},
-                         {"title", "Daily"}, {"body", "..."},   {"is_read", read},  {"created_at", "2026-12-14T06:00:00Z"}};
+      return QJsonObject{
+          {"id", id},         {"tenant_id", "t-1"}, {"user_id", "u-1"}, {"type", "daily_report"},
+          {"title", "Daily"}, {"body", "..."},      {"is_read", read},  {"created_at", "2026-12-14T06:00:00Z"}};
     };
     f.server.onJson("GET", "/api/v1/notifications", 200,
                     home_test::itemsOf({note("n1", false), note("n2", false), note("n3", true), note("n4", false)}));
@@ -175,6 +181,11 @@ class HomeTabTest : public QObject {
     QCOMPARE(w.stat("statTodaySales"), QString("TZS 1,284,500"));
     QCOMPARE(w.stat("statOrdersToday"), QString("23"));
     QCOMPARE(w.stat("statStockValue"), QString("TZS 11,500"));
+    // The cards take the colours of the theme in force, also after a switch.
+    applyAppTheme(AppTheme::darkTheme());
+    QCOMPARE(w.find<SummaryStatCard>("statTodaySales")->data().backgroundColor, AppTheme::darkTheme().colors.primary);
+    applyAppTheme(AppTheme::lightTheme());
+    QCOMPARE(w.find<SummaryStatCard>("statTodaySales")->data().backgroundColor, AppTheme::lightTheme().colors.primary);
     QCOMPARE(w.find<QLabel>("greetingLabel")->text(), QString("Good morning, Asha"));
     QCOMPARE(w.find<QLabel>("businessNameLabel")->text(), QString("Duka t-1"));
     QVERIFY(w.shows("lowStockBanner"));
@@ -206,13 +217,14 @@ class HomeTabTest : public QObject {
     QTest::addColumn<QStringList>("actions");
     QTest::addColumn<bool>("seeAll");
     QTest::addColumn<int>("bannerOpens");  // -1: no banner
-    QTest::newRow("owner") << "owner" << QStringList{} << QStringList{"newSale", "addProduct", "newCustomer", "newExpense"}
-                           << true << 2;
-    QTest::newRow("cashier") << "staff" << QStringList{"sales:view", "sales:record"} << QStringList{"newSale"} << true << -1;
+    QTest::newRow("owner") << "owner" << QStringList{}
+                           << QStringList{"newSale", "addProduct", "newCustomer", "newExpense"} << true << 2;
+    QTest::newRow("cashier") << "staff" << QStringList{"sales:view", "sales:record"} << QStringList{"newSale"} << true
+                             << -1;
     QTest::newRow("storekeeper") << "staff" << QStringList{"inventory:view", "products:manage", "customers:manage"}
                                  << QStringList{"addProduct", "newCustomer"} << false << 1;
-    QTest::newRow("expenses clerk") << "staff" << QStringList{"expenses:view", "expenses:record"} << QStringList{"newExpense"}
-                                    << false << -1;
+    QTest::newRow("expenses clerk") << "staff" << QStringList{"expenses:view", "expenses:record"}
+                                    << QStringList{"newExpense"} << false << -1;
     QTest::newRow("nothing") << "staff" << QStringList{} << QStringList{} << false << -1;
   }
   void shortcutsFollowPermissions() {
@@ -254,8 +266,9 @@ class HomeTabTest : public QObject {
   void lastOrderClearsTheHowToButton() {
     QFETCH(int, width);
     HomeFixture f;
-    f.server.onJson("GET", "/api/v1/tutorial-videos", 200,
-                    QJsonArray{QJsonObject{{"title", "Getting started"}, {"video_url", "https://videos.zorvek.test/1"}}});
+    f.server.onJson(
+        "GET", "/api/v1/tutorial-videos", 200,
+        QJsonArray{QJsonObject{{"title", "Getting started"}, {"video_url", "https://videos.zorvek.test/1"}}});
     publishRecentOrders(scriptedHome(f, scripted_session::owner()));
     auto* layout = new MainLayout(*f.container);
     HomeWindow w(*f.container, layout, width);
@@ -287,8 +300,7 @@ class HomeTabTest : public QObject {
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("swahili");
     for (int width : {800, 1024, 1150, 1300})
-      for (bool swahili : {false, true})
-        QTest::addRow("%d %s", width, swahili ? "sw" : "en") << width << swahili;
+      for (bool swahili : {false, true}) QTest::addRow("%d %s", width, swahili ? "sw" : "en") << width << swahili;
   }
   void quickActionsFit() {
     QFETCH(int, width);
@@ -299,19 +311,20 @@ class HomeTabTest : public QObject {
     HomeWindow w(*f.container, new MainLayout(*f.container), width);
     w.window->setLocale(swahili ? LocaleNotifier::swahili() : LocaleNotifier::english());
     QCoreApplication::processEvents();
-    QCOMPARE(w.find<ActionTile>("quickAction_addProduct")->action().label, swahili ? QString("Ongeza Bidhaa") : QString("Add Product"));
+    QCOMPARE(w.find<ActionTile>("quickAction_addProduct")->action().label,
+             swahili ? QString("Ongeza Bidhaa") : QString("Add Product"));
     const QFontMetrics metrics(AppTypography::labelSmall().font());
     QList<QRect> tiles;
     for (const char* key : {"newSale", "addProduct", "newCustomer", "newExpense"}) {
       auto* tile = w.find<ActionTile>(QStringLiteral("quickAction_") + key);
       QVERIFY(tile);
       const QString label = tile->action().label;
-      QVERIFY2(metrics.horizontalAdvance(label) <= tile->width(), qPrintable(label + " in " + QString::number(tile->width())));
+      QVERIFY2(metrics.horizontalAdvance(label) <= tile->width(),
+               qPrintable(label + " in " + QString::number(tile->width())));
       tiles << inWindow(tile);
     }
     for (int i = 0; i < tiles.size(); ++i)
-      for (int j = i + 1; j < tiles.size(); ++j)
-        QVERIFY(!tiles[i].adjusted(-2, -2, 2, 2).intersects(tiles[j]));
+      for (int j = i + 1; j < tiles.size(); ++j) QVERIFY(!tiles[i].adjusted(-2, -2, 2, 2).intersects(tiles[j]));
   }
 
   // Every Tab stop on the home tab looks different while it has the focus.
@@ -345,13 +358,15 @@ class HomeTabTest : public QObject {
     HomeFixture f(true);
     QSettings().setValue("navigation_style", "sidebar");
     f.signIn();
-    f.serve({orderJson("o-1", 1000, "2026-12-14T05:40:00Z")}, {}, {}, QJsonObject{{"total_sales", 1000}, {"total_orders", 1}});
+    f.serve({orderJson("o-1", 1000, "2026-12-14T05:40:00Z")}, {}, {},
+            QJsonObject{{"total_sales", 1000}, {"total_orders", 1}});
     f.server.onJson("GET", "/api/v1/notifications", 200, home_test::itemsOf({}));
     auto* layout = new MainLayout(*f.container);
     HomeWindow w(*f.container, layout, 1300);
     QTRY_COMPARE(w.stat("statTodaySales"), QString("TZS 1,000"));
 
-    f.serve({orderJson("o-2", 2000, "2026-12-14T06:40:00Z")}, {}, {}, QJsonObject{{"total_sales", 2000}, {"total_orders", 1}});
+    f.serve({orderJson("o-2", 2000, "2026-12-14T06:40:00Z")}, {}, {},
+            QJsonObject{{"total_sales", 2000}, {"total_orders", 1}});
     f.server.onJson("POST", "/api/v1/auth/switch-branch", 200,
                     QJsonObject{{"access_token", "access-b2"},
                                 {"refresh_token", "refresh-b2"},

@@ -12,6 +12,7 @@
 #include "screens/sales/sales_tab.h"
 #include "screens/sales/sales_texts.h"
 #include "support/test_registry.h"
+#include "theme/app_theme.h"
 #include "theme/theme_controller.h"
 #include "widgets/summary_stat_card.h"
 
@@ -167,6 +168,12 @@ class SalesTabTest : public QObject {
     QCOMPARE(value("salesCreditCard"), QString("1"));
     QCOMPARE(w.find<SummaryStatCard>("salesCreditCard")->data().subtitle, std::optional<QString>("TZS 7,000"));
     QCOMPARE(value("salesTransactionsCard"), QString("4"));
+
+    // The cards take the colours of the theme in force, also after a switch.
+    applyAppTheme(AppTheme::darkTheme());
+    QCOMPARE(w.find<SummaryStatCard>("salesTodayCard")->data().backgroundColor, AppTheme::darkTheme().colors.primary);
+    applyAppTheme(AppTheme::lightTheme());
+    QCOMPARE(w.find<SummaryStatCard>("salesTodayCard")->data().backgroundColor, AppTheme::lightTheme().colors.primary);
   }
 
   // Create buttons need "sales:record": in the title bar on a wide window, floating on a narrow

@@ -130,6 +130,8 @@ HomeTab::HomeTab(ProviderContainer& container, QWidget* parent) : QWidget(parent
   root->addWidget(pull_, 1);
 
   watchNotifier(container_.read(dashboardProvider), this, [this] { render(); });
+  // The figure cards carry the theme's colours as data: painted anew after a switch.
+  followTheme(this, [this] { renderStats(container_.read(dashboardProvider).state()); });
   watchNotifier(container_.read(authProvider), this, [this] { render(); });
   auto& notifications = container_.read(notificationProvider);
   watchNotifier(notifications, this, [this, &notifications] { bell_->setUnread(notifications.state().unreadCount); });

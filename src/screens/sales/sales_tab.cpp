@@ -145,6 +145,8 @@ SalesTab::SalesTab(ProviderContainer& container, QWidget* parent) : QWidget(pare
   search_->setText(sales.state().searchQuery);
   watchNotifier(sales, this, [this] { render(); });
   watchNotifier(container_.read(authProvider), this, [this] { arrange(); });
+  // The cards carry the theme's colours as data: painted anew after a switch.
+  followTheme(this, [this] { renderCards(container_.read(salesProvider).state()); });
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
 }
 
