@@ -182,14 +182,7 @@ int main(int argc, char** argv) {
   qputenv("TZ", "Africa/Dar_es_Salaam");
   tzset();
   QApplication app(argc, argv);
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=5", interleave = "--benchmark_enable_random_interleaving=true",
-              aggregates = "--benchmark_report_aggregates_only=true";
-  if (std::none_of(args.begin(), args.end(),
-                   [](const char* a) { return std::string(a).starts_with("--benchmark_repetitions"); }))
-    args.insert(args.begin() + 1, {repetitions.data(), interleave.data(), aggregates.data()});
-  int count = int(args.size());
-  benchmark::Initialize(&count, args.data());
+  initializeInterleaved(argc, argv, 5);
   shop();
   auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
   ms(benchmark::RegisterBenchmark("expenses: getExpenses, 20,000", repositoryList));

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,23 @@ inline QString loadAverage() {
   QFile file(QStringLiteral("/proc/loadavg"));
   if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("?");
   return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// Starts Google Benchmark so that, unless the command line says otherwise, the cases take turns
+// over `repetitions` runs and only their aggregates are reported: a disk or machine whose speed
+// drifts then weighs on every case alike, and the medians are compared.
+inline void initializeInterleaved(int argc, char** argv, int repetitions) {
+  static std::vector<std::string> defaults;
+  static std::vector<char*> args;
+  args.assign(argv, argv + argc);
+  if (std::none_of(args.begin(), args.end(),
+                   [](const char* a) { return std::string(a).starts_with("--benchmark_repetitions"); })) {
+    defaults = {"--benchmark_repetitions=" + std::to_string(repetitions), "--benchmark_enable_random_interleaving=true",
+                "--benchmark_report_aggregates_only=true"};
+    for (std::size_t i = 0; i < defaults.size(); ++i) args.insert(args.begin() + 1 + i, defaults[i].data());
+  }
+  int count = int(args.size());
+  benchmark::Initialize(&count, args.data());
 }
 
 // Prints Google Benchmark's table as usual and keeps each case's real time in milliseconds, by

@@ -71,3 +71,8 @@ const ChartPalette& chartPalette(Brightness brightness) {
                                  hex("#60A5FA"), hex("#A78BFA"), hex("#22D3EE"), hex("#F472B6")};
   return brightness == Brightness::dark ? dark : light;
 }
+
+QColor withAlpha(QColor color, double alpha) {
+  color.setAlphaF(static_cast<float>(alpha));
+  return color;
+}

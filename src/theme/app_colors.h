@@ -6,6 +6,9 @@
 
 enum class Brightness { light, dark };
 
+// `color` with its opacity set to `alpha` (0 to 1).
+QColor withAlpha(QColor color, double alpha);
+
 // The colour roles of one theme. Roles the application does not set resolve to the fallbacks
 // the rest of the code expects (inverse surface = onSurface, on-inverse-surface = surface).
 struct AppColorScheme {

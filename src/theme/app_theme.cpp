@@ -3,11 +3,6 @@
 #include "theme/style_sheet_builder.h"
 
 namespace {
-QColor withAlpha(QColor c, double a) {
-  c.setAlphaF(static_cast<float>(a));
-  return c;
-}
-
 QPalette buildPalette(const AppColorScheme& c, const QColor& background) {
   QPalette p;
   for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

@@ -24,13 +24,13 @@
 #include "screens/services/services_list_screen.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
+#include "widgets/floating_action_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
 #include "widgets/responsive_body.h"
 
 namespace {
 constexpr int kMaxContentWidth = 1320;
-constexpr int kFabSize = 56;
 }  // namespace
 
 CatalogTab::CatalogTab(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
@@ -47,13 +47,7 @@ CatalogTab::CatalogTab(ProviderContainer& container, QWidget* parent) : QWidget(
   body_->addWidget(new QWidget(body_));  // the services list, built while its segment shows
   root->addWidget(new ResponsiveBody(body_, kMaxContentWidth, this), 1);
 
-  fab_ = new QPushButton(this);
-  fab_->setObjectName(QStringLiteral("catalogFab"));
-  setVariant(fab_, Variant::fab);
-  fab_->setCursor(Qt::PointingHandCursor);
-  fab_->setIconSize(QSize(24, 24));
-  fab_->setFixedSize(kFabSize, kFabSize);
-  followTheme(fab_, [this] { fab_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary)); });
+  fab_ = FloatingActionButton::create(QStringLiteral("catalogFab"), QStringLiteral("add"), this);
   connect(fab_, &QPushButton::clicked, this,
           [this] { detach(CreateCatalogItemSheet::show(this, container_), QStringLiteral("catalog create sheet")); });
 
@@ -201,8 +195,9 @@ void CatalogTab::arrange() {
   bulkImportIcon_->setVisible(onProducts && manageProducts && !desktop);
   addProductIcon_->setVisible(onProducts && manageProducts && !desktop);
   fab_->setVisible(onProducts && !desktop && (manageProducts || may("services:manage")));
-  productsView_->setBottomRoom(std::max(fab_->isVisibleTo(this) ? kFabSize + 24 : 8, bottomReserve_));
-  fab_->move(width() - kFabSize - 16, height() - kFabSize - 16);
+  productsView_->setBottomRoom(
+      std::max(fab_->isVisibleTo(this) ? FloatingActionButton::kSize + 24 : 8, bottomReserve_));
+  FloatingActionButton::placeInCorner(fab_);
   fab_->raise();
 }
 

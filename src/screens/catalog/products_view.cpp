@@ -22,6 +22,7 @@
 #include "screens/catalog/product_grid_model.h"
 #include "screens/catalog/product_list_view.h"
 #include "screens/inventory/stock_adjustment_sheet.h"
+#include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
@@ -36,11 +37,6 @@
 namespace {
 
 enum Page { loadingPage = 0, emptyPage = 1, listPage = 2 };
-
-QColor withAlpha(QColor c, double alpha) {
-  c.setAlphaF(float(alpha));
-  return c;
-}
 
 }  // namespace
 

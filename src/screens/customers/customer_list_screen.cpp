@@ -25,6 +25,7 @@
 #include "screens/customers/customer_tile.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
+#include "widgets/floating_action_button.h"
 #include "widgets/search_field.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
@@ -36,7 +37,6 @@
 
 namespace {
 constexpr int kMaxContentWidth = 1080;
-constexpr int kFabSize = 56;
 enum Page { loadingPage = 0, emptyPage = 1, listPage = 2 };
 
 void clearLayout(QLayout* layout) {
@@ -90,13 +90,7 @@ CustomerListScreen::CustomerListScreen(ProviderContainer& container, QWidget* pa
   column->addWidget(states_, 1);
   root->addWidget(new ResponsiveBody(content, kMaxContentWidth, this), 1);
 
-  fab_ = new QPushButton(this);
-  fab_->setObjectName(QStringLiteral("customerFab"));
-  setVariant(fab_, Variant::fab);
-  fab_->setCursor(Qt::PointingHandCursor);
-  fab_->setIconSize(QSize(24, 24));
-  fab_->setFixedSize(kFabSize, kFabSize);
-  followTheme(fab_, [this] { fab_->setIcon(AppIcons::icon(QStringLiteral("person_add"), colors(this).onPrimary)); });
+  fab_ = FloatingActionButton::create(QStringLiteral("customerFab"), QStringLiteral("person_add"), this);
   connect(fab_, &QPushButton::clicked, this, &CustomerListScreen::openNew);
 
   search_->setText(book_.state().searchQuery);
@@ -256,8 +250,8 @@ void CustomerListScreen::arrange() {
   const bool desktop = AppLayout::isDesktop(this);
   newButton_->setVisible(manage && desktop);
   fab_->setVisible(manage && !desktop);
-  listLayout_->setContentsMargins(0, 0, 0, fab_->isVisibleTo(this) ? kFabSize + 24 : 16);
-  fab_->move(width() - kFabSize - 16, height() - kFabSize - 16);
+  listLayout_->setContentsMargins(0, 0, 0, fab_->isVisibleTo(this) ? FloatingActionButton::kSize + 24 : 16);
+  FloatingActionButton::placeInCorner(fab_);
   fab_->raise();
 }
 

@@ -23,10 +23,12 @@
 #include "router/routes.h"
 #include "screens/expenses/expense_day_groups.h"
 #include "screens/expenses/expense_list_view.h"
+#include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
+#include "widgets/floating_action_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
 #include "widgets/app_toast.h"
@@ -62,9 +64,6 @@ QToolButton* iconButton(const char* name, QWidget* parent) {
   return button;
 }
 
-// An icon in a colour of the theme, redrawn on every theme change.
-void themedIcon(QWidget* owner, std::function<void()> apply) { followTheme(owner, std::move(apply)); }
-
 QWidget* messagePage(const char* name, const QString& icon, QLabel** title, QLabel** detail, QPushButton** action,
                      QWidget* parent) {
   auto* page = new QWidget(parent);
@@ -73,7 +72,7 @@ QWidget* messagePage(const char* name, const QString& icon, QLabel** title, QLab
   column->addStretch(1);
   auto* glyph = new QLabel(page);
   glyph->setAlignment(Qt::AlignCenter);
-  themedIcon(glyph, [glyph, icon] {
+  followTheme(glyph, [glyph, icon] {
     glyph->setPixmap(AppIcons::icon(icon, colors(glyph).onSurfaceVariant, 56).pixmap(56, 56));
   });
   column->addWidget(glyph);
@@ -97,11 +96,6 @@ QWidget* messagePage(const char* name, const QString& icon, QLabel** title, QLab
   return page;
 }
 
-QColor withAlpha(QColor c, double alpha) {
-  c.setAlphaF(float(alpha));
-  return c;
-}
-
 }  // namespace
 
 ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* parent)
@@ -119,7 +113,7 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
   barRow->setSpacing(4);
   back_ = iconButton("expenseListBack", bar);
   back_->setVisible(false);
-  themedIcon(back_, [this] { back_->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), colors(this).onSurface)); });
+  followTheme(back_, [this] { back_->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), colors(this).onSurface)); });
   connect(back_, &QToolButton::clicked, this, [this] { container_.read(routerProvider).pop(); });
   title_ = new QLabel(bar);
   title_->setObjectName(QStringLiteral("expenseListTitle"));
@@ -128,12 +122,12 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
   addButton_ = new QPushButton(bar);
   addButton_->setObjectName(QStringLiteral("expenseAddButton"));
   addButton_->setCursor(Qt::PointingHandCursor);
-  themedIcon(addButton_,
-             [this] { addButton_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
+  followTheme(addButton_,
+              [this] { addButton_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
   connect(addButton_, &QPushButton::clicked, this, &ExpenseListScreen::openAdd);
   refreshButton_ = iconButton("expenseRefresh", bar);
-  themedIcon(refreshButton_,
-             [this] { refreshButton_->setIcon(AppIcons::icon(QStringLiteral("refresh"), colors(this).onSurface)); });
+  followTheme(refreshButton_,
+              [this] { refreshButton_->setIcon(AppIcons::icon(QStringLiteral("refresh"), colors(this).onSurface)); });
   connect(refreshButton_, &QToolButton::clicked, this, &ExpenseListScreen::reload);
   rangeButton_ = iconButton("expenseRangeButton", bar);
   connect(rangeButton_, &QToolButton::clicked, this, &ExpenseListScreen::pickRange);
@@ -168,7 +162,7 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
   search_->setObjectName(QStringLiteral("expenseSearch"));
   search_->setClearButtonEnabled(true);
   QAction* magnifier = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
-  themedIcon(search_, [this, magnifier] {
+  followTheme(search_, [this, magnifier] {
     magnifier->setIcon(AppIcons::icon(QStringLiteral("search"), colors(this).onSurfaceVariant, 20));
   });
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { list_->setSearchQuery(text); });
@@ -182,7 +176,7 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
   chipRow->setContentsMargins(10, 2, 4, 2);
   chipRow->setSpacing(6);
   auto* chipIcon = new QLabel(rangeChip_);
-  themedIcon(chipIcon, [chipIcon] {
+  followTheme(chipIcon, [chipIcon] {
     chipIcon->setPixmap(AppIcons::icon(QStringLiteral("calendar_today"), colors(chipIcon).primary, 16).pixmap(16, 16));
   });
   rangeText_ = new QLabel(rangeChip_);
@@ -191,7 +185,7 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
   rangeText_->setFont(AppTypography::labelLarge().font());
   rangeClear_ = iconButton("expenseRangeClear", rangeChip_);
   rangeClear_->setIconSize(QSize(16, 16));
-  themedIcon(rangeClear_, [this] {
+  followTheme(rangeClear_, [this] {
     rangeClear_->setIcon(AppIcons::icon(QStringLiteral("close"), colors(this).onSurfaceVariant, 16));
   });
   connect(rangeClear_, &QToolButton::clicked, this,
@@ -229,8 +223,8 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
       messagePage("expenseNoMatch", QStringLiteral("search"), &noMatchTitle_, &noMatchDetail_, nullptr, body_));
   connect(retry_, &QPushButton::clicked, this, &ExpenseListScreen::reload);
   connect(emptyAdd_, &QPushButton::clicked, this, &ExpenseListScreen::openAdd);
-  themedIcon(emptyAdd_,
-             [this] { emptyAdd_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
+  followTheme(emptyAdd_,
+              [this] { emptyAdd_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
   listView_ = new ExpenseListView(body_);
   pull_ = new PullToRefreshArea(
       listView_, [this] { return refresh(); }, body_);
@@ -240,12 +234,7 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
   connect(listView_, &ExpenseListView::deleteRequested, this, &ExpenseListScreen::askDelete);
   column->addWidget(body_, 1);
 
-  fab_ = new QPushButton(this);
-  fab_->setObjectName(QStringLiteral("expenseFab"));
-  fab_->setCursor(Qt::PointingHandCursor);
-  setVariant(fab_, Variant::fab);
-  fab_->setIconSize(QSize(24, 24));
-  themedIcon(fab_, [this] { fab_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary)); });
+  fab_ = FloatingActionButton::create(QStringLiteral("expenseFab"), QStringLiteral("add"), this);
   connect(fab_, &QPushButton::clicked, this, &ExpenseListScreen::openAdd);
   fab_->hide();
 
@@ -299,10 +288,7 @@ void ExpenseListScreen::updateActions() {
 }
 
 void ExpenseListScreen::placeFab() {
-  fab_->adjustSize();
-  const QSize size = fab_->sizeHint().expandedTo(QSize(56, 56));
-  fab_->resize(size);
-  fab_->move(width() - size.width() - 16, height() - size.height() - 16);
+  FloatingActionButton::placeInCorner(fab_);
   fab_->raise();
 }
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
@@ -13,11 +14,6 @@
 namespace {
 
 constexpr int kActionSquare = 52;
-
-QColor withAlpha(QColor c, double alpha) {
-  c.setAlphaF(float(alpha));
-  return c;
-}
 
 }  // namespace
 

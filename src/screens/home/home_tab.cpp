@@ -31,6 +31,7 @@
 #include "screens/home/stock_banner.h"
 #include "screens/home/setup_checklist_card.h"
 #include "widgets/busy_spinner.h"
+#include "theme/app_colors.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_images.h"
@@ -61,11 +62,6 @@ void clearLayout(QLayout* layout) {
     if (QLayout* inner = item->layout()) clearLayout(inner);
     delete item;
   }
-}
-
-QColor withAlpha(QColor c, double alpha) {
-  c.setAlphaF(float(alpha));
-  return c;
 }
 
 // A quick action and the permission of what it opens.

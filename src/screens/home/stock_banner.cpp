@@ -7,18 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "theme/app_colors.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
-
-namespace {
-
-QColor withAlpha(QColor c, double alpha) {
-  c.setAlphaF(float(alpha));
-  return c;
-}
-
-}  // namespace
 
 StockBanner::StockBanner(Kind kind, std::function<void()> onTap, QWidget* parent)
     : QFrame(parent), kind_(kind), onTap_(std::move(onTap)) {

@@ -22,9 +22,11 @@
 #include "router/routes.h"
 #include "screens/sales/order_card_delegate.h"
 #include "screens/sales/order_list_model.h"
+#include "theme/app_colors.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
+#include "widgets/floating_action_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
 #include "widgets/app_toast.h"
@@ -37,13 +39,7 @@
 namespace {
 
 constexpr int kMaxContentWidth = 1320;
-constexpr int kFabSize = 56;
 enum Page { loadingPage = 0, emptyPage = 1, listPage = 2 };
-
-QColor withAlpha(QColor c, double alpha) {
-  c.setAlphaF(float(alpha));
-  return c;
-}
 
 // The order list: leaves room below its last card for the floating add button.
 class OrderListView : public QListView {
@@ -132,13 +128,7 @@ SalesTab::SalesTab(ProviderContainer& container, QWidget* parent) : QWidget(pare
 
   root->addWidget(new ResponsiveBody(content, kMaxContentWidth, this), 1);
 
-  fab_ = new QPushButton(this);
-  fab_->setObjectName(QStringLiteral("salesFab"));
-  setVariant(fab_, Variant::fab);
-  fab_->setCursor(Qt::PointingHandCursor);
-  fab_->setIconSize(QSize(24, 24));
-  fab_->setFixedSize(kFabSize, kFabSize);
-  followTheme(fab_, [this] { fab_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary)); });
+  fab_ = FloatingActionButton::create(QStringLiteral("salesFab"), QStringLiteral("add"), this);
   connect(fab_, &QPushButton::clicked, this, [this] { push(Routes::newSale()); });
 
   SalesNotifier& sales = container_.read(salesProvider);
@@ -333,8 +323,8 @@ void SalesTab::arrange() {
   createButton_->setVisible(record && desktop);
   emptyCreate_->setVisible(record);
   fab_->setVisible(record && !desktop);
-  static_cast<OrderListView*>(list_)->setBottomRoom(fab_->isVisibleTo(this) ? kFabSize + 24 : 8);
-  fab_->move(width() - kFabSize - 16, height() - kFabSize - 16);
+  static_cast<OrderListView*>(list_)->setBottomRoom(fab_->isVisibleTo(this) ? FloatingActionButton::kSize + 24 : 8);
+  FloatingActionButton::placeInCorner(fab_);
   fab_->raise();
 }
 
