@@ -1,13 +1,16 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <memory>
 
 #include "config/build_settings.h"
 #include "config/crash_reporting_config.h"
+#include "database/app_database.h"
 #include "app/crash_reporting_application.h"
 #include "platform/crash_reporter.h"
 #include "platform/provider_container.h"
+#include "platform/single_instance.h"
 #include "router/router_provider.h"
 #include "app/my_app.h"
 #include "screens/update/app_update_gate.h"
@@ -25,6 +28,16 @@ int main(int argc, char* argv[]) {
   QApplication::setOrganizationName("Zorvek");
   QApplication::setApplicationName("Zorvek");
   QApplication::setApplicationVersion(BuildSettings::versionName);
+
+  // One running copy per user account, guarded by a lock file beside the database: a second start
+  // brings the running window to the front and ends here, before anything is opened.
+  std::unique_ptr<SingleInstance> instance;
+  try {
+    instance = std::make_unique<SingleInstance>(AppDatabase::defaultPath() + QStringLiteral(".lock"));
+  } catch (const std::exception& e) {
+    qWarning("zorvek: no single-copy guard: %s", e.what());
+  }
+  if (instance && !instance->claim()) return 0;
 
   // The first frame is drawn in the stored appearance: read the mode before any window exists.
   AppFonts::load();
@@ -52,6 +65,14 @@ int main(int argc, char* argv[]) {
     root->show();
   });
   if (!started) return 1;  // already reported
+  if (instance)
+    QObject::connect(instance.get(), &SingleInstance::activationRequested, root.get(), [window = root.get()] {
+      qInfo("zorvek: another start asked for this window");
+      window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+      window->show();
+      window->raise();
+      window->activateWindow();
+    });
   const int code = app.exec();
   container->read(routerProvider).removeObserver(&navigationBreadcrumbs);
   return code;

@@ -1,7 +1,9 @@
 // zorvek-fake-server: the demo REST server for `scripts/run` and manual testing.
-//   zorvek-fake-server [--port N]   (default 8765, on 127.0.0.1)
+//   zorvek-fake-server [--port N] [--log]   (default 8765, on 127.0.0.1; --log prints each request)
 #include <QCoreApplication>
 #include <QCommandLineParser>
+#include <QTime>
+#include <QTimer>
 
 #include <csignal>
 #include <iostream>
@@ -15,6 +17,8 @@ int main(int argc, char* argv[]) {
   parser.addHelpOption();
   QCommandLineOption portOption("port", "Port on 127.0.0.1 to listen on.", "port", "8765");
   parser.addOption(portOption);
+  QCommandLineOption logOption("log", "Print every request as it arrives: method, path, and whether it carried a token.");
+  parser.addOption(logOption);
   parser.process(app);
 
   bool ok = false;
@@ -29,6 +33,20 @@ int main(int argc, char* argv[]) {
   server.setIdempotencyDedup(true);
   installDemoRoutes(server, store);
   std::cout << "zorvek-fake-server listening on " << server.baseUrl().toStdString() << std::endl;
+  QTimer log;
+  size_t logged = 0;
+  if (parser.isSet(logOption)) {
+    QObject::connect(&log, &QTimer::timeout, [&server, &logged] {
+      const std::vector<RecordedRequest> requests = server.requests();
+      for (; logged < requests.size(); ++logged) {
+        const RecordedRequest& r = requests[logged];
+        std::cout << QTime::currentTime().toString("HH:mm:ss.zzz").toStdString() << ' ' << r.method.toStdString()
+                  << ' ' << r.path.toStdString() << (r.header("Authorization").isEmpty() ? " (no token)" : "")
+                  << std::endl;
+      }
+    });
+    log.start(50);
+  }
 
   std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
   std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });

@@ -55,6 +55,8 @@ class Watch : public WatchBase {
   }
 
   const T& value() const { return value_; }
+  // Runs the query again although no table changed (for a query that reads the clock).
+  void refresh() { start(); }
 
  private:
   // One run at a time; changes that arrive meanwhile ask for exactly one more run.

@@ -14,7 +14,9 @@ std::optional<QDate> Product::expiryDay() const {
   return expiryDate->date();
 }
 
-bool Product::expiryRulesApply() const { return isActive && stockQuantity && *stockQuantity > 0 && expiryDay(); }
+bool Product::expiryRulesApply() const {
+  return isActive && stockQuantity && roundQuantity(*stockQuantity) > 0 && expiryDay();
+}
 
 bool Product::isExpired() const { return isExpired(today()); }
 
@@ -43,6 +45,7 @@ Product Product::fromJson(const QJsonObject& json) {
   p.reorderLevel = parseInt(json.value(QLatin1String("reorder_level")));
   p.isActive = json::boolOr(json, QLatin1String("is_active"), true, where);
   p.stockQuantity = parseDoubleOrNull(json.value(QLatin1String("stock_quantity")));
+  if (p.stockQuantity) p.stockQuantity = roundQuantity(*p.stockQuantity);
   p.expiryDate = parseDate(json.value(QLatin1String("expiry_date")));
   return p;
 }

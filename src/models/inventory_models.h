@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "utils/ordered_json.h"
+#include "utils/quantity.h"
 
 // A product of the catalog, with the stock and expiry rules every view applies to it.
 struct Product {
@@ -23,12 +24,18 @@ struct Product {
   double sellingPrice = 0.0;
   qint64 reorderLevel = 0;
   bool isActive = true;
-  std::optional<double> stockQuantity;  // absent: no stock figure
+  std::optional<double> stockQuantity;  // absent: no stock figure; read from the server or the
+                                        // local table rounded to six decimals
   std::optional<QDateTime> expiryDate;
 
-  // Stock classes (they do not look at isActive). No stock figure is neither low nor out.
-  bool isOutOfStock() const { return stockQuantity && *stockQuantity <= 0; }
-  bool isLowStock() const { return stockQuantity && *stockQuantity > 0 && *stockQuantity <= double(reorderLevel); }
+  // Stock classes (they do not look at isActive), on the stock rounded to six decimals. No stock
+  // figure is neither low nor out.
+  bool isOutOfStock() const { return stockQuantity && roundQuantity(*stockQuantity) <= 0; }
+  bool isLowStock() const {
+    if (!stockQuantity) return false;
+    const double stock = roundQuantity(*stockQuantity);
+    return stock > 0 && stock <= double(reorderLevel);
+  }
 
   // Expiry rules, for active products with a stock above 0 and an expiry date only; days are
   // local calendar days of the clock's today.

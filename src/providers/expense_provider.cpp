@@ -28,6 +28,12 @@ QCoro::Task<QList<ExpenseCategory>> ExpenseEditor::loadCategories() {
 
 QCoro::Task<void> ExpenseEditor::save(std::optional<QString> editId, OrderedJsonObject body) {
   if (editId) {
+    // An expense whose create is still queued changes on the device, and its create goes as edited.
+    auto unsent = repository_.editUnsentExpense(*editId, body);
+    if (co_await std::move(unsent) != AccountingRepository::UnsentChange::none) {
+      afterWrite_();
+      co_return;
+    }
     auto update = service_->updateExpense(*editId, std::move(body));
     Expense updated = co_await std::move(update);
     // Home's totals come from the local table, so the server's answer goes there first.
@@ -45,10 +51,27 @@ QCoro::Task<ExpenseCategory> ExpenseEditor::createCategory(QString name) {
   body.insert(QStringLiteral("name"), name);
   auto create = service_->createExpenseCategory(std::move(body));
   ExpenseCategory created = co_await std::move(create);
+  // Stored at once, so an expense recorded with it names it before the next pull.
+  std::exception_ptr failure;
+  try {
+    auto store = repository_.upsertExpenseCategoriesFromApi({created});
+    co_await std::move(store);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The server has the category either way; the next load or pull stores it.
+  if (failure) qWarning("expense category %s not stored locally: %s", qPrintable(created.id),
+                        qPrintable(ApiError::message(failure)));
   co_return created;
 }
 
 QCoro::Task<void> ExpenseEditor::deleteExpense(QString id) {
+  // An expense whose create is still queued goes with its create: the server never hears of it.
+  auto unsent = repository_.deleteUnsentExpense(id);
+  if (co_await std::move(unsent) != AccountingRepository::UnsentChange::none) {
+    afterWrite_();
+    co_return;
+  }
   auto remove = service_->deleteExpense(id);
   co_await std::move(remove);
   auto local = repository_.deleteLocalExpense(id);

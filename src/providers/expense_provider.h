@@ -41,10 +41,14 @@ class ExpenseEditor {
   // The local categories; only when there are none, the server's (not stored).
   QCoro::Task<QList<ExpenseCategory>> loadCategories();
   // Without an id a new expense on the device (queued, works offline); with one the server's
-  // update, whose answer replaces the local row. Tells the home tab after a success.
+  // update, whose answer replaces the local row, unless the expense's create is still queued:
+  // then the row and the queued create change on the device (offline too). Tells the home tab
+  // after a success.
   QCoro::Task<void> save(std::optional<QString> editId, OrderedJsonObject body);
+  // The server's create, then the category stored locally, so every list names it at once.
   QCoro::Task<ExpenseCategory> createCategory(QString name);
-  // The server's delete, then the local row, so neither a reload nor home's totals count it.
+  // The server's delete, then the local row, so neither a reload nor home's totals count it. An
+  // expense whose create is still queued goes with its create, without a word to the server.
   QCoro::Task<void> deleteExpense(QString id);
 
  private:

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "platform/day_turn.h"
 #include "platform/detach.h"
 #include "platform/failure_of.h"
 #include "providers/account_scope.h"
@@ -56,6 +57,10 @@ const QList<const Product*>& InventoryState::filteredProducts() const {
 InventoryNotifier::InventoryNotifier(InventoryRepository& repository, QObject* parent)
     : StateNotifier(InventoryState{}, parent), repository_(repository) {
   subscribe();
+  // The expiry rules read today's date: the catalog is worked out again when the day turns.
+  connect(new DayTurn(this), &DayTurn::turned, this, [this] {
+    if (!disposed_ && productsWatch_) productsWatch_->refresh();
+  });
 }
 
 void InventoryNotifier::subscribe() {

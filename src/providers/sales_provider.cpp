@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/day_turn.h"
 #include "platform/detach.h"
 #include "platform/failure_of.h"
 #include "services/sync_engine.h"
@@ -87,6 +88,10 @@ SalesNotifier::SalesNotifier(SalesRepository& repository, std::shared_ptr<SalesS
                              QObject* parent)
     : StateNotifier(SalesState{}, parent), repository_(repository), service_(std::move(service)), engine_(engine) {
   subscribe();
+  // Today's sales are counted for a date: counted again when the day turns.
+  connect(new DayTurn(this), &DayTurn::turned, this, [this] {
+    if (!disposed_ && ordersWatch_) ordersWatch_->refresh();
+  });
 }
 
 void SalesNotifier::subscribe() {

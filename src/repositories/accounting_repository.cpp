@@ -1,9 +1,11 @@
 #include "repositories/accounting_repository.h"
 
+#include <QJsonDocument>
 #include <QSet>
 #include <QUuid>
 
 #include "database/daos/dao_support.h"
+#include "database/query.h"
 #include "repositories/queued_write.h"
 #include "utils/formatters.h"
 #include "utils/json_reader.h"
@@ -137,6 +139,98 @@ QCoro::Task<Expense> AccountingRepository::createExpense(OrderedJsonObject body)
 QCoro::Task<void> AccountingRepository::deleteLocalExpense(QString id) {
   auto remove = dao_.deleteExpense(std::move(id));
   co_await std::move(remove);
+}
+
+namespace {
+
+// The queued create of a device-made expense that the server has not accepted yet, if any.
+std::optional<SyncQueueData> unsentCreateIn(DbJobContext& c, const QString& id) {
+  return query::selectOne<SyncQueueData>(
+      c,
+      "WHERE \"entity_type\" = 'expense' AND \"entity_local_id\" = ? AND \"http_method\" = 'POST' AND NOT " +
+          syncStatusIn({SyncQueueStatus::completed}) + " ORDER BY \"id\"",
+      {id});
+}
+
+// The queued create's payload with the form's fields of `body`: the body's keys in its order,
+// then what the payload held beyond the form's fields (kept as it was), "_local_id" last.
+QString rewrittenPayload(const QString& payload, const OrderedJsonObject& body, const QString& localId) {
+  static const QStringList formKeys{QStringLiteral("category_id"), QStringLiteral("description"),
+                                    QStringLiteral("amount"), QStringLiteral("receipt_ref"),
+                                    QStringLiteral("_local_id")};
+  OrderedJsonObject next = body;
+  const QJsonObject stored = QJsonDocument::fromJson(payload.toUtf8()).object();
+  for (auto it = stored.begin(); it != stored.end(); ++it)
+    if (!formKeys.contains(it.key()) && !next.contains(it.key())) next.insert(it.key(), it.value());
+  next.insert(QStringLiteral("_local_id"), localId);
+  return QString::fromUtf8(next.toJson());
+}
+
+}  // namespace
+
+QCoro::Task<AccountingRepository::UnsentChange> AccountingRepository::editUnsentExpense(QString id,
+                                                                                        OrderedJsonObject body) {
+  const ExpenseForm form = ExpenseForm::read(body.toObject());
+  const QDateTime now = dao::now();
+  const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
+  const SyncQueueCompanion followUp =
+      QueuedWrite{branchId, QStringLiteral("expense"), id, QStringLiteral("PUT"),
+                  kExpenseEndpoint + QLatin1Char('/') + pathSegment(id), body.toJson()}
+          .row(now);
+  auto job = [id, body, form, now, followUp](DbJobContext& c) {
+    return c.transaction([&] {
+      const std::optional<SyncQueueData> create = unsentCreateIn(c, id);
+      if (!create) return UnsentChange::none;
+      std::optional<QString> categoryName;
+      if (form.categoryId) categoryName = AccountingDao::expenseCategoryNameIn(c, *form.categoryId);
+      query::updateByKey(c,
+                         LocalExpensesCompanion{.categoryId = form.categoryId,
+                                                .categoryName = categoryName,
+                                                .description = form.description,
+                                                .amount = form.amount,
+                                                .receiptRef = form.receiptRef,
+                                                .updatedAt = now},
+                         id);
+      query::execute(c, "sync_queue", "UPDATE \"sync_queue\" SET \"payload_json\" = ? WHERE \"id\" = ?",
+                     {rewrittenPayload(create->payloadJson, body, id), create->id});
+      if (create->status != qint64(SyncQueueStatus::inFlight)) return UnsentChange::rewritten;
+      SyncDao::enqueueIn(c, followUp);
+      return UnsentChange::followUp;
+    });
+  };
+  auto write = dao_.write(std::move(job));
+  const UnsentChange change = co_await std::move(write);
+  if (change == UnsentChange::followUp) syncDao_.announceEnqueued();
+  co_return change;
+}
+
+QCoro::Task<AccountingRepository::UnsentChange> AccountingRepository::deleteUnsentExpense(QString id) {
+  const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
+  const SyncQueueCompanion followUp =
+      QueuedWrite{branchId,
+                  QStringLiteral("expense"),
+                  id,
+                  QStringLiteral("DELETE"),
+                  kExpenseEndpoint + QLatin1Char('/') + pathSegment(id),
+                  QByteArray("{}")}
+          .row(dao::now());
+  auto job = [id, followUp](DbJobContext& c) {
+    return c.transaction([&] {
+      const std::optional<SyncQueueData> create = unsentCreateIn(c, id);
+      if (!create) return UnsentChange::none;
+      query::execute(c, "local_expenses", "DELETE FROM \"local_expenses\" WHERE \"id\" = ?", {id});
+      if (create->status != qint64(SyncQueueStatus::inFlight)) {
+        query::execute(c, "sync_queue", "DELETE FROM \"sync_queue\" WHERE \"id\" = ?", {create->id});
+        return UnsentChange::rewritten;
+      }
+      SyncDao::enqueueIn(c, followUp);
+      return UnsentChange::followUp;
+    });
+  };
+  auto write = dao_.write(std::move(job));
+  const UnsentChange change = co_await std::move(write);
+  if (change == UnsentChange::followUp) syncDao_.announceEnqueued();
+  co_return change;
 }
 
 QCoro::Task<QList<Expense>> AccountingRepository::getExpenses(ExpenseFilter filter) {

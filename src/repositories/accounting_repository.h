@@ -38,6 +38,22 @@ class AccountingRepository {
   // Drops the local row of an expense the server deleted (a pull never removes it).
   QCoro::Task<void> deleteLocalExpense(QString id);
 
+  // How a change of an expense made on the device was kept.
+  enum class UnsentChange {
+    none,       // its create has reached the server: the change is the server's to make
+    rewritten,  // its create still waits in the queue and now carries the change; nothing else goes
+    followUp,   // its create is being sent right now: the change is queued behind it, naming the
+                // device id that the create's answer then replaces
+  };
+  // An edit (the form's body, as for createExpense) of an expense made on the device whose create
+  // has not reached the server: in one transaction the local row and the queued create's payload
+  // take the body's fields (keys of the payload the form does not own stay), and nothing more is
+  // queued. While the create is in flight a PUT follows it instead. `none` writes nothing.
+  QCoro::Task<UnsentChange> editUnsentExpense(QString id, OrderedJsonObject body);
+  // The same for a delete: the local row and the queued create go together, so the server never
+  // hears of the expense; while the create is in flight, the row goes and a DELETE follows it.
+  QCoro::Task<UnsentChange> deleteUnsentExpense(QString id);
+
   // Local expenses, newest incurred first (rows without a time last), that match every given
   // bound; a row without a time counts as incurred now.
   QCoro::Task<QList<Expense>> getExpenses(ExpenseFilter filter);

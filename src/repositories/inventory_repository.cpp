@@ -10,6 +10,7 @@
 #include "utils/formatters.h"
 #include "utils/json_helpers.h"
 #include "utils/json_reader.h"
+#include "utils/quantity.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ QCoro::Task<Product> InventoryRepository::createProduct(OrderedJsonObject map) {
   product.sellingPrice = form.sellingPrice;
   product.reorderLevel = form.reorderLevel;
   product.isActive = form.isActive;
-  product.stockQuantity = form.initialQuantity;
+  product.stockQuantity = roundQuantity(form.initialQuantity);
   product.expiryDate = form.expiryDate;
   co_return product;
 }
@@ -224,7 +225,7 @@ QCoro::Task<void> InventoryRepository::seedFromService() {
   if (productRows.empty() && categoryRows.empty()) co_return;
   auto job = [productRows = std::move(productRows), categoryRows = std::move(categoryRows)](DbJobContext& c) {
     c.transaction([&] {
-      dao::upsertBatch(c, productRows);
+      InventoryDao::upsertProductsIn(c, productRows);
       dao::upsertBatch(c, categoryRows);
     });
   };
@@ -250,7 +251,7 @@ Product InventoryRepository::mapProduct(const LocalProduct& row) {
   p.sellingPrice = row.sellingPrice;
   p.reorderLevel = row.reorderLevel;
   p.isActive = row.isActive;
-  p.stockQuantity = row.stockQuantity;
+  p.stockQuantity = roundQuantity(row.stockQuantity);  // rows stored before stocks were rounded
   p.expiryDate = row.expiryDate;
   return p;
 }

@@ -13,8 +13,10 @@
 #include "providers/dashboard_provider.h"
 #include "providers/navigation_provider.h"
 #include "providers/services_provider.h"
+#include "repositories/sales_repository.h"
 #include "screens/catalog/filter_chip.h"
 #include "screens/catalog/product_stock_style.h"
+#include "screens/inventory/product_texts.h"
 #include "screens/services/service_form_screen.h"
 #include "screens/services/services_list_screen.h"
 #include "screens/shell/main_layout.h"
@@ -154,6 +156,43 @@ class CatalogTabTest : public QObject {
     QCOMPARE(style.icon, icon);
     QCOMPARE(style.text.has_value(), !std::isnan(quantity));
     QCOMPARE(statusLine(style, expiryBadge(p, today, AppLocalizations::of(&context))), line);
+  }
+
+  // Flour sold and received by weight through the stores that record it: a sale's lines take
+  // stock off, a stock movement adds it. The card and the stock figure stay exact.
+  void decimalStockOnTheCard_data() {
+    QTest::addColumn<double>("start");
+    QTest::addColumn<QList<double>>("changes");  // - a sale line of that many kg, + kg received
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("figure");  // as the product detail writes it
+    QTest::newRow("1 kg sold as 0.7 and 0.3") << 1.0 << QList<double>{-0.7, -0.3} << "Out of stock"
+                                              << "0.0";
+    QTest::newRow("0.1 and 0.2 kg received") << 0.0 << QList<double>{0.1, 0.2} << "0.30 kg in stock"
+                                             << "0.3";
+  }
+  void decimalStockOnTheCard() {
+    QFETCH(double, start);
+    QFETCH(QList<double>, changes);
+    QFETCH(QString, line);
+    QFETCH(QString, figure);
+    CatalogTabWorld w(scripted_session::owner(),
+                      {catalog_tab::product("p-flour", "Unga", start, 0, "cat-food", QJsonValue(), "kg")});
+    w.show();
+    for (double change : changes) {
+      if (change < 0) {
+        const OrderedJsonObject item{{"product_id", "p-flour"}, {"quantity", -change}, {"unit_price", 1800}};
+        awaitTask(w.container->read(salesRepositoryProvider)
+                      .createOrder(OrderedJsonObject{{"items", QJsonArray{item.toObject()}}}));
+      } else {
+        awaitTask(w.repository().addStockMovement(
+            OrderedJsonObject{{"product_id", "p-flour"}, {"movement_type", "in"}, {"quantity", change}}));
+      }
+    }
+    const double stored = w.product("p-flour")->stockQuantity;
+    QVERIFY(waitUntil([&] { return w.listed() == QStringList{"Unga"} && w.state().products.front().stockQuantity == stored; }));
+    const Product flour = w.state().products.front();
+    QCOMPARE(statusLine(stockStyle(w.list(), flour), {}), line);
+    QCOMPARE(ProductTexts::decimalText(*flour.stockQuantity), figure);
   }
 
   // The Low Stock card narrows the chosen category to its low products; then neither "All" nor

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 
+#include "app/app_routes.h"
 #include "router/navigator_stack.h"
+#include "router/routes.h"
 #include "sales_screens/sales_screen_world.h"
 #include "screens/customers/customer_form_screen.h"
 #include "screens/customers/customer_list_screen.h"
@@ -320,6 +322,30 @@ class CustomerScreensTest : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(w.router().location(), before);
     QVERIFY(!w.sheetMessage());
+  }
+
+  // Opened by its route without "customers:manage" (a link, a stale history entry), the form
+  // leaves at once, as the product form does, and nothing is written or queued.
+  void formByRouteWithoutTheKey() {
+    Book w({"sales:view"}, "staff");
+    RouterConfig config;
+    config.routes.push_back({"/home", [](const RouteState&) -> QWidget* { return new QWidget; }});
+    for (RouteDefinition& route : AppRoutes::routeTable(*w.container))
+      if (route.path.startsWith(QStringLiteral("/customers"))) config.routes.push_back(std::move(route));
+    config.initialLocation = "/home";
+    w.container->overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
+    AppRouter& router = w.router();
+    w.show(router.navigator());
+    router.start();
+    QVERIFY(waitUntil([&] { return router.location() == "/home"; }));
+    bool opened = false;
+    QObject::connect(&router, &AppRouter::locationChanged, w.window.get(),
+                     [&] { opened = opened || router.location() == Routes::newCustomer(); });
+    router.pushDetached(Routes::newCustomer());
+    QVERIFY(waitUntil([&] { return opened && router.location() == "/home"; }));
+    QCOMPARE(router.navigator()->depth(), 1);
+    QVERIFY(w.customers().empty());
+    QVERIFY(w.queue().empty());
   }
 
   // With the right, the new button is in the title bar on a wide window and floats on a narrow one.

@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include <cmath>
+
 #include "database/daos/accounting_dao.h"
 #include "database/daos/inventory_dao.h"
 #include "database/daos/sales_dao.h"
@@ -110,6 +112,57 @@ class InventoryDaoTest : public QObject {
     QCOMPARE(*row->updatedAt, localTime(2025, 4, 1, 10, 0, 0));
     DbFixture::await(f.db->inventoryDao().incrementStock("p1", 2.5));
     QCOMPARE(DbFixture::await(f.db->inventoryDao().getProductById("p1"))->stockQuantity, left + 2.5);
+  }
+
+  // Decimal stocks (goods by weight) stay exact: every change and every stored copy is rounded
+  // to six decimals, so a product sold down to nothing is at 0, never 5.55e-17 (and never -0).
+  void decimalStocksStayExact_data() {
+    QTest::addColumn<double>("start");
+    QTest::addColumn<QList<double>>("changes");  // + received, - sold
+    QTest::addColumn<double>("stored");
+    QTest::newRow("1.0 sold as 0.7 and 0.3") << 1.0 << QList<double>{-0.7, -0.3} << 0.0;
+    QTest::newRow("0.1 and 0.2 received") << 0.0 << QList<double>{0.1, 0.2} << 0.3;
+    QTest::newRow("0.3 sold as 0.1 and 0.2") << 0.3 << QList<double>{-0.1, -0.2} << 0.0;
+    QTest::newRow("1.0 sold as ten of 0.1") << 1.0 << QList<double>(10, -0.1) << 0.0;
+    QTest::newRow("0.7 received on 0.3, 1.0 sold") << 0.3 << QList<double>{0.7, -1.0} << 0.0;
+    QTest::newRow("2.2 sold as 0.7, 0.7, 0.7") << 2.2 << QList<double>{-0.7, -0.7, -0.7} << 0.1;
+  }
+  void decimalStocksStayExact() {
+    QFETCH(double, start);
+    QFETCH(QList<double>, changes);
+    QFETCH(double, stored);
+    DbFixture f;
+    auto& dao = f.db->inventoryDao();
+    auto p = product("p1");
+    p.stockQuantity = start;
+    DbFixture::await(dao.upsertProduct(p));
+    for (double change : changes) {
+      if (change > 0)
+        DbFixture::await(dao.incrementStock("p1", change));
+      else
+        DbFixture::await(dao.decrementStock("p1", -change));
+    }
+    const double left = DbFixture::await(dao.getProductById("p1"))->stockQuantity;
+    QCOMPARE(left, stored);
+    QVERIFY(!std::signbit(left));
+  }
+
+  // Server copies and device-made records are stored with their stock to six decimals as well.
+  void storedCopiesKeepSixDecimals() {
+    DbFixture f;
+    auto& dao = f.db->inventoryDao();
+    auto merged = product("p1");
+    merged.stockQuantity = 1.0 - 0.7 - 0.3;  // what a server computing in binary may send
+    auto seeded = product("p2");
+    seeded.stockQuantity = 0.1 + 0.2;
+    auto created = product("p3");
+    created.stockQuantity = 0.30000000000000004;
+    DbFixture::await(dao.upsertProductsRespectingDirty({merged}));
+    DbFixture::await(dao.upsertProducts({seeded}));
+    DbFixture::await(dao.upsertProduct(created));
+    QCOMPARE(DbFixture::await(dao.getProductById("p1"))->stockQuantity, 0.0);
+    QCOMPARE(DbFixture::await(dao.getProductById("p2"))->stockQuantity, 0.3);
+    QCOMPARE(DbFixture::await(dao.getProductById("p3"))->stockQuantity, 0.3);
   }
 
   void watchedProductsAreActiveByByteOrderAndFollowStock() {

@@ -5,6 +5,8 @@
 
 #include <QScopeGuard>
 
+#include "utils/quantity.h"
+
 namespace {
 
 // What the merge rule needs of a stored product.
@@ -31,6 +33,18 @@ bool keepStoredRow(const std::optional<StoredMergeState>& stored, const LocalPro
   if (!stored || !stored->isDirty || !stored->updatedAt) return false;
   if (!record.updatedAt.present() || !record.updatedAt.value()) return false;
   return *stored->updatedAt > *record.updatedAt.value();
+}
+
+// A product record as it is stored: its stock (when given) to six decimals, as every stock
+// change leaves it.
+LocalProductsCompanion withRoundedStock(LocalProductsCompanion record) {
+  if (record.stockQuantity.present()) record.stockQuantity = roundQuantity(record.stockQuantity.value());
+  return record;
+}
+
+std::vector<LocalProductsCompanion> withRoundedStock(std::vector<LocalProductsCompanion> records) {
+  for (auto& record : records) record = withRoundedStock(std::move(record));
+  return records;
 }
 
 }  // namespace
@@ -68,7 +82,7 @@ QCoro::Task<void> InventoryDao::upsertProduct(LocalProductsCompanion product) {
 
 QCoro::Task<void> InventoryDao::upsertProducts(std::vector<LocalProductsCompanion> products) {
   if (products.empty()) co_return;
-  auto job = [products = std::move(products)](DbJobContext& c) { dao::upsertBatch(c, products); };
+  auto job = [products = withRoundedStock(std::move(products))](DbJobContext& c) { dao::upsertBatch(c, products); };
   co_await db_.run(std::move(job));
 }
 
@@ -89,7 +103,7 @@ QCoro::Task<void> InventoryDao::upsertProductsRespectingDirty(std::vector<LocalP
         std::optional<StoredMergeState> stored;
         if (record.id.present()) stored = storedMergeState(c, record.id.value());
         if (keepStoredRow(stored, record)) continue;
-        query::insert(c, record, query::Mode::Upsert);
+        query::insert(c, withRoundedStock(record), query::Mode::Upsert);
       }
     } catch (...) {
       try {
@@ -119,7 +133,11 @@ QCoro::Task<void> InventoryDao::insertMovement(LocalStockMovementsCompanion move
 }
 
 void InventoryDao::upsertProductIn(DbJobContext& c, const LocalProductsCompanion& product) {
-  query::insert(c, product, query::Mode::Upsert);
+  query::insert(c, withRoundedStock(product), query::Mode::Upsert);
+}
+
+void InventoryDao::upsertProductsIn(DbJobContext& c, const std::vector<LocalProductsCompanion>& products) {
+  dao::upsertBatch(c, withRoundedStock(products));
 }
 
 void InventoryDao::insertMovementIn(DbJobContext& c, const LocalStockMovementsCompanion& movement) {
@@ -128,13 +146,15 @@ void InventoryDao::insertMovementIn(DbJobContext& c, const LocalStockMovementsCo
 
 void InventoryDao::incrementStockIn(DbJobContext& c, const QString& productId, double quantity) {
   query::execute(c, "local_products",
-                 "UPDATE \"local_products\" SET \"stock_quantity\" = \"stock_quantity\" + ? WHERE \"id\" = ?",
+                 "UPDATE \"local_products\" SET \"stock_quantity\" = ROUND(\"stock_quantity\" + ?, 6) + 0.0 "
+                 "WHERE \"id\" = ?",
                  {quantity, productId});
 }
 
 void InventoryDao::decrementStockIn(DbJobContext& c, const QString& productId, double quantity) {
   query::execute(c, "local_products",
-                 "UPDATE \"local_products\" SET \"stock_quantity\" = MAX(0.0, \"stock_quantity\" - ?) WHERE \"id\" = ?",
+                 "UPDATE \"local_products\" SET \"stock_quantity\" = MAX(0.0, ROUND(\"stock_quantity\" - ?, 6)) + 0.0 "
+                 "WHERE \"id\" = ?",
                  {quantity, productId});
 }
 

@@ -7,7 +7,9 @@
 //   co_await inventoryDao.upsertProductsRespectingDirty(serverCopies);   // the pull's merge rule
 //
 // Stock changes write stock_quantity alone and compute from the stored value in the same
-// statement, so overlapping changes are never lost.
+// statement, so overlapping changes are never lost. Every stored stock is rounded to six decimals
+// (utils/quantity.h): in SQL by the statements that change it, before binding for the product
+// records written whole (a device create, the seed, the pull's server copies).
 
 #include "database/app_database.h"
 
@@ -69,6 +71,7 @@ class InventoryDao {
   static std::vector<LocalProduct> activeProductsByName(DbJobContext& c);
   static std::vector<LocalProductCategory> categoriesByName(DbJobContext& c);
   static void upsertProductIn(DbJobContext& c, const LocalProductsCompanion& product);
+  static void upsertProductsIn(DbJobContext& c, const std::vector<LocalProductsCompanion>& products);
   static void insertMovementIn(DbJobContext& c, const LocalStockMovementsCompanion& movement);
   static void incrementStockIn(DbJobContext& c, const QString& productId, double quantity);
   static void decrementStockIn(DbJobContext& c, const QString& productId, double quantity);

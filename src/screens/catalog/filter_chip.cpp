@@ -11,8 +11,7 @@ constexpr int kHeight = 32;
 constexpr int kPadding = 12;
 }  // namespace
 
-FilterChip::FilterChip(const QString& label, QWidget* parent) : QAbstractButton(parent) {
-  setCheckable(true);
+FilterChip::FilterChip(const QString& label, QWidget* parent) : ModelCheckedButton(parent) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -29,7 +28,7 @@ void FilterChip::setLabel(const QString& label) {
 
 void FilterChip::setSelected(bool selected) {
   if (selected == isChecked()) return;
-  setChecked(selected);
+  showChecked(selected);
   updateGeometry();
 }
 
@@ -44,7 +43,7 @@ void FilterChip::keyPressEvent(QKeyEvent* event) {
     click();
     return;
   }
-  QAbstractButton::keyPressEvent(event);
+  ModelCheckedButton::keyPressEvent(event);
 }
 
 void FilterChip::paintEvent(QPaintEvent*) {

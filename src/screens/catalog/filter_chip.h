@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "widgets/model_checked_button.h"
 
 // One choice of the catalog's filter strip: a rounded chip that shows whether its filter is in
-// force. A click reports the choice and never turns the chip off (the owner sets what is
-// selected from its state). The label is shown as it is: "&" is a character, not a mnemonic.
-class FilterChip : public QAbstractButton {
+// force. A click, a key or an assistive tool's press or toggle reports the choice (`requested`)
+// and never turns the chip on or off by itself: the owner marks what is selected from its state.
+// The label is shown as it is: "&" is a character, not a mnemonic.
+class FilterChip : public ModelCheckedButton {
   Q_OBJECT
  public:
   explicit FilterChip(const QString& label, QWidget* parent = nullptr);
@@ -21,7 +22,6 @@ class FilterChip : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent*) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void nextCheckState() override {}
 
  private:
   QFont labelFont() const;

@@ -1,14 +1,18 @@
 #include "screens/catalog/product_list_view.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "screens/catalog/product_card_delegate.h"
 #include "screens/catalog/product_grid_model.h"
+#include "screens/catalog/product_list_accessible.h"
 #include "theme/theme_controller.h"
 
 ProductListView::ProductListView(QWidget* parent) : QListView(parent), model_(new ProductGridModel(this)) {
+  static const bool accessible = (QAccessible::installFactory(&ProductListAccessible::factory), true);
+  Q_UNUSED(accessible);
   setModel(model_);
   setItemDelegate(new ProductCardDelegate(this));
   setUniformItemSizes(true);
@@ -78,6 +82,15 @@ void ProductListView::setCurrentCard(const Card& card) {
   setCurrentIndex(model_->index(card.row));
   updateRow(before);
   updateRow(card.row);
+  if (hasFocus() && card.row >= 0 && QAccessible::isActive()) {
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(card.row * model_->columns() + card.column);
+    QAccessible::updateAccessibility(&focus);
+  }
+}
+
+void ProductListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QAbstractItemView::currentChanged(current, previous);  // NOLINT(bugprone-parent-virtual-call)
 }
 
 void ProductListView::updateRow(int row) {

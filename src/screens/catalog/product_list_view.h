@@ -14,7 +14,7 @@ class ProductGridModel;
 // ProductCardDelegate, a card or two per row. A person moves between cards with the arrow keys
 // (left and right between the two columns of a wide grid) and, when the cards are tappable,
 // opens one with a click, Return, Enter or Space; the pointer turns into a hand over a card only
-// then.
+// then. Assistive tools see one list item per card (product_list_accessible.h).
 class ProductListView : public QListView {
   Q_OBJECT
  public:
@@ -50,6 +50,8 @@ class ProductListView : public QListView {
   Card currentCard() const;
   void setCurrentCard(const Card& card);
   std::optional<Card> hoveredCard() const { return hovered_; }
+  // Opens the card as a click would: emits `tapped` when cards are tappable.
+  void tap(const Card& card);
 
  signals:
   // A tappable card was clicked or chosen from the keyboard.
@@ -63,12 +65,13 @@ class ProductListView : public QListView {
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  // Without the list view's own focus event, which names a row: setCurrentCard names the card.
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:
   void setHovered(std::optional<Card> card);
   void updateCursor();
   void updateRow(int row);
-  void tap(const Card& card);
 
   ProductGridModel* model_;
   bool tappable_ = false;

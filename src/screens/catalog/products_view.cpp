@@ -87,13 +87,13 @@ ProductsView::ProductsView(ProviderContainer& container, QWidget* parent) : QWid
   chipLayout_->setSpacing(8);
   allChip_ = new FilterChip(QString(), chipRow_);
   allChip_->setObjectName(QStringLiteral("catalogChipAll"));
-  connect(allChip_, &FilterChip::clicked, this, [this] {
+  connect(allChip_, &FilterChip::requested, this, [this] {
     inventory().filterByCategory(std::nullopt);
     inventory().setStockFilter(ProductStockFilter::all);
   });
   expiringChip_ = new FilterChip(QString(), chipRow_);
   expiringChip_->setObjectName(QStringLiteral("catalogChipExpiring"));
-  connect(expiringChip_, &FilterChip::clicked, this, [this] { inventory().showExpiringSoon(); });
+  connect(expiringChip_, &FilterChip::requested, this, [this] { inventory().showExpiringSoon(); });
   chipLayout_->addWidget(allChip_);
   chipLayout_->addWidget(expiringChip_);
   chipLayout_->addStretch(1);
@@ -259,7 +259,7 @@ void ProductsView::renderChips(const InventoryState& s) {
       chip->setObjectName(QStringLiteral("catalogChip_") + category.id);
       chip->setProperty("categoryId", category.id);
       const QString id = category.id;
-      connect(chip, &FilterChip::clicked, this, [this, id] { inventory().filterByCategory(id); });
+      connect(chip, &FilterChip::requested, this, [this, id] { inventory().filterByCategory(id); });
       chipLayout_->insertWidget(position++, chip);
       categoryChips_ << chip;
     }

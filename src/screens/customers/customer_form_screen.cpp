@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,8 +17,10 @@
 #include "l10n/relabel_on_language_change.h"
 #include "platform/detach.h"
 #include "platform/provider_container.h"
+#include "providers/auth_provider.h"
 #include "providers/sales_provider.h"
 #include "router/router_provider.h"
+#include "screens/inventory/routed_page.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/api_error.h"
@@ -255,7 +258,7 @@ bool CustomerFormScreen::validate() {
 }
 
 QCoro::Task<> CustomerFormScreen::submit() {
-  if (book_.state().isSaving || !validate()) co_return;
+  if (book_.state().isSaving || !mayManage() || !validate()) co_return;
   QPointer<CustomerFormScreen> self(this);
   CustomerNotifier* book = &book_;
   OrderedJsonObject body =
@@ -281,9 +284,20 @@ QCoro::Task<> CustomerFormScreen::submit() {
   goBack();
 }
 
+bool CustomerFormScreen::mayManage() const {
+  return container_.read(authProvider).state().hasPermission(QStringLiteral("customers:manage"));
+}
+
 void CustomerFormScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   back_->setVisible(container_.isCreated(routerProvider) && container_.read(routerProvider).canPop());
+  if (started_) return;
+  started_ = true;
+  // Opened by its route without the key (the list offers no way here): leave at once, as the
+  // product form does; a customer made here would only be refused by the server later.
+  QTimer::singleShot(0, this, [this] {
+    if (!mayManage()) RoutedPage::close(container_, this);
+  });
 }
 
 void CustomerFormScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appBackground(this)); }

@@ -24,6 +24,7 @@ class QVBoxLayout;
 // Creates a customer, or edits the one it is given (name, phone, e-mail, address, and in edit
 // mode whether the customer is active). The write is local and queued for the server, so it
 // works offline; the page closes when it is stored and stays, with what was typed, when not.
+// Without "customers:manage" the page leaves as soon as it shows and saves nothing.
 class CustomerFormScreen : public QWidget {
   Q_OBJECT
  public:
@@ -47,11 +48,13 @@ class CustomerFormScreen : public QWidget {
   bool validate();
   QCoro::Task<> submit();
   void goBack();
+  bool mayManage() const;
 
   ProviderContainer& container_;
   CustomerNotifier& book_;
   std::optional<Customer> customer_;
   bool isActive_ = true;
+  bool started_ = false;
 
   QToolButton* back_ = nullptr;
   QLabel* title_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QJsonValue>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -299,7 +300,8 @@ QCoro::Task<> ExpenseFormScreen::loadCategories() {
   if (loaded) {
     categories_ = std::move(*loaded);
     loadError_.reset();
-    if (!selectedCategoryId_ && !categories_.isEmpty()) selectedCategoryId_ = categories_.first().id;
+    // A new expense starts on the first category; an edit keeps the expense's own, even none.
+    if (!isEditing() && !selectedCategoryId_ && !categories_.isEmpty()) selectedCategoryId_ = categories_.first().id;
   } else {
     loadError_ = failure;
   }
@@ -309,7 +311,7 @@ QCoro::Task<> ExpenseFormScreen::loadCategories() {
 bool ExpenseFormScreen::validate() {
   const AppLocalizations& l = AppLocalizations::of(this);
   std::optional<QString> categoryError, descriptionError, amountError;
-  if (!selectedCategoryId_)
+  if (!selectedCategoryId_ && !isEditing())
     categoryError = l.text(QStringLiteral("Please select a category"), QStringLiteral("Tafadhali chagua kundi"));
   if (description_->toPlainText().trimmed().isEmpty())
     descriptionError = l.text(QStringLiteral("Description is required"), QStringLiteral("Maelezo yanahitajika"));
@@ -338,7 +340,8 @@ QCoro::Task<> ExpenseFormScreen::save() {
   submitting_ = true;
   submit_->setLoading(true);
   OrderedJsonObject body;
-  body.insert(QStringLiteral("category_id"), *selectedCategoryId_);
+  body.insert(QStringLiteral("category_id"),
+              selectedCategoryId_ ? QJsonValue(*selectedCategoryId_) : QJsonValue(QJsonValue::Null));
   body.insert(QStringLiteral("description"), description_->toPlainText().trimmed());
   body.insert(QStringLiteral("amount"), *readDecimal(amount_->text().trimmed()));
   const QString receipt = receipt_->text().trimmed();

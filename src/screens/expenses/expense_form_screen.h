@@ -19,8 +19,10 @@ class QStackedWidget;
 class SectionCard;
 
 // Records a new expense (stored on the device and queued, so it works offline) or changes one of
-// today's (straight to the server). Validation runs on submit. A new category can be created
-// from here in a sheet; it is selected at once.
+// today's (straight to the server, or on the device while its create is still queued).
+// Validation runs on submit; a new expense needs a category, an edit keeps the expense's own,
+// none included, unless the user picks one. A new category can be created from here in a sheet;
+// it is stored and selected at once.
 class ExpenseFormScreen : public QWidget {
   Q_OBJECT
  public:

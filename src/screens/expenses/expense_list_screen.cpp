@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
 #include "platform/clock.h"
+#include "platform/day_turn.h"
 #include "platform/detach.h"
 #include "platform/provider_container.h"
 #include "providers/auth_provider.h"
@@ -245,6 +247,8 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
   page->addWidget(new ResponsiveBody(content, kMaxContentWidth, this), 1);
 
   watchNotifier(*list_, this, [this] { render(); });
+  // The cards and the day labels count from today: drawn again when the day turns.
+  connect(new DayTurn(this), &DayTurn::turned, this, [this] { render(); });
   watchNotifier(container_.read(authProvider), this, [this] { updateActions(); });
   followTheme(this, [this] { render(); });
   relabelOnLanguageChange(this, [this](const AppLocalizations&) {
@@ -405,8 +409,13 @@ void ExpenseListScreen::renderCategories() {
     chip->setChecked(selected);
     chip->setCursor(Qt::PointingHandCursor);
     setVariant(chip, Variant::chip);
-    connect(chip, &QPushButton::clicked, this, [this, chip, id] {
-      chip->setChecked(true);
+    // Every road to a chip (a click, a key, an assistive tool's press or toggle) flips its check;
+    // the flip only asks for the category, and a chosen chip never turns off.
+    connect(chip, &QPushButton::toggled, this, [this, chip, id](bool checked) {
+      if (!checked) {
+        const QSignalBlocker quiet(chip);
+        chip->setChecked(true);
+      }
       detach(list_->selectCategory(id), QStringLiteral("expense category chip"));
     });
     chipLayout_->addWidget(chip);

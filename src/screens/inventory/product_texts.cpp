@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "l10n/app_localizations.h"
+#include "utils/quantity.h"
 
 namespace ProductTexts {
 
@@ -20,7 +21,8 @@ QString wholeOrTwoDecimals(double value) {
   return QString::number(value, 'f', 2);
 }
 
-StockTone stockToneOf(double quantity, qint64 reorderLevel) {
+StockTone stockToneOf(double stock, qint64 reorderLevel) {
+  const double quantity = roundQuantity(stock);
   if (quantity <= 0) return StockTone::out;
   if (quantity <= double(reorderLevel)) return StockTone::low;
   return StockTone::ok;

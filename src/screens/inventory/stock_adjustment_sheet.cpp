@@ -1,7 +1,6 @@
 #include "screens/inventory/stock_adjustment_sheet.h"
 
 #include <QAbstractButton>
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,6 +35,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_toast.h"
 #include "widgets/form_submit_button.h"
+#include "widgets/model_checked_button.h"
 #include "widgets/sheet_handle.h"
 
 namespace {
@@ -64,12 +64,12 @@ QColor accentOf(const QString& type, const QWidget* context) {
   return semanticColors(context).info;
 }
 
-// One movement type: icon, label over description, and a check mark while chosen.
-class MovementTile : public QAbstractButton {
+// One movement type: icon, label over description, and a check mark while chosen. A click, a
+// key or an assistive tool's press or toggle asks for the type; the sheet marks the chosen one.
+class MovementTile : public ModelCheckedButton {
  public:
-  MovementTile(const MovementType& type, QWidget* parent) : QAbstractButton(parent), type_(type) {
+  MovementTile(const MovementType& type, QWidget* parent) : ModelCheckedButton(parent), type_(type) {
     setObjectName(QStringLiteral("movementType_") + QLatin1String(type.value));
-    setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -92,7 +92,7 @@ class MovementTile : public QAbstractButton {
       click();
       return;
     }
-    QAbstractButton::keyPressEvent(e);
+    ModelCheckedButton::keyPressEvent(e);
   }
 
   void paintEvent(QPaintEvent*) override {
@@ -279,16 +279,14 @@ StockAdjustmentSheet::StockAdjustmentSheet(ProviderContainer& container, Product
   typeHeading_->setFont(AppTypography::titleSmall().font());
   column->addWidget(typeHeading_);
   column->addSpacing(8);
-  types_ = new QButtonGroup(this);
-  types_->setExclusive(true);
   for (const MovementType& type : movementTypes) {
     auto* tile = new MovementTile(type, body_);
-    tile->setChecked(type_ == QLatin1String(type.value));
-    types_->addButton(tile);
+    tile->setProperty("movementType", QString::fromLatin1(type.value));
+    tiles_ << tile;
     column->addWidget(tile);
     column->addSpacing(8);
     const QString value = QString::fromLatin1(type.value);
-    connect(tile, &QAbstractButton::clicked, this, [this, value] { chooseType(value); });
+    connect(tile, &ModelCheckedButton::requested, this, [this, value] { chooseType(value); });
   }
   column->addSpacing(8);
 
@@ -352,6 +350,7 @@ StockAdjustmentSheet::StockAdjustmentSheet(ProviderContainer& container, Product
   connect(unitCost_, &QLineEdit::returnPressed, this, [this] { notes_->setFocus(Qt::TabFocusReason); });
 
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
+  chooseType(type_);
   setFocusProxy(quantity_);
 }
 
@@ -370,7 +369,10 @@ void StockAdjustmentSheet::relabel() {
   detailsLink_->setText(link);
   detailsLink_->setAccessibleName(link);
   typeHeading_->setText(l10n.text(QStringLiteral("Type"), QStringLiteral("Aina")));
-  quantityLabel_->setText(l10n.text(QStringLiteral("Quantity *"), QStringLiteral("Kiasi *")));
+  // An adjustment takes the number off the stock: the label says so where it is typed.
+  quantityLabel_->setText(type_ == QLatin1String("adjustment")
+                              ? l10n.text(QStringLiteral("Quantity to remove"), QStringLiteral("Idadi ya kuondoa"))
+                              : l10n.text(QStringLiteral("Quantity *"), QStringLiteral("Kiasi *")));
   quantity_->setAccessibleName(quantityLabel_->text());
   unitCostLabel_->setText(l10n.text(QStringLiteral("Unit Cost (optional)"), QStringLiteral("Bei ya Kitengo (hiari)")));
   unitCost_->setAccessibleName(unitCostLabel_->text());
@@ -383,6 +385,9 @@ void StockAdjustmentSheet::relabel() {
 
 void StockAdjustmentSheet::chooseType(const QString& type) {
   type_ = type;
+  for (ModelCheckedButton* tile : std::as_const(tiles_))
+    tile->showChecked(tile->property("movementType").toString() == type_);
+  relabel();
   // The unit cost keeps its text while hidden.
   unitCostBox_->setVisible(type_ == QLatin1String("in"));
   body_->adjustSize();

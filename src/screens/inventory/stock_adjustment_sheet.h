@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -9,9 +10,9 @@
 #include "models/inventory_models.h"
 
 class FormSubmitButton;
+class ModelCheckedButton;
 class ProviderContainer;
 class QAbstractButton;
-class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -59,7 +60,7 @@ class StockAdjustmentSheet : public QWidget {
   QLabel* stockPill_ = nullptr;
   QAbstractButton* detailsLink_;
   QLabel* typeHeading_;
-  QButtonGroup* types_;
+  QList<ModelCheckedButton*> tiles_;
   QLabel* quantityLabel_;
   QLineEdit* quantity_;
   QLabel* quantityError_;

@@ -53,7 +53,7 @@ RecordCreditPaymentSheet::RecordCreditPaymentSheet(double proposedAmount, Record
   for (const char* method : kMethods) {
     auto* chip = new MethodChip(body);
     chip->setObjectName(QStringLiteral("paymentMethod_") + QLatin1String(method));
-    connect(chip, &QAbstractButton::clicked, this, [this, method] { choose(QLatin1String(method)); });
+    connect(chip, &ModelCheckedButton::requested, this, [this, method] { choose(QLatin1String(method)); });
     chips_ << chip;
     chipRow->addWidget(chip);
   }
@@ -93,7 +93,7 @@ QString RecordCreditPaymentSheet::proposedText(double amount) {
 
 void RecordCreditPaymentSheet::choose(const QString& method) {
   method_ = method;
-  for (int i = 0; i < chips_.size(); ++i) chips_[i]->setChecked(QLatin1String(kMethods[i]) == method);
+  for (int i = 0; i < chips_.size(); ++i) chips_[i]->showChecked(QLatin1String(kMethods[i]) == method);
 }
 
 void RecordCreditPaymentSheet::setSubmitting(bool submitting) {

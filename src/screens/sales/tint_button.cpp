@@ -56,8 +56,7 @@ void SuccessButton::paintEvent(QPaintEvent*) {
   p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 
-MethodChip::MethodChip(QWidget* parent) : QAbstractButton(parent) {
-  setCheckable(true);
+MethodChip::MethodChip(QWidget* parent) : ModelCheckedButton(parent) {
   setCursor(Qt::PointingHandCursor);
   setFont(AppTypography::labelLarge().font());
   setFixedHeight(36);

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QString>
 
+#include "widgets/model_checked_button.h"
+
 // A push button in the theme's success colour: filled (the balance card's Pay, the payment
 // sheet's submit) or as text (the title bar's Pay), with an optional leading icon.
 class SuccessButton : public QAbstractButton {
@@ -23,8 +25,9 @@ class SuccessButton : public QAbstractButton {
 };
 
 // One choice of the payment sheet's method row: outlined; the chosen one drawn in the success
-// colour with a thicker border.
-class MethodChip : public QAbstractButton {
+// colour with a thicker border. Asks for its method (`requested`) whatever pressed or toggled
+// it; the sheet marks the chosen one with `showChecked`.
+class MethodChip : public ModelCheckedButton {
   Q_OBJECT
  public:
   explicit MethodChip(QWidget* parent = nullptr);

@@ -15,8 +15,7 @@ constexpr int kHeight = 44;
 }  // namespace
 
 ChoiceChip::ChoiceChip(QString icon, std::function<QColor(const QWidget*)> accent, QWidget* parent)
-    : QAbstractButton(parent), icon_(std::move(icon)), accent_(std::move(accent)) {
-  setCheckable(true);
+    : ModelCheckedButton(parent), icon_(std::move(icon)), accent_(std::move(accent)) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -50,7 +49,7 @@ void ChoiceChip::keyPressEvent(QKeyEvent* event) {
     click();
     return;
   }
-  QAbstractButton::keyPressEvent(event);
+  ModelCheckedButton::keyPressEvent(event);
 }
 
 void ChoiceChip::paintEvent(QPaintEvent*) {

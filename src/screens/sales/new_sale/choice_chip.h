@@ -1,15 +1,18 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QColor>
 #include <QString>
 
 #include <functional>
 
+#include "widgets/model_checked_button.h"
+
 // One choice of a small group (the sale type, the payment method): a rounded box with an
 // optional icon and a label. The chosen one is tinted and outlined in its accent colour, with
-// a thicker line and a bolder label. Checkable; Space, Return and Enter choose it.
-class ChoiceChip : public QAbstractButton {
+// a thicker line and a bolder label. A click, Space, Return, Enter or an assistive tool's press
+// or toggle asks for it (`requested`); the owner shows what is chosen with `showChecked`, so
+// the mark never differs from the choice that will be saved.
+class ChoiceChip : public ModelCheckedButton {
   Q_OBJECT
  public:
   // `accent` is asked at every paint, so it follows the theme.

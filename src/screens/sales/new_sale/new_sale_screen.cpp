@@ -204,8 +204,8 @@ QWidget* NewSaleScreen::buildSaleType() {
   cashChip_->setObjectName(QStringLiteral("cashSaleChoice"));
   creditChip_ = new ChoiceChip(QStringLiteral("schedule"), &warningOf, body);
   creditChip_->setObjectName(QStringLiteral("creditSaleChoice"));
-  connect(cashChip_, &ChoiceChip::clicked, this, [this] { setSaleType(QStringLiteral("cash")); });
-  connect(creditChip_, &ChoiceChip::clicked, this, [this] { setSaleType(QStringLiteral("credit")); });
+  connect(cashChip_, &ChoiceChip::requested, this, [this] { setSaleType(QStringLiteral("cash")); });
+  connect(creditChip_, &ChoiceChip::requested, this, [this] { setSaleType(QStringLiteral("credit")); });
   row->addWidget(cashChip_, 1);
   row->addWidget(creditChip_, 1);
   saleTypeCard_ = new SectionCard(QString(), body, std::nullopt, this);
@@ -294,7 +294,7 @@ QWidget* NewSaleScreen::buildPayment() {
     auto* chip = new ChoiceChip(QLatin1String(method.icon), &successOf, body);
     chip->setObjectName(QStringLiteral("paymentChip_") + QLatin1String(method.value));
     const QString value = QLatin1String(method.value);
-    connect(chip, &ChoiceChip::clicked, this, [this, value] {
+    connect(chip, &ChoiceChip::requested, this, [this, value] {
       draft_.setPaymentMethod(value);
       changed();
     });
@@ -470,14 +470,14 @@ void NewSaleScreen::changed() { render(); }
 
 void NewSaleScreen::render() {
   const bool credit = draft_.isCredit();
-  cashChip_->setChecked(!credit);
-  creditChip_->setChecked(credit);
+  cashChip_->showChecked(!credit);
+  creditChip_->showChecked(credit);
   renderCustomer();
   syncRows();
   subtotal_->setAmount(draft_.subtotal());
   total_->setAmount(draft_.total());
   for (int i = 0; i < paymentChips_.size(); ++i)
-    paymentChips_[i]->setChecked(draft_.paymentMethod() == QLatin1String(kPaymentMethods[i].value));
+    paymentChips_[i]->showChecked(draft_.paymentMethod() == QLatin1String(kPaymentMethods[i].value));
   paymentCard_->setVisible(!credit);
   creditNote_->setVisible(credit);
   orderTabs();

@@ -1,0 +1,113 @@
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+#include "app/my_app.h"
+#include "platform/secure_store.h"
+#include "providers/auth_provider.h"
+#include "providers/navigation_provider.h"
+#include "repositories/database_providers.h"
+#include "router/router_provider.h"
+#include "services/connectivity_service.h"
+#include "services/session_signals.h"
+#include "services/sync_engine.h"
+#include "support/app_world.h"
+#include "support/await_task.h"
+#include "support/demo/demo_store.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/fake_server.h"
+#include "support/test_env.h"
+#include "support/test_registry.h"
+#include "widgets/motion/motion.h"
+
+namespace {
+
+// What the signed-out road itself may ask of the server, with or without a token: the release
+// check, sign-in, password recovery, registration and its one-time codes, and the sign-out.
+bool signedOutRoadCall(const RecordedRequest& r) {
+  static const QStringList prefixes{"/api/v1/mobile/version-policy", "/api/v1/auth/login",
+                                    "/api/v1/auth/logout",           "/api/v1/auth/forgot-password",
+                                    "/api/v1/auth/reset-password",   "/api/v1/auth/register",
+                                    "/api/v1/onboarding/"};
+  for (const QString& prefix : prefixes)
+    if (r.path.startsWith(prefix)) return true;
+  return false;
+}
+
+}  // namespace
+
+// A shop signs out of the running application: the tabs it used (each with its reads and a sync
+// pass under way) go, and nothing else reaches the server for the old session.
+class SignOutQuietTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    QSettings().clear();
+    SessionSignals::instance().sessionExpired.setValue(false);
+  }
+  void cleanup() { QSettings().clear(); }
+
+  void nothingButTheSignedOutRoadAfterSignOut() {
+    ScopedInstantMotion instant;
+    ScopedManualClock clock;
+    clock->timeScale = 0.02;
+    TempDir dir;
+    DemoStore demo;
+    FakeServer server;
+    installDemoRoutes(server, demo);
+    ProviderContainer container;
+    auto monitor = std::make_shared<FakeConnectivityMonitor>();
+    monitor->kinds = {ConnectionKind::wifi};
+    container.overrideProvider(connectivityMonitorProvider,
+                               [monitor](ProviderContainer&) -> std::shared_ptr<ConnectivityMonitor> { return monitor; });
+    AppWorld::wire(container, server, std::make_shared<InMemorySecureStore>());
+    const QString file = dir.file("zorvek.db");
+    container.overrideProvider(appDatabaseProvider,
+                               [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
+    MyApp root(container);
+    root.resize(1300, 900);
+    root.show();
+    auto& router = container.read(routerProvider);
+    QVERIFY(QCoro::waitFor(router.go("/login")));
+    QWidget* form = nullptr;
+    QVERIFY(waitUntil([&] { return (form = root.findChild<QWidget*>("loginFormEmbedded")) != nullptr; }));
+    QTest::keyClicks(form->findChild<QLineEdit*>("identifierField"), DemoStore::ownerEmail);
+    QTest::keyClicks(form->findChild<QLineEdit*>("passwordField"), DemoStore::ownerPassword);
+    QTest::keyClick(form->findChild<QLineEdit*>("passwordField"), Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return router.location() == "/home"; }));
+
+    // The owner looks at every tab, then the reads and the sync pass settle.
+    auto& tab = container.read(bottomNavIndexProvider);
+    for (int index : {1, 2, 3, 4, 0}) {
+      tab.setValue(index);
+      QTest::qWait(50);
+    }
+    SyncEngine& sync = container.read(syncEngineProvider);
+    QVERIFY(waitUntil([&] { return !sync.isFlushing(); }));
+    QTest::qWait(200);
+
+    const size_t before = server.requests().size();
+    awaitTask(container.read(authProvider).logout());
+    router.goDetached("/login");
+    QVERIFY(waitUntil([&] { return router.location() == "/login"; }));
+    QVERIFY(waitUntil([&] { return !sync.isFlushing(); }));
+    QTest::qWait(300);
+
+    for (size_t i = 0; i < server.requests().size(); ++i) {
+      const RecordedRequest& r = server.requests()[i];
+      qDebug() << (i < before ? "before" : "after") << r.method << r.path << r.header("Authorization").isEmpty();
+    }
+    QStringList strays;
+    const std::vector<RecordedRequest> requests = server.requests();
+    for (size_t i = before; i < requests.size(); ++i) {
+      const RecordedRequest& r = requests[i];
+      if (!signedOutRoadCall(r)) strays << r.method + ' ' + r.path + (r.header("Authorization").isEmpty() ? " (no token)" : "");
+    }
+    QVERIFY2(strays.isEmpty(), qPrintable(strays.join(", ")));
+  }
+};
+
+ZORVEK_TEST(SignOutQuietTest);
+#include "test_sign_out_quiet.moc"
