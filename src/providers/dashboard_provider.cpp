@@ -165,7 +165,8 @@ QCoro::Task<> DashboardNotifier::runLoad() {
   const quint64 number = ++loadCounter_;
   setState(state().copyWith({.isLoading = true}));
   std::exception_ptr serverFailure;
-  if (connectivity_.isOnline()) {
+  // Signed out, the server is not asked: the session's figures are gone with it.
+  if (connectivity_.isOnline() && !accountKey_.isEmpty()) {
     try {
       Figures figures = co_await serverLoad();
       if (!self || number != loadCounter_) co_return;

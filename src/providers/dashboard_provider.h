@@ -105,7 +105,8 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
   QCoro::Task<> refreshFromLocal();
 
   // Called with a key of the signed-in account (user, business and branch), empty when signed out.
-  // A new key drops the figures, the cache mark and every load still running.
+  // A new key drops the figures, the cache mark and every load still running. Without an account
+  // (signed out, or never told one) loads read the local tables only: the server is not asked.
   void setAccount(const QString& accountKey);
 
   // Stops listening to the enqueue, synced and reconnect events.

@@ -41,6 +41,7 @@ void NotificationNotifier::fail(std::exception_ptr error) {
 }
 
 QCoro::Task<> NotificationNotifier::load() {
+  if (isSignedOut()) co_return;
   QPointer<NotificationNotifier> self(this);
   const std::shared_ptr<NotificationService> service = service_;
   const quint64 generation = generation_;
@@ -61,6 +62,7 @@ QCoro::Task<> NotificationNotifier::load() {
 }
 
 QCoro::Task<> NotificationNotifier::markRead(QString id) {
+  if (isSignedOut()) co_return;
   QPointer<NotificationNotifier> self(this);
   const std::shared_ptr<NotificationService> service = service_;
   const quint64 generation = generation_;
@@ -84,6 +86,7 @@ QCoro::Task<> NotificationNotifier::markRead(QString id) {
 }
 
 QCoro::Task<> NotificationNotifier::markAllRead() {
+  if (isSignedOut()) co_return;
   QPointer<NotificationNotifier> self(this);
   const std::shared_ptr<NotificationService> service = service_;
   const quint64 generation = generation_;

@@ -60,6 +60,8 @@ class NotificationNotifier : public StateNotifier<NotificationState> {
 
  private:
   bool isCurrent(quint64 generation) const { return generation == generation_; }
+  // Signed out: nothing is asked of the server for a session that has ended.
+  bool isSignedOut() const { return accountKey_ && accountKey_->isEmpty(); }
   void fail(std::exception_ptr error);
 
   // Shared with each load in flight, so its HTTP client outlives the request even when the

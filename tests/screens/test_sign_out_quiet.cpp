@@ -66,6 +66,8 @@ class SignOutQuietTest : public QObject {
     const QString file = dir.file("zorvek.db");
     container.overrideProvider(appDatabaseProvider,
                                [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
+    // The owner left the app on the More tab last time: the home tab is not shown on sign-in.
+    container.read(bottomNavIndexProvider).setValue(4);
     MyApp root(container);
     root.resize(1300, 900);
     root.show();
@@ -78,9 +80,9 @@ class SignOutQuietTest : public QObject {
     QTest::keyClick(form->findChild<QLineEdit*>("passwordField"), Qt::Key_Return);
     QVERIFY(waitUntil([&] { return router.location() == "/home"; }));
 
-    // The owner looks at every tab, then the reads and the sync pass settle.
+    // The owner looks at the other tabs, ends on More, and the reads and the sync pass settle.
     auto& tab = container.read(bottomNavIndexProvider);
-    for (int index : {1, 2, 3, 4, 0}) {
+    for (int index : {1, 2, 3, 4}) {
       tab.setValue(index);
       QTest::qWait(50);
     }
@@ -95,10 +97,6 @@ class SignOutQuietTest : public QObject {
     QVERIFY(waitUntil([&] { return !sync.isFlushing(); }));
     QTest::qWait(300);
 
-    for (size_t i = 0; i < server.requests().size(); ++i) {
-      const RecordedRequest& r = server.requests()[i];
-      qDebug() << (i < before ? "before" : "after") << r.method << r.path << r.header("Authorization").isEmpty();
-    }
     QStringList strays;
     const std::vector<RecordedRequest> requests = server.requests();
     for (size_t i = before; i < requests.size(); ++i) {
