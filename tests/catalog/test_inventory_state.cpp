@@ -142,6 +142,31 @@ class InventoryStateTest : public QObject {
     QCOMPARE(w.state().filteredProducts().size(), 4);
   }
 
+  // Left open overnight, the expiry counts are worked out again at midnight, without a write: a
+  // product that expires in 31 days from today is "expiring soon" tomorrow, one that expires
+  // today is expired tomorrow.
+  void expiryCountsTurnWithTheDay() {
+    QJsonObject later = productJson("p1", "Maziwa", 5);
+    later["expiry_date"] = "2027-01-14";  // 31 days after 14 December
+    QJsonObject today = productJson("p2", "Mkate", 5);
+    today["expiry_date"] = "2026-12-14";
+    CatalogWorld w({later, today});
+    w.clock->set(QDateTime(QDate(2026, 12, 14), QTime(23, 50)));
+    QTRY_COMPARE(w.state().productCount, 2);
+    QCOMPARE(w.state().expiringCount, 1);
+    const auto expired = [&](const QString& name) {
+      for (const Product& p : w.state().products)
+        if (p.name == name) return p.isExpired(w.state().catalog()->today());
+      return false;
+    };
+    QVERIFY(!expired("Mkate"));
+    const size_t seeds = w.seeds();
+    w.clock->set(QDateTime(QDate(2026, 12, 15), QTime(0, 0, 1)));
+    QTRY_COMPARE(w.state().expiringCount, 2);
+    QVERIFY(expired("Mkate"));
+    QCOMPARE(w.seeds(), seeds);
+  }
+
   // A category made on the server counts at once; the table's list then puts it in name order.
   void newCategoryCountsBeforeItIsStored() {
     CatalogWorld w({productJson("p1", "Mchele")},

@@ -1,4 +1,6 @@
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,7 +20,7 @@ struct SheetWorld : ProductScreensWorld {
   int saved = 0;
   StockAdjustmentSheet* sheet = nullptr;
 
-  SheetWorld() {
+  explicit SheetWorld(bool swahili = false) : ProductScreensWorld(QStringLiteral("owner"), {}, swahili) {
     localProduct("p-1", 10, 4, 900);
     open();
   }
@@ -113,6 +115,80 @@ class StockAdjustmentSheetTest : public QObject {
     QVERIFY2(w.movements().value(1).startsWith(
                  json("{'product_id':'p-1','movement_type':'out','quantity':3,'notes':'damaged','_local_id':")),
              qPrintable(w.movements().value(1)));
+  }
+
+  // Every road to a movement type saves the type the sheet shows as chosen: a click, the space
+  // key, and an assistive tool's toggle or press on the tile (a tile never turns itself off).
+  // "Adjustment" takes the number typed off the stock.
+  void everyRoadToATypeSavesIt_data() {
+    QTest::addColumn<QString>("road");
+    QTest::newRow("click") << "click";
+    QTest::newRow("space key") << "key";
+    QTest::newRow("accessible toggle") << QAccessibleActionInterface::toggleAction();
+    QTest::newRow("accessible press") << QAccessibleActionInterface::pressAction();
+  }
+  void everyRoadToATypeSavesIt() {
+    QFETCH(QString, road);
+    SheetWorld w;
+    const auto take = [&](const QString& type) {
+      auto* tile = w.field<QAbstractButton>("movementType_" + type);
+      if (road == "click") {
+        QTest::mouseClick(tile, Qt::LeftButton);
+      } else if (road == "key") {
+        tile->setFocus();
+        QTest::keyClick(tile, Qt::Key_Space);
+      } else {
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(tile);
+        QVERIFY(a11y && a11y->actionInterface());
+        a11y->actionInterface()->doAction(road);
+      }
+    };
+    const auto chosen = [&] {
+      QStringList checked;
+      for (const char* type : {"in", "out", "adjustment"})
+        if (w.field<QAbstractButton>(QStringLiteral("movementType_") + type)->isChecked()) checked << type;
+      return checked;
+    };
+    take("in");  // the chosen tile stays chosen
+    QCoreApplication::processEvents();
+    QCOMPARE(w.sheet->type(), QStringLiteral("in"));
+    QCOMPARE(chosen(), QStringList{"in"});
+    take("adjustment");
+    QTRY_COMPARE(w.sheet->type(), QStringLiteral("adjustment"));  // a press lands after its animation
+    QCOMPARE(chosen(), QStringList{"adjustment"});
+    w.field<QLineEdit>("stockQuantityField")->setText("3");
+    w.save();
+    QVERIFY(waitUntil([&] { return w.saved == 1; }));
+    QCOMPARE(w.stock(), 7.0);
+    QVERIFY2(w.movements().value(0).startsWith(
+                 json("{'product_id':'p-1','movement_type':'adjustment','quantity':3,'_local_id':")),
+             qPrintable(w.movements().value(0)));
+  }
+
+  // An adjustment removes what is typed: its field says so, in both languages.
+  void adjustmentSaysItRemoves_data() {
+    QTest::addColumn<bool>("swahili");
+    QTest::addColumn<QString>("removeLabel");
+    QTest::addColumn<QString>("plainLabel");
+    QTest::newRow("en") << false << "Quantity to remove"
+                        << "Quantity *";
+    QTest::newRow("sw") << true << "Idadi ya kuondoa"
+                        << "Kiasi *";
+  }
+  void adjustmentSaysItRemoves() {
+    QFETCH(bool, swahili);
+    QFETCH(QString, removeLabel);
+    QFETCH(QString, plainLabel);
+    SheetWorld w(swahili);
+    auto* label = w.field<QLabel>("stockQuantityLabel");
+    auto* field = w.field<QLineEdit>("stockQuantityField");
+    QCOMPARE(label->text(), plainLabel);
+    w.choose("adjustment");
+    QCOMPARE(label->text(), removeLabel);
+    QCOMPARE(field->accessibleName(), removeLabel);
+    w.choose("out");
+    QCOMPARE(label->text(), plainLabel);
+    QCOMPARE(field->accessibleName(), plainLabel);
   }
 
   // The sheet goes while its save runs: the save ends, nothing runs for the gone sheet.

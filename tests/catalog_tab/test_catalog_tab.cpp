@@ -1,3 +1,5 @@
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -193,6 +195,75 @@ class CatalogTabTest : public QObject {
     const Product flour = w.state().products.front();
     QCOMPARE(statusLine(stockStyle(w.list(), flour), {}), line);
     QCOMPARE(ProductTexts::decimalText(*flour.stockQuantity), figure);
+  }
+
+  // What a screen reader works in the catalog. The filter chips choose what they show as chosen,
+  // toggled or pressed, and a chosen chip stays chosen; each product card (two to a row on a wide
+  // window) is an item of the list that takes the keyboard's focus and, for a user who records
+  // stock, opens the stock sheet when pressed; the segment tabs switch the segment.
+  void assistiveTools() {
+    CatalogTabWorld w;
+    w.show(1300);
+    const auto act = [](QWidget* widget, const QString& action) {
+      QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(widget);
+      QVERIFY(a11y && a11y->actionInterface());
+      a11y->actionInterface()->doAction(action);
+    };
+    auto* all = w.find<FilterChip>("catalogChipAll");
+    auto* expiring = w.find<FilterChip>("catalogChipExpiring");
+    act(expiring, QAccessibleActionInterface::toggleAction());
+    QCOMPARE(toString(w.state().stockFilter), toString(ProductStockFilter::expiring));
+    QVERIFY(expiring->isSelected() && !all->isSelected());
+    act(expiring, QAccessibleActionInterface::toggleAction());
+    QCOMPARE(toString(w.state().stockFilter), toString(ProductStockFilter::expiring));
+    QVERIFY(expiring->isSelected());
+    act(all, QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(toString(w.state().stockFilter), toString(ProductStockFilter::all));  // a press lands after its animation
+    QVERIFY(all->isSelected() && !expiring->isSelected());
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.list());
+    QCOMPARE(list->childCount(), int(w.listed().size()));
+    QAccessibleInterface* rice = nullptr;
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i) {
+      names << list->child(i)->text(QAccessible::Name);
+      if (names.last() == "Mchele") rice = list->child(i);
+    }
+    QCOMPARE(names, w.listed());
+    QVERIFY(rice);
+    QCOMPARE(rice->role(), QAccessible::ListItem);
+    QCOMPARE(rice->text(QAccessible::Description), QString("TZS 1,500, 3 pcs left"));
+    QVERIFY(rice->state().focusable);
+    QCOMPARE(rice->actionInterface()->actionNames(),
+             QStringList({QAccessibleActionInterface::setFocusAction(), QAccessibleActionInterface::pressAction()}));
+    rice->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    QVERIFY(w.list()->hasFocus());
+    QCOMPARE(w.list()->currentCard(), w.cardOf("Mchele"));
+    QVERIFY(rice->state().focused);
+    QCOMPARE(list->focusChild(), rice);
+    rice->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(w.stockSheet());
+    QCOMPARE(w.find<QLabel>("stockAdjustmentProduct")->text(), QString("Mchele"));
+    w.closeSheets();
+
+    auto* segments = w.find<QTabBar>("catalogSegmentBar");
+    QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(segments);
+    QAccessibleInterface* services = nullptr;
+    for (int i = 0; tabs && i < tabs->childCount(); ++i)
+      if (tabs->child(i)->role() == QAccessible::PageTab && tabs->child(i)->text(QAccessible::Name) == "Services")
+        services = tabs->child(i);
+    QVERIFY(services && services->actionInterface());
+    services->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(w.tab->segment(), 1);
+  }
+
+  // Without "inventory:record" a card reads the same but offers no press.
+  void cardsWithoutTheRecordKeyOfferNoPress() {
+    CatalogTabWorld w(staffWith({"inventory:view"}));
+    w.show(800);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.list());
+    QCOMPARE(list->childCount(), int(w.listed().size()));
+    QCOMPARE(list->child(0)->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::setFocusAction()});
   }
 
   // The Low Stock card narrows the chosen category to its low products; then neither "All" nor

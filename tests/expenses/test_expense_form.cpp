@@ -7,6 +7,7 @@
 #include "expenses/expense_fixture.h"
 #include "screens/expenses/expense_form_screen.h"
 #include "screens/expenses/new_expense_category_sheet.h"
+#include "database/query.h"
 #include "support/test_registry.h"
 #include "widgets/form_submit_button.h"
 
@@ -53,6 +54,56 @@ QList<QJsonObject> queuedBodies(ExpenseFixture& f) {
   for (SyncQueueData& row : session_test::await(f.db().syncDao().getFailedAndConflicted())) rows.push_back(row);
   for (const SyncQueueData& row : rows) bodies << QJsonDocument::fromJson(row.payloadJson.toUtf8()).object();
   return bodies;
+}
+
+// The requests that reached the server for expenses (not their categories), in order.
+QStringList expenseWrites(ExpenseFixture& f, size_t from = 0) {
+  QStringList out;
+  const std::vector<RecordedRequest> requests = f.server.requests();
+  for (size_t i = from; i < requests.size(); ++i)
+    if (requests[i].path.startsWith("/api/v1/accounting/expenses") && requests[i].method != "GET")
+      out << requests[i].method + ' ' + requests[i].path;
+  return out;
+}
+
+// The expense rows and their queued writes, as "<method> <endpoint>" per queue row.
+QStringList queuedExpenseWrites(ExpenseFixture& f) {
+  QStringList out;
+  for (const SyncQueueData& row : session_test::await(session_test::job(f.db(), [](DbJobContext& c) {
+         return query::select<SyncQueueData>(c, "WHERE \"entity_type\" = 'expense' ORDER BY \"id\"");
+       })))
+    out << row.httpMethod + ' ' + row.endpoint;
+  return out;
+}
+
+// Records an expense through the form while every request loses its connection; answers it as
+// the list hands it to the edit page.
+Expense recordOffline(ExpenseFixture& f, const QString& description, const QString& amount) {
+  f.goOffline();
+  openForm(f, "/expenses/new");
+  fill(f, description, amount);
+  submit(f);
+  waitUntil([&] { return f.router().location() == QStringLiteral("/home"); });
+  waitUntil([&f] { return !f.container->read(syncEngineProvider).isFlushing(); });
+  const QList<Expense> stored = session_test::await(f.container->read(accountingRepositoryProvider).getExpenses());
+  return stored.value(0);
+}
+
+// The server again, answering a create with the server's id "e-srv".
+void backOnline(ExpenseFixture& f) {
+  f.server.clearRoutes();
+  f.serveLists({}, {});
+  f.serve({}, {}, {}, QJsonObject{{"total_sales", 0}});
+  f.server.onJson("GET", "/api/v1/sync/pull", 200, QJsonObject{{"pulled_at", "2026-12-14T07:00:00Z"}});
+  f.server.on("POST", "/api/v1/accounting/expenses", [](const RecordedRequest& request) {
+    const QJsonObject body = request.json().toObject();
+    return FakeResponse::json(201, expenseJson("e-srv", body["amount"].toDouble(), "2026-12-14T07:00:00Z",
+                                               body["description"].toString(), body["category_id"].toString()));
+  });
+  f.server.on("PUT", "^/api/v1/accounting/expenses/.*$", [](const RecordedRequest& request) {
+    const QJsonObject body = request.json().toObject();
+    return FakeResponse::json(expenseJson("e-srv", body["amount"].toDouble(), "2026-12-14T07:00:00Z"));
+  });
 }
 
 Expense todaysExpense(double amount, const QString& categoryId, const QString& categoryName) {
@@ -269,6 +320,149 @@ class ExpenseFormTest : public QObject {
     submit(f);
     QVERIFY(waitUntil([&] { return f.router().location() == QStringLiteral("/home"); }));
     QCOMPARE(queuedBodies(f).value(0)["category_id"].toString(), QStringLiteral("c-new"));
+  }
+
+  // An expense recorded offline and changed before its create was sent: the change is made on
+  // the device (its row and its queued create, together) and nothing else is sent; back online,
+  // only the create goes, as edited.
+  void anUnsentExpenseIsEditedOnTheDevice() {
+    ExpenseFixture f;
+    f.category("c-rent", "Rent");
+    f.category("c-fuel", "Fuel");
+    const Expense recorded = recordOffline(f, "Umeme", "1500");
+    QVERIFY(!recorded.id.isEmpty());
+    const QString editPage = "/expenses/" + recorded.id + "/edit";
+    detach(pushPage(&f.router(), editPage, recorded), QStringLiteral("test push"));
+    QVERIFY(waitUntil([&] { return f.router().location() == editPage && f.shows("expenseForm"); }));
+    fill(f, "Umeme wa mwezi", "2000", "R-7");
+    f.find<QComboBox>(QStringLiteral("expenseCategory"))->setCurrentText("Fuel");
+    submit(f);
+    QVERIFY(waitUntil([&] { return f.router().location() == QStringLiteral("/home"); }));
+    QVERIFY(!AppToast::current() || !AppToast::current()->isError());
+    const QList<Expense> local = session_test::await(f.container->read(accountingRepositoryProvider).getExpenses());
+    QCOMPARE(local.size(), 1);
+    QCOMPARE(local[0].amount, 2000.0);
+    QCOMPARE(local[0].categoryName, std::optional<QString>("Fuel"));
+    QCOMPARE(queuedExpenseWrites(f), QStringList{"POST /accounting/expenses"});
+    const QJsonObject queued = queuedBodies(f).value(0);
+    QCOMPARE(queued["amount"].toDouble(), 2000.0);
+    QCOMPARE(queued["category_id"].toString(), QStringLiteral("c-fuel"));
+    QCOMPARE(queued["receipt_ref"].toString(), QStringLiteral("R-7"));
+    QCOMPARE(queued["_local_id"].toString(), recorded.id);
+
+    backOnline(f);
+    const size_t online = f.server.requests().size();
+    session_test::await(f.container->read(syncEngineProvider).flush(true));
+    QCOMPARE(expenseWrites(f, online), QStringList{"POST /api/v1/accounting/expenses"});
+    const QJsonObject sent = f.server.requestsTo("POST", "/api/v1/accounting/expenses").back().json().toObject();
+    QCOMPARE(sent["amount"].toDouble(), 2000.0);
+    QCOMPARE(sent["description"].toString(), QStringLiteral("Umeme wa mwezi"));
+    QVERIFY(!sent.contains("_local_id"));
+    QVERIFY(!expenseWrites(f).join(' ').contains("PUT") && !expenseWrites(f).join(' ').contains("DELETE"));
+  }
+
+  // Edited and then deleted before it was sent: the row and its queued create go together, and
+  // the server never hears of the expense.
+  void anUnsentExpenseDeletedNeverReachesTheServer() {
+    ExpenseFixture f;
+    f.category("c-rent", "Rent");
+    const Expense recorded = recordOffline(f, "Maji", "700");
+    ExpenseEditor& editor = f.container->read(expenseEditorProvider);
+    OrderedJsonObject edit{{"category_id", "c-rent"}, {"description", "Maji ya wiki"}, {"amount", 900}};
+    session_test::await(editor.save(recorded.id, edit));
+    session_test::await(editor.deleteExpense(recorded.id));
+    QVERIFY(f.localExpenseIds().isEmpty());
+    QVERIFY(queuedExpenseWrites(f).isEmpty());
+
+    backOnline(f);
+    const size_t online = f.server.requests().size();
+    session_test::await(f.container->read(syncEngineProvider).flush(true));
+    QVERIFY(expenseWrites(f, online).isEmpty());
+    QVERIFY(!expenseWrites(f).join(' ').contains("PUT") && !expenseWrites(f).join(' ').contains("DELETE"));
+  }
+
+  // Changed while its create is on its way: the change follows the create, and goes to the id
+  // the server gave it.
+  void anEditWhileTheCreateIsSentFollowsIt() {
+    ExpenseFixture f;
+    f.category("c-rent", "Rent");
+    const Expense recorded = recordOffline(f, "Usafi", "400");
+    backOnline(f);
+    f.server.on("POST", "/api/v1/accounting/expenses", [](const RecordedRequest& request) {
+      FakeResponse slow = FakeResponse::json(
+          201, expenseJson("e-srv", request.json()["amount"].toDouble(), "2026-12-14T07:00:00Z", "Usafi"));
+      slow.hang = true;
+      return slow;
+    });
+    const int tries = f.server.countOf("POST", "/api/v1/accounting/expenses");
+    detach(f.container->read(syncEngineProvider).flush(true), QStringLiteral("test flush"));
+    QVERIFY(waitUntil([&] { return f.server.countOf("POST", "/api/v1/accounting/expenses") == tries + 1; }));
+    OrderedJsonObject edit{{"category_id", "c-rent"}, {"description", "Usafi wa duka"}, {"amount", 450}};
+    session_test::await(f.container->read(expenseEditorProvider).save(recorded.id, edit));
+    QCOMPARE(queuedExpenseWrites(f), QStringList({"POST /accounting/expenses", "PUT /accounting/expenses/" + recorded.id}));
+    // The server may not have begun to hold the create back yet: let it go until it has answered.
+    QVERIFY(waitUntil([&] {
+      f.server.releaseHangs();
+      return f.server.countOf("PUT", "/api/v1/accounting/expenses/e-srv") == 1;
+    }));
+    QCOMPARE(f.server.requestsTo("PUT", "/api/v1/accounting/expenses/e-srv").front().json()["amount"].toDouble(),
+             450.0);
+  }
+
+  // A category made in the sheet is stored at once: the expense saved with it names it in the
+  // list before any load or pull.
+  void aCategoryMadeInTheSheetIsNamedAtOnce() {
+    ExpenseFixture f;
+    f.category("c-rent", "Rent");
+    f.server.onJson("POST", "/api/v1/accounting/expense-categories", 201, categoryJson("c-new", "Stationery"));
+    ExpenseFormScreen* form = openForm(f, "/expenses/new");
+    QVERIFY(form);
+    form->openNewCategory();
+    QVERIFY(waitUntil([&] { return f.sheets() == 1; }));
+    auto* sheet = OverlayHost::of(f.window.get())->topPanel()->findChild<NewExpenseCategorySheet*>();
+    QTest::keyClicks(sheet->nameField(), "Stationery");
+    sheet->submit();
+    QVERIFY(waitUntil([&] { return f.sheets() == 0; }));
+    QStringList stored;
+    for (const ExpenseCategory& c :
+         session_test::await(f.container->read(accountingRepositoryProvider).getExpenseCategories()))
+      stored << c.name;
+    QCOMPARE(stored, QStringList({"Rent", "Stationery"}));
+    fill(f, "Karatasi", "2500");
+    submit(f);
+    QVERIFY(waitUntil([&] { return f.router().location() == QStringLiteral("/home"); }));
+    const QList<Expense> local = session_test::await(f.container->read(accountingRepositoryProvider).getExpenses());
+    QCOMPARE(local.value(0).categoryName, std::optional<QString>("Stationery"));
+  }
+
+  // An expense without a category keeps none when it is edited: nothing is chosen for it, no
+  // category is asked for, and the update sends none.
+  void anExpenseWithoutACategoryKeepsNone() {
+    ExpenseFixture f;
+    f.category("c-fuel", "Fuel");
+    f.category("c-rent", "Rent");
+    f.expense("e-edit", 1500, local(2026, 12, 14, 8, 0), "Kodi ya duka", std::nullopt);
+    f.server.on("PUT", "/api/v1/accounting/expenses/e-edit", [](const RecordedRequest& request) {
+      QJsonObject answer = expenseJson("e-edit", request.json()["amount"].toDouble(), "2026-12-14T05:00:00Z");
+      answer["category_id"] = QJsonValue::Null;
+      answer["category_name"] = QJsonValue::Null;
+      return FakeResponse::json(answer);
+    });
+    Expense uncategorised = todaysExpense(1500, {}, {});
+    uncategorised.categoryId.reset();
+    uncategorised.categoryName.reset();
+    ExpenseFormScreen* form = openForm(f, "/expenses/e-edit/edit", uncategorised);
+    QVERIFY(form);
+    QCOMPARE(f.find<QComboBox>(QStringLiteral("expenseCategory"))->currentIndex(), -1);
+    QVERIFY(!form->selectedCategoryId());
+    fill(f, "Kodi ya duka", "1800");
+    submit(f);
+    QVERIFY(waitUntil([&] { return f.router().location() == QStringLiteral("/home"); }));
+    const RecordedRequest put = f.server.requestsTo("PUT", "/api/v1/accounting/expenses/e-edit").front();
+    QVERIFY(put.json().toObject().contains("category_id"));
+    QVERIFY(put.json()["category_id"].isNull());
+    const QList<Expense> local = session_test::await(f.container->read(accountingRepositoryProvider).getExpenses());
+    QVERIFY(!local.value(0).categoryId);
   }
 
   void closingMidRequestIsHarmless() {

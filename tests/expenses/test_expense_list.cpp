@@ -1,5 +1,7 @@
 // The expense list as a person sees it: the three totals, day groups, search, the range chip,
 // who may change expenses, offline behaviour, deletes and overlapping loads.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QLineEdit>
 #include <QListView>
 #include <QStackedWidget>
@@ -96,6 +98,11 @@ class ExpenseListTest : public QObject {
     QTest::newRow("this week, last month")
         << secondOfMonth << local(2026, 11, 30, 23, 0) << "Nov 30, 2026" << false << true << false;
     QTest::newRow("first of the month") << secondOfMonth << local(2026, 12, 1) << "Yesterday" << false << true << true;
+    // Just after midnight: the expense of 23:00 is yesterday's, and last week's on a Monday.
+    QTest::newRow("01:30 Monday, 23:00 Sunday")
+        << local(2026, 12, 14, 1, 30) << local(2026, 12, 13, 23, 0) << "Yesterday" << false << false << true;
+    QTest::newRow("01:30 Tuesday, 23:00 Monday")
+        << local(2026, 12, 15, 1, 30) << local(2026, 12, 14, 23, 0) << "Yesterday" << false << true << true;
   }
   void cardsAndDayHeader() {
     QFETCH(QDateTime, now);
@@ -209,6 +216,62 @@ class ExpenseListTest : public QObject {
     QTest::mouseClick(f.find<QPushButton>(QStringLiteral("expenseChipAll")), Qt::LeftButton);
     settle(screen, f, 3);
     QCOMPARE(lines(screen).size(), 2);
+  }
+
+  // A screen reader's toggle or press on a category chip chooses that category; the chosen chip
+  // stays chosen whatever presses it again.
+  void categoryChipsByAssistiveTools_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("toggle") << QAccessibleActionInterface::toggleAction();
+    QTest::newRow("press") << QAccessibleActionInterface::pressAction();
+  }
+  void categoryChipsByAssistiveTools() {
+    QFETCH(QString, action);
+    ExpenseFixture f;
+    f.category("c-rent", "Rent");
+    f.category("c-fuel", "Fuel");
+    f.expense("e-rent", 1000, local(2026, 12, 14, 8, 0));
+    ExpenseListScreen* screen = openList(f);
+    QVERIFY(screen);
+    // The chip shown now (a row of chips is rebuilt when the choice changes; the old one waits
+    // hidden for its deletion).
+    const auto chip = [&](const QString& name) -> QPushButton* {
+      for (QPushButton* button : f.window->findChildren<QPushButton*>(name))
+        if (!button->isHidden()) return button;
+      return nullptr;
+    };
+    const auto act = [&](const QString& name) {
+      QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(chip(name));
+      QVERIFY(a11y && a11y->actionInterface());
+      a11y->actionInterface()->doAction(action);
+    };
+    act("expenseChip_c-fuel");
+    QVERIFY(waitUntil([&] { return screen->notifier().state().selectedCategoryId == QStringLiteral("c-fuel"); }));
+    settle(screen, f, 2);
+    QVERIFY(chip("expenseChip_c-fuel")->isChecked());
+    QVERIFY(!chip("expenseChipAll")->isChecked());
+    act("expenseChip_c-fuel");
+    settle(screen, f, 3);
+    QCOMPARE(screen->notifier().state().selectedCategoryId, std::optional<QString>("c-fuel"));
+    QVERIFY(chip("expenseChip_c-fuel")->isChecked());
+  }
+
+  // Left open overnight, the cards and the day labels count from the new day at midnight,
+  // without a load.
+  void theDayTurnsAtMidnight() {
+    ExpenseFixture f;
+    f.clock->set(local(2026, 12, 14, 23, 30));  // a Monday
+    f.expense("e1", 1000, local(2026, 12, 14, 23, 0));
+    ExpenseListScreen* screen = openList(f);
+    QVERIFY(screen);
+    QCOMPARE(card(f, "expenseCardToday"), formatTzs(1000));
+    QCOMPARE(lines(screen).value(0), "# Today " + formatTzs(1000));
+    const int loads = f.server.countOf("GET", "/api/v1/accounting/expenses");
+    f.clock->set(local(2026, 12, 15, 0, 0, 1));
+    QCOMPARE(card(f, "expenseCardToday"), formatTzs(0));
+    QCOMPARE(card(f, "expenseCardWeek"), formatTzs(1000));
+    QCOMPARE(lines(screen).value(0), "# Yesterday " + formatTzs(1000));
+    QCOMPARE(f.server.countOf("GET", "/api/v1/accounting/expenses"), loads);
   }
 
   // Who sees the add controls and whose rows react, by right and window width; followed live.

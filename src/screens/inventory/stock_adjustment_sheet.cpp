@@ -291,6 +291,7 @@ StockAdjustmentSheet::StockAdjustmentSheet(ProviderContainer& container, Product
   column->addSpacing(8);
 
   quantityLabel_ = fieldLabel(body_);
+  quantityLabel_->setObjectName(QStringLiteral("stockQuantityLabel"));
   column->addWidget(quantityLabel_);
   column->addSpacing(4);
   auto* quantityRow = new QHBoxLayout;
