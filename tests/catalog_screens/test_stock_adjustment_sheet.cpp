@@ -182,6 +182,7 @@ class StockAdjustmentSheetTest : public QObject {
     SheetWorld w(swahili);
     auto* label = w.field<QLabel>("stockQuantityLabel");
     auto* field = w.field<QLineEdit>("stockQuantityField");
+    QVERIFY(label && field);
     QCOMPARE(label->text(), plainLabel);
     w.choose("adjustment");
     QCOMPARE(label->text(), removeLabel);

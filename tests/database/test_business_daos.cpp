@@ -143,8 +143,8 @@ class InventoryDaoTest : public QObject {
         DbFixture::await(dao.decrementStock("p1", -change));
     }
     const double left = DbFixture::await(dao.getProductById("p1"))->stockQuantity;
-    QCOMPARE(left, stored);
-    QVERIFY(!std::signbit(left));
+    // Exactly (QCOMPARE takes doubles within a fuzz, and 5.55e-17 for 0).
+    QVERIFY2(left == stored && !std::signbit(left), qPrintable(QString::number(left, 'g', 17)));
   }
 
   // Server copies and device-made records are stored with their stock to six decimals as well.
@@ -160,9 +160,10 @@ class InventoryDaoTest : public QObject {
     DbFixture::await(dao.upsertProductsRespectingDirty({merged}));
     DbFixture::await(dao.upsertProducts({seeded}));
     DbFixture::await(dao.upsertProduct(created));
-    QCOMPARE(DbFixture::await(dao.getProductById("p1"))->stockQuantity, 0.0);
-    QCOMPARE(DbFixture::await(dao.getProductById("p2"))->stockQuantity, 0.3);
-    QCOMPARE(DbFixture::await(dao.getProductById("p3"))->stockQuantity, 0.3);
+    const auto stock = [&](const char* id) { return DbFixture::await(dao.getProductById(id))->stockQuantity; };
+    QVERIFY2(stock("p1") == 0.0, qPrintable(QString::number(stock("p1"), 'g', 17)));
+    QVERIFY2(stock("p2") == 0.3, qPrintable(QString::number(stock("p2"), 'g', 17)));
+    QVERIFY2(stock("p3") == 0.3, qPrintable(QString::number(stock("p3"), 'g', 17)));
   }
 
   void watchedProductsAreActiveByByteOrderAndFollowStock() {
