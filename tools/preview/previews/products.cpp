@@ -170,6 +170,7 @@ ZORVEK_PREVIEW("product-detail-server") { return detailPage(preview, QStringLite
 ZORVEK_PREVIEW("product-detail-inactive") { return detailPage(preview, QStringLiteral("p-old")); }
 ZORVEK_PREVIEW("stock-sheet-in") { return stockSheetOver(preview, QStringLiteral("in")); }
 ZORVEK_PREVIEW("stock-sheet-out") { return stockSheetOver(preview, QStringLiteral("out")); }
+ZORVEK_PREVIEW("stock-sheet-adjustment") { return stockSheetOver(preview, QStringLiteral("adjustment")); }
 
 ZORVEK_PREVIEW("product-expiry-picker") {
   ProviderContainer& c = catalogWorld(preview);
