@@ -161,7 +161,7 @@ QCoro::Task<bool> SalesNotifier::createOrder(OrderedJsonObject request) {
     ++counters.totalOrders;
     setState(state().copyWith({.orders = std::move(orders), .counters = counters}));
   }
-  engine_.flushInBackground();
+  // The queued write's event starts the sync pass.
   co_return true;
 }
 

@@ -81,7 +81,8 @@ class SalesNotifier : public StateNotifier<SalesState> {
   SalesNotifier(SalesRepository& repository, std::shared_ptr<SalesService> service, SyncEngine& engine,
                 QObject* parent = nullptr);
 
-  // Records a sale on the device and starts a sync pass; false (with errorMessage) on failure.
+  // Records a sale on the device (its queued write starts a sync pass); false (with errorMessage)
+  // on failure.
   QCoro::Task<bool> createOrder(OrderedJsonObject request);
   // Cancels on the server and stores the server's answer locally at once, so lists and detail
   // show "cancelled" before any pull; false (with errorMessage) on failure.

@@ -21,12 +21,10 @@
 #include "platform/detach.h"
 #include "platform/provider_container.h"
 #include "providers/auth_provider.h"
-#include "providers/dashboard_provider.h"
 #include "providers/inventory_provider.h"
 #include "providers/navigation_provider.h"
 #include "providers/sales_provider.h"
 #include "providers/services_provider.h"
-#include "providers/setup_checklist_provider.h"
 #include "router/router_provider.h"
 #include "router/routes.h"
 #include "screens/sales/new_sale/choice_chip.h"
@@ -706,8 +704,6 @@ QCoro::Task<> NewSaleScreen::confirmSale() {
     co_return;
   }
   const double amount = draft_.subtotal();
-  detach(container_.read(setupChecklistProvider).refresh(), QStringLiteral("setup checklist refresh"));
-  detach(container_.read(dashboardProvider).refreshFromLocal(), QStringLiteral("dashboard refresh"));
   resetForm();
   auto sheet = showSaleSuccessSheet(amount);
   co_await std::move(sheet);
