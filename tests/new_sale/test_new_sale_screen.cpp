@@ -481,8 +481,9 @@ class NewSaleScreenTest : public QObject {
     QTRY_VERIFY(w.successSheet());
     const double stored = w.orders().front().totalAmount;
     QCOMPARE(stored, 2.72);
-    QCOMPARE(roundMoney(stored), stored);
-    QCOMPARE(w.successSheet()->amount(), stored);
+    // Exactly, not within QCOMPARE's tolerance for doubles.
+    QVERIFY(roundMoney(stored) == stored);
+    QVERIFY(w.successSheet()->amount() == stored);
     QCOMPARE(w.successSheet()->messageText(), QString("TZS 3 has been recorded successfully."));
   }
 

@@ -225,8 +225,8 @@ class SaleDraftTest : public QObject {
     const quint64 one = cents.lines().first().key;
     cents.chooseService(one, service("s1", 0.105));
     cents.chooseService(cents.addServiceLine(), service("s2", 0.105));
-    QCOMPARE(cents.line(one)->lineTotal(), 0.11);
-    QCOMPARE(cents.subtotal(), 0.22);
+    QVERIFY(cents.line(one)->lineTotal() == 0.11);
+    QVERIFY(cents.subtotal() == 0.22);
   }
 
   // Each field check of a sold line; an empty line is never checked.

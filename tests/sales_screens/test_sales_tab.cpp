@@ -194,8 +194,9 @@ class SalesTabTest : public QObject {
     auto* tab = w.show(new SalesTab(*w.container));
     QTRY_COMPARE(tab->orderModel()->orderCount(), 3);
     const OrderCounters& n = w.container->read(salesProvider).state().counters;
-    QCOMPARE(n.todaySalesAmount, 4.5);
-    QCOMPARE(n.creditOrdersAmount, 4.5);
+    // Exactly: QCOMPARE of doubles would let 4.4999999999999991 pass.
+    QVERIFY(n.todaySalesAmount == 4.5);
+    QVERIFY(n.creditOrdersAmount == 4.5);
     QCOMPARE(w.find<SummaryStatCard>("salesTodayCard")->data().value, QString("TZS 5"));
     QCOMPARE(w.find<SummaryStatCard>("salesCreditCard")->data().subtitle, std::optional<QString>("TZS 5"));
   }
