@@ -50,10 +50,11 @@ OrderCounters OrderCounters::of(const QList<SaleOrder>& orders, QDate today) {
     if (isStatus(order, QLatin1String("completed"))) ++c.completedOrders;
     if (isStatus(order, QLatin1String("cancelled"))) continue;
     const std::optional<QDateTime>& when = order.createdAt ? order.createdAt : order.orderedAt;
-    if (when && when->toLocalTime().date() == today) c.todaySalesAmount += order.totalAmount;
+    if (when && when->toLocalTime().date() == today)
+      c.todaySalesAmount = roundMoney(c.todaySalesAmount + order.totalAmount);
     if (order.saleType == QLatin1String("credit")) {
       ++c.creditOrdersCount;
-      c.creditOrdersAmount += order.totalAmount;
+      c.creditOrdersAmount = roundMoney(c.creditOrdersAmount + order.totalAmount);
     }
   }
   return c;
@@ -135,34 +136,31 @@ QCoro::Task<> SalesNotifier::seedOnce() {
   if (state().isLoading) setState(state().copyWith({.isLoading = false}));
 }
 
-QCoro::Task<bool> SalesNotifier::createOrder(OrderedJsonObject request) {
+QCoro::Task<SaleOutcome> SalesNotifier::createOrder(OrderedJsonObject request) {
   QPointer<SalesNotifier> self(this);
   const quint64 generation = generation_;
-  std::optional<SaleOrder> order;
-  std::exception_ptr failure;
+  SaleOutcome outcome;
   try {
     auto write = repository_.createOrder(std::move(request));
-    order = co_await std::move(write);
+    outcome.order = co_await std::move(write);
   } catch (...) {
-    failure = std::current_exception();
+    // The cashier's screen shows it; the sales tab beneath must not show it again.
+    outcome.errorMessage = ApiError::message(std::current_exception());
   }
-  if (!self || !isCurrent(generation)) co_return !failure;
-  if (failure) {
-    setState(state().copyWith({.errorMessage = ApiError::message(failure)}));
-    co_return false;
-  }
+  if (!self || !isCurrent(generation) || !outcome.recorded()) co_return outcome;
+  const SaleOrder& order = *outcome.order;
   const bool listed =
-      std::any_of(state().orders.begin(), state().orders.end(), [&](const SaleOrder& o) { return o.id == order->id; });
+      std::any_of(state().orders.begin(), state().orders.end(), [&](const SaleOrder& o) { return o.id == order.id; });
   if (!listed) {
     // Shown at once; the list's next emission from the table replaces it.
     QList<SaleOrder> orders = state().orders;
-    orders.prepend(*order);
+    orders.prepend(order);
     OrderCounters counters = state().counters;
     ++counters.totalOrders;
     setState(state().copyWith({.orders = std::move(orders), .counters = counters}));
   }
   // The queued write's event starts the sync pass.
-  co_return true;
+  co_return outcome;
 }
 
 QCoro::Task<bool> SalesNotifier::cancelOrder(QString id) {

@@ -5,7 +5,7 @@
 // its lines for the order detail (`orderDetailProvider`, one member per order id).
 //
 //   auto& sales = container.read(salesProvider);
-//   co_await sales.createOrder(request);            // false with errorMessage set on failure
+//   SaleOutcome made = co_await sales.createOrder(request);  // the stored order, or the error text
 //   auto& detail = container.read(orderDetailProvider, orderId);
 //   detail.reload();                                 // keeps the shown order until the answer
 //
@@ -52,6 +52,9 @@ struct SalesState {
   QList<SaleOrder> orders;    // newest created first, without lines
   QList<Customer> customers;  // active, by name
   bool isLoading = true;
+  // A failure to read the orders (the list, a reseed), shown once by the sales tab. A sale's
+  // failure goes back to whoever recorded it instead, so it is shown once, where it happened; a
+  // cancel's failure is left here for the order page, which takes it out as it shows it.
   std::optional<QString> errorMessage;
   QString searchQuery;
   OrderCounters counters;
@@ -75,15 +78,23 @@ struct SalesState {
   static bool matchesSearch(const SaleOrder& order, const QString& query);
 };
 
+// What recording a sale came to: the order as stored, or the text of why it was not recorded.
+struct SaleOutcome {
+  std::optional<SaleOrder> order;  // with the total the device recorded
+  QString errorMessage;            // ApiError::message of the failure; empty on success
+
+  bool recorded() const { return order.has_value(); }
+};
+
 class SalesNotifier : public StateNotifier<SalesState> {
   Q_OBJECT
  public:
   SalesNotifier(SalesRepository& repository, std::shared_ptr<SalesService> service, SyncEngine& engine,
                 QObject* parent = nullptr);
 
-  // Records a sale on the device (its queued write starts a sync pass); false (with errorMessage)
-  // on failure.
-  QCoro::Task<bool> createOrder(OrderedJsonObject request);
+  // Records a sale on the device (its queued write starts a sync pass). Never fails: a failure
+  // comes back in the outcome, for the caller to show; the shared state is left alone.
+  QCoro::Task<SaleOutcome> createOrder(OrderedJsonObject request);
   // Cancels on the server and stores the server's answer locally at once, so lists and detail
   // show "cancelled" before any pull; false (with errorMessage) on failure.
   QCoro::Task<bool> cancelOrder(QString id);

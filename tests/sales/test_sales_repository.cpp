@@ -777,10 +777,11 @@ class SalesSessionTest : public QObject {
     w.syncOnce();
     SyncEngine& engine = w.container->read(syncEngineProvider);
     w.server.clearRequests();
-    QVERIFY(awaitTask(
-        w.container->read(salesProvider)
-            .createOrder(OrderedJsonObject{
-                {"sale_type", "cash"}, {"payment_method", "cash"}, {"items", lines({line("prod-milk", 1, 1200)})}})));
+    const SaleOutcome sold = awaitTask(w.container->read(salesProvider)
+                                           .createOrder(OrderedJsonObject{{"sale_type", "cash"},
+                                                                          {"payment_method", "cash"},
+                                                                          {"items", lines({line("prod-milk", 1, 1200)})}}));
+    QVERIFY(sold.recorded());
     QTRY_COMPARE(w.server.countOf("GET", "/api/v1/sync/pull"), 1);
     QTRY_VERIFY(!engine.isFlushing());
     QCOMPARE(w.server.countOf("GET", "/api/v1/sync/pull"), 1);

@@ -131,7 +131,10 @@ class SalesStateTest : public QObject {
         {"sale_type", "cash"},
         {"payment_method", "cash"},
         {"items", QJsonArray{QJsonObject{{"product_id", "p1"}, {"quantity", 2}, {"unit_price", 1500}}}}};
-    QVERIFY(awaitTask(sales.createOrder(sale)));
+    const SaleOutcome made = awaitTask(sales.createOrder(sale));
+    QVERIFY(made.recorded());
+    QCOMPARE(made.order->totalAmount, 3000.0);
+    QCOMPARE(made.errorMessage, QString());
     const auto timesListed = [&] {
       int n = 0;
       for (const SaleOrder& o : sales.state().orders) n += o.id != "older";
@@ -143,8 +146,16 @@ class SalesStateTest : public QObject {
     QCOMPARE(timesListed(), 1);
     QCOMPARE(sales.state().counters.totalOrders, 2);
 
-    QVERIFY(!awaitTask(sales.createOrder(OrderedJsonObject{{"items", QJsonArray{QJsonObject{{"product_id", "p1"}}}}})));
-    QVERIFY(sales.state().errorMessage);
+    // A refused sale comes back to whoever recorded it; the shared state, which every sales
+    // screen shows, keeps no trace of it.
+    int published = 0;
+    connect(&sales, &SalesNotifier::changed, this, [&published] { ++published; });
+    const SaleOutcome refused =
+        awaitTask(sales.createOrder(OrderedJsonObject{{"items", QJsonArray{QJsonObject{{"product_id", "p1"}}}}}));
+    QVERIFY(!refused.recorded());
+    QVERIFY(!refused.errorMessage.isEmpty());
+    QVERIFY(!sales.state().errorMessage);
+    QCOMPARE(published, 0);
   }
 
   // A cancel stores the server's answer at once: the list shows "cancelled" before any pull. A

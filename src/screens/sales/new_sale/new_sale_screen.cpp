@@ -691,19 +691,21 @@ QCoro::Task<> NewSaleScreen::confirmSale() {
   confirming_ = true;
   confirm_->setLoading(true);
   auto recording = sales->createOrder(std::move(request));
-  const bool recorded = co_await std::move(recording);
+  const SaleOutcome outcome = co_await std::move(recording);
   if (!self) co_return;
   confirming_ = false;
   confirm_->setLoading(false);
-  if (!recorded) {
-    const std::optional<QString> error = sales->state().errorMessage;
-    showAppToast(this,
-                 error.value_or(AppLocalizations::of(this).text(QStringLiteral("Failed to create order."),
-                                                                QStringLiteral("Imeshindwa kuunda oda."))),
-                 true);
+  if (!outcome.recorded()) {
+    // Shown here only: the failure never reaches the shared sales state.
+    const QString error = !outcome.errorMessage.isEmpty()
+                              ? outcome.errorMessage
+                              : AppLocalizations::of(this).text(QStringLiteral("Failed to create order."),
+                                                                QStringLiteral("Imeshindwa kuunda oda."));
+    showAppToast(this, error, true);
     co_return;
   }
-  const double amount = draft_.subtotal();
+  // What was recorded, not what the cart added up to.
+  const double amount = outcome.order->totalAmount;
   resetForm();
   auto sheet = showSaleSuccessSheet(amount);
   co_await std::move(sheet);
