@@ -328,8 +328,11 @@ class OrderDetailTest : public QObject {
     SalesStateWorld w;
     storeOrder(w, "o-1", 4000, "pending", "credit", QDateTime(QDate(2026, 12, 1), QTime(9, 0)), QString("inv-1"));
     w.server.onJson("GET", payments, 200, items({}));
-    const QJsonObject stored{
-        {"id", "p1"}, {"invoice_id", "inv-1"}, {"amount", 1500}, {"method", "cash"}, {"paid_at", "2026-12-14T07:00:00Z"}};
+    const QJsonObject stored{{"id", "p1"},
+                             {"invoice_id", "inv-1"},
+                             {"amount", 1500},
+                             {"method", "cash"},
+                             {"paid_at", "2026-12-14T07:00:00Z"}};
     if (firstAnswer == "refused")
       w.server.onJson("POST", payments, 422, QJsonObject{{"detail", "Invoice is already paid"}});
     else

@@ -454,7 +454,8 @@ class OrderDetailScreenTest : public QObject {
     QTRY_VERIFY(AppToast::current() && AppToast::current()->message() == "Payment recorded");
     QCOMPARE(ledger->stored(), 1);
     const auto sent = w.server.requestsTo("POST", kPayments);
-    for (const RecordedRequest& r : sent) QCOMPARE(r.header("X-Idempotency-Key"), sent.front().header("X-Idempotency-Key"));
+    for (const RecordedRequest& r : sent)
+      QCOMPARE(r.header("X-Idempotency-Key"), sent.front().header("X-Idempotency-Key"));
     QTRY_COMPARE(textOf(w, "outstandingBalanceAmount"), QString("TZS 2,500"));
 
     QTRY_VERIFY(w.shows("orderPayAction"));
