@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,7 @@
 #include "services/sales_service.h"
 #include "utils/ordered_json.h"
 
+class SyncDao;
 class SyncEngine;
 
 // The figures of the sales tab's summary over one order list. Cancelled orders are no sales:
@@ -183,14 +185,30 @@ class CustomerNotifier : public StateNotifier<CustomerState> {
   AccountMark account_;
 };
 
+// A payment against an invoice, as the cashier means it.
+struct PaymentRequest {
+  QString invoiceId;
+  double amount = 0.0;
+  QString method;
+  std::optional<QString> mobileRef{};
+
+  // The same invoice, method and reference, and the same amount in cents.
+  bool sameAs(const PaymentRequest& other) const;
+  // "invoice_id", "amount", "method" and, when there is one, "mobile_ref".
+  OrderedJsonObject body() const;
+};
+
 // One order with its lines for the order detail, and for a pending credit order with an invoice
 // what its payments add up to.
 struct OrderDetailState : AsyncValue<SaleOrder> {
   // The sum of the invoice's payments; absent until they are read (or when they cannot be).
   std::optional<double> paidAmount;
+  // A payment or cancel went out without an answer: the server may hold more than the page
+  // shows, so nothing is paid until its copy of the order and payments has been read.
+  bool awaitingServer = false;
 
-  // A pending credit order's outstanding balance: the total less the payments read, never below
-  // 0; the total while the payments are unknown.
+  // A pending credit order's outstanding balance: the total less the payments read, rounded to
+  // cents and never below 0; the total while the payments are unknown.
   double outstandingBalance() const;
 };
 
@@ -198,32 +216,62 @@ struct OrderDetailState : AsyncValue<SaleOrder> {
 // invoice (a pending credit order without one) or is missing. A reload keeps the order shown
 // until the new answer. For a pending credit order with an invoice the invoice's payments are
 // read after the order, so the page can show what is still owed.
+//
+// A payment or cancel that got no answer may have been applied on the server all the same. The
+// notifier then reads the server's copy again (`settleWithServer`): at once and, when that read
+// gets no answer either, after the next sync pass that reaches the server
+// (`SyncDao::onLocalRowsSynced`). It asks the engine for that pass; the engine repeats a pass
+// that meets no answer on its retry timer, and a reconnect forces one. `awaitingServer` holds
+// until the server answers the order's read (and its payments' read, for a payable invoice).
 class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
   Q_OBJECT
  public:
-  OrderDetailNotifier(QString orderId, SalesRepository& repository,
+  OrderDetailNotifier(QString orderId, SalesRepository& repository, SyncEngine& engine, SyncDao& syncDao,
                       std::function<std::shared_ptr<SalesService>()> makeService,
                       std::function<std::shared_ptr<PaymentService>()> makePaymentService, QObject* parent = nullptr);
 
   const QString& orderId() const { return orderId_; }
-  // Reads the order again (the page opening, the retry button, after a cancel).
+  // Reads the order again (the page opening, the retry button, after a cancel); from the server
+  // while `awaitingServer` holds.
   QCoro::Task<> reload();
   // Reads the server's copy and stores it locally; the local copy when the server cannot answer.
   QCoro::Task<> reloadFromServer();
-  // Records a payment against the invoice with the given idempotency key (one per payment the
-  // user means, so a retry after a lost answer is stored once); fails with the service's error.
-  // The order is then read from the server again.
-  QCoro::Task<Payment> recordPayment(QString invoiceId, double amount, QString method, QString idempotencyKey);
+  // The server may have changed the order in a way the page does not know (a write without an
+  // answer, a refused cancel): hold back payments and read its copy, now and until it answers.
+  QCoro::Task<> settleWithServer();
+  // Records a payment; fails with the service's error. Every submission of the same payment
+  // goes out with one idempotency key, kept from a submission that got no answer until one with
+  // a status arrives, so a payment sent again from any sheet of this order is stored once. The
+  // order is then read from the server again.
+  QCoro::Task<Payment> recordPayment(PaymentRequest payment);
 
  private:
-  QCoro::Task<SaleOrder> read(bool fromServer);
-  QCoro::Task<> load(bool fromServer);
-  QCoro::Task<> readPayments(quint64 generation, QString invoiceId);
+  struct Reading {
+    SaleOrder order;
+    bool fromServer = false;  // the server answered with this copy
+    bool unanswered = false;  // the server was asked and did not answer
+  };
+  struct PaymentsRead {
+    std::optional<double> paid;
+    bool unanswered = false;
+  };
+  struct UnansweredPayment {
+    PaymentRequest payment;
+    QString key;
+  };
+
+  QCoro::Task<Reading> read(bool fromServer);
+  // Answers whether a read got no answer from the server.
+  QCoro::Task<bool> load(bool fromServer);
+  QCoro::Task<PaymentsRead> readPayments(QString invoiceId);
+  void setAwaitingServer(bool awaiting);
 
   QString orderId_;
   SalesRepository& repository_;
+  SyncEngine& engine_;
   std::function<std::shared_ptr<SalesService>()> makeService_;
   std::function<std::shared_ptr<PaymentService>()> makePaymentService_;
+  QList<UnansweredPayment> unanswered_;
   quint64 generation_ = 0;
 };
 
