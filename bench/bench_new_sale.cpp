@@ -210,7 +210,8 @@ void screenShare(benchmark::State& state) {
 
 QCoro::Task<bool> record(SalesNotifier* sales, OrderedJsonObject request) {
   auto recording = sales->createOrder(std::move(request));
-  co_return co_await std::move(recording);
+  const SaleOutcome outcome = co_await std::move(recording);
+  co_return outcome.recorded();
 }
 
 void createOrderAlone(benchmark::State& state) {

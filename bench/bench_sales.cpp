@@ -2,7 +2,8 @@
 // known customer on a file with 100,000 products and 50,000 orders (two lines each), beside the
 // same statements prepared in plain sqlite3 and run in one transaction on a copy of that file
 // with the same settings (the customer's name, each product's name and unit, the order, its
-// lines, the stock decrements and the queued write). Both sides keep growing the same way.
+// lines, the stock decrements and the queued write, and the look-up of each id the sale names
+// among the 50,500 accepted creates the queue keeps). Both sides keep growing the same way.
 //
 // Then what follows a sale with the sales tab's order list live: the wall time from the call
 // to the published sales state holding the table's new list (beside the same statements plus a
@@ -112,6 +113,24 @@ void fill(AppDatabase& db, const QDateTime& now) {
           line.reset();
         }
       }
+      // Every order and customer was made on a device once: the queue keeps their accepted creates,
+      // which every sale looks its ids up in.
+      auto& queued = c.prepare(
+          "INSERT INTO sync_queue (operation_id, entity_type, entity_local_id, entity_server_id, http_method, "
+          "endpoint, payload_json, status, created_at, next_retry_at) VALUES (?, ?, ?, ?, 'POST', ?, '{}', 4, ?, ?)");
+      const auto accepted = [&](const char* type, const std::string& id, const char* endpoint) {
+        queued.bind(1, "op-" + id);
+        queued.bind(2, type);
+        queued.bind(3, "device-" + id);
+        queued.bind(4, id);
+        queued.bind(5, endpoint);
+        queued.bind(6, static_cast<int64_t>(nowSecs));
+        queued.bind(7, static_cast<int64_t>(nowSecs));
+        queued.exec();
+        queued.reset();
+      };
+      for (int i = 0; i < customerCount; ++i) accepted("customer", "c-" + std::to_string(i), "/sales/customers");
+      for (int i = 0; i < orderCount; ++i) accepted("sale_order", "o-" + std::to_string(i), "/sales/orders");
       c.markChanged("local_sale_orders");
     });
   };
@@ -189,6 +208,12 @@ class PlainSale {
     const std::string orderId = uuid();
     const std::string customerId = "c-" + std::to_string(n % customerCount);
     run(st_[0]);  // BEGIN
+    // Each id the sale names is looked up among the accepted creates (none is found here).
+    for (int l = -1; l < 3; ++l) {
+      bind(st_[8], 1, l < 0 ? customerId : productOf(n, l));
+      sqlite3_step(st_[8]);
+      sqlite3_reset(st_[8]);
+    }
     std::string customerName;
     bind(st_[1], 1, customerId);
     if (sqlite3_step(st_[1]) == SQLITE_ROW) customerName = text(st_[1], 0);
@@ -257,7 +282,9 @@ class PlainSale {
       "INSERT INTO sync_queue (operation_id, branch_id, entity_type, entity_local_id, http_method, endpoint, "
       "payload_json, created_at, next_retry_at) VALUES (?1, 'b-1', 'sale_order', ?2, 'POST', '/sales/orders', ?3, ?4, "
       "?5)",
-      "COMMIT"};
+      "COMMIT",
+      "SELECT entity_server_id FROM sync_queue WHERE entity_local_id = ? AND http_method = 'POST' AND "
+      "entity_server_id IS NOT NULL AND status IN (4) ORDER BY id DESC LIMIT 1"};
 
   static std::string uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
   static void bind(sqlite3_stmt* st, int i, const std::string& s) {

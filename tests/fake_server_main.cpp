@@ -1,6 +1,7 @@
 // zorvek-fake-server: the demo REST server for `scripts/run` and manual testing.
 //   zorvek-fake-server [--port N] [--log]   (default 8765, on 127.0.0.1; --log prints each request)
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QCommandLineParser>
 #include <QTime>
 #include <QTimer>
@@ -32,6 +33,20 @@ int main(int argc, char* argv[]) {
   // Like the real server: a replayed write (same "X-Idempotency-Key") is not applied twice.
   server.setIdempotencyDedup(true);
   installDemoRoutes(server, store);
+  // For trying the application by hand: the server loses (or again gives) its answers to one
+  // route after acting on the requests, as when a connection dies on the way back.
+  //   curl -d '{"method":"POST","path":"/api/v1/accounting/payments","lose":true}' \
+  //        http://127.0.0.1:8765/test/lose-answers
+  server.on("POST", "/test/lose-answers", [&server](const RecordedRequest& request) {
+    const QJsonObject body = request.json().toObject();
+    const QString method = body.value("method").toString();
+    const QString path = body.value("path").toString();
+    if (method.isEmpty() || !path.startsWith('/'))
+      return FakeResponse::json(422, QJsonObject{{"detail", "method and path are required"}});
+    const bool lose = body.value("lose").toBool(true);
+    server.setLoseAnswersTo(method, path, lose);
+    return FakeResponse::json(QJsonObject{{"method", method.toUpper()}, {"path", path}, {"lose", lose}});
+  });
   std::cout << "zorvek-fake-server listening on " << server.baseUrl().toStdString() << std::endl;
   QTimer log;
   size_t logged = 0;

@@ -34,6 +34,8 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS \"idx_local_expenses_incurred\" ON \"local_expenses\" (\"incurred_at\", \"id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_local_products_name\" ON \"local_products\" (\"name\", \"id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_sync_queue_status_retry\" ON \"sync_queue\" (\"status\", \"next_retry_at\")",
+    // Every write that names another record looks up whether its create was accepted (CurrentIds).
+    "CREATE INDEX IF NOT EXISTS \"idx_sync_queue_local_id\" ON \"sync_queue\" (\"entity_local_id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_local_customers_name\" ON \"local_customers\" (\"name\", \"id\")",
 };
 

@@ -3,7 +3,8 @@
 // Statements of the typed layer, run inside a job on the database worker. Every value is bound
 // as a parameter; table and column names come only from the table declarations.
 //
-//   co_await db.run([rec](DbJobContext& c) { query::insert(c, rec, query::Mode::Upsert); });
+//   auto job = [rec](DbJobContext& c) { query::insert(c, rec, query::Mode::Upsert); };
+//   co_await db.run(std::move(job));
 //   auto rows = query::select<LocalService>(c, "WHERE \"is_active\" = 1 ORDER BY \"name\"");
 
 #include "database/tables/table_support.h"

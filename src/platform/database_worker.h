@@ -3,7 +3,8 @@
 // The one background thread that owns the SQLite connection. Every statement is a job on it;
 // the UI thread awaits the answer:
 //
-//   int n = co_await worker.run([](DbJobContext& c) { return c.db.execAndGet("SELECT 1").getInt(); });
+//   auto job = [](DbJobContext& c) { return c.db.execAndGet("SELECT 1").getInt(); };
+//   int n = co_await worker.run(std::move(job));
 //
 // A job that writes calls `c.markChanged("table")` after each successful write; once the job is
 // over, `tablesChanged` is emitted on the UI thread (before the awaiting coroutine resumes), so

@@ -62,7 +62,10 @@ QCoro::Task<Outcome<SalesSummaryReport>> fetchSummary(std::shared_ptr<ReportServ
 QCoro::Task<Outcome<QList<Expense>>> fetchExpenses(std::shared_ptr<ExpenseService> service, DayBounds today) {
   Outcome<QList<Expense>> out;
   try {
-    out.value = co_await service->getExpenses({.startDate = today.start, .endDate = today.end, .limit = 100});
+    // Named first: g++ 12 destroys a braced aggregate passed straight into an awaited call twice.
+    const ExpenseQuery query{.startDate = today.start, .endDate = today.end, .limit = 100};
+    auto reading = service->getExpenses(query);
+    out.value = co_await std::move(reading);
   } catch (...) {
     out.error = std::current_exception();
   }

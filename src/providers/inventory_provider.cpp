@@ -179,7 +179,7 @@ ProductFormNotifier::ProductFormNotifier(std::shared_ptr<InventoryService> servi
       repository_(repository),
       engine_(engine) {}
 
-QCoro::Task<> ProductFormNotifier::save(QCoro::Task<Product> saving) {
+QCoro::Task<> ProductFormNotifier::save(QCoro::Task<Product> saving, bool pullAfter) {
   QPointer<ProductFormNotifier> self(this);
   const quint64 generation = generation_;
   setState(state().copyWith(true));
@@ -196,24 +196,26 @@ QCoro::Task<> ProductFormNotifier::save(QCoro::Task<Product> saving) {
     co_return;
   }
   setState(state().copyWith(false, std::nullopt, std::move(saved)));
-  engine_.flushInBackground();
+  // A queued create starts its own pass (the queue's event); a change made on the server comes
+  // back with the next pull.
+  if (pullAfter) engine_.flushInBackground();
 }
 
 QCoro::Task<> ProductFormNotifier::createProduct(OrderedJsonObject map) {
   auto saving = repository_.createProduct(std::move(map));
-  co_await save(std::move(saving));
+  co_await save(std::move(saving), false);
 }
 
 QCoro::Task<> ProductFormNotifier::updateProduct(QString id, OrderedJsonObject map) {
   auto saving = service_->updateProduct(std::move(id), std::move(map));
-  co_await save(std::move(saving));
+  co_await save(std::move(saving), true);
 }
 
 QCoro::Task<> ProductFormNotifier::archiveProduct(QString id) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("is_active"), false);
   auto saving = service_->updateProduct(std::move(id), std::move(body));
-  co_await save(std::move(saving));
+  co_await save(std::move(saving), true);
 }
 
 void ProductFormNotifier::reset() {

@@ -147,7 +147,7 @@ class ProductFormNotifier : public StateNotifier<ProductFormState> {
   void setAccount(const QString& accountKey);
 
  private:
-  QCoro::Task<> save(QCoro::Task<Product> saving);
+  QCoro::Task<> save(QCoro::Task<Product> saving, bool pullAfter);
 
   std::shared_ptr<InventoryService> service_;
   InventoryRepository& repository_;

@@ -2,14 +2,17 @@
 
 #include <QPointer>
 #include <QThreadPool>
+#include <QUuid>
 
 #include <algorithm>
 #include <utility>
 
+#include "database/daos/sync_dao.h"
 #include "platform/clock.h"
 #include "platform/day_turn.h"
 #include "platform/detach.h"
 #include "platform/failure_of.h"
+#include "services/service_error.h"
 #include "services/sync_engine.h"
 #include "utils/api_error.h"
 #include "utils/formatters.h"
@@ -51,10 +54,11 @@ OrderCounters OrderCounters::of(const QList<SaleOrder>& orders, QDate today) {
     if (isStatus(order, QLatin1String("completed"))) ++c.completedOrders;
     if (isStatus(order, QLatin1String("cancelled"))) continue;
     const std::optional<QDateTime>& when = order.createdAt ? order.createdAt : order.orderedAt;
-    if (when && when->toLocalTime().date() == today) c.todaySalesAmount += order.totalAmount;
+    if (when && when->toLocalTime().date() == today)
+      c.todaySalesAmount = roundMoney(c.todaySalesAmount + order.totalAmount);
     if (order.saleType == QLatin1String("credit")) {
       ++c.creditOrdersCount;
-      c.creditOrdersAmount += order.totalAmount;
+      c.creditOrdersAmount = roundMoney(c.creditOrdersAmount + order.totalAmount);
     }
   }
   return c;
@@ -140,34 +144,31 @@ QCoro::Task<> SalesNotifier::seedOnce() {
   if (state().isLoading) setState(state().copyWith({.isLoading = false}));
 }
 
-QCoro::Task<bool> SalesNotifier::createOrder(OrderedJsonObject request) {
+QCoro::Task<SaleOutcome> SalesNotifier::createOrder(OrderedJsonObject request) {
   QPointer<SalesNotifier> self(this);
   const quint64 generation = generation_;
-  std::optional<SaleOrder> order;
-  std::exception_ptr failure;
+  SaleOutcome outcome;
   try {
     auto write = repository_.createOrder(std::move(request));
-    order = co_await std::move(write);
+    outcome.order = co_await std::move(write);
   } catch (...) {
-    failure = std::current_exception();
+    // The cashier's screen shows it; the sales tab beneath must not show it again.
+    outcome.errorMessage = ApiError::message(std::current_exception());
   }
-  if (!self || !isCurrent(generation)) co_return !failure;
-  if (failure) {
-    setState(state().copyWith({.errorMessage = ApiError::message(failure)}));
-    co_return false;
-  }
+  if (!self || !isCurrent(generation) || !outcome.recorded()) co_return outcome;
+  const SaleOrder& order = *outcome.order;
   const bool listed =
-      std::any_of(state().orders.begin(), state().orders.end(), [&](const SaleOrder& o) { return o.id == order->id; });
+      std::any_of(state().orders.begin(), state().orders.end(), [&](const SaleOrder& o) { return o.id == order.id; });
   if (!listed) {
     // Shown at once; the list's next emission from the table replaces it.
     QList<SaleOrder> orders = state().orders;
-    orders.prepend(*order);
+    orders.prepend(order);
     OrderCounters counters = state().counters;
     ++counters.totalOrders;
     setState(state().copyWith({.orders = std::move(orders), .counters = counters}));
   }
-  engine_.flushInBackground();
-  co_return true;
+  // The queued write's event starts the sync pass.
+  co_return outcome;
 }
 
 QCoro::Task<bool> SalesNotifier::cancelOrder(QString id) {
@@ -364,6 +365,20 @@ double OrderDetailState::outstandingBalance() const {
   return std::max(0.0, roundMoney(value->totalAmount - paidAmount.value_or(0.0)));
 }
 
+bool PaymentRequest::sameAs(const PaymentRequest& other) const {
+  return invoiceId == other.invoiceId && method == other.method && mobileRef == other.mobileRef &&
+         roundMoney(amount) == roundMoney(other.amount);
+}
+
+OrderedJsonObject PaymentRequest::body() const {
+  OrderedJsonObject body;
+  body.insert(QStringLiteral("invoice_id"), invoiceId);
+  body.insert(QStringLiteral("amount"), amount);
+  body.insert(QStringLiteral("method"), method);
+  if (mobileRef) body.insert(QStringLiteral("mobile_ref"), *mobileRef);
+  return body;
+}
+
 namespace {
 // A pending credit order whose invoice takes payments.
 std::optional<QString> payableInvoice(const SaleOrder& order) {
@@ -372,42 +387,55 @@ std::optional<QString> payableInvoice(const SaleOrder& order) {
 }
 }  // namespace
 
-OrderDetailNotifier::OrderDetailNotifier(QString orderId, SalesRepository& repository,
-                                         std::function<std::shared_ptr<SalesService>()> makeService,
+OrderDetailNotifier::OrderDetailNotifier(QString orderId, SalesRepository& repository, SyncEngine& engine,
+                                         SyncDao& syncDao, std::function<std::shared_ptr<SalesService>()> makeService,
                                          std::function<std::shared_ptr<PaymentService>()> makePaymentService,
                                          QObject* parent)
     : StateNotifier(OrderDetailState{}, parent),
       orderId_(std::move(orderId)),
       repository_(repository),
+      engine_(engine),
       makeService_(std::move(makeService)),
       makePaymentService_(std::move(makePaymentService)) {
+  // A pass that reached the server: it answers again.
+  connect(&syncDao, &SyncDao::onLocalRowsSynced, this, [this] {
+    if (state().awaitingServer) detach(reloadFromServer(), QStringLiteral("order detail after a sync pass"));
+  });
   detach(reload(), QStringLiteral("order detail"));
 }
 
-QCoro::Task<SaleOrder> OrderDetailNotifier::read(bool fromServer) {
+QCoro::Task<OrderDetailNotifier::Reading> OrderDetailNotifier::read(bool fromServer) {
   auto local = repository_.getOrderById(orderId_);
   const std::optional<SaleOrder> stored = co_await std::move(local);
   const bool mayLackInvoice =
       stored && stored->saleType == QLatin1String("credit") && stored->isPending() && !stored->invoiceId;
-  if (stored && !mayLackInvoice && !fromServer) co_return *stored;
+  if (stored && !mayLackInvoice && !fromServer) co_return Reading{*stored};
+  bool unanswered = false;
   try {
     std::shared_ptr<SalesService> service = makeService_();
     auto fetching = service->getOrder(stored ? stored->id : orderId_);
     SaleOrder fetched = co_await std::move(fetching);
     auto caching = repository_.cacheServerOrder(fetched);
     co_await std::move(caching);
-    co_return fetched;
+    co_return Reading{std::move(fetched), true};
   } catch (...) {
     if (!stored) throw;
+    unanswered = failedWithoutAnswer(std::current_exception());
   }
-  co_return *stored;
+  co_return Reading{*stored, false, unanswered};
 }
 
-QCoro::Task<> OrderDetailNotifier::reload() { return load(false); }
+QCoro::Task<> OrderDetailNotifier::reload() {
+  auto loading = load(false);
+  co_await std::move(loading);
+}
 
-QCoro::Task<> OrderDetailNotifier::reloadFromServer() { return load(true); }
+QCoro::Task<> OrderDetailNotifier::reloadFromServer() {
+  auto loading = load(true);
+  co_await std::move(loading);
+}
 
-QCoro::Task<> OrderDetailNotifier::load(bool fromServer) {
+QCoro::Task<bool> OrderDetailNotifier::load(bool fromServer) {
   QPointer<OrderDetailNotifier> self(this);
   const quint64 generation = ++generation_;
   // The order shown stays until the new answer.
@@ -415,54 +443,100 @@ QCoro::Task<> OrderDetailNotifier::load(bool fromServer) {
   loading.isLoading = true;
   setState(std::move(loading));
   OrderDetailState outcome;
+  Reading reading;
   try {
-    auto reading = read(fromServer);
-    SaleOrder order = co_await std::move(reading);
-    static_cast<AsyncValue<SaleOrder>&>(outcome) = AsyncValue<SaleOrder>::data(std::move(order));
+    auto reads = read(fromServer || state().awaitingServer);
+    reading = co_await std::move(reads);
+    static_cast<AsyncValue<SaleOrder>&>(outcome) = AsyncValue<SaleOrder>::data(reading.order);
   } catch (...) {
+    reading.unanswered = failedWithoutAnswer(std::current_exception());
     static_cast<AsyncValue<SaleOrder>&>(outcome) =
         AsyncValue<SaleOrder>::failure(ApiError::message(std::current_exception()));
   }
-  if (!self || generation != generation_) co_return;
+  if (!self || generation != generation_) co_return false;
   const std::optional<QString> invoice = outcome.value ? payableInvoice(*outcome.value) : std::nullopt;
   // The payments read for the same invoice stand until the new ones arrive.
   const std::optional<QString> shownInvoice = state().value ? payableInvoice(*state().value) : std::nullopt;
   if (invoice && invoice == shownInvoice) outcome.paidAmount = state().paidAmount;
+  outcome.awaitingServer = state().awaitingServer;
   setState(std::move(outcome));
-  if (invoice) co_await readPayments(generation, *invoice);
+  PaymentsRead payments;
+  if (invoice) {
+    auto paying = readPayments(*invoice);
+    payments = co_await std::move(paying);
+    if (!self || generation != generation_) co_return false;
+    if (payments.paid) {
+      OrderDetailState next = state();
+      next.paidAmount = payments.paid;
+      setState(std::move(next));
+    }
+  }
+  const bool unanswered = reading.unanswered || payments.unanswered;
+  // The server answered every read, with its copy or with a refusal that no waiting mends.
+  if (!unanswered) setAwaitingServer(false);
+  co_return unanswered;
 }
 
-QCoro::Task<> OrderDetailNotifier::readPayments(quint64 generation, QString invoiceId) {
-  QPointer<OrderDetailNotifier> self(this);
-  std::optional<double> paid;
+QCoro::Task<OrderDetailNotifier::PaymentsRead> OrderDetailNotifier::readPayments(QString invoiceId) {
+  PaymentsRead read;
   try {
     std::shared_ptr<PaymentService> service = makePaymentService_();
     auto reading = service->getPayments(invoiceId);
     const QList<Payment> payments = co_await std::move(reading);
     double sum = 0.0;
     for (const Payment& p : payments) sum = roundMoney(sum + p.amount);
-    paid = sum;
+    read.paid = sum;
   } catch (...) {
     // Offline or refused: the page shows the total.
+    read.unanswered = failedWithoutAnswer(std::current_exception());
   }
-  if (!self || generation != generation_ || !paid) co_return;
+  co_return read;
+}
+
+void OrderDetailNotifier::setAwaitingServer(bool awaiting) {
+  if (state().awaitingServer == awaiting) return;
   OrderDetailState next = state();
-  next.paidAmount = paid;
+  next.awaitingServer = awaiting;
   setState(std::move(next));
 }
 
-QCoro::Task<Payment> OrderDetailNotifier::recordPayment(QString invoiceId, double amount, QString method,
-                                                        QString idempotencyKey) {
+QCoro::Task<> OrderDetailNotifier::settleWithServer() {
   QPointer<OrderDetailNotifier> self(this);
-  OrderedJsonObject body;
-  body.insert(QStringLiteral("invoice_id"), invoiceId);
-  body.insert(QStringLiteral("amount"), amount);
-  body.insert(QStringLiteral("method"), method);
+  setAwaitingServer(true);
+  auto loading = load(true);
+  const bool unanswered = co_await std::move(loading);
+  // No answer yet: a sync pass is the probe. The engine repeats a pass that meets no answer on
+  // its retry timer; the first one that reaches the server has this read again.
+  if (self && unanswered) engine_.flushInBackground();
+}
+
+QCoro::Task<Payment> OrderDetailNotifier::recordPayment(PaymentRequest payment) {
+  QPointer<OrderDetailNotifier> self(this);
+  auto kept = std::find_if(unanswered_.begin(), unanswered_.end(),
+                           [&](const UnansweredPayment& u) { return u.payment.sameAs(payment); });
+  const QString key = kept != unanswered_.end() ? kept->key : QUuid::createUuid().toString(QUuid::WithoutBraces);
   std::shared_ptr<PaymentService> service = makePaymentService_();
-  auto recording = service->recordPayment(std::move(body), std::move(idempotencyKey));
-  Payment payment = co_await std::move(recording);
-  if (self) detach(reloadFromServer(), QStringLiteral("order after payment"));
-  co_return payment;
+  std::optional<Payment> recorded;
+  std::exception_ptr failure;
+  try {
+    auto recording = service->recordPayment(payment.body(), key);
+    recorded = co_await std::move(recording);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (self) {
+    // The list may have changed while the request was out: look again.
+    unanswered_.removeIf([&](const UnansweredPayment& u) { return u.payment.sameAs(payment); });
+    if (failedWithoutAnswer(failure)) {
+      unanswered_.append({payment, key});
+      detach(settleWithServer(), QStringLiteral("order after an unanswered payment"));
+    } else {
+      // Answered, stored or refused: the server's copy shows what it holds now.
+      detach(reloadFromServer(), QStringLiteral("order after payment"));
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+  co_return std::move(*recorded);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -484,6 +558,7 @@ std::shared_ptr<OrderDetailNotifier> makeOrderDetailNotifier(ProviderContainer& 
   // Each read asks the server through a service of its own.
   auto makeService = [&c] { return std::make_shared<SalesService>(makeFeatureClient(c)); };
   auto makePaymentService = [&c] { return std::make_shared<PaymentService>(makeFeatureClient(c)); };
-  return std::make_shared<OrderDetailNotifier>(orderId, c.read(salesRepositoryProvider), std::move(makeService),
+  return std::make_shared<OrderDetailNotifier>(orderId, c.read(salesRepositoryProvider), c.read(syncEngineProvider),
+                                               c.read(syncDaoProvider), std::move(makeService),
                                                std::move(makePaymentService));
 }

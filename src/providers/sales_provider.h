@@ -5,7 +5,7 @@
 // its lines for the order detail (`orderDetailProvider`, one member per order id).
 //
 //   auto& sales = container.read(salesProvider);
-//   co_await sales.createOrder(request);            // false with errorMessage set on failure
+//   SaleOutcome made = co_await sales.createOrder(request);  // the stored order, or the error text
 //   auto& detail = container.read(orderDetailProvider, orderId);
 //   detail.reload();                                 // keeps the shown order until the answer
 //
@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,7 @@
 #include "services/sales_service.h"
 #include "utils/ordered_json.h"
 
+class SyncDao;
 class SyncEngine;
 
 // The figures of the sales tab's summary over one order list. Cancelled orders are no sales:
@@ -52,6 +54,9 @@ struct SalesState {
   QList<SaleOrder> orders;    // newest created first, without lines
   QList<Customer> customers;  // active, by name
   bool isLoading = true;
+  // A failure to read the orders (the list, a reseed), shown once by the sales tab. A sale's
+  // failure goes back to whoever recorded it instead, so it is shown once, where it happened; a
+  // cancel's failure is left here for the order page, which takes it out as it shows it.
   std::optional<QString> errorMessage;
   QString searchQuery;
   OrderCounters counters;
@@ -75,14 +80,23 @@ struct SalesState {
   static bool matchesSearch(const SaleOrder& order, const QString& query);
 };
 
+// What recording a sale came to: the order as stored, or the text of why it was not recorded.
+struct SaleOutcome {
+  std::optional<SaleOrder> order;  // with the total the device recorded
+  QString errorMessage;            // ApiError::message of the failure; empty on success
+
+  bool recorded() const { return order.has_value(); }
+};
+
 class SalesNotifier : public StateNotifier<SalesState> {
   Q_OBJECT
  public:
   SalesNotifier(SalesRepository& repository, std::shared_ptr<SalesService> service, SyncEngine& engine,
                 QObject* parent = nullptr);
 
-  // Records a sale on the device and starts a sync pass; false (with errorMessage) on failure.
-  QCoro::Task<bool> createOrder(OrderedJsonObject request);
+  // Records a sale on the device (its queued write starts a sync pass). Never fails: a failure
+  // comes back in the outcome, for the caller to show; the shared state is left alone.
+  QCoro::Task<SaleOutcome> createOrder(OrderedJsonObject request);
   // Cancels on the server and stores the server's answer locally at once, so lists and detail
   // show "cancelled" before any pull; false (with errorMessage) on failure.
   QCoro::Task<bool> cancelOrder(QString id);
@@ -171,14 +185,30 @@ class CustomerNotifier : public StateNotifier<CustomerState> {
   AccountMark account_;
 };
 
+// A payment against an invoice, as the cashier means it.
+struct PaymentRequest {
+  QString invoiceId;
+  double amount = 0.0;
+  QString method;
+  std::optional<QString> mobileRef{};
+
+  // The same invoice, method and reference, and the same amount in cents.
+  bool sameAs(const PaymentRequest& other) const;
+  // "invoice_id", "amount", "method" and, when there is one, "mobile_ref".
+  OrderedJsonObject body() const;
+};
+
 // One order with its lines for the order detail, and for a pending credit order with an invoice
 // what its payments add up to.
 struct OrderDetailState : AsyncValue<SaleOrder> {
   // The sum of the invoice's payments; absent until they are read (or when they cannot be).
   std::optional<double> paidAmount;
+  // A payment or cancel went out without an answer: the server may hold more than the page
+  // shows, so nothing is paid until its copy of the order and payments has been read.
+  bool awaitingServer = false;
 
-  // A pending credit order's outstanding balance: the total less the payments read, never below
-  // 0; the total while the payments are unknown.
+  // A pending credit order's outstanding balance: the total less the payments read, rounded to
+  // cents and never below 0; the total while the payments are unknown.
   double outstandingBalance() const;
 };
 
@@ -186,32 +216,62 @@ struct OrderDetailState : AsyncValue<SaleOrder> {
 // invoice (a pending credit order without one) or is missing. A reload keeps the order shown
 // until the new answer. For a pending credit order with an invoice the invoice's payments are
 // read after the order, so the page can show what is still owed.
+//
+// A payment or cancel that got no answer may have been applied on the server all the same. The
+// notifier then reads the server's copy again (`settleWithServer`): at once and, when that read
+// gets no answer either, after the next sync pass that reaches the server
+// (`SyncDao::onLocalRowsSynced`). It asks the engine for that pass; the engine repeats a pass
+// that meets no answer on its retry timer, and a reconnect forces one. `awaitingServer` holds
+// until the server answers the order's read (and its payments' read, for a payable invoice).
 class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
   Q_OBJECT
  public:
-  OrderDetailNotifier(QString orderId, SalesRepository& repository,
+  OrderDetailNotifier(QString orderId, SalesRepository& repository, SyncEngine& engine, SyncDao& syncDao,
                       std::function<std::shared_ptr<SalesService>()> makeService,
                       std::function<std::shared_ptr<PaymentService>()> makePaymentService, QObject* parent = nullptr);
 
   const QString& orderId() const { return orderId_; }
-  // Reads the order again (the page opening, the retry button, after a cancel).
+  // Reads the order again (the page opening, the retry button, after a cancel); from the server
+  // while `awaitingServer` holds.
   QCoro::Task<> reload();
   // Reads the server's copy and stores it locally; the local copy when the server cannot answer.
   QCoro::Task<> reloadFromServer();
-  // Records a payment against the invoice with the given idempotency key (one per payment the
-  // user means, so a retry after a lost answer is stored once); fails with the service's error.
-  // The order is then read from the server again.
-  QCoro::Task<Payment> recordPayment(QString invoiceId, double amount, QString method, QString idempotencyKey);
+  // The server may have changed the order in a way the page does not know (a write without an
+  // answer, a refused cancel): hold back payments and read its copy, now and until it answers.
+  QCoro::Task<> settleWithServer();
+  // Records a payment; fails with the service's error. Every submission of the same payment
+  // goes out with one idempotency key, kept from a submission that got no answer until one with
+  // a status arrives, so a payment sent again from any sheet of this order is stored once. The
+  // order is then read from the server again.
+  QCoro::Task<Payment> recordPayment(PaymentRequest payment);
 
  private:
-  QCoro::Task<SaleOrder> read(bool fromServer);
-  QCoro::Task<> load(bool fromServer);
-  QCoro::Task<> readPayments(quint64 generation, QString invoiceId);
+  struct Reading {
+    SaleOrder order;
+    bool fromServer = false;  // the server answered with this copy
+    bool unanswered = false;  // the server was asked and did not answer
+  };
+  struct PaymentsRead {
+    std::optional<double> paid;
+    bool unanswered = false;
+  };
+  struct UnansweredPayment {
+    PaymentRequest payment;
+    QString key;
+  };
+
+  QCoro::Task<Reading> read(bool fromServer);
+  // Answers whether a read got no answer from the server.
+  QCoro::Task<bool> load(bool fromServer);
+  QCoro::Task<PaymentsRead> readPayments(QString invoiceId);
+  void setAwaitingServer(bool awaiting);
 
   QString orderId_;
   SalesRepository& repository_;
+  SyncEngine& engine_;
   std::function<std::shared_ptr<SalesService>()> makeService_;
   std::function<std::shared_ptr<PaymentService>()> makePaymentService_;
+  QList<UnansweredPayment> unanswered_;
   quint64 generation_ = 0;
 };
 

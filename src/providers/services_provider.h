@@ -4,7 +4,8 @@
 //
 //   auto& services = container.read(servicesProvider);
 //   services.state().filtered();                       // by name, lower-cased
-//   co_await services.createService({{"name", "Delivery"}, {"price", 2000.0}, {"is_active", true}});
+//   OrderedJsonObject map{{"name", "Delivery"}, {"price", 2000.0}, {"is_active", true}};
+//   co_await services.createService(std::move(map));
 //
 // The notifier watches the local table and, after the first list of its life, fills it from the
 // server (the seed) without touching rows with an unconfirmed local change. The state belongs to

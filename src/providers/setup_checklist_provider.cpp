@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "providers/auth_provider.h"
+#include "repositories/database_providers.h"
 #include "utils/api_error.h"
 #include "platform/detach.h"
 
@@ -50,6 +51,13 @@ SetupChecklistNotifier::SetupChecklistNotifier(ProviderContainer& container, std
   AuthNotifier& auth = container_.read(authProvider);
   account_ = accountOf(auth.state());
   connect(&auth, &NotifierBase::changed, this, &SetupChecklistNotifier::followAccount);
+  // The steps are counted on the server: an unfinished list is read again once a sync pass has
+  // taken the device's writes there, so no screen refreshes it by hand after a sale or a product.
+  connect(&container_.read(syncDaoProvider), &SyncDao::onLocalRowsSynced, this, [this] {
+    const SetupChecklistState& s = state();
+    if (s.status && !isSetupComplete(*s.status) && !s.isLoading)
+      detach(refresh(), QStringLiteral("setup checklist after sync"));
+  });
   // Not awaited: the first state is published at once.
   detach(start(), QStringLiteral("setup checklist"));
 }

@@ -104,22 +104,23 @@ QCoro::Task<Expense> AccountingRepository::createExpense(OrderedJsonObject body)
                              .updatedAt = now,
                              .syncStatus = qint64(1)};
   const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
-  const SyncQueueCompanion entry = QueuedWrite{branchId,         QStringLiteral("expense"),
-                                               localId,          QStringLiteral("POST"),
-                                               kExpenseEndpoint, bodyWithLocalId(std::move(body), localId)}
-                                       .row(now);
+  // The expense keeps its own day on the server, however late it is sent.
+  body.insert(QStringLiteral("incurred_at"), queuedTime(now));
+  SyncQueueCompanion entry = QueuedWrite{branchId,         QStringLiteral("expense"),
+                                         localId,          QStringLiteral("POST"),
+                                         kExpenseEndpoint, bodyWithLocalId(std::move(body), localId)}
+                                 .row(now);
   // The row carries its category's name, so the list shows it before the server's copy arrives.
-  auto job = [row = std::move(row), entry, categoryId = form.categoryId](DbJobContext& c) mutable {
+  auto insert = [row = std::move(row), categoryId = form.categoryId](DbJobContext& c, CurrentIds& ids) mutable {
+    const std::optional<QString> category = ids.of(categoryId);
+    row.categoryId = category;
     std::optional<QString> name;
-    c.transaction([&] {
-      if (categoryId) name = AccountingDao::expenseCategoryNameIn(c, *categoryId);
-      if (name) row.categoryName = name;
-      AccountingDao::insertExpenseIn(c, row);
-      SyncDao::enqueueIn(c, entry);
-    });
+    if (category) name = AccountingDao::expenseCategoryNameIn(c, *category);
+    if (name) row.categoryName = name;
+    AccountingDao::insertExpenseIn(c, row);
     return name;
   };
-  auto write = dao_.write(std::move(job));
+  auto write = dao_.write(withQueuedWrite(std::move(insert), std::move(entry)));
   const std::optional<QString> categoryName = co_await std::move(write);
   syncDao_.announceEnqueued();
 

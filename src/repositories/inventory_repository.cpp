@@ -123,13 +123,7 @@ QCoro::Task<std::optional<Product>> InventoryRepository::getProductById(QString 
 
 template <class Change>
 QCoro::Task<void> InventoryRepository::writeWithQueueRow(Change change, SyncQueueCompanion entry) {
-  auto job = [change, entry](DbJobContext& c) {
-    c.transaction([&] {
-      change(c);
-      SyncDao::enqueueIn(c, entry);
-    });
-  };
-  auto write = dao_.write(std::move(job));
+  auto write = dao_.write(withQueuedWrite(std::move(change), std::move(entry)));
   co_await std::move(write);
   syncDao_.announceEnqueued();
 }
@@ -159,7 +153,11 @@ QCoro::Task<Product> InventoryRepository::createProduct(OrderedJsonObject map) {
                                                localId,          QStringLiteral("POST"),
                                                kProductEndpoint, bodyWithLocalId(std::move(map), localId)}
                                        .row(now);
-  auto upsert = [row](DbJobContext& c) { InventoryDao::upsertProductIn(c, row); };
+  auto upsert = [row](DbJobContext& c, CurrentIds& ids) {
+    LocalProductsCompanion named = row;
+    named.categoryId = ids.of(*row.categoryId);
+    InventoryDao::upsertProductIn(c, named);
+  };
   auto write = writeWithQueueRow(upsert, entry);
   co_await std::move(write);
   Product product;
@@ -199,12 +197,15 @@ QCoro::Task<StockMovement> InventoryRepository::addStockMovement(OrderedJsonObje
                   kMovementEndpoint, bodyWithLocalId(std::move(map), localId)}
           .row(now);
   // A count correction subtracts like an issue until the server's figure arrives with a pull.
-  auto record = [row, form](DbJobContext& c) {
-    InventoryDao::insertMovementIn(c, row);
+  auto record = [row, form](DbJobContext& c, CurrentIds& ids) {
+    const QString productId = ids.of(form.productId);
+    LocalStockMovementsCompanion named = row;
+    named.productId = productId;
+    InventoryDao::insertMovementIn(c, named);
     if (form.movementType == QLatin1String("in"))
-      InventoryDao::incrementStockIn(c, form.productId, form.quantity);
+      InventoryDao::incrementStockIn(c, productId, form.quantity);
     else if (form.movementType == QLatin1String("out") || form.movementType == QLatin1String("adjustment"))
-      InventoryDao::decrementStockIn(c, form.productId, form.quantity);
+      InventoryDao::decrementStockIn(c, productId, form.quantity);
   };
   auto write = writeWithQueueRow(record, entry);
   co_await std::move(write);

@@ -21,3 +21,7 @@ QByteArray bodyWithLocalId(OrderedJsonObject map, const QString& localId) {
 }
 
 QString pathSegment(const QString& id) { return QString::fromUtf8(QUrl::toPercentEncoding(id)); }
+
+QString queuedTime(const QDateTime& time) {
+  return QDateTime::fromSecsSinceEpoch(time.toSecsSinceEpoch(), Qt::UTC).toString(Qt::ISODate);
+}

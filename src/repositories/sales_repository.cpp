@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/daos/dao_support.h"
+#include "database/daos/rekey.h"
 #include "repositories/queued_write.h"
 #include "utils/formatters.h"
 #include "utils/json_reader.h"
@@ -159,16 +160,14 @@ struct OrderCopies {
 };
 
 // Stores a customer's change and its queued write in one transaction, then tells the queue;
-// answers the active customer with this id after the change.
+// answers the active customer after the change. The customer is named by the id it has inside
+// the transaction (a sync pass may have moved it to the server's id since the form read it).
 template <class Change>
 QCoro::Task<std::optional<LocalCustomer>> writeCustomer(SalesDao& dao, SyncDao& syncDao, QString id, Change change,
                                                         SyncQueueCompanion entry) {
-  auto job = [id, change, entry](DbJobContext& c) {
-    c.transaction([&] {
-      change(c);
-      SyncDao::enqueueIn(c, entry);
-    });
-    return SalesDao::activeCustomerIn(c, id);
+  auto job = [store = withQueuedChangeOf(id, std::move(change), std::move(entry))](DbJobContext& c) mutable {
+    const QString current = store(c);
+    return SalesDao::activeCustomerIn(c, current);
   };
   auto write = dao.write(std::move(job));
   std::optional<LocalCustomer> stored = co_await std::move(write);
@@ -283,7 +282,7 @@ Customer SalesRepository::mapCustomer(const LocalCustomer& row) {
 }
 
 QCoro::Task<SaleOrder> SalesRepository::createOrder(OrderedJsonObject request) {
-  const SaleForm form = SaleForm::read(request.toObject());
+  SaleForm form = SaleForm::read(request.toObject());
   const QString tenantId = (co_await storage_.getTenantId()).value_or(QString());
   const QString userId = (co_await storage_.getUserId()).value_or(QString());
   const QString orderId = newUuid();
@@ -291,13 +290,14 @@ QCoro::Task<SaleOrder> SalesRepository::createOrder(OrderedJsonObject request) {
   const QString status =
       form.saleType == QLatin1String("cash") ? QStringLiteral("completed") : QStringLiteral("pending");
   const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
-  const SyncQueueCompanion entry = QueuedWrite{branchId,        kOrderEntity,
-                                               orderId,         QStringLiteral("POST"),
-                                               kOrdersEndpoint, bodyWithLocalId(std::move(request), orderId)}
-                                       .row(now);
+  // The sale keeps its own time on the server, however late it is sent.
+  request.insert(QStringLiteral("ordered_at"), queuedTime(now));
+  SyncQueueCompanion entry = QueuedWrite{branchId,        kOrderEntity,
+                                         orderId,         QStringLiteral("POST"),
+                                         kOrdersEndpoint, bodyWithLocalId(std::move(request), orderId)}
+                                 .row(now);
   LocalSaleOrdersCompanion order{.id = orderId,
                                  .tenantId = tenantId,
-                                 .customerId = form.customerId,
                                  .customerName = std::optional<QString>(),
                                  .userId = userId,
                                  .saleType = form.saleType,
@@ -312,64 +312,71 @@ QCoro::Task<SaleOrder> SalesRepository::createOrder(OrderedJsonObject request) {
                                  .updatedAt = now,
                                  .syncStatus = qint64(1)};
 
-  // What the sale recorded of its customer and products, looked up inside its transaction.
+  // What the sale recorded of its customer and products, looked up inside its transaction, with
+  // the ids they have there.
   struct Recorded {
+    SaleForm form;
     std::optional<QString> customerName;
     std::vector<std::optional<SalesDao::ProductLabel>> labels;
   };
-  auto job = [form, order = std::move(order), entry](DbJobContext& c) mutable {
-    return c.transaction([&] {
-      Recorded recorded;
-      if (form.customerId) recorded.customerName = SalesDao::activeCustomerNameIn(c, *form.customerId);
-      order.customerName = recorded.customerName;
-      SalesDao::insertOrderIn(c, order);
-      recorded.labels.reserve(form.lines.size());
-      for (const SaleLine& line : form.lines) {
-        std::optional<SalesDao::ProductLabel> label;
-        if (line.productId) label = SalesDao::productLabelIn(c, *line.productId);
-        SalesDao::insertOrderItemIn(
-            c, LocalSaleOrderItemsCompanion{
-                   .id = line.id,
-                   .saleOrderId = order.id.value(),
-                   .productId = line.productId,
-                   .serviceId = line.serviceId,
-                   .productName =
-                       line.productId ? (label ? std::optional<QString>(label->name) : std::nullopt) : line.serviceName,
-                   .productUnit = label ? std::optional<QString>(label->unit) : std::nullopt,
-                   .quantity = line.quantity,
-                   .unitPrice = line.unitPrice,
-                   .discount = line.discount,
-                   .lineTotal = line.lineTotal});
-        recorded.labels.push_back(std::move(label));
-      }
-      for (const SaleLine& line : form.lines)
-        if (line.productId) InventoryDao::decrementStockIn(c, *line.productId, line.quantity);
-      SyncDao::enqueueIn(c, entry);
-      return recorded;
-    });
+  auto record = [form, order = std::move(order)](DbJobContext& c, CurrentIds& ids) mutable {
+    Recorded recorded{std::move(form), std::nullopt, {}};
+    SaleForm& sale = recorded.form;
+    sale.customerId = ids.of(sale.customerId);
+    for (SaleLine& line : sale.lines) {
+      line.productId = ids.of(line.productId);
+      line.serviceId = ids.of(line.serviceId);
+    }
+    if (sale.customerId) recorded.customerName = SalesDao::activeCustomerNameIn(c, *sale.customerId);
+    order.customerId = sale.customerId;
+    order.customerName = recorded.customerName;
+    SalesDao::insertOrderIn(c, order);
+    recorded.labels.reserve(sale.lines.size());
+    for (const SaleLine& line : sale.lines) {
+      std::optional<SalesDao::ProductLabel> label;
+      if (line.productId) label = SalesDao::productLabelIn(c, *line.productId);
+      SalesDao::insertOrderItemIn(
+          c, LocalSaleOrderItemsCompanion{
+                 .id = line.id,
+                 .saleOrderId = order.id.value(),
+                 .productId = line.productId,
+                 .serviceId = line.serviceId,
+                 .productName =
+                     line.productId ? (label ? std::optional<QString>(label->name) : std::nullopt) : line.serviceName,
+                 .productUnit = label ? std::optional<QString>(label->unit) : std::nullopt,
+                 .quantity = line.quantity,
+                 .unitPrice = line.unitPrice,
+                 .discount = line.discount,
+                 .lineTotal = line.lineTotal});
+      recorded.labels.push_back(std::move(label));
+    }
+    for (const SaleLine& line : sale.lines)
+      if (line.productId) InventoryDao::decrementStockIn(c, *line.productId, line.quantity);
+    return recorded;
   };
-  auto write = dao_.write(std::move(job));
+  auto write = dao_.write(withQueuedWrite(std::move(record), std::move(entry)));
   const Recorded recorded = co_await std::move(write);
   syncDao_.announceEnqueued();
 
+  const SaleForm& sale = recorded.form;
   SaleOrder made;
   made.id = orderId;
   made.tenantId = tenantId;
-  made.customerId = form.customerId;
+  made.customerId = sale.customerId;
   made.customerName = recorded.customerName;
-  made.saleType = form.saleType;
+  made.saleType = sale.saleType;
   made.status = status;
-  made.totalAmount = form.total;
+  made.totalAmount = sale.total;
   made.taxAmount = 0.0;
-  made.subtotal = form.total;
-  made.paymentMethod = form.paymentMethod;
+  made.subtotal = sale.total;
+  made.paymentMethod = sale.paymentMethod;
   made.orderedAt = now;
   made.createdAt = now;
   made.updatedAt = now;
   QList<SaleOrderItem> items;
-  items.reserve(qsizetype(form.lines.size()));
-  for (size_t i = 0; i < form.lines.size(); ++i) {
-    const SaleLine& line = form.lines[i];
+  items.reserve(qsizetype(sale.lines.size()));
+  for (size_t i = 0; i < sale.lines.size(); ++i) {
+    const SaleLine& line = sale.lines[i];
     const std::optional<SalesDao::ProductLabel>& label = recorded.labels[i];
     SaleOrderItem item;
     item.id = line.id;
@@ -397,8 +404,7 @@ QCoro::Task<std::optional<SaleOrder>> SalesRepository::getOrderById(QString id) 
     std::optional<LocalSaleOrder> row = SalesDao::orderByIdIn(c, id);
     // An order made here and since accepted by the server lives on under the server's id.
     if (!row)
-      if (const std::optional<QString> serverId = SalesDao::serverIdOfCreatedOrderIn(c, id))
-        row = SalesDao::orderByIdIn(c, *serverId);
+      if (const std::optional<QString> serverId = rekey::serverIdOf(c, id)) row = SalesDao::orderByIdIn(c, *serverId);
     if (!row) return std::nullopt;
     SaleOrder order = mapOrder(*row);
     QList<SaleOrderItem> lines;
@@ -468,7 +474,7 @@ QCoro::Task<Customer> SalesRepository::createCustomer(OrderedJsonObject request)
                                                kCustomersEndpoint,
                                                bodyWithLocalId(std::move(request), id)}
                                        .row(now);
-  auto insert = [row](DbJobContext& c) { SalesDao::insertCustomerIn(c, row); };
+  auto insert = [row](DbJobContext& c, const QString&) { SalesDao::insertCustomerIn(c, row); };
   auto write = writeCustomer(dao_, syncDao_, id, insert, entry);
   co_await std::move(write);
   Customer made;
@@ -498,7 +504,7 @@ QCoro::Task<Customer> SalesRepository::updateCustomer(QString id, OrderedJsonObj
   const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
   const SyncQueueCompanion entry =
       QueuedWrite{branchId, kCustomerEntity, id, QStringLiteral("PUT"), customerPath(id), request.toJson()}.row(now);
-  auto update = [id, changes](DbJobContext& c) { SalesDao::updateCustomerIn(c, id, changes); };
+  auto update = [changes](DbJobContext& c, const QString& current) { SalesDao::updateCustomerIn(c, current, changes); };
   auto write = writeCustomer(dao_, syncDao_, id, update, entry);
   const std::optional<LocalCustomer> stored = co_await std::move(write);
   if (stored) co_return mapCustomer(*stored);
@@ -520,7 +526,7 @@ QCoro::Task<void> SalesRepository::deleteCustomer(QString id) {
   const SyncQueueCompanion entry =
       QueuedWrite{branchId, kCustomerEntity, id, QStringLiteral("DELETE"), customerPath(id), QByteArrayLiteral("{}")}
           .row(now);
-  auto deactivate = [id, now](DbJobContext& c) { SalesDao::deactivateCustomerIn(c, id, now); };
+  auto deactivate = [now](DbJobContext& c, const QString& current) { SalesDao::deactivateCustomerIn(c, current, now); };
   auto write = writeCustomer(dao_, syncDao_, id, deactivate, entry);
   co_await std::move(write);
 }

@@ -52,15 +52,12 @@ QList<Service> ServicesRepository::map(const std::vector<LocalService>& rows) {
 template <class Change>
 QCoro::Task<std::optional<LocalService>> ServicesRepository::writeWithQueueRow(QString id, Change change,
                                                                                SyncQueueCompanion entry) {
-  auto job = [id, change, entry](DbJobContext& c) {
-    c.transaction([&] {
-      change(c);
-      SyncDao::enqueueIn(c, entry);
-    });
-    return ServicesDao::serviceById(c, id);
+  auto job = [store = withQueuedChangeOf(id, std::move(change), std::move(entry))](DbJobContext& c) mutable {
+    const QString current = store(c);
+    return ServicesDao::serviceById(c, current);
   };
-  auto write = dao_.write(std::move(job));
-  std::optional<LocalService> row = co_await std::move(write);
+  auto writing = dao_.write(std::move(job));
+  std::optional<LocalService> row = co_await std::move(writing);
   syncDao_.announceEnqueued();
   co_return row;
 }
@@ -88,7 +85,7 @@ QCoro::Task<Service> ServicesRepository::createService(OrderedJsonObject map) {
                                                QStringLiteral("/services"),
                                                bodyWithLocalId(map, localId)}
                                        .row(now);
-  auto insert = [row](DbJobContext& c) { ServicesDao::insertServiceIn(c, row); };
+  auto insert = [row](DbJobContext& c, const QString&) { ServicesDao::insertServiceIn(c, row); };
   auto write = writeWithQueueRow(localId, insert, entry);
   co_await std::move(write);
   co_return Service{localId, tenantId, name, price, active, now, now};
@@ -109,7 +106,9 @@ QCoro::Task<Service> ServicesRepository::updateService(QString id, OrderedJsonOb
   const std::optional<QString> branchId = co_await storage_.getActiveBranchId();
   const SyncQueueCompanion entry =
       QueuedWrite{branchId, kEntityType, id, QStringLiteral("PUT"), servicePath(id), map.toJson()}.row(now);
-  auto update = [id, changes](DbJobContext& c) { ServicesDao::updateServiceLocalIn(c, id, changes); };
+  auto update = [changes](DbJobContext& c, const QString& current) {
+    ServicesDao::updateServiceLocalIn(c, current, changes);
+  };
   auto write = writeWithQueueRow(id, update, entry);
   const std::optional<LocalService> stored = co_await std::move(write);
   if (stored) co_return ServicesRepository::map(*stored);
@@ -132,7 +131,9 @@ QCoro::Task<void> ServicesRepository::archiveService(QString id) {
                                                servicePath(id) + QStringLiteral("/archive"),
                                                QByteArrayLiteral("{}")}
                                        .row(now);
-  auto archive = [id, now](DbJobContext& c) { ServicesDao::archiveServiceLocalIn(c, id, now); };
+  auto archive = [now](DbJobContext& c, const QString& current) {
+    ServicesDao::archiveServiceLocalIn(c, current, now);
+  };
   auto write = writeWithQueueRow(id, archive, entry);
   co_await std::move(write);
 }

@@ -447,10 +447,9 @@ void LoginSheet::showEvent(QShowEvent* event) {
 
 QCoro::Task<> LoginScreen::openLoginSheet() {
   ProviderContainer* container = &container_;
-  co_await showAppBottomSheet<bool>(this, [container] {
-    auto* sheet = new LoginSheet(*container, false);
-    return sheet;
-  });
+  std::function<QWidget*()> builder = [container] { return new LoginSheet(*container, false); };
+  auto sheet = showAppBottomSheet<bool>(this, std::move(builder));
+  co_await std::move(sheet);
 }
 
 void LoginScreen::scheduleErrorToast() {

@@ -3,9 +3,12 @@
 // ApiClient: the one road to the REST server.
 //
 //   ApiClient client;                                   // BuildSettings::serverBaseUrl, 30 s time-outs
-//   ApiResponse r = co_await client.get("/sales/orders", {{"skip", "0"}, {"limit", "50"}});
-//   ApiResponse c = co_await client.post("/customers", QJsonObject{{"name", name}});
-//   co_await client.request("post", "/sales/orders", body, {{"X-Idempotency-Key", opId}});
+//   const QueryParams page{{"skip", "0"}, {"limit", "50"}};
+//   ApiResponse r = co_await client.get("/sales/orders", page);
+//   const QJsonObject customer{{"name", name}};
+//   ApiResponse c = co_await client.post("/customers", customer);
+//   const ExtraHeaders key{{"X-Idempotency-Key", opId}};
+//   co_await client.request("post", "/sales/orders", body, key);
 //
 // - Paths are appended to "<base address>/api/v1"; ids put into a path must be percent-encoded
 //   by the caller. Query values are fully percent-encoded here ("+" included).

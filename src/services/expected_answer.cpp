@@ -11,7 +11,7 @@ QCoro::Task<QJsonValue> expect(QCoro::Task<ApiResponse> request, int expected, Q
   try {
     reply = co_await std::move(request);
   } catch (const ApiException& e) {
-    throw ServiceException(serviceErrorText(e, true));
+    throw ServiceException(serviceErrorText(e, true), e);
   }
   if (reply.statusCode != expected && (orExpected == 0 || reply.statusCode != orExpected))
     throw ServiceException(failure);

@@ -30,7 +30,7 @@ QCoro::Task<QJsonValue> InventoryService::expect(QCoro::Task<ApiResponse> reques
   try {
     answer = co_await std::move(request);
   } catch (const ApiException& e) {
-    throw ServiceException(ApiError::message(e));
+    throw ServiceException(ApiError::message(e), e);
   }
   if (answer.statusCode != expected) throw ServiceException(failure + httpStatusText(answer.statusCode));
   co_return answer.data;

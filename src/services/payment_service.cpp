@@ -16,7 +16,7 @@ QCoro::Task<QJsonValue> expect(QCoro::Task<ApiResponse> request, int expected, Q
   try {
     answer = co_await std::move(request);
   } catch (const ApiException& e) {
-    throw ServiceException(serviceErrorText(e, true));
+    throw ServiceException(serviceErrorText(e, true), e);
   }
   if (answer.statusCode != expected) throw ServiceException(failure);
   co_return answer.data;

@@ -19,7 +19,7 @@ QCoro::Task<QJsonValue> expectOk(QCoro::Task<ApiResponse> request, QString failu
   try {
     answer = co_await std::move(request);
   } catch (const ApiException& e) {
-    throw ServiceException(serviceErrorText(e, false));
+    throw ServiceException(serviceErrorText(e, false), e);
   }
   if (answer.statusCode != 200) {
     const QString status = httpStatusText(answer.statusCode);

@@ -5,6 +5,22 @@
 #include "utils/api_exception.h"
 #include "utils/json_reader.h"
 
+ServiceException::ServiceException(const QString& text, const ApiException& cause)
+    : ServiceException(text, cause.response().has_value()) {}
+
+bool failedWithoutAnswer(std::exception_ptr failure) {
+  if (!failure) return false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ServiceException& e) {
+    return !e.answered();
+  } catch (const ApiException& e) {
+    return !e.response();
+  } catch (...) {
+    return false;
+  }
+}
+
 QString httpStatusText(int status) {
   switch (status) {
     case 200:

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
 
 class ApiException;
@@ -9,12 +10,27 @@ class ApiException;
 // The failure of a business service (sales, expenses, reports, inventory) with its user text.
 class ServiceException : public std::runtime_error {
  public:
-  explicit ServiceException(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+  // A failure after the server answered (another success status, a refusal read elsewhere).
+  explicit ServiceException(const QString& text) : ServiceException(text, true) {}
+  // A failed request, with whether the server answered it at all.
+  ServiceException(const QString& text, const ApiException& cause);
   const QString& text() const { return text_; }
+  // False when no answer came (time-out, no connection, cancelled): a write may have been
+  // stored all the same.
+  bool answered() const { return answered_; }
 
  private:
+  ServiceException(const QString& text, bool answered)
+      : std::runtime_error(text.toStdString()), text_(text), answered_(answered) {}
+
   QString text_;
+  bool answered_ = true;
 };
+
+// Whether `failure` is a request that got no answer from the server, so that whatever it asked
+// for may or may not have happened there. Any other failure (an answer with a status, a body
+// that does not read) is false.
+bool failedWithoutAnswer(std::exception_ptr failure);
 
 // The reason phrase of an HTTP status ("OK", "No Content", "Not Found"); empty when unknown.
 QString httpStatusText(int status);

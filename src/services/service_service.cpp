@@ -19,7 +19,7 @@ QCoro::Task<QList<Service>> ServiceService::getServices(int skip) {
     auto request = client_->get(QStringLiteral("/services"), params);
     answer = co_await std::move(request);
   } catch (const ApiException& e) {
-    throw ServiceException(ApiError::message(e, QStringLiteral("Network error")));
+    throw ServiceException(ApiError::message(e, QStringLiteral("Network error")), e);
   }
   const QJsonArray items =
       json::requireArray(json::asObject(answer.data, "Service list"), QStringLiteral("items"), "Service list");

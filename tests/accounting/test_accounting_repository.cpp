@@ -103,14 +103,16 @@ class AccountingRepositoryTest : public QObject {
     QTest::newRow("signed in, with a receipt")
         << true
         << QJsonObject{{"category_id", "c1"}, {"description", "Kodi"}, {"amount", 1500.5}, {"receipt_ref", "R-9"}}
-        << R"({"category_id":"c1","description":"Kodi","amount":1500.5,"receipt_ref":"R-9","_local_id":"%1"})"
+        << R"({"category_id":"c1","description":"Kodi","amount":1500.5,"receipt_ref":"R-9","incurred_at":"2026-12-15T07:30:00Z","_local_id":"%1"})"
         << std::optional<QString>("Rent");
     QTest::newRow("category not on the device")
         << true << QJsonObject{{"category_id", "c7"}, {"description", "Kodi"}, {"amount", 1500.5}}
-        << R"({"category_id":"c7","description":"Kodi","amount":1500.5,"_local_id":"%1"})" << std::optional<QString>();
+        << R"({"category_id":"c7","description":"Kodi","amount":1500.5,"incurred_at":"2026-12-15T07:30:00Z","_local_id":"%1"})"
+        << std::optional<QString>();
     QTest::newRow("no session, no receipt")
         << false << QJsonObject{{"category_id", QJsonValue()}, {"description", "Kodi"}, {"amount", 1500.5}}
-        << R"({"category_id":null,"description":"Kodi","amount":1500.5,"_local_id":"%1"})" << std::optional<QString>();
+        << R"({"category_id":null,"description":"Kodi","amount":1500.5,"incurred_at":"2026-12-15T07:30:00Z","_local_id":"%1"})"
+        << std::optional<QString>();
   }
   void createdExpenseIsStoredAndQueued() {
     QFETCH(bool, signedIn);

@@ -125,7 +125,7 @@ class AppDatabaseTest : public QObject {
                                    "local_sale_orders.idx_local_sale_orders_created",
                                    "local_sale_orders.idx_local_sale_orders_sale_time",
                                    "local_sale_orders.idx_local_sale_orders_status",
-                                   "sync_queue.idx_sync_queue_status_retry"}));
+                                   "sync_queue.idx_sync_queue_local_id", "sync_queue.idx_sync_queue_status_retry"}));
 
     auto plan = [&db](const std::string& sql) {
       SQLite::Statement explain(db, "EXPLAIN QUERY PLAN " + sql);

@@ -168,10 +168,11 @@ class RekeyTest : public QObject {
     DbFixture f;
     auto& sync = f.db->syncDao();
     DbFixture::await(sync.enqueue(queued("PUT", "/sales/customers/local-1", R"({"name":"Asha","email":"local-1x"})")));
-    DbFixture::await(sync.enqueue(queued("POST", "/sales/orders",
-                                         R"({"_local_id":"o9","customer_id":"local-1","items":[{"product_id":"local-1"}]})")));
+    DbFixture::await(sync.enqueue(queued(
+        "POST", "/sales/orders", R"({"customer_id":"local-1","items":[{"product_id":"local-1"}],"_local_id":"o9"})")));
     DbFixture::await(sync.enqueue(queued("DELETE", "/sales/customers/local-1", "{}")));
     DbFixture::await(sync.enqueue(queued("PUT", "/sales/customers/local-10", R"({"note":"local-1 is mentioned"})")));
+    DbFixture::await(sync.enqueue(queued("PUT", "/sales/customers/c7", "{\"note\":\"say \\\"local-1\"}")));
     DbFixture::await(sync.markCompleted(3));
     DbFixture::await(f.db->salesDao().insertCustomer(customer(kLocal)));
     DbFixture::await(f.db->salesDao().resolveCustomerLocalId(kLocal, kServer));
@@ -179,13 +180,13 @@ class RekeyTest : public QObject {
     const auto rows = DbFixture::await(f.db->run([](DbJobContext& c) { return query::select<SyncQueueData>(c, "ORDER BY id"); }));
     QCOMPARE(rows[0].endpoint, QStringLiteral("/sales/customers/srv-1"));
     QCOMPARE(rows[0].payloadJson, QStringLiteral(R"({"name":"Asha","email":"local-1x"})"));  // not a match: untouched
-    const QJsonObject body = QJsonDocument::fromJson(rows[1].payloadJson.toUtf8()).object();
-    QCOMPARE(body.value("customer_id").toString(), kServer);
-    QCOMPARE(body.value("items").toArray().at(0).toObject().value("product_id").toString(), kServer);
-    QCOMPARE(body.value("_local_id").toString(), QStringLiteral("o9"));
+    // Whole strings only, the keys left in their order.
+    QCOMPARE(rows[1].payloadJson,
+             QStringLiteral(R"({"customer_id":"srv-1","items":[{"product_id":"srv-1"}],"_local_id":"o9"})"));
     QCOMPARE(rows[2].endpoint, QStringLiteral("/sales/customers/local-1"));  // completed rows stay as they were
     QCOMPARE(rows[3].endpoint, QStringLiteral("/sales/customers/local-10"));
     QCOMPARE(rows[3].payloadJson, QStringLiteral(R"({"note":"local-1 is mentioned"})"));
+    QCOMPARE(rows[4].payloadJson, QStringLiteral("{\"note\":\"say \\\"local-1\"}"));  // the end of a longer string
   }
 
   void productRekeyMovesOnlyTheRowAndQueuedMovements() {

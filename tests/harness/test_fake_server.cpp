@@ -1,4 +1,5 @@
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -99,6 +100,27 @@ class FakeServerTest : public QObject {
     QVERIFY(handled.load() >= 1);
     QVERIFY(a.error != QNetworkReply::NoError);
     QVERIFY(a.error < QNetworkReply::ContentAccessDenied);  // a transport error, not an HTTP status
+  }
+
+  // Answers to one route are lost after its handler ran, while the switch is on; other routes
+  // and other methods on the same path are answered.
+  void losesTheAnswersToOneRoute() {
+    FakeServer server;
+    std::atomic<int> handled{0};
+    server.on("POST", "/api/v1/accounting/payments", [&](const RecordedRequest&) {
+      ++handled;
+      return FakeResponse::json(201, QJsonObject{{"id", "p1"}});
+    });
+    server.onJson("GET", "/api/v1/accounting/payments", 200, QJsonObject{{"items", QJsonArray{}}});
+    QNetworkAccessManager nam;
+    const QString url = server.baseUrl() + "/api/v1/accounting/payments";
+    server.setLoseAnswersTo("post", "/api/v1/accounting/payments", true);
+    const auto lost = send(nam, "POST", url, "{}");
+    QVERIFY(handled.load() >= 1);
+    QVERIFY(lost.error != QNetworkReply::NoError && lost.error < QNetworkReply::ContentAccessDenied);
+    QCOMPARE(send(nam, "GET", url).status, 200);
+    server.setLoseAnswersTo("POST", "/api/v1/accounting/payments", false);
+    QCOMPARE(send(nam, "POST", url, "{}").status, 201);
   }
 
   void deduplicatesRepeatedIdempotencyKeys() {

@@ -11,6 +11,8 @@
 #include "providers/navigation_provider.h"
 #include "screens/sales/new_sale/quick_add_customer_sheet.h"
 #include "screens/sales/new_sale/summary_row.h"
+#include "screens/sales/sales_tab.h"
+#include "utils/formatters.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/section_card.h"
 #include "support/test_registry.h"
@@ -376,6 +378,113 @@ class NewSaleScreenTest : public QObject {
     w.confirm();
     QTRY_VERIFY2(w.successSheet(), qPrintable(w.toasts->messages.join(" | ")));
     QCOMPARE(storedOrders(w), 1);
+  }
+
+  // A refused sale is shown once, by the screen that recorded it: the sales tab kept built
+  // beneath (as the main layout keeps it under a pushed page) shows nothing more, and the shared
+  // sales state keeps no trace of it.
+  void refusedSaleToastsOnce() {
+    NewSaleWorld w;
+    stockShop(w);
+    w.exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON local_sale_orders"
+        " BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    w.open();
+    auto* tab = new SalesTab(*w.container, w.window.get());
+    tab->hide();
+    SalesNotifier& sales = w.container->read(salesProvider);
+    QTRY_VERIFY(!sales.state().isLoading);
+    w.pick(w.row(0)->picker(), "Mchele");
+    w.confirm();
+    QTRY_VERIFY(!w.toasts->messages.isEmpty());
+    QTRY_VERIFY(!w.screen->isConfirming());
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+    QCOMPARE(w.toasts->messages.size(), 1);
+    QVERIFY2(w.toast().contains("disk is full"), qPrintable(w.toast()));
+    QVERIFY(w.toastIsError());
+    QVERIFY(!sales.state().errorMessage);
+    QCOMPARE(storedOrders(w), 0);
+  }
+
+  // Two lines of one product share its stock of 3: 3 and 3, or 2 and 1.5, are refused under the
+  // later line with what the earlier left; 2 and 1 are sold, and the stock is then 0.
+  void linesOfOneProductShareItsStock() {
+    NewSaleWorld w;
+    stockShop(w);
+    w.open();
+    w.pick(w.row(0)->picker(), "Sukari");
+    w.click("addServiceButton");
+    w.pick(w.row(1)->picker(), "Usafirishaji");
+    w.click("addProductButton");
+    w.pick(w.row(2)->picker(), "Sukari");
+    const struct {
+      const char* first;
+      const char* second;
+      const char* message;  // under the second Sukari line; none when sold
+    } tries[] = {{"3", "3", "Max 0.0"}, {"2", "1.5", "Max 1.0"}, {"2", "1", nullptr}};
+    for (const auto& t : tries) {
+      NewSaleWorld::type(w.row(0)->quantityField(), t.first);
+      NewSaleWorld::type(w.row(2)->quantityField(), t.second);
+      w.confirm();
+      if (!t.message) break;
+      QCoreApplication::processEvents();
+      QCOMPARE(w.row(2)->problem(SaleDraft::Field::quantity), std::optional<QString>(t.message));
+      QVERIFY(w.row(2)->quantityField()->hasFocus());
+      QVERIFY(!w.row(0)->problem(SaleDraft::Field::quantity));
+      QCOMPARE(storedOrders(w), 0);
+    }
+    QTRY_VERIFY(w.successSheet());
+    QCOMPARE(storedOrders(w), 1);
+    QCOMPARE(w.product("p-sugar")->stockQuantity, 0.0);
+  }
+
+  // Emptying the unit price digit by digit leaves a price of 0, as the field shows: the row, the
+  // summary and the recorded sale say 0, not the 1 left by the last digit.
+  void emptiedPriceIsZero() {
+    NewSaleWorld w;
+    stockShop(w);
+    w.open();
+    w.pick(w.row(0)->picker(), "Mchele");
+    QLineEdit* price = w.row(0)->priceField();
+    NewSaleWorld::type(price, "1200");
+    QCOMPARE(w.row(0)->lineTotalText(), QString("TZS 1,200"));
+    for (int digit = 0; digit < 4; ++digit) QTest::keyClick(price, Qt::Key_Backspace);
+    QCOMPARE(price->text(), QString());
+    QCOMPARE(w.row(0)->lineTotalText(), QString("TZS 0"));
+    QCOMPARE(w.find<SummaryRow>("totalRow")->amountText(), QString("TZS 0"));
+    w.confirm();
+    QTRY_VERIFY(w.successSheet());
+    QCOMPARE(w.lines().front().unitPrice, 0.0);
+    QCOMPARE(w.orders().front().totalAmount, 0.0);
+    const QJsonObject body = QJsonDocument::fromJson(w.queue().front().payloadJson.toUtf8()).object();
+    QCOMPARE(body.value("items").toArray().first().toObject().value("unit_price").toDouble(), 0.0);
+  }
+
+  // Money as recorded: a row shows its own line's total (1 x 2.495 is 2.50, so TZS 3), lines are
+  // rounded before they are summed (two of 0.105 make 0.22), and the success sheet shows the
+  // stored total, which is already in cents.
+  void moneyAsRecorded() {
+    NewSaleWorld w;
+    stockShop(w);
+    w.open();
+    w.click("addServiceButton");
+    QTest::mouseClick(w.row(0)->findChild<QToolButton*>("removeLineButton"), Qt::LeftButton);
+    const QStringList prices{"0.105", "0.105", "2.495"};
+    for (int i = 0; i < prices.size(); ++i) {
+      if (i > 0) w.click("addServiceButton");
+      w.pick(w.row(i)->picker(), "Usafirishaji");
+      NewSaleWorld::type(w.row(i)->priceField(), prices[i]);
+    }
+    QCOMPARE(w.row(2)->lineTotalText(), QString("TZS 3"));
+    QCOMPARE(w.find<SummaryRow>("totalRow")->amountText(), QString("TZS 3"));
+    w.confirm();
+    QTRY_VERIFY(w.successSheet());
+    const double stored = w.orders().front().totalAmount;
+    QCOMPARE(stored, 2.72);
+    // Exactly, not within QCOMPARE's tolerance for doubles.
+    QVERIFY(roundMoney(stored) == stored);
+    QVERIFY(w.successSheet()->amount() == stored);
+    QCOMPARE(w.successSheet()->messageText(), QString("TZS 3 has been recorded successfully."));
   }
 
   // "Go home" selects the home tab and replaces the stack with "/home".

@@ -111,6 +111,76 @@ class SaleDraftTest : public QObject {
     QCOMPARE(draft.line(key)->quantity, 400.0);
   }
 
+  // A unit price typed into either kind of row: a number becomes the price and an emptied field
+  // (as the field of a price of 0 shows) is 0; other text leaves the price as it was.
+  void typedPrices_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("price");
+    QTest::newRow("number") << "1250.5" << 1250.5;
+    QTest::newRow("zero") << "0" << 0.0;
+    QTest::newRow("emptied") << "" << 0.0;
+    QTest::newRow("blanks") << "   " << 0.0;
+    QTest::newRow("text") << "abc" << 1200.0;
+    QTest::newRow("a dot") << "." << 1200.0;
+  }
+  void typedPrices() {
+    QFETCH(QString, typed);
+    QFETCH(double, price);
+    SaleDraft draft;
+    const quint64 item = draft.lines().first().key;
+    draft.chooseProduct(item, product("p1", 10, 0, 900));
+    const quint64 svc = draft.addServiceLine();
+    draft.chooseService(svc, service("s1", 700));
+    for (const quint64 key : {item, svc}) {
+      draft.typeUnitPrice(key, "1200");
+      draft.typeUnitPrice(key, typed);
+      QCOMPARE(draft.line(key)->unitPrice, price);
+      QCOMPARE(draft.line(key)->priceText, typed);
+    }
+    QCOMPARE(draft.subtotal(), roundMoney(2 * price));
+  }
+
+  // Lines of one product share its known stock: each may hold what the lines before it left,
+  // compared rounded to 6 decimals as the stored stock is. "max:n" is the message's figure for
+  // the line at that position.
+  void linesShareTheStock_data() {
+    QTest::addColumn<double>("stock");
+    QTest::addColumn<QStringList>("quantities");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("one line at the stock") << 3.0 << QStringList{"3"} << "";
+    QTest::newRow("one line of 3.5") << 3.0 << QStringList{"3.5"} << "0:max:3.0";
+    QTest::newRow("one line of 4") << 3.0 << QStringList{"4"} << "0:max:3.0";
+    QTest::newRow("two lines up to the stock") << 3.0 << QStringList{"1.5", "1.5"} << "";
+    QTest::newRow("two lines of 3") << 3.0 << QStringList{"3", "3"} << "1:max:0.0";
+    QTest::newRow("half over") << 3.0 << QStringList{"2", "1.5"} << "1:max:1.0";
+    QTest::newRow("three lines, the last over") << 3.0 << QStringList{"1", "1", "1.5"} << "2:max:1.0";
+    QTest::newRow("0.1 + 0.2 of 0.3") << 0.3 << QStringList{"0.1", "0.2"} << "";
+    QTest::newRow("0.7 + 0.3 of 1") << 1.0 << QStringList{"0.7", "0.3"} << "";
+    QTest::newRow("0.1 + 0.2 + 0.1 of 0.3") << 0.3 << QStringList{"0.1", "0.2", "0.1"} << "2:max:0.0";
+  }
+  void linesShareTheStock() {
+    QFETCH(double, stock);
+    QFETCH(QStringList, quantities);
+    QFETCH(QString, expected);
+    SaleDraft draft;
+    QList<quint64> keys{draft.lines().first().key};
+    while (keys.size() < quantities.size()) keys << draft.addProductLine();
+    // Another product and a service between them take nothing of its stock.
+    draft.chooseProduct(draft.addProductLine(), product("other", 1));
+    draft.chooseService(draft.addServiceLine(), service("s1", 500));
+    for (int i = 0; i < keys.size(); ++i) {
+      // Typed before the product is chosen, so the field's own cap never saw it.
+      draft.typeProductQuantity(keys[i], quantities[i]);
+      draft.chooseProduct(keys[i], product("p1", stock));
+    }
+    QStringList found;
+    for (const auto& p : draft.fieldProblems()) {
+      QCOMPARE(p.problem, SaleDraft::Problem::quantityAboveStock);
+      found << QString::number(draft.positionOf(p.key)) + ":max:" + sale_numbers::stockFigure(p.stock);
+    }
+    QCOMPARE(found.join(','), expected);
+  }
+
   // Removing a line moves the service slots above it down with their lines, so every line keeps
   // its kind: a service line stays one while it has no service chosen yet.
   void removingKeepsKinds() {
@@ -149,6 +219,14 @@ class SaleDraftTest : public QObject {
     draft.typeServiceQuantity(svc, "1");
     draft.typeUnitPrice(svc, "0.105");
     QCOMPARE(draft.subtotal(), 4997.61);
+
+    // Each line is rounded before the sum: two lines of 0.105 make 0.22, not 0.21.
+    SaleDraft cents;
+    const quint64 one = cents.lines().first().key;
+    cents.chooseService(one, service("s1", 0.105));
+    cents.chooseService(cents.addServiceLine(), service("s2", 0.105));
+    QVERIFY(cents.line(one)->lineTotal() == 0.11);
+    QVERIFY(cents.subtotal() == 0.22);
   }
 
   // Each field check of a sold line; an empty line is never checked.

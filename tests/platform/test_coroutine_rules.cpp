@@ -1,6 +1,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
@@ -8,8 +10,10 @@
 #include "support/test_registry.h"
 
 // g++ 12 destroys the captures of a lambda that is built, called and awaited in one
-// `co_await` expression twice. The house rule binds the lambda (and the task it returns) to
-// named locals and awaits `std::move(task)`. These tests count constructions and destructions
+// `co_await` expression twice, and so the members of a braced aggregate (or the captures of a
+// lambda turned into a std::function) built inside the arguments of an awaited call. The house
+// rule binds the argument, the lambda and the task it returns to named locals and awaits
+// `std::move(task)`. These tests count constructions and destructions
 // of a captured value through the rule's shape; if the rule is "simplified" back into one
 // expression on this compiler the counts no longer balance.
 namespace {
@@ -59,7 +63,53 @@ QCoro::Task<int> awaitCallWithTemporaries() {
   co_return value;
 }
 
-// The shape the rule forbids, kept to show why the rule exists on this compiler.
+// A by-value aggregate parameter, as a query or options record is passed.
+struct Query {
+  Counted first;
+  int limit = 0;
+};
+
+QCoro::Task<int> takeQuery(Query query) {
+  auto turn = nextTurn();
+  co_await std::move(turn);
+  co_return query.first.value + query.limit;
+}
+
+QCoro::Task<int> awaitNamedAggregate() {
+  const Counted held;
+  const Query query{.first = held, .limit = 1};
+  auto task = takeQuery(query);
+  const int value = co_await std::move(task);
+  co_return value;
+}
+
+QCoro::Task<int> takeBuilder(std::function<int()> builder) {
+  auto turn = nextTurn();
+  co_await std::move(turn);
+  co_return builder();
+}
+
+QCoro::Task<int> awaitNamedBuilder() {
+  const Counted held;
+  std::function<int()> builder = [held] { return held.value; };
+  auto task = takeBuilder(std::move(builder));
+  const int value = co_await std::move(task);
+  co_return value;
+}
+
+// The shapes the rule forbids, kept to show why the rule exists on this compiler.
+QCoro::Task<int> awaitBracedAggregateInOneExpression() {
+  const Counted held;
+  const int value = co_await takeQuery({.first = held, .limit = 1});
+  co_return value;
+}
+
+QCoro::Task<int> awaitBuilderLambdaInOneExpression() {
+  const Counted held;
+  const int value = co_await takeBuilder([held] { return held.value; });
+  co_return value;
+}
+
 QCoro::Task<int> awaitCapturingLambdaInOneExpression() {
   const int value = co_await [held = Counted{}]() -> QCoro::Task<int> { co_return held.value; }();
   co_return value;
@@ -75,12 +125,26 @@ class CoroutineRulesTest : public QObject {
     QTest::addColumn<int>("expected");
     QTest::newRow("lambda with a capture") << 0 << 7;
     QTest::newRow("call with argument temporaries") << 1 << 14;
+    QTest::newRow("aggregate argument") << 2 << 8;
+    QTest::newRow("lambda passed as a std::function") << 3 << 7;
   }
   void namedTaskDestroysEachValueOnce() {
     QFETCH(int, shape);
     QFETCH(int, expected);
     Counted::reset();
-    const int value = awaitTask(shape == 0 ? awaitCapturingLambda() : awaitCallWithTemporaries());
+    const auto run = [shape] {
+      switch (shape) {
+        case 0:
+          return awaitCapturingLambda();
+        case 1:
+          return awaitCallWithTemporaries();
+        case 2:
+          return awaitNamedAggregate();
+        default:
+          return awaitNamedBuilder();
+      }
+    };
+    const int value = awaitTask(run());
     QCOMPARE(value, expected);
     QVERIFY(Counted::made > 0);
     QCOMPARE(Counted::gone, Counted::made);
@@ -88,10 +152,29 @@ class CoroutineRulesTest : public QObject {
 
   // Documents the compiler fault behind the rule. When a compiler update makes this fail
   // (the counts balance), the rule can go, together with this test.
+  void oneExpressionAwaitStillDestroysTwiceOnThisCompiler_data() {
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("lambda built and awaited") << 0 << 7;
+    QTest::newRow("braced aggregate argument") << 1 << 8;
+    QTest::newRow("lambda argument turned into a std::function") << 2 << 7;
+  }
   void oneExpressionAwaitStillDestroysTwiceOnThisCompiler() {
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+    QFETCH(int, shape);
+    QFETCH(int, expected);
     Counted::reset();
-    QCOMPARE(awaitTask(awaitCapturingLambdaInOneExpression()), 7);
+    const auto run = [shape] {
+      switch (shape) {
+        case 0:
+          return awaitCapturingLambdaInOneExpression();
+        case 1:
+          return awaitBracedAggregateInOneExpression();
+        default:
+          return awaitBuilderLambdaInOneExpression();
+      }
+    };
+    QCOMPARE(awaitTask(run()), expected);
     QCOMPARE(Counted::gone, Counted::made + 1);
 #else
     QSKIP("the double destruction is a g++ 12 fault");

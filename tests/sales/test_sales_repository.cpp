@@ -6,7 +6,12 @@
 
 #include <memory>
 
+#include "database/daos/rekey.h"
+#include "providers/sales_provider.h"
+#include "repositories/inventory_repository.h"
+#include "services/sync_engine.h"
 #include "sales_world.h"
+#include "support/demo/demo_api.h"
 #include "services/service_error.h"
 #include "support/test_registry.h"
 #include "utils/json_reader.h"
@@ -149,7 +154,10 @@ class SalesRepositoryTest : public QObject {
     QCOMPARE(queue[0].httpMethod, QString("POST"));
     QCOMPARE(queue[0].endpoint, QString("/sales/orders"));
     QCOMPARE(queue[0].branchId, std::optional<QString>("b1"));
-    QCOMPARE(queue[0].payloadJson, withLocalId(request, made.id));
+    // The server keeps the sale's own time, however late it is sent.
+    OrderedJsonObject sent = request;
+    sent.insert("ordered_at", kNow.toUTC().toString(Qt::ISODate));
+    QCOMPARE(queue[0].payloadJson, withLocalId(sent, made.id));
     QCOMPARE(queue[0].status, 0);
     QCOMPARE(queue[0].attemptCount, 0);
     QCOMPARE(queue[0].createdAt, kNow);
@@ -647,6 +655,137 @@ class SalesSessionTest : public QObject {
     QCOMPARE(local->customerId, std::optional<QString>(customerId));
     QVERIFY(w.customer(customerId));
     QVERIFY(!w.customer(customer.id));
+  }
+
+  // The screen read a customer and a product made on this device; a sync pass then moved both to
+  // the server's ids. The sale names them by the ids they have now: in its rows, its stock
+  // change, its queued write and so on the server.
+  void saleNamesRecordsBySyncedIds() {
+    SalesWorld w(AppWorld::Options{.demoRoutes = true});
+    w.signInAsDemoOwner();
+    w.syncOnce();
+    const Customer customer =
+        awaitTask(w.repository().createCustomer(OrderedJsonObject{{"name", "Mteja Mpya"}, {"phone", "0713 222333"}}));
+    const Product product =
+        awaitTask(w.container->read(inventoryRepositoryProvider)
+                      .createProduct(OrderedJsonObject{
+                          {"name", "Unga 2kg"}, {"unit", "pcs"}, {"selling_price", 3200}, {"initial_quantity", 10}}));
+    w.syncOnce();
+    const QString customerId = w.job([id = customer.id](DbJobContext& c) { return *rekey::serverIdOf(c, id); });
+    const QString productId = w.job([id = product.id](DbJobContext& c) { return *rekey::serverIdOf(c, id); });
+    QVERIFY(customerId != customer.id && productId != product.id);
+
+    w.goOffline();  // the sale stays on the device while its rows are read
+    const SaleOrder sale = awaitTask(w.repository().createOrder(
+        OrderedJsonObject{{"customer_id", customer.id},
+                          {"sale_type", "credit"},
+                          {"payment_method", QJsonValue()},
+                          {"items", lines({line(product.id, 2, 3200), line(product.id, 1, 3200)})}}));
+    QCOMPARE(sale.customerId, std::optional<QString>(customerId));
+    QCOMPARE(sale.customerName, std::optional<QString>("Mteja Mpya"));
+    QCOMPARE(sale.items->at(0).productId, std::optional<QString>(productId));
+    QCOMPARE(sale.items->at(0).productName, std::optional<QString>("Unga 2kg"));
+    const LocalSaleOrder row = w.orders().back();
+    QCOMPARE(row.id, sale.id);
+    QCOMPARE(row.customerId, std::optional<QString>(customerId));
+    QCOMPARE(row.customerName, std::optional<QString>("Mteja Mpya"));
+    for (const LocalSaleOrderItem& item : w.lines())
+      if (item.saleOrderId == sale.id) QCOMPARE(item.productId, std::optional<QString>(productId));
+    QCOMPARE(w.product(productId)->stockQuantity, 7.0);
+    const QJsonObject queued = QJsonDocument::fromJson(w.queue().back().payloadJson.toUtf8()).object();
+    QCOMPARE(queued.value("customer_id").toString(), customerId);
+    QCOMPARE(queued.value("items").toArray().at(1).toObject().value("product_id").toString(), productId);
+
+    w.server.clearRoutes();  // online again
+    installDemoRoutes(w.server, w.demo);
+    w.syncOnce();
+    const QJsonObject order = w.demo.with([&](QJsonObject& d) {
+      for (const QJsonValue& o : d.value("orders").toArray())
+        if (o.toObject().value("customer_id") == customerId) return o.toObject();
+      return QJsonObject();
+    });
+    QCOMPARE(order.value("customer_name").toString(), QString("Mteja Mpya"));
+    QCOMPARE(order.value("items").toArray().at(0).toObject().value("product_id").toString(), productId);
+    QCOMPARE(awaitTask(w.repository().getOrderById(sale.id))->customerName, std::optional<QString>("Mteja Mpya"));
+  }
+
+  // Editing and deleting a customer by the id the form read, after a sync pass moved it.
+  void customerChangesNameTheSyncedId() {
+    SalesWorld w(AppWorld::Options{.demoRoutes = true});
+    w.signInAsDemoOwner();
+    w.syncOnce();
+    const Customer customer = awaitTask(w.repository().createCustomer(OrderedJsonObject{{"name", "Mteja Mpya"}}));
+    w.syncOnce();
+    const QString serverId = w.job([id = customer.id](DbJobContext& c) { return *rekey::serverIdOf(c, id); });
+
+    const Customer edited = awaitTask(
+        w.repository().updateCustomer(customer.id, OrderedJsonObject{{"name", "Mteja Mpya"}, {"email", "m@duka.tz"}}));
+    QCOMPARE(edited.id, serverId);
+    QCOMPARE(w.customer(serverId)->email, std::optional<QString>("m@duka.tz"));
+    QCOMPARE(w.queue().back().endpoint, "/sales/customers/" + serverId);
+    awaitTask(w.repository().deleteCustomer(customer.id));
+    QCOMPARE(w.customer(serverId)->isActive, false);
+    QCOMPARE(w.queue().back().endpoint, "/sales/customers/" + serverId);
+    w.syncOnce();
+    QCOMPARE(w.queue().back().status, int(SyncQueueStatus::completed));
+  }
+
+  // Made offline at 23:30 and sent at 08:00 the next morning, the sale stays on its own day:
+  // the server keeps its time, so the pull leaves the local row's time as it was.
+  void offlineSaleKeepsItsDay() {
+    const QDateTime madeAt(QDate(2026, 12, 14), QTime(23, 30));
+    const QDateTime sentAt(QDate(2026, 12, 15), QTime(8, 0));
+    demo::PinnedDemoTime demoTime(madeAt);
+    SalesWorld w(AppWorld::Options{.demoRoutes = true});
+    w.clock->set(madeAt);
+    w.signInAsDemoOwner();
+    w.syncOnce();
+    const QDateTime yesterday = madeAt.date().startOfDay(), today = sentAt.date().startOfDay();
+    const auto dayOf = [&](const QDateTime& start) {
+      return awaitTask(w.repository().orderFigures(start, start.addSecs(24 * 3600 - 1), 0)).salesCount;
+    };
+    const int salesYesterday = dayOf(yesterday), salesToday = dayOf(today);
+
+    w.goOffline();
+    const SaleOrder sale = awaitTask(w.repository().createOrder(OrderedJsonObject{
+        {"sale_type", "cash"}, {"payment_method", "cash"}, {"items", lines({line("prod-milk", 1, 1200)})}}));
+    w.syncOnce();
+
+    w.clock->set(sentAt);
+    demo::PinnedDemoTime nextMorning(sentAt);
+    w.server.clearRoutes();
+    installDemoRoutes(w.server, w.demo);
+    w.syncOnce();
+
+    const std::optional<SaleOrder> local = awaitTask(w.repository().getOrderById(sale.id));
+    QVERIFY(local && local->id != sale.id);  // accepted and re-keyed
+    const QJsonObject order = w.demo.with([&](QJsonObject& d) {
+      for (const QJsonValue& o : d.value("orders").toArray())
+        if (o.toObject().value("id") == local->id) return o.toObject();
+      return QJsonObject();
+    });
+    QCOMPARE(QDateTime::fromString(order.value("ordered_at").toString(), Qt::ISODate), madeAt);
+    QCOMPARE(local->orderedAt, std::optional<QDateTime>(madeAt));
+    QCOMPARE(dayOf(yesterday), salesYesterday + 1);
+    QCOMPARE(dayOf(today), salesToday);
+  }
+
+  // One sale asks for one sync pass (its queued write's event), and so one pull.
+  void oneSaleOnePass() {
+    SalesWorld w(AppWorld::Options{.demoRoutes = true});
+    w.signInAsDemoOwner();
+    w.syncOnce();
+    SyncEngine& engine = w.container->read(syncEngineProvider);
+    w.server.clearRequests();
+    const SaleOutcome sold = awaitTask(w.container->read(salesProvider)
+                                           .createOrder(OrderedJsonObject{{"sale_type", "cash"},
+                                                                          {"payment_method", "cash"},
+                                                                          {"items", lines({line("prod-milk", 1, 1200)})}}));
+    QVERIFY(sold.recorded());
+    QTRY_COMPARE(w.server.countOf("GET", "/api/v1/sync/pull"), 1);
+    QTRY_VERIFY(!engine.isFlushing());
+    QCOMPARE(w.server.countOf("GET", "/api/v1/sync/pull"), 1);
+    QCOMPARE(w.server.countOf("POST", "/api/v1/sales/orders"), 1);
   }
 };
 

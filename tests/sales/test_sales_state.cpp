@@ -131,7 +131,10 @@ class SalesStateTest : public QObject {
         {"sale_type", "cash"},
         {"payment_method", "cash"},
         {"items", QJsonArray{QJsonObject{{"product_id", "p1"}, {"quantity", 2}, {"unit_price", 1500}}}}};
-    QVERIFY(awaitTask(sales.createOrder(sale)));
+    const SaleOutcome made = awaitTask(sales.createOrder(sale));
+    QVERIFY(made.recorded());
+    QCOMPARE(made.order->totalAmount, 3000.0);
+    QCOMPARE(made.errorMessage, QString());
     const auto timesListed = [&] {
       int n = 0;
       for (const SaleOrder& o : sales.state().orders) n += o.id != "older";
@@ -143,8 +146,16 @@ class SalesStateTest : public QObject {
     QCOMPARE(timesListed(), 1);
     QCOMPARE(sales.state().counters.totalOrders, 2);
 
-    QVERIFY(!awaitTask(sales.createOrder(OrderedJsonObject{{"items", QJsonArray{QJsonObject{{"product_id", "p1"}}}}})));
-    QVERIFY(sales.state().errorMessage);
+    // A refused sale comes back to whoever recorded it; the shared state, which every sales
+    // screen shows, keeps no trace of it.
+    int published = 0;
+    connect(&sales, &SalesNotifier::changed, this, [&published] { ++published; });
+    const SaleOutcome refused =
+        awaitTask(sales.createOrder(OrderedJsonObject{{"items", QJsonArray{QJsonObject{{"product_id", "p1"}}}}}));
+    QVERIFY(!refused.recorded());
+    QVERIFY(!refused.errorMessage.isEmpty());
+    QVERIFY(!sales.state().errorMessage);
+    QCOMPARE(published, 0);
   }
 
   // A cancel stores the server's answer at once: the list shows "cancelled" before any pull. A
@@ -302,6 +313,58 @@ class OrderDetailTest : public QObject {
     QCOMPARE(detail.state().value->status, shownStatus);
     QVERIFY(detail.state().value->items);
     if (online && askedServer) QCOMPARE(w.orders().front().invoiceId, std::optional<QString>("inv-1"));
+  }
+
+  // Every submission of the payment the cashier means goes out under one key until the server
+  // answers one of them with a status. Another payment (to the cent), or the same one after an
+  // answer, goes out under a new key.
+  void paymentKeyFollowsThePaymentMeant_data() {
+    QTest::addColumn<QString>("firstAnswer");  // to 1500 in cash: "lost", "stored" or "refused"
+    QTest::addColumn<double>("amount");        // then sent
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("sameKey");
+    QTest::newRow("lost, sent again") << "lost" << 1500.0 << "cash" << true;
+    QTest::newRow("lost, the same to the cent") << "lost" << 1500.004 << "cash" << true;
+    QTest::newRow("lost, a cent more") << "lost" << 1500.01 << "cash" << false;
+    QTest::newRow("lost, another method") << "lost" << 1500.0 << "mobile_money" << false;
+    QTest::newRow("stored, sent again") << "stored" << 1500.0 << "cash" << false;
+    QTest::newRow("refused, sent again") << "refused" << 1500.0 << "cash" << false;
+  }
+  void paymentKeyFollowsThePaymentMeant() {
+    QFETCH(QString, firstAnswer);
+    QFETCH(double, amount);
+    QFETCH(QString, method);
+    QFETCH(bool, sameKey);
+    const char* payments = "/api/v1/accounting/payments";
+    SalesStateWorld w;
+    storeOrder(w, "o-1", 4000, "pending", "credit", QDateTime(QDate(2026, 12, 1), QTime(9, 0)), QString("inv-1"));
+    w.server.onJson("GET", payments, 200, items({}));
+    const QJsonObject stored{{"id", "p1"},
+                             {"invoice_id", "inv-1"},
+                             {"amount", 1500},
+                             {"method", "cash"},
+                             {"paid_at", "2026-12-14T07:00:00Z"}};
+    if (firstAnswer == "refused")
+      w.server.onJson("POST", payments, 422, QJsonObject{{"detail", "Invoice is already paid"}});
+    else
+      w.server.onJson("POST", payments, 201, stored);
+    w.server.setLoseAnswersTo("POST", payments, firstAnswer == "lost");
+    OrderDetailNotifier& detail = w.container->read(orderDetailProvider, QString("o-1"));
+    QTRY_VERIFY(!detail.state().isLoading);
+    const PaymentRequest first{.invoiceId = "inv-1", .amount = 1500, .method = "cash"};
+    bool failed = false;
+    try {
+      awaitTask(detail.recordPayment(first));
+    } catch (const std::exception&) {
+      failed = true;
+    }
+    QCOMPARE(failed, firstAnswer != "stored");
+    w.server.setLoseAnswersTo("POST", payments, false);
+    w.server.onJson("POST", payments, 201, stored);
+    awaitTask(detail.recordPayment({.invoiceId = "inv-1", .amount = amount, .method = method}));
+    const auto sent = w.server.requestsTo("POST", payments);
+    QCOMPARE(sent.back().header("X-Idempotency-Key") == sent.front().header("X-Idempotency-Key"), sameKey);
+    QCOMPARE(sent.back().json().toObject().value("method").toString(), method);
   }
 
   // A reload keeps the order shown until the new answer.

@@ -5,6 +5,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
+#include <cmath>
+#include <memory>
 #include <mutex>
 
 #include "sales_screen_world.h"
@@ -12,7 +15,10 @@
 #include "screens/sales/order_list_model.h"
 #include "screens/sales/record_credit_payment_sheet.h"
 #include "screens/sales/sales_tab.h"
+#include "repositories/local_data_owner.h"
+#include "services/sync_engine.h"
 #include "support/test_registry.h"
+#include "utils/formatters.h"
 #include "widgets/overlay_host.h"
 #include "widgets/status_badge.h"
 
@@ -68,6 +74,64 @@ void creditOrderWithPayments(SalesScreenWorld& w, double total, const QJsonArray
 QJsonObject payment(const QString& id, double amount) {
   return QJsonObject{
       {"id", id}, {"invoice_id", "inv-1"}, {"amount", amount}, {"method", "cash"}, {"paid_at", "2026-12-13T09:00:00Z"}};
+}
+
+// A server that keeps the payments of invoice inv-1 (order o-1 of `total`) as a careful one
+// does: a key it has seen gets its first payment back and stores nothing. The order is pending
+// until the payments cover its total. While `holdReads`, reads of the payments wait for
+// releaseHangs().
+struct PaymentLedger {
+  std::mutex lock;
+  double total = 0;
+  QJsonArray payments;
+  QMap<QString, QJsonObject> byKey;
+  bool holdReads = false;
+
+  int stored() {
+    const std::lock_guard guard(lock);
+    return int(payments.size());
+  }
+};
+
+std::shared_ptr<PaymentLedger> serveLedger(SalesScreenWorld& w, double total) {
+  auto ledger = std::make_shared<PaymentLedger>();
+  ledger->total = total;
+  w.server.on("POST", kPayments, [ledger](const RecordedRequest& r) {
+    const std::lock_guard guard(ledger->lock);
+    const QString key = r.header("X-Idempotency-Key");
+    if (!ledger->byKey.contains(key)) {
+      const QJsonObject stored =
+          payment(QString("p%1").arg(ledger->payments.size() + 1), r.json().toObject().value("amount").toDouble());
+      ledger->payments.append(stored);
+      ledger->byKey.insert(key, stored);
+    }
+    return FakeResponse::json(201, ledger->byKey.value(key));
+  });
+  w.server.on("GET", kPayments, [ledger](const RecordedRequest&) {
+    const std::lock_guard guard(ledger->lock);
+    FakeResponse answer = FakeResponse::json(items(ledger->payments));
+    answer.hang = ledger->holdReads;
+    return answer;
+  });
+  w.server.on("GET", "/api/v1/sales/orders/o-1", [ledger](const RecordedRequest&) {
+    const std::lock_guard guard(ledger->lock);
+    double paid = 0;
+    for (const QJsonValue& p : ledger->payments) paid += p.toObject().value("amount").toDouble();
+    const bool settled = std::round(paid * 100) >= std::round(ledger->total * 100);
+    return FakeResponse::json(serverOrder("o-1", settled ? "completed" : "pending", "credit", "inv-1", ledger->total));
+  });
+  return ledger;
+}
+
+// Marks the local data as the signed-in account's, as its sign-in does: sync passes then run.
+void ownLocalData(SalesScreenWorld& w) { awaitTask(LocalDataOwner(w.db()).record({"t1", "u1"})); }
+
+// Opens the payment sheet from the title bar, types `amount` and submits it.
+void submitPayment(SalesScreenWorld& w, const QString& amount) {
+  QTest::mouseClick(w.find("orderPayAction"), Qt::LeftButton);
+  QTRY_VERIFY(inSheet<QLineEdit>(w, "paymentAmountField"));
+  inSheet<QLineEdit>(w, "paymentAmountField")->setText(amount);
+  QTest::mouseClick(inSheet<QPushButton>(w, "paymentSubmitButton"), Qt::LeftButton);
 }
 
 }  // namespace
@@ -202,20 +266,26 @@ class OrderDetailScreenTest : public QObject {
     QCOMPARE(textOf(w, "orderDetailTitle"), QString(swahili ? "Oda #o-9" : "Order #o-9"));
   }
 
-  // The balance is the total less the invoice's payments; the sheet proposes it in whole
-  // shillings. Until the payments are read the card shows the total.
+  // The balance is the total less the invoice's payments, to the cent: the card shows it in
+  // whole shillings, and with its cents when it is under one shilling; the sheet proposes it to
+  // the cent, so the proposal as it stands pays the sale in full. Until the payments are read the
+  // card shows the total.
   void balanceAndProposal_data() {
     QTest::addColumn<double>("total");
     QTest::addColumn<QJsonArray>("payments");
     QTest::addColumn<QString>("balance");
     QTest::addColumn<QString>("proposed");
     QTest::newRow("no payment") << 1500.6 << QJsonArray{} << "TZS 1,501"
-                                << "1501";
+                                << "1500.60";
     QTest::newRow("a part payment") << 12000.0 << QJsonArray{payment("p1", 5000)} << "TZS 7,000"
                                     << "7000";
     QTest::newRow("two part payments") << 12000.0 << QJsonArray{payment("p1", 5000), payment("p2", 2500.5)}
                                        << "TZS 4,500"
-                                       << "4500";
+                                       << "4499.50";
+    QTest::newRow("cents left") << 300.3 << QJsonArray{payment("p1", 300)} << "TZS 0.30"
+                                << "0.30";
+    QTest::newRow("one cent left") << 300.01 << QJsonArray{payment("p1", 300)} << "TZS 0.01"
+                                   << "0.01";
   }
   void balanceAndProposal() {
     QFETCH(double, total);
@@ -224,18 +294,35 @@ class OrderDetailScreenTest : public QObject {
     QFETCH(QString, proposed);
     SalesScreenWorld w;
     creditOrderWithPayments(w, total, payments);
+    w.server.onJson("POST", kPayments, 201, payment("p9", proposed.toDouble()));
     openDetail(w, "o-1");
     QTRY_COMPARE(textOf(w, "outstandingBalanceAmount"), balance);
     QCOMPARE(w.server.requestsTo("GET", kPayments).front().queryValue("invoice_id"), QString("inv-1"));
+    QVERIFY(w.shows("outstandingBalancePay"));
     QTest::mouseClick(w.find("orderPayAction"), Qt::LeftButton);
     QTRY_VERIFY(inSheet<QLineEdit>(w, "paymentAmountField"));
     QCOMPARE(inSheet<QLineEdit>(w, "paymentAmountField")->text(), proposed);
+    QTest::mouseClick(inSheet<QPushButton>(w, "paymentSubmitButton"), Qt::LeftButton);
+    QTRY_VERIFY(AppToast::current());
+    QCOMPARE(AppToast::current()->message(), QString("Payment recorded"));
+    double paid = 0;
+    for (const QJsonValue& p : payments) paid += p.toObject().value("amount").toDouble();
+    const QJsonObject sent = w.server.requestsTo("POST", kPayments).front().json().toObject();
+    QCOMPARE(sent.value("amount").toDouble(), roundMoney(total - paid));
   }
 
-  // A fully paid invoice leaves nothing to pay: no Pay offered, a balance of 0.
+  // Nothing left to pay, to the cent: no Pay offered, a balance of 0.
+  void nothingLeftToPay_data() {
+    QTest::addColumn<double>("total");
+    QTest::addColumn<QJsonArray>("payments");
+    QTest::newRow("paid over the total") << 5000.0 << QJsonArray{payment("p1", 3000), payment("p2", 2500)};
+    QTest::newRow("under half a cent left") << 300.004 << QJsonArray{payment("p1", 300)};
+  }
   void nothingLeftToPay() {
+    QFETCH(double, total);
+    QFETCH(QJsonArray, payments);
     SalesScreenWorld w;
-    creditOrderWithPayments(w, 5000, {payment("p1", 3000), payment("p2", 2500)});
+    creditOrderWithPayments(w, total, payments);
     openDetail(w, "o-1");
     QTRY_COMPARE(textOf(w, "outstandingBalanceAmount"), QString("TZS 0"));
     QVERIFY(!w.shows("orderPayAction"));
@@ -330,13 +417,122 @@ class OrderDetailScreenTest : public QObject {
     QCOMPARE(w.orders().front().status, QString("completed"));
   }
 
-  // A confirmed cancel shows "Cancelled" on the page and in the sales tab at once.
+  // The server stores a payment and its answer is lost. The page offers nothing to pay until it
+  // has read the server's payments; the cashier closes the sheet, opens a new one and submits the
+  // same payment again: it goes out under the first key and the server keeps one payment. Once
+  // answered, the same amount again is a new payment.
+  void paymentSentAgainFromANewSheetIsStoredOnce() {
+    SalesScreenWorld w;
+    w.store({.id = "o-1", .total = 4000, .status = "pending", .saleType = "credit", .invoiceId = QString("inv-1")});
+    auto ledger = serveLedger(w, 4000);
+    openDetail(w, "o-1");
+    QTRY_COMPARE(textOf(w, "outstandingBalanceAmount"), QString("TZS 4,000"));
+
+    w.server.setLoseAnswersTo("POST", kPayments, true);
+    ledger->holdReads = true;  // the page's reads after the loss wait, so it can be seen meanwhile
+    submitPayment(w, "1500");
+    QTRY_VERIFY(AppToast::current() && AppToast::current()->isError());
+    QVERIFY2(AppToast::current()->message().startsWith("Network error: "), qPrintable(AppToast::current()->message()));
+    QCOMPARE(ledger->stored(), 1);
+    QTRY_VERIFY(inSheet<QPushButton>(w, "paymentSubmitButton")->isEnabled());
+    QTRY_VERIFY(!w.shows("orderPayAction"));
+    QVERIFY(!w.shows("outstandingBalancePay"));
+    QVERIFY(OverlayHost::of(w.window.get())->dismissTop());
+    QTRY_COMPARE(OverlayHost::of(w.window.get())->depth(), 0);
+    QVERIFY(!w.shows("orderPayAction"));
+
+    w.server.setLoseAnswersTo("POST", kPayments, false);
+    {
+      const std::lock_guard guard(ledger->lock);
+      ledger->holdReads = false;
+    }
+    w.server.releaseHangs();
+    QTRY_COMPARE(textOf(w, "outstandingBalanceAmount"), QString("TZS 2,500"));
+    QTRY_VERIFY(w.shows("orderPayAction"));
+
+    submitPayment(w, "1500");
+    QTRY_VERIFY(AppToast::current() && AppToast::current()->message() == "Payment recorded");
+    QCOMPARE(ledger->stored(), 1);
+    const auto sent = w.server.requestsTo("POST", kPayments);
+    for (const RecordedRequest& r : sent)
+      QCOMPARE(r.header("X-Idempotency-Key"), sent.front().header("X-Idempotency-Key"));
+    QTRY_COMPARE(textOf(w, "outstandingBalanceAmount"), QString("TZS 2,500"));
+
+    QTRY_VERIFY(w.shows("orderPayAction"));
+    submitPayment(w, "1500");
+    QTRY_COMPARE(ledger->stored(), 2);
+    QVERIFY(w.server.requestsTo("POST", kPayments).back().header("X-Idempotency-Key") !=
+            sent.front().header("X-Idempotency-Key"));
+    QTRY_COMPARE(textOf(w, "outstandingBalanceAmount"), QString("TZS 1,000"));
+  }
+
+  // The server cancels the order and the answer is lost, the read after it too. The page offers
+  // no payment meanwhile; the first sync pass that reaches the server (here a forced one, as a
+  // reconnect starts) has it read the server's copy: cancelled, nothing left to do.
+  void lostCancelAnswerShowsTheServersStatusOnceItAnswers() {
+    SalesScreenWorld w;
+    w.store({.id = "o-1", .total = 4000, .status = "pending", .saleType = "credit", .invoiceId = QString("inv-1")});
+    w.server.onJson("GET", kPayments, 200, items({}));
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    w.server.on("PATCH", "/api/v1/sales/orders/o-1/cancel", [cancelled](const RecordedRequest&) {
+      *cancelled = true;
+      return FakeResponse::json(serverOrder("o-1", "cancelled", "credit", "inv-1"));
+    });
+    w.server.on("GET", "/api/v1/sales/orders/o-1", [cancelled](const RecordedRequest&) {
+      return FakeResponse::json(serverOrder("o-1", *cancelled ? "cancelled" : "pending", "credit", "inv-1"));
+    });
+    ownLocalData(w);
+    openDetail(w, "o-1");
+    QVERIFY(w.shows("orderPayAction"));
+
+    w.server.setLoseAllAnswers(true);
+    QTest::mouseClick(w.find("orderCancelAction"), Qt::LeftButton);
+    QTRY_VERIFY(inSheet<QPushButton>(w, "confirmationConfirm"));
+    QTest::mouseClick(inSheet<QPushButton>(w, "confirmationConfirm"), Qt::LeftButton);
+    QTRY_VERIFY(AppToast::current() && AppToast::current()->message().startsWith("Network error: "));
+    QVERIFY(*cancelled);
+    QTRY_VERIFY(w.find<QToolButton>("orderCancelAction")->isEnabled());
+    // The page asked for a pass, which met no answer either: the engine tries again later.
+    QTRY_VERIFY(w.container->read(syncEngineProvider).hasRetryTimer());
+    QCOMPARE(w.find<StatusBadge>("orderStatusBadge")->status(), QString("pending"));
+    QVERIFY(!w.shows("orderPayAction"));
+    QVERIFY(!w.shows("outstandingBalancePay"));
+
+    w.server.setLoseAllAnswers(false);
+    w.syncOnce();
+    QTRY_COMPARE(w.find<StatusBadge>("orderStatusBadge")->status(), QString("cancelled"));
+    QVERIFY(!w.shows("orderPayAction") && !w.shows("orderCancelAction") && !w.shows("outstandingBalanceCard"));
+    QCOMPARE(w.orders().front().status, QString("cancelled"));
+  }
+
+  // A cancel refused because the order is no longer pending there: the page reads the server's
+  // copy and shows its status.
+  void refusedCancelShowsTheServersStatus() {
+    SalesScreenWorld w;
+    w.store({.id = "o-1", .total = 4000, .status = "pending", .saleType = "credit", .invoiceId = QString("inv-1")});
+    w.server.onJson("GET", kPayments, 200, items({}));
+    w.server.onJson("GET", "/api/v1/sales/orders/o-1", 200, serverOrder("o-1", "completed", "credit", "inv-1"));
+    w.server.onJson("PATCH", "/api/v1/sales/orders/o-1/cancel", 422,
+                    QJsonObject{{"message", "Only pending orders can be cancelled"}});
+    openDetail(w, "o-1");
+    QTest::mouseClick(w.find("orderCancelAction"), Qt::LeftButton);
+    QTRY_VERIFY(inSheet<QPushButton>(w, "confirmationConfirm"));
+    QTest::mouseClick(inSheet<QPushButton>(w, "confirmationConfirm"), Qt::LeftButton);
+    QTRY_VERIFY(AppToast::current() && AppToast::current()->message() == "Only pending orders can be cancelled");
+    QTRY_COMPARE(w.find<StatusBadge>("orderStatusBadge")->status(), QString("completed"));
+    QVERIFY(!w.shows("orderPayAction") && !w.shows("orderCancelAction"));
+  }
+
+  // A confirmed cancel shows "Cancelled" on the page and in the sales tab at once, and starts a
+  // sync pass.
   void cancelShowsOnPageAndInTheTab() {
     SalesScreenWorld w;
     w.store({.id = "o-1", .status = "pending", .customerName = QString("Neema Kweka")});
     SalesTab tab(*w.container);
     w.server.onJson("PATCH", "/api/v1/sales/orders/o-1/cancel", 200, serverOrder("o-1", "cancelled", "cash"));
+    ownLocalData(w);
     openDetail(w, "o-1");
+    const int pulls = w.server.countOf("GET", "/api/v1/sync/pull");
     QTest::mouseClick(w.find("orderCancelAction"), Qt::LeftButton);
     QTRY_VERIFY(inSheet<QPushButton>(w, "confirmationConfirm"));
     QTest::mouseClick(inSheet<QPushButton>(w, "confirmationConfirm"), Qt::LeftButton);
@@ -344,6 +540,8 @@ class OrderDetailScreenTest : public QObject {
     QVERIFY(!w.shows("orderCancelAction"));
     QTRY_COMPARE(tab.orderModel()->orderCount(), 1);
     QTRY_COMPARE(tab.orderModel()->orderAt(1).status, QString("cancelled"));
+    // The cancel starts a sync pass: the server's stock comes back with its pull.
+    QTRY_VERIFY(w.server.countOf("GET", "/api/v1/sync/pull") > pulls);
   }
 
   // A refused cancel shows the server's text where it happened; the order keeps its status.

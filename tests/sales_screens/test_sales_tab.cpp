@@ -176,6 +176,31 @@ class SalesTabTest : public QObject {
     QCOMPARE(w.find<SummaryStatCard>("salesTodayCard")->data().backgroundColor, AppTheme::lightTheme().colors.primary);
   }
 
+  // The figures are sums in cents: 0.01 + 4.39 + 0.1 make 4.5 shillings, shown as TZS 5. Added
+  // up as doubles, newest first as the list holds them, they come to 4.4999999999999991.
+  void summarySumsInCents() {
+    SalesScreenWorld w;
+    const struct {
+      const char* id;
+      double total;
+      int hour, minute;
+    } orders[] = {{"o-1", 0.1, 8, 0}, {"o-2", 4.39, 9, 0}, {"o-3", 0.01, 9, 30}};
+    for (const auto& o : orders)
+      w.store({.id = o.id,
+               .total = o.total,
+               .status = "pending",
+               .saleType = "credit",
+               .createdAt = local(2026, 12, 14, o.hour, o.minute)});
+    auto* tab = w.show(new SalesTab(*w.container));
+    QTRY_COMPARE(tab->orderModel()->orderCount(), 3);
+    const OrderCounters& n = w.container->read(salesProvider).state().counters;
+    // Exactly: QCOMPARE of doubles would let 4.4999999999999991 pass.
+    QVERIFY(n.todaySalesAmount == 4.5);
+    QVERIFY(n.creditOrdersAmount == 4.5);
+    QCOMPARE(w.find<SummaryStatCard>("salesTodayCard")->data().value, QString("TZS 5"));
+    QCOMPARE(w.find<SummaryStatCard>("salesCreditCard")->data().subtitle, std::optional<QString>("TZS 5"));
+  }
+
   // Create buttons need "sales:record": in the title bar on a wide window, floating on a narrow
   // one, and in the empty view; refresh is for everyone.
   void buttonsByPermissionAndWidth_data() {

@@ -12,7 +12,7 @@
 #include "providers/setup_checklist_provider.h"
 #include "app/app_routes.h"
 #include "router/app_router.h"
-#include "screens/shell/elided_label.h"
+#include "widgets/elided_label.h"
 #include "screens/shell/floating_bottom_nav.h"
 #include "screens/shell/main_layout.h"
 #include "screens/shell/navigation_sidebar.h"

@@ -69,6 +69,7 @@ FakeServer::FakeServer(int port) : server_(std::make_unique<httplib::Server>()) 
     rec.body = QByteArray::fromStdString(req.body);
 
     const FakeResponse answer = dispatch(rec);
+    const bool loseAnswer = answer.dropConnection || loseAllAnswers_ || losesAnswerTo(rec);
 
     if (answer.hang) {
       std::unique_lock lock(hangMutex_);
@@ -81,7 +82,7 @@ FakeServer::FakeServer(int port) : server_(std::make_unique<httplib::Server>()) 
     for (auto it = answer.headers.begin(); it != answer.headers.end(); ++it) {
       res.set_header(it.key().toStdString(), it.value().toStdString());
     }
-    if (answer.dropConnection || loseAllAnswers_) {
+    if (loseAnswer) {
       // Cut the connection before a single byte of the answer leaves: the client sees the
       // connection end without any answer, as when a server dies after storing the write.
       shutdownConnection(req.remote_port);
@@ -202,6 +203,19 @@ FakeResponse FakeServer::dispatch(RecordedRequest& request) {
 }
 
 void FakeServer::setLoseAllAnswers(bool on) { loseAllAnswers_ = on; }
+
+void FakeServer::setLoseAnswersTo(const QString& method, const QString& path, bool on) {
+  std::lock_guard lock(mutex_);
+  if (on)
+    losingRoutes_.insert({method.toUpper(), path});
+  else
+    losingRoutes_.erase({method.toUpper(), path});
+}
+
+bool FakeServer::losesAnswerTo(const RecordedRequest& request) const {
+  std::lock_guard lock(mutex_);
+  return losingRoutes_.count({request.method, request.path}) > 0;
+}
 
 std::vector<RecordedRequest> FakeServer::requests() const {
   std::lock_guard lock(mutex_);

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <regex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -94,6 +95,9 @@ class FakeServer {
   // While on, every answer is lost on the way: requests are recorded and handled as usual (a
   // deduplicated write is stored once), then the connection closes before a byte of the answer.
   void setLoseAllAnswers(bool on);
+  // The same for the requests of one method and exact path ("POST", "/api/v1/accounting/payments"),
+  // whichever route handles them; the others are answered.
+  void setLoseAnswersTo(const QString& method, const QString& path, bool on);
 
  private:
   struct Route {
@@ -104,6 +108,7 @@ class FakeServer {
   };
 
   FakeResponse dispatch(RecordedRequest& request);
+  bool losesAnswerTo(const RecordedRequest& request) const;
 
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
@@ -116,6 +121,7 @@ class FakeServer {
   std::map<QString, FakeResponse> idempotentAnswers_;
   bool dedup_ = false;
   std::atomic<bool> loseAllAnswers_{false};
+  std::set<std::pair<QString, QString>> losingRoutes_;  // method and path, under mutex_
 
   std::mutex hangMutex_;
   std::condition_variable hangReleased_;

@@ -3,47 +3,16 @@
 #include "database/daos/sync_dao.h"
 #include "database/query.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QStringView>
 #include <QUrl>
+
+#include "utils/ordered_json.h"
 
 #include <string>
 #include <vector>
 
 namespace rekey {
 namespace {
-
-bool replaceIn(QJsonValue& value, const QString& oldId, const QString& newId) {
-  if (value.isString()) {
-    if (value.toString() != oldId) return false;
-    value = newId;
-    return true;
-  }
-  bool changed = false;
-  if (value.isObject()) {
-    QJsonObject object = value.toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-      QJsonValue inner = it.value();
-      if (replaceIn(inner, oldId, newId)) {
-        it.value() = inner;
-        changed = true;
-      }
-    }
-    if (changed) value = object;
-  } else if (value.isArray()) {
-    QJsonArray array = value.toArray();
-    for (qsizetype i = 0; i < array.size(); ++i) {
-      QJsonValue inner = array.at(i);
-      if (replaceIn(inner, oldId, newId)) {
-        array.replace(i, inner);
-        changed = true;
-      }
-    }
-    if (changed) value = array;
-  }
-  return changed;
-}
 
 QString rewriteEndpoint(const QString& endpoint, const QString& oldId, const QString& newId) {
   QStringList segments = endpoint.split(QLatin1Char('/'));
@@ -54,14 +23,30 @@ QString rewriteEndpoint(const QString& endpoint, const QString& oldId, const QSt
   return segments.join(QLatin1Char('/'));
 }
 
+// Every JSON string of `payload` whose text is `oldId` becomes `newId`; the rest of the text, the
+// order of its keys included, stays as it is.
 QString rewritePayload(const QString& payload, const QString& oldId, const QString& newId) {
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(payload.toUtf8(), &error);
-  if (error.error != QJsonParseError::NoError) return payload;
-  QJsonValue root = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
-  if (!replaceIn(root, oldId, newId)) return payload;
-  const QJsonDocument out = root.isObject() ? QJsonDocument(root.toObject()) : QJsonDocument(root.toArray());
-  return QString::fromUtf8(out.toJson(QJsonDocument::Compact));
+  const QString from = QString::fromUtf8(compactJson(oldId));
+  if (!payload.contains(from)) return payload;
+  const QString to = QString::fromUtf8(compactJson(newId));
+  QString out;
+  out.reserve(payload.size());
+  qsizetype i = 0;
+  while (i < payload.size()) {
+    if (payload[i] != QLatin1Char('"')) {
+      out += payload[i++];
+      continue;
+    }
+    qsizetype end = i + 1;  // the closing quote of the string that starts at i
+    while (end < payload.size() && payload[end] != QLatin1Char('"')) end += payload[end] == QLatin1Char('\\') ? 2 : 1;
+    const QStringView token = QStringView(payload).mid(i, end - i + 1);
+    if (token == from)
+      out += to;
+    else
+      out += token;
+    i = end + 1;
+  }
+  return out;
 }
 
 }  // namespace
@@ -104,4 +89,34 @@ bool exists(DbJobContext& c, const char* table, const QString& id) {
   return query::scalar(c, std::string("SELECT COUNT(*) FROM \"") + table + "\" WHERE \"id\" = ?", {id}) > 0;
 }
 
+std::optional<QString> serverIdOf(DbJobContext& c, const QString& id) {
+  return query::scalarText(c,
+                           "SELECT \"entity_server_id\" FROM \"sync_queue\" WHERE \"entity_local_id\" = ? AND "
+                           "\"http_method\" = 'POST' AND \"entity_server_id\" IS NOT NULL AND " +
+                               syncStatusIn({SyncQueueStatus::completed}) + " ORDER BY \"id\" DESC LIMIT 1",
+                           {id});
+}
+
 }  // namespace rekey
+
+QString CurrentIds::of(const QString& id) {
+  for (const auto& [deviceId, serverId] : replaced_)
+    if (deviceId == id) return serverId;
+  const std::optional<QString> serverId = rekey::serverIdOf(c_, id);
+  if (!serverId || *serverId == id) return id;
+  replaced_.emplace_back(id, *serverId);
+  return *serverId;
+}
+
+std::optional<QString> CurrentIds::of(const std::optional<QString>& id) {
+  if (!id) return std::nullopt;
+  return of(*id);
+}
+
+void CurrentIds::rewrite(SyncQueueCompanion& entry) const {
+  for (const auto& [deviceId, serverId] : replaced_) {
+    if (entry.entityLocalId.present() && *entry.entityLocalId == deviceId) entry.entityLocalId = serverId;
+    if (entry.endpoint.present()) entry.endpoint = rekey::rewriteEndpoint(*entry.endpoint, deviceId, serverId);
+    if (entry.payloadJson.present()) entry.payloadJson = rekey::rewritePayload(*entry.payloadJson, deviceId, serverId);
+  }
+}

@@ -152,15 +152,6 @@ QCoro::Task<std::optional<LocalSaleOrder>> SalesDao::getOrderById(QString id) {
   co_return co_await db_.run(std::move(job));
 }
 
-std::optional<QString> SalesDao::serverIdOfCreatedOrderIn(DbJobContext& c, const QString& localId) {
-  return query::scalarText(c,
-                           "SELECT \"entity_server_id\" FROM \"sync_queue\" WHERE \"entity_type\" = 'sale_order' "
-                           "AND \"entity_local_id\" = ? AND \"http_method\" = 'POST' AND " +
-                               syncStatusIn({SyncQueueStatus::completed}) +
-                               " AND \"entity_server_id\" IS NOT NULL ORDER BY \"id\" DESC LIMIT 1",
-                           {localId});
-}
-
 void SalesDao::insertOrderIn(DbJobContext& c, const LocalSaleOrdersCompanion& order) { query::insert(c, order); }
 
 void SalesDao::insertOrderItemIn(DbJobContext& c, const LocalSaleOrderItemsCompanion& item) { query::insert(c, item); }

@@ -4,7 +4,8 @@
 // byte order, capitals first); watches re-run after every committed write to their table.
 //
 //   auto customers = salesDao.watchAllCustomers();   // Watch<std::vector<LocalCustomer>>
-//   co_await salesDao.insertOrder(LocalSaleOrdersCompanion{.id = id, .tenantId = t, ...});
+//   const LocalSaleOrdersCompanion order{.id = id, .tenantId = t, ...};
+//   co_await salesDao.insertOrder(order);
 //   co_await salesDao.resolveOrderLocalId(localId, serverId);   // after the server's create answer
 //
 // Re-keying is one transaction: the row, its references (a customer's orders, an order's lines)
@@ -127,9 +128,6 @@ class SalesDao {
   static std::optional<LocalSaleOrder> orderByIdIn(DbJobContext& c, const QString& id);
   // The order's lines in the order they were stored.
   static std::vector<LocalSaleOrderItem> itemsForOrderIn(DbJobContext& c, const QString& orderId);
-  // The server id recorded by the completed create of the order made on this device as
-  // `localId`; none while it is not accepted.
-  static std::optional<QString> serverIdOfCreatedOrderIn(DbJobContext& c, const QString& localId);
   // See upsertOrderCopies.
   static void upsertOrderCopiesIn(DbJobContext& c, const std::vector<LocalSaleOrdersCompanion>& orders,
                                   const std::vector<QString>& replaceLinesOf,

@@ -2,7 +2,8 @@
 
 // The sync queue (the outbox of writes still to reach the server) and the pull mark.
 //
-//   co_await syncDao.enqueue(SyncQueueCompanion{.operationId = uuid, .entityType = QString("customer"), ...});
+//   const SyncQueueCompanion entry{.operationId = uuid, .entityType = QString("customer"), ...};
+//   co_await syncDao.enqueue(entry);
 //   connect(&syncDao, &SyncDao::onEnqueued, engine, &SyncEngine::requestPass);  // once per stored row
 //   for (const SyncQueueData& row : co_await syncDao.getPendingItems()) { ... markInFlight(row.id) ... }
 //

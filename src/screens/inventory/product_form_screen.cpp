@@ -22,15 +22,13 @@
 #include "platform/detach.h"
 #include "platform/provider_container.h"
 #include "providers/auth_provider.h"
-#include "providers/dashboard_provider.h"
 #include "providers/inventory_provider.h"
-#include "providers/setup_checklist_provider.h"
 #include "router/route_state.h"
 #include "router/router_provider.h"
 #include "screens/inventory/new_category_sheet.h"
-#include "screens/inventory/page_app_bar.h"
+#include "widgets/page_app_bar.h"
 #include "screens/inventory/product_texts.h"
-#include "screens/inventory/routed_page.h"
+#include "widgets/routed_page.h"
 #include "screens/shell_style.h"
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
@@ -476,8 +474,6 @@ void ProductFormScreen::onFormState() {
   archive_->setVisible(isEditing() && !state.isLoading);
   if (state.savedProduct && !saveSeen_) {
     saveSeen_ = true;
-    detach(container_.read(setupChecklistProvider).refresh(), QStringLiteral("checklist after product save"));
-    detach(container_.read(dashboardProvider).refreshFromLocal(), QStringLiteral("dashboard after product save"));
     QTimer::singleShot(0, this, [this] {
       if (RoutedPage::isShown(container_, this)) RoutedPage::close(container_, this);
     });

@@ -20,7 +20,6 @@
 #include "platform/detach.h"
 #include "platform/provider_container.h"
 #include "providers/auth_provider.h"
-#include "providers/dashboard_provider.h"
 #include "repositories/inventory_repository.h"
 #include "router/router_provider.h"
 #include "router/routes.h"
@@ -442,7 +441,6 @@ QCoro::Task<> StockAdjustmentSheet::submit() {
   try {
     auto adding = container->read(inventoryRepositoryProvider).addStockMovement(std::move(movement));
     co_await std::move(adding);
-    detach(container->read(dashboardProvider).refreshFromLocal(), QStringLiteral("dashboard after stock adjustment"));
   } catch (...) {
     failure = std::current_exception();
   }

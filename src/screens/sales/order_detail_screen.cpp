@@ -144,6 +144,13 @@ QWidget* itemRow(const SaleOrderItem& line, const AppLocalizations& l, QWidget* 
   return row;
 }
 
+// What is still owed. Whole shillings as everywhere, except a balance under one shilling, which
+// shows its cents: "TZS 0.30" rather than a "TZS 0" beside a Pay button.
+QString balanceText(double balance) {
+  if (balance > 0 && balance < 1) return QStringLiteral("TZS ") + QString::number(balance, 'f', 2);
+  return formatTzs(balance);
+}
+
 QFrame* divider(QWidget* parent) {
   auto* line = new QFrame(parent);
   setVariant(line, Variant::divider);
@@ -287,8 +294,9 @@ bool OrderDetailScreen::canRecord() const {
 }
 
 bool OrderDetailScreen::offersPay(const SaleOrder& order) const {
+  // Not while a payment or cancel awaits the server's word: the balance shown may be stale.
   return canRecord() && order.saleType == QLatin1String("credit") && order.isPending() && order.invoiceId &&
-         detail_->state().outstandingBalance() > 0;
+         !detail_->state().awaitingServer && detail_->state().outstandingBalance() > 0;
 }
 
 QString OrderDetailScreen::shownNumber(const SaleOrder& order) const {
@@ -356,7 +364,7 @@ void OrderDetailScreen::renderBody(const SaleOrder& order, const OrderDetailStat
     auto* caption =
         plainLabel(l.text(QStringLiteral("Outstanding Balance"), QStringLiteral("Salio la Deni")), card, "labelLarge");
     setTextTone(caption, "muted");
-    auto* amount = plainLabel(formatTzs(state.outstandingBalance()), card, "headlineSmall");
+    auto* amount = plainLabel(balanceText(state.outstandingBalance()), card, "headlineSmall");
     amount->setObjectName(QStringLiteral("outstandingBalanceAmount"));
     setTextTone(amount, "warning");
     texts->addWidget(caption);
@@ -487,7 +495,9 @@ QCoro::Task<> OrderDetailScreen::cancelOrder() {
       sales->clearError();
     }
   }
-  auto reloading = detail->reload();
+  // A cancel refused (the order is no longer pending there) or unanswered (it may have been
+  // applied all the same): the page shows the server's status once it answers.
+  auto reloading = cancelled ? detail->reload() : detail->settleWithServer();
   co_await std::move(reloading);
   if (self) setBusy(false);
 }
@@ -497,8 +507,8 @@ QCoro::Task<> OrderDetailScreen::showRecordPayment() {
   QPointer<OrderDetailScreen> self(this);
   OrderDetailNotifier* detail = detail_;
   const QString invoiceId = *detail_->state().value->invoiceId;
-  RecordCreditPaymentSheet::Record record = [detail, invoiceId](double amount, QString method, QString key) {
-    return detail->recordPayment(invoiceId, amount, std::move(method), std::move(key));
+  RecordCreditPaymentSheet::Record record = [detail, invoiceId](double amount, QString method) {
+    return detail->recordPayment({.invoiceId = invoiceId, .amount = amount, .method = std::move(method)});
   };
   auto sheet = RecordCreditPaymentSheet::show(this, detail_->state().outstandingBalance(), std::move(record));
   const bool recorded = co_await std::move(sheet);

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QUuid>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -32,8 +31,7 @@ RecordCreditPaymentSheet::RecordCreditPaymentSheet(double proposedAmount, Record
     : AppBottomSheetContent(AppLocalizations::forLocale(QLocale()).text(QStringLiteral("Record Payment"),
                                                                         QStringLiteral("Rekodi Malipo")),
                             new QWidget, {}, parent),
-      record_(std::move(record)),
-      key_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+      record_(std::move(record)) {
   setObjectName(QStringLiteral("recordPaymentSheet"));
   QWidget* body = child();
   auto* column = new QVBoxLayout(body);
@@ -88,7 +86,9 @@ RecordCreditPaymentSheet::RecordCreditPaymentSheet(double proposedAmount, Record
 }
 
 QString RecordCreditPaymentSheet::proposedText(double amount) {
-  return QString::number(std::llround(roundMoney(amount)));
+  const double cents = roundMoney(amount);
+  if (cents == std::trunc(cents)) return QString::number(cents, 'f', 0);
+  return QString::number(cents, 'f', 2);
 }
 
 void RecordCreditPaymentSheet::choose(const QString& method) {
@@ -113,7 +113,7 @@ QCoro::Task<> RecordCreditPaymentSheet::submit() {
   setSubmitting(true);
   std::exception_ptr failure;
   try {
-    auto recording = record_(*amount, method_, key_);
+    auto recording = record_(*amount, method_);
     co_await std::move(recording);
   } catch (...) {
     failure = std::current_exception();

@@ -15,14 +15,14 @@ class MethodChip;
 class QLineEdit;
 
 // The sheet that records a payment against a credit sale's invoice: the amount (proposed as the
-// balance in whole shillings), the method, and the submit button. It makes one idempotency key
-// when it opens and sends it with every attempt, so a retry after an answer was lost never stores
-// the payment twice. The amount is not compared with the balance: the server decides.
+// balance), the method, and the submit button. The amount is not compared with the balance: the
+// server decides. Which idempotency key a payment goes out with is the caller's (the order
+// detail keeps one per payment the cashier means, across sheets).
 class RecordCreditPaymentSheet : public AppBottomSheetContent {
   Q_OBJECT
  public:
-  // Records the payment (amount, method, idempotency key); fails with the user's text.
-  using Record = std::function<QCoro::Task<Payment>(double, QString, QString)>;
+  // Records the payment (amount, method); fails with the user's text.
+  using Record = std::function<QCoro::Task<Payment>(double, QString)>;
 
   RecordCreditPaymentSheet(double proposedAmount, Record record, QWidget* parent = nullptr);
 
@@ -30,9 +30,10 @@ class RecordCreditPaymentSheet : public AppBottomSheetContent {
   static QCoro::Task<bool> show(QWidget* context, double proposedAmount, Record record);
   using QWidget::show;
 
-  // The proposed amount as the field shows it: rounded to whole shillings as formatTzs rounds.
+  // The proposed amount as the field shows it: rounded to cents, written with two decimals when
+  // it has cents ("1500.60", "0.30") and without when it has none ("4000"), so the whole balance
+  // can always be paid.
   static QString proposedText(double amount);
-  const QString& idempotencyKey() const { return key_; }
   QString method() const { return method_; }
 
  private:
@@ -41,7 +42,6 @@ class RecordCreditPaymentSheet : public AppBottomSheetContent {
   void setSubmitting(bool submitting);
 
   Record record_;
-  QString key_;
   QString method_ = QStringLiteral("cash");
   bool submitting_ = false;
   QLineEdit* amount_;

@@ -15,11 +15,10 @@
 #include "platform/provider_container.h"
 #include "providers/auth_provider.h"
 #include "providers/services_provider.h"
-#include "providers/setup_checklist_provider.h"
 #include "router/router_provider.h"
-#include "screens/inventory/page_app_bar.h"
+#include "widgets/page_app_bar.h"
 #include "screens/inventory/product_texts.h"
-#include "screens/inventory/routed_page.h"
+#include "widgets/routed_page.h"
 #include "screens/services/service_active_toggle.h"
 #include "screens/shell_style.h"
 #include "theme/app_typography.h"
@@ -266,7 +265,6 @@ QCoro::Task<> ServiceFormScreen::save() {
   renderSaving();
   // A failure leaves the form as it is; its text waits in the services state for the list.
   if (!saved) co_return;
-  detach(container_.read(setupChecklistProvider).refresh(), QStringLiteral("checklist after service save"));
   leave();
 }
 

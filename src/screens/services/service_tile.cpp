@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "screens/shell/elided_label.h"
+#include "widgets/elided_label.h"
 #include "theme/app_typography.h"
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"

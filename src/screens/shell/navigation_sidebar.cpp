@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "screens/shell/elided_label.h"
+#include "widgets/elided_label.h"
 #include "widgets/model_checked_button.h"
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"

@@ -198,6 +198,8 @@ FakeResponse createOrder(DemoStore& store, const RecordedRequest& r, const Calle
                                {"line_total", lineTotal}});
     }
     const bool credit = body.value("sale_type").toString() == "credit";
+    // A sale sent late keeps the time it was made on the device.
+    const QDateTime ordered = parseTime(body.value("ordered_at"));
     const QJsonArray customers = d.value("customers").toArray();
     const int c = indexOfId(customers, body.value("customer_id").toString());
     QJsonObject order{{"id", id},
@@ -217,7 +219,7 @@ FakeResponse createOrder(DemoStore& store, const RecordedRequest& r, const Calle
                       {"payment_ref", textOrNull(body.value("payment_ref"))},
                       {"notes", textOrNull(body.value("notes"))},
                       {"invoice_id", QJsonValue()},
-                      {"ordered_at", now},
+                      {"ordered_at", ordered.isValid() ? isoUtc(ordered) : now},
                       {"created_at", now},
                       {"updated_at", now},
                       {"items", items}};

@@ -131,6 +131,21 @@ ZORVEK_PREVIEW("new-sale-credit") {
   return screen;
 }
 
+// Two lines of Sukari (4 in stock) at 3 and 2, confirmed: the later line is refused with what
+// the earlier one left.
+ZORVEK_PREVIEW("new-sale-shared-stock") {
+  NewSaleScreen* screen = screenOverShop(preview);
+  QTimer::singleShot(0, screen, [screen] {
+    pick(screen, "productPicker", 0, 3);  // Sukari, low stock
+    screen->findChild<QAbstractButton*>("addProductButton")->click();
+    pick(screen, "productPicker", 1, 3);
+    type(screen->rows().at(0)->quantityField(), "3");
+    type(screen->rows().at(1)->quantityField(), "2");
+    screen->findChild<QAbstractButton*>("confirmSaleButton")->click();
+  });
+  return screen;
+}
+
 ZORVEK_PREVIEW("new-sale-success") {
   NewSaleScreen* screen = screenOverShop(preview);
   QTimer::singleShot(

@@ -1,6 +1,7 @@
 // Pictures of the sales tab (three days of orders, an empty history, loading), of the order
-// detail (a cash sale, a credit sale with a part payment, a failed load) and of the payment
-// sheet, over a database file of their own and a local fake server, so the real loading code runs.
+// detail (a cash sale, a credit sale with a part payment, one with cents left, a failed load) and
+// of the payment sheet, over a database file of their own and a local fake server, so the real
+// loading code runs.
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -164,10 +165,24 @@ QWidget* orderDetail(const PreviewContext& preview, const char* variant) {
                                        {"amount", 5000},
                                        {"method", "mobile_money"},
                                        {"paid_at", "2026-12-13T12:00:00Z"}}}));
+  } else if (v == QLatin1String("cents")) {
+    // 300.30 on credit, 300 of it paid: 30 cents left.
+    store(c, {{"o-5", "SO-1044", "Baraka Mushi", "pending", "credit", 300.3, 0, 11, 5}});
+    dbJob(c.read(appDatabaseProvider),
+          [](DbJobContext& job) { job.db.exec("UPDATE local_sale_orders SET invoice_id = 'inv-5' WHERE id = 'o-5'"); });
+    server().onJson("GET", "/api/v1/accounting/payments", 200,
+                    items({QJsonObject{{"id", "p5"},
+                                       {"invoice_id", "inv-5"},
+                                       {"amount", 300},
+                                       {"method", "cash"},
+                                       {"paid_at", "2026-12-13T12:00:00Z"}}}));
   } else {
     server().onJson("GET", "/api/v1/sales/orders/o-404", 404, QJsonObject{{"message", "Order not found"}});
   }
-  const QString id = v == QLatin1String("cash") ? "o-1" : v == QLatin1String("credit") ? "o-3" : "o-404";
+  const QString id = v == QLatin1String("cash")     ? "o-1"
+                     : v == QLatin1String("credit") ? "o-3"
+                     : v == QLatin1String("cents")  ? "o-5"
+                                                    : "o-404";
   auto* screen = new OrderDetailScreen(c, id);
   QTimer::singleShot(0, [&c, id] {
     const OrderDetailState& s = c.read(orderDetailProvider, id).state();
@@ -185,6 +200,7 @@ ZORVEK_PREVIEW("sales-tab-loading") { return salesTab(preview, {}, true); }
 ZORVEK_PREVIEW("order-detail") { return orderDetail(preview, "cash"); }
 ZORVEK_PREVIEW("order-detail-credit") { return orderDetail(preview, "credit"); }
 ZORVEK_PREVIEW("order-detail-error") { return orderDetail(preview, "error"); }
+ZORVEK_PREVIEW("order-detail-cents-left") { return orderDetail(preview, "cents"); }
 
 // The payment sheet opened from a part-paid credit sale.
 ZORVEK_PREVIEW("record-payment-sheet") {
@@ -195,6 +211,22 @@ ZORVEK_PREVIEW("record-payment-sheet") {
         [screen] {
           auto* amount = screen->findChild<QLabel*>("outstandingBalanceAmount");
           return amount && amount->text() == QStringLiteral("TZS 7,000");
+        },
+        std::chrono::seconds(5));
+    if (auto* pay = screen->findChild<QAbstractButton*>("orderPayAction")) pay->click();
+    waitUntil([screen] { return OverlayHost::of(screen)->depth() > 0; }, std::chrono::seconds(5));
+  });
+  return screen;
+}
+
+// The payment sheet of a credit sale with 30 cents left: it proposes them.
+ZORVEK_PREVIEW("record-payment-sheet-cents-left") {
+  QWidget* screen = orderDetail(preview, "cents");
+  QTimer::singleShot(0, screen, [screen] {
+    waitUntil(
+        [screen] {
+          auto* amount = screen->findChild<QLabel*>("outstandingBalanceAmount");
+          return amount && amount->text() == QStringLiteral("TZS 0.30");
         },
         std::chrono::seconds(5));
     if (auto* pay = screen->findChild<QAbstractButton*>("orderPayAction")) pay->click();

@@ -138,7 +138,7 @@ void LineRow::relabel() {
 void LineRow::sync(const LineItem& line) {
   showText(quantity_, line.quantityText);
   showText(price_, line.priceText);
-  total_->setText(formatTzs(line.quantity * line.unitPrice));
+  total_->setText(formatTzs(line.lineTotal()));
   total_->setAccessibleName(total_->text());
 }
 

@@ -21,12 +21,10 @@
 #include "platform/detach.h"
 #include "platform/provider_container.h"
 #include "providers/auth_provider.h"
-#include "providers/dashboard_provider.h"
 #include "providers/inventory_provider.h"
 #include "providers/navigation_provider.h"
 #include "providers/sales_provider.h"
 #include "providers/services_provider.h"
-#include "providers/setup_checklist_provider.h"
 #include "router/router_provider.h"
 #include "router/routes.h"
 #include "screens/sales/new_sale/choice_chip.h"
@@ -693,21 +691,21 @@ QCoro::Task<> NewSaleScreen::confirmSale() {
   confirming_ = true;
   confirm_->setLoading(true);
   auto recording = sales->createOrder(std::move(request));
-  const bool recorded = co_await std::move(recording);
+  const SaleOutcome outcome = co_await std::move(recording);
   if (!self) co_return;
   confirming_ = false;
   confirm_->setLoading(false);
-  if (!recorded) {
-    const std::optional<QString> error = sales->state().errorMessage;
-    showAppToast(this,
-                 error.value_or(AppLocalizations::of(this).text(QStringLiteral("Failed to create order."),
-                                                                QStringLiteral("Imeshindwa kuunda oda."))),
-                 true);
+  if (!outcome.recorded()) {
+    // Shown here only: the failure never reaches the shared sales state.
+    const QString error = !outcome.errorMessage.isEmpty()
+                              ? outcome.errorMessage
+                              : AppLocalizations::of(this).text(QStringLiteral("Failed to create order."),
+                                                                QStringLiteral("Imeshindwa kuunda oda."));
+    showAppToast(this, error, true);
     co_return;
   }
-  const double amount = draft_.subtotal();
-  detach(container_.read(setupChecklistProvider).refresh(), QStringLiteral("setup checklist refresh"));
-  detach(container_.read(dashboardProvider).refreshFromLocal(), QStringLiteral("dashboard refresh"));
+  // What was recorded, not what the cart added up to.
+  const double amount = outcome.order->totalAmount;
   resetForm();
   auto sheet = showSaleSuccessSheet(amount);
   co_await std::move(sheet);

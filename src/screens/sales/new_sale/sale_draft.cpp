@@ -1,9 +1,11 @@
 #include "screens/sales/new_sale/sale_draft.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 #include "utils/formatters.h"
@@ -25,6 +27,8 @@ QString stockFigure(double stock) {
 }
 
 QString priceFieldText(double price) { return price > 0 ? QString::number(price, 'f', 2) : QString(); }
+
+double roundQuantity(double quantity) { return std::round(quantity * 1e6) / 1e6; }
 
 }  // namespace sale_numbers
 
@@ -127,7 +131,11 @@ void SaleDraft::typeUnitPrice(quint64 key, const QString& text) {
   if (p < 0) return;
   LineItem& l = lines_[p];
   l.priceText = text;
-  if (const std::optional<double> typed = readDecimal(text)) l.unitPrice = *typed;
+  // An empty field shows a price of 0 (as a new line's does), so it is one.
+  if (text.trimmed().isEmpty())
+    l.unitPrice = 0;
+  else if (const std::optional<double> typed = readDecimal(text))
+    l.unitPrice = *typed;
 }
 
 void SaleDraft::reset() {
@@ -148,16 +156,22 @@ double SaleDraft::subtotal() const {
 
 QList<SaleDraft::FieldProblem> SaleDraft::fieldProblems() const {
   QList<FieldProblem> problems;
+  // How much of each product the lines before take, rounded as the stored stock is.
+  QHash<QString, double> taken;
   for (const LineItem& l : lines_) {
     if (!l.isSold()) continue;
     // The fields are judged by what they show, which is what the cashier believes is sold.
     const std::optional<double> quantity = readDecimal(l.quantityText);
     if (!quantity || *quantity <= 0) {
       problems << FieldProblem{l.key, Field::quantity, Problem::quantityNotAboveZero, 0};
-    } else if (l.product && l.product->stockQuantity && *l.product->stockQuantity > 0 &&
-               *quantity > *l.product->stockQuantity) {
-      // A product out of stock is named by the confirmation's own check instead.
-      problems << FieldProblem{l.key, Field::quantity, Problem::quantityAboveStock, *l.product->stockQuantity};
+    } else if (l.product && l.product->stockQuantity && *l.product->stockQuantity > 0) {
+      // A product out of stock is named by the confirmation's own check instead. Lines of one
+      // product share its stock: each may hold what the lines before it left.
+      double& before = taken[l.product->id];
+      const double left = std::max(0.0, sale_numbers::roundQuantity(*l.product->stockQuantity - before));
+      if (sale_numbers::roundQuantity(*quantity) > left)
+        problems << FieldProblem{l.key, Field::quantity, Problem::quantityAboveStock, left};
+      before = sale_numbers::roundQuantity(before + *quantity);
     }
     if (!l.priceText.trimmed().isEmpty()) {
       const std::optional<double> price = readDecimal(l.priceText);

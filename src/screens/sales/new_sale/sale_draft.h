@@ -70,7 +70,8 @@ class SaleDraft {
   std::optional<QString> typeProductQuantity(quint64 key, const QString& text);
   // A service row's quantity: any number becomes the quantity.
   void typeServiceQuantity(quint64 key, const QString& text);
-  // Either row's unit price: any number becomes the price.
+  // Either row's unit price: any number becomes the price, an empty field 0; other text leaves
+  // the price as it was.
   void typeUnitPrice(quint64 key, const QString& text);
 
   // Back to a cash sale paid in cash, without customer, with one new line; the generation
@@ -89,11 +90,12 @@ class SaleDraft {
     quint64 key = 0;
     Field field = Field::quantity;
     Problem problem = Problem::quantityNotAboveZero;
-    double stock = 0;  // for quantityAboveStock
+    double stock = 0;  // for quantityAboveStock: what the line may hold
   };
   // The fields of sold lines whose text cannot be sold, in cart order (quantity before price): a
-  // quantity not above 0, one above a product's known stock (when that stock is above 0), a
-  // unit price below 0 or not a number (an empty one is fine).
+  // quantity not above 0; one above what is left of a product's known stock (when that stock is
+  // above 0) after the product's lines before it; a unit price below 0 or not a number (an empty
+  // one is fine). Quantities are compared rounded to 6 decimals, as stock is stored.
   QList<FieldProblem> fieldProblems() const;
   // Names of the sold products whose known stock is 0 or less, in cart order.
   QStringList outOfStockNames() const;
@@ -120,4 +122,6 @@ QString formatQty(double quantity);
 QString stockFigure(double stock);
 // A unit-price field's first text: two decimals ("1500.00"), or empty for 0 or less.
 QString priceFieldText(double price);
+// A quantity rounded to 6 decimals, as the stored stock is: 0.1 + 0.2 gives 0.3.
+double roundQuantity(double quantity);
 }  // namespace sale_numbers

@@ -28,7 +28,8 @@ class CheckStrokePainter {
 };
 
 // The sheet shown after a sale is recorded: a growing circle that then draws its check, the
-// amount recorded, "Record another" (closes with false) and "Go home" (closes with true).
+// amount recorded (the stored order's total), "Record another" (closes with false) and "Go home"
+// (closes with true).
 class SaleSuccessSheet : public QWidget {
   Q_OBJECT
  public:
@@ -39,6 +40,7 @@ class SaleSuccessSheet : public QWidget {
 
   double circleScale() const { return circleScale_; }
   double checkProgress() const { return checkProgress_; }
+  double amount() const { return amount_; }
   QString messageText() const;
 
  protected:

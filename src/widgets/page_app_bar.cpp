@@ -1,4 +1,4 @@
-#include "screens/inventory/page_app_bar.h"
+#include "widgets/page_app_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 #include "l10n/app_localizations.h"
-#include "screens/shell/elided_label.h"
+#include "widgets/elided_label.h"
 #include "l10n/relabel_on_language_change.h"
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"

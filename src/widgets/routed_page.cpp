@@ -1,4 +1,4 @@
-#include "screens/inventory/routed_page.h"
+#include "widgets/routed_page.h"
 
 #include <QPointer>
 #include <QTimer>

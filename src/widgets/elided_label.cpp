@@ -1,4 +1,4 @@
-#include "screens/shell/elided_label.h"
+#include "widgets/elided_label.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -20,6 +20,8 @@ class PageAppBar : public QWidget {
   void setBackVisible(bool visible);
   // Adds a widget at the end of the bar (the bar takes it).
   void addAction(QWidget* action);
+  QToolButton* backButton() const { return back_; }
+  ElidedLabel* titleLabel() const { return title_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;

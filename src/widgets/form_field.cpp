@@ -1,0 +1,126 @@
+#include "widgets/form_field.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
+#include "utils/number_reader.h"
+#include "widgets/app_icons.h"
+#include "widgets/text_label.h"
+
+namespace {
+
+// "customerNameField" -> "customerName" + suffix; any other name gets the suffix appended.
+QString partName(const QString& inputName, const char* suffix) {
+  QString stem = inputName;
+  if (stem.endsWith(QLatin1String("Field"))) stem.chop(5);
+  return stem + QLatin1String(suffix);
+}
+
+}  // namespace
+
+FormField::FormField(QWidget* input, QWidget* parent) : QWidget(parent), input_(input) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  caption_ = makeLabel(this, "labelLarge");
+  caption_->setObjectName(partName(input->objectName(), "Label"));
+  caption_->setBuddy(input);
+  caption_->hide();
+  errorLine_ = makeLabel(this, "bodySmall", {}, "error");
+  errorLine_->setObjectName(partName(input->objectName(), "Error"));
+  errorLine_->setWordWrap(true);
+  errorLine_->hide();
+  input->setParent(this);
+  column->addWidget(caption_);
+  column->addWidget(input);
+  column->addWidget(errorLine_);
+  setFocusProxy(input);
+}
+
+FormField* FormField::line(const QString& objectName, QWidget* parent, const QString& leadingIcon) {
+  auto* edit = new QLineEdit;
+  edit->setObjectName(objectName);
+  setVariant(edit, Variant::outlined);
+  if (!leadingIcon.isEmpty()) {
+    QAction* action = edit->addAction(QIcon(), QLineEdit::LeadingPosition);
+    followTheme(edit, [edit, action, leadingIcon] {
+      action->setIcon(AppIcons::icon(leadingIcon, colors(edit).onSurfaceVariant, 20));
+    });
+  }
+  return new FormField(edit, parent);
+}
+
+void FormField::setCaption(const QString& caption) {
+  caption_->setText(caption);
+  caption_->setVisible(!caption.isEmpty());
+  updateAccessibleName();
+}
+
+QString FormField::caption() const { return caption_->text(); }
+
+void FormField::setHint(const QString& hint) {
+  hint_ = hint;
+  if (auto* line = qobject_cast<QLineEdit*>(input_)) line->setPlaceholderText(hint);
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(input_)) plain->setPlaceholderText(hint);
+  if (auto* rich = qobject_cast<QTextEdit*>(input_)) rich->setPlaceholderText(hint);
+  updateAccessibleName();
+}
+
+void FormField::setError(const QString& error) {
+  error_ = error;
+  errorLine_->setText(error);
+  errorLine_->setVisible(!error.isEmpty() || reserve_);
+  setFieldError(input_, !error.isEmpty());
+}
+
+void FormField::reserveErrorLine(bool reserve) {
+  reserve_ = reserve;
+  errorLine_->setMinimumHeight(reserve ? errorLine_->fontMetrics().lineSpacing() : 0);
+  errorLine_->setVisible(!error_.isEmpty() || reserve_);
+}
+
+QLineEdit* FormField::lineEdit() const { return qobject_cast<QLineEdit*>(input_); }
+
+QString FormField::text() const {
+  if (auto* line = qobject_cast<QLineEdit*>(input_)) return line->text();
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(input_)) return plain->toPlainText();
+  if (auto* rich = qobject_cast<QTextEdit*>(input_)) return rich->toPlainText();
+  return {};
+}
+
+void FormField::setText(const QString& text) {
+  if (auto* line = qobject_cast<QLineEdit*>(input_)) line->setText(text);
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(input_)) plain->setPlainText(text);
+  if (auto* rich = qobject_cast<QTextEdit*>(input_)) rich->setPlainText(text);
+}
+
+void FormField::updateAccessibleName() {
+  input_->setAccessibleName(caption_->text().isEmpty() ? hint_ : caption_->text());
+}
+
+NumberField::NumberField(const QString& objectName, QWidget* parent)
+    : FormField(
+          [&objectName] {
+            auto* edit = new QLineEdit;
+            edit->setObjectName(objectName);
+            edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+            setVariant(edit, Variant::outlined);
+            return edit;
+          }(),
+          parent) {}
+
+std::optional<double> NumberField::value() const {
+  const QString typed = text().trimmed();
+  if (typed.isEmpty()) return std::nullopt;
+  const std::optional<double> number = readDecimal(typed);
+  if (!number || !std::isfinite(*number)) return std::nullopt;
+  return number;
+}

@@ -1,0 +1,155 @@
+#include "widgets/page.h"
+
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "router/router_provider.h"
+#include "theme/theme_controller.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/dismiss_keyboard_on_tap.h"
+#include "widgets/elided_label.h"
+#include "widgets/floating_action_button.h"
+#include "widgets/page_app_bar.h"
+#include "widgets/responsive_body.h"
+#include "widgets/routed_page.h"
+
+namespace {
+constexpr int kGap = 16;  // around the body's items and between them
+}
+
+Page::Page(ProviderContainer& container, Options options, QWidget* parent)
+    : QWidget(parent), container_(container), options_(std::move(options)) {
+  const QString& name = options_.name;
+  setObjectName(name + QStringLiteral("Screen"));
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+
+  if (options_.hasAppBar) {
+    bar_ = new PageAppBar([this] { leave(); }, this);
+    bar_->setObjectName(name + QStringLiteral("AppBar"));
+    backButton()->setObjectName(name + QStringLiteral("Back"));
+    titleLabel()->setObjectName(name + QStringLiteral("Title"));
+    bar_->setBackVisible(false);
+    busy_ = new BusySpinner(18, 2, bar_);
+    busy_->setObjectName(name + QStringLiteral("Busy"));
+    busy_->setFixedSize(18, 18);
+    busy_->hide();
+    bar_->addAction(busy_);
+    root->addWidget(bar_);
+  }
+
+  bodyHost_ = new QWidget(this);
+  auto* hostLayout = new QVBoxLayout(bodyHost_);
+  hostLayout->setContentsMargins(0, 0, 0, 0);
+  hostLayout->setSpacing(0);
+  root->addWidget(bodyHost_, 1);
+  if (!options_.scrolls) return;
+
+  auto* column = new QWidget;
+  column->setObjectName(name + QStringLiteral("Body"));
+  column_ = new QVBoxLayout(column);
+  column_->setContentsMargins(kGap, kGap, kGap, kGap);
+  column_->setSpacing(kGap);
+  scroll_ = new QScrollArea(bodyHost_);
+  scroll_->setObjectName(name + QStringLiteral("Scroll"));
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->viewport()->setAutoFillBackground(false);
+  QWidget* inner = options_.dismissesKeyboard ? static_cast<QWidget*>(new DismissKeyboardOnTap(column)) : column;
+  auto* responsive = new ResponsiveContent(inner, options_.maxWidth);
+  responsive->setAutoFillBackground(false);
+  scroll_->setWidget(responsive);
+  hostLayout->addWidget(scroll_);
+}
+
+void Page::setTitle(const QString& title) {
+  if (bar_) bar_->setTitle(title);
+}
+
+QString Page::title() const { return bar_ ? bar_->title() : QString(); }
+
+void Page::addAction(QWidget* action) {
+  if (bar_) bar_->addAction(action);
+}
+
+QToolButton* Page::addIconAction(const QString& icon, const QString& objectName) {
+  QToolButton* button = makeAppBarIconButton(icon, objectName, bar_ ? static_cast<QWidget*>(bar_) : this);
+  addAction(button);
+  return button;
+}
+
+void Page::setBusy(bool busy) {
+  if (busy_) busy_->setVisible(busy);
+}
+
+bool Page::isBusy() const { return busy_ && !busy_->isHidden(); }
+
+void Page::setContent(QWidget* content) {
+  if (content_) content_->deleteLater();
+  content_ = new ResponsiveBody(content, options_.maxWidth, bodyHost_);
+  bodyHost_->layout()->addWidget(content_);
+}
+
+void Page::setFloatingButton(QPushButton* button) {
+  if (floating_ && floating_ != button) floating_->deleteLater();
+  floating_ = button;
+  if (button) {
+    button->setParent(this);
+    button->show();
+    button->raise();
+    FloatingActionButton::placeInCorner(button);
+  }
+  updateClearance();
+}
+
+int Page::floatingButtonClearance() const {
+  return floating_ && !floating_->isHidden() ? FloatingActionButton::kSize + FloatingActionButton::kMargin : 0;
+}
+
+void Page::updateClearance() {
+  if (column_) column_->setContentsMargins(kGap, kGap, kGap, kGap + floatingButtonClearance());
+}
+
+void Page::leave() { RoutedPage::close(container_, this); }
+
+bool Page::isStillShown() const { return RoutedPage::isShown(container_, this); }
+
+QWidget* Page::appBar() const { return bar_; }
+
+QToolButton* Page::backButton() const { return bar_ ? bar_->backButton() : nullptr; }
+
+ElidedLabel* Page::titleLabel() const { return bar_ ? bar_->titleLabel() : nullptr; }
+
+void Page::updateBack() {
+  if (!bar_) return;
+  bool canGoBack = false;
+  if (container_.isCreated(routerProvider) && RoutedPage::isOnStack(container_, this))
+    canGoBack = container_.read(routerProvider).canPop();
+  bar_->setBackVisible(canGoBack);
+}
+
+void Page::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  updateBack();
+  if (floating_) {
+    floating_->raise();
+    FloatingActionButton::placeInCorner(floating_);
+  }
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  // After the first frame: the page paints before its first load starts.
+  QTimer::singleShot(0, this, [this] { onFirstShow(); });
+}
+
+void Page::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appBackground(this)); }
+
+void Page::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (floating_) FloatingActionButton::placeInCorner(floating_);
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+// The frame every page is built on: the app bar (a back arrow while the router can pop the page,
+// the title, actions at the end, a busy spinner), the body on the page background (a centred
+// column at most `maxWidth` wide that scrolls, or one widget that fills the page and scrolls
+// itself, such as a long list), a floating button in the bottom end corner with the space under
+// the last item kept free for it, and the page's first load, started once after its first frame.
+//
+//   class NotificationsScreen : public Page {
+//    public:
+//     explicit NotificationsScreen(ProviderContainer& c, QWidget* parent = nullptr)
+//         : Page(c, {.name = QStringLiteral("notifications"), .maxWidth = 960}, parent) {
+//       body()->addWidget(list_ = new QWidget);
+//       toastLoadErrors(notifications_, [](const NotificationState& s) { return s.errorMessage; });
+//       relabelOnLanguageChange(this, [this](const AppLocalizations& l) { setTitle(l.text(...)); });
+//     }
+//    protected:
+//     void onFirstShow() override { detach(notifications_.load(), QStringLiteral("notifications")); }
+//   };
+//
+// The parts are named after `name`: "<name>Screen" (the page), "<name>AppBar", "<name>Back",
+// "<name>Title", "<name>Busy", "<name>Scroll" and "<name>Body".
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+#include "platform/provider_container.h"
+#include "widgets/app_toast.h"
+
+class BusySpinner;
+class ElidedLabel;
+class PageAppBar;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+class Page : public QWidget {
+  Q_OBJECT
+ public:
+  struct Options {
+    QString name;                   // the stem of the parts' object names
+    int maxWidth = 840;             // of the body's column
+    bool scrolls = true;            // false: the widget given to setContent fills the body
+    bool hasAppBar = true;          // false for a page that draws its own header
+    bool dismissesKeyboard = true;  // a press outside a field takes the focus from it
+  };
+
+  Page(ProviderContainer& container, Options options, QWidget* parent = nullptr);
+
+  ProviderContainer& container() const { return container_; }
+
+  void setTitle(const QString& title);
+  QString title() const;
+  // Adds a widget at the end of the app bar (the bar takes it).
+  void addAction(QWidget* action);
+  // A round icon button at the end of the app bar, in the theme's on-surface colour.
+  QToolButton* addIconAction(const QString& icon, const QString& objectName);
+  // The spinner in the app bar, shown while an action of the page runs.
+  void setBusy(bool busy);
+  bool isBusy() const;
+
+  // The column of a scrolling page: 16 around its items, 16 between them.
+  QVBoxLayout* body() const { return column_; }
+  // The widget that fills a page that scrolls itself; the page takes it and drops the previous one.
+  void setContent(QWidget* content);
+  QScrollArea* scrollArea() const { return scroll_; }
+
+  // A button floating in the bottom end corner (the page takes it). The body keeps room under its
+  // last item, so nothing stays hidden behind the button when scrolled to the end.
+  void setFloatingButton(QPushButton* button);
+  QPushButton* floatingButton() const { return floating_; }
+  // The room a page that scrolls itself keeps under its last item (0 without a floating button).
+  int floatingButtonClearance() const;
+
+  // Leaves the page: popped when it is on top, once the pages over it are gone otherwise; the
+  // last page gives way to home. Nothing happens for a page that is not on the router's stack.
+  void leave();
+  // Whether the page is still there: on the router's stack, or visible when hosted without a
+  // router (a preview). Asked after every wait, before the page changes anything.
+  bool isStillShown() const;
+
+  // Shows each new load failure of `notifier` once, as an error toast: `read` gives the text of
+  // the state's load error (none while there is none). A failure already in the state when the
+  // page opens counts as shown.
+  template <class N, class Read>
+  void toastLoadErrors(N& notifier, Read read);
+
+  QWidget* appBar() const;
+  QToolButton* backButton() const;
+  ElidedLabel* titleLabel() const;
+
+ protected:
+  // Runs once, after the page's first frame: where the page starts its first load.
+  virtual void onFirstShow() {}
+
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void updateBack();
+  void updateClearance();
+
+  ProviderContainer& container_;
+  Options options_;
+  PageAppBar* bar_ = nullptr;
+  BusySpinner* busy_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* bodyHost_ = nullptr;
+  QVBoxLayout* column_ = nullptr;
+  QPointer<QWidget> content_;
+  QPointer<QPushButton> floating_;
+  bool shownOnce_ = false;
+};
+
+template <class N, class Read>
+void Page::toastLoadErrors(N& notifier, Read read) {
+  auto shown = std::make_shared<std::optional<QString>>(read(notifier.state()));
+  watchNotifier(notifier, this, [this, &notifier, read, shown] {
+    std::optional<QString> error = read(notifier.state());
+    if (error && error->isEmpty()) error.reset();
+    if (error == *shown) return;
+    *shown = error;
+    if (error && isVisible()) showAppToast(this, *error, true);
+  });
+}

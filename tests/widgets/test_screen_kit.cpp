@@ -1,0 +1,279 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include <qcoro/qcorotimer.h>
+
+#include "platform/notifier.h"
+#include "support/await_task.h"
+#include "support/screen_world.h"
+#include "support/test_registry.h"
+#include "widgets/elided_label.h"
+#include "widgets/floating_action_button.h"
+#include "widgets/form_field.h"
+#include "widgets/form_submit_button.h"
+#include "widgets/named_item_sheet.h"
+#include "widgets/page.h"
+#include "widgets/run_action.h"
+
+namespace {
+
+// A page that counts its first loads and holds a list item to scroll to.
+class KitPage : public Page {
+  Q_OBJECT
+
+ public:
+  explicit KitPage(ProviderContainer& c, QWidget* parent = nullptr) : Page(c, {.name = QStringLiteral("kit")}, parent) {
+    setTitle(QStringLiteral("Kit"));
+    auto* last = new QLabel(QStringLiteral("last"));
+    last->setObjectName(QStringLiteral("lastItem"));
+    body()->addWidget(last);
+  }
+  int firstLoads = 0;
+
+ protected:
+  void onFirstShow() override { ++firstLoads; }
+};
+
+struct LoadState {
+  std::optional<QString> errorMessage;
+};
+
+class LoadNotifier : public StateNotifier<LoadState> {
+ public:
+  void fail(std::optional<QString> text) { setState({std::move(text)}); }
+};
+
+// A task that ends when `gate` is opened, with `value` or the failure `error`.
+struct Gate {
+  bool open = false;
+  bool finished = false;
+};
+QCoro::Task<int> gated(std::shared_ptr<Gate> gate, int value, QString error) {
+  while (!gate->open) {
+    auto turn = QCoro::sleepFor(std::chrono::milliseconds(1));
+    co_await std::move(turn);
+  }
+  gate->finished = true;
+  if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
+  co_return value;
+}
+
+}  // namespace
+
+class ScreenKitTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Alone in a window the page has no way back; pushed over home it has one, and pressing it
+  // leaves. Its first load runs once, whatever hides and shows it again.
+  void pageFrame() {
+    ScreenWorld w;
+    ProviderContainer* c = w.container.get();
+    w.showRouter({{QStringLiteral("/kit"), [c](const RouteState&) -> QWidget* { return new KitPage(*c); }}});
+    auto* page = w.push<KitPage>(QStringLiteral("/kit"));
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), QString("kitScreen"));
+    QCOMPARE(page->titleLabel()->fullText(), QString("Kit"));
+    QVERIFY(page->backButton()->isVisible());
+    QTRY_COMPARE(page->firstLoads, 1);
+    page->hide();
+    page->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(page->firstLoads, 1);
+    QTest::mouseClick(page->backButton(), Qt::LeftButton);
+    QTRY_COMPARE(w.router().location(), QString("/home"));
+
+    ScreenWorld alone;
+    auto* shown = alone.show(new KitPage(*alone.container), 800);
+    QVERIFY(!shown->backButton()->isVisible());
+    QVERIFY(shown->isStillShown());
+  }
+
+  // A floating button stands in the bottom end corner; scrolled to the end, the last item stays
+  // above it.
+  void floatingButtonKeepsTheLastItemFree() {
+    ScreenWorld w;
+    auto* page = w.show(new KitPage(*w.container), 800, false, 600);
+    for (int i = 0; i < 30; ++i) page->body()->insertWidget(0, new QLabel(QStringLiteral("row %1").arg(i)));
+    auto* fab = new QPushButton(QStringLiteral("+"));
+    fab->setFixedSize(FloatingActionButton::kSize, FloatingActionButton::kSize);
+    page->setFloatingButton(fab);
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+    QCOMPARE(
+        fab->geometry().bottomRight() + QPoint(1, 1),
+        QPoint(page->width(), page->height()) - QPoint(FloatingActionButton::kMargin, FloatingActionButton::kMargin));
+    QScrollArea* scroll = page->scrollArea();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    auto* last = w.find<QLabel>(QStringLiteral("lastItem"));
+    const QRect lastOnPage(last->mapTo(page, QPoint(0, 0)), last->size());
+    QVERIFY2(lastOnPage.bottom() < fab->geometry().top(),
+             qPrintable(QStringLiteral("last item %1..%2, button from %3, scroll %4 of %5, page %6")
+                            .arg(lastOnPage.top())
+                            .arg(lastOnPage.bottom())
+                            .arg(fab->geometry().top())
+                            .arg(scroll->verticalScrollBar()->value())
+                            .arg(scroll->verticalScrollBar()->maximum())
+                            .arg(page->height())));
+  }
+
+  // Each new load failure is toasted once; the one present when the page opens, and the same
+  // one published again, are not.
+  void loadErrorsToastOnce() {
+    ScreenWorld w;
+    LoadNotifier notifier;
+    notifier.fail(QStringLiteral("old"));
+    auto* page = w.show(new KitPage(*w.container));
+    page->toastLoadErrors(notifier, [](const LoadState& s) { return s.errorMessage; });
+    notifier.fail(QStringLiteral("old"));
+    notifier.fail(QStringLiteral("Network error"));
+    notifier.fail(QStringLiteral("Network error"));
+    notifier.fail(std::nullopt);
+    notifier.fail(QStringLiteral("Network error"));
+    QCOMPARE(w.toasts.shown, QStringList({"error: Network error", "error: Network error"}));
+  }
+
+  // The caption names the field (the hint when there is none) and is its buddy; an error shows
+  // under it with the error outline; the parts are named after the input.
+  void formField() {
+    ScreenWorld w;
+    auto* host = w.show(new QWidget);
+    FormField* field = FormField::line(QStringLiteral("customerNameField"), host);
+    field->setHint(QStringLiteral("Customer full name"));
+    QCOMPARE(field->input()->accessibleName(), QString("Customer full name"));
+    field->setCaption(QStringLiteral("Name"));
+    QCOMPARE(field->input()->accessibleName(), QString("Name"));
+    QCOMPARE(field->captionLabel()->buddy(), field->input());
+    QCOMPARE(field->captionLabel()->objectName(), QString("customerNameLabel"));
+    QCOMPARE(field->errorLabel()->objectName(), QString("customerNameError"));
+    QCOMPARE(field->captionLabel()->textFormat(), Qt::PlainText);
+    field->show();
+    QVERIFY(!field->errorLabel()->isVisible());
+    field->setError(QStringLiteral("Name is required"));
+    QVERIFY(field->errorLabel()->isVisible());
+    QCOMPARE(field->errorLabel()->text(), QString("Name is required"));
+    QVERIFY(field->input()->property("error").toBool());
+    field->setError(QString());
+    QVERIFY(!field->errorLabel()->isVisible());
+    QVERIFY(!field->input()->property("error").toBool());
+  }
+
+  void numberField_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<std::optional<double>>("value");
+    QTest::newRow("empty") << "" << std::optional<double>();
+    QTest::newRow("blanks") << "  " << std::optional<double>();
+    QTest::newRow("whole") << "1200" << std::optional<double>(1200);
+    QTest::newRow("decimal") << " 0.7 " << std::optional<double>(0.7);
+    QTest::newRow("words") << "abc" << std::optional<double>();
+    QTest::newRow("not a number") << "nan" << std::optional<double>();
+    QTest::newRow("too large") << "1e400" << std::optional<double>();
+  }
+  void numberField() {
+    QFETCH(QString, typed);
+    QFETCH(std::optional<double>, value);
+    NumberField field(QStringLiteral("priceField"));
+    field.setText(typed);
+    QCOMPARE(field.value(), value);
+  }
+
+  // An action runs once at a time with its button busy; a failure is toasted with its text and
+  // `done` runs only after a success.
+  void actionRunsOnceAndReportsItsFailure() {
+    ScreenWorld w;
+    auto* page = w.show(new KitPage(*w.container));
+    auto* button = new FormSubmitButton({.label = QStringLiteral("Save")}, page);
+    auto gate = std::make_shared<Gate>();
+    int done = 0;
+    std::function<void(int)> onDone = [&done](int value) { done = value; };
+    std::function<QCoro::Task<int>()> failing = [gate] { return gated(gate, 0, QStringLiteral("Name taken")); };
+    QVERIFY(runAction<int>(page, ActionBusy::of(button), failing, onDone));
+    QVERIFY(button->isLoading());
+    int started = 0;
+    std::function<QCoro::Task<int>()> second = [&started, gate] {
+      ++started;
+      return gated(gate, 2, {});
+    };
+    QVERIFY(!runAction<int>(page, ActionBusy::of(button), second, onDone));
+    QCOMPARE(started, 0);
+    gate->open = true;
+    QTRY_VERIFY(!button->isLoading());
+    QCOMPARE(done, 0);
+    QCOMPARE(w.toasts.shown, QStringList({"error: Name taken"}));
+
+    QVERIFY(runAction<int>(page, ActionBusy::of(button), second, onDone));
+    QTRY_COMPARE(done, 2);
+    QCOMPARE(w.toasts.count(), 1);
+  }
+
+  // A page closed while its action runs is left alone when the action ends.
+  void actionOfAClosedPageEndsQuietly() {
+    ScreenWorld w;
+    QPointer<KitPage> page = w.show(new KitPage(*w.container));
+    auto gate = std::make_shared<Gate>();
+    bool done = false;
+    std::function<QCoro::Task<int>()> action = [gate] { return gated(gate, 1, {}); };
+    runAction<int>(page, ActionBusy::of(page.data()), action, [&done](int) { done = true; });
+    QVERIFY(page->isBusy());
+    w.close();
+    QVERIFY(!page);
+    gate->open = true;
+    QTRY_VERIFY(gate->finished);
+    QCoreApplication::processEvents();
+    QVERIFY(!done);
+  }
+
+  // A blank or taken name (in any case) is refused without a request; the request's failure
+  // shows under the field; a success closes the sheet with the record.
+  void namedItemSheet() {
+    ScreenWorld w;
+    auto* host = w.show(new QWidget);
+    int requests = 0;
+    bool failNext = true;
+    std::function<QCoro::Task<QString>(QString)> create = [&](QString name) -> QCoro::Task<QString> {
+      ++requests;
+      const bool fail = std::exchange(failNext, false);
+      return [](QString n, bool f) -> QCoro::Task<QString> {
+        if (f) throw std::runtime_error("Category exists on the server");
+        co_return QStringLiteral("id-") + n;
+      }(std::move(name), fail);
+    };
+    NamedItemSheetSpec spec{.objectName = QStringLiteral("newThingSheet"), .texts = [](const AppLocalizations&) {
+                              return NamedItemTexts{.title = "New",
+                                                    .caption = "Name",
+                                                    .submit = "Create",
+                                                    .required = "Name is required",
+                                                    .exists = "\"%1\" exists"};
+                            }};
+    auto opened = showNamedItemSheet<QString>(host, spec, {QStringLiteral("Drinks")}, create);
+    QTRY_VERIFY(w.topSheet());
+    auto* sheet = w.topSheet()->findChild<NamedItemSheet*>();
+    auto* name = sheet->findChild<QLineEdit*>(QStringLiteral("newCategoryName"));
+    auto* submit = sheet->findChild<QPushButton*>(QStringLiteral("newCategorySubmit"));
+    QTest::mouseClick(submit, Qt::LeftButton);
+    QCOMPARE(sheet->errorText(), QString("Name is required"));
+    QTest::keyClicks(name, QStringLiteral("drinks"));
+    QTest::mouseClick(submit, Qt::LeftButton);
+    QCOMPARE(sheet->errorText(), QString("\"drinks\" exists"));
+    QCOMPARE(requests, 0);
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("Food"));
+    QTest::mouseClick(submit, Qt::LeftButton);
+    QTRY_COMPARE(sheet->errorText(), QString("Category exists on the server"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QCOMPARE(awaitTask(std::move(opened)), std::optional<QString>("id-Food"));
+    QCOMPARE(requests, 2);
+  }
+};
+
+ZORVEK_TEST(ScreenKitTest);
+
+#include "test_screen_kit.moc"
