@@ -349,6 +349,7 @@ class ExpenseFormTest : public QObject {
     QCOMPARE(queued["category_id"].toString(), QStringLiteral("c-fuel"));
     QCOMPARE(queued["receipt_ref"].toString(), QStringLiteral("R-7"));
     QCOMPARE(queued["_local_id"].toString(), recorded.id);
+    QVERIFY(queued.contains("incurred_at"));  // what the form does not own stays as it was queued
 
     backOnline(f);
     const size_t online = f.server.requests().size();
