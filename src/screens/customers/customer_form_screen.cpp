@@ -20,7 +20,7 @@
 #include "providers/auth_provider.h"
 #include "providers/sales_provider.h"
 #include "router/router_provider.h"
-#include "screens/inventory/routed_page.h"
+#include "widgets/routed_page.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/api_error.h"
