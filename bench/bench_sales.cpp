@@ -33,7 +33,7 @@
 #include "database/query.h"
 #include "providers/sales_provider.h"
 #include "repositories/sales_repository.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "support/app_world.h"
 
 namespace {

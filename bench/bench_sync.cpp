@@ -28,7 +28,7 @@
 #include "platform/caching_secure_store.h"
 #include "platform/secure_store.h"
 #include "repositories/sync_repository.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "support/app_world.h"
 #include "support/fake_server.h"
 #include "utils/json_helpers.h"

@@ -11,8 +11,8 @@
 #include "screens/services/service_form_screen.h"
 #include "services/connectivity_service.h"
 #include "providers/app_update_provider.h"
-#include "services/secure_storage_service.h"
-#include "services/sync_engine.h"
+#include "platform/secure_storage_service.h"
+#include "sync/sync_engine.h"
 #include "utils/sync_log.h"
 #include "platform/detach.h"
 

@@ -25,10 +25,10 @@
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
 #include "router/routes.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "repositories/local_data_owner.h"
 #include "services/auth_service.h"
-#include "services/secure_storage_service.h"
+#include "platform/secure_storage_service.h"
 
 struct AuthState {
   bool isAuthenticated = false;

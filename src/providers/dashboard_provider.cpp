@@ -290,17 +290,9 @@ void DashboardNotifier::fail(std::exception_ptr error) {
   setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(error)}));
 }
 
-QString dashboardAccountKey(const AuthState& auth) {
-  if (!auth.isAuthenticated || !auth.user) return {};
-  // The figures are the active branch's: a branch switch is a new account for them.
-  return auth.user->id + QLatin1Char('|') + (auth.tenant ? auth.tenant->id : auth.user->tenantId) + QLatin1Char('|') +
-         (auth.activeBranch ? auth.activeBranch->id : QString());
-}
-
 DashboardNotifier::ServerServices makeDashboardServerServices(ProviderContainer& c) {
-  return {
-      std::make_shared<SalesService>(makeFeatureClient(c)), std::make_shared<InventoryService>(makeFeatureClient(c)),
-      std::make_shared<ReportService>(makeFeatureClient(c)), std::make_shared<ExpenseService>(makeFeatureClient(c))};
+  return {c.readShared(salesServiceProvider), c.readShared(inventoryServiceProvider),
+          c.readShared(reportServiceProvider), c.readShared(expenseServiceProvider)};
 }
 
 std::shared_ptr<DashboardNotifier> makeDashboardNotifier(ProviderContainer& c) {

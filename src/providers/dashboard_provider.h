@@ -86,7 +86,7 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
   static constexpr int cacheSeconds = 600;
   static constexpr int recentOrderLimit = 5;
 
-  // The four server services of a load, each with its own client, built once by the provider.
+  // The four server services of a load, the container's own.
   struct ServerServices {
     std::shared_ptr<SalesService> sales;
     std::shared_ptr<InventoryService> inventory;
@@ -154,12 +154,8 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
   QString accountKey_;
 };
 
-// The account key of a session for DashboardNotifier::setAccount ("" when signed out): user,
-// business and active branch.
-QString dashboardAccountKey(const AuthState& auth);
-
 // Follows the session: the notifier is reset whenever the signed-in account changes.
-// The dashboard's server services, each with its own client from the container's options.
+// The dashboard's server services, from their providers.
 DashboardNotifier::ServerServices makeDashboardServerServices(ProviderContainer& c);
 std::shared_ptr<DashboardNotifier> makeDashboardNotifier(ProviderContainer& c);
 

@@ -27,10 +27,6 @@
 #include "services/expense_service.h"
 #include "utils/ordered_json.h"
 
-inline const Provider<ExpenseService> expenseServiceProvider{
-    "expenseServiceProvider",
-    [](ProviderContainer& c) { return std::make_shared<ExpenseService>(makeFeatureClient(c)); }};
-
 // Writes of the expense screens that go beyond the repository: server updates and deletes kept
 // in step with the local table, and the home tab told after each one.
 class ExpenseEditor {

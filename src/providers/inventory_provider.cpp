@@ -6,7 +6,7 @@
 #include "platform/detach.h"
 #include "platform/failure_of.h"
 #include "providers/account_scope.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "utils/api_error.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -232,19 +232,17 @@ void ProductFormNotifier::setAccount(const QString& accountKey) {
 // ProductDetailNotifier
 
 ProductDetailNotifier::ProductDetailNotifier(QString productId, InventoryRepository& repository,
-                                             std::function<std::shared_ptr<InventoryService>()> makeService,
-                                             QObject* parent)
+                                             std::shared_ptr<InventoryService> service, QObject* parent)
     : StateNotifier(AsyncValue<Product>::loading(), parent),
       productId_(std::move(productId)),
       repository_(repository),
-      makeService_(std::move(makeService)) {}
+      service_(std::move(service)) {}
 
 QCoro::Task<Product> ProductDetailNotifier::read() {
   auto local = repository_.getProductById(productId_);
   std::optional<Product> stored = co_await std::move(local);
   if (stored) co_return std::move(*stored);
-  std::shared_ptr<InventoryService> service = makeService_();
-  auto fetching = service->getProduct(productId_);
+  auto fetching = service_->getProduct(productId_);
   co_return co_await std::move(fetching);
 }
 
@@ -267,17 +265,15 @@ QCoro::Task<> ProductDetailNotifier::reload() {
 // CategoryCreator
 
 QCoro::Task<Category> CategoryCreator::create(QString name) {
-  std::shared_ptr<InventoryService> service = makeService_();
-  auto creating = service->createCategory(OrderedJsonObject{{QStringLiteral("name"), name}});
+  auto creating = service_->createCategory(OrderedJsonObject{{QStringLiteral("name"), name}});
   co_return co_await std::move(creating);
 }
 
 // ---------------------------------------------------------------------------------------------
 
 std::shared_ptr<ProductDetailNotifier> makeProductDetailNotifier(ProviderContainer& c, const QString& productId) {
-  return std::make_shared<ProductDetailNotifier>(productId, c.read(inventoryRepositoryProvider), [&c] {
-    return std::make_shared<InventoryService>(makeFeatureClient(c));
-  });
+  return std::make_shared<ProductDetailNotifier>(productId, c.read(inventoryRepositoryProvider),
+                                                 c.readShared(inventoryServiceProvider));
 }
 
 std::shared_ptr<InventoryNotifier> makeInventoryNotifier(ProviderContainer& c) {
@@ -287,9 +283,8 @@ std::shared_ptr<InventoryNotifier> makeInventoryNotifier(ProviderContainer& c) {
 }
 
 std::shared_ptr<ProductFormNotifier> makeProductFormNotifier(ProviderContainer& c) {
-  auto notifier =
-      std::make_shared<ProductFormNotifier>(std::make_shared<InventoryService>(makeFeatureClient(c)),
-                                            c.read(inventoryRepositoryProvider), c.read(syncEngineProvider));
+  auto notifier = std::make_shared<ProductFormNotifier>(
+      c.readShared(inventoryServiceProvider), c.read(inventoryRepositoryProvider), c.read(syncEngineProvider));
   followSignedInAccount(c, notifier.get());
   return notifier;
 }

@@ -98,7 +98,7 @@ class InventoryNotifier : public StateNotifier<InventoryState> {
   // Nothing to do: the list follows the local table. Kept for callers that ask after a write.
   QCoro::Task<> loadProducts() { co_return; }
 
-  // Called with a key of the signed-in account (see dashboardAccountKey). The first call only
+  // Called with a key of the signed-in account (see accountKey). The first call only
   // records it; a different key resets the state and the seed flag and watches anew.
   void setAccount(const QString& accountKey);
   // Stops watching; lists and seeds that end later are dropped.
@@ -157,14 +157,14 @@ class ProductFormNotifier : public StateNotifier<ProductFormState> {
 };
 
 // One product for the product detail page: the local row when the device has one (archived
-// included), else the server's copy through a service made for this read. Nothing is loaded
+// included), else the server's copy. Nothing is loaded
 // until the page asks; every `reload` starts from the loading state, so a page opened again
 // never shows the copy an earlier page read.
 class ProductDetailNotifier : public StateNotifier<AsyncValue<Product>> {
   Q_OBJECT
  public:
-  ProductDetailNotifier(QString productId, InventoryRepository& repository,
-                        std::function<std::shared_ptr<InventoryService>()> makeService, QObject* parent = nullptr);
+  ProductDetailNotifier(QString productId, InventoryRepository& repository, std::shared_ptr<InventoryService> service,
+                        QObject* parent = nullptr);
 
   const QString& productId() const { return productId_; }
   QCoro::Task<> reload();
@@ -174,21 +174,20 @@ class ProductDetailNotifier : public StateNotifier<AsyncValue<Product>> {
 
   QString productId_;
   InventoryRepository& repository_;
-  std::function<std::shared_ptr<InventoryService>()> makeService_;
+  std::shared_ptr<InventoryService> service_;
   quint64 generation_ = 0;
 };
 
-// Creates product categories on the server, each through a service of its own.
+// Creates product categories on the server.
 class CategoryCreator {
  public:
-  explicit CategoryCreator(std::function<std::shared_ptr<InventoryService>()> makeService)
-      : makeService_(std::move(makeService)) {}
+  explicit CategoryCreator(std::shared_ptr<InventoryService> service) : service_(std::move(service)) {}
 
   // Sends {"name": name}; answers the server's category or fails with its user text.
   QCoro::Task<Category> create(QString name);
 
  private:
-  std::function<std::shared_ptr<InventoryService>()> makeService_;
+  std::shared_ptr<InventoryService> service_;
 };
 
 std::shared_ptr<InventoryNotifier> makeInventoryNotifier(ProviderContainer& c);
@@ -200,7 +199,5 @@ std::shared_ptr<ProductDetailNotifier> makeProductDetailNotifier(ProviderContain
 inline const FamilyProvider<ProductDetailNotifier, QString> productDetailProvider{"productDetailProvider",
                                                                                   makeProductDetailNotifier};
 inline const Provider<CategoryCreator> categoryCreatorProvider{
-    "categoryCreatorProvider", [](ProviderContainer& c) {
-      return std::make_shared<CategoryCreator>(
-          [&c] { return std::make_shared<InventoryService>(makeFeatureClient(c)); });
-    }};
+    "categoryCreatorProvider",
+    [](ProviderContainer& c) { return std::make_shared<CategoryCreator>(c.readShared(inventoryServiceProvider)); }};

@@ -28,10 +28,7 @@ NotificationNotifier::NotificationNotifier(std::shared_ptr<NotificationService> 
     : StateNotifier<NotificationState>(NotificationState{}, parent), service_(std::move(service)) {}
 
 void NotificationNotifier::setAccount(const QString& accountKey) {
-  // The first key only records whose state this is.
-  const bool changed = accountKey_ && *accountKey_ != accountKey;
-  accountKey_ = accountKey;
-  if (!changed) return;
+  if (!account_.changesTo(accountKey)) return;
   ++generation_;
   setState(NotificationState{});
 }
@@ -106,17 +103,9 @@ QCoro::Task<> NotificationNotifier::markAllRead() {
   fail(failure);
 }
 
-QString notificationAccountKey(const AuthState& auth) {
-  if (!auth.isAuthenticated || !auth.user) return {};
-  return auth.user->id + QLatin1Char('|') + (auth.tenant ? auth.tenant->id : auth.user->tenantId);
-}
-
 std::shared_ptr<NotificationNotifier> makeNotificationNotifier(ProviderContainer& c) {
-  auto notifier = std::make_shared<NotificationNotifier>(std::make_shared<NotificationService>(makeFeatureClient(c)));
-  AuthNotifier& auth = c.read(authProvider);
-  NotificationNotifier* raw = notifier.get();
-  raw->setAccount(notificationAccountKey(auth.state()));
-  QObject::connect(&auth, &NotifierBase::changed, raw,
-                   [raw, &auth] { raw->setAccount(notificationAccountKey(auth.state())); });
+  auto notifier = std::make_shared<NotificationNotifier>(c.readShared(notificationServiceProvider));
+  // A branch switch keeps the notifications: they are addressed to the user, not the branch.
+  followSignedInAccount(c, notifier.get(), AccountScope::business);
   return notifier;
 }

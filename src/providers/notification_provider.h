@@ -22,6 +22,7 @@
 #include "models/notification_models.h"
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
+#include "providers/account_scope.h"
 #include "providers/auth_provider.h"
 #include "services/notification_service.h"
 
@@ -54,28 +55,24 @@ class NotificationNotifier : public StateNotifier<NotificationState> {
   // Every item read, none unread.
   QCoro::Task<> markAllRead();
 
-  // Called with the account key (see notificationAccountKey) now and after each change of the
-  // session. A new key gives the initial state and drops whatever is still in flight.
+  // Called with the account key (see accountKey, AccountScope::business) now and after each
+  // change of the session. A new key gives the initial state and drops whatever is still in flight.
   void setAccount(const QString& accountKey);
 
  private:
   bool isCurrent(quint64 generation) const { return generation == generation_; }
   // Signed out: nothing is asked of the server for a session that has ended.
-  bool isSignedOut() const { return accountKey_ && accountKey_->isEmpty(); }
+  bool isSignedOut() const { return account_.isSignedOut(); }
   void fail(std::exception_ptr error);
 
   // Shared with each load in flight, so its HTTP client outlives the request even when the
   // notifier goes first.
   std::shared_ptr<NotificationService> service_;
-  std::optional<QString> accountKey_;
+  AccountMark account_;
   quint64 generation_ = 0;  // bumped by a change of account
 };
 
-// "<user id>|<business id>" of a signed-in session, "" when signed out. A branch switch keeps
-// the notifications: they are addressed to the user, not the branch.
-QString notificationAccountKey(const AuthState& auth);
-
-// A notifier over its own service and client that follows the container's session.
+// A notifier over the container's notification service that follows the container's session.
 std::shared_ptr<NotificationNotifier> makeNotificationNotifier(ProviderContainer& c);
 
 inline const Provider<NotificationNotifier> notificationProvider{"notificationProvider", makeNotificationNotifier};

@@ -13,7 +13,7 @@
 #include "platform/detach.h"
 #include "platform/failure_of.h"
 #include "services/service_error.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "utils/api_error.h"
 #include "utils/formatters.h"
 
@@ -388,15 +388,14 @@ std::optional<QString> payableInvoice(const SaleOrder& order) {
 }  // namespace
 
 OrderDetailNotifier::OrderDetailNotifier(QString orderId, SalesRepository& repository, SyncEngine& engine,
-                                         SyncDao& syncDao, std::function<std::shared_ptr<SalesService>()> makeService,
-                                         std::function<std::shared_ptr<PaymentService>()> makePaymentService,
-                                         QObject* parent)
+                                         SyncDao& syncDao, std::shared_ptr<SalesService> service,
+                                         std::shared_ptr<PaymentService> paymentService, QObject* parent)
     : StateNotifier(OrderDetailState{}, parent),
       orderId_(std::move(orderId)),
       repository_(repository),
       engine_(engine),
-      makeService_(std::move(makeService)),
-      makePaymentService_(std::move(makePaymentService)) {
+      service_(std::move(service)),
+      paymentService_(std::move(paymentService)) {
   // A pass that reached the server: it answers again.
   connect(&syncDao, &SyncDao::onLocalRowsSynced, this, [this] {
     if (state().awaitingServer) detach(reloadFromServer(), QStringLiteral("order detail after a sync pass"));
@@ -412,8 +411,7 @@ QCoro::Task<OrderDetailNotifier::Reading> OrderDetailNotifier::read(bool fromSer
   if (stored && !mayLackInvoice && !fromServer) co_return Reading{*stored};
   bool unanswered = false;
   try {
-    std::shared_ptr<SalesService> service = makeService_();
-    auto fetching = service->getOrder(stored ? stored->id : orderId_);
+    auto fetching = service_->getOrder(stored ? stored->id : orderId_);
     SaleOrder fetched = co_await std::move(fetching);
     auto caching = repository_.cacheServerOrder(fetched);
     co_await std::move(caching);
@@ -480,8 +478,7 @@ QCoro::Task<bool> OrderDetailNotifier::load(bool fromServer) {
 QCoro::Task<OrderDetailNotifier::PaymentsRead> OrderDetailNotifier::readPayments(QString invoiceId) {
   PaymentsRead read;
   try {
-    std::shared_ptr<PaymentService> service = makePaymentService_();
-    auto reading = service->getPayments(invoiceId);
+    auto reading = paymentService_->getPayments(invoiceId);
     const QList<Payment> payments = co_await std::move(reading);
     double sum = 0.0;
     for (const Payment& p : payments) sum = roundMoney(sum + p.amount);
@@ -515,11 +512,10 @@ QCoro::Task<Payment> OrderDetailNotifier::recordPayment(PaymentRequest payment) 
   auto kept = std::find_if(unanswered_.begin(), unanswered_.end(),
                            [&](const UnansweredPayment& u) { return u.payment.sameAs(payment); });
   const QString key = kept != unanswered_.end() ? kept->key : QUuid::createUuid().toString(QUuid::WithoutBraces);
-  std::shared_ptr<PaymentService> service = makePaymentService_();
   std::optional<Payment> recorded;
   std::exception_ptr failure;
   try {
-    auto recording = service->recordPayment(payment.body(), key);
+    auto recording = paymentService_->recordPayment(payment.body(), key);
     recorded = co_await std::move(recording);
   } catch (...) {
     failure = std::current_exception();
@@ -555,10 +551,7 @@ std::shared_ptr<CustomerNotifier> makeCustomerNotifier(ProviderContainer& c) {
 }
 
 std::shared_ptr<OrderDetailNotifier> makeOrderDetailNotifier(ProviderContainer& c, const QString& orderId) {
-  // Each read asks the server through a service of its own.
-  auto makeService = [&c] { return std::make_shared<SalesService>(makeFeatureClient(c)); };
-  auto makePaymentService = [&c] { return std::make_shared<PaymentService>(makeFeatureClient(c)); };
   return std::make_shared<OrderDetailNotifier>(orderId, c.read(salesRepositoryProvider), c.read(syncEngineProvider),
-                                               c.read(syncDaoProvider), std::move(makeService),
-                                               std::move(makePaymentService));
+                                               c.read(syncDaoProvider), c.readShared(salesServiceProvider),
+                                               c.readShared(paymentServiceProvider));
 }

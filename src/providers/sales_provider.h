@@ -227,8 +227,8 @@ class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
   Q_OBJECT
  public:
   OrderDetailNotifier(QString orderId, SalesRepository& repository, SyncEngine& engine, SyncDao& syncDao,
-                      std::function<std::shared_ptr<SalesService>()> makeService,
-                      std::function<std::shared_ptr<PaymentService>()> makePaymentService, QObject* parent = nullptr);
+                      std::shared_ptr<SalesService> service, std::shared_ptr<PaymentService> paymentService,
+                      QObject* parent = nullptr);
 
   const QString& orderId() const { return orderId_; }
   // Reads the order again (the page opening, the retry button, after a cancel); from the server
@@ -269,8 +269,8 @@ class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
   QString orderId_;
   SalesRepository& repository_;
   SyncEngine& engine_;
-  std::function<std::shared_ptr<SalesService>()> makeService_;
-  std::function<std::shared_ptr<PaymentService>()> makePaymentService_;
+  std::shared_ptr<SalesService> service_;
+  std::shared_ptr<PaymentService> paymentService_;
   QList<UnansweredPayment> unanswered_;
   quint64 generation_ = 0;
 };

@@ -9,11 +9,6 @@
 
 namespace {
 
-// A secure-store service of the services area's own.
-const Provider<SecureStorageService> servicesSecureStorageProvider{
-    "servicesSecureStorageProvider",
-    [](ProviderContainer& c) { return std::make_shared<SecureStorageService>(c.readShared(secureStoreProvider)); }};
-
 LocalServicesCompanion seedRow(const Service& s) {
   return LocalServicesCompanion{.id = s.id,
                                 .tenantId = s.tenantId,
@@ -150,7 +145,7 @@ void ServicesNotifier::dispose() {
 
 std::shared_ptr<ServicesRepository> makeServicesRepository(ProviderContainer& c) {
   return std::make_shared<ServicesRepository>(c.read(servicesDaoProvider), c.read(syncDaoProvider),
-                                              c.read(servicesSecureStorageProvider));
+                                              c.read(secureStorageProvider));
 }
 
 std::shared_ptr<ServicesNotifier> makeServicesNotifier(ProviderContainer& c) {

@@ -62,7 +62,7 @@ class ServicesNotifier : public StateNotifier<ServicesState> {
   // one batch. Never fails: a failure is shown only while there is nothing to show.
   QCoro::Task<> seedFromServer();
 
-  // Called with a key of the signed-in account (see dashboardAccountKey), empty when signed out.
+  // Called with a key of the signed-in account (see accountKey), empty when signed out.
   // The first call only records it; a different key resets the notifier.
   void setAccount(const QString& accountKey);
 

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "platform/clock.h"
+#include "providers/account_scope.h"
 #include "providers/auth_provider.h"
 #include "repositories/database_providers.h"
 #include "utils/api_error.h"
@@ -13,12 +14,6 @@
 
 namespace {
 Q_LOGGING_CATEGORY(checklistLog, "zorvek.checklist")
-
-// Who the state belongs to: the signed-in user within the business, or nobody.
-QString accountOf(const AuthState& auth) {
-  if (!auth.isAuthenticated || !auth.user) return {};
-  return auth.user->id + QLatin1Char('\n') + (auth.tenant ? auth.tenant->id : QString());
-}
 }  // namespace
 
 bool isSetupComplete(const OnboardingStatus& status) {
@@ -48,9 +43,6 @@ SetupChecklistNotifier::SetupChecklistNotifier(ProviderContainer& container, std
       container_(container),
       service_(std::move(service)),
       storage_(std::move(storage)) {
-  AuthNotifier& auth = container_.read(authProvider);
-  account_ = accountOf(auth.state());
-  connect(&auth, &NotifierBase::changed, this, &SetupChecklistNotifier::followAccount);
   // The steps are counted on the server: an unfinished list is read again once a sync pass has
   // taken the device's writes there, so no screen refreshes it by hand after a sale or a product.
   connect(&container_.read(syncDaoProvider), &SyncDao::onLocalRowsSynced, this, [this] {
@@ -67,10 +59,8 @@ bool SetupChecklistNotifier::isBusinessOwner() const {
   return auth.user && auth.user->role == QLatin1String("owner");
 }
 
-void SetupChecklistNotifier::followAccount() {
-  const QString account = accountOf(container_.read(authProvider).state());
-  if (account == account_) return;
-  account_ = account;
+void SetupChecklistNotifier::setAccount(const QString& accountKey) {
+  if (!account_.changesTo(accountKey)) return;
   ++epoch_;
   setState(SetupChecklistState{});
   detach(start(), QStringLiteral("setup checklist"));
@@ -153,4 +143,12 @@ QCoro::Task<> SetupChecklistNotifier::dismiss() {
   co_await storage.saveSetupChecklistDismissed(true);
   if (!self || epoch != epoch_) co_return;
   setState(state().copyWith({.dismissed = true}));
+}
+
+std::shared_ptr<SetupChecklistNotifier> makeSetupChecklistNotifier(ProviderContainer& c) {
+  auto notifier = std::make_shared<SetupChecklistNotifier>(c, c.readShared(onboardingServiceProvider),
+                                                           c.read(secureStorageProvider));
+  // The user within the business: a branch switch keeps the checklist.
+  followSignedInAccount(c, notifier.get(), AccountScope::business);
+  return notifier;
 }

@@ -22,8 +22,9 @@
 
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
+#include "providers/account_scope.h"
 #include "services/onboarding_service.h"
-#include "services/secure_storage_service.h"
+#include "platform/secure_storage_service.h"
 
 // At least one required step, and all of them done.
 bool isSetupComplete(const OnboardingStatus& status);
@@ -67,23 +68,24 @@ class SetupChecklistNotifier : public StateNotifier<SetupChecklistState> {
 
   bool shouldShow() const { return state().shouldShow(); }
 
+  // Called with the account key (AccountScope::business) now and after each change of the
+  // session: another account (or none) starts afresh.
+  void setAccount(const QString& accountKey);
+
  private:
   bool isBusinessOwner() const;
   // Reads the stored dismissal and loads the status for an owner; never throws.
   QCoro::Task<> start();
   QCoro::Task<> fetch();
-  // Starts afresh when the session names another account (or none).
-  void followAccount();
 
   ProviderContainer& container_;
   std::shared_ptr<OnboardingService> service_;
   SecureStorageService storage_;
-  QString account_;    // user and business the state belongs to; empty when signed out
+  AccountMark account_;  // user and business the state belongs to
   quint64 epoch_ = 0;  // bumped at every change of account; older answers are dropped
 };
 
-inline const Provider<SetupChecklistNotifier> setupChecklistProvider{
-    "setupChecklistProvider", [](ProviderContainer& c) {
-      return std::make_shared<SetupChecklistNotifier>(c, std::make_shared<OnboardingService>(makeFeatureClient(c)),
-                                                      c.read(secureStorageProvider));
-    }};
+std::shared_ptr<SetupChecklistNotifier> makeSetupChecklistNotifier(ProviderContainer& c);
+
+inline const Provider<SetupChecklistNotifier> setupChecklistProvider{"setupChecklistProvider",
+                                                                     makeSetupChecklistNotifier};

@@ -10,7 +10,7 @@
 #include "platform/detach.h"
 #include "repositories/database_providers.h"
 #include "repositories/sync_repository.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 
 bool isSyncConflict(const SyncQueueData& row) { return row.status == qint64(SyncQueueStatus::conflict); }
 

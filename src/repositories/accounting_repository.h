@@ -12,7 +12,7 @@
 #include "models/accounting_models.h"
 #include "platform/provider_container.h"
 #include "repositories/database_providers.h"
-#include "services/secure_storage_service.h"
+#include "platform/secure_storage_service.h"
 #include "utils/ordered_json.h"
 
 // Which local expenses to read; every bound is optional and inclusive.

@@ -14,7 +14,7 @@
 #include "platform/provider_container.h"
 #include "repositories/database_providers.h"
 #include "services/inventory_service.h"
-#include "services/secure_storage_service.h"
+#include "platform/secure_storage_service.h"
 #include "utils/ordered_json.h"
 
 // What addStockMovement recorded.
@@ -89,6 +89,6 @@ class InventoryRepository {
 inline const Provider<InventoryRepository> inventoryRepositoryProvider{
     "inventoryRepositoryProvider", [](ProviderContainer& c) {
       return std::make_shared<InventoryRepository>(c.read(inventoryDaoProvider), c.read(syncDaoProvider),
-                                                   SecureStorageService(c.readShared(secureStoreProvider)),
+                                                   c.read(secureStorageProvider),
                                                    c.readShared(inventoryServiceProvider));
     }};

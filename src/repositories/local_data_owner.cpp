@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "database/app_database.h"
-#include "services/secure_storage_service.h"
+#include "platform/secure_storage_service.h"
 
 namespace {
 

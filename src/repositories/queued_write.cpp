@@ -1,6 +1,5 @@
 #include "repositories/queued_write.h"
 
-#include <QUrl>
 #include <QUuid>
 
 SyncQueueCompanion QueuedWrite::row(const QDateTime& now) const {
@@ -19,8 +18,6 @@ QByteArray bodyWithLocalId(OrderedJsonObject map, const QString& localId) {
   map.insert(QStringLiteral("_local_id"), localId);
   return map.toJson();
 }
-
-QString pathSegment(const QString& id) { return QString::fromUtf8(QUrl::toPercentEncoding(id)); }
 
 QString queuedTime(const QDateTime& time) {
   return QDateTime::fromSecsSinceEpoch(time.toSecsSinceEpoch(), Qt::UTC).toString(Qt::ISODate);

@@ -13,6 +13,7 @@
 #include "database/daos/sync_dao.h"
 #include "database/tables/sync_queue.h"
 #include "utils/ordered_json.h"
+#include "utils/path_segment.h"
 
 #include <type_traits>
 #include <utility>
@@ -73,6 +74,3 @@ QByteArray bodyWithLocalId(OrderedJsonObject map, const QString& localId);
 // A time as a queued body carries it: the whole second a local row stores, as UTC ISO-8601
 // ("2026-12-14T20:30:00Z").
 QString queuedTime(const QDateTime& time);
-
-// `id` as one percent-encoded path segment.
-QString pathSegment(const QString& id);

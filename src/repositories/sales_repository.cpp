@@ -12,10 +12,6 @@
 #include "utils/json_reader.h"
 
 namespace {
-// A secure-store service of the sales repository's own.
-const Provider<SecureStorageService> salesSecureStorageProvider{
-    "salesSecureStorageProvider",
-    [](ProviderContainer& c) { return std::make_shared<SecureStorageService>(c.readShared(secureStoreProvider)); }};
 
 const QString kOrderEntity = QStringLiteral("sale_order");
 const QString kCustomerEntity = QStringLiteral("customer");
@@ -178,20 +174,17 @@ QCoro::Task<std::optional<LocalCustomer>> writeCustomer(SalesDao& dao, SyncDao& 
 }  // namespace
 
 SalesRepository::SalesRepository(SalesDao& dao, InventoryDao& inventoryDao, SyncDao& syncDao,
-                                 SecureStorageService storage,
-                                 std::function<std::shared_ptr<SalesService>()> makeService)
+                                 SecureStorageService storage, std::shared_ptr<SalesService> service)
     : dao_(dao),
       inventoryDao_(inventoryDao),
       syncDao_(syncDao),
       storage_(std::move(storage)),
-      makeService_(std::move(makeService)) {}
+      service_(std::move(service)) {}
 
 std::shared_ptr<SalesRepository> makeSalesRepository(ProviderContainer& c) {
-  // The seed asks the server through a service of its own, made for each seed.
-  auto makeService = [&c] { return std::make_shared<SalesService>(makeFeatureClient(c)); };
   return std::make_shared<SalesRepository>(c.read(salesDaoProvider), c.read(inventoryDaoProvider),
-                                           c.read(syncDaoProvider), c.read(salesSecureStorageProvider),
-                                           std::move(makeService));
+                                           c.read(syncDaoProvider), c.read(secureStorageProvider),
+                                           c.readShared(salesServiceProvider));
 }
 
 SaleOrder SalesRepository::mapOrder(const LocalSaleOrder& row) {
@@ -424,10 +417,9 @@ QCoro::Task<void> SalesRepository::cacheServerOrder(SaleOrder order) {
 }
 
 QCoro::Task<void> SalesRepository::seedFromService() {
-  const std::shared_ptr<SalesService> service = makeService_();
-  auto readOrders = service->getOrders(100);
+  auto readOrders = service_->getOrders(100);
   const QList<SaleOrder> orders = co_await std::move(readOrders);
-  auto readCustomers = service->getCustomers(500);
+  auto readCustomers = service_->getCustomers(500);
   const QList<Customer> customers = co_await std::move(readCustomers);
   OrderCopies copies;
   for (const SaleOrder& order : orders) copies.add(order);

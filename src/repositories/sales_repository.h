@@ -16,7 +16,7 @@
 #include "platform/provider_container.h"
 #include "repositories/database_providers.h"
 #include "services/sales_service.h"
-#include "services/secure_storage_service.h"
+#include "platform/secure_storage_service.h"
 #include "utils/ordered_json.h"
 
 // Offline-first access to sales and customers. A sale, or a customer's create, edit or delete,
@@ -27,7 +27,7 @@
 class SalesRepository {
  public:
   SalesRepository(SalesDao& dao, InventoryDao& inventoryDao, SyncDao& syncDao, SecureStorageService storage,
-                  std::function<std::shared_ptr<SalesService>()> makeService);
+                  std::shared_ptr<SalesService> service);
 
   // --- Orders ---
   // The sale request: "customer_id", "sale_type" ("cash" when absent), "payment_method",
@@ -92,7 +92,7 @@ class SalesRepository {
   InventoryDao& inventoryDao_;
   SyncDao& syncDao_;
   SecureStorageService storage_;
-  std::function<std::shared_ptr<SalesService>()> makeService_;
+  std::shared_ptr<SalesService> service_;
 };
 
 std::shared_ptr<SalesRepository> makeSalesRepository(ProviderContainer& c);

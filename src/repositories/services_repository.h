@@ -9,7 +9,7 @@
 #include "database/daos/services_dao.h"
 #include "database/daos/sync_dao.h"
 #include "models/service_models.h"
-#include "services/secure_storage_service.h"
+#include "platform/secure_storage_service.h"
 #include "utils/ordered_json.h"
 
 // Offline-first access to the local services. A create, an edit or an archive is written at

@@ -1,10 +1,8 @@
 #include "router/routes.h"
 
-#include <QUrl>
+#include "utils/path_segment.h"
 
 namespace Routes {
-
-QString segment(const QString& id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
 
 QString splash() { return QStringLiteral("/"); }
 QString onboarding() { return QStringLiteral("/onboarding"); }
@@ -31,23 +29,23 @@ QString branches() { return QStringLiteral("/branches"); }
 QString taxRates() { return QStringLiteral("/tax-rates"); }
 
 QString newSale() { return QStringLiteral("/sales/new"); }
-QString saleOrder(const QString& id) { return QStringLiteral("/sales/orders/") + segment(id); }
+QString saleOrder(const QString& id) { return QStringLiteral("/sales/orders/") + pathSegment(id); }
 QString customers() { return QStringLiteral("/customers"); }
 QString newCustomer() { return QStringLiteral("/customers/new"); }
-QString editCustomer(const QString& id) { return QStringLiteral("/customers/%1/edit").arg(segment(id)); }
+QString editCustomer(const QString& id) { return QStringLiteral("/customers/%1/edit").arg(pathSegment(id)); }
 QString bulkImport() { return QStringLiteral("/inventory/bulk-import"); }
 QString newProduct() { return QStringLiteral("/inventory/products/new"); }
-QString product(const QString& id) { return QStringLiteral("/inventory/products/") + segment(id); }
-QString editProduct(const QString& id) { return QStringLiteral("/inventory/products/%1/edit").arg(segment(id)); }
+QString product(const QString& id) { return QStringLiteral("/inventory/products/") + pathSegment(id); }
+QString editProduct(const QString& id) { return QStringLiteral("/inventory/products/%1/edit").arg(pathSegment(id)); }
 QString invoices() { return QStringLiteral("/invoices"); }
-QString invoice(const QString& id) { return QStringLiteral("/invoices/") + segment(id); }
+QString invoice(const QString& id) { return QStringLiteral("/invoices/") + pathSegment(id); }
 QString expenses() { return QStringLiteral("/expenses"); }
 QString newExpense() { return QStringLiteral("/expenses/new"); }
-QString editExpense(const QString& id) { return QStringLiteral("/expenses/%1/edit").arg(segment(id)); }
+QString editExpense(const QString& id) { return QStringLiteral("/expenses/%1/edit").arg(pathSegment(id)); }
 
 QString reports() { return QStringLiteral("/reports"); }
-QString dailyReport(const QString& id) { return QStringLiteral("/daily-reports/") + segment(id); }
+QString dailyReport(const QString& id) { return QStringLiteral("/daily-reports/") + pathSegment(id); }
 QString auditLogs() { return QStringLiteral("/audit-logs"); }
-QString auditLog(const QString& id) { return QStringLiteral("/audit-logs/") + segment(id); }
+QString auditLog(const QString& id) { return QStringLiteral("/audit-logs/") + pathSegment(id); }
 
 }  // namespace Routes

@@ -7,9 +7,6 @@
 // here, so an id holding "/", "?" or a space still reaches its page whole.
 namespace Routes {
 
-// `id` as one path segment: every byte outside the unreserved set percent-encoded.
-QString segment(const QString& id);
-
 // Signed out.
 QString splash();
 QString onboarding();

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "services/secure_storage_service.h"
+#include "platform/secure_storage_service.h"
 
 // What the redirect knows of the session: only what the secure store holds, never the
 // in-memory session state, so a session saved by sign-in counts from the next navigation on.

@@ -5,7 +5,7 @@
 #include "providers/auth_provider.h"
 #include "router/router_provider.h"
 #include "router/routes.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 
 QCoro::Task<> enterRestoredSession(ProviderContainer* container, std::function<bool()> stillWanted) {
   // The notifier dies with the container: gone after the restore, nothing is left to enter.

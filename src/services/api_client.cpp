@@ -177,8 +177,9 @@ ApiClient::~ApiClient() {
   // Requests in flight end as cancelled rather than waiting forever for a reply that is gone.
   // Each request's coroutine resumes from the event loop, after the manager is gone: it owns its
   // reply from here on, and reads it as cancelled.
-  // A finished reply whose coroutine has not resumed yet is handed over too: deleting it with
-  // the manager would leave that coroutine a dangling reply to clean up.
+  // A finished reply whose coroutine has not resumed yet is handed over too (deleting it with
+  // the manager would leave that coroutine a dangling reply to clean up), and also reads as
+  // cancelled, answer or not: no caller goes on with a success after its client has gone.
   // Replies of single-use managers (see send) are grandchildren of the pool.
   for (QNetworkReply* reply : nam_->findChildren<QNetworkReply*>()) {
     reply->setParent(nullptr);
@@ -278,11 +279,15 @@ QCoro::Task<ApiClient::Attempt> ApiClient::send(QNetworkAccessManager* nam, Opti
   });
   // Owned by this frame: the signal that ends the wait is delivered from the event loop.
   QPointer<ReplyWatch> watch = new ReplyWatch(reply, options.connectTimeout, options.receiveTimeout);
+  // Gone with the client. The answer may have arrived just before, but the event that resumes
+  // this frame comes later: its caller (a service of the closed client, a repository that
+  // owned it) may be gone by then, so the request ends as cancelled.
+  const QPointer<QNetworkAccessManager> pool(nam);
   const auto dropWatch = qScopeGuard([watch] {
     if (watch) watch->deleteLater();
   });
   if (!watch->isDone()) co_await qCoro(watch.data(), &ReplyWatch::done);
-  if (!reply || !watch) {
+  if (!pool || !reply || !watch) {
     attempt.error = ApiException(ApiErrorKind::cancelled, QStringLiteral("The request was cancelled."));
     co_return attempt;
   }
@@ -299,7 +304,7 @@ QCoro::Task<ApiClient::Attempt> ApiClient::send(QNetworkAccessManager* nam, Opti
   } else if (status != 0 && !transportBroke(reply->error()) && !cutShort(reply.data(), body)) {
     auto decode = decodeLargeAnswerAside(status, body);
     ApiResponse response = co_await std::move(decode);
-    if (!reply) {  // the client closed while a large answer was parsed
+    if (!pool || !reply) {  // the client closed while a large answer was parsed
       attempt.error = ApiException(ApiErrorKind::cancelled, QStringLiteral("The request was cancelled."));
       co_return attempt;
     }

@@ -55,7 +55,7 @@
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
 #include "utils/api_exception.h"
-#include "services/secure_storage_service.h"
+#include "platform/secure_storage_service.h"
 #include "utils/ordered_json.h"
 
 class QNetworkAccessManager;
@@ -156,17 +156,17 @@ class ApiClient : public QObject {
   std::vector<PendingRequest> pendingRequests_;
 };
 
-// Where every client of a container sends its requests, and its time-outs. Tests point the
-// clients at a fake server by overriding this one provider. Defaults to the build's options.
+// Where the client of a container sends its requests, and its time-outs. Tests point the client
+// at a fake server by overriding this one provider. Defaults to the build's options.
 inline const Provider<ApiClient::Options> apiClientOptionsProvider{
     "apiClientOptionsProvider",
     [](ProviderContainer&) { return std::make_shared<ApiClient::Options>(ApiClient::buildOptions()); }};
 
-// A client of its own for one feature service (one connection pool each), built with the
-// container's options and store. Called by providers only, once per service instance.
-inline std::shared_ptr<ApiClient> makeFeatureClient(ProviderContainer& c) {
-  return std::make_shared<ApiClient>(c.read(apiClientOptionsProvider), c.read(secureStorageProvider));
-}
-
-// The shared client of the sync engine, the sync pull, the release check and the video list.
-inline const Provider<ApiClient> apiClientProvider{"apiClientProvider", makeFeatureClient};
+// The one client of a container: every feature service (each built once, by its provider), the
+// sync engine, the sync pull, the release check and the video list send through it, so they
+// share its connections and a token refresh runs once for all of them. Nothing else builds a
+// client.
+inline const Provider<ApiClient> apiClientProvider{
+    "apiClientProvider", [](ProviderContainer& c) {
+      return std::make_shared<ApiClient>(c.read(apiClientOptionsProvider), c.read(secureStorageProvider));
+    }};

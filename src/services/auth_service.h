@@ -10,7 +10,7 @@
 #include "models/auth_models.h"
 #include "platform/provider_container.h"
 #include "services/api_client.h"
-#include "services/secure_storage_service.h"
+#include "platform/secure_storage_service.h"
 
 // What a one-time-code request answers: how long the code lives and when it may be asked again.
 struct OtpRequestResult {
@@ -95,7 +95,7 @@ class AuthService {
   SecureStorageService storage_;
 };
 
-inline const Provider<AuthService> authServiceProvider{"authServiceProvider", [](ProviderContainer& c) {
-                                                         return std::make_shared<AuthService>(
-                                                             makeFeatureClient(c), c.read(secureStorageProvider));
-                                                       }};
+inline const Provider<AuthService> authServiceProvider{
+    "authServiceProvider", [](ProviderContainer& c) {
+      return std::make_shared<AuthService>(c.readShared(apiClientProvider), c.read(secureStorageProvider));
+    }};

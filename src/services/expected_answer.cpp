@@ -1,23 +1,56 @@
 #include "services/expected_answer.h"
 
-#include <QUrl>
+#include <stdexcept>
 
 #include "services/service_error.h"
+#include "utils/api_error.h"
 
 namespace answer {
 
-QCoro::Task<QJsonValue> expect(QCoro::Task<ApiResponse> request, int expected, QString failure, int orExpected) {
+namespace {
+
+QString refusalText(const ApiException& e, const Expected& expected) {
+  switch (expected.refusal) {
+    case Refusal::serverText:
+      return serviceErrorText(e, true);
+    case Refusal::serverTextNoDetail:
+      return serviceErrorText(e, false);
+    case Refusal::apiMessage:
+      return expected.fallback.isEmpty() ? ApiError::message(e) : ApiError::message(e, expected.fallback);
+  }
+  return serviceErrorText(e, true);
+}
+
+}  // namespace
+
+QCoro::Task<QJsonValue> expect(QCoro::Task<ApiResponse> request, Expected expected) {
   ApiResponse reply;
   try {
     reply = co_await std::move(request);
   } catch (const ApiException& e) {
-    throw ServiceException(serviceErrorText(e, true), e);
+    throw ServiceException(refusalText(e, expected), e);
   }
-  if (reply.statusCode != expected && (orExpected == 0 || reply.statusCode != orExpected))
-    throw ServiceException(failure);
+  const bool wanted = expected.status == 0 || reply.statusCode == expected.status ||
+                      (expected.orStatus != 0 && reply.statusCode == expected.orStatus);
+  if (!wanted) {
+    if (!expected.namesStatus) throw ServiceException(expected.failure);
+    const QString phrase = httpStatusText(reply.statusCode);
+    throw ServiceException(expected.failure + (phrase.isEmpty() ? expected.unnamedStatus : phrase));
+  }
   co_return reply.data;
 }
 
-QString segment(const QString& id) { return QString::fromUtf8(QUrl::toPercentEncoding(id)); }
+QCoro::Task<QJsonValue> expect(QCoro::Task<ApiResponse> request, int expected, QString failure, int orExpected) {
+  return expect(std::move(request),
+                Expected{.status = expected, .orStatus = orExpected, .failure = std::move(failure)});
+}
+
+QCoro::Task<ApiResponse> orFail(QCoro::Task<ApiResponse> request, QString fallback) {
+  try {
+    co_return co_await std::move(request);
+  } catch (const ApiException& e) {
+    throw std::runtime_error(ApiError::message(e, fallback).toStdString());
+  }
+}
 
 }  // namespace answer

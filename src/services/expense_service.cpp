@@ -1,11 +1,12 @@
 #include "services/expense_service.h"
 
 #include "services/expected_answer.h"
+#include "utils/path_segment.h"
 
 namespace {
 const QString kExpenses = QStringLiteral("/accounting/expenses");
 const QString kCategories = QStringLiteral("/accounting/expense-categories");
-QString expensePath(const QString& id) { return kExpenses + QLatin1Char('/') + answer::segment(id); }
+QString expensePath(const QString& id) { return kExpenses + QLatin1Char('/') + pathSegment(id); }
 }  // namespace
 
 ExpenseService::ExpenseService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}

@@ -39,3 +39,7 @@ class ExpenseService {
  private:
   std::shared_ptr<ApiClient> client_;
 };
+
+inline const Provider<ExpenseService> expenseServiceProvider{
+    "expenseServiceProvider",
+    [](ProviderContainer& c) { return std::make_shared<ExpenseService>(c.readShared(apiClientProvider)); }};

@@ -1,40 +1,25 @@
 #include "services/inventory_service.h"
 
-#include <QUrl>
-
-#include "services/service_error.h"
-#include "utils/api_error.h"
+#include "services/expected_answer.h"
 #include "utils/json_reader.h"
+#include "utils/path_segment.h"
 
 namespace {
 
-QString productPath(const QString& id) {
-  return QStringLiteral("/inventory/products/") + QString::fromUtf8(QUrl::toPercentEncoding(id));
-}
+QString productPath(const QString& id) { return QStringLiteral("/inventory/products/") + pathSegment(id); }
 
-template <class Record>
-QList<Record> itemsOf(const QJsonValue& answer, const char* where) {
-  const QJsonArray items = json::requireArray(json::asObject(answer, where), QStringLiteral("items"), where);
-  QList<Record> records;
-  records.reserve(items.size());
-  for (const auto& element : items) records << Record::fromJson(json::objectElement(element, where));
-  return records;
+// A client error fails with ApiError's text; another success status with `failure` and its
+// reason phrase.
+QCoro::Task<QJsonValue> expect(QCoro::Task<ApiResponse> request, int expected, QString failure) {
+  return answer::expect(std::move(request), answer::Expected{.status = expected,
+                                                             .failure = std::move(failure),
+                                                             .namesStatus = true,
+                                                             .refusal = answer::Refusal::apiMessage});
 }
 
 }  // namespace
 
 InventoryService::InventoryService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
-
-QCoro::Task<QJsonValue> InventoryService::expect(QCoro::Task<ApiResponse> request, int expected, QString failure) {
-  ApiResponse answer;
-  try {
-    answer = co_await std::move(request);
-  } catch (const ApiException& e) {
-    throw ServiceException(ApiError::message(e), e);
-  }
-  if (answer.statusCode != expected) throw ServiceException(failure + httpStatusText(answer.statusCode));
-  co_return answer.data;
-}
 
 QCoro::Task<QList<Product>> InventoryService::getProducts(int limit, QString search) {
   QueryParams params;
@@ -44,7 +29,7 @@ QCoro::Task<QList<Product>> InventoryService::getProducts(int limit, QString sea
   auto answer = expect(client_->get(QStringLiteral("/inventory/products"), params), 200,
                        QStringLiteral("Failed to load products: "));
   const QJsonValue data = co_await std::move(answer);
-  co_return itemsOf<Product>(data, "Product list");
+  co_return answer::itemsOf<Product>(data, "Product list");
 }
 
 QCoro::Task<Product> InventoryService::getProduct(QString id) {
@@ -57,7 +42,7 @@ QCoro::Task<QList<Category>> InventoryService::getCategories() {
   auto answer =
       expect(client_->get(QStringLiteral("/inventory/categories")), 200, QStringLiteral("Failed to load categories: "));
   const QJsonValue data = co_await std::move(answer);
-  co_return itemsOf<Category>(data, "Category list");
+  co_return answer::itemsOf<Category>(data, "Category list");
 }
 
 QCoro::Task<Product> InventoryService::createProduct(OrderedJsonObject body) {

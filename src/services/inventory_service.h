@@ -31,13 +31,9 @@ class InventoryService {
   QCoro::Task<BulkCreateResult> bulkCreateProducts(QJsonArray items);
 
  private:
-  // The answer of a started request when its status is `expected`; otherwise `failure` followed
-  // by the status text. A client error becomes its user text.
-  static QCoro::Task<QJsonValue> expect(QCoro::Task<ApiResponse> request, int expected, QString failure);
-
   std::shared_ptr<ApiClient> client_;
 };
 
 inline const Provider<InventoryService> inventoryServiceProvider{
     "inventoryServiceProvider",
-    [](ProviderContainer& c) { return std::make_shared<InventoryService>(makeFeatureClient(c)); }};
+    [](ProviderContainer& c) { return std::make_shared<InventoryService>(c.readShared(apiClientProvider)); }};

@@ -3,10 +3,11 @@
 #include <QJsonObject>
 
 #include "services/expected_answer.h"
+#include "utils/path_segment.h"
 
 namespace {
 const QString kInvoices = QStringLiteral("/accounting/invoices");
-QString invoicePath(const QString& id) { return kInvoices + QLatin1Char('/') + answer::segment(id); }
+QString invoicePath(const QString& id) { return kInvoices + QLatin1Char('/') + pathSegment(id); }
 }  // namespace
 
 InvoiceService::InvoiceService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}

@@ -26,3 +26,7 @@ class InvoiceService {
  private:
   std::shared_ptr<ApiClient> client_;
 };
+
+inline const Provider<InvoiceService> invoiceServiceProvider{
+    "invoiceServiceProvider",
+    [](ProviderContainer& c) { return std::make_shared<InvoiceService>(c.readShared(apiClientProvider)); }};

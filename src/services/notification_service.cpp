@@ -1,10 +1,11 @@
 #include "services/notification_service.h"
 
 #include <QJsonArray>
-#include <QUrl>
 
+#include "services/expected_answer.h"
 #include "utils/json_helpers.h"
 #include "utils/json_reader.h"
+#include "utils/path_segment.h"
 
 NotificationService::NotificationService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
 
@@ -14,20 +15,17 @@ QCoro::Task<NotificationService::Page> NotificationService::list() {
   query.append({QStringLiteral("limit"), QStringLiteral("50")});
   query.append({QStringLiteral("unread_only"), QStringLiteral("false")});
   auto request = client_->get(QStringLiteral("/notifications"), std::move(query));
-  const ApiResponse answer = co_await std::move(request);
-  const QJsonObject body = json::asObject(answer.data, "Notification list");
+  const ApiResponse reply = co_await std::move(request);
   Page page;
-  for (const auto& element : json::requireArray(body, QStringLiteral("items"), "Notification list"))
-    page.items << AppNotification::fromJson(json::objectElement(element, "Notification list"));
-  const QJsonValue total = body.value(QStringLiteral("total"));
+  page.items = answer::itemsOf<AppNotification>(reply.data, "Notification list");
+  const QJsonValue total = reply.data.toObject().value(QStringLiteral("total"));
   page.total = total.isDouble() ? parseInt(total) : page.items.size();
   co_return page;
 }
 
 QCoro::Task<AppNotification> NotificationService::markRead(QString id) {
   // The id is one path segment whatever it holds ("/", "?", "#").
-  const QString path =
-      QStringLiteral("/notifications/") + QString::fromUtf8(QUrl::toPercentEncoding(id)) + QStringLiteral("/read");
+  const QString path = QStringLiteral("/notifications/") + pathSegment(id) + QStringLiteral("/read");
   auto request = client_->patch(path);
   const ApiResponse answer = co_await std::move(request);
   co_return AppNotification::fromJson(json::asObject(answer.data, "Notification"));

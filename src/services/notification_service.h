@@ -28,3 +28,7 @@ class NotificationService {
  private:
   std::shared_ptr<ApiClient> client_;
 };
+
+inline const Provider<NotificationService> notificationServiceProvider{
+    "notificationServiceProvider",
+    [](ProviderContainer& c) { return std::make_shared<NotificationService>(c.readShared(apiClientProvider)); }};

@@ -5,20 +5,13 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "services/expected_answer.h"
 #include "utils/api_error.h"
 #include "utils/json_reader.h"
 
 namespace {
 
 const QString networkError = QStringLiteral("Network error");
-
-QCoro::Task<ApiResponse> orFail(QCoro::Task<ApiResponse> call) {
-  try {
-    co_return co_await std::move(call);
-  } catch (const ApiException& e) {
-    throw std::runtime_error(ApiError::message(e, networkError).toStdString());
-  }
-}
 
 }  // namespace
 
@@ -69,14 +62,15 @@ AISuggestResult AISuggestResult::fromJson(const QJsonObject& json) {
 OnboardingService::OnboardingService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
 
 QCoro::Task<OnboardingStatus> OnboardingService::getStatus() {
-  const ApiResponse answer = co_await orFail(client_->get(QStringLiteral("/onboarding/status")));
-  co_return OnboardingStatus::fromJson(json::asObject(answer.data, "OnboardingStatus"));
+  const ApiResponse reply = co_await answer::orFail(client_->get(QStringLiteral("/onboarding/status")), networkError);
+  co_return OnboardingStatus::fromJson(json::asObject(reply.data, "OnboardingStatus"));
 }
 
 QCoro::Task<AISuggestResult> OnboardingService::suggest(QString type, QJsonObject context) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("type"), type);
   body.insert(QStringLiteral("context"), context);
-  const ApiResponse answer = co_await orFail(client_->post(QStringLiteral("/onboarding/ai/suggest"), body));
-  co_return AISuggestResult::fromJson(json::asObject(answer.data, "AISuggestResult"));
+  const ApiResponse reply =
+      co_await answer::orFail(client_->post(QStringLiteral("/onboarding/ai/suggest"), body), networkError);
+  co_return AISuggestResult::fromJson(json::asObject(reply.data, "AISuggestResult"));
 }

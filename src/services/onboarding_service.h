@@ -63,3 +63,7 @@ class OnboardingService {
  private:
   std::shared_ptr<ApiClient> client_;
 };
+
+inline const Provider<OnboardingService> onboardingServiceProvider{
+    "onboardingServiceProvider",
+    [](ProviderContainer& c) { return std::make_shared<OnboardingService>(c.readShared(apiClientProvider)); }};

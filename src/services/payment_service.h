@@ -26,3 +26,7 @@ class PaymentService {
  private:
   std::shared_ptr<ApiClient> client_;
 };
+
+inline const Provider<PaymentService> paymentServiceProvider{
+    "paymentServiceProvider",
+    [](ProviderContainer& c) { return std::make_shared<PaymentService>(c.readShared(apiClientProvider)); }};

@@ -1,6 +1,7 @@
 #include "services/report_service.h"
 
 #include "services/expected_answer.h"
+#include "utils/path_segment.h"
 
 ReportService::ReportService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
 
@@ -35,7 +36,7 @@ QCoro::Task<TaxSummaryReport> ReportService::getTaxSummary(QDateTime start, QDat
 }
 
 QCoro::Task<DailyReport> ReportService::getDailyReport(QString id) {
-  auto request = answer::expect(client_->get(QStringLiteral("/daily-reports/") + answer::segment(id)), 200,
+  auto request = answer::expect(client_->get(QStringLiteral("/daily-reports/") + pathSegment(id)), 200,
                                 QStringLiteral("Failed to fetch daily report"));
   const QJsonValue body = co_await std::move(request);
   co_return answer::recordOf<DailyReport>(body, "DailyReport");

@@ -27,3 +27,7 @@ class ReportService {
 
   std::shared_ptr<ApiClient> client_;
 };
+
+inline const Provider<ReportService> reportServiceProvider{
+    "reportServiceProvider",
+    [](ProviderContainer& c) { return std::make_shared<ReportService>(c.readShared(apiClientProvider)); }};

@@ -1,41 +1,29 @@
 #include "services/sales_service.h"
 
 #include <QJsonArray>
-#include <QUrl>
 
-#include "services/service_error.h"
+#include "services/expected_answer.h"
 #include "utils/json_reader.h"
+#include "utils/path_segment.h"
 
 namespace {
 
-QString orderPath(const QString& id) {
-  return QStringLiteral("/sales/orders/") + QString::fromUtf8(QUrl::toPercentEncoding(id));
-}
+QString orderPath(const QString& id) { return QStringLiteral("/sales/orders/") + pathSegment(id); }
 
 // The answer's body when it came with 200. A client error fails with the server's text (its
 // "detail" is not read here); another success status with `failure` and the status text.
 QCoro::Task<QJsonValue> expectOk(QCoro::Task<ApiResponse> request, QString failure) {
-  ApiResponse answer;
-  try {
-    answer = co_await std::move(request);
-  } catch (const ApiException& e) {
-    throw ServiceException(serviceErrorText(e, false), e);
-  }
-  if (answer.statusCode != 200) {
-    const QString status = httpStatusText(answer.statusCode);
-    throw ServiceException(failure + (status.isEmpty() ? QStringLiteral("null") : status));
-  }
-  co_return answer.data;
+  return answer::expect(std::move(request), answer::Expected{.status = 200,
+                                                             .failure = std::move(failure),
+                                                             .namesStatus = true,
+                                                             .unnamedStatus = QStringLiteral("null"),
+                                                             .refusal = answer::Refusal::serverTextNoDetail});
 }
 
 // The body's "items" read as records; a missing or null list is an empty one.
 template <class Record>
 QList<Record> itemsOf(const QJsonValue& body, const char* where) {
-  QList<Record> records;
-  const auto items = json::optionalArray(json::asObject(body, where), QStringLiteral("items"), where);
-  for (const auto& element : items.value_or(QJsonArray{}))
-    records << Record::fromJson(json::objectElement(element, where));
-  return records;
+  return answer::itemsOf<Record>(body, where, answer::MissingItems::areNone);
 }
 
 QueryParams firstPage(int limit) {

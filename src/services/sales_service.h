@@ -29,4 +29,5 @@ class SalesService {
 };
 
 inline const Provider<SalesService> salesServiceProvider{
-    "salesServiceProvider", [](ProviderContainer& c) { return std::make_shared<SalesService>(makeFeatureClient(c)); }};
+    "salesServiceProvider",
+    [](ProviderContainer& c) { return std::make_shared<SalesService>(c.readShared(apiClientProvider)); }};

@@ -1,11 +1,6 @@
 #include "services/service_service.h"
 
-#include <QJsonArray>
-
-#include "services/service_error.h"
-#include "utils/api_error.h"
-#include "utils/api_exception.h"
-#include "utils/json_reader.h"
+#include "services/expected_answer.h"
 
 ServiceService::ServiceService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
 
@@ -14,17 +9,10 @@ QCoro::Task<QList<Service>> ServiceService::getServices(int skip) {
   params.append({QStringLiteral("skip"), QString::number(skip)});
   params.append({QStringLiteral("limit"), QString::number(pageSize)});
   params.append({QStringLiteral("is_active"), QStringLiteral("true")});
-  ApiResponse answer;
-  try {
-    auto request = client_->get(QStringLiteral("/services"), params);
-    answer = co_await std::move(request);
-  } catch (const ApiException& e) {
-    throw ServiceException(ApiError::message(e, QStringLiteral("Network error")), e);
-  }
-  const QJsonArray items =
-      json::requireArray(json::asObject(answer.data, "Service list"), QStringLiteral("items"), "Service list");
-  QList<Service> services;
-  services.reserve(items.size());
-  for (const auto& element : items) services << Service::fromJson(json::objectElement(element, "Service list"));
-  co_return services;
+  // Any success status reads as the list.
+  auto request = answer::expect(
+      client_->get(QStringLiteral("/services"), params),
+      answer::Expected{.refusal = answer::Refusal::apiMessage, .fallback = QStringLiteral("Network error")});
+  const QJsonValue body = co_await std::move(request);
+  co_return answer::itemsOf<Service>(body, "Service list");
 }

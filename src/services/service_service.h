@@ -27,4 +27,4 @@ class ServiceService {
 
 inline const Provider<ServiceService> serviceServiceProvider{
     "serviceServiceProvider",
-    [](ProviderContainer& c) { return std::make_shared<ServiceService>(makeFeatureClient(c)); }};
+    [](ProviderContainer& c) { return std::make_shared<ServiceService>(c.readShared(apiClientProvider)); }};

@@ -7,10 +7,10 @@
 
 // The two signals an HTTP answer sends to the shell, whichever client received it.
 //
-// They are process-wide on purpose: every feature keeps its own ApiClient, in whatever provider
-// container built it, yet a forced sign-out or a required update must reach the one window that
-// shows the sign-in or the update gate. ApiClient publishes here; the shell (and tests, which
-// reset them between cases) read and clear them here, and nowhere else.
+// They are process-wide on purpose: each provider container has its own ApiClient (tests build
+// many containers, and a few clients stand alone), yet a forced sign-out or a required update
+// must reach the one window that shows the sign-in or the update gate. ApiClient publishes here; the shell (and tests,
+// which reset them between cases) read and clear them here, and nowhere else.
 struct SessionSignals {
   static SessionSignals& instance();
 

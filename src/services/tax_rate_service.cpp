@@ -1,6 +1,7 @@
 #include "services/tax_rate_service.h"
 
 #include "services/expected_answer.h"
+#include "utils/path_segment.h"
 
 namespace {
 const QString kTaxRates = QStringLiteral("/accounting/tax-rates");
@@ -21,7 +22,7 @@ QCoro::Task<TaxRate> TaxRateService::createTaxRate(OrderedJsonObject body) {
 }
 
 QCoro::Task<TaxRate> TaxRateService::updateTaxRate(QString id, OrderedJsonObject body) {
-  auto request = answer::expect(client_->put(kTaxRates + QLatin1Char('/') + answer::segment(id), body), 200,
+  auto request = answer::expect(client_->put(kTaxRates + QLatin1Char('/') + pathSegment(id), body), 200,
                                 QStringLiteral("Failed to update tax rate"));
   const QJsonValue reply = co_await std::move(request);
   co_return answer::recordOf<TaxRate>(reply, "TaxRate");

@@ -25,3 +25,7 @@ class TaxRateService {
  private:
   std::shared_ptr<ApiClient> client_;
 };
+
+inline const Provider<TaxRateService> taxRateServiceProvider{
+    "taxRateServiceProvider",
+    [](ProviderContainer& c) { return std::make_shared<TaxRateService>(c.readShared(apiClientProvider)); }};

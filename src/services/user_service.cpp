@@ -1,27 +1,18 @@
 #include "services/user_service.h"
 
 #include <QJsonArray>
-#include <QUrl>
 
 #include <stdexcept>
 
+#include "services/expected_answer.h"
 #include "utils/api_error.h"
 #include "utils/json_helpers.h"
 #include "utils/json_reader.h"
+#include "utils/path_segment.h"
 
 namespace {
 
-QCoro::Task<ApiResponse> orFail(QCoro::Task<ApiResponse> call, QString fallback) {
-  try {
-    co_return co_await std::move(call);
-  } catch (const ApiException& e) {
-    throw std::runtime_error(ApiError::message(e, fallback).toStdString());
-  }
-}
-
-QString userPath(const QString& id) {
-  return QStringLiteral("/users/") + QString::fromUtf8(QUrl::toPercentEncoding(id));
-}
+QString userPath(const QString& id) { return QStringLiteral("/users/") + pathSegment(id); }
 
 }  // namespace
 
@@ -49,10 +40,10 @@ StaffUser StaffUser::fromJson(const QJsonObject& json) {
 UserService::UserService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
 
 QCoro::Task<QList<StaffUser>> UserService::listStaff() {
-  const ApiResponse answer =
-      co_await orFail(client_->get(QStringLiteral("/users")), QStringLiteral("Failed to load staff"));
+  const ApiResponse reply =
+      co_await answer::orFail(client_->get(QStringLiteral("/users")), QStringLiteral("Failed to load staff"));
   QList<StaffUser> staff;
-  const QJsonArray list = json::asArray(answer.data, "StaffUser list");
+  const QJsonArray list = json::asArray(reply.data, "StaffUser list");
   for (const auto& element : list) staff << StaffUser::fromJson(json::objectElement(element, "StaffUser list"));
   co_return staff;
 }
@@ -65,19 +56,19 @@ QCoro::Task<StaffUser> UserService::createStaff(QString name, QStringList permis
   if (phoneNumber && !phoneNumber->isEmpty()) body.insert(QStringLiteral("phone_number"), *phoneNumber);
   body.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(permissions));
   if (branchId) body.insert(QStringLiteral("branch_id"), *branchId);
-  const ApiResponse answer =
-      co_await orFail(client_->post(QStringLiteral("/users"), body), QStringLiteral("Failed to invite staff"));
-  co_return StaffUser::fromJson(json::asObject(answer.data, "StaffUser"));
+  const ApiResponse reply =
+      co_await answer::orFail(client_->post(QStringLiteral("/users"), body), QStringLiteral("Failed to invite staff"));
+  co_return StaffUser::fromJson(json::asObject(reply.data, "StaffUser"));
 }
 
 QCoro::Task<StaffUser> UserService::updateStaff(QString id, QJsonObject changes) {
-  const ApiResponse answer =
-      co_await orFail(client_->put(userPath(id), changes), QStringLiteral("Failed to update staff"));
-  co_return StaffUser::fromJson(json::asObject(answer.data, "StaffUser"));
+  const ApiResponse reply =
+      co_await answer::orFail(client_->put(userPath(id), changes), QStringLiteral("Failed to update staff"));
+  co_return StaffUser::fromJson(json::asObject(reply.data, "StaffUser"));
 }
 
 QCoro::Task<> UserService::deactivateStaff(QString id) {
-  co_await orFail(client_->del(userPath(id)), QStringLiteral("Failed to revoke access"));
+  co_await answer::orFail(client_->del(userPath(id)), QStringLiteral("Failed to revoke access"));
 }
 
 QCoro::Task<StaffUser> UserService::reactivateStaff(QString id) {

@@ -51,3 +51,7 @@ class UserService {
  private:
   std::shared_ptr<ApiClient> client_;
 };
+
+inline const Provider<UserService> userServiceProvider{
+    "userServiceProvider",
+    [](ProviderContainer& c) { return std::make_shared<UserService>(c.readShared(apiClientProvider)); }};

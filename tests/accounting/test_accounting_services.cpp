@@ -32,17 +32,17 @@ QJsonObject items(const QJsonObject& one) { return QJsonObject{{"items", QJsonAr
 const QDateTime kFrom(QDate(2024, 5, 1), QTime(10, 15));
 const QDateTime kTo(QDate(2024, 5, 31), QTime(8, 0));
 
-// Every service, each with its own client as callers make them.
+// Every service, from its provider.
 struct Services {
-  ExpenseService expenses;
-  InvoiceService invoices;
-  TaxRateService rates;
-  ReportService reports;
+  ExpenseService& expenses;
+  InvoiceService& invoices;
+  TaxRateService& rates;
+  ReportService& reports;
   explicit Services(ProviderContainer& c)
-      : expenses(makeFeatureClient(c)),
-        invoices(makeFeatureClient(c)),
-        rates(makeFeatureClient(c)),
-        reports(makeFeatureClient(c)) {}
+      : expenses(c.read(expenseServiceProvider)),
+        invoices(c.read(invoiceServiceProvider)),
+        rates(c.read(taxRateServiceProvider)),
+        reports(c.read(reportServiceProvider)) {}
 };
 
 template <class Record>

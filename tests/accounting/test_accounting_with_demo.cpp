@@ -37,7 +37,7 @@ class AccountingWithDemoTest : public QObject {
                return query::scalar(c, "SELECT COUNT(*) FROM \"local_expenses\" WHERE \"sync_status\" = 1");
              }) == 0;
     }));
-    ExpenseService service(makeFeatureClient(*w->container));
+    ExpenseService& service = w->container->read(expenseServiceProvider);
     const ExpenseQuery query{.limit = 100};
     const QList<Expense> server = awaitTask(service.getExpenses(query));
     awaitTask(repository().upsertExpensesFromApi(server));
@@ -55,8 +55,8 @@ class AccountingWithDemoTest : public QObject {
 
   // The stored rates leave the inactive one out; invoices filter by their exact status.
   void ratesAndInvoicesAreStoredAndFiltered() {
-    TaxRateService rates(makeFeatureClient(*w->container));
-    InvoiceService invoices(makeFeatureClient(*w->container));
+    TaxRateService& rates = w->container->read(taxRateServiceProvider);
+    InvoiceService& invoices = w->container->read(invoiceServiceProvider);
     const QList<TaxRate> serverRates = awaitTask(rates.getTaxRates());
     QVERIFY(std::any_of(serverRates.begin(), serverRates.end(), [](const TaxRate& r) { return !r.isActive; }));
     awaitTask(repository().upsertTaxRatesFromApi(serverRates));
@@ -74,7 +74,7 @@ class AccountingWithDemoTest : public QObject {
     for (const Invoice& i : issued) QCOMPARE(i.status, QString("issued"));
     QVERIFY(issued.size() >= 2);
 
-    ReportService reports(makeFeatureClient(*w->container));
+    ReportService& reports = w->container->read(reportServiceProvider);
     const DailyReport report = awaitTask(reports.getDailyReport("report-0"));
     QVERIFY(!report.catalogItems.isEmpty() && !report.customerItems.isEmpty());
   }

@@ -5,7 +5,7 @@
 
 #include "inventory_world.h"
 #include "providers/inventory_provider.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "support/scripted_session.h"
 #include "support/test_registry.h"
 

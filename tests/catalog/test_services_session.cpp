@@ -2,7 +2,7 @@
 #include <QJsonObject>
 #include <QTest>
 
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "services_world.h"
 #include "support/scripted_session.h"
 #include "support/test_registry.h"

@@ -21,7 +21,7 @@
 #include "screens/catalog/product_list_view.h"
 #include "screens/catalog/products_view.h"
 #include "screens/inventory/stock_adjustment_sheet.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "support/scripted_session.h"
 #include "widgets/app_toast.h"
 #include "widgets/motion/motion.h"

@@ -10,7 +10,7 @@
 #include "screens/catalog/product_grid_model.h"
 #include "screens/catalog/product_list_view.h"
 #include "screens/inventory/stock_adjustment_sheet.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "support/test_registry.h"
 #include "widgets/motion/motion.h"
 

@@ -17,7 +17,7 @@
 #include "providers/setup_checklist_provider.h"
 #include "router/router_provider.h"
 #include "screens/expenses/expense_list_screen.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "support/scripted_session.h"
 #include "widgets/app_toast.h"
 #include "widgets/motion/motion.h"

@@ -27,7 +27,7 @@
 #include "screens/sales/new_sale/new_sale_screen.h"
 #include "screens/sales/new_sale/sale_success_sheet.h"
 #include "services/connectivity_service.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/scripted_session.h"
 #include "widgets/app_toast.h"

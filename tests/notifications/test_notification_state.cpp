@@ -30,7 +30,7 @@ class NotificationStateTest : public QObject {
     answer.remove("total");
     if (!total.isUndefined()) answer["total"] = total;
     w.server.onJson("GET", "/api/v1/notifications", 200, answer);
-    NotificationService service(makeFeatureClient(*w.container));
+    NotificationService& service = w.container->read(notificationServiceProvider);
     const NotificationService::Page page = awaitTask(service.list());
     QCOMPARE(page.total, expected);
     QCOMPARE(page.items.size(), 2);

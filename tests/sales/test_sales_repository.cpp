@@ -9,7 +9,7 @@
 #include "database/daos/rekey.h"
 #include "providers/sales_provider.h"
 #include "repositories/inventory_repository.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "sales_world.h"
 #include "support/demo/demo_api.h"
 #include "services/service_error.h"

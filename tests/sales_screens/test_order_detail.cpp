@@ -16,7 +16,7 @@
 #include "screens/sales/record_credit_payment_sheet.h"
 #include "screens/sales/sales_tab.h"
 #include "repositories/local_data_owner.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "support/test_registry.h"
 #include "utils/formatters.h"
 #include "widgets/overlay_host.h"

@@ -19,7 +19,7 @@
 #include "repositories/database_providers.h"
 #include "services/connectivity_service.h"
 #include "services/session_signals.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "support/app_world.h"
 #include "support/await_task.h"
 #include "support/fake_connectivity_monitor.h"

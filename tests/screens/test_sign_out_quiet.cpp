@@ -11,7 +11,7 @@
 #include "router/router_provider.h"
 #include "services/connectivity_service.h"
 #include "services/session_signals.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "support/app_world.h"
 #include "support/await_task.h"
 #include "support/demo/demo_store.h"

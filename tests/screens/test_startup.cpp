@@ -6,7 +6,7 @@
 #include "router/router_provider.h"
 #include "app/my_app.h"
 #include "screens/shell_fixture.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"

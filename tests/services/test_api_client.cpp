@@ -1,7 +1,9 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -368,6 +370,28 @@ class ApiClientTest : public QObject {
     client.reset();
     const auto r = QCoro::waitFor(std::move(pending));
     server->releaseHangs();
+    QVERIFY(r.error);
+    QCOMPARE(r.error->kind(), ApiErrorKind::cancelled);
+  }
+
+  // The answer has arrived, and the client closes before the caller resumes: the caller is told
+  // the request was cancelled, not handed the answer of a client that is gone (its service, or
+  // the repository that owned it, may be gone too).
+  void answerAfterTheClientClosedReadsAsCancelled() {
+    server->onJson("GET", "/api/v1/quick", 200, QJsonObject{{"ok", true}});
+    auto client = std::make_unique<ApiClient>(options(), SecureStorageService(store));
+    auto* pool = client->findChild<QNetworkAccessManager*>();
+    QVERIFY(pool);
+    // The manager tells of a finished reply before the reply's end resumes the caller (a queued
+    // event): a close queued from here lands between the two.
+    connect(pool, &QNetworkAccessManager::finished, pool, [&client] {
+      QMetaObject::invokeMethod(
+          qApp, [&client] { client.reset(); }, Qt::QueuedConnection);
+    });
+    const auto r = call(client->get("/quick"));
+    QVERIFY(!client);
+    QCOMPARE(server->countOf("GET", "/api/v1/quick"), 1);
+    QVERIFY(!r.response);
     QVERIFY(r.error);
     QCOMPARE(r.error->kind(), ApiErrorKind::cancelled);
   }

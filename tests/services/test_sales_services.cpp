@@ -66,7 +66,7 @@ class SalesServicesTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<AppWorld> w;
-  std::unique_ptr<PaymentService> payments;
+  PaymentService* payments = nullptr;
 
   SalesService& sales() { return w->container->read(salesServiceProvider); }
   QString outcome(const QString& call) { return outcomeOf(sales(), *payments, call); }
@@ -74,10 +74,10 @@ class SalesServicesTest : public QObject {
  private slots:
   void init() {
     w = std::make_unique<AppWorld>();
-    payments = std::make_unique<PaymentService>(makeFeatureClient(*w->container));
+    payments = &w->container->read(paymentServiceProvider);
   }
   void cleanup() {
-    payments.reset();
+    payments = nullptr;
     w.reset();
   }
 
@@ -231,8 +231,7 @@ class SalesServicesTest : public QObject {
     c.overrideWithValue(apiClientOptionsProvider,
                         std::make_shared<ApiClient::Options>(ApiClient::Options{closed, w->timeout, w->timeout}));
     c.overrideWithValue(secureStoreProvider, std::shared_ptr<SecureStore>(w->store));
-    PaymentService offlinePayments(makeFeatureClient(c));
-    const QString text = outcomeOf(c.read(salesServiceProvider), offlinePayments, call);
+    const QString text = outcomeOf(c.read(salesServiceProvider), c.read(paymentServiceProvider), call);
     QVERIFY2(text.startsWith("failed: Network error: "), qPrintable(text));
   }
 };

@@ -23,7 +23,7 @@
 #include "providers/auth_provider.h"
 #include "repositories/database_providers.h"
 #include "services/session_signals.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "support/app_world.h"
 #include "support/await_task.h"
 #include "support/fake_server.h"

@@ -6,7 +6,7 @@
 
 #include <QCoro/QCoroTimer>
 
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "session_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "session_fixture.h"
 #include "support/test_registry.h"
 

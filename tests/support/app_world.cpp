@@ -10,7 +10,7 @@
 
 #include "providers/auth_provider.h"
 #include "services/api_client.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "support/await_task.h"
 
 namespace {

@@ -67,6 +67,7 @@ FakeServer::FakeServer(int port) : server_(std::make_unique<httplib::Server>()) 
       rec.headers.insert(QString::fromStdString(name).toLower(), QString::fromStdString(value));
     }
     rec.body = QByteArray::fromStdString(req.body);
+    rec.remotePort = req.remote_port;
 
     const FakeResponse answer = dispatch(rec);
     const bool loseAnswer = answer.dropConnection || loseAllAnswers_ || losesAnswerTo(rec);

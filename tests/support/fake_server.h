@@ -33,6 +33,7 @@ struct RecordedRequest {
   QMap<QString, QString> headers;  // names in lower case
   QByteArray body;
   std::vector<QString> pathParams;  // groups captured by a regex route
+  int remotePort = 0;               // the client's end of the connection: one port per connection
 
   QString header(const QString& name) const { return headers.value(name.toLower()); }
   QString queryValue(const QString& key) const { return QUrlQuery(query).queryItemValue(key, QUrl::FullyDecoded); }

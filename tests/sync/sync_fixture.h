@@ -21,7 +21,7 @@
 #include "platform/provider_container.h"
 #include "platform/secure_store.h"
 #include "repositories/sync_repository.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "support/app_world.h"
 #include "support/await_task.h"
 #include "support/fake_server.h"

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "utils/ordered_json.h"
+#include "utils/path_segment.h"
 
 #include <string>
 #include <vector>
@@ -17,8 +18,7 @@ namespace {
 QString rewriteEndpoint(const QString& endpoint, const QString& oldId, const QString& newId) {
   QStringList segments = endpoint.split(QLatin1Char('/'));
   for (QString& segment : segments) {
-    if (!segment.isEmpty() && QUrl::fromPercentEncoding(segment.toUtf8()) == oldId)
-      segment = QString::fromUtf8(QUrl::toPercentEncoding(newId));
+    if (!segment.isEmpty() && QUrl::fromPercentEncoding(segment.toUtf8()) == oldId) segment = pathSegment(newId);
   }
   return segments.join(QLatin1Char('/'));
 }

@@ -13,7 +13,7 @@
 #include "router/routes.h"
 #include "screens/sync/sync_colors.h"
 #include "screens/sync/tint_badge.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/sync_log.h"

@@ -7,7 +7,7 @@
 
 #include <deque>
 
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 
 class ConflictSheet;
 class ProviderContainer;

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 
 // The sheet that asks which version of a conflicting record to keep: the device's (the queued
 // write is sent again) or the server's (the write is dropped). Picking one closes the sheet

@@ -19,7 +19,7 @@
 #include "screens/sync/icon_tile.h"
 #include "screens/sync/sync_colors.h"
 #include "screens/sync/tone_button.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"

@@ -3,7 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 
-#include "services/tutorial_service.h"
+#include "providers/tutorial_provider.h"
 
 class ProviderContainer;
 

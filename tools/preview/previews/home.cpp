@@ -26,7 +26,7 @@ class ScriptedDashboard : public DashboardNotifier {
 
 class ScriptedNotifications : public NotificationNotifier {
  public:
-  explicit ScriptedNotifications(ProviderContainer& c) : NotificationNotifier(std::make_shared<NotificationService>(makeFeatureClient(c))) {}
+  explicit ScriptedNotifications(ProviderContainer& c) : NotificationNotifier(c.readShared(notificationServiceProvider)) {}
   void setUnread(int n) { setState(state().copyWith({.unreadCount = n})); }
 };
 

@@ -16,7 +16,7 @@
 #include "screens/sync/conflict_sheet.h"
 #include "screens/sync/sync_errors_screen.h"
 #include "services/connectivity_service.h"
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 #include "support/await_task.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/scripted_session.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/secure_store.h"
-#include "services/secure_storage_service.h"
+#include "platform/secure_storage_service.h"
 #include "support/await_task.h"
 #include "support/test_registry.h"
 #include "utils/json_reader.h"

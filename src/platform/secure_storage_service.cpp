@@ -1,4 +1,4 @@
-#include "services/secure_storage_service.h"
+#include "platform/secure_storage_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

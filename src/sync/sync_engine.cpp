@@ -1,10 +1,10 @@
-#include "services/sync_engine.h"
+#include "sync/sync_engine.h"
 
 #include "platform/detach.h"
 
 #include "database/daos/sync_dao.h"
 #include "platform/clock.h"
-#include "services/secure_storage_service.h"
+#include "platform/secure_storage_service.h"
 #include "utils/ordered_json.h"
 #include "utils/sync_log.h"
 
