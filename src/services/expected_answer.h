@@ -28,12 +28,12 @@ enum class Refusal {
 struct Expected {
   int status = 0;    // the success status expected; 0 takes any success
   int orStatus = 0;  // a second one accepted (a delete's 204), 0 for none
-  QString failure;   // the text of another success status
+  QString failure{};  // the text of another success status
   // `failure` followed by the status's reason phrase, or by `unnamedStatus` when it has none.
   bool namesStatus = false;
-  QString unnamedStatus;
+  QString unnamedStatus{};
   Refusal refusal = Refusal::serverText;
-  QString fallback;  // for Refusal::apiMessage
+  QString fallback{};  // for Refusal::apiMessage
 };
 
 // The answer's body when it came as expected; otherwise fails with a ServiceException.
