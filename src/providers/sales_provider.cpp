@@ -12,6 +12,7 @@
 #include "platform/day_turn.h"
 #include "platform/detach.h"
 #include "platform/failure_of.h"
+#include "providers/search_rules.h"
 #include "services/service_error.h"
 #include "services/sync_engine.h"
 #include "utils/api_error.h"
@@ -270,11 +271,8 @@ void CustomerNotifier::applyFilter() {
     shown = all_;
   } else {
     const QString& q = state().searchQuery;
-    for (const Customer& c : all_) {
-      if (c.name.contains(q, Qt::CaseInsensitive) || contains(c.phone, q, Qt::CaseSensitive) ||
-          contains(c.email, q, Qt::CaseInsensitive))
-        shown << c;
-    }
+    for (const Customer& c : all_)
+      if (customerMatches(c, q)) shown << c;
   }
   setState(state().copyWith({.customers = std::move(shown), .isLoading = false, .errorMessage = state().errorMessage}));
 }

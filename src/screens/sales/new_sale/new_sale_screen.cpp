@@ -31,7 +31,7 @@
 #include "screens/sales/new_sale/enter_presses.h"
 #include "screens/sales/new_sale/line_rows.h"
 #include "screens/sales/new_sale/quick_add_customer_sheet.h"
-#include "screens/sales/new_sale/sale_lookups.h"
+#include "providers/sale_lookups.h"
 #include "screens/sales/new_sale/sale_success_sheet.h"
 #include "screens/sales/new_sale/summary_row.h"
 #include "theme/app_typography.h"
