@@ -52,7 +52,7 @@ CustomerListScreen::CustomerListScreen(ProviderContainer& container, QWidget* pa
   newButton_ = new QPushButton;
   newButton_->setObjectName(QStringLiteral("customerNewButton"));
   newButton_->setCursor(Qt::PointingHandCursor);
-  newButton_->setFixedHeight(40);  // fits the app bar
+  setVariant(newButton_, Variant::toneFilledPrimary);  // the app bar's height
   followTheme(newButton_, [this] {
     newButton_->setIcon(AppIcons::icon(QStringLiteral("person_add"), colors(this).onPrimary, 20));
   });

@@ -145,7 +145,7 @@ void SalesTab::buildTitleBar() {
   createButton_ = new QPushButton;
   createButton_->setObjectName(QStringLiteral("salesCreateButton"));
   createButton_->setCursor(Qt::PointingHandCursor);
-  createButton_->setFixedHeight(40);  // fits the app bar
+  setVariant(createButton_, Variant::toneFilledPrimary);  // the app bar's height
   followTheme(createButton_,
               [this] { createButton_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
   connect(createButton_, &QPushButton::clicked, this, [this] { push(Routes::newSale()); });
