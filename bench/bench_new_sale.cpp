@@ -209,9 +209,13 @@ void screenShare(benchmark::State& state) {
 }
 
 QCoro::Task<bool> record(SalesNotifier* sales, OrderedJsonObject request) {
-  auto recording = sales->createOrder(std::move(request));
-  const SaleOutcome outcome = co_await std::move(recording);
-  co_return outcome.recorded();
+  try {
+    auto recording = sales->createOrder(std::move(request));
+    co_await std::move(recording);
+  } catch (...) {
+    co_return false;
+  }
+  co_return true;
 }
 
 void createOrderAlone(benchmark::State& state) {

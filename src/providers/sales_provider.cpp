@@ -12,6 +12,7 @@
 #include "platform/day_turn.h"
 #include "platform/detach.h"
 #include "platform/failure_of.h"
+#include "providers/search_rules.h"
 #include "services/service_error.h"
 #include "sync/sync_engine.h"
 #include "utils/api_error.h"
@@ -144,19 +145,13 @@ QCoro::Task<> SalesNotifier::seedOnce() {
   if (state().isLoading) setState(state().copyWith({.isLoading = false}));
 }
 
-QCoro::Task<SaleOutcome> SalesNotifier::createOrder(OrderedJsonObject request) {
+QCoro::Task<SaleOrder> SalesNotifier::createOrder(OrderedJsonObject request) {
   QPointer<SalesNotifier> self(this);
   const quint64 generation = generation_;
-  SaleOutcome outcome;
-  try {
-    auto write = repository_.createOrder(std::move(request));
-    outcome.order = co_await std::move(write);
-  } catch (...) {
-    // The cashier's screen shows it; the sales tab beneath must not show it again.
-    outcome.errorMessage = ApiError::message(std::current_exception());
-  }
-  if (!self || !isCurrent(generation) || !outcome.recorded()) co_return outcome;
-  const SaleOrder& order = *outcome.order;
+  // A failure goes to the cashier's screen, which shows it; the sales tab beneath must not.
+  auto write = repository_.createOrder(std::move(request));
+  SaleOrder order = co_await std::move(write);
+  if (!self || !isCurrent(generation)) co_return order;
   const bool listed =
       std::any_of(state().orders.begin(), state().orders.end(), [&](const SaleOrder& o) { return o.id == order.id; });
   if (!listed) {
@@ -168,29 +163,21 @@ QCoro::Task<SaleOutcome> SalesNotifier::createOrder(OrderedJsonObject request) {
     setState(state().copyWith({.orders = std::move(orders), .counters = counters}));
   }
   // The queued write's event starts the sync pass.
-  co_return outcome;
+  co_return order;
 }
 
-QCoro::Task<bool> SalesNotifier::cancelOrder(QString id) {
+QCoro::Task<> SalesNotifier::cancelOrder(QString id) {
   QPointer<SalesNotifier> self(this);
   const quint64 generation = generation_;
-  std::exception_ptr failure;
-  try {
-    auto cancelling = service_->cancelOrder(std::move(id));
-    SaleOrder cancelled = co_await std::move(cancelling);
-    auto storing = repository_.cacheServerOrder(std::move(cancelled));
-    co_await std::move(storing);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self || !isCurrent(generation)) co_return !failure;
-  if (failure) {
-    setState(state().copyWith({.errorMessage = ApiError::message(failure)}));
-    co_return false;
-  }
+  std::shared_ptr<SalesService> service = service_;
+  auto cancelling = service->cancelOrder(std::move(id));
+  SaleOrder cancelled = co_await std::move(cancelling);
+  if (!self || !isCurrent(generation)) co_return;
+  auto storing = repository_.cacheServerOrder(std::move(cancelled));
+  co_await std::move(storing);
+  if (!self || !isCurrent(generation)) co_return;
   // The server's stock comes back with the next pull.
   engine_.flushInBackground();
-  co_return true;
 }
 
 QCoro::Task<> SalesNotifier::refresh() {
@@ -270,11 +257,8 @@ void CustomerNotifier::applyFilter() {
     shown = all_;
   } else {
     const QString& q = state().searchQuery;
-    for (const Customer& c : all_) {
-      if (c.name.contains(q, Qt::CaseInsensitive) || contains(c.phone, q, Qt::CaseSensitive) ||
-          contains(c.email, q, Qt::CaseInsensitive))
-        shown << c;
-    }
+    for (const Customer& c : all_)
+      if (customerMatches(c, q)) shown << c;
   }
   setState(state().copyWith({.customers = std::move(shown), .isLoading = false, .errorMessage = state().errorMessage}));
 }
@@ -312,10 +296,7 @@ QCoro::Task<T> CustomerNotifier::save(QCoro::Task<T> saving) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (self) {
-    setState(failure ? state().copyWith({.isSaving = false, .errorMessage = ApiError::message(failure)})
-                     : state().copyWith({.isSaving = false}));
-  }
+  if (self) setState(state().copyWith({.isSaving = false, .errorMessage = state().errorMessage}));
   if (failure) std::rethrow_exception(failure);
   co_return std::move(*saved);
 }
@@ -330,16 +311,9 @@ QCoro::Task<Customer> CustomerNotifier::updateCustomer(QString id, OrderedJsonOb
   co_return co_await save(std::move(saving));
 }
 
-QCoro::Task<bool> CustomerNotifier::deleteCustomer(QString id) {
-  QPointer<CustomerNotifier> self(this);
-  try {
-    auto deleting = repository_.deleteCustomer(std::move(id));
-    co_await std::move(deleting);
-  } catch (...) {
-    if (self) setState(state().copyWith({.errorMessage = ApiError::message(std::current_exception())}));
-    co_return false;
-  }
-  co_return true;
+QCoro::Task<> CustomerNotifier::deleteCustomer(QString id) {
+  auto deleting = repository_.deleteCustomer(std::move(id));
+  co_await std::move(deleting);
 }
 
 void CustomerNotifier::setAccount(const QString& accountKey) {

@@ -5,7 +5,7 @@
 // its lines for the order detail (`orderDetailProvider`, one member per order id).
 //
 //   auto& sales = container.read(salesProvider);
-//   SaleOutcome made = co_await sales.createOrder(request);  // the stored order, or the error text
+//   SaleOrder made = co_await sales.createOrder(request);  // the stored order; throws when refused
 //   auto& detail = container.read(orderDetailProvider, orderId);
 //   detail.reload();                                 // keeps the shown order until the answer
 //
@@ -54,9 +54,9 @@ struct SalesState {
   QList<SaleOrder> orders;    // newest created first, without lines
   QList<Customer> customers;  // active, by name
   bool isLoading = true;
-  // A failure to read the orders (the list, a reseed), shown once by the sales tab. A sale's
-  // failure goes back to whoever recorded it instead, so it is shown once, where it happened; a
-  // cancel's failure is left here for the order page, which takes it out as it shows it.
+  // A failure to read the orders (the list, a reseed), shown once by the sales tab. A sale's or a
+  // cancel's failure goes back to whoever asked for it (they throw), so it is shown once, where
+  // it happened.
   std::optional<QString> errorMessage;
   QString searchQuery;
   OrderCounters counters;
@@ -80,26 +80,19 @@ struct SalesState {
   static bool matchesSearch(const SaleOrder& order, const QString& query);
 };
 
-// What recording a sale came to: the order as stored, or the text of why it was not recorded.
-struct SaleOutcome {
-  std::optional<SaleOrder> order;  // with the total the device recorded
-  QString errorMessage;            // ApiError::message of the failure; empty on success
-
-  bool recorded() const { return order.has_value(); }
-};
-
 class SalesNotifier : public StateNotifier<SalesState> {
   Q_OBJECT
  public:
   SalesNotifier(SalesRepository& repository, std::shared_ptr<SalesService> service, SyncEngine& engine,
                 QObject* parent = nullptr);
 
-  // Records a sale on the device (its queued write starts a sync pass). Never fails: a failure
-  // comes back in the outcome, for the caller to show; the shared state is left alone.
-  QCoro::Task<SaleOutcome> createOrder(OrderedJsonObject request);
+  // Records a sale on the device (its queued write starts a sync pass) and answers the order as
+  // stored, with the total the device recorded. A failure is thrown to the caller, to show; the
+  // shared state is left alone.
+  QCoro::Task<SaleOrder> createOrder(OrderedJsonObject request);
   // Cancels on the server and stores the server's answer locally at once, so lists and detail
-  // show "cancelled" before any pull; false (with errorMessage) on failure.
-  QCoro::Task<bool> cancelOrder(QString id);
+  // show "cancelled" before any pull. A failure is thrown to the caller; the state is left alone.
+  QCoro::Task<> cancelOrder(QString id);
   // Seeds the local tables again; a failure is shown once.
   QCoro::Task<> refresh();
   void setSearchQuery(const QString& text);
@@ -138,7 +131,7 @@ struct CustomerState {
   QList<Customer> customers;  // the active customers matching the search, by name
   bool isLoading = true;
   bool isSaving = false;
-  std::optional<QString> errorMessage;
+  std::optional<QString> errorMessage;  // a failure to read the list
   QString searchQuery;
 
   struct Changes {
@@ -156,11 +149,11 @@ class CustomerNotifier : public StateNotifier<CustomerState> {
  public:
   explicit CustomerNotifier(SalesRepository& repository, QObject* parent = nullptr);
 
-  // Both set isSaving while they run; a failure sets errorMessage and is rethrown to the form.
+  // Both set isSaving while they run; a failure is thrown to the form (errorMessage is the list's).
   QCoro::Task<Customer> createCustomer(OrderedJsonObject request);
   QCoro::Task<Customer> updateCustomer(QString id, OrderedJsonObject request);
-  // Never fails to the caller: a failure sets errorMessage and answers false.
-  QCoro::Task<bool> deleteCustomer(QString id);
+  // A failure is thrown to the caller; the state is left alone.
+  QCoro::Task<> deleteCustomer(QString id);
   // Seeds the local tables again.
   QCoro::Task<> loadCustomers();
   void setSearchQuery(const QString& text);

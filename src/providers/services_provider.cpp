@@ -4,6 +4,7 @@
 
 #include "platform/detach.h"
 #include "providers/account_scope.h"
+#include "providers/search_rules.h"
 #include "repositories/database_providers.h"
 #include "utils/api_error.h"
 
@@ -33,10 +34,9 @@ ServicesState ServicesState::copyWith(Changes c) const {
 
 QList<Service> ServicesState::filtered() const {
   if (searchQuery.isEmpty()) return services;
-  const QString needle = searchQuery.toLower();
   QList<Service> out;
   for (const Service& s : services)
-    if (s.name.toLower().contains(needle)) out << s;
+    if (serviceMatches(s, searchQuery)) out << s;
   return out;
 }
 

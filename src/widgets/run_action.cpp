@@ -40,6 +40,8 @@ ActionBusy ActionBusy::disabling(QAbstractButton* button) {
   });
 }
 
+ActionBusy ActionBusy::calling(std::function<void(bool)> set) { return ActionBusy(std::move(set)); }
+
 ActionBusy ActionBusy::and_(ActionBusy other) const {
   return ActionBusy([first = *this, second = std::move(other)](bool busy) {
     first.set(busy);

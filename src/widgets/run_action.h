@@ -39,6 +39,9 @@ class ActionBusy {
   static ActionBusy of(Page* page);
   // A plain button is disabled while the action runs.
   static ActionBusy disabling(QAbstractButton* button);
+  // What the page itself does to show it (a page that renders its busy state); called on the
+  // page's thread, and not after the page has gone.
+  static ActionBusy calling(std::function<void(bool)> set);
   // Several at once.
   ActionBusy and_(ActionBusy other) const;
 

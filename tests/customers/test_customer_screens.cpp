@@ -227,9 +227,11 @@ class CustomerScreensTest : public QObject {
     Customer neema = w.tile("Neema Kweka")->customer();
 
     CustomerFormScreen form(*w.container, neema);
+    form.resize(800, 900);
     form.show();
+    QCoreApplication::processEvents();  // the page lays out its scrolling column
     auto* phone = form.findChild<QLineEdit*>("customerPhoneField");
-    QCOMPARE(form.findChild<QLabel*>("customerFormTitle")->text(), QString("Edit Customer"));
+    QCOMPARE(form.title(), QString("Edit Customer"));
     QCOMPARE(phone->text(), QString("+255713111222"));
     phone->clear();
     form.findChild<QCheckBox*>("customerActiveSwitch")->click();
@@ -298,8 +300,9 @@ class CustomerScreensTest : public QObject {
     QTest::keyClick(w.tile("Neema Kweka"), Qt::Key_Delete);
     QTRY_VERIFY(w.sheetMessage());
     w.answerSheet(true);
-    QTRY_VERIFY(AppToast::current() && AppToast::current()->isError());
-    QVERIFY2(AppToast::current()->message().contains("disk is full"), qPrintable(AppToast::current()->message()));
+    QTRY_COMPARE(w.toasts.count(), 1);
+    QVERIFY2(w.toasts.last().startsWith("error: ") && w.toasts.last().contains("disk is full"),
+             qPrintable(w.toasts.last()));
     QCOMPARE(w.names(), QStringList{"Neema Kweka"});
   }
 

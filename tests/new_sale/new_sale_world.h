@@ -1,13 +1,11 @@
 #pragma once
 
-// The new-sale tests' world: the sales world (a real database file, the fake server) with a
-// signed-in session, a connectivity monitor the test drives, a plain router, and the screen in
-// a window of its own; plus what a cashier does on it (pick, type, confirm) and what the
-// cashier sees (rows, toasts, sheets).
+// The new-sale tests' world: the screen world (tests/support/screen_world.h) with the sales
+// helpers, a signed-in session, a connectivity monitor the test drives, a plain router, and the
+// screen in a window of its own; plus what a cashier does on it (pick, type, confirm) and what
+// the cashier sees (rows, toasts, sheets).
 
 #include <QAbstractButton>
-#include <QChildEvent>
-#include <QSet>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -29,10 +27,9 @@
 #include "services/connectivity_service.h"
 #include "sync/sync_engine.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/screen_world.h"
 #include "support/scripted_session.h"
-#include "widgets/app_toast.h"
 #include "widgets/form_submit_button.h"
-#include "widgets/motion/motion.h"
 #include "widgets/overlay_host.h"
 #include "widgets/searchable_dropdown.h"
 
@@ -50,13 +47,13 @@ inline std::shared_ptr<AppRouter> plainRouter() {
 
 }  // namespace new_sale_test
 
-struct NewSaleWorld : SalesWorld {
+struct NewSaleWorld : SalesWorldOn<ScreenWorld> {
   std::shared_ptr<FakeConnectivityMonitor> monitor = std::make_shared<FakeConnectivityMonitor>();
-  ScopedInstantMotion instant;
   ScriptedAuthNotifier* session = nullptr;
 
   // A scripted owner over scripted empty server lists, unless the demo business is asked for.
-  explicit NewSaleWorld(bool demo = false) : SalesWorld(AppWorld::Options{.demoRoutes = demo}) {
+  explicit NewSaleWorld(bool demo = false) : SalesWorldOn<ScreenWorld>(AppWorld::Options{.demoRoutes = demo}) {
+    clock->timeScale = 0.0;  // the pickers' waits end at once; toasts are recorded as they come
     container->overrideWithValue<ConnectivityMonitor>(connectivityMonitorProvider, monitor);
     container->overrideWithValue(routerProvider, new_sale_test::plainRouter());
     if (demo) return;
@@ -71,7 +68,7 @@ struct NewSaleWorld : SalesWorld {
     session->publish(scripted_session::owner());
   }
   ~NewSaleWorld() {
-    window.reset();
+    close();
     // Nothing of the engine still in flight when the server and database go.
     if (container->isCreated(syncEngineProvider)) {
       SyncEngine& engine = container->read(syncEngineProvider);
@@ -86,8 +83,8 @@ struct NewSaleWorld : SalesWorld {
   }
 
   // -- local lists ---------------------------------------------------------------------------
-  using SalesWorld::customer;
-  using SalesWorld::product;
+  using SalesWorldOn<ScreenWorld>::customer;
+  using SalesWorldOn<ScreenWorld>::product;
   void product(const QString& id, const QString& name, double stock, double price = 1500, qint64 reorder = 0,
                const QString& unit = QStringLiteral("pcs")) {
     const LocalProductsCompanion row{.id = id,
@@ -128,19 +125,10 @@ struct NewSaleWorld : SalesWorld {
   }
 
   // -- the screen ----------------------------------------------------------------------------
-  std::unique_ptr<QWidget> window;
   NewSaleScreen* screen = nullptr;
 
   NewSaleScreen& open(int width = 1300) {
-    window = std::make_unique<QWidget>();
-    auto* column = new QVBoxLayout(window.get());
-    column->setContentsMargins(0, 0, 0, 0);
-    screen = new NewSaleScreen(*container);
-    column->addWidget(screen);
-    window->installEventFilter(toasts.get());
-    window->resize(width, 900);
-    window->show();
-    QCoreApplication::processEvents();
+    screen = show(new NewSaleScreen(*container), width);
     return *screen;
   }
 
@@ -154,7 +142,6 @@ struct NewSaleWorld : SalesWorld {
   LineRow* row(int position) const { return screen->rows().value(position); }
 
   OverlayHost* host() const { return OverlayHost::of(screen); }
-  QWidget* topSheet() const { return host() ? host()->topPanel() : nullptr; }
   SearchSheet* searchSheet() const { return topSheet() ? topSheet()->findChild<SearchSheet*>() : nullptr; }
 
   // Opens a picker and answers the labels it lists for `query` (the sheet stays open).
@@ -194,23 +181,8 @@ struct NewSaleWorld : SalesWorld {
       QTest::keyClicks(field, text);
   }
 
-  // The toasts shown in the window so far (instant motion lets each go at once).
-  struct ToastLog : QObject {
-    QStringList messages;
-    QList<bool> errors;
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::ChildPolished)
-        if (auto* t = qobject_cast<AppToast*>(static_cast<QChildEvent*>(event)->child());
-            t && !t->property("logged").toBool()) {
-          t->setProperty("logged", true);
-          messages << t->message();
-          errors << t->isError();
-        }
-      return false;
-    }
-  };
-  std::unique_ptr<ToastLog> toasts = std::make_unique<ToastLog>();
-  QString toast() const { return toasts->messages.value(toasts->messages.size() - 1); }
-  bool toastIsError() const { return !toasts->errors.isEmpty() && toasts->errors.last(); }
+  // The text of the last toast the window showed, and whether it was an error.
+  QString toast() const { return toasts.last().section(QStringLiteral(": "), 1); }
+  bool toastIsError() const { return toasts.last().startsWith(QStringLiteral("error: ")); }
   SaleSuccessSheet* successSheet() const { return topSheet() ? topSheet()->findChild<SaleSuccessSheet*>() : nullptr; }
 };

@@ -376,7 +376,7 @@ class NewSaleScreenTest : public QObject {
     w.exec("UPDATE refusing SET still = 0");
 
     w.confirm();
-    QTRY_VERIFY2(w.successSheet(), qPrintable(w.toasts->messages.join(" | ")));
+    QTRY_VERIFY2(w.successSheet(), qPrintable(w.toasts.shown.join(" | ")));
     QCOMPARE(storedOrders(w), 1);
   }
 
@@ -396,10 +396,10 @@ class NewSaleScreenTest : public QObject {
     QTRY_VERIFY(!sales.state().isLoading);
     w.pick(w.row(0)->picker(), "Mchele");
     w.confirm();
-    QTRY_VERIFY(!w.toasts->messages.isEmpty());
+    QTRY_VERIFY(!w.toasts.shown.isEmpty());
     QTRY_VERIFY(!w.screen->isConfirming());
     for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
-    QCOMPARE(w.toasts->messages.size(), 1);
+    QCOMPARE(w.toasts.count(), 1);
     QVERIFY2(w.toast().contains("disk is full"), qPrintable(w.toast()));
     QVERIFY(w.toastIsError());
     QVERIFY(!sales.state().errorMessage);

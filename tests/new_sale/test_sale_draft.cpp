@@ -7,7 +7,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/sales/new_sale/sale_draft.h"
 #include "screens/sales/new_sale/sale_labels.h"
-#include "screens/sales/new_sale/sale_lookups.h"
+#include "providers/sale_lookups.h"
 #include "support/test_registry.h"
 #include "utils/formatters.h"
 

@@ -2,6 +2,7 @@
 
 // The sales tests' world: the test world (tests/support/app_world.h) with a stored session, and
 // helpers that store products and customers and read the sales tables and the sync queue back.
+// The same helpers over the screen world (tests/support/screen_world.h) are SalesWorldOn<ScreenWorld>.
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,24 +17,25 @@
 #include "support/await_task.h"
 #include "support/db_job.h"
 
-struct SalesWorld : AppWorld {
-  explicit SalesWorld(AppWorld::Options options = {}) : AppWorld(options) {}
+template <class Base>
+struct SalesWorldOn : Base {
+  explicit SalesWorldOn(AppWorld::Options options = {}) : Base(options) {}
 
   void storeSession() {
-    store->setValue(QStringLiteral("access_token"), QStringLiteral("token-1"));
-    store->setValue(QStringLiteral("tenant_id"), QStringLiteral("t1"));
-    store->setValue(QStringLiteral("user_id"), QStringLiteral("u1"));
-    store->setValue(
+    this->store->setValue(QStringLiteral("access_token"), QStringLiteral("token-1"));
+    this->store->setValue(QStringLiteral("tenant_id"), QStringLiteral("t1"));
+    this->store->setValue(QStringLiteral("user_id"), QStringLiteral("u1"));
+    this->store->setValue(
         QStringLiteral("active_branch"),
         QString::fromUtf8(QJsonDocument(QJsonObject{{"id", "b1"}, {"name", "Main"}}).toJson(QJsonDocument::Compact)));
   }
 
-  SalesRepository& repository() { return container->read(salesRepositoryProvider); }
-  SyncDao& syncDao() { return container->read(syncDaoProvider); }
+  SalesRepository& repository() { return this->container->read(salesRepositoryProvider); }
+  SyncDao& syncDao() { return this->container->read(syncDaoProvider); }
 
   template <class F>
   auto job(F body) {
-    return dbJob(db(), std::move(body));
+    return dbJob(this->db(), std::move(body));
   }
   void exec(const std::string& sql) {
     job([sql](DbJobContext& c) { c.db.exec(sql); });
@@ -71,3 +73,5 @@ struct SalesWorld : AppWorld {
     job([row](DbJobContext& c) { query::insert(c, row); });
   }
 };
+
+using SalesWorld = SalesWorldOn<AppWorld>;

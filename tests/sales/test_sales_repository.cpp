@@ -777,11 +777,11 @@ class SalesSessionTest : public QObject {
     w.syncOnce();
     SyncEngine& engine = w.container->read(syncEngineProvider);
     w.server.clearRequests();
-    const SaleOutcome sold = awaitTask(w.container->read(salesProvider)
+    const SaleOrder sold = awaitTask(w.container->read(salesProvider)
                                            .createOrder(OrderedJsonObject{{"sale_type", "cash"},
                                                                           {"payment_method", "cash"},
                                                                           {"items", lines({line("prod-milk", 1, 1200)})}}));
-    QVERIFY(sold.recorded());
+    QVERIFY(!sold.id.isEmpty());
     QTRY_COMPARE(w.server.countOf("GET", "/api/v1/sync/pull"), 1);
     QTRY_VERIFY(!engine.isFlushing());
     QCOMPARE(w.server.countOf("GET", "/api/v1/sync/pull"), 1);

@@ -8,6 +8,7 @@
 #include "sales_world.h"
 #include "support/scripted_session.h"
 #include "support/test_registry.h"
+#include "utils/api_error.h"
 
 namespace {
 
@@ -131,10 +132,8 @@ class SalesStateTest : public QObject {
         {"sale_type", "cash"},
         {"payment_method", "cash"},
         {"items", QJsonArray{QJsonObject{{"product_id", "p1"}, {"quantity", 2}, {"unit_price", 1500}}}}};
-    const SaleOutcome made = awaitTask(sales.createOrder(sale));
-    QVERIFY(made.recorded());
-    QCOMPARE(made.order->totalAmount, 3000.0);
-    QCOMPARE(made.errorMessage, QString());
+    const SaleOrder made = awaitTask(sales.createOrder(sale));
+    QCOMPARE(made.totalAmount, 3000.0);
     const auto timesListed = [&] {
       int n = 0;
       for (const SaleOrder& o : sales.state().orders) n += o.id != "older";
@@ -150,10 +149,13 @@ class SalesStateTest : public QObject {
     // screen shows, keeps no trace of it.
     int published = 0;
     connect(&sales, &SalesNotifier::changed, this, [&published] { ++published; });
-    const SaleOutcome refused =
-        awaitTask(sales.createOrder(OrderedJsonObject{{"items", QJsonArray{QJsonObject{{"product_id", "p1"}}}}}));
-    QVERIFY(!refused.recorded());
-    QVERIFY(!refused.errorMessage.isEmpty());
+    QString refused;
+    try {
+      awaitTask(sales.createOrder(OrderedJsonObject{{"items", QJsonArray{QJsonObject{{"product_id", "p1"}}}}}));
+    } catch (...) {
+      refused = ApiError::message(std::current_exception());
+    }
+    QVERIFY(!refused.isEmpty());
     QVERIFY(!sales.state().errorMessage);
     QCOMPARE(published, 0);
   }
@@ -168,12 +170,19 @@ class SalesStateTest : public QObject {
 
     w.server.onJson("PATCH", "/api/v1/sales/orders/o-1/cancel", 422,
                     QJsonObject{{"message", "Only pending orders can be cancelled"}});
-    QVERIFY(!awaitTask(sales.cancelOrder("o-1")));
-    QCOMPARE(sales.state().errorMessage, std::optional<QString>("Only pending orders can be cancelled"));
+    QString refused;
+    try {
+      awaitTask(sales.cancelOrder("o-1"));
+    } catch (...) {
+      refused = ApiError::message(std::current_exception());
+    }
+    QCOMPARE(refused, QString("Only pending orders can be cancelled"));
+    QVERIFY(!sales.state().errorMessage);
+    QCOMPARE(sales.state().orders.first().status, QString("pending"));
 
     w.server.onJson("PATCH", "/api/v1/sales/orders/o-1/cancel", 200,
                     serverOrder("o-1", "cancelled", "credit", "inv-1"));
-    QVERIFY(awaitTask(sales.cancelOrder("o-1")));
+    awaitTask(sales.cancelOrder("o-1"));
     QTRY_COMPARE(sales.state().orders.first().status, QString("cancelled"));
     QCOMPARE(sales.state().counters.creditOrdersCount, 0);
   }
@@ -233,20 +242,21 @@ class CustomerStateTest : public QObject {
     QCOMPARE(shown, names);
   }
 
-  // A failed save ends the saving, shows its text and reaches the form.
+  // A failed save ends the saving and reaches the form with its text.
   void failedSaveEndsSavingAndReachesTheForm() {
     SalesStateWorld w;
     CustomerNotifier& book = w.customerBook();
     QTRY_VERIFY(!book.state().isLoading);
-    bool thrown = false;
+    QString thrown;
     try {
       awaitTask(book.updateCustomer("c1", OrderedJsonObject{{"name", 42}}));
     } catch (const std::exception&) {
-      thrown = true;
+      thrown = ApiError::message(std::current_exception());
     }
-    QVERIFY(thrown);
+    // The form shows the text; the list's load error stays the list's.
+    QVERIFY(!thrown.isEmpty());
     QVERIFY(!book.state().isSaving);
-    QVERIFY(book.state().errorMessage);
+    QVERIFY(!book.state().errorMessage);
 
     const Customer made = awaitTask(book.createCustomer(OrderedJsonObject{{"name", " Zawadi "}, {"phone", "0755"}}));
     QCOMPARE(made.name, QString("Zawadi"));

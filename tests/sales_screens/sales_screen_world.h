@@ -1,24 +1,16 @@
 #pragma once
 
-// The sales screens' world: the sales test world with a stored session, a scripted session
-// state of the chosen permissions, a clock fixed at 14 December 2026, 10:00 (Dar es Salaam),
-// writers of local orders, and a window that holds one screen at a chosen width.
+// The sales screens' world: the screen world (tests/support/screen_world.h) with the sales
+// helpers, a stored session, a scripted session state of the chosen permissions, a clock fixed at
+// 14 December 2026, 10:00 (Dar es Salaam), and writers of local orders.
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QVBoxLayout>
-#include <QWidget>
 
-#include <memory>
-
-#include "l10n/localization_scope.h"
-#include "providers/locale_provider.h"
 #include "providers/sales_provider.h"
-#include "router/router_provider.h"
 #include "sales/sales_world.h"
+#include "support/screen_world.h"
 #include "support/scripted_session.h"
-#include "widgets/app_toast.h"
-#include "widgets/motion/motion.h"
 
 namespace sales_screens {
 
@@ -62,14 +54,11 @@ inline QJsonObject serverOrder(const QString& id, const QString& status, const Q
 
 }  // namespace sales_screens
 
-struct SalesScreenWorld : SalesWorld {
-  ScopedInstantMotion instant;
+struct SalesScreenWorld : SalesWorldOn<ScreenWorld> {
   ScriptedAuthNotifier* session = nullptr;
-  std::unique_ptr<QWidget> window;
 
   explicit SalesScreenWorld(const QStringList& permissions = {}, const QString& role = QStringLiteral("owner")) {
     clock->set(sales_screens::testNow());
-    clock->timeScale = 100.0;  // toasts stay up while a test reads them
     storeSession();
     server.onJson("GET", "/api/v1/sales/orders", 200, sales_screens::items({}));
     server.onJson("GET", "/api/v1/sales/customers", 200, sales_screens::items({}));
@@ -88,10 +77,7 @@ struct SalesScreenWorld : SalesWorld {
       waitUntil([this] {
         return server.countOf("GET", "/api/v1/sales/customers") >= server.countOf("GET", "/api/v1/sales/orders");
       });
-    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
-    if (AppToast* toast = AppToast::current()) toast->dismiss();
-    window.reset();
-    QCoreApplication::processEvents();
+    close();
   }
 
   void store(const sales_screens::StoredOrder& o) {
@@ -130,27 +116,4 @@ struct SalesScreenWorld : SalesWorld {
                                      .lineTotal = quantity * price};
     job([row](DbJobContext& c) { query::insert(c, row); });
   }
-
-  // Shows `screen` alone in a window `width` wide, in English or Swahili.
-  template <class T>
-  T* show(T* screen, int width = 1300, bool swahili = false) {
-    window = std::make_unique<QWidget>();
-    window->setLocale(swahili ? LocaleNotifier::swahili() : LocaleNotifier::english());
-    auto* column = new QVBoxLayout(window.get());
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(screen);
-    window->resize(width, 900);
-    window->show();
-    QCoreApplication::processEvents();
-    return screen;
-  }
-  template <class T = QWidget>
-  T* find(const QString& name) {
-    return window ? window->findChild<T*>(name) : nullptr;
-  }
-  bool shows(const QString& name) {
-    QWidget* w = find(name);
-    return w && w->isVisibleTo(window.get());
-  }
-  AppRouter& router() { return container->read(routerProvider); }
 };

@@ -303,8 +303,7 @@ class OrderDetailScreenTest : public QObject {
     QTRY_VERIFY(inSheet<QLineEdit>(w, "paymentAmountField"));
     QCOMPARE(inSheet<QLineEdit>(w, "paymentAmountField")->text(), proposed);
     QTest::mouseClick(inSheet<QPushButton>(w, "paymentSubmitButton"), Qt::LeftButton);
-    QTRY_VERIFY(AppToast::current());
-    QCOMPARE(AppToast::current()->message(), QString("Payment recorded"));
+    QTRY_COMPARE(w.toasts.last(), QString("notice: Payment recorded"));
     double paid = 0;
     for (const QJsonValue& p : payments) paid += p.toObject().value("amount").toDouble();
     const QJsonObject sent = w.server.requestsTo("POST", kPayments).front().json().toObject();
@@ -353,8 +352,7 @@ class OrderDetailScreenTest : public QObject {
     QTest::mouseClick(inSheet<QAbstractButton>(w, "paymentMethod_mobile_money"), Qt::LeftButton);
     QTest::mouseClick(inSheet<QPushButton>(w, "paymentSubmitButton"), Qt::LeftButton);
     if (sent == 0) {
-      QTRY_VERIFY(AppToast::current() && AppToast::current()->isError());
-      QCOMPARE(AppToast::current()->message(), QString("Enter a valid amount"));
+      QTRY_COMPARE(w.toasts.last(), QString("error: Enter a valid amount"));
       QCOMPARE(w.server.countOf("POST", kPayments), 0);
       QVERIFY(inSheet<QLineEdit>(w, "paymentAmountField"));
       return;
@@ -364,8 +362,7 @@ class OrderDetailScreenTest : public QObject {
     QCOMPARE(request.json().toObject(),
              (QJsonObject{{"invoice_id", "inv-1"}, {"amount", sent}, {"method", "mobile_money"}}));
     QVERIFY(!request.header("X-Idempotency-Key").isEmpty());
-    QTRY_VERIFY(AppToast::current() && AppToast::current()->message() == "Payment recorded");
-    QVERIFY(!AppToast::current()->isError());
+    QTRY_COMPARE(w.toasts.last(), QString("notice: Payment recorded"));
     QCOMPARE(OverlayHost::of(w.window.get())->depth(), 0);
   }
 
@@ -394,7 +391,7 @@ class OrderDetailScreenTest : public QObject {
     QTest::mouseClick(w.find("orderPayAction"), Qt::LeftButton);
     QTRY_VERIFY(inSheet<QPushButton>(w, "paymentSubmitButton"));
     QTest::mouseClick(inSheet<QPushButton>(w, "paymentSubmitButton"), Qt::LeftButton);
-    QTRY_VERIFY(AppToast::current() && AppToast::current()->isError());
+    QTRY_VERIFY(w.toasts.last().startsWith("error: "));
     QTRY_VERIFY(inSheet<QPushButton>(w, "paymentSubmitButton")->isEnabled());
     QCOMPARE(inSheet<QLineEdit>(w, "paymentAmountField")->text(), QString("4000"));
     {
@@ -402,7 +399,7 @@ class OrderDetailScreenTest : public QObject {
       ledger->answering = true;
     }
     QTest::mouseClick(inSheet<QPushButton>(w, "paymentSubmitButton"), Qt::LeftButton);
-    QTRY_VERIFY(AppToast::current() && AppToast::current()->message() == "Payment recorded");
+    QTRY_COMPARE(w.toasts.last(), QString("notice: Payment recorded"));
 
     const auto sent = w.server.requestsTo("POST", kPayments);
     QVERIFY(sent.size() >= 2);
@@ -431,8 +428,8 @@ class OrderDetailScreenTest : public QObject {
     w.server.setLoseAnswersTo("POST", kPayments, true);
     ledger->holdReads = true;  // the page's reads after the loss wait, so it can be seen meanwhile
     submitPayment(w, "1500");
-    QTRY_VERIFY(AppToast::current() && AppToast::current()->isError());
-    QVERIFY2(AppToast::current()->message().startsWith("Network error: "), qPrintable(AppToast::current()->message()));
+    QTRY_VERIFY(w.toasts.last().startsWith("error: "));
+    QVERIFY2(w.toasts.last().startsWith("error: Network error: "), qPrintable(w.toasts.last()));
     QCOMPARE(ledger->stored(), 1);
     QTRY_VERIFY(inSheet<QPushButton>(w, "paymentSubmitButton")->isEnabled());
     QTRY_VERIFY(!w.shows("orderPayAction"));
@@ -451,7 +448,7 @@ class OrderDetailScreenTest : public QObject {
     QTRY_VERIFY(w.shows("orderPayAction"));
 
     submitPayment(w, "1500");
-    QTRY_VERIFY(AppToast::current() && AppToast::current()->message() == "Payment recorded");
+    QTRY_COMPARE(w.toasts.last(), QString("notice: Payment recorded"));
     QCOMPARE(ledger->stored(), 1);
     const auto sent = w.server.requestsTo("POST", kPayments);
     for (const RecordedRequest& r : sent)
@@ -489,7 +486,7 @@ class OrderDetailScreenTest : public QObject {
     QTest::mouseClick(w.find("orderCancelAction"), Qt::LeftButton);
     QTRY_VERIFY(inSheet<QPushButton>(w, "confirmationConfirm"));
     QTest::mouseClick(inSheet<QPushButton>(w, "confirmationConfirm"), Qt::LeftButton);
-    QTRY_VERIFY(AppToast::current() && AppToast::current()->message().startsWith("Network error: "));
+    QTRY_VERIFY2(w.toasts.last().startsWith("error: Network error: "), qPrintable(w.toasts.last()));
     QVERIFY(*cancelled);
     QTRY_VERIFY(w.find<QToolButton>("orderCancelAction")->isEnabled());
     // The page asked for a pass, which met no answer either: the engine tries again later.
@@ -518,7 +515,7 @@ class OrderDetailScreenTest : public QObject {
     QTest::mouseClick(w.find("orderCancelAction"), Qt::LeftButton);
     QTRY_VERIFY(inSheet<QPushButton>(w, "confirmationConfirm"));
     QTest::mouseClick(inSheet<QPushButton>(w, "confirmationConfirm"), Qt::LeftButton);
-    QTRY_VERIFY(AppToast::current() && AppToast::current()->message() == "Only pending orders can be cancelled");
+    QTRY_COMPARE(w.toasts.last(), QString("error: Only pending orders can be cancelled"));
     QTRY_COMPARE(w.find<StatusBadge>("orderStatusBadge")->status(), QString("completed"));
     QVERIFY(!w.shows("orderPayAction") && !w.shows("orderCancelAction"));
   }
@@ -554,8 +551,7 @@ class OrderDetailScreenTest : public QObject {
     QTest::mouseClick(w.find("orderCancelAction"), Qt::LeftButton);
     QTRY_VERIFY(inSheet<QPushButton>(w, "confirmationConfirm"));
     QTest::mouseClick(inSheet<QPushButton>(w, "confirmationConfirm"), Qt::LeftButton);
-    QTRY_VERIFY(AppToast::current() && AppToast::current()->message() == "Only pending orders can be cancelled");
-    QVERIFY(AppToast::current()->isError());
+    QTRY_COMPARE(w.toasts.last(), QString("error: Only pending orders can be cancelled"));
     QTRY_VERIFY(w.find<QToolButton>("orderCancelAction")->isEnabled());
     QCOMPARE(w.find<StatusBadge>("orderStatusBadge")->status(), QString("pending"));
     QVERIFY(!w.container->read(salesProvider).state().errorMessage);

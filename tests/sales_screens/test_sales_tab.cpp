@@ -267,8 +267,7 @@ class SalesTabTest : public QObject {
     w.server.onJson("GET", "/api/v1/sales/orders", 500, QJsonObject{{"message", "Server is resting"}});
     QTest::mouseClick(w.find("salesRefreshButton"), Qt::LeftButton);
     QVERIFY(w.shows("salesLoading"));
-    QTRY_VERIFY(AppToast::current() && AppToast::current()->message() == "Server is resting");
-    QVERIFY(AppToast::current()->isError());
+    QTRY_COMPARE(w.toasts.shown, QStringList{"error: Server is resting"});
     QTRY_VERIFY(!sales.state().errorMessage);
     QVERIFY(w.shows("salesOrderList"));
     w.seedsComplete = false;

@@ -1,31 +1,25 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
-
-#include <QCoro/QCoroTask>
 
 #include <optional>
 
 #include "models/sales_models.h"
 #include "utils/ordered_json.h"
+#include "widgets/page.h"
 
-class BusySpinner;
 class CustomerNotifier;
+class FormField;
 class FormSubmitButton;
-class ProviderContainer;
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
-class QToolButton;
-class QVBoxLayout;
 
 // Creates a customer, or edits the one it is given (name, phone, e-mail, address, and in edit
 // mode whether the customer is active). The write is local and queued for the server, so it
 // works offline; the page closes when it is stored and stays, with what was typed, when not.
 // Without "customers:manage" the page leaves as soon as it shows and saves nothing.
-class CustomerFormScreen : public QWidget {
+class CustomerFormScreen : public Page {
   Q_OBJECT
  public:
   CustomerFormScreen(ProviderContainer& container, std::optional<Customer> customer, QWidget* parent = nullptr);
@@ -39,35 +33,22 @@ class CustomerFormScreen : public QWidget {
                                    const QString& address, std::optional<bool> isActive);
 
  protected:
-  void showEvent(QShowEvent*) override;
-  void paintEvent(QPaintEvent*) override;
+  void onFirstShow() override;
 
  private:
   void relabel();
-  void renderSaving();
   bool validate();
-  QCoro::Task<> submit();
-  void goBack();
+  void submit();
   bool mayManage() const;
 
-  ProviderContainer& container_;
   CustomerNotifier& book_;
   std::optional<Customer> customer_;
   bool isActive_ = true;
-  bool started_ = false;
 
-  QToolButton* back_ = nullptr;
-  QLabel* title_ = nullptr;
-  BusySpinner* saving_ = nullptr;
-  QLabel* nameLabel_ = nullptr;
-  QLineEdit* nameField_ = nullptr;
-  QLabel* nameError_ = nullptr;
-  QLabel* phoneLabel_ = nullptr;
-  QLineEdit* phoneField_ = nullptr;
-  QLabel* emailLabel_ = nullptr;
-  QLineEdit* emailField_ = nullptr;
-  QLabel* emailError_ = nullptr;
-  QLabel* addressLabel_ = nullptr;
+  FormField* name_ = nullptr;
+  FormField* phone_ = nullptr;
+  FormField* email_ = nullptr;
+  FormField* address_ = nullptr;
   QPlainTextEdit* addressField_ = nullptr;
   QWidget* activeCard_ = nullptr;
   QCheckBox* activeSwitch_ = nullptr;

@@ -4,13 +4,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -29,15 +27,15 @@
 #include "widgets/search_field.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
-#include "widgets/app_toast.h"
 #include "widgets/confirmation_sheet.h"
 #include "widgets/pull_to_refresh_area.h"
-#include "widgets/responsive_body.h"
+#include "widgets/run_action.h"
 #include "widgets/shimmer.h"
+#include "widgets/text_label.h"
 
 namespace {
 constexpr int kMaxContentWidth = 1080;
-enum Page { loadingPage = 0, emptyPage = 1, listPage = 2 };
+enum Shown { loadingPage = 0, emptyPage = 1, listPage = 2 };
 
 void clearLayout(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
@@ -48,14 +46,20 @@ void clearLayout(QLayout* layout) {
 }  // namespace
 
 CustomerListScreen::CustomerListScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container), book_(container.read(customerProvider)) {
-  setObjectName(QStringLiteral("customerListScreen"));
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  buildTitleBar(root);
+    : Page(container, {.name = QStringLiteral("customerList"), .maxWidth = kMaxContentWidth, .scrolls = false},
+           parent),
+      book_(container.read(customerProvider)) {
+  newButton_ = new QPushButton;
+  newButton_->setObjectName(QStringLiteral("customerNewButton"));
+  newButton_->setCursor(Qt::PointingHandCursor);
+  setVariant(newButton_, Variant::toneFilledPrimary);  // the app bar's height
+  followTheme(newButton_, [this] {
+    newButton_->setIcon(AppIcons::icon(QStringLiteral("person_add"), colors(this).onPrimary, 20));
+  });
+  connect(newButton_, &QPushButton::clicked, this, &CustomerListScreen::openNew);
+  addAction(newButton_);
 
-  auto* content = new QWidget(this);
+  auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(16, 12, 16, 0);
   column->setSpacing(12);
@@ -88,50 +92,19 @@ CustomerListScreen::CustomerListScreen(ProviderContainer& container, QWidget* pa
       scroll_, [this] { return pullRefresh(); }, states_);
   states_->addWidget(pull);
   column->addWidget(states_, 1);
-  root->addWidget(new ResponsiveBody(content, kMaxContentWidth, this), 1);
+  setContent(content);
 
   fab_ = FloatingActionButton::create(QStringLiteral("customerFab"), QStringLiteral("person_add"), this);
   connect(fab_, &QPushButton::clicked, this, &CustomerListScreen::openNew);
+  setFloatingButton(fab_);
 
   search_->setText(book_.state().searchQuery);
   watchNotifier(book_, this, [this] { render(); });
-  watchNotifier(container_.read(authProvider), this, [this] {
+  watchNotifier(container.read(authProvider), this, [this] {
     arrange();
     render();
   });
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
-}
-
-void CustomerListScreen::buildTitleBar(QVBoxLayout* root) {
-  auto* bar = new QFrame(this);
-  bar->setObjectName(QStringLiteral("customerListTitleBar"));
-  setVariant(bar, Variant::appBar);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(8, 8, 12, 8);
-  row->setSpacing(4);
-  back_ = new QToolButton(bar);
-  back_->setObjectName(QStringLiteral("customerListBack"));
-  back_->setAutoRaise(true);
-  back_->setCursor(Qt::PointingHandCursor);
-  back_->setIconSize(QSize(24, 24));
-  back_->hide();
-  followTheme(back_, [this] { back_->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), colors(this).onSurface)); });
-  connect(back_, &QToolButton::clicked, this, &CustomerListScreen::goBack);
-  title_ = new QLabel(bar);
-  title_->setObjectName(QStringLiteral("customerListTitle"));
-  setTextStyle(title_, "titleLarge");
-  newButton_ = new QPushButton(bar);
-  newButton_->setObjectName(QStringLiteral("customerNewButton"));
-  newButton_->setCursor(Qt::PointingHandCursor);
-  followTheme(newButton_, [this] {
-    newButton_->setIcon(AppIcons::icon(QStringLiteral("person_add"), colors(this).onPrimary, 20));
-  });
-  connect(newButton_, &QPushButton::clicked, this, &CustomerListScreen::openNew);
-  row->addWidget(back_);
-  row->addSpacing(4);
-  row->addWidget(title_, 1);
-  row->addWidget(newButton_);
-  root->addWidget(bar);
 }
 
 QWidget* CustomerListScreen::buildEmptyView() {
@@ -142,15 +115,13 @@ QWidget* CustomerListScreen::buildEmptyView() {
   followTheme(icon, [this, icon] {
     icon->setPixmap(AppIcons::pixmap(QStringLiteral("people"), 64, colors(this).outlineVariant, devicePixelRatioF()));
   });
-  emptyTitle_ = new QLabel(page);
+  emptyTitle_ = makeLabel(page, "titleMedium");
   emptyTitle_->setObjectName(QStringLiteral("customerEmptyTitle"));
   emptyTitle_->setAlignment(Qt::AlignCenter);
-  setTextStyle(emptyTitle_, "titleMedium");
-  emptyDetail_ = new QLabel(page);
+  emptyDetail_ = makeLabel(page, "bodyMedium", {}, "muted");
   emptyDetail_->setObjectName(QStringLiteral("customerEmptyDetail"));
   emptyDetail_->setAlignment(Qt::AlignCenter);
   emptyDetail_->setWordWrap(true);
-  setTextTone(emptyDetail_, "muted");
   auto* column = new QVBoxLayout(page);
   column->addStretch(1);
   column->addWidget(icon);
@@ -163,9 +134,7 @@ QWidget* CustomerListScreen::buildEmptyView() {
 
 void CustomerListScreen::relabel() {
   const auto& l = AppLocalizations::of(this);
-  title_->setText(l.text(QStringLiteral("Customers"), QStringLiteral("Wateja")));
-  back_->setToolTip(l.text(QStringLiteral("Back"), QStringLiteral("Rudi")));
-  back_->setAccessibleName(back_->toolTip());
+  setTitle(l.text(QStringLiteral("Customers"), QStringLiteral("Wateja")));
   const QString add = l.text(QStringLiteral("New Customer"), QStringLiteral("Mteja Mpya"));
   newButton_->setText(add);
   newButton_->setAccessibleName(add);
@@ -178,7 +147,7 @@ void CustomerListScreen::relabel() {
 }
 
 bool CustomerListScreen::canManage() const {
-  return container_.read(authProvider).state().hasPermission(QStringLiteral("customers:manage"));
+  return container().read(authProvider).state().hasPermission(QStringLiteral("customers:manage"));
 }
 
 void CustomerListScreen::onSearchChanged(const QString& text) {
@@ -250,31 +219,25 @@ void CustomerListScreen::arrange() {
   const bool desktop = AppLayout::isDesktop(this);
   newButton_->setVisible(manage && desktop);
   fab_->setVisible(manage && !desktop);
-  listLayout_->setContentsMargins(0, 0, 0, fab_->isVisibleTo(this) ? FloatingActionButton::kSize + 24 : 16);
-  FloatingActionButton::placeInCorner(fab_);
-  fab_->raise();
+  listLayout_->setContentsMargins(0, 0, 0, std::max(16, floatingButtonClearance()));
 }
 
 void CustomerListScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
+  Page::resizeEvent(e);
   arrange();
 }
 
 void CustomerListScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
+  Page::showEvent(e);
   arrange();
-  if (started_) return;
-  started_ = true;
-  back_->setVisible(container_.isCreated(routerProvider) && container_.read(routerProvider).canPop());
-  render();
 }
 
-void CustomerListScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appBackground(this)); }
+void CustomerListScreen::onFirstShow() { render(); }
 
-void CustomerListScreen::openNew() { container_.read(routerProvider).pushDetached(Routes::newCustomer()); }
+void CustomerListScreen::openNew() { container().read(routerProvider).pushDetached(Routes::newCustomer()); }
 
 void CustomerListScreen::openEdit(const Customer& customer) {
-  detach(pushEdit(&container_.read(routerProvider), customer), QStringLiteral("edit customer"));
+  detach(pushEdit(&container().read(routerProvider), customer), QStringLiteral("edit customer"));
 }
 
 QCoro::Task<> CustomerListScreen::pushEdit(AppRouter* router, Customer customer) {
@@ -296,20 +259,12 @@ QCoro::Task<> CustomerListScreen::deleteCustomer(Customer customer) {
   auto asking = ConfirmationSheet::show(this, std::move(options));
   const bool confirmed = co_await std::move(asking);
   if (!self || !confirmed) co_return;
-  auto deleting = book->deleteCustomer(customer.id);
-  const bool deleted = co_await std::move(deleting);
-  if (!deleted && self) {
-    if (const std::optional<QString> error = book->state().errorMessage) showAppToast(this, *error, true);
-  }
+  // A failure is shown where it happened.
+  runAction(this, ActionBusy::of(this), [book, id = customer.id] { return book->deleteCustomer(id); });
 }
 
 QCoro::Task<> CustomerListScreen::pullRefresh() {
   CustomerNotifier* book = &book_;
   auto loading = book->loadCustomers();
   co_await std::move(loading);
-}
-
-void CustomerListScreen::goBack() {
-  AppRouter& router = container_.read(routerProvider);
-  if (router.canPop()) router.pop();
 }

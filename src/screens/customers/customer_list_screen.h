@@ -2,29 +2,26 @@
 
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <QCoro/QCoroTask>
 
 #include "models/sales_models.h"
+#include "widgets/page.h"
 
 class AppRouter;
 class CustomerNotifier;
-class ProviderContainer;
-class PullToRefreshArea;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
-class QToolButton;
 class QVBoxLayout;
 
 // The customer book: the active customers with a search that waits 300 ms after the last
 // keystroke, leading to the customer form. New, edit and delete are offered only to a user who
 // may manage customers.
-class CustomerListScreen : public QWidget {
+class CustomerListScreen : public Page {
   Q_OBJECT
  public:
   explicit CustomerListScreen(ProviderContainer& container, QWidget* parent = nullptr);
@@ -33,12 +30,11 @@ class CustomerListScreen : public QWidget {
   static constexpr std::chrono::milliseconds kSearchDelay{300};
 
  protected:
+  void onFirstShow() override;
   void resizeEvent(QResizeEvent*) override;
   void showEvent(QShowEvent*) override;
-  void paintEvent(QPaintEvent*) override;
 
  private:
-  void buildTitleBar(QVBoxLayout* root);
   QWidget* buildEmptyView();
   void relabel();
   void render();
@@ -52,14 +48,9 @@ class CustomerListScreen : public QWidget {
   static QCoro::Task<> pushEdit(AppRouter* router, Customer customer);
   QCoro::Task<> deleteCustomer(Customer customer);
   QCoro::Task<> pullRefresh();
-  void goBack();
 
-  ProviderContainer& container_;
   CustomerNotifier& book_;
-  bool started_ = false;
 
-  QToolButton* back_ = nullptr;
-  QLabel* title_ = nullptr;
   QPushButton* newButton_ = nullptr;
   QLineEdit* search_ = nullptr;
   QAction* clearSearch_ = nullptr;

@@ -17,6 +17,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/motion/motion.h"
 #include "widgets/status_badge.h"
+#include "widgets/text_label.h"
 
 namespace {
 constexpr int kAvatar = 40;
@@ -40,26 +41,17 @@ CustomerTile::CustomerTile(Customer customer, bool canManage, std::function<void
   auto* row = new QHBoxLayout(content_);
   row->setContentsMargins(16, 10, 16, 10);
   row->setSpacing(12);
-  avatar_ = new QLabel(content_);
+  const QString initial = customer_.name.isEmpty() ? QStringLiteral("?") : customer_.name.left(1).toUpper();
+  avatar_ = makeLabel(content_, "titleMedium", initial, "primary");
   avatar_->setObjectName(QStringLiteral("customerAvatar"));
   avatar_->setFixedSize(kAvatar, kAvatar);
   avatar_->setAlignment(Qt::AlignCenter);
-  avatar_->setTextFormat(Qt::PlainText);
-  const QString initial = customer_.name.isEmpty() ? QStringLiteral("?") : customer_.name.left(1).toUpper();
-  avatar_->setText(initial);
-  setTextStyle(avatar_, "titleMedium");
-  setTextTone(avatar_, "primary");
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  name_ = new QLabel(customer_.name, content_);
+  name_ = makeLabel(content_, "bodyLarge", customer_.name);
   name_->setObjectName(QStringLiteral("customerName"));
-  name_->setTextFormat(Qt::PlainText);
-  setTextStyle(name_, "bodyLarge");
-  contact_ = new QLabel(content_);
+  contact_ = makeLabel(content_, "bodySmall", {}, "muted");
   contact_->setObjectName(QStringLiteral("customerContact"));
-  contact_->setTextFormat(Qt::PlainText);
-  setTextStyle(contact_, "bodySmall");
-  setTextTone(contact_, "muted");
   texts->addWidget(name_);
   texts->addWidget(contact_);
   badge_ = new StatusBadge(customer_.isActive ? QStringLiteral("active") : QStringLiteral("inactive"), content_);

@@ -19,7 +19,6 @@
 #include "platform/provider_container.h"
 #include "providers/auth_provider.h"
 #include "providers/sales_provider.h"
-#include "router/router_provider.h"
 #include "screens/sales/record_credit_payment_sheet.h"
 #include "screens/sales/sales_texts.h"
 #include "screens/sales/tint_button.h"
@@ -31,20 +30,19 @@
 #include "widgets/app_toast.h"
 #include "widgets/confirmation_sheet.h"
 #include "widgets/responsive_body.h"
+#include "widgets/run_action.h"
 #include "widgets/section_card.h"
 #include "widgets/shimmer.h"
 #include "widgets/status_badge.h"
+#include "widgets/text_label.h"
 
 namespace {
 
 constexpr int kMaxContentWidth = 840;
-enum Page { loadingPage = 0, errorPage = 1, bodyPage = 2 };
+enum Shown { loadingPage = 0, errorPage = 1, bodyPage = 2 };
 
 QLabel* plainLabel(const QString& text, QWidget* parent, const char* style = "bodyMedium") {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  setTextStyle(label, style);
-  return label;
+  return makeLabel(parent, style, text);
 }
 
 // A label at the left in a muted colour and a value at the right that may wrap.
@@ -169,14 +167,13 @@ QWidget* column(QWidget* parent, QVBoxLayout** layout) {
 }  // namespace
 
 OrderDetailScreen::OrderDetailScreen(ProviderContainer& container, QString orderId, QWidget* parent)
-    : QWidget(parent), container_(container), orderId_(std::move(orderId)) {
-  setObjectName(QStringLiteral("orderDetailScreen"));
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  buildTitleBar(root);
+    // The states fill the page; the order's body keeps its column inside its own scroll area.
+    : Page(container, {.name = QStringLiteral("orderDetail"), .maxWidth = QWIDGETSIZE_MAX, .scrolls = false}, parent),
+      container_(container),
+      orderId_(std::move(orderId)) {
+  buildTitleBar();
 
-  states_ = new QStackedWidget(this);
+  states_ = new QStackedWidget;
   states_->setObjectName(QStringLiteral("orderDetailStates"));
   auto* loading = new ShimmerDetailBody(states_);
   loading->setObjectName(QStringLiteral("orderDetailLoading"));
@@ -189,33 +186,18 @@ OrderDetailScreen::OrderDetailScreen(ProviderContainer& container, QString order
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
   states_->addWidget(scroll_);
-  root->addWidget(states_, 1);
+  setContent(states_);
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { render(); });
 }
 
-void OrderDetailScreen::buildTitleBar(QVBoxLayout* root) {
-  auto* bar = new QFrame(this);
-  bar->setObjectName(QStringLiteral("orderDetailTitleBar"));
-  setVariant(bar, Variant::appBar);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(8, 8, 12, 8);
-  row->setSpacing(4);
-  back_ = new QToolButton(bar);
-  back_->setObjectName(QStringLiteral("orderDetailBack"));
-  setVariant(back_, Variant::appBarBack);
-  back_->setAutoRaise(true);
-  back_->setCursor(Qt::PointingHandCursor);
-  back_->setIconSize(QSize(24, 24));
-  followTheme(back_, [this] { back_->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), colors(this).onSurface)); });
-  connect(back_, &QToolButton::clicked, this, &OrderDetailScreen::goBack);
-  title_ = plainLabel(QString(), bar, "titleLarge");
-  title_->setObjectName(QStringLiteral("orderDetailTitle"));
-  payAction_ = new SuccessButton(SuccessButton::Kind::text, QStringLiteral("payment"), bar);
+void OrderDetailScreen::buildTitleBar() {
+  payAction_ = new SuccessButton(SuccessButton::Kind::text, QStringLiteral("payment"));
   payAction_->setObjectName(QStringLiteral("orderPayAction"));
   payAction_->hide();
   connect(payAction_, &QAbstractButton::clicked, this,
           [this] { detach(showRecordPayment(), QStringLiteral("record payment")); });
-  cancelAction_ = new QToolButton(bar);
+  addAction(payAction_);
+  cancelAction_ = new QToolButton;
   cancelAction_->setObjectName(QStringLiteral("orderCancelAction"));
   cancelAction_->setAutoRaise(true);
   cancelAction_->setCursor(Qt::PointingHandCursor);
@@ -225,13 +207,7 @@ void OrderDetailScreen::buildTitleBar(QVBoxLayout* root) {
               [this] { cancelAction_->setIcon(AppIcons::icon(QStringLiteral("cancel"), colors(this).error)); });
   connect(cancelAction_, &QToolButton::clicked, this,
           [this] { detach(cancelOrder(), QStringLiteral("cancel order")); });
-  row->addWidget(back_);
-  row->addSpacing(4);
-  row->addWidget(title_, 1);
-  row->addWidget(payAction_, 0, Qt::AlignVCenter);
-  row->addWidget(cancelAction_, 0, Qt::AlignVCenter);
-  root->addWidget(bar);
-  root->addWidget(divider(this));
+  addAction(cancelAction_);
 }
 
 QWidget* OrderDetailScreen::buildErrorView() {
@@ -269,17 +245,7 @@ QWidget* OrderDetailScreen::buildErrorView() {
   return page;
 }
 
-void OrderDetailScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  back_->setVisible(container_.isCreated(routerProvider) && container_.read(routerProvider).canPop());
-  QTimer::singleShot(0, this, &OrderDetailScreen::start);
-}
-
-void OrderDetailScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appBackground(this)); }
-
-void OrderDetailScreen::start() {
+void OrderDetailScreen::onFirstShow() {
   const bool created = container_.isCreated(orderDetailProvider);
   detail_ = &container_.read(orderDetailProvider, orderId_);
   watchNotifier(*detail_, this, [this] { render(); });
@@ -305,8 +271,6 @@ QString OrderDetailScreen::shownNumber(const SaleOrder& order) const {
 
 void OrderDetailScreen::render() {
   const auto& l = AppLocalizations::of(this);
-  back_->setToolTip(l.text(QStringLiteral("Back"), QStringLiteral("Rudi")));
-  back_->setAccessibleName(back_->toolTip());
   payAction_->setText(l.text(QStringLiteral("Pay"), QStringLiteral("Lipa")));
   payAction_->setAccessibleName(payAction_->text());
   cancelAction_->setToolTip(l.text(QStringLiteral("Cancel Order"), QStringLiteral("Ghairi Oda")));
@@ -316,20 +280,20 @@ void OrderDetailScreen::render() {
   retry_->setAccessibleName(retry_->text());
   const QString plainTitle = l.text(QStringLiteral("Order Details"), QStringLiteral("Maelezo ya Oda"));
   if (!detail_) {
-    title_->setText(plainTitle);
+    setTitle(plainTitle);
     states_->setCurrentIndex(loadingPage);
     return;
   }
   const OrderDetailState& s = detail_->state();
   if (s.value) {
     const SaleOrder& order = *s.value;
-    title_->setText(l.text(QStringLiteral("Order #"), QStringLiteral("Oda #")) + shownNumber(order));
+    setTitle(l.text(QStringLiteral("Order #"), QStringLiteral("Oda #")) + shownNumber(order));
     payAction_->setVisible(offersPay(order));
     cancelAction_->setVisible(canRecord() && order.isPending());
     renderBody(order, s);
     states_->setCurrentIndex(bodyPage);
   } else {
-    title_->setText(plainTitle);
+    setTitle(plainTitle);
     payAction_->hide();
     cancelAction_->hide();
     // A reload keeps the error shown until its answer.
@@ -461,7 +425,7 @@ void OrderDetailScreen::renderBody(const SaleOrder& order, const OrderDetailStat
   QTimer::singleShot(0, scroll_, [scroll = scroll_, scrollY] { scroll->verticalScrollBar()->setValue(scrollY); });
 }
 
-void OrderDetailScreen::setBusy(bool busy) {
+void OrderDetailScreen::setWorking(bool busy) {
   busy_ = busy;
   render();
 }
@@ -485,21 +449,23 @@ QCoro::Task<> OrderDetailScreen::cancelOrder() {
   // The notifiers outlive the page; hold them, not the page.
   SalesNotifier* sales = &container_.read(salesProvider);
   OrderDetailNotifier* detail = detail_;
-  setBusy(true);
-  auto cancelling = sales->cancelOrder(order.id);
-  const bool cancelled = co_await std::move(cancelling);
-  if (!cancelled) {
-    const std::optional<QString> error = sales->state().errorMessage;
-    if (self && error) {
-      showAppToast(this, *error, true);
-      sales->clearError();
-    }
+  runAction(this, ActionBusy::calling([this](bool busy) { setWorking(busy); }),
+            [sales, detail, id = order.id] { return cancelAndReread(sales, detail, id); });
+}
+
+QCoro::Task<> OrderDetailScreen::cancelAndReread(SalesNotifier* sales, OrderDetailNotifier* detail, QString id) {
+  std::exception_ptr failure;
+  try {
+    auto cancelling = sales->cancelOrder(std::move(id));
+    co_await std::move(cancelling);
+  } catch (...) {
+    failure = std::current_exception();
   }
   // A cancel refused (the order is no longer pending there) or unanswered (it may have been
   // applied all the same): the page shows the server's status once it answers.
-  auto reloading = cancelled ? detail->reload() : detail->settleWithServer();
+  auto reloading = failure ? detail->settleWithServer() : detail->reload();
   co_await std::move(reloading);
-  if (self) setBusy(false);
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<> OrderDetailScreen::showRecordPayment() {
@@ -515,9 +481,4 @@ QCoro::Task<> OrderDetailScreen::showRecordPayment() {
   if (!self || !recorded) co_return;
   const auto& l = AppLocalizations::of(this);
   showAppToast(this, l.text(QStringLiteral("Payment recorded"), QStringLiteral("Malipo yamerekodiwa")));
-}
-
-void OrderDetailScreen::goBack() {
-  AppRouter& router = container_.read(routerProvider);
-  if (router.canPop()) router.pop();
 }

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
 
 #include <QCoro/QCoroTask>
 
 #include "models/sales_models.h"
+#include "widgets/page.h"
 
 class OrderDetailNotifier;
-class ProviderContainer;
+class SalesNotifier;
 class QLabel;
 class QAbstractButton;
 class QPushButton;
@@ -22,7 +22,7 @@ struct OrderDetailState;
 // pending credit order shows what is still owed and, with an invoice, takes payments; a pending
 // order can be cancelled. Both changes need the right to record sales. Opening the page reads
 // the order again (the copy already read shows meanwhile).
-class OrderDetailScreen : public QWidget {
+class OrderDetailScreen : public Page {
   Q_OBJECT
  public:
   OrderDetailScreen(ProviderContainer& container, QString orderId, QWidget* parent = nullptr);
@@ -30,31 +30,27 @@ class OrderDetailScreen : public QWidget {
   const QString& orderId() const { return orderId_; }
 
  protected:
-  void showEvent(QShowEvent*) override;
-  void paintEvent(QPaintEvent*) override;
+  void onFirstShow() override;
 
  private:
-  void buildTitleBar(QVBoxLayout* root);
+  void buildTitleBar();
   QWidget* buildErrorView();
-  void start();
   void render();
   void renderBody(const SaleOrder& order, const OrderDetailState& state);
-  void setBusy(bool busy);
+  void setWorking(bool busy);
   bool canRecord() const;
   bool offersPay(const SaleOrder& order) const;
   QString shownNumber(const SaleOrder& order) const;
   QCoro::Task<> cancelOrder();
+  // Cancels, then reads the order again (the server's copy after a failure); throws the failure.
+  static QCoro::Task<> cancelAndReread(SalesNotifier* sales, OrderDetailNotifier* detail, QString id);
   QCoro::Task<> showRecordPayment();
-  void goBack();
 
   ProviderContainer& container_;
   QString orderId_;
   OrderDetailNotifier* detail_ = nullptr;
-  bool started_ = false;
   bool busy_ = false;
 
-  QToolButton* back_ = nullptr;
-  QLabel* title_ = nullptr;
   QAbstractButton* payAction_ = nullptr;
   QToolButton* cancelAction_ = nullptr;
   QStackedWidget* states_ = nullptr;

@@ -10,17 +10,17 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
-#include "platform/detach.h"
 #include "screens/sales/sales_texts.h"
 #include "screens/sales/tint_button.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
-#include "utils/api_error.h"
 #include "utils/formatters.h"
-#include "utils/number_reader.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_toast.h"
+#include "widgets/form_field.h"
 #include "widgets/form_submit_button.h"
+#include "widgets/run_action.h"
+#include "widgets/text_label.h"
 
 namespace {
 const char* const kMethods[] = {"cash", "mobile_money", "card", "bank_transfer"};
@@ -37,15 +37,10 @@ RecordCreditPaymentSheet::RecordCreditPaymentSheet(double proposedAmount, Record
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
-  auto* amountLabel = new QLabel(body);
-  setTextStyle(amountLabel, "labelLarge");
-  amount_ = new QLineEdit(proposedText(proposedAmount), body);
-  amount_->setObjectName(QStringLiteral("paymentAmountField"));
-  amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  setVariant(amount_, Variant::outlined);
-  connect(amount_, &QLineEdit::returnPressed, this, [this] { detach(submit(), QStringLiteral("record payment")); });
-  auto* methodLabel = new QLabel(body);
-  setTextStyle(methodLabel, "labelLarge");
+  amount_ = new NumberField(QStringLiteral("paymentAmountField"), body);
+  amount_->setText(proposedText(proposedAmount));
+  connect(amount_->lineEdit(), &QLineEdit::returnPressed, this, &RecordCreditPaymentSheet::submit);
+  auto* methodLabel = makeLabel(body, "labelLarge");
   auto* chipRow = new QHBoxLayout;
   chipRow->setSpacing(8);
   for (const char* method : kMethods) {
@@ -58,8 +53,7 @@ RecordCreditPaymentSheet::RecordCreditPaymentSheet(double proposedAmount, Record
   chipRow->addStretch(1);
   submit_ = new FormSubmitButton({.label = QString(), .color = semanticColors(this).success}, body);
   submit_->setObjectName(QStringLiteral("paymentSubmitButton"));
-  connect(submit_, &QPushButton::clicked, this, [this] { detach(submit(), QStringLiteral("record payment")); });
-  column->addWidget(amountLabel);
+  connect(submit_, &QPushButton::clicked, this, &RecordCreditPaymentSheet::submit);
   column->addWidget(amount_);
   column->addSpacing(8);
   column->addWidget(methodLabel);
@@ -68,10 +62,9 @@ RecordCreditPaymentSheet::RecordCreditPaymentSheet(double proposedAmount, Record
   column->addWidget(submit_);
   choose(method_);
 
-  relabelOnLanguageChange(this, [this, amountLabel, methodLabel](const AppLocalizations& l) {
+  relabelOnLanguageChange(this, [this, methodLabel](const AppLocalizations& l) {
     setTitle(l.text(QStringLiteral("Record Payment"), QStringLiteral("Rekodi Malipo")));
-    amountLabel->setText(l.text(QStringLiteral("Amount"), QStringLiteral("Kiasi")));
-    amount_->setAccessibleName(amountLabel->text());
+    amount_->setCaption(l.text(QStringLiteral("Amount"), QStringLiteral("Kiasi")));
     methodLabel->setText(l.text(QStringLiteral("Method"), QStringLiteral("Njia")));
     for (int i = 0; i < chips_.size(); ++i) {
       chips_[i]->setText(sales_texts::paymentMethod(QString::fromLatin1(kMethods[i]), l));
@@ -96,35 +89,17 @@ void RecordCreditPaymentSheet::choose(const QString& method) {
   for (int i = 0; i < chips_.size(); ++i) chips_[i]->showChecked(QLatin1String(kMethods[i]) == method);
 }
 
-void RecordCreditPaymentSheet::setSubmitting(bool submitting) {
-  submitting_ = submitting;
-  submit_->setLoading(submitting);
-}
-
-QCoro::Task<> RecordCreditPaymentSheet::submit() {
-  if (submitting_) co_return;
-  const std::optional<double> amount = readDecimal(amount_->text().trimmed());
-  if (!amount || !std::isfinite(*amount) || *amount <= 0) {
+void RecordCreditPaymentSheet::submit() {
+  const std::optional<double> amount = amount_->value();
+  if (!amount || *amount <= 0) {
     const auto& l = AppLocalizations::of(this);
     showAppToast(this, l.text(QStringLiteral("Enter a valid amount"), QStringLiteral("Ingiza kiasi halali")), true);
-    co_return;
+    return;
   }
-  QPointer<RecordCreditPaymentSheet> self(this);
-  setSubmitting(true);
-  std::exception_ptr failure;
-  try {
-    auto recording = record_(*amount, method_);
-    co_await std::move(recording);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (!failure) {
-    closeAppBottomSheet(this, true);
-    co_return;
-  }
-  showAppToast(this, ApiError::message(failure), true);
-  setSubmitting(false);
+  // A failure shows its text and leaves the sheet open, to send again.
+  runAction<Payment>(
+      this, ActionBusy::of(submit_), [record = record_, paid = *amount, method = method_] { return record(paid, method); },
+      [this](const Payment&) { closeAppBottomSheet(this, true); });
 }
 
 QCoro::Task<bool> RecordCreditPaymentSheet::show(QWidget* context, double proposedAmount, Record record) {

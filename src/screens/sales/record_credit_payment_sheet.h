@@ -12,7 +12,7 @@
 
 class FormSubmitButton;
 class MethodChip;
-class QLineEdit;
+class NumberField;
 
 // The sheet that records a payment against a credit sale's invoice: the amount (proposed as the
 // balance), the method, and the submit button. The amount is not compared with the balance: the
@@ -37,14 +37,12 @@ class RecordCreditPaymentSheet : public AppBottomSheetContent {
   QString method() const { return method_; }
 
  private:
-  QCoro::Task<> submit();
+  void submit();
   void choose(const QString& method);
-  void setSubmitting(bool submitting);
 
   Record record_;
   QString method_ = QStringLiteral("cash");
-  bool submitting_ = false;
-  QLineEdit* amount_;
+  NumberField* amount_;
   QList<MethodChip*> chips_;
   FormSubmitButton* submit_;
 };

@@ -32,14 +32,14 @@
 #include "widgets/app_toast.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/search_field.h"
-#include "widgets/responsive_body.h"
 #include "widgets/shimmer.h"
 #include "widgets/summary_stat_card.h"
+#include "widgets/text_label.h"
 
 namespace {
 
 constexpr int kMaxContentWidth = 1320;
-enum Page { loadingPage = 0, emptyPage = 1, listPage = 2 };
+enum Shown { loadingPage = 0, emptyPage = 1, listPage = 2 };
 
 // The order list: leaves room below its last card for the floating add button.
 class OrderListView : public QListView {
@@ -50,14 +50,14 @@ class OrderListView : public QListView {
 
 }  // namespace
 
-SalesTab::SalesTab(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+SalesTab::SalesTab(ProviderContainer& container, QWidget* parent)
+    : Page(container, {.name = QStringLiteral("sales"), .maxWidth = kMaxContentWidth, .scrolls = false}, parent),
+      container_(container) {
+  // A tab of the main layout, not a page of its own.
   setObjectName(QStringLiteral("salesTab"));
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
   buildTitleBar();
 
-  auto* content = new QWidget(this);
+  auto* content = new QWidget;
   content->setObjectName(QStringLiteral("salesContent"));
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(16, 12, 16, 0);
@@ -126,10 +126,11 @@ SalesTab::SalesTab(ProviderContainer& container, QWidget* parent) : QWidget(pare
   states_->addWidget(pull_);
   column->addWidget(states_, 1);
 
-  root->addWidget(new ResponsiveBody(content, kMaxContentWidth, this), 1);
+  setContent(content);
 
   fab_ = FloatingActionButton::create(QStringLiteral("salesFab"), QStringLiteral("add"), this);
   connect(fab_, &QPushButton::clicked, this, [this] { push(Routes::newSale()); });
+  setFloatingButton(fab_);
 
   SalesNotifier& sales = container_.read(salesProvider);
   search_->setText(sales.state().searchQuery);
@@ -141,35 +142,17 @@ SalesTab::SalesTab(ProviderContainer& container, QWidget* parent) : QWidget(pare
 }
 
 void SalesTab::buildTitleBar() {
-  auto* bar = new QFrame(this);
-  bar->setObjectName(QStringLiteral("salesTitleBar"));
-  setVariant(bar, Variant::appBar);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(16, 8, 12, 8);
-  row->setSpacing(8);
-  title_ = new QLabel(bar);
-  title_->setObjectName(QStringLiteral("salesTitle"));
-  setTextStyle(title_, "titleLarge");
-  row->addWidget(title_, 1);
-  createButton_ = new QPushButton(bar);
+  createButton_ = new QPushButton;
   createButton_->setObjectName(QStringLiteral("salesCreateButton"));
   createButton_->setCursor(Qt::PointingHandCursor);
+  setVariant(createButton_, Variant::toneFilledPrimary);  // the app bar's height
   followTheme(createButton_,
               [this] { createButton_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
   connect(createButton_, &QPushButton::clicked, this, [this] { push(Routes::newSale()); });
-  row->addWidget(createButton_);
-  refreshButton_ = new QToolButton(bar);
-  refreshButton_->setObjectName(QStringLiteral("salesRefreshButton"));
-  refreshButton_->setAutoRaise(true);
-  refreshButton_->setCursor(Qt::PointingHandCursor);
-  refreshButton_->setIconSize(QSize(24, 24));
-  refreshButton_->setFixedSize(40, 40);
-  followTheme(refreshButton_,
-              [this] { refreshButton_->setIcon(AppIcons::icon(QStringLiteral("refresh"), colors(this).onSurface)); });
+  addAction(createButton_);
+  refreshButton_ = addIconAction(QStringLiteral("refresh"), QStringLiteral("salesRefreshButton"));
   connect(refreshButton_, &QToolButton::clicked, this,
           [this] { detach(container_.read(salesProvider).refresh(), QStringLiteral("sales refresh")); });
-  row->addWidget(refreshButton_);
-  static_cast<QVBoxLayout*>(layout())->addWidget(bar);
 }
 
 QWidget* SalesTab::buildEmptyView() {
@@ -181,15 +164,13 @@ QWidget* SalesTab::buildEmptyView() {
     icon->setPixmap(
         AppIcons::pixmap(QStringLiteral("receipt_long"), 64, colors(this).outlineVariant, devicePixelRatioF()));
   });
-  emptyTitle_ = new QLabel(page);
+  emptyTitle_ = makeLabel(page, "titleMedium");
   emptyTitle_->setObjectName(QStringLiteral("salesEmptyTitle"));
   emptyTitle_->setAlignment(Qt::AlignCenter);
-  setTextStyle(emptyTitle_, "titleMedium");
-  emptyDetail_ = new QLabel(page);
+  emptyDetail_ = makeLabel(page, "bodyMedium", {}, "muted");
   emptyDetail_->setObjectName(QStringLiteral("salesEmptyDetail"));
   emptyDetail_->setAlignment(Qt::AlignCenter);
   emptyDetail_->setWordWrap(true);
-  setTextTone(emptyDetail_, "muted");
   emptyCreate_ = new QPushButton(page);
   emptyCreate_->setObjectName(QStringLiteral("salesEmptyCreateButton"));
   emptyCreate_->setCursor(Qt::PointingHandCursor);
@@ -210,7 +191,7 @@ QWidget* SalesTab::buildEmptyView() {
 
 void SalesTab::relabel() {
   const auto& l = AppLocalizations::of(this);
-  title_->setText(l.text(QStringLiteral("Sales"), QStringLiteral("Mauzo")));
+  setTitle(l.text(QStringLiteral("Sales"), QStringLiteral("Mauzo")));
   const QString create = l.text(QStringLiteral("Create Sale"), QStringLiteral("Anza Uuzaji"));
   createButton_->setText(create);
   createButton_->setAccessibleName(create);
@@ -323,18 +304,16 @@ void SalesTab::arrange() {
   createButton_->setVisible(record && desktop);
   emptyCreate_->setVisible(record);
   fab_->setVisible(record && !desktop);
-  static_cast<OrderListView*>(list_)->setBottomRoom(fab_->isVisibleTo(this) ? FloatingActionButton::kSize + 24 : 8);
-  FloatingActionButton::placeInCorner(fab_);
-  fab_->raise();
+  static_cast<OrderListView*>(list_)->setBottomRoom(std::max(8, floatingButtonClearance()));
 }
 
 void SalesTab::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
+  Page::resizeEvent(e);
   arrange();
 }
 
 void SalesTab::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
+  Page::showEvent(e);
   arrange();
 }
 

@@ -2,14 +2,13 @@
 
 #include <QDate>
 #include <QList>
-#include <QWidget>
 
 #include <QCoro/QCoroTask>
 
 #include "models/sales_models.h"
+#include "widgets/page.h"
 
 class OrderListModel;
-class ProviderContainer;
 class PullToRefreshArea;
 class QAction;
 class QLabel;
@@ -25,7 +24,7 @@ struct SalesState;
 // by day, all from the sales state (which follows the local tables). Leads to the new sale and to
 // each order. The history is one list view over a model of day headers and orders, so only the
 // rows in sight are painted however long the history grows.
-class SalesTab : public QWidget {
+class SalesTab : public Page {
   Q_OBJECT
  public:
   explicit SalesTab(ProviderContainer& container, QWidget* parent = nullptr);
@@ -51,7 +50,6 @@ class SalesTab : public QWidget {
   static QCoro::Task<> pullRefresh();
 
   ProviderContainer& container_;
-  QLabel* title_ = nullptr;
   QPushButton* createButton_ = nullptr;
   QToolButton* refreshButton_ = nullptr;
   QList<SummaryStatCard*> cards_;

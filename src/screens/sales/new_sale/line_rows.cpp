@@ -18,15 +18,9 @@
 #include "widgets/app_icon.h"
 #include "widgets/app_icons.h"
 #include "widgets/searchable_dropdown.h"
+#include "widgets/text_label.h"
 
 namespace {
-
-QLabel* plainLabel(QWidget* parent, const char* style) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  setTextStyle(label, style);
-  return label;
-}
 
 QLineEdit* numberField(const char* name, const QString& text, QWidget* parent) {
   auto* field = new QLineEdit(text, parent);
@@ -61,7 +55,7 @@ LineRow::LineRow(const LineItem& line, LineRowCallbacks callbacks, QWidget* pare
 }
 
 QLabel* LineRow::messageLabel() {
-  auto* label = plainLabel(this, "bodySmall");
+  auto* label = makeLabel(this, "bodySmall");
   setTextTone(label, "error");
   label->setWordWrap(true);
   label->hide();
@@ -91,16 +85,16 @@ void LineRow::build(QWidget* heading, SearchableDropdownBase* picker, QWidget* u
   column->addWidget(picker);
   if (underPicker) column->addWidget(underPicker);
 
-  quantityCaption_ = plainLabel(this, "labelMedium");
+  quantityCaption_ = makeLabel(this, "labelMedium");
   setTextTone(quantityCaption_, "muted");
-  priceCaption_ = plainLabel(this, "labelMedium");
+  priceCaption_ = makeLabel(this, "labelMedium");
   setTextTone(priceCaption_, "muted");
-  unit_ = plainLabel(this, "bodyMedium");
+  unit_ = makeLabel(this, "bodyMedium");
   setTextTone(unit_, "muted");
   unit_->hide();
   quantityMessage_ = messageLabel();
   priceMessage_ = messageLabel();
-  total_ = plainLabel(this, "titleSmall");
+  total_ = makeLabel(this, "titleSmall");
   total_->setObjectName(QStringLiteral("lineTotal"));
   total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -179,7 +173,7 @@ ItemRow::ItemRow(const LineItem& line, int position, LineRowCallbacks callbacks,
                  std::function<void(const Product&)> onProductChosen, Search search, QWidget* parent)
     : LineRow(line, std::move(callbacks), parent), position_(position) {
   setObjectName(QStringLiteral("itemRow"));
-  caption_ = plainLabel(this, "titleSmall");
+  caption_ = makeLabel(this, "titleSmall");
   caption_->setObjectName(QStringLiteral("itemCaption"));
   badge_ = new StockBadge(this);
   const auto& l = AppLocalizations::of(this);
@@ -231,7 +225,7 @@ ServiceItemRow::ServiceItemRow(const LineItem& line, LineRowCallbacks callbacks,
                                std::function<void(const Service&)> onServiceChosen, Search search, QWidget* parent)
     : LineRow(line, std::move(callbacks), parent) {
   setObjectName(QStringLiteral("serviceItemRow"));
-  tag_ = plainLabel(this, "labelSmall");
+  tag_ = makeLabel(this, "labelSmall");
   tag_->setObjectName(QStringLiteral("serviceTag"));
   setVariant(tag_, Variant::kicker);
   auto* heading = new QWidget(this);

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -23,6 +22,7 @@
 #include "providers/auth_provider.h"
 #include "providers/inventory_provider.h"
 #include "providers/navigation_provider.h"
+#include "providers/sale_lookups.h"
 #include "providers/sales_provider.h"
 #include "providers/services_provider.h"
 #include "router/router_provider.h"
@@ -31,10 +31,8 @@
 #include "screens/sales/new_sale/enter_presses.h"
 #include "screens/sales/new_sale/line_rows.h"
 #include "screens/sales/new_sale/quick_add_customer_sheet.h"
-#include "screens/sales/new_sale/sale_lookups.h"
 #include "screens/sales/new_sale/sale_success_sheet.h"
 #include "screens/sales/new_sale/summary_row.h"
-#include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/app_sounds.h"
@@ -43,10 +41,11 @@
 #include "widgets/app_layout.h"
 #include "widgets/app_toast.h"
 #include "widgets/form_submit_button.h"
-#include "widgets/overlay_host.h"
-#include "widgets/responsive_body.h"
+#include "widgets/app_bottom_sheet.h"
+#include "widgets/run_action.h"
 #include "widgets/searchable_dropdown.h"
 #include "widgets/section_card.h"
+#include "widgets/text_label.h"
 
 namespace {
 
@@ -106,23 +105,15 @@ void discard(QWidget* w) {
 
 }  // namespace
 
-NewSaleScreen::NewSaleScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
-  setObjectName(QStringLiteral("newSaleScreen"));
+NewSaleScreen::NewSaleScreen(ProviderContainer& container, QWidget* parent)
+    : Page(container,
+           {.name = QStringLiteral("newSale"), .maxWidth = kMaxContentWidth, .dismissesKeyboard = false}, parent),
+      container_(container) {
   enterPresses_ = new EnterPresses(this);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(buildTitleBar());
-
-  scroll_ = new QScrollArea(this);
-  scroll_->setObjectName(QStringLiteral("newSaleScroll"));
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setWidget(new ResponsiveContent(buildContent(), kMaxContentWidth));
-  scroll_->widget()->setAutoFillBackground(false);
-  scroll_->viewport()->setAutoFillBackground(false);
-  column->addWidget(scroll_, 1);
+  scroll_ = scrollArea();
+  // The columns keep their own margins, which follow the window's width.
+  body()->setContentsMargins(0, 0, 0, 0);
+  body()->addWidget(buildContent());
 
   // The pickers read these lists; reading them now starts their first load.
   container_.read(inventoryProvider);
@@ -140,30 +131,6 @@ NewSaleScreen::~NewSaleScreen() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Building
-
-QWidget* NewSaleScreen::buildTitleBar() {
-  auto* bar = new QFrame(this);
-  bar->setObjectName(QStringLiteral("newSaleTitleBar"));
-  setVariant(bar, Variant::appBar);
-  bar->setFixedHeight(56);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(8, 8, 12, 8);
-  row->setSpacing(8);
-  back_ = new QToolButton(bar);
-  back_->setObjectName(QStringLiteral("newSaleBack"));
-  back_->setAutoRaise(true);
-  back_->setCursor(Qt::PointingHandCursor);
-  back_->setIconSize(QSize(24, 24));
-  followTheme(back_, [this] { back_->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), colors(this).onSurface)); });
-  connect(back_, &QToolButton::clicked, this, &NewSaleScreen::goBack);
-  title_ = new QLabel(bar);
-  title_->setObjectName(QStringLiteral("newSaleTitle"));
-  title_->setTextFormat(Qt::PlainText);
-  title_->setFont(AppTypography::titleLarge().font());
-  row->addWidget(back_);
-  row->addWidget(title_, 1);
-  return bar;
-}
 
 QWidget* NewSaleScreen::buildContent() {
   content_ = new QWidget;
@@ -314,10 +281,8 @@ QWidget* NewSaleScreen::buildCreditNote() {
   row->setSpacing(10);
   auto* icon = new AppIcon(QStringLiteral("info"), 20, creditNote_);
   followTheme(icon, [icon] { icon->setColor(semanticColors(icon).warning); });
-  creditNoteText_ = new QLabel(creditNote_);
-  creditNoteText_->setTextFormat(Qt::PlainText);
+  creditNoteText_ = makeLabel(creditNote_, "bodyMedium");
   creditNoteText_->setWordWrap(true);
-  setTextStyle(creditNoteText_, "bodyMedium");
   row->addWidget(icon, 0, Qt::AlignTop);
   row->addWidget(creditNoteText_, 1);
   return creditNote_;
@@ -374,7 +339,7 @@ void NewSaleScreen::rebuildConfirmButton() {
   FormSubmitButtonOptions options;
   options.label = credit ? l.text(QStringLiteral("Confirm Credit Sale"), QStringLiteral("Thibitisha Uuzaji wa Mkopo"))
                          : l.text(QStringLiteral("Confirm Sale"), QStringLiteral("Thibitisha Uuzaji"));
-  options.onPressed = [this] { detach(confirmSale(), QStringLiteral("confirm sale")); };
+  options.onPressed = [this] { confirmSale(); };
   options.isLoading = confirming_;
   if (credit) options.color = semanticColors(this).warning;
   confirm_ = new FormSubmitButton(std::move(options), confirmSlot_->parentWidget());
@@ -427,10 +392,7 @@ LineRow* NewSaleScreen::makeRow(const LineItem& line, int position) {
 
 void NewSaleScreen::relabel() {
   const auto& l = AppLocalizations::of(this);
-  title_->setText(l.text(QStringLiteral("New Sale"), QStringLiteral("Uuzaji Mpya")));
-  const QString back = l.text(QStringLiteral("Back"), QStringLiteral("Rudi"));
-  back_->setToolTip(back);
-  back_->setAccessibleName(back);
+  setTitle(l.text(QStringLiteral("New Sale"), QStringLiteral("Uuzaji Mpya")));
   saleTypeCard_->setTitle(upper(l.text(QStringLiteral("Sale type"), QStringLiteral("Aina ya uuzaji"))));
   cashChip_->setLabel(l.text(QStringLiteral("Cash Sale"), QStringLiteral("Uuzaji wa Taslimu")));
   creditChip_->setLabel(l.text(QStringLiteral("Credit Sale"), QStringLiteral("Uuzaji wa Mkopo")));
@@ -548,7 +510,7 @@ void NewSaleScreen::arrange() {
 }
 
 void NewSaleScreen::orderTabs() {
-  QList<QWidget*> chain{back_, cashChip_, creditChip_, customerPicker_, newCustomer_, walkIn_};
+  QList<QWidget*> chain{backButton(), cashChip_, creditChip_, customerPicker_, newCustomer_, walkIn_};
   for (LineRow* row : rows_) chain << row->focusChain();
   chain << addProduct_ << addService_;
   QList<QWidget*> payment(paymentChips_.begin(), paymentChips_.end());
@@ -566,11 +528,10 @@ void NewSaleScreen::orderTabs() {
 }
 
 void NewSaleScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  Page::resizeEvent(event);
   arrange();
 }
 
-void NewSaleScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appBackground(this)); }
 
 // ---------------------------------------------------------------------------------------------
 // Changing the cart
@@ -662,53 +623,43 @@ bool NewSaleScreen::checkFields() {
   return false;
 }
 
-QCoro::Task<> NewSaleScreen::confirmSale() {
-  if (confirming_) co_return;
+void NewSaleScreen::confirmSale() {
+  if (confirming_) return;
   const auto& l = AppLocalizations::of(this);
-  if (!checkFields()) co_return;
+  if (!checkFields()) return;
   if (draft_.isCredit() && !draft_.customer()) {
     showAppToast(this, l.text(QStringLiteral("Please select a customer for credit sales."),
                               QStringLiteral("Tafadhali chagua mteja kwa uuzaji wa mkopo.")));
-    co_return;
+    return;
   }
   const bool anySold =
       std::any_of(draft_.lines().begin(), draft_.lines().end(), [](const LineItem& line) { return line.isSold(); });
   if (!anySold) {
     showAppToast(this, l.text(QStringLiteral("Please add at least one item."),
                               QStringLiteral("Tafadhali ongeza angalau kitu kimoja.")));
-    co_return;
+    return;
   }
   if (const QStringList out = draft_.outOfStockNames(); !out.isEmpty()) {
     showAppToast(this,
                  l.text(QStringLiteral("Out of stock: "), QStringLiteral("Imeisha: ")) + out.join(QStringLiteral(", ")),
                  true);
-    co_return;
+    return;
   }
   OrderedJsonObject request = draft_.inputMap(notes_->toPlainText());
 
-  QPointer<NewSaleScreen> self(this);
   SalesNotifier* sales = &container_.read(salesProvider);
-  confirming_ = true;
-  confirm_->setLoading(true);
-  auto recording = sales->createOrder(std::move(request));
-  const SaleOutcome outcome = co_await std::move(recording);
-  if (!self) co_return;
-  confirming_ = false;
-  confirm_->setLoading(false);
-  if (!outcome.recorded()) {
-    // Shown here only: the failure never reaches the shared sales state.
-    const QString error = !outcome.errorMessage.isEmpty()
-                              ? outcome.errorMessage
-                              : AppLocalizations::of(this).text(QStringLiteral("Failed to create order."),
-                                                                QStringLiteral("Imeshindwa kuunda oda."));
-    showAppToast(this, error, true);
-    co_return;
-  }
-  // What was recorded, not what the cart added up to.
-  const double amount = outcome.order->totalAmount;
-  resetForm();
-  auto sheet = showSaleSuccessSheet(amount);
-  co_await std::move(sheet);
+  // A failure is shown here only: it never reaches the shared sales state.
+  runAction<SaleOrder>(
+      this, ActionBusy::calling([this](bool busy) {
+        confirming_ = busy;
+        confirm_->setLoading(busy);
+      }),
+      [sales, request] { return sales->createOrder(request); },
+      [this](const SaleOrder& order) {
+        // What was recorded, not what the cart added up to.
+        resetForm();
+        detach(showSaleSuccessSheet(order.totalAmount), QStringLiteral("sale success"));
+      });
 }
 
 void NewSaleScreen::resetForm() {
@@ -723,18 +674,13 @@ void NewSaleScreen::resetForm() {
 
 QCoro::Task<> NewSaleScreen::showSaleSuccessSheet(double amount) {
   if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
-  OverlayHost* host = OverlayHost::of(this);
-  if (!host) co_return;
   QPointer<NewSaleScreen> self(this);
-  OverlayOptions options;
-  options.presentation = OverlayPresentation::bottomSheet;
-  options.cornerRadius = 20;
-  options.objectName = QStringLiteral("saleSuccessPanel");
-  auto opened = host->open(new SaleSuccessSheet(amount), std::move(options));
-  const std::any answer = co_await std::move(opened);
-  if (!self) co_return;
-  const bool* goHome = std::any_cast<bool>(&answer);
-  if (!goHome || !*goHome) co_return;
+  auto opened = showAppBottomSheet<bool>(this, new SaleSuccessSheet(amount),
+                                         {.presentation = OverlayPresentation::bottomSheet,
+                                          .cornerRadius = 20,
+                                          .objectName = QStringLiteral("saleSuccessPanel")});
+  const std::optional<bool> goHome = co_await std::move(opened);
+  if (!self || !goHome || !*goHome) co_return;
   container_.read(bottomNavIndexProvider).setValue(0);
   container_.read(routerProvider).goDetached(Routes::home());
 }
@@ -745,30 +691,17 @@ bool NewSaleScreen::mayAddCustomers() const {
 
 QCoro::Task<> NewSaleScreen::openQuickAddCustomer() {
   if (!mayAddCustomers()) co_return;
-  OverlayHost* host = OverlayHost::of(this);
-  if (!host) co_return;
   QPointer<NewSaleScreen> self(this);
   CustomerNotifier* customers = &container_.read(customerProvider);
   auto create = [customers](OrderedJsonObject request) { return customers->createCustomer(std::move(request)); };
-  OverlayOptions options;
-  options.presentation = OverlayPresentation::bottomSheet;
-  options.cornerRadius = 20;
-  options.objectName = QStringLiteral("quickAddCustomerPanel");
-  auto opened = host->open(new QuickAddCustomerSheet(std::move(create)), std::move(options));
-  const std::any answer = co_await std::move(opened);
-  if (!self) co_return;
-  const Customer* created = std::any_cast<Customer>(&answer);
-  if (!created) co_return;
+  auto opened = showAppBottomSheet<Customer>(this, new QuickAddCustomerSheet(std::move(create)),
+                                             {.presentation = OverlayPresentation::bottomSheet,
+                                              .cornerRadius = 20,
+                                              .objectName = QStringLiteral("quickAddCustomerPanel")});
+  const std::optional<Customer> created = co_await std::move(opened);
+  if (!self || !created) co_return;
   draft_.setCustomer(*created);
   changed();
   showAppToast(this,
                AppLocalizations::of(this).text(QStringLiteral("Customer added"), QStringLiteral("Mteja ameongezwa")));
-}
-
-void NewSaleScreen::goBack() {
-  AppRouter& router = container_.read(routerProvider);
-  if (router.canPop())
-    router.pop();
-  else
-    router.goDetached(Routes::home());
 }

@@ -2,22 +2,19 @@
 
 #include <QCoroTask>
 #include <QList>
-#include <QWidget>
-
 #include "screens/sales/new_sale/sale_draft.h"
+#include "widgets/page.h"
 
 class AppIcon;
 class ChoiceChip;
 class EnterPresses;
 class FormSubmitButton;
 class LineRow;
-class ProviderContainer;
 class QBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
-class QToolButton;
 class QVBoxLayout;
 class SearchableDropdownBase;
 class SectionCard;
@@ -27,7 +24,7 @@ class SummaryRow;
 // product and service lines, the payment method of a cash sale, the running total and the
 // confirmation, which records the sale on the device and shows the success sheet. Two columns
 // (7 to 4) on a desktop-wide window, one column otherwise.
-class NewSaleScreen : public QWidget {
+class NewSaleScreen : public Page {
   Q_OBJECT
  public:
   explicit NewSaleScreen(ProviderContainer& container, QWidget* parent = nullptr);
@@ -41,11 +38,9 @@ class NewSaleScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
 
  private:
   // Building
-  QWidget* buildTitleBar();
   QWidget* buildContent();
   QWidget* buildSaleType();
   QWidget* buildCustomer();
@@ -79,14 +74,13 @@ class NewSaleScreen : public QWidget {
   QCoro::Task<QList<Customer>> searchCustomers(QString query);
 
   // Confirmation
-  QCoro::Task<> confirmSale();
+  void confirmSale();
   // Shows the first failing field checks; true when every sold line can be sold.
   bool checkFields();
   void resetForm();
   QCoro::Task<> showSaleSuccessSheet(double amount);
   QCoro::Task<> openQuickAddCustomer();
   bool mayAddCustomers() const;
-  void goBack();
 
   ProviderContainer& container_;
   SaleDraft draft_;
@@ -96,8 +90,6 @@ class NewSaleScreen : public QWidget {
   bool arranged_ = false;
 
   EnterPresses* enterPresses_ = nullptr;
-  QToolButton* back_ = nullptr;
-  QLabel* title_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* content_ = nullptr;
   QBoxLayout* columns_ = nullptr;

@@ -3,28 +3,25 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
-#include "platform/detach.h"
 #include "screens/sales/new_sale/enter_presses.h"
 #include "theme/style_sheet_builder.h"
-#include "utils/api_error.h"
 #include "widgets/app_bottom_sheet.h"
-#include "widgets/app_toast.h"
 #include "widgets/busy_button.h"
+#include "widgets/form_field.h"
+#include "widgets/run_action.h"
 #include "widgets/sheet_handle.h"
+#include "widgets/text_label.h"
 
 namespace {
 
 QLabel* textLabel(QWidget* parent, const char* style) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
+  QLabel* label = makeLabel(parent, style);
   label->setWordWrap(true);
-  setTextStyle(label, style);
   return label;
 }
 
@@ -46,26 +43,16 @@ QuickAddCustomerSheet::QuickAddCustomerSheet(Create create, QWidget* parent)
   column->addWidget(subtitle_);
   column->addSpacing(20);
 
-  nameCaption_ = textLabel(this, "labelLarge");
-  column->addWidget(nameCaption_);
-  column->addSpacing(6);
-  name_ = new QLineEdit(this);
+  name_ = new QLineEdit;
   name_->setObjectName(QStringLiteral("quickAddName"));
-  column->addWidget(name_);
-  nameError_ = textLabel(this, "bodySmall");
-  nameError_->setObjectName(QStringLiteral("quickAddNameError"));
-  setTextTone(nameError_, "error");
-  nameError_->hide();
-  column->addSpacing(4);
-  column->addWidget(nameError_);
+  nameField_ = new FormField(name_, this);
+  column->addWidget(nameField_);
   column->addSpacing(12);
-  phoneCaption_ = textLabel(this, "labelLarge");
-  column->addWidget(phoneCaption_);
-  column->addSpacing(6);
-  phone_ = new QLineEdit(this);
+  phone_ = new QLineEdit;
   phone_->setObjectName(QStringLiteral("quickAddPhone"));
   phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  column->addWidget(phone_);
+  phoneField_ = new FormField(phone_, this);
+  column->addWidget(phoneField_);
   column->addSpacing(24);
 
   auto* buttons = new QHBoxLayout;
@@ -104,15 +91,12 @@ void QuickAddCustomerSheet::relabel() {
   title_->setText(l.text(QStringLiteral("Add a customer"), QStringLiteral("Ongeza mteja")));
   subtitle_->setText(l.text(QStringLiteral("Just the basics. You can add more details later."),
                             QStringLiteral("Maelezo machache tu. Unaweza kuongeza zaidi baadaye.")));
-  nameCaption_->setText(l.text(QStringLiteral("Name"), QStringLiteral("Jina")));
-  name_->setPlaceholderText(l.text(QStringLiteral("Customer full name"), QStringLiteral("Jina kamili la mteja")));
-  name_->setAccessibleName(nameCaption_->text());
-  phoneCaption_->setText(l.text(QStringLiteral("Phone"), QStringLiteral("Simu")));
-  phone_->setPlaceholderText(l.text(QStringLiteral("Optional phone number"), QStringLiteral("Namba ya simu ya hiari")));
-  phone_->setAccessibleName(phoneCaption_->text());
-  nameError_->setText(l.text(QStringLiteral("Name is required"), QStringLiteral("Jina linahitajika")));
-  nameError_->setVisible(nameRequired_);
-  setFieldError(name_, nameRequired_);
+  nameField_->setCaption(l.text(QStringLiteral("Name"), QStringLiteral("Jina")));
+  nameField_->setHint(l.text(QStringLiteral("Customer full name"), QStringLiteral("Jina kamili la mteja")));
+  phoneField_->setCaption(l.text(QStringLiteral("Phone"), QStringLiteral("Simu")));
+  phoneField_->setHint(l.text(QStringLiteral("Optional phone number"), QStringLiteral("Namba ya simu ya hiari")));
+  nameField_->setError(nameRequired_ ? l.text(QStringLiteral("Name is required"), QStringLiteral("Jina linahitajika"))
+                                     : QString());
   cancel_->setText(l.text(QStringLiteral("Cancel"), QStringLiteral("Ghairi")));
   cancel_->setAccessibleName(cancel_->text());
   const QString add = l.text(QStringLiteral("Add customer"), QStringLiteral("Ongeza mteja"));
@@ -125,7 +109,7 @@ void QuickAddCustomerSheet::showEvent(QShowEvent* event) {
   name_->setFocus(Qt::PopupFocusReason);
 }
 
-QString QuickAddCustomerSheet::nameError() const { return nameError_->isHidden() ? QString() : nameError_->text(); }
+QString QuickAddCustomerSheet::nameError() const { return nameField_->error(); }
 
 void QuickAddCustomerSheet::save() {
   if (saving_) return;
@@ -139,27 +123,11 @@ void QuickAddCustomerSheet::save() {
   OrderedJsonObject request{{QStringLiteral("name"), name}};
   const QString phone = phone_->text().trimmed();
   if (!phone.isEmpty()) request.insert(QStringLiteral("phone"), phone);
-  detach(saveNow(std::move(request)), QStringLiteral("quick-add customer"));
-}
-
-QCoro::Task<> QuickAddCustomerSheet::saveNow(OrderedJsonObject request) {
-  QPointer<QuickAddCustomerSheet> self(this);
-  setSaving(true);
-  std::optional<Customer> created;
-  std::exception_ptr failure;
-  try {
-    auto creating = create_(std::move(request));
-    created = co_await std::move(creating);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (created) {
-    closeAppBottomSheet(this, *created);
-    co_return;
-  }
-  setSaving(false);
-  showAppToast(this, ApiError::message(failure), true);
+  // A failure keeps the sheet open with what was typed.
+  runAction<Customer>(
+      this, ActionBusy::calling([this](bool saving) { setSaving(saving); }),
+      [create = create_, request] { return create(request); },
+      [this](const Customer& created) { closeAppBottomSheet(this, created); });
 }
 
 void QuickAddCustomerSheet::setSaving(bool saving) {

@@ -9,6 +9,7 @@
 #include "utils/ordered_json.h"
 
 class BusyButton;
+class FormField;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,7 +34,6 @@ class QuickAddCustomerSheet : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  QCoro::Task<> saveNow(OrderedJsonObject request);
   void setSaving(bool saving);
   void relabel();
 
@@ -42,10 +42,9 @@ class QuickAddCustomerSheet : public QWidget {
   bool nameRequired_ = false;
   QLabel* title_;
   QLabel* subtitle_;
-  QLabel* nameCaption_;
+  FormField* nameField_;
   QLineEdit* name_;
-  QLabel* nameError_;
-  QLabel* phoneCaption_;
+  FormField* phoneField_;
   QLineEdit* phone_;
   QPushButton* cancel_;
   BusyButton* add_;

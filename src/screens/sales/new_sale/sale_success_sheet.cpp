@@ -19,6 +19,7 @@
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/motion/motion.h"
 #include "widgets/sheet_handle.h"
+#include "widgets/text_label.h"
 
 namespace {
 
@@ -134,20 +135,15 @@ SaleSuccessSheet::SaleSuccessSheet(double amount, QWidget* parent) : QWidget(par
   badge_ = new Badge(this);
   column->addWidget(badge_, 0, Qt::AlignHCenter);
   column->addSpacing(16);
-  title_ = new QLabel(this);
+  title_ = makeLabel(this, "titleLarge");
   title_->setObjectName(QStringLiteral("saleSuccessTitle"));
-  title_->setTextFormat(Qt::PlainText);
   title_->setAlignment(Qt::AlignCenter);
-  setTextStyle(title_, "titleLarge");
   column->addWidget(title_);
   column->addSpacing(8);
-  message_ = new QLabel(this);
+  message_ = makeLabel(this, "bodyMedium", {}, "muted");
   message_->setObjectName(QStringLiteral("saleSuccessMessage"));
-  message_->setTextFormat(Qt::PlainText);
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
-  setTextStyle(message_, "bodyMedium");
-  setTextTone(message_, "muted");
   column->addWidget(message_);
   column->addSpacing(24);
   again_ = new QPushButton(this);

@@ -9,6 +9,7 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
+#include "widgets/text_label.h"
 
 StockBadge::StockBadge(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("stockBadge"));
@@ -16,11 +17,9 @@ StockBadge::StockBadge(QWidget* parent) : QWidget(parent) {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
   icon_ = new AppIcon(QStringLiteral("check_circle"), 16, this);
-  label_ = new QLabel(this);
+  label_ = makeLabel(this, "labelMedium");
   label_->setObjectName(QStringLiteral("stockBadgeText"));
-  label_->setTextFormat(Qt::PlainText);
   label_->setWordWrap(true);
-  setTextStyle(label_, "labelMedium");
   row->addWidget(icon_, 0, Qt::AlignTop);
   row->addWidget(label_, 1);
   hide();

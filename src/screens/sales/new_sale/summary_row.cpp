@@ -5,18 +5,15 @@
 
 #include "theme/style_sheet_builder.h"
 #include "utils/formatters.h"
+#include "widgets/text_label.h"
 
 SummaryRow::SummaryRow(bool emphasised, QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 2, 0, 2);
-  label_ = new QLabel(this);
-  label_->setTextFormat(Qt::PlainText);
-  amount_ = new QLabel(this);
+  label_ = makeLabel(this, emphasised ? "titleMedium" : "bodyMedium");
+  amount_ = makeLabel(this, emphasised ? "titleLarge" : "bodyMedium");
   amount_->setObjectName(QStringLiteral("summaryAmount"));
-  amount_->setTextFormat(Qt::PlainText);
   amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  setTextStyle(label_, emphasised ? "titleMedium" : "bodyMedium");
-  setTextStyle(amount_, emphasised ? "titleLarge" : "bodyMedium");
   if (!emphasised) setTextTone(label_, "muted");
   row->addWidget(label_, 1);
   row->addWidget(amount_);

@@ -1,15 +1,10 @@
-#include "screens/sales/new_sale/sale_lookups.h"
+#include "providers/sale_lookups.h"
 
+#include "providers/search_rules.h"
 #include "services/inventory_service.h"
 #include "services/sales_service.h"
 
 namespace sale_search {
-
-namespace {
-bool holds(const std::optional<QString>& text, const QString& query, Qt::CaseSensitivity cs) {
-  return text && text->contains(query, cs);
-}
-}  // namespace
 
 QList<Product> firstProducts(const ProductCatalog& catalog, QStringView query) {
   QList<Product> found;
@@ -21,9 +16,7 @@ QList<Customer> firstCustomers(const QList<Customer>& customers, const QString& 
   QList<Customer> found;
   for (const Customer& c : customers) {
     if (found.size() >= kPickerMatches) break;
-    if (query.isEmpty() || c.name.contains(query, Qt::CaseInsensitive) || holds(c.phone, query, Qt::CaseSensitive) ||
-        holds(c.email, query, Qt::CaseInsensitive))
-      found << c;
+    if (customerMatches(c, query)) found << c;
   }
   return found;
 }
@@ -32,7 +25,7 @@ QList<Service> firstServices(const QList<Service>& services, const QString& quer
   QList<Service> found;
   for (const Service& s : services) {
     if (found.size() >= kPickerMatches) break;
-    if (query.isEmpty() || s.name.contains(query, Qt::CaseInsensitive)) found << s;
+    if (serviceMatches(s, query)) found << s;
   }
   return found;
 }

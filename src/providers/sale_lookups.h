@@ -17,15 +17,14 @@
 class InventoryService;
 class SalesService;
 
-// The new-sale pickers' searches over the local lists; each answers at most `kPickerMatches`.
+// The new sale's pickers: their searches over the local lists; each answers at most `kPickerMatches`.
 namespace sale_search {
 inline constexpr int kPickerMatches = 10;
 // The first products whose name holds the query (any case), in list order.
 QList<Product> firstProducts(const ProductCatalog& catalog, QStringView query);
-// The first customers whose name or e-mail holds the query (any case) or whose phone holds it
-// as typed.
+// The first customers that match the query (customerMatches).
 QList<Customer> firstCustomers(const QList<Customer>& customers, const QString& query);
-// The first services whose name holds the query (any case).
+// The first services that match the query (serviceMatches).
 QList<Service> firstServices(const QList<Service>& services, const QString& query);
 }  // namespace sale_search
 
