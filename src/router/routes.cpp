@@ -39,6 +39,8 @@ QString bulkImport() { return QStringLiteral("/inventory/bulk-import"); }
 QString newProduct() { return QStringLiteral("/inventory/products/new"); }
 QString product(const QString& id) { return QStringLiteral("/inventory/products/") + segment(id); }
 QString editProduct(const QString& id) { return QStringLiteral("/inventory/products/%1/edit").arg(segment(id)); }
+QString newService() { return QStringLiteral("/services/new"); }
+QString editService(const QString& id) { return QStringLiteral("/services/") + segment(id) + QStringLiteral("/edit"); }
 QString invoices() { return QStringLiteral("/invoices"); }
 QString invoice(const QString& id) { return QStringLiteral("/invoices/") + segment(id); }
 QString expenses() { return QStringLiteral("/expenses"); }

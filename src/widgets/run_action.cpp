@@ -40,6 +40,13 @@ ActionBusy ActionBusy::disabling(QAbstractButton* button) {
   });
 }
 
+ActionBusy ActionBusy::hiding(QWidget* widget) {
+  QPointer<QWidget> guarded(widget);
+  return ActionBusy([guarded](bool busy) {
+    if (guarded) guarded->setVisible(!busy);
+  });
+}
+
 ActionBusy ActionBusy::and_(ActionBusy other) const {
   return ActionBusy([first = *this, second = std::move(other)](bool busy) {
     first.set(busy);

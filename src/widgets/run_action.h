@@ -39,6 +39,8 @@ class ActionBusy {
   static ActionBusy of(Page* page);
   // A plain button is disabled while the action runs.
   static ActionBusy disabling(QAbstractButton* button);
+  // A widget hidden while the action runs (an action that must not start meanwhile).
+  static ActionBusy hiding(QWidget* widget);
   // Several at once.
   ActionBusy and_(ActionBusy other) const;
 
