@@ -24,7 +24,6 @@
 #include "screens/services/services_list_screen.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
-#include "widgets/elided_label.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
@@ -101,12 +100,8 @@ void CatalogTab::buildAppBar() {
   refresh_ = addIconAction(QStringLiteral("refresh"), QStringLiteral("catalogRefreshButton"));
   connect(refresh_, &QToolButton::clicked, this,
           [this] { detach(container().read(inventoryProvider).refresh(), QStringLiteral("catalog refresh")); });
-  // As high as the tallest action, so the bar keeps its height on the segment without them.
-  int actionHeight = 0;
-  for (QWidget* action :
-       std::initializer_list<QWidget*>{bulkImport_, addProduct_, bulkImportIcon_, addProductIcon_, refresh_})
-    actionHeight = std::max(actionHeight, action->sizeHint().height());
-  titleLabel()->setMinimumHeight(actionHeight);
+  // The labelled actions stand in the bar's row as high as its icon buttons.
+  for (QPushButton* action : {bulkImport_, addProduct_}) action->setFixedHeight(40);
 
   segments_ = new QTabBar;
   segments_->setObjectName(QStringLiteral("catalogSegmentBar"));
