@@ -485,7 +485,9 @@ QCoro::Task<> ProductFormScreen::showNewCategorySheet() {
   for (const Category& category : std::as_const(categories_)) existing << category.name;
   NamedItemSheetSpec spec{.objectName = QStringLiteral("newCategorySheet"),
                           .texts = ProductTexts::newCategory,
-                          .panelName = QStringLiteral("newCategoryPanel")};
+                          .panelName = QStringLiteral("newCategoryPanel"),
+                          .presentation = OverlayPresentation::bottomSheet,
+                          .cornerRadius = 20};
   std::function<QCoro::Task<Category>(QString)> create = [creator](QString name) {
     return creator->create(std::move(name));
   };
