@@ -15,6 +15,7 @@
 #include "screens/notifications/notifications_screen.h"
 #include "screens/onboarding_screen.h"
 #include "screens/placeholder_page.h"
+#include "screens/services/service_form_screen.h"
 #include "screens/sales/new_sale/new_sale_screen.h"
 #include "screens/sales/order_detail_screen.h"
 #include "screens/shell/main_layout.h"
@@ -51,6 +52,16 @@ QWidget* editCustomerPage(ProviderContainer& c, const RouteState& state) {
   return new CustomerFormScreen(c, std::nullopt);
 }
 
+// The form of route `path` for the record handed along with the navigation (an edit), or for a
+// new record when none is: `Form` is built from the container and an optional `Record`.
+template <class Form, class Record>
+RouteDefinition editPage(ProviderContainer* c, const char* path) {
+  return {QString::fromLatin1(path), [c](const RouteState& state) -> QWidget* {
+            const Record* carried = state.extraAs<Record>();
+            return new Form(*c, carried ? std::optional<Record>(*carried) : std::nullopt);
+          }};
+}
+
 }  // namespace
 
 std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
@@ -85,9 +96,12 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       {"/customers/new", [c](const RouteState&) -> QWidget* { return new CustomerFormScreen(*c, std::nullopt); }},
       {"/customers/:id/edit", [c](const RouteState& state) -> QWidget* { return editCustomerPage(*c, state); }},
       placeholder("/inventory/bulk-import", "BulkImportScreen"),
-      {"/inventory/products/new", [c](const RouteState& s) { return ProductFormScreen::forRoute(*c, s); }},
-      {"/inventory/products/:id", [c](const RouteState& s) { return ProductDetailScreen::forRoute(*c, s); }},
-      {"/inventory/products/:id/edit", [c](const RouteState& s) { return ProductFormScreen::forRoute(*c, s); }},
+      editPage<ProductFormScreen, Product>(c, "/inventory/products/new"),
+      {"/inventory/products/:id",
+       [c](const RouteState& state) -> QWidget* { return new ProductDetailScreen(*c, state.pathParameter("id")); }},
+      editPage<ProductFormScreen, Product>(c, "/inventory/products/:id/edit"),
+      editPage<ServiceFormScreen, Service>(c, "/services/new"),
+      editPage<ServiceFormScreen, Service>(c, "/services/:id/edit"),
       placeholder("/invoices", "InvoiceListScreen"),
       placeholder("/invoices/:id", "InvoiceDetailScreen"),
       {"/expenses", [c](const RouteState&) -> QWidget* { return new ExpenseListScreen(*c); }},

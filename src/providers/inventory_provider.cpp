@@ -144,6 +144,11 @@ void InventoryNotifier::syncNewCategory(const Category& category) {
       QStringLiteral("new category"));
 }
 
+QCoro::Task<> InventoryNotifier::addStockMovement(OrderedJsonObject movement) {
+  auto adding = repository_.addStockMovement(std::move(movement));
+  co_await std::move(adding);
+}
+
 void InventoryNotifier::setAccount(const QString& accountKey) {
   if (!account_.changesTo(accountKey) || disposed_) return;
   ++generation_;
@@ -163,15 +168,6 @@ void InventoryNotifier::dispose() {
 // ---------------------------------------------------------------------------------------------
 // ProductFormNotifier
 
-ProductFormState ProductFormState::copyWith(bool loading, std::optional<QString> error,
-                                            std::optional<Product> saved) const {
-  ProductFormState next = *this;
-  next.isLoading = loading;
-  next.errorMessage = std::move(error);
-  if (saved) next.savedProduct = std::move(saved);
-  return next;
-}
-
 ProductFormNotifier::ProductFormNotifier(std::shared_ptr<InventoryService> service, InventoryRepository& repository,
                                          SyncEngine& engine, QObject* parent)
     : StateNotifier(ProductFormState{}, parent),
@@ -179,43 +175,45 @@ ProductFormNotifier::ProductFormNotifier(std::shared_ptr<InventoryService> servi
       repository_(repository),
       engine_(engine) {}
 
-QCoro::Task<> ProductFormNotifier::save(QCoro::Task<Product> saving, bool pullAfter) {
+QCoro::Task<Product> ProductFormNotifier::save(QCoro::Task<Product> saving, bool pullAfter) {
   QPointer<ProductFormNotifier> self(this);
   const quint64 generation = generation_;
-  setState(state().copyWith(true));
+  setState({.isLoading = true});
   std::optional<Product> saved;
-  std::exception_ptr failure;
   try {
     saved = co_await std::move(saving);
   } catch (...) {
-    failure = std::current_exception();
+    if (self && generation == generation_) setState({.isLoading = false});
+    throw;
   }
-  if (!self || generation != generation_) co_return;
-  if (failure) {
-    setState(state().copyWith(false, ApiError::message(failure)));
-    co_return;
+  if (self && generation == generation_) {
+    setState({.isLoading = false});
+    emit this->saved(*saved);
+    // A queued create starts its own pass (the queue's event); a change made on the server comes
+    // back with the next pull.
+    if (pullAfter) engine_.flushInBackground();
   }
-  setState(state().copyWith(false, std::nullopt, std::move(saved)));
-  // A queued create starts its own pass (the queue's event); a change made on the server comes
-  // back with the next pull.
-  if (pullAfter) engine_.flushInBackground();
+  co_return std::move(*saved);
 }
 
-QCoro::Task<> ProductFormNotifier::createProduct(OrderedJsonObject map) {
+QCoro::Task<Product> ProductFormNotifier::createProduct(OrderedJsonObject map) {
   auto saving = repository_.createProduct(std::move(map));
-  co_await save(std::move(saving), false);
+  auto running = save(std::move(saving), false);
+  co_return co_await std::move(running);
 }
 
-QCoro::Task<> ProductFormNotifier::updateProduct(QString id, OrderedJsonObject map) {
+QCoro::Task<Product> ProductFormNotifier::updateProduct(QString id, OrderedJsonObject map) {
   auto saving = service_->updateProduct(std::move(id), std::move(map));
-  co_await save(std::move(saving), true);
+  auto running = save(std::move(saving), true);
+  co_return co_await std::move(running);
 }
 
-QCoro::Task<> ProductFormNotifier::archiveProduct(QString id) {
+QCoro::Task<Product> ProductFormNotifier::archiveProduct(QString id) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("is_active"), false);
   auto saving = service_->updateProduct(std::move(id), std::move(body));
-  co_await save(std::move(saving), true);
+  auto running = save(std::move(saving), true);
+  co_return co_await std::move(running);
 }
 
 void ProductFormNotifier::reset() {

@@ -97,6 +97,9 @@ class InventoryNotifier : public StateNotifier<InventoryState> {
   void syncNewCategory(const Category& category);
   // Nothing to do: the list follows the local table. Kept for callers that ask after a write.
   QCoro::Task<> loadProducts() { co_return; }
+  // Records one stock movement on the device (the repository queues it for the server); throws
+  // what the write throws.
+  QCoro::Task<> addStockMovement(OrderedJsonObject movement);
 
   // Called with a key of the signed-in account (see accountKey). The first call only
   // records it; a different key resets the state and the seed flag and watches anew.
@@ -120,14 +123,7 @@ class InventoryNotifier : public StateNotifier<InventoryState> {
 };
 
 struct ProductFormState {
-  bool isLoading = false;
-  std::optional<QString> errorMessage;
-  std::optional<Product> savedProduct;  // of the last successful save or archive
-
-  // `isLoading` always given; the error text replaced (cleared unless given); the saved product
-  // kept unless given.
-  ProductFormState copyWith(bool loading, std::optional<QString> error = std::nullopt,
-                            std::optional<Product> saved = std::nullopt) const;
+  bool isLoading = false;  // while a save or an archive runs
 };
 
 class ProductFormNotifier : public StateNotifier<ProductFormState> {
@@ -137,17 +133,22 @@ class ProductFormNotifier : public StateNotifier<ProductFormState> {
                       QObject* parent = nullptr);
 
   // A new product is written on the device (it never fails for want of a connection); an edit
-  // and an archive go to the server. Each success starts a sync pass, not awaited: it sends the
-  // new product, or brings the server's copy of the edited one into the local table.
-  QCoro::Task<> createProduct(OrderedJsonObject map);
-  QCoro::Task<> updateProduct(QString id, OrderedJsonObject map);
-  QCoro::Task<> archiveProduct(QString id);
+  // and an archive go to the server. Each answers the product saved or throws; each success
+  // announces `saved` and starts a sync pass, not awaited: it sends the new product, or brings
+  // the server's copy of the edited one into the local table.
+  QCoro::Task<Product> createProduct(OrderedJsonObject map);
+  QCoro::Task<Product> updateProduct(QString id, OrderedJsonObject map);
+  QCoro::Task<Product> archiveProduct(QString id);
   void reset();
 
   void setAccount(const QString& accountKey);
 
+ signals:
+  // A product was saved or archived (a page showing it leaves).
+  void saved(const Product& product);
+
  private:
-  QCoro::Task<> save(QCoro::Task<Product> saving, bool pullAfter);
+  QCoro::Task<Product> save(QCoro::Task<Product> saving, bool pullAfter);
 
   std::shared_ptr<InventoryService> service_;
   InventoryRepository& repository_;

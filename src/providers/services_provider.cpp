@@ -91,38 +91,19 @@ QCoro::Task<> ServicesNotifier::seedFromServer() {
   if (state().services.isEmpty()) setState(state().copyWith({.errorMessage = ApiError::message(failure)}));
 }
 
-template <class T>
-QCoro::Task<bool> ServicesNotifier::runWrite(QCoro::Task<T> write) {
-  QPointer<ServicesNotifier> self(this);
-  std::exception_ptr failure;
-  try {
-    co_await std::move(write);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return false;
-  if (!failure) co_return true;
-  fail(failure);
-  co_return false;
-}
-
-QCoro::Task<bool> ServicesNotifier::createService(OrderedJsonObject map) {
+QCoro::Task<Service> ServicesNotifier::createService(OrderedJsonObject map) {
   auto write = repository_.createService(std::move(map));
-  co_return co_await runWrite(std::move(write));
+  co_return co_await std::move(write);
 }
 
-QCoro::Task<bool> ServicesNotifier::updateService(QString id, OrderedJsonObject map) {
+QCoro::Task<Service> ServicesNotifier::updateService(QString id, OrderedJsonObject map) {
   auto write = repository_.updateService(std::move(id), std::move(map));
-  co_return co_await runWrite(std::move(write));
+  co_return co_await std::move(write);
 }
 
-QCoro::Task<bool> ServicesNotifier::archiveService(QString id) {
+QCoro::Task<> ServicesNotifier::archiveService(QString id) {
   auto write = repository_.archiveService(std::move(id));
-  co_return co_await runWrite(std::move(write));
-}
-
-void ServicesNotifier::fail(std::exception_ptr error) {
-  setState(state().copyWith({.errorMessage = ApiError::message(error)}));
+  co_await std::move(write);
 }
 
 void ServicesNotifier::setSearchQuery(const QString& text) { setState(state().copyWith({.searchQuery = text})); }

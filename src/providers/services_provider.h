@@ -5,7 +5,7 @@
 //   auto& services = container.read(servicesProvider);
 //   services.state().filtered();                       // by name, lower-cased
 //   OrderedJsonObject map{{"name", "Delivery"}, {"price", 2000.0}, {"is_active", true}};
-//   co_await services.createService(std::move(map));
+//   Service made = co_await services.createService(std::move(map));   // throws on failure
 //
 // The notifier watches the local table and, after the first list of its life, fills it from the
 // server (the seed) without touching rows with an unconfirmed local change. The state belongs to
@@ -52,10 +52,11 @@ class ServicesNotifier : public StateNotifier<ServicesState> {
   ServicesNotifier(ServicesRepository& repository, std::shared_ptr<ServiceService> service, ServicesDao& dao,
                    QObject* parent = nullptr);
 
-  // True on success; a failure sets `errorMessage` and answers false.
-  QCoro::Task<bool> createService(OrderedJsonObject map);
-  QCoro::Task<bool> updateService(QString id, OrderedJsonObject map);
-  QCoro::Task<bool> archiveService(QString id);
+  // Write on the device and queue for the server; a failure throws (the state keeps no text of
+  // it: `errorMessage` is the list's).
+  QCoro::Task<Service> createService(OrderedJsonObject map);
+  QCoro::Task<Service> updateService(QString id, OrderedJsonObject map);
+  QCoro::Task<> archiveService(QString id);
   void setSearchQuery(const QString& text);
   void clearError();
   // Reads every page of the server's active services and stores those without a local change in
@@ -72,10 +73,6 @@ class ServicesNotifier : public StateNotifier<ServicesState> {
  private:
   void subscribe();
   void onList(const std::vector<LocalService>& rows);
-  void fail(std::exception_ptr error);
-  // Awaits a repository write: true when it succeeded, else false with its text in the state.
-  template <class T>
-  QCoro::Task<bool> runWrite(QCoro::Task<T> write);
   // False once the notifier was disposed or reset since `generation` was taken.
   bool isCurrent(quint64 generation) const { return !disposed_ && generation == generation_; }
 

@@ -37,6 +37,8 @@ QString bulkImport() { return QStringLiteral("/inventory/bulk-import"); }
 QString newProduct() { return QStringLiteral("/inventory/products/new"); }
 QString product(const QString& id) { return QStringLiteral("/inventory/products/") + pathSegment(id); }
 QString editProduct(const QString& id) { return QStringLiteral("/inventory/products/%1/edit").arg(pathSegment(id)); }
+QString newService() { return QStringLiteral("/services/new"); }
+QString editService(const QString& id) { return QStringLiteral("/services/") + pathSegment(id) + QStringLiteral("/edit"); }
 QString invoices() { return QStringLiteral("/invoices"); }
 QString invoice(const QString& id) { return QStringLiteral("/invoices/") + pathSegment(id); }
 QString expenses() { return QStringLiteral("/expenses"); }

@@ -43,6 +43,8 @@ QString bulkImport();
 QString newProduct();
 QString product(const QString& id);
 QString editProduct(const QString& id);
+QString newService();
+QString editService(const QString& id);
 QString invoices();
 QString invoice(const QString& id);
 QString expenses();

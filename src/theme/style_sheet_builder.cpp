@@ -199,6 +199,9 @@ QString StyleSheetBuilder::build() const {
   rule("QLineEdit[variant=\"outlined\"]",
        "border: 1px solid " + rgba(c.outlineVariant) + "; border-radius: 12px; padding: 0px 12px; min-height: 46px;");
   rule("QLineEdit[variant=\"outlined\"]:focus", "border: 2px solid " + rgba(c.primary) + ";");
+  // A field's error outline stays over the outlined look.
+  rule("QLineEdit[variant=\"outlined\"][error=\"true\"]", "border: 1px solid " + rgba(c.error) + ";");
+  rule("QLineEdit[variant=\"outlined\"][error=\"true\"]:focus", "border: 2px solid " + rgba(c.error) + ";");
   // The main buttons are the filled button in a heavier weight.
   rule("QPushButton[variant=\"prominent\"]", "font-weight: 700;");
   rule("QPushButton[variant=\"prominentCompact\"]",

@@ -37,6 +37,9 @@ struct NamedItemSheetSpec {
   QString objectName;  // of the sheet
   std::function<NamedItemTexts(const AppLocalizations&)> texts;
   QString panelName = QStringLiteral("appBottomSheet");
+  // How the sheet is shown (see AppBottomSheetOptions).
+  OverlayPresentation presentation = OverlayPresentation::adaptive;
+  int cornerRadius = 24;
 };
 
 class NamedItemSheet : public AppBottomSheetContent {
@@ -86,6 +89,8 @@ QCoro::Task<std::optional<T>> showNamedItemSheet(QWidget* context, NamedItemShee
   };
   AppBottomSheetOptions options;
   options.objectName = spec.panelName;
+  options.presentation = spec.presentation;
+  options.cornerRadius = spec.cornerRadius;
   auto* sheet = new NamedItemSheet(std::move(spec), std::move(existing), std::move(erased));
   auto opened = showAppBottomSheet<T>(context, sheet, std::move(options));
   std::optional<T> record = co_await std::move(opened);

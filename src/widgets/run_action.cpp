@@ -42,6 +42,13 @@ ActionBusy ActionBusy::disabling(QAbstractButton* button) {
 
 ActionBusy ActionBusy::calling(std::function<void(bool)> set) { return ActionBusy(std::move(set)); }
 
+ActionBusy ActionBusy::hiding(QWidget* widget) {
+  QPointer<QWidget> guarded(widget);
+  return ActionBusy([guarded](bool busy) {
+    if (guarded) guarded->setVisible(!busy);
+  });
+}
+
 ActionBusy ActionBusy::and_(ActionBusy other) const {
   return ActionBusy([first = *this, second = std::move(other)](bool busy) {
     first.set(busy);

@@ -42,6 +42,8 @@ class ActionBusy {
   // What the page itself does to show it (a page that renders its busy state); called on the
   // page's thread, and not after the page has gone.
   static ActionBusy calling(std::function<void(bool)> set);
+  // A widget hidden while the action runs (an action that must not start meanwhile).
+  static ActionBusy hiding(QWidget* widget);
   // Several at once.
   ActionBusy and_(ActionBusy other) const;
 

@@ -4,10 +4,12 @@
 #include <QTest>
 
 #include "inventory_world.h"
+#include "platform/failure_of.h"
 #include "providers/inventory_provider.h"
 #include "sync/sync_engine.h"
 #include "support/scripted_session.h"
 #include "support/test_registry.h"
+#include "utils/api_error.h"
 
 namespace {
 
@@ -220,25 +222,26 @@ class ProductFormTest : public QObject {
     ProductFormNotifier& form = w.container->read(productFormProvider);
     SyncEngine& engine = w.container->read(syncEngineProvider);
     QSignalSpy states(&form, &NotifierBase::changed);
-    awaitTask(form.createProduct(OrderedJsonObject{{"name", " Chai "}, {"selling_price", 500.0}}));
-    QCOMPARE(states.count(), 2);  // loading, then the outcome
+    QSignalSpy saved(&form, &ProductFormNotifier::saved);
+    const Product made = awaitTask(form.createProduct(OrderedJsonObject{{"name", " Chai "}, {"selling_price", 500.0}}));
+    QCOMPARE(states.count(), 2);  // loading, then done
     QVERIFY(!form.state().isLoading);
-    QVERIFY(!form.state().errorMessage);
-    QVERIFY(form.state().savedProduct->sku.startsWith("PENDING-"));
-    QCOMPARE(form.state().savedProduct->name, QString("Chai"));
+    QVERIFY(made.sku.startsWith("PENDING-"));
+    QCOMPARE(made.name, QString("Chai"));
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(saved.front().front().value<Product>().id, made.id);
     QVERIFY(waitUntil([&] {
       return !w.server.requestsTo("POST", "/api/v1/inventory/products").empty() && engine.hasRetryTimer() &&
              !engine.isFlushing();
     }));
     QCOMPARE(w.queue().size(), size_t(1));
 
-    const QString localId = form.state().savedProduct->id;
-    awaitTask(form.archiveProduct(localId));
+    const QString localId = made.id;
+    const std::exception_ptr failure = awaitTask(failureOf(form.archiveProduct(localId)));
+    QVERIFY(failure);
+    QVERIFY(!ApiError::message(failure).isEmpty());
     QVERIFY(!form.state().isLoading);
-    QVERIFY(form.state().errorMessage && !form.state().errorMessage->isEmpty());
-    QCOMPARE(form.state().savedProduct->id, localId);  // the last save stays
-    form.reset();
-    QVERIFY(!form.state().savedProduct && !form.state().errorMessage);
+    QCOMPARE(saved.count(), 1);  // a failure is announced by its exception only
   }
 
   // An edit goes to the server, and the pass it starts brings the server's copy into the local
@@ -255,9 +258,8 @@ class ProductFormTest : public QObject {
 
     OrderedJsonObject edit = sugar.toJson();
     edit.insert("selling_price", sugar.sellingPrice + 250);
-    awaitTask(form.updateProduct(sugar.id, edit));
-    QVERIFY2(!form.state().errorMessage, qPrintable(form.state().errorMessage.value_or("")));
-    QCOMPARE(form.state().savedProduct->sellingPrice, sugar.sellingPrice + 250);
+    const Product edited = awaitTask(form.updateProduct(sugar.id, edit));
+    QCOMPARE(edited.sellingPrice, sugar.sellingPrice + 250);
     const auto priceShown = [&] {
       for (const Product& p : inventory.state().products)
         if (p.id == sugar.id) return p.sellingPrice;
@@ -265,19 +267,24 @@ class ProductFormTest : public QObject {
     };
     QTRY_COMPARE(priceShown(), sugar.sellingPrice + 250);
 
-    awaitTask(form.archiveProduct(sugar.id));
-    QVERIFY(!form.state().savedProduct->isActive);
+    const Product archived = awaitTask(form.archiveProduct(sugar.id));
+    QVERIFY(!archived.isActive);
     QTRY_COMPARE(inventory.state().productCount, before - 1);
   }
 
-  // The form's outcome belongs to the account that saved it.
-  void anotherAccountClearsTheOutcome() {
+  // A save belongs to the account that started it: after a change of account it is neither
+  // shown running nor announced.
+  void anotherAccountDropsTheSave() {
     CatalogWorld w;
     ProductFormNotifier& form = w.container->read(productFormProvider);
-    awaitTask(form.createProduct(OrderedJsonObject{{"name", "Chai"}, {"selling_price", 500.0}}));
-    QVERIFY(form.state().savedProduct);
+    QSignalSpy saved(&form, &ProductFormNotifier::saved);
+    auto saving = form.createProduct(OrderedJsonObject{{"name", "Chai"}, {"selling_price", 500.0}});
+    QVERIFY(form.state().isLoading);
     w.session->publish(AuthState{});
-    QVERIFY(!form.state().savedProduct);
+    QVERIFY(!form.state().isLoading);
+    awaitTask(std::move(saving));
+    QVERIFY(!form.state().isLoading);
+    QCOMPARE(saved.count(), 0);
   }
 };
 ZORVEK_TEST(ProductFormTest);

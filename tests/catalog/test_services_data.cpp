@@ -8,10 +8,12 @@
 #include <memory>
 
 #include "models/service_models.h"
+#include "platform/failure_of.h"
 #include "services/service_error.h"
 #include "services/service_service.h"
 #include "services_world.h"
 #include "support/test_registry.h"
+#include "utils/api_error.h"
 #include "utils/json_reader.h"
 
 namespace {
@@ -197,12 +199,14 @@ class ServicesDataTest : public QObject {
     QSignalSpy enqueued(&w->syncDao(), &SyncDao::onEnqueued);
     auto notifier = w->newNotifier();
     QTRY_VERIFY(!notifier->state().isLoading);
-    bool ok = true;
-    if (operation == "create") ok = awaitTask(notifier->createService(form("Delivery", 10.0, true)));
-    if (operation == "edit") ok = awaitTask(notifier->updateService("s1", form("Delivery", 10.0, false)));
-    if (operation == "archive") ok = awaitTask(notifier->archiveService("s1"));
-    QVERIFY(!ok);
-    QVERIFY(notifier->state().errorMessage.has_value());
+    std::exception_ptr failure;
+    if (operation == "create") failure = awaitTask(failureOf(notifier->createService(form("Delivery", 10.0, true))));
+    if (operation == "edit")
+      failure = awaitTask(failureOf(notifier->updateService("s1", form("Delivery", 10.0, false))));
+    if (operation == "archive") failure = awaitTask(failureOf(notifier->archiveService("s1")));
+    QVERIFY(failure);
+    QVERIFY(!ApiError::message(failure).isEmpty());
+    QVERIFY(!notifier->state().errorMessage);  // the state's text is the list's
     const auto rows = w->services();
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].name, QString("Repair"));
@@ -223,8 +227,9 @@ class ServicesDataTest : public QObject {
     QFETCH(QJsonValue, name);
     QFETCH(QJsonValue, active);
     auto notifier = w->newNotifier();
-    QVERIFY(!awaitTask(notifier->createService(form(name, 10.0, active))));
-    QVERIFY(notifier->state().errorMessage.has_value());
+    const std::exception_ptr failure = awaitTask(failureOf(notifier->createService(form(name, 10.0, active))));
+    QVERIFY(failure);
+    QVERIFY(!ApiError::message(failure).isEmpty());
     QVERIFY(w->services().empty());
     QVERIFY(w->queue().empty());
   }
@@ -309,7 +314,7 @@ class ServicesDataTest : public QObject {
     QTRY_COMPARE(notifier->state().services.size(), 2);
     notifier->setSearchQuery("deliv");
     QCOMPARE(notifier->state().filtered().size(), 1);
-    QVERIFY(awaitTask(notifier->archiveService("s1")));
+    awaitTask(notifier->archiveService("s1"));
     QTRY_COMPARE(notifier->state().services.size(), 1);
     QVERIFY(notifier->state().filtered().isEmpty());
   }

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "app/app_routes.h"
 #include "database/query.h"
 #include "platform/detach.h"
 #include "widgets/app_toast.h"
@@ -41,13 +42,9 @@ struct ProductScreensWorld : HomeFixture {
     auto blank = [](const RouteState&) -> QWidget* { return new QWidget; };
     config.routes.push_back({"/home", blank});
     config.routes.push_back({"/elsewhere", blank});
-    ProviderContainer* c = container.get();
-    config.routes.push_back(
-        {"/inventory/products/new", [c](const RouteState& s) { return ProductFormScreen::forRoute(*c, s); }});
-    config.routes.push_back(
-        {"/inventory/products/:id", [c](const RouteState& s) { return ProductDetailScreen::forRoute(*c, s); }});
-    config.routes.push_back(
-        {"/inventory/products/:id/edit", [c](const RouteState& s) { return ProductFormScreen::forRoute(*c, s); }});
+    // The application's own product routes, in their order.
+    for (RouteDefinition& route : AppRoutes::routeTable(*container))
+      if (route.path.startsWith(QStringLiteral("/inventory/products/"))) config.routes.push_back(std::move(route));
     config.initialLocation = "/home";
     container->overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
     router = &container->read(routerProvider);

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "catalog_screens/product_screens_world.h"
-#include "screens/toast_counter.h"
+#include "support/screen_world.h"
 #include "support/test_registry.h"
 #include "widgets/status_badge.h"
 
@@ -118,18 +118,18 @@ class ProductDetailTest : public QObject {
     QVERIFY(!page->findChild<QWidget*>("productDetailArchive"));
   }
 
-  // The form's earlier save is still in the shared state: this page's own archive closes it.
+  // A save made before the page opened does not close it; the page's own archive does.
   void archiveAfterAnEarlierSave() {
     ProductScreensWorld w;
     w.unsentProduct("Sabuni", 3);
-    session_test::await(w.productForm().createProduct(OrderedJsonObject{{"name", "Chumvi"},
+    const Product earlier = session_test::await(w.productForm().createProduct(OrderedJsonObject{{"name", "Chumvi"},
                                                                         {"unit", "pcs"},
                                                                         {"selling_price", 500.0},
                                                                         {"cost_price", 300.0},
                                                                         {"reorder_level", 0},
                                                                         {"is_active", true},
                                                                         {"expiry_date", QJsonValue()}}));
-    QVERIFY(w.productForm().state().savedProduct);
+    QVERIFY(!earlier.id.isEmpty());
     w.localProduct("p-1", 10, 4, 900);
     w.server.onJson("PUT", "/api/v1/inventory/products/p-1", 200,
                     QJsonObject{{"id", "p-1"},
@@ -179,7 +179,8 @@ class ProductDetailTest : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(form->findChild<QLineEdit*>("productNameField")->text(), QStringLiteral("Product p-1"));
 
-    ToastCounter toasts(w.window.get());
+    ToastLog toasts;
+    toasts.watch(w.window.get());
     QTest::mouseClick(form->findChild<QAbstractButton*>("productFormSubmit"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return toasts.count() == 1; }));
     QVERIFY(waitUntil([&] { return !w.productForm().state().isLoading; }));

@@ -7,8 +7,9 @@
 #include <QtTest>
 
 #include "catalog_screens/product_screens_world.h"
+#include "platform/failure_of.h"
 #include "screens/inventory/stock_adjustment_sheet.h"
-#include "screens/toast_counter.h"
+#include "support/screen_world.h"
 #include "support/test_registry.h"
 #include "widgets/form_submit_button.h"
 
@@ -261,11 +262,14 @@ class ProductFormTest : public QObject {
     QVERIFY(form);
     ProductFormNotifier& notifier = w.productForm();
     bool again = false;
-    QObject::connect(&notifier, &NotifierBase::changed, form, [&] {
-      if (notifier.state().savedProduct && !again) {
+    QObject::connect(&notifier, &ProductFormNotifier::saved, form, [&] {
+      if (!again) {
         again = true;
-        // A second change that still holds the saved product.
-        detach(notifier.archiveProduct(QStringLiteral("p-unknown")), QStringLiteral("test"));
+        // A second change in the frame of the save.
+        detach([](ProductFormNotifier& n) -> QCoro::Task<> {
+          auto archiving = failureOf(n.archiveProduct(QStringLiteral("p-unknown")));
+          co_await std::move(archiving);
+        }(notifier), QStringLiteral("test"));
       }
     });
     fill(form, {});
@@ -284,10 +288,11 @@ class ProductFormTest : public QObject {
     auto* form = w.push<ProductFormScreen>(Routes::editProduct("p-1"), editedProduct());
     QVERIFY(form);
     form->findChild<QLineEdit*>("productNameField")->setText("Sukari Nyeupe");
-    ToastCounter toasts(w.window.get());
+    ToastLog toasts;
+    toasts.watch(w.window.get());
     QTest::mouseClick(form->findChild<QAbstractButton*>("productFormSubmit"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return toasts.count() == 1; }));
-    QCOMPARE(w.productForm().state().errorMessage, std::optional<QString>("boom"));
+    QCOMPARE(toasts.last(), QStringLiteral("error: boom"));
     QVERIFY(waitUntil([&] { return !w.productForm().state().isLoading; }));
     QCoreApplication::processEvents();
     QCOMPARE(toasts.count(), 1);

@@ -8,7 +8,7 @@
 
 #include "catalog_screens/product_screens_world.h"
 #include "screens/inventory/stock_adjustment_sheet.h"
-#include "screens/toast_counter.h"
+#include "support/screen_world.h"
 #include "support/test_registry.h"
 
 namespace {
@@ -195,7 +195,8 @@ class StockAdjustmentSheetTest : public QObject {
   // The sheet goes while its save runs: the save ends, nothing runs for the gone sheet.
   void closedDuringASave() {
     SheetWorld w;
-    ToastCounter toasts(w.window.get());
+    ToastLog toasts;
+    toasts.watch(w.window.get());
     w.field<QLineEdit>("stockQuantityField")->setText("1");
     w.save();
     QVERIFY(w.sheet->isSaving());

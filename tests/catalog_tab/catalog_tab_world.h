@@ -12,10 +12,12 @@
 
 #include <memory>
 
+#include "app/app_routes.h"
 #include "catalog/inventory_world.h"
 #include "providers/inventory_provider.h"
 #include "providers/locale_provider.h"
 #include "router/router_provider.h"
+#include "router/routes.h"
 #include "screens/catalog/catalog_tab.h"
 #include "screens/catalog/product_grid_model.h"
 #include "screens/catalog/product_list_view.h"
@@ -83,6 +85,9 @@ struct CatalogTabWorld : InventoryWorld {
     auto blank = [](const RouteState&) -> QWidget* { return new QWidget; };
     for (const char* path : {"/home", "/inventory/products/new", "/inventory/bulk-import", "/inventory/products/:id"})
       config.routes.push_back({QString::fromLatin1(path), blank});
+    // The service form opens on the application's own route.
+    for (RouteDefinition& route : AppRoutes::routeTable(*container))
+      if (route.path == Routes::newService()) config.routes.push_back(std::move(route));
     config.initialLocation = QStringLiteral("/home");
     container->overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
     router = &container->read(routerProvider);

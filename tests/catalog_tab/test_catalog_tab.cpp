@@ -22,7 +22,7 @@
 #include "screens/services/service_form_screen.h"
 #include "screens/services/services_list_screen.h"
 #include "screens/shell/main_layout.h"
-#include "screens/toast_counter.h"
+#include "support/screen_world.h"
 #include "services/connectivity_service.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/scripted.h"
@@ -522,7 +522,8 @@ class CatalogTabTest : public QObject {
   void anErrorShowsOnce() {
     CatalogTabWorld w;
     w.show();
-    ToastCounter toasts(w.window.get());
+    ToastLog toasts;
+    toasts.watch(w.window.get());
     QString failure;
     QObject::connect(&w.inventory(), &NotifierBase::changed, w.window.get(), [&] {
       if (w.state().errorMessage) failure = *w.state().errorMessage;
@@ -547,7 +548,8 @@ class CatalogTabTest : public QObject {
     CatalogTabWorld w;
     w.server.onJson("GET", "/api/v1/services", 500, QJsonObject{{"detail", "Server is resting"}});
     w.show();
-    ToastCounter toasts(w.window.get());
+    ToastLog toasts;
+    toasts.watch(w.window.get());
     ServicesNotifier& services = w.container->read(servicesProvider);
     QTRY_VERIFY(services.state().errorMessage);  // the first seed failed on an empty list
     for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();

@@ -128,6 +128,7 @@ class AppRoutesTest : public QObject {
         {&Routes::saleOrder, "/sales/orders/:id"},         {&Routes::editCustomer, "/customers/:id/edit"},
         {&Routes::product, "/inventory/products/:id"},     {&Routes::editProduct, "/inventory/products/:id/edit"},
         {&Routes::invoice, "/invoices/:id"},               {&Routes::editExpense, "/expenses/:id/edit"},
+        {&Routes::editService, "/services/:id/edit"},
         {&Routes::dailyReport, "/daily-reports/:id"},      {&Routes::auditLog, "/audit-logs/:id"},
     };
     ProviderContainer container;

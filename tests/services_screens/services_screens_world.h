@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "app/app_routes.h"
 #include "catalog/services_world.h"
 #include "platform/detach.h"
 #include "providers/setup_checklist_provider.h"
@@ -24,6 +25,7 @@
 #include "screens/services/service_form_screen.h"
 #include "screens/services/service_tile.h"
 #include "screens/services/services_list_screen.h"
+#include "support/screen_world.h"
 #include "support/scripted_session.h"
 #include "widgets/motion/motion.h"
 #include "widgets/app_toast.h"
@@ -43,28 +45,6 @@ inline QJsonArray shopServices() {
   return QJsonArray{serviceJson("srv-delivery", "Delivery", 2000), serviceJson("srv-repair", "Phone repair", 15000),
                     serviceJson("srv-iron", "Kupiga pasi", 250)};
 }
-
-// The toasts a window shows, in order ("error: text" or "notice: text"); the test clock lets a
-// toast leave at once, so they are recorded as they come.
-class ToastLog : public QObject {
- public:
-  explicit ToastLog(QWidget* window) { window->installEventFilter(this); }
-  QStringList shown;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::ChildPolished)
-      if (auto* toast = qobject_cast<AppToast*>(static_cast<QChildEvent*>(event)->child());
-          toast && !seen_.contains(toast)) {
-        seen_.insert(toast);
-        shown << (toast->isError() ? "error: " : "notice: ") + toast->message();
-      }
-    return false;
-  }
-
- private:
-  QSet<const QObject*> seen_;
-};
 
 }  // namespace services_screens
 
@@ -89,6 +69,9 @@ struct ServicesScreensWorld : ServicesWorld {
     RouterConfig config;
     ProviderContainer* c = container.get();
     config.routes.push_back({"/home", [c](const RouteState&) -> QWidget* { return new ServicesListScreen(*c); }});
+    // The application's own routes of the service form.
+    for (RouteDefinition& route : AppRoutes::routeTable(*c))
+      if (route.path.startsWith(QStringLiteral("/services/"))) config.routes.push_back(std::move(route));
     config.initialLocation = "/home";
     container->overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
     router = &container->read(routerProvider);

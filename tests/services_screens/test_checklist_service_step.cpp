@@ -27,6 +27,8 @@ class ChecklistServiceStepTest : public QObject {
     QFETCH(bool, opens);
     ShellWorld w;
     installScriptedSession(w.c()).publish(scripted_session::signedIn(role, permissions));
+    // Signed in as the router's redirect reads it, so the form's route is let through.
+    w.store->setValue(QStringLiteral("access_token"), QStringLiteral("token-1"));
     MyApp root(w.c());
     AppRouter& router = w.c().read(routerProvider);
     router.start();
@@ -36,6 +38,8 @@ class ChecklistServiceStepTest : public QObject {
     const SetupChecklistPages& pages = w.c().read(setupChecklistPagesProvider);
     QVERIFY(pages.openNewService);
     pages.openNewService(&root);
+    // The form's route passes the router's redirect first.
+    if (opens) QVERIFY(waitUntil([&] { return router.navigator()->depth() == depth + 1; }));
     QCoreApplication::processEvents();
     QCOMPARE(router.navigator()->depth(), depth + (opens ? 1 : 0));
     QCOMPARE(qobject_cast<ServiceFormScreen*>(router.navigator()->top()->page.data()) != nullptr, opens);

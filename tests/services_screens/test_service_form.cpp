@@ -112,7 +112,7 @@ class ServiceFormTest : public QObject {
     ServicesScreensWorld w;
     ServiceFormScreen* form = openEdit(w, "Kupiga pasi");
     QVERIFY(form);
-    QCOMPARE(form->findChild<QLabel*>("appBarTitle")->text(), QStringLiteral("Edit Service"));
+    QCOMPARE(form->findChild<QLabel*>("ServiceFormTitle")->text(), QStringLiteral("Edit Service"));
     QCOMPARE(field(form, "serviceNameField")->text(), QStringLiteral("Kupiga pasi"));
     QCOMPARE(field(form, "servicePriceField")->text(), QStringLiteral("250.0"));
     QVERIFY(form->findChild<QAbstractButton*>("serviceActiveSwitch")->isChecked());
@@ -181,11 +181,12 @@ class ServiceFormTest : public QObject {
     QVERIFY(waitUntil([&] { return w.tileNames() == QStringList({"Delivery", "Kupiga pasi"}); }));
   }
 
-  // A write that fails on the device: the form keeps what was typed, and the list below it shows
-  // the failure once.
+  // A write that fails on the device: the form keeps what was typed and shows the failure once;
+  // the list below it shows nothing of it.
   void failedSaveKeepsTheFormAndToastsOnce() {
     ServicesScreensWorld w;
-    services_screens::ToastLog toasts(w.window.get());
+    ToastLog toasts;
+    toasts.watch(w.window.get());
     w.exec(
         "CREATE TRIGGER refuse_services BEFORE INSERT ON local_services BEGIN SELECT RAISE(ABORT, 'disk is full'); "
         "END");

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "services_screens/services_screens_world.h"
+#include "router/routes.h"
 #include "support/test_registry.h"
 #include "widgets/pull_to_refresh_area.h"
 
@@ -87,8 +88,8 @@ class ServicesListTest : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(w.queuedWrites(), QStringList());
     QCOMPARE(w.localService("srv-delivery")->price, 2000.0);
-    // A form that reaches the screen without `open` leaves at once as well.
-    w.router->pushPageDetached(new ServiceFormScreen(*w.container), QStringLiteral("ServiceFormScreen"));
+    // A form that reaches the screen without `open` (its route pushed) leaves at once as well.
+    w.router->pushDetached(Routes::newService());
     QVERIFY(waitUntil([&] { return w.depth() == 2; }));
     QVERIFY(waitUntil([&] { return w.depth() == 1; }));
 

@@ -33,23 +33,28 @@ namespace {
 constexpr int kMaxContentWidth = 1320;
 }  // namespace
 
-CatalogTab::CatalogTab(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+CatalogTab::CatalogTab(ProviderContainer& container, QWidget* parent)
+    : Page(container, {.name = QStringLiteral("catalog"), .maxWidth = kMaxContentWidth, .scrolls = false}, parent) {
   setObjectName(QStringLiteral("catalogTab"));
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
   buildAppBar();
 
-  body_ = new QStackedWidget(this);
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(segments_);
+  body_ = new QStackedWidget(content);
   body_->setObjectName(QStringLiteral("catalogSegments"));
-  productsView_ = new ProductsView(container_, body_);
+  productsView_ = new ProductsView(container, body_);
   body_->addWidget(productsView_);
   body_->addWidget(new QWidget(body_));  // the services list, built while its segment shows
-  root->addWidget(new ResponsiveBody(body_, kMaxContentWidth, this), 1);
+  column->addWidget(body_, 1);
+  setContent(content);
 
   fab_ = FloatingActionButton::create(QStringLiteral("catalogFab"), QStringLiteral("add"), this);
+  setFloatingButton(fab_);
   connect(fab_, &QPushButton::clicked, this,
-          [this] { detach(CreateCatalogItemSheet::show(this, container_), QStringLiteral("catalog create sheet")); });
+          [this] { detach(CreateCatalogItemSheet::show(this, this->container()), QStringLiteral("catalog create sheet")); });
 
   connect(segments_, &QTabBar::currentChanged, this, [this](int index) {
     showServicesList(index == services);
@@ -65,74 +70,40 @@ CatalogTab::CatalogTab(ProviderContainer& container, QWidget* parent) : QWidget(
     connect(shortcut, &QShortcut::activated, this, [this] { setSegment(1 - segment()); });
   }
 
-  watchNotifier(container_.read(authProvider), this, [this] { arrange(); });
+  watchNotifier(container.read(authProvider), this, [this] { arrange(); });
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
   arrange();
 }
 
-QToolButton* CatalogTab::iconButton(const char* name, const char* icon) {
-  auto* button = new QToolButton(this);
-  button->setObjectName(QLatin1String(name));
-  button->setAutoRaise(true);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setIconSize(QSize(24, 24));
-  button->setFixedSize(40, 40);
-  const QString glyph = QLatin1String(icon);
-  followTheme(button, [this, button, glyph] { button->setIcon(AppIcons::icon(glyph, colors(this).onSurface)); });
-  return button;
-}
-
 void CatalogTab::buildAppBar() {
-  auto* bar = new QFrame(this);
-  bar->setObjectName(QStringLiteral("catalogAppBar"));
-  setVariant(bar, Variant::appBar);
-  auto* column = new QVBoxLayout(bar);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  auto* row = new QHBoxLayout;
-  row->setContentsMargins(16, 8, 12, 4);
-  row->setSpacing(8);
-  title_ = new QLabel(bar);
-  title_->setObjectName(QStringLiteral("catalogTitle"));
-  setTextStyle(title_, "titleLarge");
-  row->addWidget(title_, 1);
-
-  bulkImport_ = new QPushButton(bar);
+  bulkImport_ = new QPushButton;
   bulkImport_->setObjectName(QStringLiteral("catalogBulkImportButton"));
   setVariant(bulkImport_, Variant::text);
   bulkImport_->setCursor(Qt::PointingHandCursor);
   followTheme(bulkImport_,
               [this] { bulkImport_->setIcon(AppIcons::icon(QStringLiteral("upload"), colors(this).primary, 20)); });
-  addProduct_ = new QPushButton(bar);
+  addProduct_ = new QPushButton;
   addProduct_->setObjectName(QStringLiteral("catalogAddProductButton"));
   addProduct_->setCursor(Qt::PointingHandCursor);
   followTheme(addProduct_,
               [this] { addProduct_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
-  bulkImportIcon_ = iconButton("catalogBulkImportIcon", "upload");
-  addProductIcon_ = iconButton("catalogAddProductIcon", "add");
+  addAction(bulkImport_);
+  addAction(addProduct_);
+  bulkImportIcon_ = addIconAction(QStringLiteral("upload"), QStringLiteral("catalogBulkImportIcon"));
+  addProductIcon_ = addIconAction(QStringLiteral("add"), QStringLiteral("catalogAddProductIcon"));
   for (QAbstractButton* button :
        {static_cast<QAbstractButton*>(bulkImport_), static_cast<QAbstractButton*>(bulkImportIcon_)})
     connect(button, &QAbstractButton::clicked, this, [this] { push(Routes::bulkImport()); });
   for (QAbstractButton* button :
        {static_cast<QAbstractButton*>(addProduct_), static_cast<QAbstractButton*>(addProductIcon_)})
     connect(button, &QAbstractButton::clicked, this, [this] { push(Routes::newProduct()); });
-  refresh_ = iconButton("catalogRefreshButton", "refresh");
+  refresh_ = addIconAction(QStringLiteral("refresh"), QStringLiteral("catalogRefreshButton"));
   connect(refresh_, &QToolButton::clicked, this,
-          [this] { detach(container_.read(inventoryProvider).refresh(), QStringLiteral("catalog refresh")); });
-  row->addWidget(bulkImport_);
-  row->addWidget(addProduct_);
-  row->addWidget(bulkImportIcon_);
-  row->addWidget(addProductIcon_);
-  row->addWidget(refresh_);
-  column->addLayout(row);
-  // As high as the tallest action, so the bar keeps its height on the segment without them.
-  int actionHeight = 0;
-  for (QWidget* action :
-       std::initializer_list<QWidget*>{bulkImport_, addProduct_, bulkImportIcon_, addProductIcon_, refresh_})
-    actionHeight = std::max(actionHeight, action->sizeHint().height());
-  title_->setMinimumHeight(actionHeight);
+          [this] { detach(container().read(inventoryProvider).refresh(), QStringLiteral("catalog refresh")); });
+  // The labelled actions stand in the bar's row as high as its icon buttons.
+  for (QPushButton* action : {bulkImport_, addProduct_}) action->setFixedHeight(40);
 
-  segments_ = new QTabBar(bar);
+  segments_ = new QTabBar;
   segments_->setObjectName(QStringLiteral("catalogSegmentBar"));
   segments_->setExpanding(true);
   segments_->setDrawBase(false);
@@ -140,15 +111,13 @@ void CatalogTab::buildAppBar() {
   segments_->setCursor(Qt::PointingHandCursor);
   segments_->addTab(QString());
   segments_->addTab(QString());
-  column->addWidget(segments_);
-  static_cast<QVBoxLayout*>(layout())->addWidget(bar);
 }
 
 void CatalogTab::showServicesList(bool shown) {
   // Built anew each time its segment is chosen, and released when it is left: a list built anew
   // starts with an empty field and shows an error the services state still holds.
   QWidget* current = body_->widget(services);
-  QWidget* next = shown ? static_cast<QWidget*>(new ServicesListScreen(container_, body_)) : new QWidget(body_);
+  QWidget* next = shown ? static_cast<QWidget*>(new ServicesListScreen(container(), body_)) : new QWidget(body_);
   body_->insertWidget(services, next);
   body_->removeWidget(current);
   current->deleteLater();
@@ -160,7 +129,7 @@ void CatalogTab::setSegment(int segment) { segments_->setCurrentIndex(segment); 
 
 void CatalogTab::relabel() {
   const auto& l = AppLocalizations::of(this);
-  title_->setText(l.text(QStringLiteral("Catalog"), QStringLiteral("Katalogi")));
+  setTitle(l.text(QStringLiteral("Catalog"), QStringLiteral("Katalogi")));
   segments_->setTabText(products, l.text(QStringLiteral("Products"), QStringLiteral("Bidhaa")));
   segments_->setTabText(services, l.text(QStringLiteral("Services"), QStringLiteral("Huduma")));
   const QString refresh = l.text(QStringLiteral("Refresh"), QStringLiteral("Onyesha upya"));
@@ -182,7 +151,7 @@ void CatalogTab::relabel() {
 }
 
 bool CatalogTab::may(const char* permission) const {
-  return container_.read(authProvider).state().hasPermission(QLatin1String(permission));
+  return container().read(authProvider).state().hasPermission(QLatin1String(permission));
 }
 
 void CatalogTab::arrange() {
@@ -208,13 +177,13 @@ void CatalogTab::setBottomReserve(int pixels) {
 }
 
 void CatalogTab::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
+  Page::resizeEvent(e);
   arrange();
 }
 
 void CatalogTab::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
+  Page::showEvent(e);
   arrange();
 }
 
-void CatalogTab::push(const QString& location) { container_.read(routerProvider).pushDetached(location); }
+void CatalogTab::push(const QString& location) { container().read(routerProvider).pushDetached(location); }

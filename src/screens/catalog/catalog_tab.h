@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/page.h"
 
 class ProductsView;
 class ProviderContainer;
-class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -14,7 +13,7 @@ class QToolButton;
 // bar's actions and the floating add button belong to the Products segment and follow the
 // session's permissions and the window's width as they change. Ctrl+Tab, and the arrow keys on
 // the segment bar, switch segments.
-class CatalogTab : public QWidget {
+class CatalogTab : public Page {
   Q_OBJECT
  public:
   enum Segment { products = 0, services = 1 };
@@ -33,15 +32,12 @@ class CatalogTab : public QWidget {
 
  private:
   void buildAppBar();
-  QToolButton* iconButton(const char* name, const char* icon);
   void relabel();
   void arrange();
   void push(const QString& location);
   bool may(const char* permission) const;
   void showServicesList(bool shown);
 
-  ProviderContainer& container_;
-  QLabel* title_ = nullptr;
   QTabBar* segments_ = nullptr;
   QToolButton* refresh_ = nullptr;
   QPushButton* bulkImport_ = nullptr;

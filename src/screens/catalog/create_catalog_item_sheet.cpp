@@ -18,8 +18,9 @@
 #include "theme/app_typography.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
-#include "widgets/overlay_host.h"
+#include "widgets/app_bottom_sheet.h"
 #include "widgets/sheet_handle.h"
+#include "widgets/text_label.h"
 
 namespace {
 
@@ -81,11 +82,9 @@ class OptionCard : public QAbstractButton {
 }  // namespace
 
 CreateCatalogItemSheet::CreateCatalogItemSheet(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container), title_(new QLabel(this)) {
+    : QWidget(parent), container_(container), title_(makeLabel(this, "titleLarge")) {
   setObjectName(QStringLiteral("createCatalogItemSheet"));
   title_->setObjectName(QStringLiteral("createCatalogItemTitle"));
-  title_->setTextFormat(Qt::PlainText);
-  title_->setFont(AppTextStyle{18, 700, 0, 1.3}.font());
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 10, 24, 24);
@@ -130,23 +129,21 @@ void CreateCatalogItemSheet::showEvent(QShowEvent* event) {
 
 void CreateCatalogItemSheet::openNewProduct() {
   ProviderContainer& container = container_;
-  OverlayHost::close(this);
+  closeAppBottomSheet(this);
   container.read(routerProvider).pushDetached(Routes::newProduct());
 }
 
 void CreateCatalogItemSheet::openNewService() {
   ProviderContainer& container = container_;
-  OverlayHost::close(this);
+  closeAppBottomSheet(this);
   ServiceFormScreen::open(container);
 }
 
 QCoro::Task<> CreateCatalogItemSheet::show(QWidget* context, ProviderContainer& container) {
-  OverlayHost* host = OverlayHost::of(context);
-  if (!host) co_return;
-  OverlayOptions options;
+  AppBottomSheetOptions options;
   options.presentation = OverlayPresentation::bottomSheet;
   options.cornerRadius = 20;
   options.objectName = QStringLiteral("createCatalogItemPanel");
-  auto opened = host->open(new CreateCatalogItemSheet(container), std::move(options));
+  auto opened = showAppBottomSheet<bool>(context, new CreateCatalogItemSheet(container), std::move(options));
   co_await std::move(opened);
 }

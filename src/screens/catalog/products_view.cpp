@@ -33,6 +33,7 @@
 #include "widgets/search_field.h"
 #include "widgets/shimmer.h"
 #include "widgets/summary_stat_card.h"
+#include "widgets/text_label.h"
 
 namespace {
 
@@ -134,16 +135,13 @@ QWidget* ProductsView::buildEmptyView() {
     icon->setPixmap(
         AppIcons::pixmap(QStringLiteral("inventory_2"), 52, colors(this).outlineVariant, devicePixelRatioF()));
   });
-  emptyTitle_ = new QLabel(page);
+  emptyTitle_ = makeLabel(page, "titleMedium");
   emptyTitle_->setObjectName(QStringLiteral("catalogEmptyTitle"));
   emptyTitle_->setAlignment(Qt::AlignCenter);
-  setTextStyle(emptyTitle_, "titleMedium");
-  emptyDetail_ = new QLabel(page);
+  emptyDetail_ = makeLabel(page, "bodyMedium", {}, "muted");
   emptyDetail_->setObjectName(QStringLiteral("catalogEmptyDetail"));
   emptyDetail_->setAlignment(Qt::AlignCenter);
   emptyDetail_->setWordWrap(true);
-  emptyDetail_->setFont(AppTextStyle{13, 400, 0.25, 1.4}.font());
-  setTextTone(emptyDetail_, "muted");
   emptyAdd_ = new QPushButton(page);
   emptyAdd_->setObjectName(QStringLiteral("catalogEmptyAddButton"));
   emptyAdd_->setCursor(Qt::PointingHandCursor);

@@ -20,36 +20,28 @@
 #include "router/route_state.h"
 #include "router/router_provider.h"
 #include "router/routes.h"
-#include "widgets/page_app_bar.h"
 #include "screens/inventory/product_texts.h"
-#include "widgets/routed_page.h"
-#include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
 #include "utils/json_helpers.h"
 #include "widgets/app_icon.h"
 #include "widgets/app_layout.h"
-#include "widgets/app_toast.h"
-#include "widgets/busy_spinner.h"
 #include "widgets/confirmation_sheet.h"
 #include "widgets/form_submit_button.h"
+#include "widgets/page_app_bar.h"
 #include "widgets/responsive_body.h"
+#include "widgets/run_action.h"
 #include "widgets/section_card.h"
 #include "widgets/shimmer.h"
 #include "widgets/status_badge.h"
+#include "widgets/text_label.h"
 
 namespace {
 
-enum Page { loadingPage = 0, failedPage = 1, loadedPage = 2 };
+enum State { loadingPage = 0, failedPage = 1, loadedPage = 2 };
 
 const QString manageProducts = QStringLiteral("products:manage");
-
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
 
 // A label at the start (taking the free width) and a value at the end, 24 apart.
 QWidget* infoRow(const QString& name, const QString& label, QWidget* value, QWidget* parent) {
@@ -58,11 +50,9 @@ QWidget* infoRow(const QString& name, const QString& label, QWidget* value, QWid
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 6, 0, 6);
   line->setSpacing(24);
-  auto* caption = plainLabel(label, row);
+  QLabel* caption = makeLabel(row, "bodySmall", label, "muted");
   caption->setObjectName(QStringLiteral("infoLabel"));
   caption->setWordWrap(true);
-  caption->setFont(AppTypography::bodySmall().font());
-  setTextTone(caption, "muted");
   line->addWidget(caption, 1);
   value->setParent(row);
   line->addWidget(value, 0, Qt::AlignRight | Qt::AlignVCenter);
@@ -70,9 +60,8 @@ QWidget* infoRow(const QString& name, const QString& label, QWidget* value, QWid
 }
 
 QWidget* infoRow(const QString& name, const QString& label, const QString& value, QWidget* parent) {
-  auto* text = plainLabel(value, nullptr);
+  QLabel* text = makeLabel(nullptr, "bodyMedium", value);
   text->setObjectName(QStringLiteral("infoValue"));
-  text->setFont(AppTypography::bodyMedium().font());
   text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   text->setWordWrap(true);
   return infoRow(name, label, text, parent);
@@ -84,7 +73,7 @@ class UnitPill : public QLabel {
   UnitPill(const QString& unit, QWidget* parent) : QLabel(unit, parent) {
     setObjectName(QStringLiteral("infoValue"));
     setTextFormat(Qt::PlainText);
-    setFont(AppTypography::labelMedium().font());
+    setTextStyle(this, "labelMedium");
     setContentsMargins(10, 3, 10, 3);
   }
 
@@ -104,17 +93,14 @@ class UnitPill : public QLabel {
 
 // The stock figure in its stock colour, or "N/A" without one.
 QLabel* stockLabel(const Product& product, const AppLocalizations& l10n) {
-  auto* label = new QLabel;
-  label->setObjectName(QStringLiteral("infoValue"));
-  label->setTextFormat(Qt::PlainText);
   if (!product.stockQuantity) {
-    label->setText(l10n.text(QStringLiteral("N/A"), QStringLiteral("Haipo")));
-    label->setFont(AppTypography::bodyMedium().font());
-    setTextTone(label, "muted");
+    QLabel* label = makeLabel(nullptr, "bodyMedium", l10n.text(QStringLiteral("N/A"), QStringLiteral("Haipo")), "muted");
+    label->setObjectName(QStringLiteral("infoValue"));
     return label;
   }
-  label->setText(ProductTexts::decimalText(*product.stockQuantity) + QLatin1Char(' ') + product.unit);
-  label->setFont(AppTypography::titleSmall().font());
+  QLabel* label = makeLabel(nullptr, "titleSmall",
+                            ProductTexts::decimalText(*product.stockQuantity) + QLatin1Char(' ') + product.unit);
+  label->setObjectName(QStringLiteral("infoValue"));
   switch (ProductTexts::stockToneOf(*product.stockQuantity, product.reorderLevel)) {
     case ProductTexts::StockTone::out:
       setTextTone(label, "error");
@@ -147,17 +133,15 @@ QCoro::Task<> pushEditForm(AppRouter& router, Product product) {
 }  // namespace
 
 ProductDetailScreen::ProductDetailScreen(ProviderContainer& container, QString productId, QWidget* parent)
-    : QWidget(parent), container_(container), productId_(std::move(productId)) {
-  setObjectName(QStringLiteral("productDetailScreen"));
-  appBar_ = new PageAppBar([this] { goBack(); }, this);
-  appBar_->setBackVisible(false);
-  actions_ = new QWidget(appBar_);
+    : Page(container, {.name = QStringLiteral("productDetail"), .maxWidth = QWIDGETSIZE_MAX, .scrolls = false}, parent),
+      productId_(std::move(productId)) {
+  actions_ = new QWidget;
   actions_->setObjectName(QStringLiteral("productDetailActions"));
   auto* actionRow = new QHBoxLayout(actions_);
   actionRow->setContentsMargins(0, 0, 0, 0);
-  appBar_->addAction(actions_);
+  addAction(actions_);
 
-  states_ = new QStackedWidget(this);
+  states_ = new QStackedWidget;
   states_->setObjectName(QStringLiteral("productDetailStates"));
   states_->addWidget(new ShimmerDetailBody(states_));
 
@@ -170,12 +154,10 @@ ProductDetailScreen::ProductDetailScreen(ProviderContainer& container, QString p
   auto* icon = new AppIcon(QStringLiteral("error_outline"), 48, failedPage_);
   followTheme(icon, [icon] { icon->setColor(colors(icon).error); });
   failedColumn->addWidget(icon, 0, Qt::AlignHCenter);
-  failure_ = plainLabel(QString(), failedPage_);
+  failure_ = makeLabel(failedPage_, "bodyMedium", {}, "muted");
   failure_->setObjectName(QStringLiteral("productDetailError"));
   failure_->setWordWrap(true);
   failure_->setAlignment(Qt::AlignCenter);
-  failure_->setFont(AppTypography::bodyMedium().font());
-  setTextTone(failure_, "muted");
   failedColumn->addWidget(failure_);
   auto* retry = new QPushButton(failedPage_);
   retry->setObjectName(QStringLiteral("productDetailRetry"));
@@ -185,12 +167,7 @@ ProductDetailScreen::ProductDetailScreen(ProviderContainer& container, QString p
   failedColumn->addWidget(retry, 0, Qt::AlignHCenter);
   failedColumn->addStretch(2);
   states_->addWidget(failedPage_);
-
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(appBar_);
-  column->addWidget(states_, 1);
+  setContent(states_);
 
   relabelOnLanguageChange(this, [this, retry](const AppLocalizations& l10n) {
     const QString text = l10n.text(QStringLiteral("Retry"), QStringLiteral("Jaribu tena"));
@@ -200,31 +177,19 @@ ProductDetailScreen::ProductDetailScreen(ProviderContainer& container, QString p
   });
 }
 
-QWidget* ProductDetailScreen::forRoute(ProviderContainer& container, const RouteState& state) {
-  return new ProductDetailScreen(container, state.pathParameter(QStringLiteral("id")));
-}
-
-void ProductDetailScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  started_ = true;
-  QTimer::singleShot(0, this, &ProductDetailScreen::start);
-}
-
-void ProductDetailScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appBackground(this)); }
-
-void ProductDetailScreen::start() {
-  appBar_->setBackVisible(container_.isCreated(routerProvider) && container_.read(routerProvider).canPop());
-  detail_ = &container_.read(productDetailProvider, productId_);
-  form_ = &container_.read(productFormProvider);
-  inventory_ = &container_.read(inventoryProvider);
-  // An earlier form's saved product would otherwise hide this page's own archive.
-  form_->reset();
-  lastFormState_ = form_->state();
+void ProductDetailScreen::onFirstShow() {
+  detail_ = &container().read(productDetailProvider, productId_);
+  form_ = &container().read(productFormProvider);
+  inventory_ = &container().read(inventoryProvider);
   watchNotifier(*detail_, this, [this] { render(); });
   watchNotifier(*inventory_, this, [this] { render(); });
-  watchNotifier(container_.read(authProvider), this, [this] { render(); });
-  watchNotifier(*form_, this, [this] { onFormState(); });
+  watchNotifier(container().read(authProvider), this, [this] { render(); });
+  // A save runs here or in the edit form over this page; the page shows it busy meanwhile.
+  watchNotifier(*form_, this, [this] {
+    if (form_->state().isLoading != shownBusy_) render();
+  });
+  // After a save or an archive of a product the page leaves (once the form over it is gone).
+  connect(form_, &ProductFormNotifier::saved, this, [this] { leave(); });
   followTheme(this, [this] { render(); });
   detach(detail_->reload(), QStringLiteral("product detail"));
 }
@@ -233,7 +198,7 @@ void ProductDetailScreen::render() {
   const AppLocalizations& l10n = AppLocalizations::of(this);
   const QString pageTitle = l10n.text(QStringLiteral("Product Detail"), QStringLiteral("Maelezo ya Bidhaa"));
   if (!detail_) {
-    appBar_->setTitle(pageTitle);
+    setTitle(pageTitle);
     return;
   }
   const AsyncValue<Product>& state = detail_->state();
@@ -242,7 +207,8 @@ void ProductDetailScreen::render() {
     return;
   }
   clearActions();
-  appBar_->setTitle(pageTitle);
+  setTitle(pageTitle);
+  setBusy(false);
   if (state.hasError()) {
     failure_->setText(*state.error);
     states_->setCurrentIndex(failedPage);
@@ -262,24 +228,21 @@ void ProductDetailScreen::clearActions() {
 void ProductDetailScreen::renderLoaded(const Product& product) {
   const AppLocalizations& l = AppLocalizations::of(this);
   auto t = [&l](const char* en, const char* sw) { return l.text(QString::fromUtf8(en), QString::fromUtf8(sw)); };
-  const bool mayManage = container_.read(authProvider).state().hasPermission(manageProducts);
+  const bool mayManage = container().read(authProvider).state().hasPermission(manageProducts);
   const bool busy = form_->state().isLoading;
+  shownBusy_ = busy;
 
-  appBar_->setTitle(product.name);
+  setTitle(product.name);
   clearActions();
+  setBusy(mayManage && busy);
   if (mayManage) {
-    if (busy) {
-      auto* spinner = new BusySpinner(20, 2, actions_);
-      spinner->setObjectName(QStringLiteral("productDetailBusy"));
-      spinner->setColor(colors(this).primary);
-      actions_->layout()->addWidget(spinner);
-    } else {
+    if (!busy) {
       QToolButton* edit = makeAppBarIconButton(QStringLiteral("edit"), QStringLiteral("productDetailEdit"), actions_);
       const QString tip = t("Edit product", "Hariri bidhaa");
       edit->setToolTip(tip);
       edit->setAccessibleName(tip);
       connect(edit, &QToolButton::clicked, this, [this, product] {
-        detach(pushEditForm(container_.read(routerProvider), product), QStringLiteral("edit product"));
+        detach(pushEditForm(container().read(routerProvider), product), QStringLiteral("edit product"));
       });
       actions_->layout()->addWidget(edit);
     }
@@ -287,8 +250,7 @@ void ProductDetailScreen::renderLoaded(const Product& product) {
 
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
-  const int padding = AppLayout::pagePadding(this);
-  column->setContentsMargins(padding, padding, padding, padding);
+  column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(16);
 
   QList<QWidget*> info{
@@ -360,34 +322,8 @@ void ProductDetailScreen::renderLoaded(const Product& product) {
   QTimer::singleShot(0, scroll, [scroll, keepScroll] { scroll->verticalScrollBar()->setValue(keepScroll); });
 }
 
-void ProductDetailScreen::onFormState() {
-  const ProductFormState state = form_->state();
-  const ProductFormState before = lastFormState_;
-  lastFormState_ = state;
-  if (state.savedProduct && !before.savedProduct) {
-    QTimer::singleShot(0, this, [this] {
-      if (RoutedPage::isShown(container_, this)) RoutedPage::close(container_, this);
-    });
-  }
-  if (state.errorMessage && !before.errorMessage) {
-    const QString text = *state.errorMessage;
-    // The edit form over this page shows the same error: one toast, from the page on top.
-    QTimer::singleShot(0, this, [this, text] {
-      const bool shown = container_.isCreated(routerProvider) ? RoutedPage::isTop(container_, this) : isVisible();
-      if (shown) showAppToast(this, text, true);
-    });
-  }
-  if (state.isLoading != before.isLoading) render();
-}
-
 void ProductDetailScreen::retry() {
   if (detail_) detach(detail_->reload(), QStringLiteral("product detail retry"));
-}
-
-void ProductDetailScreen::goBack() {
-  if (!container_.isCreated(routerProvider)) return;
-  AppRouter& router = container_.read(routerProvider);
-  if (router.canPop()) router.pop();
 }
 
 QCoro::Task<> ProductDetailScreen::confirmArchive(Product product) {
@@ -396,6 +332,7 @@ QCoro::Task<> ProductDetailScreen::confirmArchive(Product product) {
   auto asking =
       ConfirmationSheet::show(this, ProductTexts::archiveConfirmation(AppLocalizations::of(this), product.name));
   const bool confirmed = co_await std::move(asking);
-  if (!self || !confirmed) co_return;
-  detach(form->archiveProduct(productId_), QStringLiteral("archive product"));
+  if (!self || !confirmed || !isStillShown()) co_return;
+  // The page leaves on the notifier's `saved`; a failure shows as a toast.
+  runAction<Product>(this, ActionBusy(), [form, id = productId_] { return form->archiveProduct(id); });
 }

@@ -40,4 +40,14 @@ ConfirmationSheetOptions archiveConfirmation(const AppLocalizations& l10n, const
       .isDestructive = true};
 }
 
+NamedItemTexts newCategory(const AppLocalizations& l) {
+  return {.title = l.text(QStringLiteral("New Category"), QStringLiteral("Kundi Jipya")),
+          .subtitle = l.text(QStringLiteral("Add a new product category"), QStringLiteral("Ongeza kundi jipya la bidhaa")),
+          .caption = l.text(QStringLiteral("Category Name *"), QStringLiteral("Jina la Kundi *")),
+          .hint = {},
+          .submit = l.text(QStringLiteral("Create Category"), QStringLiteral("Unda Kundi")),
+          .required = l.text(QStringLiteral("Category name is required"), QStringLiteral("Jina la kundi linahitajika")),
+          .exists = l.text(QStringLiteral("Category \"%1\" already exists"), QStringLiteral("Kundi \"%1\" tayari lipo"))};
+}
+
 }  // namespace ProductTexts

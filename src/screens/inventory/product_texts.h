@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "widgets/confirmation_sheet.h"
+#include "widgets/named_item_sheet.h"
 
 class AppLocalizations;
 
@@ -22,5 +23,8 @@ StockTone stockToneOf(double quantity, qint64 reorderLevel);
 
 // The question asked before a product is archived; `name` stands in double quotes.
 ConfirmationSheetOptions archiveConfirmation(const AppLocalizations& l10n, const QString& name);
+
+// The texts of the sheet that makes a product category.
+NamedItemTexts newCategory(const AppLocalizations& l10n);
 
 }  // namespace ProductTexts

@@ -20,22 +20,22 @@
 #include "platform/detach.h"
 #include "platform/provider_container.h"
 #include "providers/auth_provider.h"
-#include "repositories/inventory_repository.h"
+#include "providers/inventory_provider.h"
 #include "router/router_provider.h"
 #include "router/routes.h"
 #include "screens/inventory/product_texts.h"
-#include "screens/shell_style.h"
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
-#include "utils/api_error.h"
 #include "utils/number_reader.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_icons.h"
-#include "widgets/app_toast.h"
+#include "widgets/form_field.h"
 #include "widgets/form_submit_button.h"
 #include "widgets/model_checked_button.h"
+#include "widgets/run_action.h"
 #include "widgets/sheet_handle.h"
+#include "widgets/text_label.h"
 
 namespace {
 
@@ -196,26 +196,15 @@ class StockPill : public QLabel {
   ProductTexts::StockTone tone_;
 };
 
-QLabel* fieldLabel(QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFont(AppTypography::bodyMedium().font());
-  setTextTone(label, "muted");
-  return label;
-}
-
-QLineEdit* decimalField(QWidget* parent, const QString& name) {
-  auto* field = new QLineEdit(parent);
-  field->setObjectName(name);
-  field->setMinimumHeight(48);
-  field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  return field;
-}
-
 }  // namespace
 
 StockAdjustmentSheet::StockAdjustmentSheet(ProviderContainer& container, Product product, std::function<void()> onSaved,
                                            QWidget* parent)
-    : QWidget(parent), container_(container), product_(std::move(product)), onSaved_(std::move(onSaved)) {
+    : QWidget(parent),
+      container_(container),
+      inventory_(&container.read(inventoryProvider)),
+      product_(std::move(product)),
+      onSaved_(std::move(onSaved)) {
   setObjectName(QStringLiteral("stockAdjustmentSheet"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 10, 0, 0);
@@ -242,16 +231,12 @@ StockAdjustmentSheet::StockAdjustmentSheet(ProviderContainer& container, Product
   header->setSpacing(12);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(2);
-  title_ = new QLabel(body_);
+  title_ = makeLabel(body_, "titleLarge");
   title_->setObjectName(QStringLiteral("stockAdjustmentTitle"));
-  title_->setFont(AppTypography::titleMedium().withSize(17).withWeight(700).font());
   titles->addWidget(title_);
-  productName_ = new QLabel(product_.name, body_);
+  productName_ = makeLabel(body_, "bodyMedium", product_.name, "muted");
   productName_->setObjectName(QStringLiteral("stockAdjustmentProduct"));
-  productName_->setTextFormat(Qt::PlainText);
   productName_->setWordWrap(true);
-  productName_->setFont(AppTypography::bodyMedium().withSize(13).font());
-  setTextTone(productName_, "muted");
   titles->addWidget(productName_);
   header->addLayout(titles, 1);
   if (product_.stockQuantity) {
@@ -274,8 +259,7 @@ StockAdjustmentSheet::StockAdjustmentSheet(ProviderContainer& container, Product
   column->addWidget(link, 0, Qt::AlignLeft | Qt::AlignAbsolute);
   column->addSpacing(16);
 
-  typeHeading_ = new QLabel(body_);
-  typeHeading_->setFont(AppTypography::titleSmall().font());
+  typeHeading_ = makeLabel(body_, "titleSmall");
   column->addWidget(typeHeading_);
   column->addSpacing(8);
   for (const MovementType& type : movementTypes) {
@@ -289,60 +273,53 @@ StockAdjustmentSheet::StockAdjustmentSheet(ProviderContainer& container, Product
   }
   column->addSpacing(8);
 
-  quantityLabel_ = fieldLabel(body_);
-  quantityLabel_->setObjectName(QStringLiteral("stockQuantityLabel"));
-  column->addWidget(quantityLabel_);
-  column->addSpacing(4);
-  auto* quantityRow = new QHBoxLayout;
-  quantityRow->setSpacing(10);
-  quantity_ = decimalField(body_, QStringLiteral("stockQuantityField"));
-  quantityLabel_->setBuddy(quantity_);
-  quantityRow->addWidget(quantity_, 1);
-  auto* unit = new QLabel(product_.unit, body_);
+  // The quantity with the product's unit after it.
+  auto* quantityRow = new QWidget;
+  auto* quantityLine = new QHBoxLayout(quantityRow);
+  quantityLine->setContentsMargins(0, 0, 0, 0);
+  quantityLine->setSpacing(10);
+  quantity_ = new QLineEdit(quantityRow);
+  quantity_->setObjectName(QStringLiteral("stockQuantityField"));
+  quantity_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  setVariant(quantity_, Variant::outlined);
+  quantityLine->addWidget(quantity_, 1);
+  QLabel* unit = makeLabel(quantityRow, "bodyMedium", product_.unit, "muted");
   unit->setObjectName(QStringLiteral("stockQuantityUnit"));
-  unit->setTextFormat(Qt::PlainText);
-  setTextTone(unit, "muted");
-  quantityRow->addWidget(unit);
-  column->addLayout(quantityRow);
-  quantityError_ = ShellStyle::errorLabel(body_, QStringLiteral("stockQuantityError"));
+  quantityLine->addWidget(unit);
+  quantityField_ = new FormField(quantityRow, body_);
+  quantityField_->captionLabel()->setObjectName(QStringLiteral("stockQuantityLabel"));
+  quantityField_->captionLabel()->setBuddy(quantity_);
+  quantityField_->errorLabel()->setObjectName(QStringLiteral("stockQuantityError"));
   // The line stays reserved: the sheet keeps the height it opened with.
-  quantityError_->setMinimumHeight(quantityError_->fontMetrics().height());
-  quantityError_->setVisible(true);
-  column->addWidget(quantityError_);
+  quantityField_->reserveErrorLine(true);
+  column->addWidget(quantityField_);
   column->addSpacing(12);
 
-  unitCostBox_ = new QWidget(body_);
-  unitCostBox_->setObjectName(QStringLiteral("unitCostBox"));
-  auto* unitCostColumn = new QVBoxLayout(unitCostBox_);
-  unitCostColumn->setContentsMargins(0, 0, 0, 12);
-  unitCostColumn->setSpacing(4);
-  unitCostLabel_ = fieldLabel(unitCostBox_);
-  unitCostColumn->addWidget(unitCostLabel_);
-  unitCost_ = decimalField(unitCostBox_, QStringLiteral("unitCostField"));
-  unitCostLabel_->setBuddy(unitCost_);
-  unitCostColumn->addWidget(unitCost_);
-  column->addWidget(unitCostBox_);
+  unitCostField_ = new NumberField(QStringLiteral("unitCostField"), body_);
+  unitCostField_->setObjectName(QStringLiteral("unitCostBox"));
+  unitCost_ = unitCostField_->lineEdit();
+  column->addWidget(unitCostField_);
+  unitCostGap_ = new QWidget(body_);
+  unitCostGap_->setFixedHeight(12);
+  column->addWidget(unitCostGap_);
 
-  notesLabel_ = fieldLabel(body_);
-  column->addWidget(notesLabel_);
-  column->addSpacing(4);
-  notes_ = new QPlainTextEdit(body_);
+  notes_ = new QPlainTextEdit;
   notes_->setObjectName(QStringLiteral("stockNotesField"));
   notes_->setTabChangesFocus(true);
   notes_->setFixedHeight(2 * notes_->fontMetrics().lineSpacing() + 28);
   notes_->installEventFilter(this);
-  notesLabel_->setBuddy(notes_);
-  column->addWidget(notes_);
+  notesField_ = new FormField(notes_, body_);
+  column->addWidget(notesField_);
   column->addSpacing(20);
 
   save_ = new FormSubmitButton(
-      {.label = QString(), .onPressed = [this] { detach(submit(), QStringLiteral("stock adjustment")); }}, body_);
+      {.label = QString(), .onPressed = [this] { submit(); }}, body_);
   save_->setObjectName(QStringLiteral("stockSave"));
   column->addWidget(save_);
 
   // Enter steps to the next field; in the notes (the last one) it saves.
   connect(quantity_, &QLineEdit::returnPressed, this, [this] {
-    if (unitCostBox_->isVisible())
+    if (unitCostField_->isVisible())
       unitCost_->setFocus(Qt::TabFocusReason);
     else
       notes_->setFocus(Qt::TabFocusReason);
@@ -370,17 +347,16 @@ void StockAdjustmentSheet::relabel() {
   detailsLink_->setAccessibleName(link);
   typeHeading_->setText(l10n.text(QStringLiteral("Type"), QStringLiteral("Aina")));
   // An adjustment takes the number off the stock: the label says so where it is typed.
-  quantityLabel_->setText(type_ == QLatin1String("adjustment")
-                              ? l10n.text(QStringLiteral("Quantity to remove"), QStringLiteral("Idadi ya kuondoa"))
-                              : l10n.text(QStringLiteral("Quantity *"), QStringLiteral("Kiasi *")));
-  quantity_->setAccessibleName(quantityLabel_->text());
-  unitCostLabel_->setText(l10n.text(QStringLiteral("Unit Cost (optional)"), QStringLiteral("Bei ya Kitengo (hiari)")));
-  unitCost_->setAccessibleName(unitCostLabel_->text());
-  notesLabel_->setText(l10n.text(QStringLiteral("Notes (optional)"), QStringLiteral("Maelezo (hiari)")));
-  notes_->setAccessibleName(notesLabel_->text());
+  quantityField_->setCaption(type_ == QLatin1String("adjustment")
+                                 ? l10n.text(QStringLiteral("Quantity to remove"), QStringLiteral("Idadi ya kuondoa"))
+                                 : l10n.text(QStringLiteral("Quantity *"), QStringLiteral("Kiasi *")));
+  quantity_->setAccessibleName(quantityField_->caption());
+  unitCostField_->setCaption(
+      l10n.text(QStringLiteral("Unit Cost (optional)"), QStringLiteral("Bei ya Kitengo (hiari)")));
+  notesField_->setCaption(l10n.text(QStringLiteral("Notes (optional)"), QStringLiteral("Maelezo (hiari)")));
   save_->setLabel(l10n.text(QStringLiteral("Save"), QStringLiteral("Hifadhi")));
-  if (!quantityError_->text().isEmpty())
-    quantityError_->setText(l10n.text(QStringLiteral("Enter a valid quantity"), QStringLiteral("Ingiza kiasi halali")));
+  if (quantityField_->hasError())
+    quantityField_->setError(l10n.text(QStringLiteral("Enter a valid quantity"), QStringLiteral("Ingiza kiasi halali")));
 }
 
 void StockAdjustmentSheet::chooseType(const QString& type) {
@@ -389,7 +365,8 @@ void StockAdjustmentSheet::chooseType(const QString& type) {
     tile->showChecked(tile->property("movementType").toString() == type_);
   relabel();
   // The unit cost keeps its text while hidden.
-  unitCostBox_->setVisible(type_ == QLatin1String("in"));
+  unitCostField_->setVisible(type_ == QLatin1String("in"));
+  unitCostGap_->setVisible(type_ == QLatin1String("in"));
   body_->adjustSize();
   updateGeometry();
 }
@@ -399,7 +376,7 @@ bool StockAdjustmentSheet::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (enter && !(key->modifiers() & Qt::ShiftModifier)) {
-      if (!saving_) detach(submit(), QStringLiteral("stock adjustment"));
+      submit();
       return true;
     }
   }
@@ -410,21 +387,15 @@ bool StockAdjustmentSheet::validate() {
   const std::optional<double> quantity = readDecimal(quantity_->text().trimmed());
   const bool valid = quantity && std::isfinite(*quantity) && *quantity > 0;
   const AppLocalizations& l10n = AppLocalizations::of(this);
-  ShellStyle::showError(quantityError_,
-                        valid ? std::nullopt
-                              : std::optional<QString>(l10n.text(QStringLiteral("Enter a valid quantity"),
-                                                                 QStringLiteral("Ingiza kiasi halali"))),
-                        quantity_);
-  quantityError_->setVisible(true);
+  quantityField_->setError(
+      valid ? QString() : l10n.text(QStringLiteral("Enter a valid quantity"), QStringLiteral("Ingiza kiasi halali")));
   return valid;
 }
 
-QCoro::Task<> StockAdjustmentSheet::submit() {
-  if (saving_ || !validate()) co_return;
-  QPointer<StockAdjustmentSheet> self(this);
-  saving_ = true;
-  save_->setLoading(true);
+bool StockAdjustmentSheet::isSaving() const { return save_->isLoading(); }
 
+void StockAdjustmentSheet::submit() {
+  if (isSaving() || !validate()) return;
   OrderedJsonObject movement;
   movement.insert(QStringLiteral("product_id"), product_.id);
   movement.insert(QStringLiteral("movement_type"), type_);
@@ -436,24 +407,14 @@ QCoro::Task<> StockAdjustmentSheet::submit() {
   const QString notes = notes_->toPlainText().trimmed();
   if (!notes.isEmpty()) movement.insert(QStringLiteral("notes"), notes);
 
-  ProviderContainer* container = &container_;
-  std::exception_ptr failure;
-  try {
-    auto adding = container->read(inventoryRepositoryProvider).addStockMovement(std::move(movement));
-    co_await std::move(adding);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  if (!failure) {
-    std::function<void()> onSaved = onSaved_;
-    closeAppBottomSheet(this);
-    if (onSaved) onSaved();
-    co_return;
-  }
-  showAppToast(this, ApiError::message(failure), true);
-  saving_ = false;
-  save_->setLoading(false);
+  InventoryNotifier* inventory = inventory_;
+  runAction(
+      this, ActionBusy::of(save_), [inventory, movement] { return inventory->addStockMovement(movement); },
+      [this] {
+        std::function<void()> onSaved = onSaved_;
+        closeAppBottomSheet(this);
+        if (onSaved) onSaved();
+      });
 }
 
 void StockAdjustmentSheet::openProductDetails() {
@@ -467,13 +428,11 @@ QCoro::Task<> StockAdjustmentSheet::show(QWidget* context, ProviderContainer& co
                                          std::function<void()> onSaved) {
   // Without the key the server refuses the movement: no sheet records one locally.
   if (!container.read(authProvider).state().hasPermission(QStringLiteral("inventory:record"))) co_return;
-  OverlayHost* host = OverlayHost::of(context);
-  if (!host) co_return;
-  OverlayOptions options;
+  AppBottomSheetOptions options;
   options.presentation = OverlayPresentation::bottomSheet;
   options.cornerRadius = 20;
   options.objectName = QStringLiteral("stockAdjustmentPanel");
-  auto opened =
-      host->open(new StockAdjustmentSheet(container, std::move(product), std::move(onSaved)), std::move(options));
+  auto* sheet = new StockAdjustmentSheet(container, std::move(product), std::move(onSaved));
+  auto opened = showAppBottomSheet<bool>(context, sheet, std::move(options));
   co_await std::move(opened);
 }

@@ -9,7 +9,10 @@
 
 #include "models/inventory_models.h"
 
+class FormField;
 class FormSubmitButton;
+class InventoryNotifier;
+class NumberField;
 class ModelCheckedButton;
 class ProviderContainer;
 class QAbstractButton;
@@ -18,8 +21,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
 
-// Records one stock movement of one product ("in", "out" or "adjustment") on the device; the
-// repository queues it for the server. Opened as a bottom sheet on every window width.
+// Records one stock movement of one product ("in", "out" or "adjustment") on the device through
+// the inventory's notifier; it is queued for the server. Opened as a bottom sheet on every
+// window width.
 class StockAdjustmentSheet : public QWidget {
   Q_OBJECT
  public:
@@ -33,7 +37,7 @@ class StockAdjustmentSheet : public QWidget {
   using QWidget::show;
 
   QString type() const { return type_; }
-  bool isSaving() const { return saving_; }
+  bool isSaving() const;
 
   QSize sizeHint() const override;
 
@@ -44,14 +48,14 @@ class StockAdjustmentSheet : public QWidget {
   void chooseType(const QString& type);
   void relabel();
   bool validate();
-  QCoro::Task<> submit();
+  void submit();
   void openProductDetails();
 
   ProviderContainer& container_;
+  InventoryNotifier* inventory_;
   Product product_;
   std::function<void()> onSaved_;
   QString type_ = QStringLiteral("in");
-  bool saving_ = false;
 
   QScrollArea* scroll_;
   QWidget* body_;
@@ -61,13 +65,12 @@ class StockAdjustmentSheet : public QWidget {
   QAbstractButton* detailsLink_;
   QLabel* typeHeading_;
   QList<ModelCheckedButton*> tiles_;
-  QLabel* quantityLabel_;
+  FormField* quantityField_;
   QLineEdit* quantity_;
-  QLabel* quantityError_;
-  QWidget* unitCostBox_;
-  QLabel* unitCostLabel_;
+  NumberField* unitCostField_;
+  QWidget* unitCostGap_;
   QLineEdit* unitCost_;
-  QLabel* notesLabel_;
+  FormField* notesField_;
   QPlainTextEdit* notes_;
   FormSubmitButton* save_;
 };

@@ -6,21 +6,18 @@
 #include <QVBoxLayout>
 
 #include "screens/more/settings_rows.h"
-#include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
+#include "widgets/text_label.h"
 
 ServiceActiveToggle::ServiceActiveToggle(bool value, std::function<void(bool)> onChanged, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("serviceActiveToggle"));
-  title_ = new QLabel(this);
+  title_ = makeLabel(this, "labelLarge");
   title_->setObjectName(QStringLiteral("serviceActiveTitle"));
-  title_->setFont(AppTypography::labelLarge().font());
-  subtitle_ = new QLabel(this);
+  subtitle_ = makeLabel(this, "bodySmall", {}, "muted");
   subtitle_->setObjectName(QStringLiteral("serviceActiveSubtitle"));
   subtitle_->setWordWrap(true);
-  subtitle_->setFont(AppTypography::bodySmall().font());
-  setTextTone(subtitle_, "muted");
   switch_ = new ToggleSwitch(this);
   switch_->setObjectName(QStringLiteral("serviceActiveSwitch"));
   switch_->setChecked(value);

@@ -2,10 +2,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,20 +14,15 @@
 #include "providers/auth_provider.h"
 #include "providers/services_provider.h"
 #include "router/router_provider.h"
-#include "widgets/page_app_bar.h"
+#include "router/routes.h"
 #include "screens/inventory/product_texts.h"
-#include "widgets/routed_page.h"
 #include "screens/services/service_active_toggle.h"
-#include "screens/shell_style.h"
-#include "theme/app_typography.h"
-#include "theme/style_sheet_builder.h"
-#include "theme/theme_controller.h"
-#include "utils/number_reader.h"
 #include "widgets/confirmation_sheet.h"
-#include "widgets/dismiss_keyboard_on_tap.h"
+#include "widgets/form_field.h"
 #include "widgets/form_submit_button.h"
-#include "widgets/responsive_body.h"
+#include "widgets/run_action.h"
 #include "widgets/section_card.h"
+#include "widgets/text_label.h"
 
 namespace {
 
@@ -40,28 +33,10 @@ bool mayManage(ProviderContainer& container) {
   return container.read(authProvider).state().hasPermission(manageServices);
 }
 
-QLabel* fieldLabel(QWidget* parent, const QString& name) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->setFont(AppTypography::bodyMedium().font());
-  setTextTone(label, "muted");
-  return label;
-}
-
-QLineEdit* lineEdit(QWidget* parent, const QString& name) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(name);
-  edit->setMinimumHeight(48);
-  return edit;
-}
-
-QWidget* fieldColumn(QWidget* parent, std::initializer_list<QWidget*> parts) {
-  auto* box = new QWidget(parent);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
-  for (QWidget* part : parts) column->addWidget(part);
-  return box;
+// Opens the form's route with the service handed along.
+QCoro::Task<> pushForm(AppRouter& router, QString location, std::optional<Service> service) {
+  auto pushing = service ? router.push(std::move(location), *service) : router.push(std::move(location));
+  co_await std::move(pushing);
 }
 
 // Gives a typed letter that starts a word a capital, as a phone keyboard set to capitalise words
@@ -84,192 +59,134 @@ void capitaliseWordsAsTyped(QLineEdit* edit) {
 }  // namespace
 
 ServiceFormScreen::ServiceFormScreen(ProviderContainer& container, std::optional<Service> service, QWidget* parent)
-    : QWidget(parent), container_(container), service_(std::move(service)) {
-  setObjectName(QStringLiteral("ServiceFormScreen"));
+    : Page(container, {.name = QStringLiteral("ServiceForm"), .maxWidth = kMaxFormWidth}, parent),
+      service_(std::move(service)) {
+  scrollArea()->setObjectName(QStringLiteral("serviceFormScroll"));
   if (service_) isActive_ = service_->isActive;
 
-  appBar_ = new PageAppBar([this] { goBack(); }, this);
-  archive_ = makeAppBarIconButton(QStringLiteral("archive"), QStringLiteral("serviceFormArchive"), appBar_);
+  archive_ = addIconAction(QStringLiteral("archive"), QStringLiteral("serviceFormArchive"));
+  archive_->setVisible(isEditing());
   connect(archive_, &QToolButton::clicked, this,
           [this] { detach(confirmArchive(), QStringLiteral("archive service")); });
-  appBar_->addAction(archive_);
 
   auto* details = new QWidget;
   auto* detailsColumn = new QVBoxLayout(details);
   detailsColumn->setContentsMargins(0, 0, 0, 0);
   detailsColumn->setSpacing(14);
 
-  nameLabel_ = fieldLabel(details, QStringLiteral("serviceNameLabel"));
-  nameEdit_ = lineEdit(details, QStringLiteral("serviceNameField"));
-  nameLabel_->setBuddy(nameEdit_);
-  nameError_ = ShellStyle::errorLabel(details, QStringLiteral("serviceNameError"));
-  if (service_) nameEdit_->setText(service_->name);
-  capitaliseWordsAsTyped(nameEdit_);
-  detailsColumn->addWidget(fieldColumn(details, {nameLabel_, nameEdit_, nameError_}));
+  name_ = FormField::line(QStringLiteral("serviceNameField"), details);
+  if (service_) name_->setText(service_->name);
+  capitaliseWordsAsTyped(name_->lineEdit());
+  detailsColumn->addWidget(name_);
 
-  priceLabel_ = fieldLabel(details, QStringLiteral("servicePriceLabel"));
-  priceEdit_ = lineEdit(details, QStringLiteral("servicePriceField"));
-  priceEdit_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  priceLabel_->setBuddy(priceEdit_);
-  if (service_) priceEdit_->setText(ProductTexts::decimalText(service_->price));
-  priceHelp_ = new QLabel(details);
+  price_ = new NumberField(QStringLiteral("servicePriceField"), details);
+  if (service_) price_->setText(ProductTexts::decimalText(service_->price));
+  // The help line under the price; the error takes its place while it shows.
+  priceHelp_ = makeLabel(price_, "bodySmall", {}, "muted");
   priceHelp_->setObjectName(QStringLiteral("servicePriceHelp"));
   priceHelp_->setWordWrap(true);
-  priceHelp_->setFont(AppTypography::bodySmall().font());
-  setTextTone(priceHelp_, "muted");
-  priceError_ = ShellStyle::errorLabel(details, QStringLiteral("servicePriceError"));
-  detailsColumn->addWidget(fieldColumn(details, {priceLabel_, priceEdit_, priceHelp_, priceError_}));
+  static_cast<QVBoxLayout*>(price_->layout())->insertWidget(2, priceHelp_);
+  detailsColumn->addWidget(price_);
 
   active_ = new ServiceActiveToggle(
       isActive_, [this](bool on) { isActive_ = on; }, details);
   detailsColumn->addWidget(active_);
 
-  auto* form = new QWidget;
-  auto* formColumn = new QVBoxLayout(form);
-  formColumn->setContentsMargins(16, 16, 16, 16);
-  formColumn->setSpacing(0);
-  card_ = new SectionCard(QString(), details, std::nullopt, form);
-  formColumn->addWidget(card_);
-  formColumn->addSpacing(24);
-  submit_ = new FormSubmitButton({.label = QString(), .onPressed = [this] { submit(); }}, form);
+  card_ = new SectionCard(QString(), details, std::nullopt);
+  body()->addWidget(card_);
+  body()->addSpacing(8);
+  submit_ = new FormSubmitButton({.label = QString(), .onPressed = [this] { submit(); }});
   submit_->setObjectName(QStringLiteral("serviceFormSubmit"));
-  formColumn->addWidget(submit_);
-  formColumn->addStretch(1);
-
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("serviceFormScroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setWidget(new ResponsiveContent(new DismissKeyboardOnTap(form), kMaxFormWidth));
-
-  auto* page = new QVBoxLayout(this);
-  page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(0);
-  page->addWidget(appBar_);
-  page->addWidget(scroll, 1);
+  body()->addWidget(submit_);
+  body()->addStretch(1);
 
   // Enter in the name moves on to the price; Enter in the price submits.
-  connect(nameEdit_, &QLineEdit::returnPressed, this, [this] { priceEdit_->setFocus(Qt::TabFocusReason); });
-  connect(priceEdit_, &QLineEdit::returnPressed, this, &ServiceFormScreen::submit);
+  connect(name_->lineEdit(), &QLineEdit::returnPressed, this,
+          [this] { price_->lineEdit()->setFocus(Qt::TabFocusReason); });
+  connect(price_->lineEdit(), &QLineEdit::returnPressed, this, &ServiceFormScreen::submit);
 
-  appBar_->setBackVisible(false);
-  renderSaving();
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
-  setFocusProxy(nameEdit_);
+  setFocusProxy(name_->lineEdit());
 }
 
 void ServiceFormScreen::open(ProviderContainer& container, std::optional<Service> service) {
   if (!mayManage(container)) return;
-  container.read(routerProvider)
-      .pushPageDetached(new ServiceFormScreen(container, std::move(service)), QStringLiteral("ServiceFormScreen"));
+  const QString location = service ? Routes::editService(service->id) : Routes::newService();
+  detach(pushForm(container.read(routerProvider), location, std::move(service)), QStringLiteral("service form"));
 }
 
-void ServiceFormScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (started_) return;
-  started_ = true;
-  QTimer::singleShot(0, this, &ServiceFormScreen::start);
-}
-
-void ServiceFormScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appBackground(this)); }
-
-void ServiceFormScreen::start() {
+void ServiceFormScreen::onFirstShow() {
   // A form that reached the screen by another way than `open` leaves for a user without the key.
   if (!stillAllowed()) return;
-  appBar_->setBackVisible(container_.isCreated(routerProvider) && container_.read(routerProvider).canPop());
-  if (!nameEdit_->hasFocus()) nameEdit_->setFocus(Qt::OtherFocusReason);
+  QLineEdit* name = name_->lineEdit();
+  if (!name->hasFocus()) name->setFocus(Qt::OtherFocusReason);
 }
 
 void ServiceFormScreen::relabel() {
   const AppLocalizations& l = AppLocalizations::of(this);
   auto t = [&l](const char* en, const char* sw) { return l.text(QString::fromUtf8(en), QString::fromUtf8(sw)); };
-  appBar_->setTitle(isEditing() ? t("Edit Service", "Hariri Huduma") : t("New Service", "Huduma Mpya"));
+  setTitle(isEditing() ? t("Edit Service", "Hariri Huduma") : t("New Service", "Huduma Mpya"));
   const QString archive = t("Archive service", "Hifadhi huduma");
   archive_->setToolTip(archive);
   archive_->setAccessibleName(archive);
   card_->setTitle(t("Service Details", "Maelezo ya Huduma").toUpper());
-  nameLabel_->setText(t("Service Name *", "Jina la Huduma *"));
-  nameEdit_->setAccessibleName(nameLabel_->text());
-  priceLabel_->setText(t("Default Price *", "Bei Chaguo-msingi *"));
-  priceEdit_->setAccessibleName(priceLabel_->text());
+  name_->setCaption(t("Service Name *", "Jina la Huduma *"));
+  price_->setCaption(t("Default Price *", "Bei Chaguo-msingi *"));
   priceHelp_->setText(t("Can be overridden when recording a sale", "Inaweza kubadilishwa wakati wa kurekodi uuzaji"));
-  priceEdit_->setAccessibleDescription(priceHelp_->text());
+  price_->input()->setAccessibleDescription(priceHelp_->text());
   active_->setTexts(t("Active", "Hai"), t("Service is available for sale", "Huduma inapatikana kwa uuzaji"));
   submit_->setLabel(isEditing() ? t("Update Service", "Sasisha Huduma") : t("Create Service", "Unda Huduma"));
   submit_->setAccessibleName(submit_->label());
 }
 
-void ServiceFormScreen::renderSaving() {
-  submit_->setLoading(saving_);
-  archive_->setVisible(isEditing() && !saving_);
-}
-
 bool ServiceFormScreen::validate() {
   const AppLocalizations& l = AppLocalizations::of(this);
-  auto t = [&l](const char* en, const char* sw) {
-    return std::optional<QString>(l.text(QString::fromUtf8(en), QString::fromUtf8(sw)));
-  };
-  std::optional<QString> nameError;
-  if (nameEdit_->text().trimmed().isEmpty()) nameError = t("Service name is required", "Jina la huduma linahitajika");
+  auto t = [&l](const char* en, const char* sw) { return l.text(QString::fromUtf8(en), QString::fromUtf8(sw)); };
+  QString nameError;
+  if (name_->text().trimmed().isEmpty()) nameError = t("Service name is required", "Jina la huduma linahitajika");
 
-  std::optional<QString> priceError;
-  const QString price = priceEdit_->text().trimmed();
-  if (price.isEmpty())
+  QString priceError;
+  if (price_->text().trimmed().isEmpty())
     priceError = t("Price is required", "Bei inahitajika");
-  else if (const std::optional<double> number = readDecimal(price); !number)
+  else if (const std::optional<double> number = price_->value(); !number)
     priceError = t("Enter a valid number", "Ingiza nambari halali");
   else if (*number < 0)
     priceError = t("Price cannot be negative", "Bei haiwezi kuwa hasi");
 
-  ShellStyle::showError(nameError_, nameError, nameEdit_);
-  ShellStyle::showError(priceError_, priceError, priceEdit_);
+  name_->setError(nameError);
+  price_->setError(priceError);
   // The error takes the help text's place while it shows.
-  priceHelp_->setVisible(!priceError);
-  return !nameError && !priceError;
+  priceHelp_->setVisible(priceError.isEmpty());
+  return nameError.isEmpty() && priceError.isEmpty();
 }
 
 OrderedJsonObject ServiceFormScreen::requestMap() const {
   OrderedJsonObject map;
-  map.insert(QStringLiteral("name"), nameEdit_->text().trimmed());
-  map.insert(QStringLiteral("price"), *readDecimal(priceEdit_->text().trimmed()));
+  map.insert(QStringLiteral("name"), name_->text().trimmed());
+  map.insert(QStringLiteral("price"), *price_->value());
   map.insert(QStringLiteral("is_active"), isActive_);
   return map;
 }
 
-bool ServiceFormScreen::stillAllowed() {
-  if (mayManage(container_)) return true;
-  // The server refuses a service write without the key: nothing is stored or queued.
-  leave();
-  return false;
-}
+ActionBusy ServiceFormScreen::busy() { return ActionBusy::of(submit_).and_(ActionBusy::hiding(archive_)); }
 
 void ServiceFormScreen::submit() {
-  if (saving_ || !validate()) return;
+  if (isSaving() || !validate()) return;
   if (!stillAllowed()) return;
-  detach(save(), QStringLiteral("save service"));
+  ServicesNotifier* services = &container().read(servicesProvider);
+  const std::optional<QString> id = service_ ? std::optional<QString>(service_->id) : std::nullopt;
+  runAction<Service>(
+      this, busy(),
+      [services, id, map = requestMap()] {
+        return id ? services->updateService(*id, map) : services->createService(map);
+      },
+      [this](const Service&) { leave(); });
 }
 
-QCoro::Task<> ServiceFormScreen::save() {
-  QPointer<ServiceFormScreen> self(this);
-  ProviderContainer* container = &container_;
-  ServicesNotifier* services = &container_.read(servicesProvider);
-  saving_ = true;
-  renderSaving();
-  const OrderedJsonObject map = requestMap();
-  auto writing = service_ ? services->updateService(service_->id, map) : services->createService(map);
-  const bool saved = co_await std::move(writing);
-  if (!self || !RoutedPage::isShown(*container, this)) co_return;
-  saving_ = false;
-  renderSaving();
-  // A failure leaves the form as it is; its text waits in the services state for the list.
-  if (!saved) co_return;
-  leave();
-}
+bool ServiceFormScreen::isSaving() const { return submit_->isLoading(); }
 
 QCoro::Task<> ServiceFormScreen::confirmArchive() {
-  if (!service_ || saving_) co_return;
+  if (!service_ || isSaving()) co_return;
   QPointer<ServiceFormScreen> self(this);
   const AppLocalizations& l = AppLocalizations::of(this);
   const QString quoted = QStringLiteral("\"") + service_->name + QStringLiteral("\"");
@@ -282,24 +199,16 @@ QCoro::Task<> ServiceFormScreen::confirmArchive() {
       .isDestructive = true};
   auto asking = ConfirmationSheet::show(this, std::move(options));
   const bool confirmed = co_await std::move(asking);
-  if (!self || !confirmed || !RoutedPage::isShown(container_, this)) co_return;
+  if (!self || !confirmed || !isStillShown()) co_return;
   if (!stillAllowed()) co_return;
-  ProviderContainer* container = &container_;
-  ServicesNotifier* services = &container_.read(servicesProvider);
-  saving_ = true;
-  renderSaving();
-  auto archiving = services->archiveService(service_->id);
-  const bool archived = co_await std::move(archiving);
-  if (!self || !RoutedPage::isShown(*container, this)) co_return;
-  saving_ = false;
-  renderSaving();
-  if (archived) leave();
+  ServicesNotifier* services = &container().read(servicesProvider);
+  runAction(
+      this, busy(), [services, id = service_->id] { return services->archiveService(id); }, [this] { leave(); });
 }
 
-void ServiceFormScreen::leave() { RoutedPage::close(container_, this); }
-
-void ServiceFormScreen::goBack() {
-  if (!container_.isCreated(routerProvider)) return;
-  AppRouter& router = container_.read(routerProvider);
-  if (router.canPop()) router.pop();
+bool ServiceFormScreen::stillAllowed() {
+  if (mayManage(container())) return true;
+  // The server refuses a service write without the key: nothing is stored or queued.
+  leave();
+  return false;
 }

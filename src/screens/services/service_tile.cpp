@@ -10,6 +10,7 @@
 #include "theme/app_typography.h"
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
+#include "widgets/text_label.h"
 
 namespace {
 constexpr int kDot = 8;
@@ -29,10 +30,8 @@ ServiceTile::ServiceTile(Service service, bool card, std::function<void()> onTap
   name_->setObjectName(QStringLiteral("serviceTileName"));
   name_->setFont(AppTypography::bodyMedium().withWeight(500).font());
   name_->setFullText(service_.name);
-  price_ = new QLabel(formatTzs(service_.price), this);
+  price_ = makeLabel(this, "titleSmall", formatTzs(service_.price));
   price_->setObjectName(QStringLiteral("serviceTilePrice"));
-  price_->setTextFormat(Qt::PlainText);
-  price_->setFont(AppTypography::titleSmall().font());
   setAccessibleDescription(price_->text());
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 14, 16, 14);

@@ -11,6 +11,7 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
+#include "widgets/text_label.h"
 
 ServicesEmptyState::ServicesEmptyState(std::function<void()> onNew, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("servicesEmpty"));
@@ -20,16 +21,13 @@ ServicesEmptyState::ServicesEmptyState(std::function<void()> onNew, QWidget* par
     glyph->setPixmap(AppIcons::pixmap(ServicesListScreen::serviceIcon(), 52, colors(glyph).outlineVariant,
                                       glyph->devicePixelRatioF()));
   });
-  title_ = new QLabel(this);
+  title_ = makeLabel(this, "titleMedium");
   title_->setObjectName(QStringLiteral("servicesEmptyTitle"));
   title_->setAlignment(Qt::AlignCenter);
-  title_->setFont(AppTypography::titleMedium().font());
-  detail_ = new QLabel(this);
+  detail_ = makeLabel(this, "bodyMedium", {}, "muted");
   detail_->setObjectName(QStringLiteral("servicesEmptyDetail"));
   detail_->setAlignment(Qt::AlignCenter);
   detail_->setWordWrap(true);
-  detail_->setFont(AppTypography::bodyMedium().withSize(13).font());
-  setTextTone(detail_, "muted");
   newService_ = new QPushButton(this);
   newService_->setObjectName(QStringLiteral("servicesEmptyNew"));
   newService_->setCursor(Qt::PointingHandCursor);

@@ -48,10 +48,12 @@ void clearLayout(QLayout* layout) {
 }  // namespace
 
 ServicesListScreen::ServicesListScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container), services_(container.read(servicesProvider)) {
-  setObjectName(QStringLiteral("ServicesListScreen"));
-
-  topRow_ = new QWidget(this);
+    : Page(container,
+           {.name = QStringLiteral("ServicesList"), .maxWidth = QWIDGETSIZE_MAX, .scrolls = false, .hasAppBar = false},
+           parent),
+      services_(container.read(servicesProvider)) {
+  auto* content = new QWidget;
+  topRow_ = new QWidget(content);
   auto* top = new QHBoxLayout(topRow_);
   top->setSpacing(kGap);
   search_ = new QLineEdit(topRow_);
@@ -75,7 +77,7 @@ ServicesListScreen::ServicesListScreen(ProviderContainer& container, QWidget* pa
   top->addWidget(search_, 1);
   top->addWidget(newButton_);
 
-  states_ = new QStackedWidget(this);
+  states_ = new QStackedWidget(content);
   states_->setObjectName(QStringLiteral("servicesStates"));
   auto* loading = new ShimmerListBody(8, states_);
   loading->setObjectName(QStringLiteral("servicesLoading"));
@@ -98,14 +100,15 @@ ServicesListScreen::ServicesListScreen(ProviderContainer& container, QWidget* pa
   pull->setObjectName(QStringLiteral("servicesPull"));
   states_->addWidget(pull);
 
-  auto* column = new QVBoxLayout(this);
+  auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
   column->addWidget(topRow_);
   column->addWidget(states_, 1);
+  setContent(content);
 
   watchNotifier(services_, this, [this] { render(); });
-  watchNotifier(container_.read(authProvider), this, [this] {
+  watchNotifier(container.read(authProvider), this, [this] {
     arrange();
     render();
   });
@@ -126,7 +129,7 @@ void ServicesListScreen::relabel() {
 }
 
 bool ServicesListScreen::canManage() const {
-  return container_.read(authProvider).state().hasPermission(QStringLiteral("services:manage"));
+  return container().read(authProvider).state().hasPermission(QStringLiteral("services:manage"));
 }
 
 void ServicesListScreen::render() {
@@ -206,16 +209,14 @@ void ServicesListScreen::showErrorOnce() {
   });
 }
 
-void ServicesListScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appBackground(this)); }
-
 void ServicesListScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
+  Page::resizeEvent(e);
   arrange();
   render();
 }
 
 void ServicesListScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
+  Page::showEvent(e);
   arrange();
   render();
 }
@@ -223,7 +224,7 @@ void ServicesListScreen::showEvent(QShowEvent* e) {
 void ServicesListScreen::openForm(std::optional<Service> service) {
   // Read at the tap: the session may have lost the key since the tiles were built.
   if (!canManage()) return;
-  ServiceFormScreen::open(container_, std::move(service));
+  ServiceFormScreen::open(container(), std::move(service));
 }
 
 QCoro::Task<> ServicesListScreen::pullRefresh() {

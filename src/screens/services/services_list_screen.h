@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "models/service_models.h"
+#include "widgets/page.h"
 
 class ProviderContainer;
 class QAction;
@@ -20,7 +21,7 @@ class ServicesNotifier;
 
 // The business's active services with their default prices: a search, and a tile per service
 // that opens its form for a user who may manage services.
-class ServicesListScreen : public QWidget {
+class ServicesListScreen : public Page {
   Q_OBJECT
  public:
   explicit ServicesListScreen(ProviderContainer& container, QWidget* parent = nullptr);
@@ -31,7 +32,6 @@ class ServicesListScreen : public QWidget {
  protected:
   void resizeEvent(QResizeEvent*) override;
   void showEvent(QShowEvent*) override;
-  void paintEvent(QPaintEvent*) override;
 
  private:
   void relabel();
@@ -43,7 +43,6 @@ class ServicesListScreen : public QWidget {
   void openForm(std::optional<Service> service);
   QCoro::Task<> pullRefresh();
 
-  ProviderContainer& container_;
   ServicesNotifier& services_;
   bool errorPending_ = false;
 
