@@ -36,10 +36,6 @@ void NotificationNotifier::setAccount(const QString& accountKey) {
   setState(NotificationState{});
 }
 
-void NotificationNotifier::fail(std::exception_ptr error) {
-  setState(state().copyWith({.errorMessage = ApiError::message(error)}));
-}
-
 QCoro::Task<> NotificationNotifier::load() {
   if (isSignedOut()) co_return;
   QPointer<NotificationNotifier> self(this);
@@ -81,8 +77,9 @@ QCoro::Task<> NotificationNotifier::markRead(QString id) {
   } catch (...) {
     failure = std::current_exception();
   }
+  // A mark for an account that is gone fails quietly.
   if (!self || !isCurrent(generation)) co_return;
-  fail(failure);
+  std::rethrow_exception(failure);
 }
 
 QCoro::Task<> NotificationNotifier::markAllRead() {
@@ -102,8 +99,9 @@ QCoro::Task<> NotificationNotifier::markAllRead() {
   } catch (...) {
     failure = std::current_exception();
   }
+  // A mark for an account that is gone fails quietly.
   if (!self || !isCurrent(generation)) co_return;
-  fail(failure);
+  std::rethrow_exception(failure);
 }
 
 QString notificationAccountKey(const AuthState& auth) {

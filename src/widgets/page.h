@@ -22,6 +22,7 @@
 // "<name>Title", "<name>Busy", "<name>Scroll" and "<name>Body".
 
 #include <QPointer>
+#include <QPushButton>  // QPointer<QPushButton> is read inline below
 #include <QString>
 #include <QWidget>
 
@@ -34,7 +35,6 @@
 class BusySpinner;
 class ElidedLabel;
 class PageAppBar;
-class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
