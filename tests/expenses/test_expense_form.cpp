@@ -235,7 +235,7 @@ class ExpenseFormTest : public QObject {
     f.goOffline();
     QVERIFY(openForm(f, "/expenses/e-edit/edit", todaysExpense(1500, "c-rent", "Rent")));
     submit(f);
-    QVERIFY(waitUntil([&] { return AppToast::current() && AppToast::current()->isError(); }));
+    QVERIFY(waitUntil([&] { return f.lastToastIsError(); }));
     QVERIFY2(f.toast().startsWith("Network error: "), qPrintable(f.toast()));
     QCOMPARE(f.router().location(), QStringLiteral("/expenses/e-edit/edit"));
     QCOMPARE(f.find<QLineEdit>(QStringLiteral("expenseAmount"))->text(), QStringLiteral("1500.00"));
@@ -341,7 +341,7 @@ class ExpenseFormTest : public QObject {
     f.find<QComboBox>(QStringLiteral("expenseCategory"))->setCurrentText("Fuel");
     submit(f);
     QVERIFY(waitUntil([&] { return f.router().location() == QStringLiteral("/home"); }));
-    QVERIFY(!AppToast::current() || !AppToast::current()->isError());
+    QVERIFY(!f.lastToastIsError());
     const QList<Expense> local = session_test::await(f.container->read(accountingRepositoryProvider).getExpenses());
     QCOMPARE(local.size(), 1);
     QCOMPARE(local[0].amount, 2000.0);
