@@ -42,23 +42,23 @@ RouteDefinition placeholder(const char* path, const char* screenName) {
           }};
 }
 
-// The customer form for the customer carried with the navigation, else the one of the book with
-// the path's id; a new customer's form when neither is known.
-QWidget* editCustomerPage(ProviderContainer& c, const RouteState& state) {
-  if (const Customer* carried = state.extraAs<Customer>()) return new CustomerFormScreen(c, *carried);
-  const QString id = state.pathParameter("id");
+// The customer of the book with that id, for an edit route opened without its customer.
+std::optional<Customer> knownCustomer(ProviderContainer& c, const QString& id) {
   for (const Customer& known : c.read(customerProvider).state().customers)
-    if (known.id == id) return new CustomerFormScreen(c, known);
-  return new CustomerFormScreen(c, std::nullopt);
+    if (known.id == id) return known;
+  return std::nullopt;
 }
 
-// The form of route `path` for the record handed along with the navigation (an edit), or for a
-// new record when none is: `Form` is built from the container and an optional `Record`.
+// The form of route `path` for the record handed along with the navigation (an edit), else the
+// one `find` knows by the path's id, else for a new record: `Form` is built from the container
+// and an optional `Record`.
 template <class Form, class Record>
-RouteDefinition editPage(ProviderContainer* c, const char* path) {
-  return {QString::fromLatin1(path), [c](const RouteState& state) -> QWidget* {
-            const Record* carried = state.extraAs<Record>();
-            return new Form(*c, carried ? std::optional<Record>(*carried) : std::nullopt);
+RouteDefinition editPage(ProviderContainer* c, const char* path,
+                         std::optional<Record> (*find)(ProviderContainer&, const QString&) = nullptr) {
+  return {QString::fromLatin1(path), [c, find](const RouteState& state) -> QWidget* {
+            if (const Record* carried = state.extraAs<Record>()) return new Form(*c, *carried);
+            const QString id = state.pathParameter("id");
+            return new Form(*c, find && !id.isEmpty() ? find(*c, id) : std::nullopt);
           }};
 }
 
@@ -93,8 +93,8 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       {"/sales/orders/:id",
        [c](const RouteState& state) -> QWidget* { return new OrderDetailScreen(*c, state.pathParameter("id")); }},
       {"/customers", [c](const RouteState&) -> QWidget* { return new CustomerListScreen(*c); }},
-      {"/customers/new", [c](const RouteState&) -> QWidget* { return new CustomerFormScreen(*c, std::nullopt); }},
-      {"/customers/:id/edit", [c](const RouteState& state) -> QWidget* { return editCustomerPage(*c, state); }},
+      editPage<CustomerFormScreen, Customer>(c, "/customers/new"),
+      editPage<CustomerFormScreen, Customer>(c, "/customers/:id/edit", knownCustomer),
       placeholder("/inventory/bulk-import", "BulkImportScreen"),
       editPage<ProductFormScreen, Product>(c, "/inventory/products/new"),
       {"/inventory/products/:id",
@@ -105,12 +105,8 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       placeholder("/invoices", "InvoiceListScreen"),
       placeholder("/invoices/:id", "InvoiceDetailScreen"),
       {"/expenses", [c](const RouteState&) -> QWidget* { return new ExpenseListScreen(*c); }},
-      {"/expenses/new", [c](const RouteState&) -> QWidget* { return new ExpenseFormScreen(*c, std::nullopt); }},
-      {"/expenses/:id/edit",
-       [c](const RouteState& state) -> QWidget* {
-         const Expense* expense = state.extraAs<Expense>();
-         return new ExpenseFormScreen(*c, expense ? std::optional<Expense>(*expense) : std::nullopt);
-       }},
+      editPage<ExpenseFormScreen, Expense>(c, "/expenses/new"),
+      editPage<ExpenseFormScreen, Expense>(c, "/expenses/:id/edit"),
       placeholder("/tax-rates", "TaxRateScreen"),
       placeholder("/reports", "ReportsScreen"),
       placeholder("/daily-reports/:id", "DailyReportDetailScreen"),

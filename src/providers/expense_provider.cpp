@@ -223,7 +223,7 @@ void ExpenseListNotifier::setSearchQuery(const QString& query) {
   setState(std::move(next));
 }
 
-QCoro::Task<std::optional<QString>> ExpenseListNotifier::deleteExpense(QString id) {
+QCoro::Task<void> ExpenseListNotifier::deleteExpense(QString id) {
   QPointer self(this);
   deleted_.insert(id);
   {
@@ -233,9 +233,9 @@ QCoro::Task<std::optional<QString>> ExpenseListNotifier::deleteExpense(QString i
   }
   auto remove = failureOf(editor_.deleteExpense(id));
   const TaskFailure failure = co_await std::move(remove);
-  if (!failure.error) co_return std::nullopt;
+  if (!failure.error) co_return;
   if (self) deleted_.remove(id);
-  co_return ApiError::message(failure.error);
+  std::rethrow_exception(failure.error);
 }
 
 std::shared_ptr<ExpenseListNotifier> makeExpenseListNotifier(ProviderContainer& c) {

@@ -94,8 +94,8 @@ class ExpenseListNotifier : public StateNotifier<ExpenseListState> {
   void setSearchQuery(const QString& query);
   // Whether a load is still under way (its server half included).
   bool hasRunningLoads() const { return runningLoads_ > 0; }
-  // Takes the row off the list at once; answers the failure's text, or none on success.
-  QCoro::Task<std::optional<QString>> deleteExpense(QString id);
+  // Takes the row off the list at once; throws the failure (the row may come back with a load).
+  QCoro::Task<void> deleteExpense(QString id);
 
  private:
   ExpenseFilter filter() const;

@@ -33,10 +33,6 @@ void NotificationNotifier::setAccount(const QString& accountKey) {
   setState(NotificationState{});
 }
 
-void NotificationNotifier::fail(std::exception_ptr error) {
-  setState(state().copyWith({.errorMessage = ApiError::message(error)}));
-}
-
 QCoro::Task<> NotificationNotifier::load() {
   if (isSignedOut()) co_return;
   QPointer<NotificationNotifier> self(this);
@@ -78,8 +74,9 @@ QCoro::Task<> NotificationNotifier::markRead(QString id) {
   } catch (...) {
     failure = std::current_exception();
   }
+  // A mark for an account that is gone fails quietly.
   if (!self || !isCurrent(generation)) co_return;
-  fail(failure);
+  std::rethrow_exception(failure);
 }
 
 QCoro::Task<> NotificationNotifier::markAllRead() {
@@ -99,8 +96,9 @@ QCoro::Task<> NotificationNotifier::markAllRead() {
   } catch (...) {
     failure = std::current_exception();
   }
+  // A mark for an account that is gone fails quietly.
   if (!self || !isCurrent(generation)) co_return;
-  fail(failure);
+  std::rethrow_exception(failure);
 }
 
 std::shared_ptr<NotificationNotifier> makeNotificationNotifier(ProviderContainer& c) {

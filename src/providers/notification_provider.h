@@ -5,7 +5,7 @@
 //   auto& notifications = container.read(notificationProvider);
 //   notifications.load();                               // never fails; errors end in the state
 //   badge->setCount(notifications.state().unreadCount);
-//   co_await notifications.markRead(id);                 // replaces that item with the server's
+//   co_await notifications.markRead(id);                 // replaces that item with the server's; throws
 //
 // The state belongs to the signed-in account: the provider's notifier follows the session and
 // starts over (in place, so the views that hold it keep it) when the user or the business
@@ -50,9 +50,10 @@ class NotificationNotifier : public StateNotifier<NotificationState> {
   // Fetches the list and counts the unread; a failure leaves its user text in the state.
   // Loads are not guarded: of overlapping ones, the last to answer sets the list.
   QCoro::Task<> load();
-  // Replaces every item with that id by the server's answer and counts the unread again.
+  // Replaces every item with that id by the server's answer and counts the unread again. Throws
+  // the failure; the state's error text stays the load's.
   QCoro::Task<> markRead(QString id);
-  // Every item read, none unread.
+  // Every item read, none unread. Throws the failure.
   QCoro::Task<> markAllRead();
 
   // Called with the account key (see accountKey, AccountScope::business) now and after each
@@ -63,7 +64,6 @@ class NotificationNotifier : public StateNotifier<NotificationState> {
   bool isCurrent(quint64 generation) const { return generation == generation_; }
   // Signed out: nothing is asked of the server for a session that has ended.
   bool isSignedOut() const { return account_.isSignedOut(); }
-  void fail(std::exception_ptr error);
 
   // Shared with each load in flight, so its HTTP client outlives the request even when the
   // notifier goes first.

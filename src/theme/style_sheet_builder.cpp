@@ -206,6 +206,7 @@ QString StyleSheetBuilder::build() const {
   rule("QPushButton[variant=\"prominent\"]", "font-weight: 700;");
   rule("QPushButton[variant=\"prominentCompact\"]",
        "font-weight: 700; padding: 0px 18px; min-height: 44px; max-height: 44px;");
+  rule("QPushButton[variant=\"appBarFilled\"]", "padding: 0px 16px; min-height: 40px; max-height: 40px;");
   rule("QPushButton[variant=\"link\"]",
        "background: transparent; color: " + rgba(c.primary) + "; font-weight: 600; padding: 2px; border-radius: 6px;");
   rule("QPushButton[variant=\"link\"]:disabled", "color: " + rgba(c.onSurfaceVariant) + ";");

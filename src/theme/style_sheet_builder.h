@@ -45,6 +45,7 @@ inline constexpr char brandPill[] = "brandPill";                // the white pil
 inline constexpr char panel[] = "panel";                        // a large rounded surface
 inline constexpr char outlinedBox[] = "outlinedBox";            // a rounded outline around other widgets
 inline constexpr char appBarBack[] = "appBarBack";              // the back arrow of an app bar
+inline constexpr char appBarFilled[] = "appBarFilled";          // a filled button that fits an app bar (40 px)
 inline constexpr char dragHandle[] = "dragHandle";              // the grip at the top of a sheet
 inline constexpr char halo[] = "halo";                          // a round tint behind an icon
 inline constexpr char kicker[] = "kicker";                      // a small tinted caption

@@ -78,6 +78,10 @@ void Page::addAction(QWidget* action) {
   if (bar_) bar_->addAction(action);
 }
 
+void Page::addLeading(QWidget* widget) {
+  if (bar_) bar_->addLeading(widget);
+}
+
 QToolButton* Page::addIconAction(const QString& icon, const QString& objectName) {
   QToolButton* button = makeAppBarIconButton(icon, objectName, bar_ ? static_cast<QWidget*>(bar_) : this);
   addAction(button);

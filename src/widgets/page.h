@@ -58,6 +58,8 @@ class Page : public QWidget {
   QString title() const;
   // Adds a widget at the end of the app bar (the bar takes it).
   void addAction(QWidget* action);
+  // Adds a widget in front of the title, such as a logo (the bar takes it).
+  void addLeading(QWidget* widget);
   // A round icon button at the end of the app bar, in the theme's on-surface colour.
   QToolButton* addIconAction(const QString& icon, const QString& objectName);
   // The spinner in the app bar, shown while an action of the page runs.

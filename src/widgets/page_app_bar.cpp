@@ -57,6 +57,8 @@ void PageAppBar::setBackVisible(bool visible) { back_->setVisible(visible); }
 
 void PageAppBar::addAction(QWidget* action) { row_->addWidget(action); }
 
+void PageAppBar::addLeading(QWidget* widget) { row_->insertWidget(row_->indexOf(title_), widget); }
+
 void PageAppBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), colors(this).surface);

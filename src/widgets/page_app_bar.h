@@ -20,6 +20,8 @@ class PageAppBar : public QWidget {
   void setBackVisible(bool visible);
   // Adds a widget at the end of the bar (the bar takes it).
   void addAction(QWidget* action);
+  // Adds a widget in front of the title, after the back arrow (the bar takes it).
+  void addLeading(QWidget* widget);
   QToolButton* backButton() const { return back_; }
   ElidedLabel* titleLabel() const { return title_; }
 

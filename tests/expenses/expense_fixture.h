@@ -18,6 +18,7 @@
 #include "router/router_provider.h"
 #include "screens/expenses/expense_list_screen.h"
 #include "sync/sync_engine.h"
+#include "support/screen_world.h"
 #include "support/scripted_session.h"
 #include "widgets/app_toast.h"
 #include "widgets/motion/motion.h"
@@ -55,6 +56,7 @@ struct ExpenseFixture : HomeFixture {
   ScopedInstantMotion instant;
   std::unique_ptr<QWidget> window;
   QWidget* page = nullptr;
+  ToastLog toasts;  // what the window showed, as a screen world records it
 
   ScriptedAuthNotifier* session = nullptr;
 
@@ -139,6 +141,7 @@ struct ExpenseFixture : HomeFixture {
     container->overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
     AppRouter& r = router();
     window = std::make_unique<QWidget>();
+    toasts.watch(window.get());
     auto* column = new QVBoxLayout(window.get());
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(r.navigator());
@@ -172,8 +175,11 @@ struct ExpenseFixture : HomeFixture {
     QTest::mouseClick(button, Qt::LeftButton);
     QCoreApplication::processEvents();
   }
-  QString toast() {
-    AppToast* t = AppToast::current();
-    return t ? t->message() : QString();
+  // The text of the last toast the window showed (empty while none has), and whether it was an error.
+  QString toast() const {
+    const QString last = toasts.last();
+    const qsizetype colon = last.indexOf(QStringLiteral(": "));
+    return colon < 0 ? last : last.mid(colon + 2);
   }
+  bool lastToastIsError() const { return toasts.last().startsWith(QStringLiteral("error: ")); }
 };

@@ -6,7 +6,7 @@
 
 #include "expenses/expense_fixture.h"
 #include "screens/expenses/expense_form_screen.h"
-#include "screens/expenses/new_expense_category_sheet.h"
+#include "widgets/named_item_sheet.h"
 #include "database/query.h"
 #include "support/test_registry.h"
 #include "widgets/form_submit_button.h"
@@ -16,6 +16,9 @@ using expense_test::expenseJson;
 using expense_test::local;
 
 namespace {
+
+QLineEdit* nameField(NamedItemSheet* sheet) { return sheet->findChild<QLineEdit*>(QStringLiteral("newCategoryName")); }
+
 
 ExpenseFormScreen* openForm(ExpenseFixture& f, const QString& location, std::any extra = {}) {
   f.open(location, std::move(extra));
@@ -232,7 +235,7 @@ class ExpenseFormTest : public QObject {
     f.goOffline();
     QVERIFY(openForm(f, "/expenses/e-edit/edit", todaysExpense(1500, "c-rent", "Rent")));
     submit(f);
-    QVERIFY(waitUntil([&] { return AppToast::current() && AppToast::current()->isError(); }));
+    QVERIFY(waitUntil([&] { return f.lastToastIsError(); }));
     QVERIFY2(f.toast().startsWith("Network error: "), qPrintable(f.toast()));
     QCOMPARE(f.router().location(), QStringLiteral("/expenses/e-edit/edit"));
     QCOMPARE(f.find<QLineEdit>(QStringLiteral("expenseAmount"))->text(), QStringLiteral("1500.00"));
@@ -284,15 +287,15 @@ class ExpenseFormTest : public QObject {
     QVERIFY(form);
     QTest::mouseClick(f.find<QPushButton>(QStringLiteral("expenseNewCategory")), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return f.sheets() == 1; }));
-    auto* sheet = OverlayHost::of(f.window.get())->topPanel()->findChild<NewExpenseCategorySheet*>();
+    auto* sheet = OverlayHost::of(f.window.get())->topPanel()->findChild<NamedItemSheet*>();
     QVERIFY(sheet);
-    QVERIFY(waitUntil([&] { return sheet->nameField()->hasFocus(); }));
-    QTest::keyClicks(sheet->nameField(), name);
-    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return nameField(sheet)->hasFocus(); }));
+    QTest::keyClicks(nameField(sheet), name);
+    QTest::keyClick(nameField(sheet), Qt::Key_Return);
     if (!error.isEmpty()) {
       QCOMPARE(sheet->errorText(), error);
       QCOMPARE(f.server.countOf("POST", "/api/v1/accounting/expense-categories"), 0);
-      QTest::keyClicks(sheet->nameField(), "x");  // typing clears it
+      QTest::keyClicks(nameField(sheet), "x");  // typing clears it
       QCOMPARE(sheet->errorText(), QString());
       return;
     }
@@ -311,9 +314,9 @@ class ExpenseFormTest : public QObject {
     QVERIFY(form->categories().isEmpty());
     form->openNewCategory();
     QVERIFY(waitUntil([&] { return f.sheets() == 1; }));
-    auto* sheet = OverlayHost::of(f.window.get())->topPanel()->findChild<NewExpenseCategorySheet*>();
-    QTest::keyClicks(sheet->nameField(), "Stationery");
-    sheet->submit();
+    auto* sheet = OverlayHost::of(f.window.get())->topPanel()->findChild<NamedItemSheet*>();
+    QTest::keyClicks(nameField(sheet), "Stationery");
+    QTest::mouseClick(sheet->findChild<QPushButton*>("newCategorySubmit"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return f.sheets() == 0; }));
     QCOMPARE(f.find<QComboBox>(QStringLiteral("expenseCategory"))->currentText(), QStringLiteral("Stationery"));
     fill(f, "Karatasi", "2500");
@@ -338,7 +341,7 @@ class ExpenseFormTest : public QObject {
     f.find<QComboBox>(QStringLiteral("expenseCategory"))->setCurrentText("Fuel");
     submit(f);
     QVERIFY(waitUntil([&] { return f.router().location() == QStringLiteral("/home"); }));
-    QVERIFY(!AppToast::current() || !AppToast::current()->isError());
+    QVERIFY(!f.lastToastIsError());
     const QList<Expense> local = session_test::await(f.container->read(accountingRepositoryProvider).getExpenses());
     QCOMPARE(local.size(), 1);
     QCOMPARE(local[0].amount, 2000.0);
@@ -420,9 +423,9 @@ class ExpenseFormTest : public QObject {
     QVERIFY(form);
     form->openNewCategory();
     QVERIFY(waitUntil([&] { return f.sheets() == 1; }));
-    auto* sheet = OverlayHost::of(f.window.get())->topPanel()->findChild<NewExpenseCategorySheet*>();
-    QTest::keyClicks(sheet->nameField(), "Stationery");
-    sheet->submit();
+    auto* sheet = OverlayHost::of(f.window.get())->topPanel()->findChild<NamedItemSheet*>();
+    QTest::keyClicks(nameField(sheet), "Stationery");
+    QTest::mouseClick(sheet->findChild<QPushButton*>("newCategorySubmit"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return f.sheets() == 0; }));
     QStringList stored;
     for (const ExpenseCategory& c :

@@ -398,7 +398,7 @@ class ExpenseListTest : public QObject {
     QTest::keyClick(screen->listView(), Qt::Key_Delete);
     QVERIFY(waitUntil([&] { return f.sheets() == 1; }));
     f.clickOnSheet("confirmationConfirm");
-    QVERIFY(waitUntil([&] { return AppToast::current() && AppToast::current()->isError(); }));
+    QVERIFY(waitUntil([&] { return f.lastToastIsError(); }));
     QCOMPARE(f.toast(), QStringLiteral("Not allowed"));
     settle(screen, f, 2);
     QCOMPARE(lines(screen), (QStringList{"# Today " + formatTzs(1000), "  e1"}));

@@ -1,20 +1,20 @@
 #pragma once
 
-// The notifications tests' world: the fake server behind the clients, a scripted session, a
-// router whose pages are blanks, and writers of the server's notification records.
+// The notifications tests' world: a screen world (the fake server behind the clients, a window
+// and the toasts it shows) with a scripted session, a router whose pages are blanks, and writers
+// of the server's notification records.
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QVBoxLayout>
 
 #include <memory>
 
 #include "providers/notification_provider.h"
 #include "router/router_provider.h"
-#include "support/app_world.h"
 #include "support/await_task.h"
+#include "support/screen_world.h"
+#include "utils/api_error.h"
 #include "support/scripted_session.h"
-#include "widgets/motion/motion.h"
 
 namespace notifications_test {
 
@@ -48,9 +48,18 @@ inline QJsonObject page(const QList<Note>& notes) {
 
 }  // namespace notifications_test
 
-struct NotificationsWorld : AppWorld {
+// The user text a task fails with; empty when it succeeds.
+inline QString failureText(QCoro::Task<> task) {
+  try {
+    awaitTask(std::move(task));
+  } catch (...) {
+    return ApiError::message(std::current_exception());
+  }
+  return {};
+}
+
+struct NotificationsWorld : ScreenWorld {
   ScriptedAuthNotifier& session = installScriptedSession(*container);
-  std::unique_ptr<QWidget> window;
 
   NotificationsWorld() {
     session.publish(scripted_session::owner());
@@ -62,7 +71,7 @@ struct NotificationsWorld : AppWorld {
     container->read(routerProvider).start();
   }
   ~NotificationsWorld() {
-    window.reset();
+    close();
     // Nothing of the notifier still waits on the server when it goes.
     waitUntil([this] { return !notifier().state().isLoading; });
   }
@@ -74,17 +83,6 @@ struct NotificationsWorld : AppWorld {
   }
   void load() { awaitTask(notifier().load()); }
 
-  // Shows `page` alone in a window `width` wide.
-  template <class Page>
-  Page* show(Page* page, int width = 1300) {
-    window = std::make_unique<QWidget>();
-    auto* column = new QVBoxLayout(window.get());
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(page);
-    window->resize(width, 800);
-    window->show();
-    return page;
-  }
   QString location() { return container->read(routerProvider).location(); }
   QString openedId() {
     const RouteState* state = container->read(routerProvider).currentState();

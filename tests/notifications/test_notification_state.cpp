@@ -56,7 +56,7 @@ class NotificationStateTest : public QObject {
   }
 
   // Only the items with the id are replaced, in place, by the server's answer; the count
-  // follows; a success clears an earlier error and a failure changes nothing else.
+  // follows; a failure is thrown with its user text and changes nothing.
   void markReadReplacesThatIdOnly() {
     NotificationsWorld w;
     w.serve({Note{"a"}, Note{"b"}, Note{"c", "product_expiring", true}});
@@ -64,8 +64,8 @@ class NotificationStateTest : public QObject {
     QCOMPARE(w.state().unreadCount, 2);
 
     w.server.onJson("PATCH", "/api/v1/notifications/b/read", 400, QJsonObject{{"detail", "Already gone"}});
-    awaitTask(w.notifier().markRead("b"));
-    QCOMPARE(w.state().errorMessage, std::optional<QString>("Already gone"));
+    QCOMPARE(failureText(w.notifier().markRead("b")), QString("Already gone"));
+    QVERIFY(!w.state().errorMessage);
     QCOMPARE(w.state().unreadCount, 2);
     QVERIFY(!w.state().items.at(1).isRead);
 
@@ -91,8 +91,8 @@ class NotificationStateTest : public QObject {
     w.load();
 
     w.server.onJson("POST", "/api/v1/notifications/read-all", 503, QJsonObject{{"message", "Try later"}});
-    awaitTask(w.notifier().markAllRead());
-    QCOMPARE(w.state().errorMessage, std::optional<QString>("Try later"));
+    QCOMPARE(failureText(w.notifier().markAllRead()), QString("Try later"));
+    QVERIFY(!w.state().errorMessage);
     QCOMPARE(w.state().unreadCount, 2);
 
     w.server.onJson("POST", "/api/v1/notifications/read-all", 200, QJsonObject{{"updated", 2}});

@@ -5,21 +5,19 @@
 #include "notifications/notifications_world.h"
 #include "screens/notifications/notification_tile.h"
 #include "screens/notifications/notifications_screen.h"
-#include "screens/toast_counter.h"
 #include "support/test_registry.h"
 
 using notifications_test::Note;
 
 namespace {
 
-struct ScreenWorld : NotificationsWorld {
-  ScopedInstantMotion instant;
+struct NotificationsScreenWorld : NotificationsWorld {
   NotificationsScreen* screen = nullptr;
 
   // The screen shown, after its own first load answered.
   void open(const QList<Note>& notes, int width = 1300) {
     serve(notes);
-    screen = show(new NotificationsScreen(*container), width);
+    screen = show(new NotificationsScreen(*container), width, false, 800);
     QVERIFY(waitUntil([this] { return server.countOf("GET", "/api/v1/notifications") == 1 && !state().isLoading; }));
     QCoreApplication::processEvents();
   }
@@ -47,11 +45,11 @@ class NotificationsScreenTest : public QObject {
   Q_OBJECT
  private slots:
   void markAllReadOnlyWhileUnread() {
-    ScreenWorld w;
+    NotificationsScreenWorld w;
     w.open({Note{"a", "daily_report", true}, Note{"b", "product_expiring", true}});
     QVERIFY(!w.markAll()->isVisibleTo(w.window.get()));
 
-    ScreenWorld unread;
+    NotificationsScreenWorld unread;
     unread.open({Note{"a"}, Note{"b", "product_expiring", true}});
     QVERIFY(unread.markAll()->isVisibleTo(unread.window.get()));
     QCOMPARE(unread.markAll()->text(), QString("Mark all read"));
@@ -65,7 +63,7 @@ class NotificationsScreenTest : public QObject {
 
   // Mark read first, then open the report; once read, a tap (here by keyboard) only opens it.
   void unreadDailyReportMarksThenOpens() {
-    ScreenWorld w;
+    NotificationsScreenWorld w;
     w.open({Note{"n1", "daily_report", false, "report-1"}, Note{"n2"}});
     QCOMPARE(w.state().unreadCount, 2);
     w.server.onJson("PATCH", "/api/v1/notifications/n1/read", 200,
@@ -87,7 +85,7 @@ class NotificationsScreenTest : public QObject {
   // What a tap opens after marking: a product without an id nothing, an unknown kind nothing
   // (and no request when it is read already), a failed mark still the product.
   void tapRules() {
-    ScreenWorld w;
+    NotificationsScreenWorld w;
     w.open({Note{"p", "product_expiring"}, Note{"x", "stock_transfer", true, "t-9", "Stock transfer received"},
             Note{"q", "product_expired", false, "milk"}});
     w.server.onJson("PATCH", "/api/v1/notifications/p/read", 200,
@@ -102,17 +100,19 @@ class NotificationsScreenTest : public QObject {
     QCOMPARE(w.patches("x"), 0);
     QCOMPARE(w.location(), QString("/notifications"));
 
-    ToastCounter toasts(w.window.get());
+    w.toasts.clear();
     w.server.onJson("PATCH", "/api/v1/notifications/q/read", 500, QJsonObject{{"detail", "Could not mark"}});
     QTest::mouseClick(w.placed("q"), Qt::LeftButton);
     QTRY_COMPARE(w.location(), QString("/inventory/products/milk"));
-    QCOMPARE(toasts.count(), 1);
-    QCOMPARE(w.state().errorMessage, std::optional<QString>("Could not mark"));
+    QTRY_COMPARE(w.toasts.count(), 1);
+    QCOMPARE(w.toasts.last(), QString("error: Could not mark"));
+    // The mark's failure is the tap's own; the state's error text stays the load's.
+    QVERIFY(!w.state().errorMessage);
   }
 
   // Ids go into paths as one segment and reach the page whole.
   void idsAreEncoded() {
-    ScreenWorld w;
+    NotificationsScreenWorld w;
     w.open({Note{"a/b", "product_expired", false, "p/1?x#y"}});
     w.server.on("PATCH", "^/api/v1/notifications/.+/read$", [](const RecordedRequest&) {
       return FakeResponse::json(notifications_test::json(Note{"a/b", "product_expired", true, "p/1?x#y"}));
@@ -124,20 +124,28 @@ class NotificationsScreenTest : public QObject {
     QCOMPARE(w.openedId(), QString("p/1?x#y"));
   }
 
-  // A failure shows once: the same text straight after it shows nothing more; a failed load
-  // (which clears the text while it runs) shows again, and keeps the list on screen.
+  // A failed "Mark all read" is that press's toast, once per press, and the button is back; a
+  // load's failure shows once, whoever started the load, and keeps the list on screen.
   void eachNewErrorShowsOnce() {
-    ScreenWorld w;
+    NotificationsScreenWorld w;
     w.open({Note{"a"}});
-    ToastCounter toasts(w.window.get());
+    w.toasts.clear();
     w.server.onJson("POST", "/api/v1/notifications/read-all", 500, QJsonObject{{"detail", "Server down"}});
-    awaitTask(w.notifier().markAllRead());
-    awaitTask(w.notifier().markAllRead());
-    QCOMPARE(toasts.count(), 1);
+    for (int press = 1; press <= 2; ++press) {
+      QVERIFY(waitUntil([&w] { return w.markAll()->isEnabled() && !w.markAll()->size().isEmpty(); }));
+      QTest::mouseClick(w.markAll(), Qt::LeftButton);
+      QTRY_COMPARE(w.toasts.count(), press);
+      QCOMPARE(w.toasts.last(), QString("error: Server down"));
+    }
+    QVERIFY(w.markAll()->isVisibleTo(w.window.get()));
+    QVERIFY(!w.state().errorMessage);
     w.server.onJson("GET", "/api/v1/notifications", 500, QJsonObject{{"detail", "Server down"}});
     w.load();
-    QCOMPARE(toasts.count(), 2);
+    QCOMPARE(w.toasts.count(), 3);
     QCOMPARE(w.screen->tiles().size(), 1);
+    // A mark started elsewhere than on this page fails there, quietly here.
+    QCOMPARE(failureText(w.notifier().markAllRead()), QString("Server down"));
+    QCOMPARE(w.toasts.count(), 3);
   }
 
   void cardsOnDesktopWidth_data() {
@@ -151,7 +159,7 @@ class NotificationsScreenTest : public QObject {
     QFETCH(int, width);
     QFETCH(bool, cards);
     QFETCH(int, dividers);
-    ScreenWorld w;
+    NotificationsScreenWorld w;
     w.open({Note{"a"}, Note{"b", "daily_report", true}, Note{"c"}}, width);
     for (NotificationTile* tile : w.screen->tiles()) QCOMPARE(tile->isCard(), cards);
     int lines = 0;
@@ -161,7 +169,7 @@ class NotificationsScreenTest : public QObject {
   }
 
   void emptyList() {
-    ScreenWorld w;
+    NotificationsScreenWorld w;
     w.open({});
     QVERIFY(w.screen->findChild<QWidget*>("notificationsEmpty")->isVisibleTo(w.window.get()));
     QCOMPARE(w.screen->findChild<QLabel*>("notificationsEmptyText")->text(), QString("No notifications yet"));

@@ -85,6 +85,7 @@ void CatalogTab::buildAppBar() {
   addProduct_ = new QPushButton;
   addProduct_->setObjectName(QStringLiteral("catalogAddProductButton"));
   addProduct_->setCursor(Qt::PointingHandCursor);
+  setVariant(addProduct_, Variant::appBarFilled);
   followTheme(addProduct_,
               [this] { addProduct_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
   addAction(bulkImport_);
@@ -100,8 +101,8 @@ void CatalogTab::buildAppBar() {
   refresh_ = addIconAction(QStringLiteral("refresh"), QStringLiteral("catalogRefreshButton"));
   connect(refresh_, &QToolButton::clicked, this,
           [this] { detach(container().read(inventoryProvider).refresh(), QStringLiteral("catalog refresh")); });
-  // The labelled actions stand in the bar's row as high as its icon buttons.
-  for (QPushButton* action : {bulkImport_, addProduct_}) action->setFixedHeight(40);
+  // The text action stands in the bar's row as high as its filled neighbour.
+  bulkImport_->setFixedHeight(40);
 
   segments_ = new QTabBar;
   segments_->setObjectName(QStringLiteral("catalogSegmentBar"));

@@ -52,7 +52,7 @@ CustomerListScreen::CustomerListScreen(ProviderContainer& container, QWidget* pa
   newButton_ = new QPushButton;
   newButton_->setObjectName(QStringLiteral("customerNewButton"));
   newButton_->setCursor(Qt::PointingHandCursor);
-  setVariant(newButton_, Variant::toneFilledPrimary);  // the app bar's height
+  setVariant(newButton_, Variant::appBarFilled);
   followTheme(newButton_, [this] {
     newButton_->setIcon(AppIcons::icon(QStringLiteral("person_add"), colors(this).onPrimary, 20));
   });

@@ -1,110 +1,68 @@
 #include "screens/expenses/expense_form_screen.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QJsonValue>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
 #include "platform/detach.h"
-#include "platform/provider_container.h"
 #include "providers/expense_provider.h"
-#include "router/router_provider.h"
-#include "screens/expenses/new_expense_category_sheet.h"
-#include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/api_error.h"
-#include "utils/number_reader.h"
 #include "widgets/app_icons.h"
-#include "widgets/app_toast.h"
+#include "widgets/form_field.h"
 #include "widgets/form_submit_button.h"
-#include "widgets/responsive_body.h"
+#include "widgets/named_item_sheet.h"
+#include "widgets/run_action.h"
 #include "widgets/section_card.h"
 #include "widgets/shimmer.h"
+#include "widgets/text_label.h"
 
 namespace {
 
-enum Page { loadingPage = 0, errorPage = 1, formPage = 2 };
-
-QLabel* fieldLabel(const char* name, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(QLatin1String(name));
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(AppTypography::labelLarge().font());
-  return label;
-}
-
-QLabel* errorLabel(const char* name, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(QLatin1String(name));
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setFont(AppTypography::bodySmall().font());
-  setTextTone(label, "error");
-  label->hide();
-  return label;
-}
-
-void showError(QLabel* label, const std::optional<QString>& text) {
-  label->setText(text.value_or(QString()));
-  label->setVisible(text.has_value());
+NamedItemTexts expenseCategoryTexts(const AppLocalizations& l) {
+  const QString name = l.text(QStringLiteral("Category name"), QStringLiteral("Jina la kundi"));
+  return {.title = l.text(QStringLiteral("New Category"), QStringLiteral("Kundi Jipya")),
+          .caption = name,
+          .hint = name,
+          .submit = l.text(QStringLiteral("Create"), QStringLiteral("Unda")),
+          .required = l.text(QStringLiteral("Category name is required"), QStringLiteral("Jina la kundi linahitajika")),
+          .exists = l.text(QStringLiteral("Category \"%1\" already exists"), QStringLiteral("Kundi \"%1\" tayari lipo"))};
 }
 
 }  // namespace
 
 ExpenseFormScreen::ExpenseFormScreen(ProviderContainer& container, std::optional<Expense> expense, QWidget* parent)
-    : QWidget(parent), container_(container), expense_(std::move(expense)) {
-  setObjectName(QStringLiteral("expenseFormScreen"));
+    : Page(container, {.name = QStringLiteral("expenseForm"), .maxWidth = 720, .scrolls = false}, parent),
+      expense_(std::move(expense)) {
+  auto* states = states_ = new QStackedWidget;
+  loading_ = new ShimmerFormBody(states);
+  states->addWidget(loading_);
 
-  auto* bar = new QWidget(this);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(8, 8, 12, 8);
-  auto* back = new QToolButton(bar);
-  back->setObjectName(QStringLiteral("expenseFormBack"));
-  back->setAutoRaise(true);
-  back->setCursor(Qt::PointingHandCursor);
-  back->setIconSize(QSize(24, 24));
-  followTheme(back, [back] { back->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), colors(back).onSurface)); });
-  connect(back, &QToolButton::clicked, this, &ExpenseFormScreen::leave);
-  title_ = new QLabel(bar);
-  title_->setObjectName(QStringLiteral("expenseFormTitle"));
-  title_->setTextFormat(Qt::PlainText);
-  title_->setFont(AppTypography::titleLarge().font());
-  barRow->addWidget(back);
-  barRow->addSpacing(8);
-  barRow->addWidget(title_, 1);
-
-  body_ = new QStackedWidget(this);
-  body_->addWidget(new ShimmerFormBody(body_));
-
-  auto* errorPageWidget = new QWidget(body_);
-  errorPageWidget->setObjectName(QStringLiteral("expenseFormError"));
-  auto* errorColumn = new QVBoxLayout(errorPageWidget);
+  errorPage_ = new QWidget(states);
+  errorPage_->setObjectName(QStringLiteral("expenseFormError"));
+  auto* errorColumn = new QVBoxLayout(errorPage_);
   errorColumn->addStretch(1);
-  auto* errorIcon = new QLabel(errorPageWidget);
+  auto* errorIcon = new QLabel(errorPage_);
   errorIcon->setAlignment(Qt::AlignCenter);
   followTheme(errorIcon, [errorIcon] {
     errorIcon->setPixmap(AppIcons::icon(QStringLiteral("error_outline"), colors(errorIcon).error, 56).pixmap(56, 56));
   });
-  loadErrorText_ = new QLabel(errorPageWidget);
+  loadErrorText_ = makeLabel(errorPage_);
   loadErrorText_->setObjectName(QStringLiteral("expenseFormErrorText"));
-  loadErrorText_->setTextFormat(Qt::PlainText);
   loadErrorText_->setWordWrap(true);
   loadErrorText_->setAlignment(Qt::AlignCenter);
-  retry_ = new QPushButton(errorPageWidget);
+  retry_ = new QPushButton(errorPage_);
   retry_->setObjectName(QStringLiteral("expenseFormRetry"));
   connect(retry_, &QPushButton::clicked, this,
           [this] { detach(loadCategories(), QStringLiteral("expense categories")); });
@@ -112,12 +70,13 @@ ExpenseFormScreen::ExpenseFormScreen(ProviderContainer& container, std::optional
   errorColumn->addWidget(loadErrorText_);
   errorColumn->addWidget(retry_, 0, Qt::AlignHCenter);
   errorColumn->addStretch(2);
-  body_->addWidget(errorPageWidget);
+  states->addWidget(errorPage_);
 
-  auto* scroll = new QScrollArea(body_);
+  auto* scroll = new QScrollArea(states);
   scroll->setObjectName(QStringLiteral("expenseForm"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  form_ = scroll;
   auto* form = new QWidget(scroll);
   form->setAutoFillBackground(false);
   auto* formColumn = new QVBoxLayout(form);
@@ -128,58 +87,39 @@ ExpenseFormScreen::ExpenseFormScreen(ProviderContainer& container, std::optional
   auto* categoryColumn = new QVBoxLayout(categoryBox);
   categoryColumn->setContentsMargins(0, 0, 0, 0);
   categoryColumn->setSpacing(6);
-  categoryLabel_ = fieldLabel("expenseCategoryLabel", categoryBox);
-  category_ = new QComboBox(categoryBox);
-  category_->setObjectName(QStringLiteral("expenseCategory"));
-  categoryLabel_->setBuddy(category_);
-  connect(category_, &QComboBox::activated, this, [this](int index) {
+  categoryBox_ = new QComboBox;
+  categoryBox_->setObjectName(QStringLiteral("expenseCategory"));
+  connect(categoryBox_, &QComboBox::activated, this, [this](int index) {
     if (index >= 0 && index < categories_.size()) selectedCategoryId_ = categories_[index].id;
   });
-  categoryError_ = errorLabel("expenseCategoryError", categoryBox);
+  category_ = new FormField(categoryBox_, categoryBox);
   newCategory_ = new QPushButton(categoryBox);
   newCategory_->setObjectName(QStringLiteral("expenseNewCategory"));
   newCategory_->setCursor(Qt::PointingHandCursor);
   setVariant(newCategory_, Variant::text);
   connect(newCategory_, &QPushButton::clicked, this, &ExpenseFormScreen::openNewCategory);
-  categoryColumn->addWidget(categoryLabel_);
   categoryColumn->addWidget(category_);
-  categoryColumn->addWidget(categoryError_);
   categoryColumn->addWidget(newCategory_, 0, Qt::AlignLeft);
   categoryCard_ = new SectionCard(QString(), categoryBox, std::nullopt, form);
 
   auto* detailBox = new QWidget(form);
   auto* detailColumn = new QVBoxLayout(detailBox);
   detailColumn->setContentsMargins(0, 0, 0, 0);
-  detailColumn->setSpacing(6);
-  descriptionLabel_ = fieldLabel("expenseDescriptionLabel", detailBox);
-  description_ = new QPlainTextEdit(detailBox);
-  description_->setObjectName(QStringLiteral("expenseDescription"));
-  description_->setTabChangesFocus(true);
-  description_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  const int lineHeight = description_->fontMetrics().lineSpacing();
-  description_->setFixedHeight(lineHeight * 2 + 20);
-  descriptionLabel_->setBuddy(description_);
-  descriptionError_ = errorLabel("expenseDescriptionError", detailBox);
-  amountLabel_ = fieldLabel("expenseAmountLabel", detailBox);
-  amount_ = new QLineEdit(detailBox);
-  amount_->setObjectName(QStringLiteral("expenseAmount"));
-  amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  amount_->setPlaceholderText(QStringLiteral("0.00"));
-  amountLabel_->setBuddy(amount_);
-  amountError_ = errorLabel("expenseAmountError", detailBox);
-  receiptLabel_ = fieldLabel("expenseReceiptLabel", detailBox);
-  receipt_ = new QLineEdit(detailBox);
-  receipt_->setObjectName(QStringLiteral("expenseReceipt"));
-  receiptLabel_->setBuddy(receipt_);
-  for (QWidget* w : std::initializer_list<QWidget*>{descriptionLabel_, description_, descriptionError_})
-    detailColumn->addWidget(w);
-  detailColumn->addSpacing(8);
-  for (QWidget* w : std::initializer_list<QWidget*>{amountLabel_, amount_, amountError_}) detailColumn->addWidget(w);
-  detailColumn->addSpacing(8);
-  detailColumn->addWidget(receiptLabel_);
+  detailColumn->setSpacing(14);
+  auto* descriptionEdit = new QPlainTextEdit;
+  descriptionEdit->setObjectName(QStringLiteral("expenseDescription"));
+  descriptionEdit->setTabChangesFocus(true);
+  descriptionEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  descriptionEdit->setFixedHeight(descriptionEdit->fontMetrics().lineSpacing() * 2 + 20);
+  description_ = new FormField(descriptionEdit, detailBox);
+  amount_ = new NumberField(QStringLiteral("expenseAmount"), detailBox);
+  amount_->setHint(QStringLiteral("0.00"));
+  receipt_ = FormField::line(QStringLiteral("expenseReceipt"), detailBox);
+  detailColumn->addWidget(description_);
+  detailColumn->addWidget(amount_);
   detailColumn->addWidget(receipt_);
-  connect(amount_, &QLineEdit::returnPressed, this, &ExpenseFormScreen::submit);
-  connect(receipt_, &QLineEdit::returnPressed, this, &ExpenseFormScreen::submit);
+  connect(amount_->lineEdit(), &QLineEdit::returnPressed, this, &ExpenseFormScreen::submit);
+  connect(receipt_->lineEdit(), &QLineEdit::returnPressed, this, &ExpenseFormScreen::submit);
   detailCard_ = new SectionCard(QString(), detailBox, std::nullopt, form);
 
   submit_ = new FormSubmitButton(FormSubmitButtonOptions{.label = {}, .onPressed = [this] { submit(); }}, form);
@@ -191,17 +131,12 @@ ExpenseFormScreen::ExpenseFormScreen(ProviderContainer& container, std::optional
   formColumn->addStretch(1);
   scroll->setWidget(form);
   scroll->viewport()->setAutoFillBackground(false);
-  body_->addWidget(scroll);
-  body_->setCurrentIndex(loadingPage);
-
-  auto* page = new QVBoxLayout(this);
-  page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(0);
-  page->addWidget(bar);
-  page->addWidget(new ResponsiveBody(body_, 720, this), 1);
+  states->addWidget(scroll);
+  states->setCurrentWidget(loading_);
+  setContent(states);
 
   if (expense_) {
-    description_->setPlainText(expense_->description);
+    description_->setText(expense_->description);
     amount_->setText(QString::number(expense_->amount, 'f', 2));
     receipt_->setText(expense_->receiptRef.value_or(QString()));
     selectedCategoryId_ = expense_->categoryId;
@@ -211,51 +146,34 @@ ExpenseFormScreen::ExpenseFormScreen(ProviderContainer& container, std::optional
 
 ExpenseFormScreen::~ExpenseFormScreen() = default;
 
-void ExpenseFormScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appBackground(this)); }
-
-void ExpenseFormScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  QTimer::singleShot(0, this, [this] { detach(loadCategories(), QStringLiteral("expense categories")); });
-}
+void ExpenseFormScreen::onFirstShow() { detach(loadCategories(), QStringLiteral("expense categories")); }
 
 void ExpenseFormScreen::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape) {
     leave();
     return;
   }
-  QWidget::keyPressEvent(e);
-}
-
-void ExpenseFormScreen::leave() {
-  if (!container_.isCreated(routerProvider)) return;
-  AppRouter& router = container_.read(routerProvider);
-  if (router.canPop()) router.pop();
+  Page::keyPressEvent(e);
 }
 
 void ExpenseFormScreen::relabel() {
   const AppLocalizations& l = AppLocalizations::of(this);
-  title_->setText(isEditing() ? l.text(QStringLiteral("Edit Expense"), QStringLiteral("Hariri Matumizi"))
-                              : l.text(QStringLiteral("New Expense"), QStringLiteral("Matumizi Mapya")));
+  setTitle(isEditing() ? l.text(QStringLiteral("Edit Expense"), QStringLiteral("Hariri Matumizi"))
+                       : l.text(QStringLiteral("New Expense"), QStringLiteral("Matumizi Mapya")));
   retry_->setText(l.text(QStringLiteral("Retry"), QStringLiteral("Jaribu tena")));
   retry_->setAccessibleName(retry_->text());
   categoryCard_->setTitle(l.text(QStringLiteral("Category"), QStringLiteral("Kundi")).toUpper());
   detailCard_->setTitle(l.text(QStringLiteral("Description"), QStringLiteral("Maelezo")).toUpper());
-  const auto label = [](QLabel* caption, QWidget* field, const QString& text) {
-    caption->setText(text);
-    field->setAccessibleName(text);
-  };
-  label(categoryLabel_, category_, l.text(QStringLiteral("Select category"), QStringLiteral("Chagua kundi")));
-  category_->setPlaceholderText(categoryLabel_->text());
+  category_->setCaption(l.text(QStringLiteral("Select category"), QStringLiteral("Chagua kundi")));
+  categoryBox_->setPlaceholderText(category_->caption());
   newCategory_->setText(l.text(QStringLiteral("+ New Category"), QStringLiteral("+ Kundi Jipya")));
   newCategory_->setAccessibleName(newCategory_->text());
-  label(descriptionLabel_, description_, l.text(QStringLiteral("Description"), QStringLiteral("Maelezo")));
-  description_->setPlaceholderText(
+  description_->setCaption(l.text(QStringLiteral("Description"), QStringLiteral("Maelezo")));
+  description_->setHint(
       l.text(QStringLiteral("What was this expense for?"), QStringLiteral("Matumizi haya yalikuwa ya nini?")));
-  label(amountLabel_, amount_, l.text(QStringLiteral("Amount (TZS)"), QStringLiteral("Kiasi (TZS)")));
-  label(receiptLabel_, receipt_, l.text(QStringLiteral("Receipt Reference"), QStringLiteral("Rejeleo la Risiti")));
-  receipt_->setPlaceholderText(
+  amount_->setCaption(l.text(QStringLiteral("Amount (TZS)"), QStringLiteral("Kiasi (TZS)")));
+  receipt_->setCaption(l.text(QStringLiteral("Receipt Reference"), QStringLiteral("Rejeleo la Risiti")));
+  receipt_->setHint(
       l.text(QStringLiteral("Optional reference number or URL"), QStringLiteral("Namba ya rejeleo ya hiari au URL")));
   submit_->setLabel(isEditing() ? l.text(QStringLiteral("Update Expense"), QStringLiteral("Sasisha Matumizi"))
                                 : l.text(QStringLiteral("Save Expense"), QStringLiteral("Hifadhi Matumizi")));
@@ -263,31 +181,32 @@ void ExpenseFormScreen::relabel() {
 }
 
 void ExpenseFormScreen::showCategories() {
+  QStackedWidget* states = states_;
   if (loadingCategories_) {
-    body_->setCurrentIndex(loadingPage);
+    states->setCurrentWidget(loading_);
     return;
   }
   if (loadError_) {
     loadErrorText_->setText(*loadError_);
-    body_->setCurrentIndex(errorPage);
+    states->setCurrentWidget(errorPage_);
     return;
   }
-  const QSignalBlocker quiet(category_);
-  category_->clear();
+  const QSignalBlocker quiet(categoryBox_);
+  categoryBox_->clear();
   int selected = -1;
   for (int i = 0; i < categories_.size(); ++i) {
-    category_->addItem(categories_[i].name, categories_[i].id);
+    categoryBox_->addItem(categories_[i].name, categories_[i].id);
     if (selectedCategoryId_ == categories_[i].id) selected = i;
   }
-  category_->setCurrentIndex(selected);
-  body_->setCurrentIndex(formPage);
+  categoryBox_->setCurrentIndex(selected);
+  states->setCurrentWidget(form_);
 }
 
 QCoro::Task<> ExpenseFormScreen::loadCategories() {
   QPointer self(this);
   loadingCategories_ = true;
   showCategories();
-  auto load = container_.read(expenseEditorProvider).loadCategories();
+  auto load = container().read(expenseEditorProvider).loadCategories();
   std::optional<QList<ExpenseCategory>> loaded;
   QString failure;
   try {
@@ -310,72 +229,61 @@ QCoro::Task<> ExpenseFormScreen::loadCategories() {
 
 bool ExpenseFormScreen::validate() {
   const AppLocalizations& l = AppLocalizations::of(this);
-  std::optional<QString> categoryError, descriptionError, amountError;
+  QString categoryError, descriptionError, amountError;
   if (!selectedCategoryId_ && !isEditing())
     categoryError = l.text(QStringLiteral("Please select a category"), QStringLiteral("Tafadhali chagua kundi"));
-  if (description_->toPlainText().trimmed().isEmpty())
+  if (description_->text().trimmed().isEmpty())
     descriptionError = l.text(QStringLiteral("Description is required"), QStringLiteral("Maelezo yanahitajika"));
-  const QString amount = amount_->text().trimmed();
-  if (amount.isEmpty()) {
+  if (amount_->text().trimmed().isEmpty()) {
     amountError = l.text(QStringLiteral("Amount is required"), QStringLiteral("Kiasi kinahitajika"));
   } else {
-    const std::optional<double> value = readDecimal(amount);
-    if (!value || !std::isfinite(*value) || *value <= 0)
+    const std::optional<double> value = amount_->value();
+    if (!value || *value <= 0)
       amountError = l.text(QStringLiteral("Enter a valid amount"), QStringLiteral("Ingiza kiasi halali"));
   }
-  showError(categoryError_, categoryError);
-  showError(descriptionError_, descriptionError);
-  showError(amountError_, amountError);
-  return !categoryError && !descriptionError && !amountError;
+  category_->setError(categoryError);
+  description_->setError(descriptionError);
+  amount_->setError(amountError);
+  return categoryError.isEmpty() && descriptionError.isEmpty() && amountError.isEmpty();
 }
 
 void ExpenseFormScreen::submit() {
-  if (submitting_ || body_->currentIndex() != formPage) return;
+  if (isSubmitting() || states_->currentWidget() != form_) return;
   if (!validate()) return;
-  detach(save(), QStringLiteral("save expense"));
-}
-
-QCoro::Task<> ExpenseFormScreen::save() {
-  QPointer self(this);
-  submitting_ = true;
-  submit_->setLoading(true);
   OrderedJsonObject body;
   body.insert(QStringLiteral("category_id"),
               selectedCategoryId_ ? QJsonValue(*selectedCategoryId_) : QJsonValue(QJsonValue::Null));
-  body.insert(QStringLiteral("description"), description_->toPlainText().trimmed());
-  body.insert(QStringLiteral("amount"), *readDecimal(amount_->text().trimmed()));
+  body.insert(QStringLiteral("description"), description_->text().trimmed());
+  body.insert(QStringLiteral("amount"), *amount_->value());
   const QString receipt = receipt_->text().trimmed();
   if (!receipt.isEmpty()) body.insert(QStringLiteral("receipt_ref"), receipt);
   std::optional<QString> editId;
   if (expense_) editId = expense_->id;
-  auto write = container_.read(expenseEditorProvider).save(editId, std::move(body));
-  std::optional<QString> failure;
-  try {
-    co_await std::move(write);
-  } catch (...) {
-    failure = ApiError::message(std::current_exception());
-  }
-  if (!self) co_return;
-  submitting_ = false;
-  submit_->setLoading(false);
-  if (failure) {
-    showAppToast(this, *failure, true);
-    co_return;
-  }
-  leave();
+  ExpenseEditor* editor = &container().read(expenseEditorProvider);
+  runAction(
+      this, ActionBusy::of(submit_),
+      [editor, editId, body]() -> QCoro::Task<> { return editor->save(editId, body); }, [this] { leave(); });
 }
+
+bool ExpenseFormScreen::isSubmitting() const { return submit_->isLoading(); }
 
 void ExpenseFormScreen::openNewCategory() { detach(newCategory(), QStringLiteral("new expense category")); }
 
 QCoro::Task<> ExpenseFormScreen::newCategory() {
   QPointer self(this);
-  ExpenseEditor* editor = &container_.read(expenseEditorProvider);
-  NewExpenseCategorySheet::Create create = [editor](QString name) { return editor->createCategory(std::move(name)); };
-  auto sheet = NewExpenseCategorySheet::show(this, categories_, std::move(create));
+  ExpenseEditor* editor = &container().read(expenseEditorProvider);
+  QStringList existing;
+  for (const ExpenseCategory& category : categories_) existing << category.name;
+  std::function<QCoro::Task<ExpenseCategory>(QString)> create = [editor](QString name) {
+    return editor->createCategory(std::move(name));
+  };
+  auto sheet = showNamedItemSheet<ExpenseCategory>(
+      this, {.objectName = QStringLiteral("newExpenseCategorySheet"), .texts = expenseCategoryTexts}, existing,
+      std::move(create));
   const std::optional<ExpenseCategory> created = co_await std::move(sheet);
   if (!self || !created) co_return;
   categories_ << *created;
   selectedCategoryId_ = created->id;
   showCategories();
-  showError(categoryError_, std::nullopt);
+  category_->setError(QString());
 }

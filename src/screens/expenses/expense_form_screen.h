@@ -1,19 +1,17 @@
 #pragma once
 
-#include <QWidget>
-
 #include <QCoro/QCoroTask>
 
 #include <optional>
 
 #include "models/accounting_models.h"
+#include "widgets/page.h"
 
+class FormField;
 class FormSubmitButton;
-class ProviderContainer;
+class NumberField;
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class SectionCard;
@@ -23,7 +21,7 @@ class SectionCard;
 // Validation runs on submit; a new expense needs a category, an edit keeps the expense's own,
 // none included, unless the user picks one. A new category can be created from here in a sheet;
 // it is stored and selected at once.
-class ExpenseFormScreen : public QWidget {
+class ExpenseFormScreen : public Page {
   Q_OBJECT
  public:
   ExpenseFormScreen(ProviderContainer& container, std::optional<Expense> expense, QWidget* parent = nullptr);
@@ -32,51 +30,41 @@ class ExpenseFormScreen : public QWidget {
   bool isEditing() const { return expense_.has_value(); }
   const QList<ExpenseCategory>& categories() const { return categories_; }
   std::optional<QString> selectedCategoryId() const { return selectedCategoryId_; }
-  bool isSubmitting() const { return submitting_; }
+  bool isSubmitting() const;
 
   void submit();
   void openNewCategory();
 
  protected:
-  void showEvent(QShowEvent* e) override;
+  void onFirstShow() override;
   void keyPressEvent(QKeyEvent* e) override;
-  void paintEvent(QPaintEvent* e) override;
 
  private:
   void relabel();
   void showCategories();
-  void leave();
   bool validate();
   QCoro::Task<> loadCategories();
-  QCoro::Task<> save();
   QCoro::Task<> newCategory();
 
-  ProviderContainer& container_;
   std::optional<Expense> expense_;
   QList<ExpenseCategory> categories_;
   std::optional<QString> selectedCategoryId_;
   bool loadingCategories_ = false;
-  bool submitting_ = false;
   std::optional<QString> loadError_;
-  bool started_ = false;
 
-  QLabel* title_;
-  QStackedWidget* body_;
+  QStackedWidget* states_;
+  QWidget* loading_;
+  QWidget* errorPage_;
+  QWidget* form_;
   QLabel* loadErrorText_;
   QPushButton* retry_;
   SectionCard* categoryCard_;
   SectionCard* detailCard_;
-  QLabel* categoryLabel_;
-  QComboBox* category_;
-  QLabel* categoryError_;
+  FormField* category_;
+  QComboBox* categoryBox_;
   QPushButton* newCategory_;
-  QLabel* descriptionLabel_;
-  QPlainTextEdit* description_;
-  QLabel* descriptionError_;
-  QLabel* amountLabel_;
-  QLineEdit* amount_;
-  QLabel* amountError_;
-  QLabel* receiptLabel_;
-  QLineEdit* receipt_;
+  FormField* description_;
+  NumberField* amount_;
+  FormField* receipt_;
   FormSubmitButton* submit_;
 };

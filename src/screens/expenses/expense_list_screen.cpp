@@ -3,13 +3,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,7 +24,6 @@
 #include "screens/expenses/expense_day_groups.h"
 #include "screens/expenses/expense_list_view.h"
 #include "theme/app_colors.h"
-#include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
@@ -37,7 +34,8 @@
 #include "widgets/confirmation_sheet.h"
 #include "widgets/date_range_picker_dialog.h"
 #include "widgets/pull_to_refresh_area.h"
-#include "widgets/responsive_body.h"
+#include "widgets/run_action.h"
+#include "widgets/text_label.h"
 #include "widgets/shimmer.h"
 #include "widgets/summary_stat_card.h"
 
@@ -47,22 +45,20 @@ enum Page { loadingPage = 0, errorPage = 1, emptyPage = 2, noMatchPage = 3, list
 
 constexpr int kMaxContentWidth = 1100;
 
-QLabel* plainLabel(const char* name, const AppTextStyle& style, QWidget* parent) {
-  auto* label = new QLabel(parent);
+QLabel* centredLabel(const char* name, const char* textStyle, QWidget* parent) {
+  QLabel* label = makeLabel(parent, textStyle);
   label->setObjectName(QLatin1String(name));
-  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignCenter);
-  label->setFont(style.font());
   return label;
 }
 
-QToolButton* iconButton(const char* name, QWidget* parent) {
+QToolButton* chipButton(const char* name, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QLatin1String(name));
   button->setAutoRaise(true);
   button->setCursor(Qt::PointingHandCursor);
-  button->setIconSize(QSize(24, 24));
+  button->setIconSize(QSize(16, 16));
   return button;
 }
 
@@ -79,10 +75,10 @@ QWidget* messagePage(const char* name, const QString& icon, QLabel** title, QLab
   });
   column->addWidget(glyph);
   column->addSpacing(12);
-  *title = plainLabel((QByteArray(name) + "Title").constData(), AppTypography::titleMedium(), page);
+  *title = centredLabel((QByteArray(name) + "Title").constData(), "titleMedium", page);
   column->addWidget(*title);
   if (detail) {
-    *detail = plainLabel((QByteArray(name) + "Detail").constData(), AppTypography::bodyMedium(), page);
+    *detail = centredLabel((QByteArray(name) + "Detail").constData(), "bodyMedium", page);
     setTextTone(*detail, "muted");
     column->addSpacing(4);
     column->addWidget(*detail);
@@ -98,51 +94,41 @@ QWidget* messagePage(const char* name, const QString& icon, QLabel** title, QLab
   return page;
 }
 
+// Deletes the expense; a refused delete brings the list back as the store has it.
+QCoro::Task<> deleteOrReload(std::shared_ptr<ExpenseListNotifier> list, QString id, QPointer<QWidget> screen) {
+  try {
+    auto remove = list->deleteExpense(id);
+    co_await std::move(remove);
+  } catch (...) {
+    if (screen) detach(list->load(), QStringLiteral("expense list load"));
+    throw;
+  }
+}
+
 }  // namespace
 
 ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent),
-      container_(container),
-      list_(makeExpenseListNotifier(container)),
-      standalone_(parent == nullptr) {
-  setObjectName(QStringLiteral("expenseListScreen"));
-
-  // Title bar.
-  auto* bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("expenseListBar"));
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(8, 8, 12, 8);
-  barRow->setSpacing(4);
-  back_ = iconButton("expenseListBack", bar);
-  back_->setVisible(false);
-  followTheme(back_, [this] { back_->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), colors(this).onSurface)); });
-  connect(back_, &QToolButton::clicked, this, [this] { container_.read(routerProvider).pop(); });
-  title_ = new QLabel(bar);
-  title_->setObjectName(QStringLiteral("expenseListTitle"));
-  title_->setTextFormat(Qt::PlainText);
-  title_->setFont(AppTypography::titleLarge().font());
-  addButton_ = new QPushButton(bar);
+    : Page(container, {.name = QStringLiteral("expenseList"), .maxWidth = kMaxContentWidth, .scrolls = false}, parent),
+      list_(makeExpenseListNotifier(container)) {
+  addButton_ = new QPushButton;
   addButton_->setObjectName(QStringLiteral("expenseAddButton"));
   addButton_->setCursor(Qt::PointingHandCursor);
+  setVariant(addButton_, Variant::appBarFilled);
   followTheme(addButton_,
               [this] { addButton_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
   connect(addButton_, &QPushButton::clicked, this, &ExpenseListScreen::openAdd);
-  refreshButton_ = iconButton("expenseRefresh", bar);
-  followTheme(refreshButton_,
-              [this] { refreshButton_->setIcon(AppIcons::icon(QStringLiteral("refresh"), colors(this).onSurface)); });
+  addAction(addButton_);
+  refreshButton_ = addIconAction(QStringLiteral("refresh"), QStringLiteral("expenseRefresh"));
   connect(refreshButton_, &QToolButton::clicked, this, &ExpenseListScreen::reload);
-  rangeButton_ = iconButton("expenseRangeButton", bar);
+  // Its icon tells whether a range is set (drawn in render).
+  rangeButton_ = chipButton("expenseRangeButton", nullptr);
+  rangeButton_->setIconSize(QSize(24, 24));
+  rangeButton_->setFixedSize(40, 40);
+  addAction(rangeButton_);
   connect(rangeButton_, &QToolButton::clicked, this, &ExpenseListScreen::pickRange);
-  barRow->addWidget(back_);
-  barRow->addSpacing(8);
-  barRow->addWidget(title_, 1);
-  barRow->addWidget(addButton_);
-  barRow->addSpacing(8);
-  barRow->addWidget(refreshButton_);
-  barRow->addWidget(rangeButton_);
 
   // Content: cards, search, range chip, category chips, body.
-  auto* content = new QWidget(this);
+  auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(16, 8, 16, 0);
   column->setSpacing(12);
@@ -181,12 +167,9 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
   followTheme(chipIcon, [chipIcon] {
     chipIcon->setPixmap(AppIcons::icon(QStringLiteral("calendar_today"), colors(chipIcon).primary, 16).pixmap(16, 16));
   });
-  rangeText_ = new QLabel(rangeChip_);
+  rangeText_ = makeLabel(rangeChip_, "labelLarge");
   rangeText_->setObjectName(QStringLiteral("expenseRangeText"));
-  rangeText_->setTextFormat(Qt::PlainText);
-  rangeText_->setFont(AppTypography::labelLarge().font());
-  rangeClear_ = iconButton("expenseRangeClear", rangeChip_);
-  rangeClear_->setIconSize(QSize(16, 16));
+  rangeClear_ = chipButton("expenseRangeClear", rangeChip_);
   followTheme(rangeClear_, [this] {
     rangeClear_->setIcon(AppIcons::icon(QStringLiteral("close"), colors(this).onSurfaceVariant, 16));
   });
@@ -238,18 +221,14 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
 
   fab_ = FloatingActionButton::create(QStringLiteral("expenseFab"), QStringLiteral("add"), this);
   connect(fab_, &QPushButton::clicked, this, &ExpenseListScreen::openAdd);
+  setFloatingButton(fab_);
   fab_->hide();
-
-  auto* page = new QVBoxLayout(this);
-  page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(0);
-  page->addWidget(bar);
-  page->addWidget(new ResponsiveBody(content, kMaxContentWidth, this), 1);
+  setContent(content);
 
   watchNotifier(*list_, this, [this] { render(); });
   // The cards and the day labels count from today: drawn again when the day turns.
   connect(new DayTurn(this), &DayTurn::turned, this, [this] { render(); });
-  watchNotifier(container_.read(authProvider), this, [this] { updateActions(); });
+  watchNotifier(container.read(authProvider), this, [this] { updateActions(); });
   followTheme(this, [this] { render(); });
   relabelOnLanguageChange(this, [this](const AppLocalizations&) {
     relabel();
@@ -261,25 +240,20 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
 ExpenseListScreen::~ExpenseListScreen() = default;
 
 bool ExpenseListScreen::canRecord() const {
-  return container_.read(authProvider).state().hasPermission(QStringLiteral("expenses:record"));
+  return container().read(authProvider).state().hasPermission(QStringLiteral("expenses:record"));
 }
 
+void ExpenseListScreen::onFirstShow() { reload(); }
+
 void ExpenseListScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
   updateActions();
-  if (started_) return;
-  started_ = true;
-  back_->setVisible(standalone_ && container_.isCreated(routerProvider) && container_.read(routerProvider).canPop());
-  QTimer::singleShot(0, this, &ExpenseListScreen::reload);
+  Page::showEvent(e);
 }
 
 void ExpenseListScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
+  Page::resizeEvent(e);
   updateActions();
-  placeFab();
 }
-
-void ExpenseListScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appBackground(this)); }
 
 void ExpenseListScreen::updateActions() {
   const bool record = canRecord();
@@ -288,17 +262,11 @@ void ExpenseListScreen::updateActions() {
   fab_->setVisible(record && !desktop);
   emptyAdd_->setVisible(record);
   listView_->setActionsEnabled(record);
-  placeFab();
-}
-
-void ExpenseListScreen::placeFab() {
-  FloatingActionButton::placeInCorner(fab_);
-  fab_->raise();
 }
 
 void ExpenseListScreen::relabel() {
   const AppLocalizations& l = AppLocalizations::of(this);
-  title_->setText(l.text(QStringLiteral("Expenses"), QStringLiteral("Matumizi")));
+  setTitle(l.text(QStringLiteral("Expenses"), QStringLiteral("Matumizi")));
   const QString add = l.text(QStringLiteral("Add Expense"), QStringLiteral("Ongeza Gharama"));
   for (QPushButton* button : {addButton_, emptyAdd_}) {
     button->setText(add);
@@ -442,7 +410,7 @@ void ExpenseListScreen::openAdd() {
 
 QCoro::Task<> ExpenseListScreen::addExpense() {
   QPointer self(this);
-  auto push = container_.read(routerProvider).push(Routes::newExpense());
+  auto push = container().read(routerProvider).push(Routes::newExpense());
   co_await std::move(push);
   if (!self) co_return;
   reload();
@@ -463,7 +431,7 @@ void ExpenseListScreen::openExpense(const QString& id) {
 
 QCoro::Task<> ExpenseListScreen::editExpense(Expense expense) {
   QPointer self(this);
-  auto push = container_.read(routerProvider).push(Routes::editExpense(expense.id), expense);
+  auto push = container().read(routerProvider).push(Routes::editExpense(expense.id), expense);
   co_await std::move(push);
   if (!self) co_return;
   reload();
@@ -489,16 +457,13 @@ QCoro::Task<> ExpenseListScreen::confirmDelete(QString id) {
   listView_->resetSwipe();
   if (!confirmed) co_return;
   std::shared_ptr<ExpenseListNotifier> list = list_;
-  auto remove = list->deleteExpense(id);
-  const std::optional<QString> failure = co_await std::move(remove);
-  if (!self) co_return;
-  if (!failure) {
-    showAppToast(
-        this, AppLocalizations::of(this).text(QStringLiteral("Expense deleted"), QStringLiteral("Matumizi yamefutwa")));
-    co_return;
-  }
-  showAppToast(this, *failure, true);
-  reload();
+  runAction(
+      this, ActionBusy::of(this),
+      [this, list, id]() -> QCoro::Task<> { return deleteOrReload(list, id, this); },
+      [this] {
+        showAppToast(this,
+                     AppLocalizations::of(this).text(QStringLiteral("Expense deleted"), QStringLiteral("Matumizi yamefutwa")));
+      });
 }
 
 void ExpenseListScreen::pickRange() { detach(chooseRange(), QStringLiteral("expense date range")); }

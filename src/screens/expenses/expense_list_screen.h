@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QWidget>
-
 #include <QCoro/QCoroTask>
 
 #include <memory>
 
 #include "models/accounting_models.h"
+#include "widgets/page.h"
 
 class ExpenseListNotifier;
 class ExpenseListView;
-class ProviderContainer;
 class PullToRefreshArea;
 class QHBoxLayout;
 class QLabel;
@@ -23,7 +21,7 @@ class SummaryStatCard;
 // The business's expenses: today's, this week's and this month's totals, a search, a date range
 // and category chips over the expenses grouped by day. A user who may record expenses adds,
 // edits today's and deletes them from here; the controls follow that right as it changes.
-class ExpenseListScreen : public QWidget {
+class ExpenseListScreen : public Page {
   Q_OBJECT
  public:
   explicit ExpenseListScreen(ProviderContainer& container, QWidget* parent = nullptr);
@@ -39,9 +37,9 @@ class ExpenseListScreen : public QWidget {
   void pickRange();
 
  protected:
+  void onFirstShow() override;
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
-  void paintEvent(QPaintEvent* e) override;
 
  private:
   bool canRecord() const;
@@ -49,7 +47,6 @@ class ExpenseListScreen : public QWidget {
   void render();
   void renderCategories();
   void updateActions();
-  void placeFab();
   void reload();
   QCoro::Task<> refresh();
   QCoro::Task<> addExpense();
@@ -57,14 +54,9 @@ class ExpenseListScreen : public QWidget {
   QCoro::Task<> confirmDelete(QString id);
   QCoro::Task<> chooseRange();
 
-  ProviderContainer& container_;
   std::shared_ptr<ExpenseListNotifier> list_;
-  bool standalone_;  // a page of its own, not the tab's content
-  bool started_ = false;
   QString categoriesShown_;  // what the chip row was built for
 
-  QToolButton* back_;
-  QLabel* title_;
   QPushButton* addButton_;
   QToolButton* refreshButton_;
   QToolButton* rangeButton_;

@@ -1,5 +1,6 @@
 #include "screens/expenses/expenses_tab.h"
 
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "screens/expenses/expense_list_screen.h"

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,6 +44,7 @@
 #include "widgets/responsive_body.h"
 #include "widgets/shimmer.h"
 #include "widgets/summary_stat_card.h"
+#include "widgets/text_label.h"
 #include "platform/detach.h"
 
 namespace {
@@ -106,12 +106,12 @@ QString expiringText(int count, const AppLocalizations& l) {
 
 }  // namespace
 
-HomeTab::HomeTab(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+HomeTab::HomeTab(ProviderContainer& container, QWidget* parent)
+    // The column's width is kept inside the scroll view, so the scroll bar stands at the window's edge.
+    : Page(container, {.name = QStringLiteral("home"), .maxWidth = QWIDGETSIZE_MAX, .scrolls = false}, parent),
+      container_(container) {
   setObjectName(QStringLiteral("homeTab"));
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  buildTitleBar(root);
+  buildTitleBar();
 
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName(QStringLiteral("homeScroll"));
@@ -123,7 +123,7 @@ HomeTab::HomeTab(ProviderContainer& container, QWidget* parent) : QWidget(parent
   scroll_->viewport()->setAutoFillBackground(false);
   pull_ = new PullToRefreshArea(
       scroll_, [this] { return pullRefresh(); }, this);
-  root->addWidget(pull_, 1);
+  setContent(pull_);
 
   watchNotifier(container_.read(dashboardProvider), this, [this] { render(); });
   // The figure cards carry the theme's colours as data: painted anew after a switch.
@@ -138,39 +138,20 @@ HomeTab::HomeTab(ProviderContainer& container, QWidget* parent) : QWidget(parent
 
 const AuthState& HomeTab::auth() const { return container_.read(authProvider).state(); }
 
-void HomeTab::buildTitleBar(QVBoxLayout* root) {
-  auto* bar = new QFrame(this);
-  bar->setObjectName(QStringLiteral("homeTitleBar"));
-  setVariant(bar, Variant::appBar);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(16, 8, 12, 8);
-  row->setSpacing(4);
-  auto* logo = new QLabel(bar);
+void HomeTab::buildTitleBar() {
+  appBar()->setObjectName(QStringLiteral("homeTitleBar"));
+  if (auto* busy = appBar()->findChild<BusySpinner*>(QStringLiteral("homeBusy")))
+    busy->setObjectName(QStringLiteral("homeLoadingSpinner"));
+  auto* logo = new QLabel(appBar());
   logo->setObjectName(QStringLiteral("homeLogo"));
   logo->setFixedSize(28, 28);
   logo->setPixmap(appImage(QStringLiteral("assets/zorvek-red-logo.png"), QSize(28, 28), devicePixelRatioF()));
-  row->addWidget(logo);
-  row->addStretch(1);
-  spinner_ = new BusySpinner(16, 2, bar);
-  spinner_->setObjectName(QStringLiteral("homeLoadingSpinner"));
-  spinner_->setFixedSize(16, 16);
-  spinner_->hide();
-  row->addWidget(spinner_);
-  row->addSpacing(8);
-  bell_ = new NotificationBell(bar);
+  addLeading(logo);
+  bell_ = new NotificationBell(appBar());
   connect(bell_, &QToolButton::clicked, this, [this] { push(Routes::notifications()); });
-  row->addWidget(bell_);
-  refreshButton_ = new QToolButton(bar);
-  refreshButton_->setObjectName(QStringLiteral("homeRefreshButton"));
-  refreshButton_->setAutoRaise(true);
-  refreshButton_->setCursor(Qt::PointingHandCursor);
-  refreshButton_->setIconSize(QSize(24, 24));
-  refreshButton_->setFixedSize(40, 40);
-  followTheme(refreshButton_,
-              [this] { refreshButton_->setIcon(AppIcons::icon(QStringLiteral("refresh"), colors(this).onSurface)); });
+  addAction(bell_);
+  refreshButton_ = addIconAction(QStringLiteral("refresh"), QStringLiteral("homeRefreshButton"));
   connect(refreshButton_, &QToolButton::clicked, this, [this] { refreshAll(); });
-  row->addWidget(refreshButton_);
-  root->addWidget(bar);
 }
 
 QWidget* HomeTab::buildContent() {
@@ -182,16 +163,11 @@ QWidget* HomeTab::buildContent() {
 
   auto* heading = new QVBoxLayout;
   heading->setSpacing(2);
-  greeting_ = new QLabel(content);
+  greeting_ = makeLabel(content, "headlineSmall");
   greeting_->setObjectName(QStringLiteral("greetingLabel"));
-  greeting_->setTextFormat(Qt::PlainText);
   greeting_->setWordWrap(true);
-  setTextStyle(greeting_, "headlineSmall");
-  businessName_ = new QLabel(content);
+  businessName_ = makeLabel(content, "bodyMedium", {}, "muted");
   businessName_->setObjectName(QStringLiteral("businessNameLabel"));
-  businessName_->setTextFormat(Qt::PlainText);
-  setTextStyle(businessName_, "bodyMedium");
-  setTextTone(businessName_, "muted");
   heading->addWidget(greeting_);
   heading->addWidget(businessName_);
   column->addLayout(heading);
@@ -250,8 +226,7 @@ QWidget* HomeTab::buildContent() {
   auto* actionsColumn = new QVBoxLayout(quickActions_);
   actionsColumn->setContentsMargins(0, 0, 0, 0);
   actionsColumn->setSpacing(12);
-  quickActionsTitle_ = new QLabel(quickActions_);
-  setTextStyle(quickActionsTitle_, "titleMedium");
+  quickActionsTitle_ = makeLabel(quickActions_, "titleMedium");
   actionsColumn->addWidget(quickActionsTitle_);
   actionGrid_ = new QGridLayout;
   actionGrid_->setHorizontalSpacing(4);
@@ -267,8 +242,7 @@ QWidget* HomeTab::buildContent() {
   recentColumn->setContentsMargins(0, 0, 0, 0);
   recentColumn->setSpacing(8);
   auto* recentHeading = new QHBoxLayout;
-  recentTitle_ = new QLabel(recentOrders_);
-  setTextStyle(recentTitle_, "titleMedium");
+  recentTitle_ = makeLabel(recentOrders_, "titleMedium");
   seeAll_ = new QPushButton(recentOrders_);
   seeAll_->setObjectName(QStringLiteral("seeAllOrdersButton"));
   setVariant(seeAll_, Variant::text);
@@ -314,7 +288,7 @@ void HomeTab::relabel() {
 
 void HomeTab::render() {
   const DashboardState& s = container_.read(dashboardProvider).state();
-  spinner_->setVisible(s.isLoading);
+  setBusy(s.isLoading);
   renderGreeting();
   checklistHost_->setVisible(isOwnerRole() && !checklistCard_->isHidden());
   renderStats(s);
@@ -503,9 +477,9 @@ void HomeTab::renderRecentOrders(const DashboardState& s) {
     icon->setPixmap(
         AppIcons::pixmap(QStringLiteral("receipt_long"), 40, colors(this).outlineVariant, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
-    auto* text = new QLabel(l.text(QStringLiteral("No orders yet"), QStringLiteral("Hakuna oda bado")), empty);
+    auto* text = makeLabel(empty, "bodyMedium", l.text(QStringLiteral("No orders yet"), QStringLiteral("Hakuna oda bado")),
+                           "muted");
     text->setAlignment(Qt::AlignCenter);
-    setTextTone(text, "muted");
     auto* link = new QPushButton(
         l.text(QStringLiteral("Create your first sale"), QStringLiteral("Anza uuzaji wako wa kwanza")), empty);
     link->setObjectName(QStringLiteral("createFirstSaleButton"));
@@ -557,19 +531,16 @@ void HomeTab::arrange() {
 }
 
 void HomeTab::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
+  Page::resizeEvent(e);
   arrange();
 }
 
 void HomeTab::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
+  Page::showEvent(e);
   arrange();
-  if (firstFrameDone_) return;
-  firstFrameDone_ = true;
-  QTimer::singleShot(0, this, [this] { firstFrame(); });
 }
 
-void HomeTab::firstFrame() {
+void HomeTab::onFirstShow() {
   detach(container_.read(dashboardProvider).loadDashboard(), QStringLiteral("dashboard load"));
   detach(container_.read(notificationProvider).load(), QStringLiteral("notifications load"));
   if (isOwnerRole())
@@ -580,7 +551,7 @@ bool HomeTab::eventFilter(QObject* watched, QEvent* event) {
   if (watched == quickActions_ && event->type() == QEvent::Resize) placeQuickActions();
   if (watched == checklistCard_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
     checklistHost_->setVisible(isOwnerRole() && !checklistCard_->isHidden());
-  return QWidget::eventFilter(watched, event);
+  return Page::eventFilter(watched, event);
 }
 
 bool HomeTab::isOwnerRole() const { return auth().user && auth().user->role == QLatin1String("owner"); }

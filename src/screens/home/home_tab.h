@@ -6,9 +6,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "widgets/motion/motion_box.h"
+#include "widgets/page.h"
 
 class ActionTile;
-class BusySpinner;
 class NotificationBell;
 class ProviderContainer;
 class PullToRefreshArea;
@@ -32,7 +32,7 @@ enum class MainTab;
 // the most recent orders. Figures come from the dashboard state, the bell from the notifications.
 // Shortcuts open only what the signed-in user may use: a quick action needs the permission of
 // what it opens, and "See all" and the banners need their tab in the user's tab set.
-class HomeTab : public QWidget {
+class HomeTab : public Page {
   Q_OBJECT
  public:
   explicit HomeTab(ProviderContainer& container, QWidget* parent = nullptr);
@@ -44,12 +44,13 @@ class HomeTab : public QWidget {
   void setBottomReserve(int pixels);
 
  protected:
+  void onFirstShow() override;
   void showEvent(QShowEvent*) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent*) override;
 
  private:
-  void buildTitleBar(QVBoxLayout* root);
+  void buildTitleBar();
   QWidget* buildContent();
   void relabel();
   void render();
@@ -61,7 +62,6 @@ class HomeTab : public QWidget {
   void renderRecentOrders(const DashboardState& s);
   void arrange();
   MotionBox::Move staggerIn(int index, QPointF offset, double scale) const;
-  void firstFrame();
   void push(const QString& location);
   void openTab(MainTab tab);
   bool hasTab(MainTab tab) const;
@@ -72,10 +72,8 @@ class HomeTab : public QWidget {
   const AuthState& auth() const;
 
   ProviderContainer& container_;
-  bool firstFrameDone_ = false;
   bool desktop_ = false;
 
-  BusySpinner* spinner_ = nullptr;
   NotificationBell* bell_ = nullptr;
   QToolButton* refreshButton_ = nullptr;
   QScrollArea* scroll_ = nullptr;

@@ -1,14 +1,10 @@
 #include "screens/notifications/notifications_screen.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -19,15 +15,14 @@
 #include "router/router_provider.h"
 #include "router/routes.h"
 #include "screens/notifications/notification_tile.h"
-#include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
-#include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
-#include "widgets/app_toast.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/responsive_body.h"
+#include "widgets/run_action.h"
+#include "widgets/text_label.h"
 #include "widgets/shimmer.h"
 
 namespace {
@@ -41,44 +36,35 @@ void clearLayout(QVBoxLayout* layout) {
   }
 }
 
+// Marks the notification read (when it is not), then opens what it is about, even when the mark
+// failed; the mark's failure is then the action's.
+QCoro::Task<> markThenOpen(NotificationNotifier* notifications, AppNotification notification,
+                           std::function<void(const AppNotification&)> open) {
+  std::exception_ptr failure;
+  try {
+    auto mark = notifications->markRead(notification.id);
+    co_await std::move(mark);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  open(notification);
+  if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace
 
 NotificationsScreen::NotificationsScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container), notifications_(container.read(notificationProvider)) {
-  setObjectName(QStringLiteral("notificationsScreen"));
-
-  auto* bar = new QFrame(this);
-  bar->setObjectName(QStringLiteral("notificationsAppBar"));
-  setVariant(bar, Variant::appBar);
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(8, 8, 12, 8);
-  barRow->setSpacing(4);
-  back_ = new QToolButton(bar);
-  back_->setObjectName(QStringLiteral("notificationsBack"));
-  back_->setAutoRaise(true);
-  back_->setCursor(Qt::PointingHandCursor);
-  back_->setIconSize(QSize(24, 24));
-  back_->setVisible(false);
-  followTheme(back_, [this] { back_->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), colors(this).onSurface)); });
-  connect(back_, &QToolButton::clicked, this, &NotificationsScreen::goBack);
-  title_ = new QLabel(bar);
-  title_->setObjectName(QStringLiteral("notificationsTitle"));
-  title_->setTextFormat(Qt::PlainText);
-  title_->setFont(AppTypography::titleLarge().font());
-  markAllRead_ = new QPushButton(bar);
+    : Page(container, {.name = QStringLiteral("notifications"), .maxWidth = kMaxBodyWidth, .scrolls = false}, parent),
+      notifications_(container.read(notificationProvider)) {
+  markAllRead_ = new QPushButton;
   markAllRead_->setObjectName(QStringLiteral("markAllReadButton"));
   setVariant(markAllRead_, Variant::text);
   markAllRead_->setCursor(Qt::PointingHandCursor);
   markAllRead_->setVisible(false);
-  connect(markAllRead_, &QPushButton::clicked, this,
-          [this] { detach(notifications_.markAllRead(), QStringLiteral("mark all notifications read")); });
-  barRow->addWidget(back_);
-  barRow->addSpacing(8);
-  barRow->addWidget(title_, 1);
-  barRow->addWidget(markAllRead_);
+  connect(markAllRead_, &QPushButton::clicked, this, &NotificationsScreen::markAllRead);
+  addAction(markAllRead_);
 
-  states_ = new QStackedWidget(this);
+  states_ = new QStackedWidget;
   states_->setObjectName(QStringLiteral("notificationsStates"));
   auto* skeleton = new ShimmerListBody(8, states_);
   skeleton->setObjectName(QStringLiteral("notificationsSkeleton"));
@@ -102,13 +88,10 @@ NotificationsScreen::NotificationsScreen(ProviderContainer& container, QWidget* 
   emptyColumn->setSpacing(12);
   auto* bell = new AppIcon(QStringLiteral("notifications_none"), 56, empty_);
   followTheme(bell, [bell] { bell->setColor(colors(bell).onSurfaceVariant); });
-  emptyText_ = new QLabel(empty_);
+  emptyText_ = makeLabel(empty_, "bodyLarge", {}, "muted");
   emptyText_->setObjectName(QStringLiteral("notificationsEmptyText"));
-  emptyText_->setTextFormat(Qt::PlainText);
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyText_->setWordWrap(true);
-  setTextStyle(emptyText_, "bodyLarge");
-  setTextTone(emptyText_, "muted");
   emptyColumn->addWidget(bell, 0, Qt::AlignHCenter);
   emptyColumn->addWidget(emptyText_);
 
@@ -128,53 +111,39 @@ NotificationsScreen::NotificationsScreen(ProviderContainer& container, QWidget* 
       scroll_, [this] { return pullRefresh(); }, states_);
   states_->addWidget(pull_);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(bar);
-  column->addWidget(new ResponsiveBody(states_, kMaxBodyWidth, this), 1);
+  setContent(states_);
 
-  watchNotifier(notifications_, this, [this] { onStateChanged(); });
-  shownError_ = notifications_.state().errorMessage;
+  watchNotifier(notifications_, this, [this] { render(); });
+  toastLoadErrors(notifications_, [](const NotificationState& s) { return s.errorMessage; });
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
 }
 
 void NotificationsScreen::relabel() {
   const auto& l = AppLocalizations::of(this);
-  title_->setText(l.text(QStringLiteral("Notifications"), QStringLiteral("Arifa")));
+  setTitle(l.text(QStringLiteral("Notifications"), QStringLiteral("Arifa")));
   markAllRead_->setText(l.text(QStringLiteral("Mark all read"), QStringLiteral("Soma zote")));
   markAllRead_->setAccessibleName(markAllRead_->text());
-  back_->setToolTip(l.text(QStringLiteral("Back"), QStringLiteral("Rudi")));
-  back_->setAccessibleName(back_->toolTip());
   emptyText_->setText(l.text(QStringLiteral("No notifications yet"), QStringLiteral("Hakuna arifa bado")));
   render();
 }
 
 void NotificationsScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  back_->setVisible(container_.isCreated(routerProvider) && container_.read(routerProvider).canPop());
-  asCards_ = AppLayout::isDesktop(this);
-  render();
-  QTimer::singleShot(0, this, [this] { detach(notifications_.load(), QStringLiteral("notifications load")); });
-}
-
-void NotificationsScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
+  Page::showEvent(e);
+  // The window's width is known from the first show on.
   const bool cards = AppLayout::isDesktop(this);
-  if (cards == asCards_) return;
+  if (cards == asCards_ && widthKnown_) return;
+  widthKnown_ = true;
   asCards_ = cards;
   render();
 }
 
-void NotificationsScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appBackground(this)); }
+void NotificationsScreen::onFirstShow() { detach(notifications_.load(), QStringLiteral("notifications load")); }
 
-void NotificationsScreen::onStateChanged() {
-  const NotificationState& state = notifications_.state();
-  // A failure shows once; the same text again (or its clearing) shows nothing.
-  if (state.errorMessage && state.errorMessage != shownError_) showAppToast(this, *state.errorMessage, true);
-  shownError_ = state.errorMessage;
+void NotificationsScreen::resizeEvent(QResizeEvent* e) {
+  Page::resizeEvent(e);
+  const bool cards = AppLayout::isDesktop(this);
+  if (cards == asCards_) return;
+  asCards_ = cards;
   render();
 }
 
@@ -204,7 +173,7 @@ void NotificationsScreen::rebuildTiles() {
   for (qsizetype i = 0; i < items.size(); ++i) {
     const QString id = items[i].id;
     auto* tile = new NotificationTile(
-        items[i], asCards_, [this, id] { detach(openNotification(id), QStringLiteral("open notification")); }, list_);
+        items[i], asCards_, [this, id] { open(id); }, list_);
     listLayout_->addWidget(tile);
     tiles_ << tile;
     if (!asCards_ && i + 1 < items.size()) {
@@ -217,9 +186,10 @@ void NotificationsScreen::rebuildTiles() {
   }
 }
 
-void NotificationsScreen::goBack() {
-  AppRouter& router = container_.read(routerProvider);
-  if (router.canPop()) router.pop();
+void NotificationsScreen::markAllRead() {
+  NotificationNotifier* notifications = &notifications_;
+  runAction(this, ActionBusy::disabling(markAllRead_).and_(ActionBusy::of(this)),
+            [notifications]() -> QCoro::Task<> { return notifications->markAllRead(); });
 }
 
 QCoro::Task<> NotificationsScreen::pullRefresh() {
@@ -228,23 +198,26 @@ QCoro::Task<> NotificationsScreen::pullRefresh() {
   co_await notifications->load();
 }
 
-QCoro::Task<> NotificationsScreen::openNotification(QString id) {
-  QPointer<NotificationsScreen> self(this);
-  NotificationNotifier* notifications = &notifications_;
+void NotificationsScreen::open(const QString& id) {
   std::optional<AppNotification> found;
-  for (const AppNotification& n : notifications->state().items)
+  for (const AppNotification& n : notifications_.state().items)
     if (n.id == id) found = n;
-  if (!found) co_return;
-  const AppNotification notification = *found;
-  // A failed mark ends in the state (and a toast); the notification still opens.
-  if (!notification.isRead) {
-    auto mark = notifications->markRead(notification.id);
-    co_await std::move(mark);
+  if (!found) return;
+  QPointer<NotificationsScreen> self(this);
+  auto go = [self](const AppNotification& notification) {
+    if (!self || !notification.resourceId) return;
+    AppRouter& router = self->container().read(routerProvider);
+    if (notification.isProductExpiry())
+      router.pushDetached(Routes::product(*notification.resourceId));
+    else if (notification.isDailyReport())
+      router.pushDetached(Routes::dailyReport(*notification.resourceId));
+  };
+  if (found->isRead) {
+    go(*found);
+    return;
   }
-  if (!self || !notification.resourceId) co_return;
-  AppRouter& router = container_.read(routerProvider);
-  if (notification.isProductExpiry())
-    router.pushDetached(Routes::product(*notification.resourceId));
-  else if (notification.isDailyReport())
-    router.pushDetached(Routes::dailyReport(*notification.resourceId));
+  NotificationNotifier* notifications = &notifications_;
+  const AppNotification notification = *found;
+  runAction(this, ActionBusy::of(this),
+            [notifications, notification, go]() -> QCoro::Task<> { return markThenOpen(notifications, notification, go); });
 }

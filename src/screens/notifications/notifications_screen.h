@@ -2,27 +2,25 @@
 
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
-#include <optional>
+#include "widgets/page.h"
 
 class NotificationNotifier;
 class NotificationTile;
-class ProviderContainer;
 class PullToRefreshArea;
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
-class QToolButton;
 class QVBoxLayout;
 
 // The signed-in user's notifications, newest first, with "Mark all read" while any is unread.
 // A tap marks an unread one read, then opens the product or daily report it is about. The list
-// loads after the first frame and again when pulled; each new failure text shows as a toast.
-class NotificationsScreen : public QWidget {
+// loads after the first frame and again when pulled; each new load failure shows as a toast, a
+// failed mark as the toast of its action.
+class NotificationsScreen : public Page {
   Q_OBJECT
  public:
   explicit NotificationsScreen(ProviderContainer& container, QWidget* parent = nullptr);
@@ -31,28 +29,23 @@ class NotificationsScreen : public QWidget {
   QList<NotificationTile*> tiles() const { return tiles_; }
 
  protected:
+  void onFirstShow() override;
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
-  void paintEvent(QPaintEvent* e) override;
 
  private:
   void relabel();
-  void onStateChanged();
   void render();
   void rebuildTiles();
-  void goBack();
+  void markAllRead();
+  void open(const QString& id);
   QCoro::Task<> pullRefresh();
-  QCoro::Task<> openNotification(QString id);
 
-  ProviderContainer& container_;
   NotificationNotifier& notifications_;
-  std::optional<QString> shownError_;
-  bool started_ = false;
   bool asCards_ = false;
+  bool widthKnown_ = false;
   QList<NotificationTile*> tiles_;
 
-  QToolButton* back_;
-  QLabel* title_;
   QPushButton* markAllRead_;
   QStackedWidget* states_;
   QScrollArea* scroll_;

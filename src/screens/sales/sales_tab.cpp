@@ -145,7 +145,7 @@ void SalesTab::buildTitleBar() {
   createButton_ = new QPushButton;
   createButton_->setObjectName(QStringLiteral("salesCreateButton"));
   createButton_->setCursor(Qt::PointingHandCursor);
-  setVariant(createButton_, Variant::toneFilledPrimary);  // the app bar's height
+  setVariant(createButton_, Variant::appBarFilled);
   followTheme(createButton_,
               [this] { createButton_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
   connect(createButton_, &QPushButton::clicked, this, [this] { push(Routes::newSale()); });

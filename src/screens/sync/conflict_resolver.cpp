@@ -50,7 +50,7 @@ QCoro::Task<void> ConflictResolver::showNext() {
           detach(container->read(syncErrorsProvider).useServerVersion(id), QStringLiteral("use server version"));
         });
     sheet_ = sheet;
-    auto closed = ConflictSheet::open(this, sheet);
+    auto closed = showAppBottomSheet<bool>(this, sheet, ConflictSheet::sheetOptions());
     co_await std::move(closed);
     if (!self || disposed_) co_return;
     showing_ = false;

@@ -85,18 +85,12 @@ ConflictSheet::ConflictSheet(ConflictEvent event, Action keepMine, Action useSer
   column->addWidget(server);
 }
 
-QCoro::Task<void> ConflictSheet::open(QWidget* context, ConflictSheet* sheet) {
-  OverlayHost* host = OverlayHost::of(context);
-  if (!host) {
-    delete sheet;
-    co_return;
-  }
-  OverlayOptions options;
+AppBottomSheetOptions ConflictSheet::sheetOptions() {
+  AppBottomSheetOptions options;
   options.presentation = OverlayPresentation::bottomSheet;
   options.cornerRadius = 20;
   options.objectName = QStringLiteral("conflictSheetPanel");
-  auto opened = host->open(sheet, std::move(options));
-  co_await std::move(opened);
+  return options;
 }
 
 QString ConflictSheet::entityLabel(const QString& entityType) {

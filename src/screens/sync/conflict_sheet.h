@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "sync/sync_engine.h"
+#include "widgets/app_bottom_sheet.h"
 
 // The sheet that asks which version of a conflicting record to keep: the device's (the queued
 // write is sent again) or the server's (the write is dropped). Picking one closes the sheet
@@ -19,9 +20,9 @@ class ConflictSheet : public QWidget {
 
   ConflictSheet(ConflictEvent event, Action keepMine, Action useServer, QWidget* parent = nullptr);
 
-  // Opens `sheet` (taken over) as a bottom sheet over the window of `context`; completes when it
-  // closes, by a choice or by dismissal.
-  static QCoro::Task<void> open(QWidget* context, ConflictSheet* sheet);
+  // How the sheet is shown: always a bottom sheet.
+  //   co_await showAppBottomSheet<bool>(this, sheet, ConflictSheet::sheetOptions());
+  static AppBottomSheetOptions sheetOptions();
 
   // "sale_order" -> "Sale Order": blanks for underscores, each word with a capital first letter.
   static QString entityLabel(const QString& entityType);

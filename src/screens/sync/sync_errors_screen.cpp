@@ -1,19 +1,15 @@
 #include "screens/sync/sync_errors_screen.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "platform/detach.h"
 #include "platform/provider_container.h"
 #include "providers/sync_errors_provider.h"
-#include "router/router_provider.h"
 #include "screens/sync/conflict_sheet.h"
 #include "screens/sync/sync_error_card.h"
 #include "screens/sync/icon_tile.h"
@@ -23,54 +19,21 @@
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
-#include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
+#include "widgets/app_bottom_sheet.h"
 #include "widgets/confirmation_sheet.h"
-#include "widgets/responsive_body.h"
+#include "widgets/run_action.h"
+#include "widgets/text_label.h"
 #include "widgets/shimmer.h"
 
 namespace {
 
 enum Page { loadingPage = 0, errorPage = 1, emptyPage = 2, listPage = 3 };
 
-// The top bar: flat, on the surface colour.
-class TopBar : public QWidget {
- public:
-  explicit TopBar(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("syncErrorsTopBar")); }
-
- protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colors(this).surface); }
-};
-
-// A back arrow in the on-surface colour, repainted with the theme.
-class BackButton : public QToolButton {
- public:
-  explicit BackButton(QWidget* parent) : QToolButton(parent) {
-    setObjectName(QStringLiteral("syncErrorsBack"));
-    setAccessibleName(QStringLiteral("Back"));
-    setToolTip(QStringLiteral("Back"));
-    setAutoRaise(true);
-    setCursor(Qt::PointingHandCursor);
-    setIconSize(QSize(24, 24));
-    recolour();
-  }
-
- protected:
-  void changeEvent(QEvent* e) override {
-    QToolButton::changeEvent(e);
-    if (e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange) recolour();
-  }
-
- private:
-  void recolour() { setIcon(AppIcons::icon(QStringLiteral("arrow_back"), colors(this).onSurface)); }
-};
-
-QLabel* centredLabel(const QString& text, const AppTextStyle& style, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
+QLabel* centredLabel(const QString& text, const char* textStyle, QWidget* parent) {
+  QLabel* label = makeLabel(parent, textStyle, text);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignCenter);
-  label->setFont(style.font());
   return label;
 }
 
@@ -79,10 +42,10 @@ QWidget* emptyState(QWidget* parent) {
   page->setObjectName(QStringLiteral("syncErrorsEmpty"));
   auto* icon =
       new IconTile(QStringLiteral("check_circle"), 48, 48, &SyncColors::success, &SyncColors::success, 0.0, 0, page);
-  auto* title = centredLabel(QStringLiteral("No sync errors"), AppTextStyle{16, 600, 0, 1.4}, page);
+  auto* title = centredLabel(QStringLiteral("No sync errors"), "titleMedium", page);
   title->setObjectName(QStringLiteral("syncErrorsEmptyTitle"));
   auto* detail =
-      centredLabel(QStringLiteral("All changes have been synced successfully."), AppTextStyle{13, 400, 0, 1.4}, page);
+      centredLabel(QStringLiteral("All changes have been synced successfully."), "bodyMedium", page);
   detail->setObjectName(QStringLiteral("syncErrorsEmptyDetail"));
   setTextTone(detail, "muted");
   auto* column = new QVBoxLayout(page);
@@ -99,35 +62,22 @@ QWidget* emptyState(QWidget* parent) {
 }  // namespace
 
 SyncErrorsScreen::SyncErrorsScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
-  setObjectName(QStringLiteral("syncErrorsScreen"));
-
-  auto* bar = new TopBar(this);
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(8, 8, 12, 8);
-  barRow->setSpacing(4);
-  back_ = new BackButton(bar);
-  back_->setVisible(false);
-  connect(back_, &QToolButton::clicked, this, &SyncErrorsScreen::goBack);
-  auto* title = new QLabel(QStringLiteral("Sync Errors"), bar);
-  title->setObjectName(QStringLiteral("syncErrorsTitle"));
-  title->setTextFormat(Qt::PlainText);
-  title->setFont(AppTypography::titleLarge().font());
+    : Page(container, {.name = QStringLiteral("syncErrors"), .maxWidth = 960, .scrolls = false}, parent) {
+  setTitle(QStringLiteral("Sync Errors"));
   retryAll_ = new ToneButton(QStringLiteral("Retry all"), QStringLiteral("refresh"), ToneButton::Tone::primary,
-                             ToneButton::Kind::text, bar);
+                             ToneButton::Kind::text);
   retryAll_->setObjectName(QStringLiteral("syncErrorsRetryAll"));
   retryAll_->setVisible(false);
-  connect(retryAll_, &QPushButton::clicked, this, [this] { detach(errors_->retryAll(), QStringLiteral("retry all")); });
-  barRow->addWidget(back_);
-  barRow->addSpacing(8);
-  barRow->addWidget(title, 1);
-  barRow->addWidget(retryAll_);
+  connect(retryAll_, &QPushButton::clicked, this, [this] {
+    SyncErrorsNotifier* errors = errors_;
+    run([errors] { return errors->retryAll(); });
+  });
+  addAction(retryAll_);
 
-  states_ = new QStackedWidget(this);
+  states_ = new QStackedWidget;
   states_->setObjectName(QStringLiteral("syncErrorsStates"));
   states_->addWidget(new ShimmerListBody(8, states_));
-  error_ = centredLabel({}, AppTypography::bodyMedium(), states_);
+  error_ = centredLabel({}, "bodyMedium", states_);
   error_->setObjectName(QStringLiteral("syncErrorsError"));
   states_->addWidget(error_);
   states_->addWidget(emptyState(states_));
@@ -144,37 +94,24 @@ SyncErrorsScreen::SyncErrorsScreen(ProviderContainer& container, QWidget* parent
   states_->addWidget(scroll);
   states_->setCurrentIndex(loadingPage);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(bar);
-  column->addWidget(new ResponsiveBody(states_, 960, this), 1);
+  setContent(states_);
 }
 
 SyncErrorsScreen::~SyncErrorsScreen() = default;
 
-void SyncErrorsScreen::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  // The way back exists when this page was opened over another one.
-  back_->setVisible(container_.isCreated(routerProvider) && container_.read(routerProvider).canPop());
-  QTimer::singleShot(0, this, &SyncErrorsScreen::startWatching);
-}
-
 void SyncErrorsScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
+  Page::resizeEvent(e);
   const int padding = AppLayout::pagePadding(this);
   listLayout_->setContentsMargins(padding, padding, padding, padding);
 }
 
-void SyncErrorsScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), appBackground(this)); }
-
-void SyncErrorsScreen::startWatching() {
-  errors_ = &container_.read(syncErrorsProvider);
+void SyncErrorsScreen::onFirstShow() {
+  errors_ = &container().read(syncErrorsProvider);
   watchNotifier(*errors_, this, [this] { showState(); });
   showState();
 }
+
+void SyncErrorsScreen::run(std::function<QCoro::Task<void>()> action) { runAction(this, ActionBusy::of(this), std::move(action)); }
 
 void SyncErrorsScreen::showState() {
   const SyncErrorsState& state = errors_->state();
@@ -204,7 +141,7 @@ void SyncErrorsScreen::render(std::vector<SyncQueueData> rows) {
     auto* card = new SyncErrorCard(row, listBody_);
     const qint64 id = row.id;
     connect(card, &SyncErrorCard::retryPressed, this,
-            [this, id] { detach(errors_->retry(id), QStringLiteral("retry")); });
+            [this, id] { run([errors = errors_, id] { return errors->retry(id); }); });
     connect(card, &SyncErrorCard::discardPressed, this,
             [this, row] { detach(discardItem(row), QStringLiteral("discard")); });
     connect(card, &SyncErrorCard::resolvePressed, this,
@@ -215,13 +152,9 @@ void SyncErrorsScreen::render(std::vector<SyncQueueData> rows) {
   states_->setCurrentIndex(rows_.empty() ? emptyPage : listPage);
 }
 
-void SyncErrorsScreen::goBack() {
-  AppRouter& router = container_.read(routerProvider);
-  if (router.canPop()) router.pop();
-}
-
 QCoro::Task<void> SyncErrorsScreen::discardItem(SyncQueueData row) {
   // The notifier lives as long as the container, so the choice survives a closed screen.
+  QPointer<SyncErrorsScreen> self(this);
   SyncErrorsNotifier* errors = errors_;
   ConfirmationSheetOptions options{.title = QStringLiteral("Discard change?"),
                                    .message = QStringLiteral("This will permanently discard the failed ") +
@@ -231,18 +164,23 @@ QCoro::Task<void> SyncErrorsScreen::discardItem(SyncQueueData row) {
                                    .isDestructive = true};
   auto ask = ConfirmationSheet::show(this, std::move(options));
   const bool confirmed = co_await std::move(ask);
-  if (!confirmed) co_return;
-  auto drop = errors->discard(row.id);
-  co_await std::move(drop);
+  if (!self || !confirmed) co_return;
+  const qint64 id = row.id;
+  run([errors, id] { return errors->discard(id); });
 }
 
 QCoro::Task<void> SyncErrorsScreen::resolveConflict(SyncQueueData row) {
+  QPointer<SyncErrorsScreen> self(this);
   SyncErrorsNotifier* errors = errors_;
   const qint64 id = row.id;
   auto* sheet = new ConflictSheet(
       ConflictEvent{row.id, row.entityType},
-      [errors, id] { detach(errors->keepMyVersion(id), QStringLiteral("keep my version")); },
-      [errors, id] { detach(errors->useServerVersion(id), QStringLiteral("use server version")); });
-  auto closed = ConflictSheet::open(this, sheet);
+      [self, errors, id] {
+        if (self) self->run([errors, id] { return errors->keepMyVersion(id); });
+      },
+      [self, errors, id] {
+        if (self) self->run([errors, id] { return errors->useServerVersion(id); });
+      });
+  auto closed = showAppBottomSheet<bool>(this, sheet, ConflictSheet::sheetOptions());
   co_await std::move(closed);
 }

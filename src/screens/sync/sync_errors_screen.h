@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QWidget>
-
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <vector>
 
 #include "database/tables/tables.h"
+#include "widgets/page.h"
 
-class ProviderContainer;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QToolButton;
 class QVBoxLayout;
 class SyncErrorCard;
 class SyncErrorsNotifier;
@@ -20,7 +18,7 @@ class SyncErrorsNotifier;
 // The queued writes that need the user: failed rows and conflicts, newest first. Each can be
 // retried (or resolved, for a conflict) or discarded; "Retry all" retries every row shown.
 // The rows come from the sync errors notifier, which follows the queue. English only.
-class SyncErrorsScreen : public QWidget {
+class SyncErrorsScreen : public Page {
   Q_OBJECT
  public:
   explicit SyncErrorsScreen(ProviderContainer& container, QWidget* parent = nullptr);
@@ -30,26 +28,21 @@ class SyncErrorsScreen : public QWidget {
   const std::vector<SyncQueueData>& rows() const { return rows_; }
 
  protected:
-  void showEvent(QShowEvent* e) override;
+  void onFirstShow() override;
   void resizeEvent(QResizeEvent* e) override;
-  void paintEvent(QPaintEvent* e) override;
 
  private:
-  void startWatching();
   void showState();
   void showError(const QString& text);
   void render(std::vector<SyncQueueData> rows);
-  void goBack();
+  void run(std::function<QCoro::Task<void>()> action);
 
   QCoro::Task<void> discardItem(SyncQueueData row);
   QCoro::Task<void> resolveConflict(SyncQueueData row);
 
-  ProviderContainer& container_;
   SyncErrorsNotifier* errors_ = nullptr;  // read at the first show
   std::vector<SyncQueueData> rows_;
-  bool started_ = false;
 
-  QToolButton* back_;
   QPushButton* retryAll_;
   QStackedWidget* states_;
   QLabel* error_;

@@ -10,6 +10,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
+#include "widgets/app_bottom_sheet.h"
 #include "widgets/overlay_host.h"
 #include "providers/tutorial_provider.h"
 #include "screens/tutorial/video_player_sheet.h"
@@ -252,12 +253,10 @@ void TutorialVideosSheet::render() {
 }
 
 QCoro::Task<> TutorialVideosSheet::show(QWidget* context, ProviderContainer& container, QString tabName) {
-  OverlayHost* host = OverlayHost::of(context);
-  if (!host) co_return;
-  OverlayOptions options;
+  AppBottomSheetOptions options;
   options.presentation = OverlayPresentation::bottomSheet;
   options.cornerRadius = 20;
   options.objectName = QStringLiteral("tutorialVideosPanel");
-  auto opened = host->open(new TutorialVideosSheet(container, std::move(tabName)), std::move(options));
+  auto opened = showAppBottomSheet<bool>(context, new TutorialVideosSheet(container, std::move(tabName)), options);
   co_await std::move(opened);
 }

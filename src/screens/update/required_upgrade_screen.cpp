@@ -13,13 +13,13 @@
 #include "theme/theme_controller.h"
 #include "l10n/relabel_on_language_change.h"
 #include "widgets/app_images.h"
+#include "widgets/text_label.h"
 
 namespace {
 
-// Server texts: shown as they are, never read as markup.
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
+// Server texts: shown as they are (the factory's plain text), centred.
+QLabel* centredLabel(const char* textStyle, const QString& text, QWidget* parent, const char* tone = nullptr) {
+  QLabel* label = makeLabel(parent, textStyle, text, tone);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignHCenter);
   label->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -38,18 +38,16 @@ RequiredUpgradeScreen::RequiredUpgradeScreen(AppUpdatePolicy policy, QWidget* pa
   logo->setPixmap(appImage(QStringLiteral("assets/zorvek-red-logo.png"), QSize(72, 72), devicePixelRatioF()));
   logo->setFixedSize(72, 72);
 
-  auto* title = plainLabel(policy_.title, this);
+  auto* title = centredLabel("headlineSmall", policy_.title, this);
   title->setObjectName(QStringLiteral("requiredUpgradeTitle"));
+  // A heavier headline than the style's.
   title->setFont(AppTypography::headlineSmall().withWeight(800).font());
 
-  auto* message = plainLabel(policy_.message, this);
+  auto* message = centredLabel("bodyLarge", policy_.message, this, "muted");
   message->setObjectName(QStringLiteral("requiredUpgradeMessage"));
-  message->setFont(AppTypography::bodyLarge().font());
-  setTextTone(message, "muted");
 
-  latestVersion_ = plainLabel({}, this);
+  latestVersion_ = centredLabel("bodySmall", {}, this);
   latestVersion_->setObjectName(QStringLiteral("requiredUpgradeLatestVersion"));
-  latestVersion_->setFont(AppTypography::bodySmall().font());
 
   update_ = new QPushButton(this);
   update_->setObjectName(QStringLiteral("requiredUpgradeUpdateButton"));

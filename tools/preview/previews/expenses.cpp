@@ -12,7 +12,6 @@
 #include "repositories/database_providers.h"
 #include "screens/expenses/expense_form_screen.h"
 #include "screens/expenses/expense_list_screen.h"
-#include "screens/expenses/new_expense_category_sheet.h"
 #include "support/app_world.h"
 #include "support/await_task.h"
 #include "support/scripted_session.h"
@@ -140,10 +139,10 @@ ZORVEK_PREVIEW("expense-category-sheet") {
     form->openNewCategory();
     QTimer::singleShot(0, form, [form] {
       QWidget* panel = OverlayHost::of(form)->topPanel();
-      auto* sheet = panel ? panel->findChild<NewExpenseCategorySheet*>() : nullptr;
-      if (!sheet) return;
-      sheet->nameField()->setText(QStringLiteral("rent"));
-      sheet->submit();
+      auto* name = panel ? panel->findChild<QLineEdit*>(QStringLiteral("newCategoryName")) : nullptr;
+      if (!name) return;
+      name->setText(QStringLiteral("rent"));
+      QMetaObject::invokeMethod(name, &QLineEdit::returnPressed);
     });
   });
   return form;

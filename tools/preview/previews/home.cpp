@@ -14,21 +14,10 @@
 #include "screens/shell/main_layout.h"
 #include "services/connectivity_service.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/scripted.h"
 #include "support/scripted_session.h"
 
 namespace {
-
-class ScriptedDashboard : public DashboardNotifier {
- public:
-  using DashboardNotifier::DashboardNotifier;
-  using DashboardNotifier::publish;
-};
-
-class ScriptedNotifications : public NotificationNotifier {
- public:
-  explicit ScriptedNotifications(ProviderContainer& c) : NotificationNotifier(c.readShared(notificationServiceProvider)) {}
-  void setUnread(int n) { setState(state().copyWith({.unreadCount = n})); }
-};
 
 SaleOrder order(const char* id, const char* number, const char* customer, const char* status, double total, int h, int m) {
   SaleOrder o;
@@ -51,7 +40,7 @@ Product product(const char* name, double stock, int reorder) {
 }
 
 // Session, connectivity and the two notifiers the home tab reads, all scripted.
-ScriptedDashboard& install(const PreviewContext& preview, const AuthState& session) {
+Scripted<DashboardNotifier>& install(const PreviewContext& preview, const AuthState& session) {
   ProviderContainer& c = *preview.container;
   auto monitor = std::make_shared<FakeConnectivityMonitor>();
   monitor->kinds = {ConnectionKind::wifi};
@@ -59,36 +48,35 @@ ScriptedDashboard& install(const PreviewContext& preview, const AuthState& sessi
   // Settled before the dashboard exists, so no reconnect load starts behind the picture.
   c.read(connectivityServiceProvider);
   QCoreApplication::processEvents();
-  auto holder = std::make_shared<ScriptedDashboard*>(nullptr);
-  c.overrideProvider(dashboardProvider, [holder](ProviderContainer& c) -> std::shared_ptr<DashboardNotifier> {
-    auto d = std::make_shared<ScriptedDashboard>(makeDashboardServerServices(c), c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
-                                                 c.read(accountingRepositoryProvider), c.read(connectivityServiceProvider),
-                                                 c.read(syncDaoProvider));
-    *holder = d.get();
-    return d;
+  auto& notifications = installScripted(c, notificationProvider, [](ProviderContainer& c) {
+    return std::make_shared<Scripted<NotificationNotifier>>(std::make_shared<NotificationService>(makeFeatureClient(c)));
   });
-  auto notifications = std::make_shared<ScriptedNotifications>(c);
-  notifications->setUnread(3);
-  c.overrideWithValue<NotificationNotifier>(notificationProvider, notifications);
+  notifications.publish(notifications.state().copyWith({.unreadCount = 3}));
   installScriptedSession(c).publish(session);
-  c.read(dashboardProvider);
-  return **holder;
+  return installScripted(c, dashboardProvider, [](ProviderContainer& c) {
+    return std::make_shared<Scripted<DashboardNotifier>>(
+        makeDashboardServerServices(c), c.read(salesRepositoryProvider), c.read(inventoryRepositoryProvider),
+        c.read(accountingRepositoryProvider), c.read(connectivityServiceProvider), c.read(syncDaoProvider));
+  });
 }
 
-void publishDay(ScriptedDashboard& dashboard) {
-  DashboardNotifier::Figures f;
-  f.todaySalesTotal = 1284500;
-  f.todayOrderCount = 23;
-  f.todayExpensesTotal = 86000;
-  f.totalStockValue = 15672300;
-  f.recentOrders = {order("3f2a9c1e-77aa", nullptr, "Neema Mushi", "completed", 45000, 9, 5),
-                    order("b1", "SO-1042", nullptr, "pending", 120000, 8, 40),
-                    order("b2", "SO-1041", "Juma Hamisi", "cancelled", 7500, 0, 7),
-                    order("b3", "SO-1040", "Duka la Rehema wa Kariakoo Sokoni", "completed", 1250000, 12, 30),
-                    order("b4", "SO-1039", "Baraka", "refunded", 3000, 13, 45)};
-  f.lowStockProducts = {product("Sukari 1kg", 3, 5), product("Maziwa 500ml", 2, 6), product("Unga 2kg", 1, 4)};
-  f.expiringProducts = {product("Mtindi", 4, 2)};
-  dashboard.publish(f);
+// A day's figures, as a finished load leaves them.
+void publishDay(Scripted<DashboardNotifier>& dashboard) {
+  DashboardState day = dashboard.state();
+  day.todaySalesTotal = 1284500;
+  day.todayOrderCount = 23;
+  day.todayExpensesTotal = 86000;
+  day.totalStockValue = 15672300;
+  day.recentOrders = {order("3f2a9c1e-77aa", nullptr, "Neema Mushi", "completed", 45000, 9, 5),
+                      order("b1", "SO-1042", nullptr, "pending", 120000, 8, 40),
+                      order("b2", "SO-1041", "Juma Hamisi", "cancelled", 7500, 0, 7),
+                      order("b3", "SO-1040", "Duka la Rehema wa Kariakoo Sokoni", "completed", 1250000, 12, 30),
+                      order("b4", "SO-1039", "Baraka", "refunded", 3000, 13, 45)};
+  day.lowStockProducts = {product("Sukari 1kg", 3, 5), product("Maziwa 500ml", 2, 6), product("Unga 2kg", 1, 4)};
+  day.expiringProducts = {product("Mtindi", 4, 2)};
+  day.isLoading = false;
+  day.hasLoaded = true;
+  dashboard.publish(std::move(day));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "database/query.h"
 #include "platform/provider_container.h"
 #include "preview_registry.h"
+#include "platform/detach.h"
 #include "repositories/database_providers.h"
 #include "providers/navigation_provider.h"
 #include "screens/shell/main_layout.h"
@@ -113,10 +114,18 @@ ZORVEK_PREVIEW("sync-errors-empty") {
   return loadedScreen(*preview.container, preview.width, preview.height);
 }
 
+namespace {
+QCoro::Task<> openConflictSheet(QWidget* page) {
+  auto opened = showAppBottomSheet<bool>(page, new ConflictSheet(ConflictEvent{1, QStringLiteral("sale_order")}, {}, {}),
+                                         ConflictSheet::sheetOptions());
+  co_await std::move(opened);
+}
+}  // namespace
+
 ZORVEK_PREVIEW("conflict-sheet") {
   QWidget* page = backdrop();
   QTimer::singleShot(0, page, [page] {
-    ConflictSheet::open(page, new ConflictSheet(ConflictEvent{1, QStringLiteral("sale_order")}, {}, {}));
+    detach(openConflictSheet(page), QStringLiteral("conflict sheet preview"));
   });
   return page;
 }
