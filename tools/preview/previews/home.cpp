@@ -13,6 +13,7 @@
 #include "screens/home/home_tab.h"
 #include "screens/shell/main_layout.h"
 #include "services/connectivity_service.h"
+#include "services/notification_service.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/scripted.h"
 #include "support/scripted_session.h"
@@ -49,7 +50,7 @@ Scripted<DashboardNotifier>& install(const PreviewContext& preview, const AuthSt
   c.read(connectivityServiceProvider);
   QCoreApplication::processEvents();
   auto& notifications = installScripted(c, notificationProvider, [](ProviderContainer& c) {
-    return std::make_shared<Scripted<NotificationNotifier>>(std::make_shared<NotificationService>(makeFeatureClient(c)));
+    return std::make_shared<Scripted<NotificationNotifier>>(c.readShared(notificationServiceProvider));
   });
   notifications.publish(notifications.state().copyWith({.unreadCount = 3}));
   installScriptedSession(c).publish(session);
