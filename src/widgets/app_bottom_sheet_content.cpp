@@ -1,5 +1,6 @@
 #include "widgets/app_bottom_sheet_content.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -55,9 +56,15 @@ AppBottomSheetContent::AppBottomSheetContent(const QString& title, QWidget* chil
   child_->setParent(scroll_);
   child_->setAutoFillBackground(false);
   scroll_->setWidget(child_);
+  child_->installEventFilter(this);
   layout->addWidget(scroll_, 1);
 
   setActions(actions);
+}
+
+bool AppBottomSheetContent::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == child_ && event->type() == QEvent::LayoutRequest) updateGeometry();
+  return QWidget::eventFilter(watched, event);
 }
 
 void AppBottomSheetContent::setActions(const QList<QWidget*>& actions) {

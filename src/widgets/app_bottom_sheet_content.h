@@ -23,6 +23,9 @@ class AppBottomSheetContent : public QWidget {
   int heightForWidth(int width) const override;
 
  protected:
+  // A change of the body's size (a field's error line, a style applied at the first show) is a
+  // change of the sheet's own height: the scroll area in between would swallow it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // Adds the action row; for subclasses that make their actions after the base exists.
   void setActions(const QList<QWidget*>& actions);
 

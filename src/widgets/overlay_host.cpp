@@ -37,6 +37,7 @@ class OverlayPanel : public QWidget {
   QWidget* content() const { return content_; }
 
  protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -138,9 +139,11 @@ class OverlayEntry : public QWidget {
 
  private:
   int contentHeight(int width, int maxHeight) const {
-    QLayout* layout = panel_->layout();
-    int h = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
-    h = std::max(h, layout->totalMinimumSize().height());
+    // Asked of the content itself: a layout item would read its layout instead, and miss what a
+    // sheet knows of the body inside its scroll area.
+    QWidget* content = panel_->content();
+    int h = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    h = std::max(h, panel_->layout()->totalMinimumSize().height());
     return std::max(0, std::min(h, maxHeight));
   }
 
@@ -160,6 +163,13 @@ OverlayPanel::OverlayPanel(OverlayEntry* entry, QWidget* content, bool dialog, i
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(content);
+}
+
+bool OverlayPanel::event(QEvent* e) {
+  const bool handled = QWidget::event(e);
+  // The content asked for another size (a sheet that grew or shrank): the panel follows it.
+  if (e->type() == QEvent::LayoutRequest) entry_->layoutPanel();
+  return handled;
 }
 
 void OverlayPanel::paintEvent(QPaintEvent*) {

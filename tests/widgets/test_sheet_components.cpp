@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -133,6 +135,35 @@ class SheetComponentsTest : public QObject {
     tall->setMinimumHeight(2000);
     auto sheet = showAppBottomSheet<int>(&window, [tall] { return new AppBottomSheetContent("Tall", tall); });
     QVERIFY(OverlayHost::of(&window)->topPanel()->height() <= 450);
+    OverlayHost::of(&window)->dismissTop();
+    QCoro::waitFor(std::move(sheet));
+  }
+
+  // A sheet whose body grows after it opened (an error line, a longer text) grows with it, at
+  // the bottom and centred alike, instead of hiding its end behind a scroll bar.
+  void sheetFollowsItsGrowingBody_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("bottom sheet") << 800;
+    QTest::newRow("dialog") << 1300;
+  }
+  void sheetFollowsItsGrowingBody() {
+    QFETCH(int, width);
+    QWidget window;
+    window.resize(width, 800);
+    window.show();
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    auto* grows = new QLabel("One line");
+    column->addWidget(grows);
+    auto sheet = showAppBottomSheet<int>(&window, [body] { return new AppBottomSheetContent("Grows", body); });
+    QWidget* panel = OverlayHost::of(&window)->topPanel();
+    QTRY_VERIFY(panel->isVisible());
+    QApplication::processEvents();
+    const int before = panel->height();
+    grows->setMinimumHeight(200);
+    QTRY_VERIFY(panel->height() >= before + 150);
+    auto* scroll = panel->findChild<QScrollArea*>("sheetBody");
+    QVERIFY(!scroll->verticalScrollBar()->isVisible());
     OverlayHost::of(&window)->dismissTop();
     QCoro::waitFor(std::move(sheet));
   }
