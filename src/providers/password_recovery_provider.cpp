@@ -3,46 +3,40 @@
 #include <QPointer>
 
 #include <exception>
-
-#include "utils/api_error.h"
+#include <stdexcept>
 
 PasswordRecoveryNotifier::PasswordRecoveryNotifier(AuthService& service, QObject* parent)
     : StateNotifier(PasswordRecoveryState{}, parent), service_(service) {}
 
-QCoro::Task<bool> PasswordRecoveryNotifier::requestCode(QString identifier) {
-  if (state().isBusy) co_return false;
+QCoro::Task<> PasswordRecoveryNotifier::requestCode(QString identifier) {
+  if (state().isBusy) co_return;
   QPointer self(this);
   setState({.isBusy = true, .sentTo = state().sentTo});
-  std::optional<QString> failure;
+  std::exception_ptr failure;
   try {
     auto sending = service_.forgotPassword(identifier);
     co_await std::move(sending);
   } catch (...) {
-    failure = ApiError::message(std::current_exception(), QStringLiteral("Failed to send reset code"));
+    failure = std::current_exception();
   }
-  if (!self) co_return false;
-  if (failure) {
-    setState({.sentTo = state().sentTo, .errorMessage = failure});
-    co_return false;
-  }
-  setState({.sentTo = std::move(identifier)});
-  co_return true;
+  if (self) setState({.sentTo = failure ? state().sentTo : std::optional<QString>(std::move(identifier))});
+  if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<bool> PasswordRecoveryNotifier::resetPassword(QString otp, QString newPassword, QString confirmPassword) {
-  if (state().isBusy || !state().sentTo) co_return false;
+QCoro::Task<> PasswordRecoveryNotifier::resetPassword(QString otp, QString newPassword, QString confirmPassword) {
+  if (state().isBusy) co_return;
+  if (!state().sentTo) throw std::runtime_error("Failed to reset password");
   QPointer self(this);
   const QString identifier = *state().sentTo;
   setState({.isBusy = true, .sentTo = identifier});
-  std::optional<QString> failure;
+  std::exception_ptr failure;
   try {
     auto resetting =
         service_.resetPassword(identifier, std::move(otp), std::move(newPassword), std::move(confirmPassword));
     co_await std::move(resetting);
   } catch (...) {
-    failure = ApiError::message(std::current_exception(), QStringLiteral("Failed to reset password"));
+    failure = std::current_exception();
   }
-  if (!self) co_return false;
-  setState({.sentTo = identifier, .errorMessage = failure});
-  co_return !failure;
+  if (self) setState({.sentTo = identifier});
+  if (failure) std::rethrow_exception(failure);
 }

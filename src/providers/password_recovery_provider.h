@@ -3,9 +3,8 @@
 // Password recovery for a signed-out user: ask the server for a reset code for an identifier,
 // then set a new password with that code. The recovery screen drives it and shows its state.
 //
-//   auto& recovery = container.read(passwordRecoveryProvider);
-//   if (co_await recovery.requestCode(identifier)) showCodeStep(recovery.state().sentTo);
-//   else showAppToast(this, *recovery.state().errorMessage, true);
+//   co_await recovery.requestCode(identifier);  // throws the failure
+//   showCodeStep(*recovery.state().sentTo);
 
 #include <QCoroTask>
 #include <QString>
@@ -20,8 +19,6 @@ struct PasswordRecoveryState {
   bool isBusy = false;
   // The identifier the last code went to; none until a code was sent.
   std::optional<QString> sentTo{};
-  // The user text of the last failure; cleared by the next call.
-  std::optional<QString> errorMessage{};
 };
 
 class PasswordRecoveryNotifier : public StateNotifier<PasswordRecoveryState> {
@@ -29,11 +26,12 @@ class PasswordRecoveryNotifier : public StateNotifier<PasswordRecoveryState> {
  public:
   explicit PasswordRecoveryNotifier(AuthService& service, QObject* parent = nullptr);
 
-  // Sends a reset code to `identifier` (telephone number, e-mail address or Staff ID). Answers
-  // whether it went; a call while another runs answers false and changes nothing.
-  QCoro::Task<bool> requestCode(QString identifier);
-  // Sets the new password for the identifier the code went to.
-  QCoro::Task<bool> resetPassword(QString otp, QString newPassword, QString confirmPassword);
+  // Sends a reset code to `identifier` (telephone number, e-mail address or Staff ID) and keeps
+  // it as `sentTo`; throws the failure. A call while another runs does nothing.
+  QCoro::Task<> requestCode(QString identifier);
+  // Sets the new password for the identifier the code went to; throws the failure, and
+  // "Failed to reset password" when no code was sent. A call while another runs does nothing.
+  QCoro::Task<> resetPassword(QString otp, QString newPassword, QString confirmPassword);
 
  private:
   AuthService& service_;

@@ -25,6 +25,7 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/busy_button.h"
+#include "widgets/run_action.h"
 #include "widgets/adaptive_card.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_toast.h"
@@ -258,9 +259,9 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
 
   connect(backArrow, &QToolButton::clicked, this, &ForgotPasswordScreen::goBack);
   connect(sendButton_, &QPushButton::clicked, this,
-          [this] { detach(requestOtp(QPointer<ForgotPasswordScreen>(this)), QStringLiteral("send reset code")); });
+          [this] { requestOtp(); });
   connect(resetButton_, &QPushButton::clicked, this,
-          [this] { detach(resetPassword(QPointer<ForgotPasswordScreen>(this)), QStringLiteral("reset password")); });
+          [this] { resetPassword(); });
   connect(backToSignIn_, &QPushButton::clicked, this,
           [this] { container_.read(routerProvider).goDetached(Routes::login()); });
   connect(resend_, &QPushButton::clicked, this, [this] { showStep(false); });
@@ -440,48 +441,46 @@ void ForgotPasswordScreen::setBusy(bool busy) {
   resend_->setEnabled(!busy);
 }
 
-QCoro::Task<> ForgotPasswordScreen::requestOtp(QPointer<ForgotPasswordScreen> self) {
-  if (!self || self->busy_ || !self->validateStep1()) co_return;
+void ForgotPasswordScreen::requestOtp() {
+  if (busy_ || !validateStep1()) return;
   std::optional<QString> identifier;
-  switch (self->mode_) {
+  switch (mode_) {
     case IdentifierMode::phone:
-      identifier = TanzaniaPhone::tryNormalize(self->phone_->text());
+      identifier = TanzaniaPhone::tryNormalize(phone_->text());
       break;
     case IdentifierMode::email:
-      identifier = self->email_->text().trimmed();
+      identifier = email_->text().trimmed();
       break;
     case IdentifierMode::staffId:
-      identifier = self->staffId_->text().trimmed().toUpper();
+      identifier = staffId_->text().trimmed().toUpper();
       break;
   }
-  if (!identifier || identifier->isEmpty()) co_return;
-  auto& recovery = self->container_.read(passwordRecoveryProvider);
-  const bool sent = co_await recovery.requestCode(*identifier);
-  if (!self) co_return;
-  if (!sent) {
-    if (recovery.state().errorMessage) showAppToast(self, *recovery.state().errorMessage, true);
-    co_return;
-  }
-  self->sentTo_ = *identifier;
-  self->showStep(true);
+  if (!identifier || identifier->isEmpty()) return;
+  // The buttons show the notifier's busy state.
+  PasswordRecoveryNotifier* recovery = &container_.read(passwordRecoveryProvider);
+  runAction(
+      this, {}, [recovery, sendTo = *identifier] { return recovery->requestCode(sendTo); },
+      [this, sentTo = *identifier] {
+        sentTo_ = sentTo;
+        showStep(true);
+      });
 }
 
-QCoro::Task<> ForgotPasswordScreen::resetPassword(QPointer<ForgotPasswordScreen> self) {
-  if (!self || self->busy_ || !self->validateStep2()) co_return;
-  auto& recovery = self->container_.read(passwordRecoveryProvider);
-  ProviderContainer* container = &self->container_;
-  const bool reset = co_await recovery.resetPassword(self->code_->text().trimmed(), self->newPassword_->text(),
-                                                     self->confirm_->text());
-  if (!self) co_return;
-  if (!reset) {
-    if (recovery.state().errorMessage) showAppToast(self, *recovery.state().errorMessage, true);
-    co_return;
-  }
-  const auto& l = AppLocalizations::of(self);
-  showAppToast(self->window(),
-               l.text("Password reset successfully. Please sign in.", "Nenosiri limewekwa upya. Tafadhali ingia."),
-               false);
-  container->read(routerProvider).goDetached(Routes::login());
+void ForgotPasswordScreen::resetPassword() {
+  if (busy_ || !validateStep2()) return;
+  PasswordRecoveryNotifier* recovery = &container_.read(passwordRecoveryProvider);
+  runAction(
+      this, {},
+      [recovery, code = code_->text().trimmed(), password = newPassword_->text(), confirm = confirm_->text()] {
+        return recovery->resetPassword(code, password, confirm);
+      },
+      [this] {
+        const auto& l = AppLocalizations::of(this);
+        showAppToast(window(),
+                     l.text("Password reset successfully. Please sign in.", "Nenosiri limewekwa upya. Tafadhali ingia."),
+                     false);
+        container_.read(routerProvider).goDetached(Routes::login());
+      });
 }
 
 QString ForgotPasswordScreen::maskPhone(const QString& text) {

@@ -42,8 +42,8 @@ class ForgotPasswordScreen : public QWidget {
   bool validateStep2();
   void relabel(const AppLocalizations& l);
   void goBack();
-  static QCoro::Task<> requestOtp(QPointer<ForgotPasswordScreen> self);
-  static QCoro::Task<> resetPassword(QPointer<ForgotPasswordScreen> self);
+  void requestOtp();
+  void resetPassword();
   void setBusy(bool busy);
 
   ProviderContainer& container_;

@@ -595,9 +595,15 @@ class PasswordRecoveryTest : public QObject {
     QTest::mouseClick(w.find<QPushButton>("modeStaffId"), Qt::LeftButton);
     QTest::keyClicks(w.find<QLineEdit>("staffIdField"), "STF-AB23CD");
     w.world.failRecovery("Failed to send reset code");
+    ToastCounter toasts(&w.window);
     QTest::mouseClick(w.find<QPushButton>("sendResetCodeButton"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.find<QPushButton>("sendResetCodeButton")->isEnabled(); }));
     QVERIFY(w.find<QWidget>("recoveryStep1")->isVisible());
+    // The failure shows once, as an error toast with its text.
+    QVERIFY(waitUntil([&] { return AppToast::current() != nullptr; }));
+    QCOMPARE(AppToast::current()->message(), QStringLiteral("Failed to send reset code"));
+    QVERIFY(AppToast::current()->isError());
+    QCOMPARE(toasts.count(), 1);
 
     w.world.answerRecovery();
     QTest::mouseClick(w.find<QPushButton>("sendResetCodeButton"), Qt::LeftButton);

@@ -2,9 +2,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
@@ -20,12 +18,11 @@
 #include "screens/more/settings_rows.h"
 #include "screens/more/sign_out_sheet.h"
 #include "screens/more/sync_section.h"
-#include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_layout.h"
 #include "widgets/appearance_selector.h"
-#include "widgets/responsive_body.h"
+#include "widgets/text_label.h"
 
 namespace {
 
@@ -49,28 +46,17 @@ bool isOwnerRole(const AuthState& auth) { return auth.user && auth.user->role ==
 
 }  // namespace
 
-MoreTab::MoreTab(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
+MoreTab::MoreTab(ProviderContainer& container, QWidget* parent)
+    : Page(container, {.name = QStringLiteral("more"), .maxWidth = kMaxContentWidth, .dismissesKeyboard = false},
+           parent),
+      container_(container) {
   setObjectName(QStringLiteral("moreTab"));
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
+  setTitle(QStringLiteral("More"));
 
-  auto* bar = new QFrame(this);
-  bar->setObjectName(QStringLiteral("moreAppBar"));
-  setVariant(bar, Variant::appBar);
-  bar->setFixedHeight(56);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(16, 8, 16, 8);
-  auto* title = new QLabel(QStringLiteral("More"), bar);
-  title->setObjectName(QStringLiteral("moreTitle"));
-  title->setTextFormat(Qt::PlainText);
-  title->setFont(AppTypography::titleLarge().font());
-  barRow->addWidget(title);
-  root->addWidget(bar);
-
-  auto* content = new QWidget;
+  // The rows keep their own spacing: the column sets none of its own.
+  QWidget* content = body()->parentWidget();
   content->setObjectName(QStringLiteral("moreContent"));
-  auto* column = contentColumn_ = new QVBoxLayout(content);
+  auto* column = contentColumn_ = body();
   column->setContentsMargins(16, 8, 16, kBottomPadding);
   column->setSpacing(0);
 
@@ -127,26 +113,13 @@ MoreTab::MoreTab(ProviderContainer& container, QWidget* parent) : QWidget(parent
   column->addLayout(columns_);
   column->addSpacing(24);
 
-  version_ = new QLabel(content);
+  version_ = makeLabel(content, "bodySmall", {}, "muted");
   version_->setObjectName(QStringLiteral("versionLabel"));
-  version_->setTextFormat(Qt::PlainText);
   version_->setAlignment(Qt::AlignCenter);
-  setTextStyle(version_, "bodySmall");
-  setTextTone(version_, "muted");
   const QString label = container_.read(appVersionLabelProvider);
   version_->setText(label.isEmpty() ? QStringLiteral("Zorvek") : label);
   column->addWidget(version_);
   column->addStretch(1);
-
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("moreScroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(new ResponsiveContent(content, kMaxContentWidth));
-  scroll->widget()->setAutoFillBackground(false);
-  scroll->viewport()->setAutoFillBackground(false);
-  root->addWidget(scroll, 1);
 
   relabelOnLanguageChange(this, [this](const AppLocalizations& l) {
     settingsLabel_->setText(l.text(QStringLiteral("Settings"), QStringLiteral("Mipangilio")));
@@ -236,12 +209,12 @@ void MoreTab::setBottomReserve(int pixels) {
 }
 
 void MoreTab::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
+  Page::resizeEvent(e);
   arrange();
 }
 
 void MoreTab::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
+  Page::showEvent(e);
   arrange();
 }
 

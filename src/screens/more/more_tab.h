@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "widgets/page.h"
+
 #include <qcoro/qcorotask.h>
 
 class MenuGroup;
@@ -18,7 +20,7 @@ class SyncSection;
 // application's settings, the sync queue with "Sync now", sign-out and the version. Rows show
 // by role and permission; the owner's own rows need the role "owner" itself. Two columns on a
 // desktop-wide window, one otherwise.
-class MoreTab : public QWidget {
+class MoreTab : public Page {
   Q_OBJECT
  public:
   explicit MoreTab(ProviderContainer& container, QWidget* parent = nullptr);
