@@ -18,6 +18,7 @@
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
 #include "widgets/language_toggle.h"
+#include "widgets/text_label.h"
 
 namespace {
 
@@ -34,16 +35,11 @@ SettingRow::SettingRow(const QString& icon, QWidget* control, QWidget* parent) :
   followTheme(leading, [leading] { leading->setColor(colors(leading).onSurfaceVariant); });
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  title_ = new QLabel(this);
+  title_ = makeLabel(this, "bodyLarge");
   title_->setObjectName(QStringLiteral("settingTitle"));
-  title_->setTextFormat(Qt::PlainText);
-  setTextStyle(title_, "bodyLarge");
-  subtitle_ = new QLabel(this);
+  subtitle_ = makeLabel(this, "bodySmall", {}, "muted");
   subtitle_->setObjectName(QStringLiteral("settingSubtitle"));
-  subtitle_->setTextFormat(Qt::PlainText);
   subtitle_->setWordWrap(true);
-  setTextStyle(subtitle_, "bodySmall");
-  setTextTone(subtitle_, "muted");
   texts->addWidget(title_);
   texts->addWidget(subtitle_);
   row->addWidget(leading, 0, Qt::AlignVCenter);
