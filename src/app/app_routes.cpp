@@ -32,13 +32,13 @@ QCoro::Task<std::optional<QString>> redirect(StoredSessionReader reader, RouteSt
 }
 
 // A route whose screen lands later: a page named after that screen.
-RouteDefinition placeholder(const char* path, const char* screenName) {
+RouteDefinition placeholder(ProviderContainer* c, const char* path, const char* screenName) {
   const QString name = QString::fromLatin1(screenName);
-  return {QString::fromLatin1(path), [name](const RouteState& state) -> QWidget* {
+  return {QString::fromLatin1(path), [c, name](const RouteState& state) -> QWidget* {
             QStringList arguments;
             for (auto it = state.pathParameters.cbegin(); it != state.pathParameters.cend(); ++it)
               arguments << it.key() + " = " + it.value();
-            return new PlaceholderPage(name, arguments.join(", "));
+            return new PlaceholderPage(*c, name, arguments.join(", "));
           }};
 }
 
@@ -70,48 +70,48 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       {"/", [c](const RouteState&) -> QWidget* { return new SplashScreen(*c); }},
       {"/onboarding", [c](const RouteState&) -> QWidget* { return new OnboardingScreen(*c); }},
       {"/login", [c](const RouteState&) -> QWidget* { return new LoginScreen(*c); }},
-      placeholder("/register", "RegisterFlowScreen"),
+      placeholder(c, "/register", "RegisterFlowScreen"),
       {"/forgot-password", [c](const RouteState&) -> QWidget* { return new ForgotPasswordScreen(*c); }},
-      placeholder("/business/edit", "BusinessEditScreen"),
-      placeholder("/help-support", "HelpSupportScreen"),
+      placeholder(c, "/business/edit", "BusinessEditScreen"),
+      placeholder(c, "/help-support", "HelpSupportScreen"),
       {"/sync-errors", [c](const RouteState&) -> QWidget* { return new SyncErrorsScreen(*c); }},
       {"/notifications", [c](const RouteState&) -> QWidget* { return new NotificationsScreen(*c); }},
       {"/home", [c](const RouteState&) -> QWidget* { return makeHomePage(*c); }},
-      placeholder("/agent", "AgentHomeScreen"),
-      placeholder("/agent/register-entity", "AgentRegisterEntityScreen"),
-      placeholder("/agent/reset-password", "AgentResetPasswordScreen"),
+      placeholder(c, "/agent", "AgentHomeScreen"),
+      placeholder(c, "/agent/register-entity", "AgentRegisterEntityScreen"),
+      placeholder(c, "/agent/reset-password", "AgentResetPasswordScreen"),
       {"/change-password",
-       [](const RouteState& state) -> QWidget* {
+       [c](const RouteState& state) -> QWidget* {
          const bool forced = state.queryParameter("forced") == QStringLiteral("true");
-         return new PlaceholderPage("ChangePasswordScreen", forced ? "forced = true" : "forced = false");
+         return new PlaceholderPage(*c, "ChangePasswordScreen", forced ? "forced = true" : "forced = false");
        }},
-      placeholder("/profile/edit", "ProfileEditScreen"),
-      placeholder("/staff", "StaffListScreen"),
-      placeholder("/staff/invite", "InviteStaffScreen"),
-      placeholder("/branches", "BranchManagementScreen"),
+      placeholder(c, "/profile/edit", "ProfileEditScreen"),
+      placeholder(c, "/staff", "StaffListScreen"),
+      placeholder(c, "/staff/invite", "InviteStaffScreen"),
+      placeholder(c, "/branches", "BranchManagementScreen"),
       {"/sales/new", [c](const RouteState&) -> QWidget* { return new NewSaleScreen(*c); }},
       {"/sales/orders/:id",
        [c](const RouteState& state) -> QWidget* { return new OrderDetailScreen(*c, state.pathParameter("id")); }},
       {"/customers", [c](const RouteState&) -> QWidget* { return new CustomerListScreen(*c); }},
       editPage<CustomerFormScreen, Customer>(c, "/customers/new"),
       editPage<CustomerFormScreen, Customer>(c, "/customers/:id/edit", knownCustomer),
-      placeholder("/inventory/bulk-import", "BulkImportScreen"),
+      placeholder(c, "/inventory/bulk-import", "BulkImportScreen"),
       editPage<ProductFormScreen, Product>(c, "/inventory/products/new"),
       {"/inventory/products/:id",
        [c](const RouteState& state) -> QWidget* { return new ProductDetailScreen(*c, state.pathParameter("id")); }},
       editPage<ProductFormScreen, Product>(c, "/inventory/products/:id/edit"),
       editPage<ServiceFormScreen, Service>(c, "/services/new"),
       editPage<ServiceFormScreen, Service>(c, "/services/:id/edit"),
-      placeholder("/invoices", "InvoiceListScreen"),
-      placeholder("/invoices/:id", "InvoiceDetailScreen"),
+      placeholder(c, "/invoices", "InvoiceListScreen"),
+      placeholder(c, "/invoices/:id", "InvoiceDetailScreen"),
       {"/expenses", [c](const RouteState&) -> QWidget* { return new ExpenseListScreen(*c); }},
       editPage<ExpenseFormScreen, Expense>(c, "/expenses/new"),
       editPage<ExpenseFormScreen, Expense>(c, "/expenses/:id/edit"),
-      placeholder("/tax-rates", "TaxRateScreen"),
-      placeholder("/reports", "ReportsScreen"),
-      placeholder("/daily-reports/:id", "DailyReportDetailScreen"),
-      placeholder("/audit-logs", "AuditLogScreen"),
-      placeholder("/audit-logs/:id", "AuditLogDetailScreen"),
+      placeholder(c, "/tax-rates", "TaxRateScreen"),
+      placeholder(c, "/reports", "ReportsScreen"),
+      placeholder(c, "/daily-reports/:id", "DailyReportDetailScreen"),
+      placeholder(c, "/audit-logs", "AuditLogScreen"),
+      placeholder(c, "/audit-logs/:id", "AuditLogDetailScreen"),
   };
   return routes;
 }

@@ -32,6 +32,8 @@
 #include "providers/password_recovery_provider.h"
 #include "utils/staff_id.h"
 #include "widgets/staff_id_field.h"
+#include "widgets/elided_label.h"
+#include "widgets/text_label.h"
 #include "utils/tanzania_phone.h"
 #include "platform/detach.h"
 
@@ -78,39 +80,15 @@ QAction* leadingIcon(QLineEdit* edit, const QString& icon) { return ShellStyle::
 }  // namespace
 
 ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
-  setObjectName("forgotPasswordScreen");
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
+    : Page(container, {.name = QStringLiteral("forgotPassword"), .alwaysShowsBack = true}, parent),
+      container_(container) {
+  // The names the sign-in road's tests and previews know the bar's parts by.
+  backButton()->setObjectName("appBarBack");
+  titleLabel()->setObjectName("appBarTitle");
 
-  // App bar.
-  auto* appBar = new QWidget(this);
-  auto* barRow = new QHBoxLayout(appBar);
-  barRow->setContentsMargins(8, 8, 16, 8);
-  auto* backArrow = new QToolButton(appBar);
-  backArrow->setObjectName("appBarBack");
-  followTheme(backArrow,
-              [backArrow] { backArrow->setIcon(AppIcons::icon("arrow_back", ShellStyle::onSurface(backArrow))); });
-  backArrow->setAutoRaise(true);
-  backArrow->setCursor(Qt::PointingHandCursor);
-  setVariant(backArrow, Variant::appBarBack);
-  barRow->addWidget(backArrow);
-  appBarTitle_ = new QLabel(appBar);
-  appBarTitle_->setObjectName("appBarTitle");
-  ShellStyle::setFont(appBarTitle_, 15, QFont::Bold);
-  barRow->addWidget(appBarTitle_, 1);
-  outer->addWidget(appBar);
-
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* body = new QWidget(scroll);
-  auto* bodyLayout = new QVBoxLayout(body);
-  bodyLayout->setContentsMargins(24, 24, 24, 24);
   // Both steps stand in one column and only the current one shows, so the card takes its
   // height alone.
-  steps_ = new QWidget(body);
+  steps_ = new QWidget(this);
   steps_->setObjectName("recoverySteps");
   auto* stepColumn = new QVBoxLayout(steps_);
   stepColumn->setContentsMargins(0, 0, 0, 0);
@@ -118,17 +96,15 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   stepOpacity_ = new QGraphicsOpacityEffect(steps_);
   stepOpacity_->setOpacity(1.0);
   steps_->setGraphicsEffect(stepOpacity_);
-  auto* card = new AdaptiveCard(steps_, 620, 32, body);
+  auto* card = new AdaptiveCard(steps_, 620, 32, this);
   card->setObjectName("recoveryCard");
   card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* centred = new QHBoxLayout;
   centred->addStretch(1);
   centred->addWidget(card, 100);
   centred->addStretch(1);
-  bodyLayout->addLayout(centred);
-  bodyLayout->addStretch();
-  scroll->setWidget(body);
-  outer->addWidget(scroll, 1);
+  body()->addLayout(centred);
+  body()->addStretch();
 
   // Step 1.
   auto* step1 = step1_ = new QWidget(steps_);
@@ -136,14 +112,12 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   auto* s1 = new QVBoxLayout(step1);
   s1->setSpacing(12);
   s1->addWidget(iconCircle(step1, QStringLiteral("lock_reset")), 0, Qt::AlignHCenter);
-  step1Title_ = new QLabel(step1);
+  step1Title_ = makeLabel(step1, "titleLarge");
   step1Title_->setAlignment(Qt::AlignCenter);
-  ShellStyle::setFont(step1Title_, 18, QFont::ExtraBold);
   s1->addWidget(step1Title_);
-  step1Line_ = new QLabel(step1);
+  step1Line_ = makeLabel(step1, "bodyMedium", {}, "muted");
   step1Line_->setAlignment(Qt::AlignCenter);
   step1Line_->setWordWrap(true);
-  setTextTone(step1Line_, "muted");
   s1->addWidget(step1Line_);
   auto* toggle = new QFrame(step1);
   toggle->setObjectName("modeToggle");
@@ -175,11 +149,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   auto* flag = new QLabel(prefix);
   flag->setPixmap(tanzanianFlag(24, 16, devicePixelRatioF()));
   prefixRow->addWidget(flag);
-  auto* code = new QLabel(QStringLiteral("+255"), prefix);
-  QFont codeFont = code->font();
-  codeFont.setWeight(QFont::DemiBold);
-  code->setFont(codeFont);
-  prefixRow->addWidget(code);
+  prefixRow->addWidget(makeLabel(prefix, "labelLarge", QStringLiteral("+255")));
   phoneRow->addWidget(prefix);
   phone_ = field(phoneBox_, "phoneField");
   phone_->setPlaceholderText(QStringLiteral("712 345 678"));
@@ -220,11 +190,11 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   auto* s2 = new QVBoxLayout(step2);
   s2->setSpacing(12);
   s2->addWidget(iconCircle(step2, QStringLiteral("mail")), 0, Qt::AlignHCenter);
-  step2Title_ = new QLabel(step2);
+  step2Title_ = makeLabel(step2, "titleLarge");
   step2Title_->setAlignment(Qt::AlignCenter);
-  ShellStyle::setFont(step2Title_, 18, QFont::ExtraBold);
   s2->addWidget(step2Title_);
-  sentMessage_ = new QLabel(step2);
+  // The one label with markup: the address is set in bold, escaped (see relabel).
+  sentMessage_ = makeLabel(step2);
   sentMessage_->setObjectName("codeSentMessage");
   sentMessage_->setAlignment(Qt::AlignCenter);
   sentMessage_->setWordWrap(true);
@@ -257,7 +227,6 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   s2->addStretch();
   stepColumn->addWidget(step2);
 
-  connect(backArrow, &QToolButton::clicked, this, &ForgotPasswordScreen::goBack);
   connect(sendButton_, &QPushButton::clicked, this,
           [this] { requestOtp(); });
   connect(resetButton_, &QPushButton::clicked, this,
@@ -285,7 +254,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
 }
 
 void ForgotPasswordScreen::relabel(const AppLocalizations& l) {
-  appBarTitle_->setText(l.text("Reset Password", "Weka Nenosiri Upya"));
+  setTitle(l.text("Reset Password", "Weka Nenosiri Upya"));
   step1Title_->setText(l.text("Forgot Password?", "Umesahau Nenosiri?"));
   step1Line_->setText(l.text("We'll send a 6-digit reset code.", "Tutatuma msimbo wa kuweka upya wa tarakimu 6."));
   const QString modeLabels[] = {l.text("Phone", "Simu"), l.text("Email", "Barua pepe"), QStringLiteral("Staff ID")};
@@ -346,13 +315,8 @@ void ForgotPasswordScreen::paintModeIcons() {
   }
 }
 
-void ForgotPasswordScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (focusedOnce_) return;
-  focusedOnce_ = true;
-  // After the navigator has placed the focus on the new page.
-  QTimer::singleShot(0, this, [this] { focusFirstField(); });
-}
+// After the navigator has placed the focus on the new page.
+void ForgotPasswordScreen::onFirstShow() { focusFirstField(); }
 
 void ForgotPasswordScreen::focusFirstField() {
   QLineEdit* first = codeSent_                        ? code_
@@ -379,7 +343,7 @@ void ForgotPasswordScreen::showStep(bool codeSent) {
   if (isVisible()) focusFirstField();
 }
 
-void ForgotPasswordScreen::goBack() {
+void ForgotPasswordScreen::onBack() {
   if (codeSent_) {
     showStep(false);
     return;

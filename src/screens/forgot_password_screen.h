@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "widgets/page.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <optional>
@@ -10,7 +12,6 @@
 class AppLocalizations;
 class BusyButton;
 class QAction;
-class ProviderContainer;
 class QButtonGroup;
 class QGraphicsOpacityEffect;
 class QLabel;
@@ -19,8 +20,10 @@ class QPushButton;
 class QToolButton;
 
 // The route "/forgot-password": ask for a reset code for a telephone number, e-mail address
-// or Staff ID, then set a new password with that code.
-class ForgotPasswordScreen : public QWidget {
+// or Staff ID, then set a new password with that code. The back arrow always shows: on the
+// second step it goes back to the first, otherwise it pops the page or, with nothing under it,
+// goes to the sign-in page.
+class ForgotPasswordScreen : public Page {
   Q_OBJECT
  public:
   enum class IdentifierMode { phone, email, staffId };
@@ -31,7 +34,8 @@ class ForgotPasswordScreen : public QWidget {
   static QString maskEmail(const QString& text);
 
  protected:
-  void showEvent(QShowEvent*) override;
+  void onFirstShow() override;
+  void onBack() override;
 
  private:
   void setMode(IdentifierMode mode);
@@ -41,7 +45,6 @@ class ForgotPasswordScreen : public QWidget {
   bool validateStep1();
   bool validateStep2();
   void relabel(const AppLocalizations& l);
-  void goBack();
   void requestOtp();
   void resetPassword();
   void setBusy(bool busy);
@@ -50,10 +53,8 @@ class ForgotPasswordScreen : public QWidget {
   IdentifierMode mode_ = IdentifierMode::phone;
   bool busy_ = false;
   bool codeSent_ = false;
-  bool focusedOnce_ = false;
   QString sentTo_;
 
-  QLabel* appBarTitle_;
   QWidget* steps_;
   QWidget* step1_;
   QWidget* step2_;

@@ -12,6 +12,7 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
+#include "widgets/text_label.h"
 
 namespace ShellStyle {
 
@@ -69,12 +70,9 @@ QHBoxLayout* ShellStyle::promptLinkRow(QWidget* parent, QLabel*& prompt, QPushBu
 }
 
 QLabel* ShellStyle::errorLabel(QWidget* parent, const QString& objectName) {
-  auto* label = new QLabel(parent);
+  QLabel* label = makeLabel(parent, "bodySmall", {}, "error");
   label->setObjectName(objectName);
-  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
-  setTextStyle(label, "bodySmall");
-  setTextTone(label, "error");
   label->hide();
   return label;
 }

@@ -30,11 +30,11 @@ Page::Page(ProviderContainer& container, Options options, QWidget* parent)
   root->setSpacing(0);
 
   if (options_.hasAppBar) {
-    bar_ = new PageAppBar([this] { leave(); }, this);
+    bar_ = new PageAppBar([this] { onBack(); }, this);
     bar_->setObjectName(name + QStringLiteral("AppBar"));
     backButton()->setObjectName(name + QStringLiteral("Back"));
     titleLabel()->setObjectName(name + QStringLiteral("Title"));
-    bar_->setBackVisible(false);
+    bar_->setBackVisible(options_.alwaysShowsBack);
     busy_ = new BusySpinner(18, 2, bar_);
     busy_->setObjectName(name + QStringLiteral("Busy"));
     busy_->setFixedSize(18, 18);
@@ -132,8 +132,8 @@ ElidedLabel* Page::titleLabel() const { return bar_ ? bar_->titleLabel() : nullp
 
 void Page::updateBack() {
   if (!bar_) return;
-  bool canGoBack = false;
-  if (container_.isCreated(routerProvider) && RoutedPage::isOnStack(container_, this))
+  bool canGoBack = options_.alwaysShowsBack;
+  if (!canGoBack && container_.isCreated(routerProvider) && RoutedPage::isOnStack(container_, this))
     canGoBack = container_.read(routerProvider).canPop();
   bar_->setBackVisible(canGoBack);
 }

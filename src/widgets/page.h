@@ -48,6 +48,7 @@ class Page : public QWidget {
     bool scrolls = true;            // false: the widget given to setContent fills the body
     bool hasAppBar = true;          // false for a page that draws its own header
     bool dismissesKeyboard = true;  // a press outside a field takes the focus from it
+    bool alwaysShowsBack = false;   // the back arrow shows even when the router cannot pop the page
   };
 
   Page(ProviderContainer& container, Options options, QWidget* parent = nullptr);
@@ -99,6 +100,8 @@ class Page : public QWidget {
  protected:
   // Runs once, after the page's first frame: where the page starts its first load.
   virtual void onFirstShow() {}
+  // The app bar's back arrow: leaves the page unless the page steps back inside itself first.
+  virtual void onBack() { leave(); }
 
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

@@ -590,6 +590,34 @@ class PasswordRecoveryTest : public QObject {
     QCOMPARE(fillOf(), AppTheme::lightTheme().colors.primary);
   }
 
+  // The back arrow always shows: on step 2 it returns to step 1 and stays; on step 1 it pops the
+  // page, or with nothing under it goes to the sign-in page.
+  void backArrowStepsBackThenLeaves_data() {
+    QTest::addColumn<bool>("pushed");
+    QTest::newRow("over sign-in") << true;
+    QTest::newRow("alone") << false;
+  }
+  void backArrowStepsBackThenLeaves() {
+    QFETCH(bool, pushed);
+    ShellWindow w(pushed ? "/login" : "/forgot-password");
+    if (pushed) w.router().pushDetached("/forgot-password");
+    QVERIFY(waitUntil([&] { return w.router().location() == "/forgot-password"; }));
+    auto* back = w.find<QToolButton>("appBarBack");
+    QVERIFY(back && back->isVisible());
+    QTest::keyClicks(w.find<QLineEdit>("phoneField"), "0712345678");
+    QTest::mouseClick(w.find<QPushButton>("sendResetCodeButton"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.find<QWidget>("recoveryStep2")->isVisible(); }));
+
+    QTest::mouseClick(back, Qt::LeftButton);
+    QVERIFY(w.find<QWidget>("recoveryStep1")->isVisible());
+    QCOMPARE(w.router().location(), QStringLiteral("/forgot-password"));
+    QCOMPARE(w.find<QLineEdit>("phoneField")->text(), QStringLiteral("0712345678"));
+
+    QTest::mouseClick(back, Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.router().location() == "/login"; }));
+    QCOMPARE(w.router().navigator()->depth(), 1);
+  }
+
   void failureStaysAndResendReturnsToStepOne() {
     ShellWindow w("/forgot-password");
     QTest::mouseClick(w.find<QPushButton>("modeStaffId"), Qt::LeftButton);

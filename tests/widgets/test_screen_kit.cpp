@@ -42,6 +42,19 @@ class KitPage : public Page {
   void onFirstShow() override { ++firstLoads; }
 };
 
+// A page whose back arrow always shows and steps back inside the page first.
+class SteppedPage : public Page {
+  Q_OBJECT
+
+ public:
+  explicit SteppedPage(ProviderContainer& c)
+      : Page(c, {.name = QStringLiteral("stepped"), .alwaysShowsBack = true}) {}
+  int backs = 0;
+
+ protected:
+  void onBack() override { ++backs; }
+};
+
 struct LoadState {
   std::optional<QString> errorMessage;
 };
@@ -95,6 +108,14 @@ class ScreenKitTest : public QObject {
     auto* shown = alone.show(new KitPage(*alone.container), 800);
     QVERIFY(!shown->backButton()->isVisible());
     QVERIFY(shown->isStillShown());
+
+    // With nothing to pop, a page that always shows its back arrow still has one, and the arrow
+    // goes to the page's own onBack.
+    ScreenWorld stepped;
+    auto* steps = stepped.show(new SteppedPage(*stepped.container), 800);
+    QVERIFY(steps->backButton()->isVisible());
+    QTest::mouseClick(steps->backButton(), Qt::LeftButton);
+    QCOMPARE(steps->backs, 1);
   }
 
   // A floating button stands in the bottom end corner; scrolled to the end, the last item stays

@@ -12,6 +12,7 @@
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
 #include "widgets/app_icon.h"
+#include "widgets/text_label.h"
 
 namespace {
 
@@ -61,12 +62,9 @@ RecentOrderRow::RecentOrderRow(const SaleOrder& order, bool swahili, std::functi
   const QString customer = order.customerName && !order.customerName->isEmpty()
                                ? *order.customerName
                                : (swahili ? QStringLiteral("N/A") : QStringLiteral("Walk-in Customer"));
-  title_ = new QLabel(this);
-  title_->setTextFormat(Qt::PlainText);
-  title_->setText(customer);
+  title_ = makeLabel(this, "titleSmall", customer);
   title_->setMinimumWidth(40);
   title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  setTextStyle(title_, "titleSmall");
   auto* total = new QLabel(formatTzs(order.totalAmount), this);
   total->setObjectName(QStringLiteral("orderTotal"));
   setTextStyle(total, "titleSmall");
@@ -77,10 +75,7 @@ RecentOrderRow::RecentOrderRow(const SaleOrder& order, bool swahili, std::functi
   QString subtitle = QLatin1Char('#') + order.shortNumber();
   if (const auto when = order.createdAt ? order.createdAt : order.orderedAt)
     subtitle += QStringLiteral(" · ") + home_texts::orderTimeText(*when);
-  subtitle_ = new QLabel(subtitle, this);
-  subtitle_->setTextFormat(Qt::PlainText);
-  setTextStyle(subtitle_, "bodySmall");
-  setTextTone(subtitle_, "muted");
+  subtitle_ = makeLabel(this, "bodySmall", subtitle, "muted");
   auto* icon = new AppIcon(statusIcon, 16, this);
   icon->setColor(statusColor);
   secondLine->addWidget(subtitle_, 1);

@@ -24,6 +24,7 @@
 #include "widgets/app_icon.h"
 #include "widgets/app_icons.h"
 #include "platform/detach.h"
+#include "widgets/text_label.h"
 
 namespace {
 struct StepInfo {
@@ -163,11 +164,9 @@ class ChecklistTile : public QWidget {
     row->setSpacing(12);
     row->addWidget(new StatusIcon(item.completed, this));
 
-    auto* label = new QLabel(title, this);
+    QLabel* label = makeLabel(this, "bodyMedium", title);
     label->setObjectName(QStringLiteral("checklistTileTitle"));
-    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    setTextStyle(label, "bodyMedium");
     if (item.completed) {
       // Struck through by the tone under the application's style sheet (whose font rules
       // replace a widget's own font), and by the font without one.
@@ -289,22 +288,18 @@ void SetupChecklistCard::render() {
   header->addWidget(new HeaderIcon(complete, body), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* title =
-      new QLabel(complete ? l10n.text(QStringLiteral("Setup complete"), QStringLiteral("Usanidi umekamilika"))
-                          : l10n.text(QStringLiteral("Set up your business"), QStringLiteral("Sanidi biashara yako")),
-                 body);
+  QLabel* title = makeLabel(
+      body, "titleMedium",
+      complete ? l10n.text(QStringLiteral("Setup complete"), QStringLiteral("Usanidi umekamilika"))
+               : l10n.text(QStringLiteral("Set up your business"), QStringLiteral("Sanidi biashara yako")));
   title->setObjectName(QStringLiteral("setupChecklistTitle"));
-  title->setTextFormat(Qt::PlainText);
-  setTextStyle(title, "titleMedium");
   texts->addWidget(title);
   const QString done = QString::number(status.requiredDone), total = QString::number(status.requiredTotal);
-  auto* subtitle = new QLabel(l10n.text(done + QStringLiteral(" of ") + total + QStringLiteral(" complete"),
-                                        done + QStringLiteral(" kati ya ") + total + QStringLiteral(" zimekamilika")),
-                              body);
+  QLabel* subtitle = makeLabel(body, "bodySmall",
+                               l10n.text(done + QStringLiteral(" of ") + total + QStringLiteral(" complete"),
+                                         done + QStringLiteral(" kati ya ") + total + QStringLiteral(" zimekamilika")),
+                               "muted");
   subtitle->setObjectName(QStringLiteral("setupChecklistSubtitle"));
-  subtitle->setTextFormat(Qt::PlainText);
-  setTextStyle(subtitle, "bodySmall");
-  setTextTone(subtitle, "muted");
   texts->addWidget(subtitle);
   header->addLayout(texts, 1);
   if (complete) {

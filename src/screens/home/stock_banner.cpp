@@ -11,6 +11,7 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
+#include "widgets/text_label.h"
 
 StockBanner::StockBanner(Kind kind, std::function<void()> onTap, QWidget* parent)
     : QFrame(parent), kind_(kind), onTap_(std::move(onTap)) {
@@ -22,11 +23,8 @@ StockBanner::StockBanner(Kind kind, std::function<void()> onTap, QWidget* parent
   row->setSpacing(12);
   icon_ =
       new AppIcon(kind == Kind::lowStock ? QStringLiteral("warning_amber") : QStringLiteral("event_busy"), 22, this);
-  label_ = new QLabel(this);
+  label_ = makeLabel(this, "labelLarge", {}, kind == Kind::lowStock ? "onWarningContainer" : "error");
   label_->setWordWrap(true);
-  label_->setTextFormat(Qt::PlainText);
-  setTextStyle(label_, "labelLarge");
-  setTextTone(label_, kind == Kind::lowStock ? "onWarningContainer" : "error");
   arrow_ = new AppIcon(QStringLiteral("chevron_right"), 20, this);
   row->addWidget(icon_);
   row->addWidget(label_, 1);

@@ -34,49 +34,11 @@
 #include "widgets/run_action.h"
 #include "widgets/section_card.h"
 #include "widgets/text_label.h"
+#include "widgets/toggle_switch.h"
 
 namespace {
 
 const QString manageProducts = QStringLiteral("products:manage");
-
-// An on/off switch in the primary colour.
-class ToggleSwitch : public QAbstractButton {
- public:
-  explicit ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
-    setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-  }
-  QSize sizeHint() const override { return {52, 32}; }
-
- protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-      click();
-      return;
-    }
-    QAbstractButton::keyPressEvent(e);
-  }
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const auto& c = colors(this);
-    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(isChecked() ? Qt::NoPen : QPen(c.outline, 2));
-    p.setBrush(isChecked() ? c.primary : c.surfaceContainerHighest);
-    p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-    const qreal diameter = isChecked() ? track.height() - 8 : track.height() - 14;
-    const qreal cx = isChecked() ? track.right() - 4 - diameter / 2 : track.left() + 7 + diameter / 2;
-    p.setPen(Qt::NoPen);
-    p.setBrush(isChecked() ? c.onPrimary : c.outline);
-    p.drawEllipse(QPointF(cx, track.center().y()), diameter / 2, diameter / 2);
-    if (hasFocus()) {
-      p.setBrush(Qt::NoBrush);
-      p.setPen(QPen(c.primary, 2));
-      p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
-    }
-  }
-};
 
 // The rounded box of the active switch.
 class ToggleBox : public QWidget {

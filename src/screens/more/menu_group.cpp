@@ -9,6 +9,7 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
+#include "widgets/text_label.h"
 
 MenuRow::MenuRow(const QString& icon, const QString& title, std::optional<QString> subtitle,
                  std::function<void()> action, QWidget* parent)
@@ -25,16 +26,11 @@ MenuRow::MenuRow(const QString& icon, const QString& title, std::optional<QStrin
   followTheme(leading, [this] { recolour(); });
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  title_ = new QLabel(this);
+  title_ = makeLabel(this, "bodyLarge");
   title_->setObjectName(QStringLiteral("menuRowTitle"));
-  title_->setTextFormat(Qt::PlainText);
-  setTextStyle(title_, "bodyLarge");
-  subtitle_ = new QLabel(this);
+  subtitle_ = makeLabel(this, "bodySmall", {}, "muted");
   subtitle_->setObjectName(QStringLiteral("menuRowSubtitle"));
-  subtitle_->setTextFormat(Qt::PlainText);
   subtitle_->setWordWrap(true);
-  setTextStyle(subtitle_, "bodySmall");
-  setTextTone(subtitle_, "muted");
   texts->addWidget(title_);
   texts->addWidget(subtitle_);
   auto* chevron = chevron_ = new AppIcon(QStringLiteral("chevron_right"), 20, this);
@@ -130,10 +126,7 @@ void MenuGroup::paintEvent(QPaintEvent*) {
 }
 
 QLabel* makeSectionLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  setTextStyle(label, "labelMedium");
-  setTextTone(label, "muted");
+  QLabel* label = makeLabel(parent, "labelMedium", text, "muted");
   label->setContentsMargins(4, 0, 0, 0);
   return label;
 }

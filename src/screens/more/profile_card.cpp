@@ -12,6 +12,7 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
+#include "widgets/text_label.h"
 
 // The round letter badge (radius 26).
 class ProfileAvatar : public QWidget {
@@ -49,15 +50,10 @@ ProfileCard::ProfileCard(std::function<void()> onEdit, QWidget* parent) : QFrame
   avatar_->setObjectName(QStringLiteral("profileAvatar"));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  name_ = new QLabel(this);
+  name_ = makeLabel(this, "titleMedium");
   name_->setObjectName(QStringLiteral("profileName"));
-  name_->setTextFormat(Qt::PlainText);
-  setTextStyle(name_, "titleMedium");
-  contact_ = new QLabel(this);
+  contact_ = makeLabel(this, "bodySmall", {}, "muted");
   contact_->setObjectName(QStringLiteral("profileContact"));
-  contact_->setTextFormat(Qt::PlainText);
-  setTextStyle(contact_, "bodySmall");
-  setTextTone(contact_, "muted");
   role_ = new QLabel(this);
   role_->setObjectName(QStringLiteral("profileRole"));
   role_->setTextFormat(Qt::PlainText);

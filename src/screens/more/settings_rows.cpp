@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -19,6 +18,7 @@
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
 #include "widgets/language_toggle.h"
+#include "widgets/text_label.h"
 
 namespace {
 
@@ -35,16 +35,11 @@ SettingRow::SettingRow(const QString& icon, QWidget* control, QWidget* parent) :
   followTheme(leading, [leading] { leading->setColor(colors(leading).onSurfaceVariant); });
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  title_ = new QLabel(this);
+  title_ = makeLabel(this, "bodyLarge");
   title_->setObjectName(QStringLiteral("settingTitle"));
-  title_->setTextFormat(Qt::PlainText);
-  setTextStyle(title_, "bodyLarge");
-  subtitle_ = new QLabel(this);
+  subtitle_ = makeLabel(this, "bodySmall", {}, "muted");
   subtitle_->setObjectName(QStringLiteral("settingSubtitle"));
-  subtitle_->setTextFormat(Qt::PlainText);
   subtitle_->setWordWrap(true);
-  setTextStyle(subtitle_, "bodySmall");
-  setTextTone(subtitle_, "muted");
   texts->addWidget(title_);
   texts->addWidget(subtitle_);
   row->addWidget(leading, 0, Qt::AlignVCenter);
@@ -60,33 +55,6 @@ void SettingRow::setTexts(const QString& title, const QString& subtitle) {
 
 QString SettingRow::title() const { return title_->text(); }
 QString SettingRow::subtitle() const { return subtitle_->text(); }
-
-ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
-  setCheckable(true);
-  setFocusPolicy(Qt::StrongFocus);
-  setCursor(Qt::PointingHandCursor);
-}
-
-void ToggleSwitch::paintEvent(QPaintEvent*) {
-  const auto& c = colors(this);
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-  const qreal radius = track.height() / 2;
-  p.setPen(isChecked() ? Qt::NoPen : QPen(c.outline, 1.5));
-  p.setBrush(isChecked() ? c.primary : c.surfaceContainerHighest);
-  p.drawRoundedRect(track, radius, radius);
-  const qreal knob = isChecked() ? track.height() - 6 : track.height() - 10;
-  const qreal x = isChecked() ? track.right() - 3 - knob : track.left() + 5;
-  p.setPen(Qt::NoPen);
-  p.setBrush(isChecked() ? c.onPrimary : c.outline);
-  p.drawEllipse(QRectF(x, track.center().y() - knob / 2, knob, knob));
-  if (hasFocus()) {
-    p.setPen(QPen(c.primary, 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0, 0, -0.5, -0.5), radius + 1, radius + 1);
-  }
-}
 
 LanguageRow::LanguageRow(ProviderContainer& container, QWidget* parent)
     : SettingRow(QStringLiteral("translate"), new LanguageToggle(container, false), parent) {

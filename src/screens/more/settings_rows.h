@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QWidget>
+
+#include "widgets/toggle_switch.h"
 
 class AppIcon;
 class NavigationStyleNotifier;
@@ -23,17 +24,6 @@ class SettingRow : public QWidget {
  private:
   QLabel* title_;
   QLabel* subtitle_;
-};
-
-// An on/off switch drawn as a pill with a knob; Space toggles it.
-class ToggleSwitch : public QAbstractButton {
-  Q_OBJECT
- public:
-  explicit ToggleSwitch(QWidget* parent = nullptr);
-  QSize sizeHint() const override { return {44, 24}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override;
 };
 
 // The application language, with the shared EN | SW switch.

@@ -19,6 +19,7 @@
 #include "utils/sync_log.h"
 #include "widgets/app_icon.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/text_label.h"
 
 SyncSection::SyncSection(ProviderContainer& container, QWidget* parent)
     : MenuGroup(parent),
@@ -41,11 +42,9 @@ SyncSection::SyncSection(ProviderContainer& container, QWidget* parent)
     spinner_->setColor(semanticColors(this).warning);
     tick_->setColor(semanticColors(this).success);
   });
-  status_ = new QLabel(status);
+  status_ = makeLabel(status, "bodyMedium");
   status_->setObjectName(QStringLiteral("syncStatusText"));
-  status_->setTextFormat(Qt::PlainText);
   status_->setWordWrap(true);
-  setTextStyle(status_, "bodyMedium");
   syncButton_ = new QPushButton(status);
   syncButton_->setObjectName(QStringLiteral("syncNowButton"));
   setVariant(syncButton_, Variant::text);

@@ -14,6 +14,7 @@
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
 #include "widgets/app_icons.h"
+#include "widgets/text_label.h"
 
 // The round badge with the kind's icon; its colours say read or unread.
 class NotificationAvatar : public QWidget {
@@ -64,12 +65,9 @@ NotificationTile::NotificationTile(AppNotification notification, bool asCard, st
   title_->setWordWrap(true);
   // Bold while unread, medium once read.
   title_->setFont(AppTextStyle{15, notification_.isRead ? 500 : 700, 0.1, 1.4}.font());
-  body_ = new QLabel(this);
+  body_ = makeLabel(this, "bodySmall", {}, "muted");
   body_->setObjectName(QStringLiteral("notificationBody"));
-  body_->setTextFormat(Qt::PlainText);
   body_->setWordWrap(true);
-  setTextStyle(body_, "bodySmall");
-  setTextTone(body_, "muted");
   text->addWidget(title_);
   text->addWidget(body_);
   row->addLayout(text, 1);

@@ -5,10 +5,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "screens/more/settings_rows.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/text_label.h"
+#include "widgets/toggle_switch.h"
 
 ServiceActiveToggle::ServiceActiveToggle(bool value, std::function<void(bool)> onChanged, QWidget* parent)
     : QWidget(parent) {

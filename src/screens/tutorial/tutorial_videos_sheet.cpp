@@ -19,6 +19,7 @@
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
 #include "platform/detach.h"
+#include "widgets/text_label.h"
 
 namespace {
 
@@ -131,11 +132,8 @@ class VideoTile : public QWidget {
     row->setAlignment(texts, Qt::AlignVCenter);
 
     if (video_.durationLabel) {
-      auto* duration = new QLabel(*video_.durationLabel, this);
+      QLabel* duration = makeLabel(this, "labelSmall", *video_.durationLabel, "muted");
       duration->setObjectName(QStringLiteral("videoDuration"));
-      duration->setTextFormat(Qt::PlainText);
-      setTextStyle(duration, "labelSmall");
-      setTextTone(duration, "muted");
       row->addWidget(duration, 0, Qt::AlignVCenter);
     }
   }
@@ -178,13 +176,10 @@ QWidget* emptyState(const QString& message, QWidget* parent) {
   auto* icon = new AppIcon(QStringLiteral("video_library"), 40, block);
   icon->setColor(colors(block).onSurfaceVariant);
   column->addWidget(icon, 0, Qt::AlignHCenter);
-  auto* text = new QLabel(message, block);
+  QLabel* text = makeLabel(block, "bodyMedium", message, "muted");
   text->setObjectName(QStringLiteral("videosEmptyMessage"));
-  text->setTextFormat(Qt::PlainText);
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignCenter);
-  setTextStyle(text, "bodyMedium");
-  setTextTone(text, "muted");
   column->addWidget(text);
   return block;
 }
@@ -197,12 +192,9 @@ TutorialVideosSheet::TutorialVideosSheet(ProviderContainer& container, QString t
   auto* column = new QVBoxLayout(child());
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(16);
-  subtitle_ = new QLabel(child());
+  subtitle_ = makeLabel(child(), "bodyMedium", {}, "muted");
   subtitle_->setObjectName(QStringLiteral("tutorialVideosSubtitle"));
-  subtitle_->setTextFormat(Qt::PlainText);
   subtitle_->setWordWrap(true);
-  setTextStyle(subtitle_, "bodyMedium");
-  setTextTone(subtitle_, "muted");
   column->addWidget(subtitle_);
   content_ = new QWidget(child());
   contentLayout_ = new QVBoxLayout(content_);

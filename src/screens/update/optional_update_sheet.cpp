@@ -9,17 +9,16 @@
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "widgets/app_bottom_sheet.h"
+#include "widgets/text_label.h"
 
 namespace {
 
 // The server's message, never read as markup.
 QLabel* messageLabel(const QString& message) {
-  auto* label = new QLabel(message);
+  QLabel* label = makeLabel(nullptr, "bodyMedium", message);
   label->setObjectName(QStringLiteral("optionalUpdateMessage"));
-  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setFont(AppTypography::bodyMedium().font());
   return label;
 }
 

@@ -1,0 +1,41 @@
+#include "widgets/toggle_switch.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "theme/theme_controller.h"
+
+ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
+  setCheckable(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void ToggleSwitch::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(e);
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*) {
+  const auto& c = colors(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+  const qreal radius = track.height() / 2;
+  p.setPen(isChecked() ? Qt::NoPen : QPen(c.outline, 1.5));
+  p.setBrush(isChecked() ? c.primary : c.surfaceContainerHighest);
+  p.drawRoundedRect(track, radius, radius);
+  const qreal knob = isChecked() ? track.height() - 6 : track.height() - 10;
+  const qreal x = isChecked() ? track.right() - 3 - knob : track.left() + 5;
+  p.setPen(Qt::NoPen);
+  p.setBrush(isChecked() ? c.onPrimary : c.outline);
+  p.drawEllipse(QRectF(x, track.center().y() - knob / 2, knob, knob));
+  if (hasFocus()) {
+    p.setPen(QPen(c.primary, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0, 0, -0.5, -0.5), radius + 1, radius + 1);
+  }
+}
