@@ -12,22 +12,27 @@ QList<Product> firstProducts(const ProductCatalog& catalog, QStringView query) {
   return found;
 }
 
-QList<Customer> firstCustomers(const QList<Customer>& customers, const QString& query) {
-  QList<Customer> found;
-  for (const Customer& c : customers) {
+namespace {
+
+// The first picker-full of `records` that `matches` the query, in their order.
+template <class Record, class Matches>
+QList<Record> firstMatching(const QList<Record>& records, const QString& query, Matches matches) {
+  QList<Record> found;
+  for (const Record& r : records) {
     if (found.size() >= kPickerMatches) break;
-    if (customerMatches(c, query)) found << c;
+    if (matches(r, query)) found << r;
   }
   return found;
 }
 
+}  // namespace
+
+QList<Customer> firstCustomers(const QList<Customer>& customers, const QString& query) {
+  return firstMatching(customers, query, customerMatches);
+}
+
 QList<Service> firstServices(const QList<Service>& services, const QString& query) {
-  QList<Service> found;
-  for (const Service& s : services) {
-    if (found.size() >= kPickerMatches) break;
-    if (serviceMatches(s, query)) found << s;
-  }
-  return found;
+  return firstMatching(services, query, serviceMatches);
 }
 
 }  // namespace sale_search

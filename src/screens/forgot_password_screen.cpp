@@ -80,8 +80,7 @@ QAction* leadingIcon(QLineEdit* edit, const QString& icon) { return ShellStyle::
 }  // namespace
 
 ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget* parent)
-    : Page(container, {.name = QStringLiteral("forgotPassword"), .alwaysShowsBack = true}, parent),
-      container_(container) {
+    : Page(container, {.name = QStringLiteral("forgotPassword"), .alwaysShowsBack = true}, parent) {
   // The names the sign-in road's tests and previews know the bar's parts by.
   backButton()->setObjectName("appBarBack");
   titleLabel()->setObjectName("appBarTitle");
@@ -232,7 +231,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   connect(resetButton_, &QPushButton::clicked, this,
           [this] { resetPassword(); });
   connect(backToSignIn_, &QPushButton::clicked, this,
-          [this] { container_.read(routerProvider).goDetached(Routes::login()); });
+          [this] { container().read(routerProvider).goDetached(Routes::login()); });
   connect(resend_, &QPushButton::clicked, this, [this] { showStep(false); });
   // Enter in step 1's field sends the code, in step 2's fields resets the password.
   for (QLineEdit* edit : {phone_, email_, staffId_})
@@ -245,7 +244,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
     });
   followTheme(this, [this] { paintModeIcons(); });
 
-  auto& recovery = container_.read(passwordRecoveryProvider);
+  auto& recovery = container().read(passwordRecoveryProvider);
   watchNotifier(recovery, this, [this, &recovery] { setBusy(recovery.state().isBusy); });
   setBusy(recovery.state().isBusy);
   relabelOnLanguageChange(this, [this](const AppLocalizations& l) { relabel(l); });
@@ -348,7 +347,7 @@ void ForgotPasswordScreen::onBack() {
     showStep(false);
     return;
   }
-  auto& router = container_.read(routerProvider);
+  auto& router = container().read(routerProvider);
   if (router.canPop())
     router.pop();
   else
@@ -421,7 +420,7 @@ void ForgotPasswordScreen::requestOtp() {
   }
   if (!identifier || identifier->isEmpty()) return;
   // The buttons show the notifier's busy state.
-  PasswordRecoveryNotifier* recovery = &container_.read(passwordRecoveryProvider);
+  PasswordRecoveryNotifier* recovery = &container().read(passwordRecoveryProvider);
   runAction(
       this, {}, [recovery, sendTo = *identifier] { return recovery->requestCode(sendTo); },
       [this, sentTo = *identifier] {
@@ -432,7 +431,7 @@ void ForgotPasswordScreen::requestOtp() {
 
 void ForgotPasswordScreen::resetPassword() {
   if (busy_ || !validateStep2()) return;
-  PasswordRecoveryNotifier* recovery = &container_.read(passwordRecoveryProvider);
+  PasswordRecoveryNotifier* recovery = &container().read(passwordRecoveryProvider);
   runAction(
       this, {},
       [recovery, code = code_->text().trimmed(), password = newPassword_->text(), confirm = confirm_->text()] {
@@ -443,7 +442,7 @@ void ForgotPasswordScreen::resetPassword() {
         showAppToast(window(),
                      l.text("Password reset successfully. Please sign in.", "Nenosiri limewekwa upya. Tafadhali ingia."),
                      false);
-        container_.read(routerProvider).goDetached(Routes::login());
+        container().read(routerProvider).goDetached(Routes::login());
       });
 }
 

@@ -49,7 +49,6 @@ class ForgotPasswordScreen : public Page {
   void resetPassword();
   void setBusy(bool busy);
 
-  ProviderContainer& container_;
   IdentifierMode mode_ = IdentifierMode::phone;
   bool busy_ = false;
   bool codeSent_ = false;
