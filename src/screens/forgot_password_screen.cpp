@@ -231,7 +231,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   connect(resetButton_, &QPushButton::clicked, this,
           [this] { resetPassword(); });
   connect(backToSignIn_, &QPushButton::clicked, this,
-          [this] { container().read(routerProvider).goDetached(Routes::login()); });
+          [this] { this->container().read(routerProvider).goDetached(Routes::login()); });
   connect(resend_, &QPushButton::clicked, this, [this] { showStep(false); });
   // Enter in step 1's field sends the code, in step 2's fields resets the password.
   for (QLineEdit* edit : {phone_, email_, staffId_})
@@ -244,7 +244,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
     });
   followTheme(this, [this] { paintModeIcons(); });
 
-  auto& recovery = container().read(passwordRecoveryProvider);
+  auto& recovery = container.read(passwordRecoveryProvider);
   watchNotifier(recovery, this, [this, &recovery] { setBusy(recovery.state().isBusy); });
   setBusy(recovery.state().isBusy);
   relabelOnLanguageChange(this, [this](const AppLocalizations& l) { relabel(l); });
