@@ -20,6 +20,8 @@
 #include "screens/sales/order_detail_screen.h"
 #include "screens/shell/main_layout.h"
 #include "screens/splash_screen.h"
+#include "screens/staff/invite_staff_screen.h"
+#include "screens/staff/staff_list_screen.h"
 #include "screens/sync/sync_errors_screen.h"
 
 namespace AppRoutes {
@@ -86,8 +88,8 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
          return new PlaceholderPage(*c, "ChangePasswordScreen", forced ? "forced = true" : "forced = false");
        }},
       placeholder(c, "/profile/edit", "ProfileEditScreen"),
-      placeholder(c, "/staff", "StaffListScreen"),
-      placeholder(c, "/staff/invite", "InviteStaffScreen"),
+      {"/staff", [c](const RouteState&) -> QWidget* { return new StaffListScreen(*c); }},
+      {"/staff/invite", [c](const RouteState&) -> QWidget* { return new InviteStaffScreen(*c); }},
       placeholder(c, "/branches", "BranchManagementScreen"),
       {"/sales/new", [c](const RouteState&) -> QWidget* { return new NewSaleScreen(*c); }},
       {"/sales/orders/:id",

@@ -21,7 +21,7 @@ QPushButton* create(const QString& objectName, const QString& icon, QWidget* par
 
 void placeInCorner(QPushButton* button) {
   const QWidget* parent = button->parentWidget();
-  button->move(parent->width() - kSize - kMargin, parent->height() - kSize - kMargin);
+  button->move(parent->width() - button->width() - kMargin, parent->height() - button->height() - kMargin);
 }
 
 }  // namespace FloatingActionButton

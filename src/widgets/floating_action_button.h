@@ -14,7 +14,7 @@ inline constexpr int kSize = 56;
 inline constexpr int kMargin = 16;
 
 QPushButton* create(const QString& objectName, const QString& icon, QWidget* parent);
-// Moves `button` to the bottom end corner of its parent.
+// Moves `button` (round, or extended with a label) to the bottom end corner of its parent.
 void placeInCorner(QPushButton* button);
 
 }  // namespace FloatingActionButton

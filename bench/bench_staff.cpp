@@ -1,0 +1,205 @@
+// The staff cache and list at 2,000 members. (a) getStaff beside a plain prepared SELECT into
+// structs; (b) upsertFromApi beside a plain prepared INSERT OR REPLACE in one transaction; (c) the
+// members to the first painted list (model, delegate, one grab of the viewport) at 50 and 2,000,
+// and the paint alone, which must not grow with the count.
+//
+//   bench_staff [google benchmark flags]
+#include <QApplication>
+#include <QListView>
+
+#include <QCoro/QCoroTask>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "repositories/staff_repository.h"
+#include "screens/staff/staff_card_delegate.h"
+#include "screens/staff/staff_list_model.h"
+#include "support/app_world.h"
+
+namespace {
+
+constexpr int kMembers = 2000;
+
+QList<StaffUser> team(int count) {
+  QList<StaffUser> list;
+  list.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    StaffUser m;
+    m.id = QStringLiteral("u-%1").arg(i);
+    m.name = QStringLiteral("Member %1").arg(i, 5, 10, QLatin1Char('0'));
+    if (i % 3) m.email = QStringLiteral("member%1@duka.co.tz").arg(i);
+    if (i % 2) m.phoneNumber = QStringLiteral("2557%1").arg(10000000 + i);
+    m.staffId = QStringLiteral("STF-%1").arg(i, 6, 10, QLatin1Char('0'));
+    m.branchId = QStringLiteral("b-1");
+    m.role = QStringLiteral("staff");
+    m.isActive = i % 7 != 0;
+    m.mustChangePassword = i % 5 == 0;
+    m.permissions = {QStringLiteral("sales:view")};
+    list << m;
+  }
+  return list;
+}
+
+struct Shop {
+  AppWorld world;
+  QList<StaffUser> all = team(kMembers);
+  QList<StaffUser> fifty = all.mid(0, 50);
+  sqlite3* plain = nullptr;
+
+  Shop() {
+    QCoro::waitFor(world.container->read(staffRepositoryProvider).upsertFromApi(all));
+    sqlite3_open(world.path.toUtf8().constData(), &plain);
+    sqlite3_busy_timeout(plain, 5000);
+  }
+  ~Shop() { sqlite3_close(plain); }
+};
+
+Shop& shop() {
+  static Shop s;
+  return s;
+}
+
+struct PlainMember {
+  std::string id, name, email, phone, staffId, branchId, role;
+  bool active = true, mustChange = false;
+};
+
+std::string text(sqlite3_stmt* st, int column) {
+  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+  return t ? std::string(t) : std::string();
+}
+
+void getStaff(benchmark::State& state) {
+  StaffRepository& repository = shop().world.container->read(staffRepositoryProvider);
+  for (auto _ : state) {
+    const QList<StaffUser> list = QCoro::waitFor(repository.getStaff());
+    if (list.size() != kMembers) state.SkipWithError("wrong count");
+  }
+}
+void getStaffFloor(benchmark::State& state) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(shop().plain,
+                     "SELECT id, name, email, phone_number, staff_id, branch_id, role, is_active, "
+                     "must_change_password FROM local_staff_members ORDER BY name",
+                     -1, &st, nullptr);
+  for (auto _ : state) {
+    std::vector<PlainMember> rows;
+    while (sqlite3_step(st) == SQLITE_ROW)
+      rows.push_back(PlainMember{text(st, 0), text(st, 1), text(st, 2), text(st, 3), text(st, 4), text(st, 5),
+                                 text(st, 6), sqlite3_column_int(st, 7) != 0, sqlite3_column_int(st, 8) != 0});
+    sqlite3_reset(st);
+    benchmark::DoNotOptimize(rows);
+  }
+  sqlite3_finalize(st);
+}
+
+void upsert(benchmark::State& state) {
+  StaffRepository& repository = shop().world.container->read(staffRepositoryProvider);
+  for (auto _ : state) QCoro::waitFor(repository.upsertFromApi(shop().all));
+}
+void upsertFloor(benchmark::State& state) {
+  sqlite3* db = shop().plain;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT OR REPLACE INTO local_staff_members (id, name, email, phone_number, staff_id, branch_id,"
+                     " role, is_active, must_change_password, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     -1, &st, nullptr);
+  const auto bindText = [st](int i, const std::optional<QString>& v) {
+    if (v) {
+      const QByteArray utf8 = v->toUtf8();
+      sqlite3_bind_text(st, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    } else {
+      sqlite3_bind_null(st, i);
+    }
+  };
+  for (auto _ : state) {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (const StaffUser& m : shop().all) {
+      bindText(1, m.id);
+      bindText(2, m.name);
+      bindText(3, m.email);
+      bindText(4, m.phoneNumber);
+      bindText(5, m.staffId);
+      bindText(6, m.branchId);
+      bindText(7, m.role);
+      sqlite3_bind_int(st, 8, m.isActive);
+      sqlite3_bind_int(st, 9, m.mustChangePassword);
+      sqlite3_bind_int64(st, 10, now);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  sqlite3_finalize(st);
+}
+
+// The staff list's view of the screen's size, shown offscreen.
+struct Painted {
+  QListView view;
+  StaffListModel model;
+  Painted() {
+    view.setUniformItemSizes(true);
+    view.setModel(&model);
+    view.setItemDelegate(new StaffCardDelegate(&view));
+    view.resize(1080, 700);
+    view.show();
+  }
+};
+
+void firstPaint(benchmark::State& state, const QList<StaffUser>* rows) {
+  for (auto _ : state) {
+    Painted p;
+    p.model.setMembers(*rows, {});
+    benchmark::DoNotOptimize(p.view.viewport()->grab());
+  }
+}
+void paintOnly(benchmark::State& state, const QList<StaffUser>* rows) {
+  Painted p;
+  p.model.setMembers(*rows, {});
+  p.view.viewport()->grab();
+  for (auto _ : state) benchmark::DoNotOptimize(p.view.viewport()->grab());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  initializeInterleaved(argc, argv, 5);
+  shop();
+  auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
+  ms(benchmark::RegisterBenchmark("staff: getStaff, 2,000", getStaff));
+  ms(benchmark::RegisterBenchmark("plain SQL: SELECT 2,000 into structs", getStaffFloor));
+  ms(benchmark::RegisterBenchmark("staff: upsertFromApi, 2,000", upsert));
+  ms(benchmark::RegisterBenchmark("plain SQL: INSERT OR REPLACE 2,000, one transaction", upsertFloor));
+  ms(benchmark::RegisterBenchmark("staff: first paint, 50", firstPaint, &shop().fifty));
+  ms(benchmark::RegisterBenchmark("staff: first paint, 2,000", firstPaint, &shop().all));
+  ms(benchmark::RegisterBenchmark("staff: paint only, 50", paintOnly, &shop().fifty));
+  ms(benchmark::RegisterBenchmark("staff: paint only, 2,000", paintOnly, &shop().all));
+  PairingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\n%d members; load %s\n", kMembers, qPrintable(loadAverage()));
+  struct Pair {
+    const char* label;
+    std::string ours, other;
+  };
+  const Pair pairs[] = {
+      {"getStaff vs plain SELECT (<= 2)", "staff: getStaff, 2,000", "plain SQL: SELECT 2,000 into structs"},
+      {"upsertFromApi vs plain INSERT (<= 1.5)", "staff: upsertFromApi, 2,000",
+       "plain SQL: INSERT OR REPLACE 2,000, one transaction"},
+      {"first paint 2,000 vs 50", "staff: first paint, 2,000", "staff: first paint, 50"},
+      {"paint only 2,000 vs 50 (<= 1.5)", "staff: paint only, 2,000", "staff: paint only, 50"},
+  };
+  for (const Pair& p : pairs) {
+    if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.other)) continue;
+    const double o = reporter.ms[p.ours], f = reporter.ms[p.other];
+    std::printf("%-42s %9.3f ms; against %9.3f ms; ratio %7.2f\n", p.label, o, f, o / f);
+  }
+  return 0;
+}

@@ -1,0 +1,101 @@
+#include "providers/staff_provider.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <QJsonArray>
+
+#include "utils/api_error.h"
+
+StaffNotifier::StaffNotifier(StaffRepository& repository, ServiceFactory makeService, QObject* parent)
+    : StateNotifier<StaffListState>(StaffListState{}, parent),
+      repository_(repository),
+      makeService_(std::move(makeService)) {}
+
+QCoro::Task<> StaffNotifier::load() {
+  QPointer<StaffNotifier> self(this);
+  QList<StaffUser> cached;
+  try {
+    auto reading = repository_.getStaff();
+    cached = co_await std::move(reading);
+  } catch (...) {
+    // An unreadable cache is an empty one: the server's list may still come.
+  }
+  if (!self) co_return;
+  {
+    StaffListState next;
+    next.members = cached;
+    next.isLoading = cached.isEmpty();
+    setState(std::move(next));
+  }
+
+  try {
+    std::shared_ptr<UserService> service = makeService_();
+    auto listing = service->listStaff();
+    const QList<StaffUser> fromServer = co_await std::move(listing);
+    if (!self) co_return;
+    auto storing = repository_.upsertFromApi(fromServer);
+    co_await std::move(storing);
+    if (!self) co_return;
+    auto rereading = repository_.getStaff();
+    QList<StaffUser> members = co_await std::move(rereading);
+    if (!self) co_return;
+    QHash<QString, QStringList> keys;
+    for (const StaffUser& member : fromServer) keys.insert(member.id, member.permissions);
+    StaffListState next;
+    for (StaffUser& member : members) {
+      const auto found = keys.constFind(member.id);
+      if (found == keys.constEnd()) continue;
+      member.permissions = *found;
+      next.withServerKeys.insert(member.id);
+    }
+    next.members = std::move(members);
+    next.isLoading = false;
+    setState(std::move(next));
+  } catch (...) {
+    if (!self) co_return;
+    StaffListState next = state();
+    next.isLoading = false;
+    next.errorMessage = next.members.isEmpty()
+                            ? std::optional<QString>(ApiError::message(std::current_exception()))
+                            : std::nullopt;
+    setState(std::move(next));
+  }
+}
+
+QCoro::Task<StaffUser> StaffNotifier::createStaff(QString name, QStringList permissions,
+                                                  std::optional<QString> email, std::optional<QString> phoneNumber,
+                                                  std::optional<QString> branchId) {
+  std::shared_ptr<UserService> service = makeService_();
+  auto creating = service->createStaff(std::move(name), std::move(permissions), std::move(email),
+                                       std::move(phoneNumber), std::move(branchId));
+  co_return co_await std::move(creating);
+}
+
+QCoro::Task<> StaffNotifier::updatePermissions(QString id, QStringList permissions) {
+  std::shared_ptr<UserService> service = makeService_();
+  QJsonObject changes;
+  changes.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(permissions));
+  auto updating = service->updateStaff(std::move(id), changes);
+  co_await std::move(updating);
+}
+
+QCoro::Task<> StaffNotifier::deactivateStaff(QString id) {
+  std::shared_ptr<UserService> service = makeService_();
+  auto revoking = service->deactivateStaff(std::move(id));
+  co_await std::move(revoking);
+}
+
+QCoro::Task<> StaffNotifier::reactivateStaff(QString id) {
+  std::shared_ptr<UserService> service = makeService_();
+  auto reactivating = service->reactivateStaff(std::move(id));
+  co_await std::move(reactivating);
+}
+
+std::shared_ptr<StaffNotifier> makeStaffNotifier(ProviderContainer& c) {
+  ProviderContainer* container = &c;
+  auto notifier = std::make_shared<StaffNotifier>(c.read(staffRepositoryProvider), [container] {
+    return std::make_shared<UserService>(container->readShared(apiClientProvider));
+  });
+  return notifier;
+}

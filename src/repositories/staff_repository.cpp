@@ -1,0 +1,49 @@
+#include "repositories/staff_repository.h"
+
+#include "database/daos/dao_support.h"
+
+StaffUser StaffRepository::mapStaff(const LocalStaffMember& row) {
+  StaffUser member;
+  member.id = row.id;
+  member.name = row.name;
+  member.email = row.email;
+  member.phoneNumber = row.phoneNumber;
+  member.staffId = row.staffId;
+  member.branchId = row.branchId;
+  member.role = row.role;
+  member.isActive = row.isActive;
+  member.mustChangePassword = row.mustChangePassword;
+  return member;
+}
+
+LocalStaffMembersCompanion StaffRepository::toCompanion(const StaffUser& member, const QDateTime& now) {
+  // Every optional column is given, absent ones as NULL, so a value the server dropped is cleared.
+  return LocalStaffMembersCompanion{.id = member.id,
+                                    .name = member.name,
+                                    .email = member.email,
+                                    .phoneNumber = member.phoneNumber,
+                                    .staffId = member.staffId,
+                                    .branchId = member.branchId,
+                                    .role = member.role,
+                                    .isActive = member.isActive,
+                                    .mustChangePassword = member.mustChangePassword,
+                                    .updatedAt = std::optional<QDateTime>(now)};
+}
+
+QCoro::Task<QList<StaffUser>> StaffRepository::getStaff() {
+  auto reading = dao_.getAllStaff();
+  const std::vector<LocalStaffMember> rows = co_await std::move(reading);
+  QList<StaffUser> members;
+  members.reserve(qsizetype(rows.size()));
+  for (const LocalStaffMember& row : rows) members << mapStaff(row);
+  co_return members;
+}
+
+QCoro::Task<> StaffRepository::upsertFromApi(QList<StaffUser> members) {
+  const QDateTime now = dao::now();
+  std::vector<LocalStaffMembersCompanion> rows;
+  rows.reserve(size_t(members.size()));
+  for (const StaffUser& member : members) rows.push_back(toCompanion(member, now));
+  auto writing = dao_.upsertStaff(std::move(rows));
+  co_await std::move(writing);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// The device's copy of the business's staff list, so the staff list shows its members at once and
+// without a network. It only caches: invitations, permission changes and revocations go to the
+// server through UserService, and the list refreshes this copy afterwards.
+//
+//   auto& staff = container.read(staffRepositoryProvider);
+//   co_await staff.upsertFromApi(fromServer);   // one batch; a member is inserted or replaced
+//   QList<StaffUser> cached = co_await staff.getStaff();   // by name, capitals first
+//
+// The copy keeps neither permissions nor temporary passwords: a member read back has an empty
+// permission list and no temporary password. Database failures reach the caller.
+
+#include <QCoroTask>
+#include <QList>
+
+#include <vector>
+
+#include "database/daos/staff_dao.h"
+#include "platform/provider_container.h"
+#include "repositories/database_providers.h"
+#include "services/user_service.h"
+
+class StaffRepository {
+ public:
+  explicit StaffRepository(StaffDao& dao) : dao_(dao) {}
+
+  // Every cached member, ordered by name in byte order.
+  QCoro::Task<QList<StaffUser>> getStaff();
+  // Stores the server's members in one batch: absent e-mail, phone, staff ID or branch clear the
+  // stored ones; a list naming one id twice keeps the later entry. Rows are never deleted here.
+  QCoro::Task<> upsertFromApi(QList<StaffUser> members);
+
+  static StaffUser mapStaff(const LocalStaffMember& row);
+  static LocalStaffMembersCompanion toCompanion(const StaffUser& member, const QDateTime& now);
+
+ private:
+  StaffDao& dao_;
+};
+
+inline const Provider<StaffRepository> staffRepositoryProvider{
+    "staffRepositoryProvider",
+    [](ProviderContainer& c) { return std::make_shared<StaffRepository>(c.read(staffDaoProvider)); }};

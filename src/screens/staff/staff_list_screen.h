@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+#include "services/user_service.h"
+#include "widgets/page.h"
+
+class QLabel;
+class QListView;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class StaffListModel;
+class StaffNotifier;
+
+// The business owner's staff: the cached members at once, then the server's list. A member's
+// menu (its button, the context menu or the Menu key) edits permissions, revokes or reactivates
+// access; "Invite Staff" opens the invitation.
+class StaffListScreen : public Page {
+  Q_OBJECT
+ public:
+  explicit StaffListScreen(ProviderContainer& container, QWidget* parent = nullptr);
+  ~StaffListScreen() override;
+
+  // Opens the menu of the member in `row` at `globalPos` (none for the owner).
+  void openMenu(int row, const QPoint& globalPos);
+  QMenu* openedMenu() const;
+
+ protected:
+  void onFirstShow() override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void render();
+  void arrange();
+  void reload();
+  QCoro::Task<> pullRefresh();
+  void openInvite();
+  QCoro::Task<> inviteThenReload();
+  QCoro::Task<> editThenReload(StaffUser member);
+  QCoro::Task<> confirmThenRun(StaffUser member, bool revoke);
+
+  std::shared_ptr<StaffNotifier> staff_;
+  QPushButton* inviteButton_;
+  QPushButton* fab_;
+  QToolButton* refresh_;
+  QStackedWidget* states_;
+  QLabel* errorText_;
+  QPushButton* retry_;
+  QListView* list_;
+  StaffListModel* model_;
+  QPointer<QMenu> menu_;
+};

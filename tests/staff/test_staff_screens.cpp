@@ -1,0 +1,368 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include "repositories/staff_repository.h"
+#include "router/routes.h"
+#include "screens/staff/edit_staff_permissions_screen.h"
+#include "screens/staff/invite_staff_screen.h"
+#include "screens/staff/staff_list_model.h"
+#include "screens/staff/staff_list_screen.h"
+#include "support/await_task.h"
+#include "support/screen_world.h"
+#include "support/scripted_session.h"
+#include "support/test_env.h"
+#include "support/test_registry.h"
+
+namespace {
+
+const QString kUsers = QStringLiteral("/api/v1/users");
+
+QJsonObject userJson(const QString& id, const QString& name, const QJsonObject& extra = {}) {
+  QJsonObject u{{"id", id},          {"name", name},          {"role", "staff"},
+                {"is_active", true}, {"permissions", QJsonArray{}}};
+  for (auto it = extra.begin(); it != extra.end(); ++it) u[it.key()] = it.value();
+  return u;
+}
+
+// The owner, an active member with two keys, and a revoked one.
+QJsonArray team() {
+  return QJsonArray{
+      userJson("u-owner", "Asha", {{"role", "owner"}, {"email", "asha@duka.co.tz"}}),
+      userJson("u-juma", "Juma", {{"staff_id", "STF-7K3M9Q"}, {"permissions", QJsonArray{"sales:view", "reports:view"}}}),
+      userJson("u-old", "Rehema", {{"is_active", false}, {"phone_number", "255712345678"}}),
+  };
+}
+
+QList<StaffUser> members(const QJsonArray& users) {
+  QList<StaffUser> list;
+  for (const auto& u : users) list << StaffUser::fromJson(u.toObject());
+  return list;
+}
+
+void settle() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+struct StaffWorld : ScreenWorld {
+  ScriptedAuthNotifier& session = installScriptedSession(*container);
+  StaffWorld() { session.publish(scripted_session::owner()); }
+
+  void serve(const QJsonArray& users) { server.onJson("GET", kUsers, 200, users); }
+  void serveDown() { server.onJson("GET", kUsers, 503, QJsonObject{{"detail", "Service unavailable"}}); }
+  void cache(const QJsonArray& users) {
+    awaitTask(container->read(staffRepositoryProvider).upsertFromApi(members(users)));
+  }
+
+  StaffListScreen* openList(int width = 1300) {
+    showRouter({{"/staff", [this](const RouteState&) -> QWidget* { return new StaffListScreen(*container); }},
+                {"/staff/invite", [this](const RouteState&) -> QWidget* { return new InviteStaffScreen(*container); }}},
+               width);
+    return push<StaffListScreen>(Routes::staff());
+  }
+  InviteStaffScreen* openInvite(bool swahili = false) {
+    showRouter({{"/staff/invite", [this](const RouteState&) -> QWidget* { return new InviteStaffScreen(*container); }}},
+               800, swahili);
+    return push<InviteStaffScreen>(Routes::staffInvite());
+  }
+  QString page() const {
+    auto* states = find<QStackedWidget>("staffStates");
+    return states ? QStringList{"loading", "error", "empty", "list"}.value(states->currentIndex()) : QString();
+  }
+  QStringList shownNames() const {
+    QStringList names;
+    auto* view = find<QListView>("staffListView");
+    for (int r = 0; view && r < view->model()->rowCount(); ++r) names << view->model()->index(r, 0).data().toString();
+    return names;
+  }
+  // Opens the menu of `row` by keyboard; the menu, or null when the row has none.
+  QMenu* menuOf(StaffListScreen* list, int row) {
+    auto* view = find<QListView>("staffListView");
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(row, 0));
+    QTest::keyClick(view, Qt::Key_Menu);
+    return list->openedMenu();
+  }
+  QStringList entries(QMenu* menu) const {
+    QStringList texts;
+    for (QAction* a : menu->actions()) texts << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (off)"));
+    return texts;
+  }
+  QJsonObject lastBody(const QString& method, const QString& path) const {
+    const auto sent = server.requestsTo(method, path);
+    return sent.empty() ? QJsonObject() : sent.back().json().toObject();
+  }
+  void fillName(const QString& name) {
+    auto* field = find<QLineEdit>("inviteStaffNameField");
+    field->clear();
+    QTest::keyClicks(field, name);
+  }
+  void tick(const QString& key, bool on) { find<QCheckBox>(QStringLiteral("permission:") + key)->setChecked(on); }
+};
+
+// The staff list, the invitation with its one-time credentials, and the permissions editor.
+class StaffScreensTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The cache shows at once; a server that is down is silent while members show, and shown with
+  // "Retry" when there is none.
+  void offline_data() {
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("with a cache") << true;
+    QTest::newRow("empty cache") << false;
+  }
+  void offline() {
+    QFETCH(bool, cached);
+    StaffWorld w;
+    if (cached) w.cache(team());
+    w.serveDown();
+    w.openList();
+    QVERIFY(waitUntil([&] { return w.server.countOf("GET", kUsers) == 1 && w.page() != "loading"; }));
+    settle();
+    QCOMPARE(w.toasts.count(), 0);
+    if (cached) {
+      QCOMPARE(w.page(), QStringLiteral("list"));
+      QCOMPARE(w.shownNames(), (QStringList{"Asha", "Juma", "Rehema"}));
+      return;
+    }
+    QCOMPARE(w.page(), QStringLiteral("error"));
+    QCOMPARE(w.find<QLabel>("staffError")->text(), QStringLiteral("Service unavailable"));
+    QVERIFY(w.shows("staffRetry"));
+    w.serve(team());
+    QTest::mouseClick(w.find<QPushButton>("staffRetry"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.page() == "list"; }));
+    QCOMPARE(w.shownNames(), (QStringList{"Asha", "Juma", "Rehema"}));
+  }
+
+  void cardLines_data() {
+    QTest::addColumn<QJsonObject>("extra");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("e-mail over phone") << QJsonObject{{"email", "j@d.tz"}, {"phone_number", "2557"}} << "j@d.tz";
+    QTest::newRow("phone alone") << QJsonObject{{"phone_number", "2557"}} << "2557";
+    QTest::newRow("nothing") << QJsonObject{} << "—";
+    QTest::newRow("staff ID alone") << QJsonObject{{"staff_id", "STF-7K3M9Q"}} << "";
+  }
+  void cardLines() {
+    QFETCH(QJsonObject, extra);
+    QFETCH(QString, line);
+    QCOMPARE(StaffListModel::contactLine(StaffUser::fromJson(userJson("u", "Juma", extra))), line);
+  }
+
+  void avatar_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("letter");
+    QTest::newRow("plain") << "juma" << "J";
+    QTest::newRow("empty") << "" << "?";
+    QTest::newRow("combining accent") << QString::fromUtf8("e\u0301lan") << QString::fromUtf8("E\u0301");
+  }
+  void avatar() {
+    QFETCH(QString, name);
+    QFETCH(QString, letter);
+    QCOMPARE(StaffListModel::avatarText(name), letter);
+  }
+
+  // The owner has no menu, a revoked member only "Reactivate"; editing needs the server's keys.
+  void menus() {
+    StaffWorld w;
+    w.cache(team());
+    w.serveDown();
+    StaffListScreen* list = w.openList();
+    QVERIFY(waitUntil([&] { return w.server.countOf("GET", kUsers) == 1 && w.page() == "list"; }));
+    settle();
+    QVERIFY(!w.menuOf(list, 0));
+    // From the cache alone Juma's keys are unknown: saving from nothing would strip them all.
+    QCOMPARE(w.entries(w.menuOf(list, 1)), (QStringList{"Edit permissions (off)", "Revoke access"}));
+    QCOMPARE(w.entries(w.menuOf(list, 2)), QStringList{"Reactivate"});
+
+    w.serve(team());
+    QTest::mouseClick(w.find<QToolButton>("staffRefresh"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.server.countOf("GET", kUsers) == 2; }));
+    QVERIFY(waitUntil([&] { return w.entries(w.menuOf(list, 1)).first() == "Edit permissions"; }));
+  }
+
+  void revokeAndReactivate_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("revoke") << 1 << "DELETE" << "/api/v1/users/u-juma";
+    QTest::newRow("reactivate") << 2 << "PUT" << "/api/v1/users/u-old";
+  }
+  void revokeAndReactivate() {
+    QFETCH(int, row);
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    StaffWorld w;
+    w.serve(team());
+    w.server.onJson(method, path, 200, userJson("u", "x"));
+    StaffListScreen* list = w.openList();
+    QVERIFY(waitUntil([&] { return w.page() == "list"; }));
+    settle();
+    w.menuOf(list, row)->actions().last()->trigger();
+    QVERIFY(waitUntil([&] { return w.find("confirmationSheet") != nullptr; }));
+    QTest::mouseClick(w.find<QPushButton>("confirmationCancel"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.find("confirmationSheet") == nullptr; }));
+    settle();
+    QCOMPARE(w.server.countOf(method, path), 0);
+
+    w.menuOf(list, row)->actions().last()->trigger();
+    QVERIFY(waitUntil([&] { return w.find("confirmationSheet") != nullptr; }));
+    QTest::mouseClick(w.find<QPushButton>("confirmationConfirm"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.server.countOf(method, path) == 1; }));
+    if (method == "PUT") QCOMPARE(w.lastBody(method, path), (QJsonObject{{"is_active", true}}));
+    // The list reloads after the change.
+    QVERIFY(waitUntil([&] { return w.server.countOf("GET", kUsers) == 2; }));
+  }
+
+  void inviteForm() {
+    StaffWorld w;
+    w.server.onJson("POST", kUsers, 201, userJson("u-new", "Neema"));  // no staff ID, no password
+    InviteStaffScreen* invite = w.openInvite();
+    QVERIFY(invite);
+    QCOMPARE(w.find<QComboBox>("inviteStaffBranch")->currentText(), QStringLiteral("Kariakoo (KAR)"));
+    QCOMPARE(QApplication::focusWidget(), w.find<QWidget>("inviteStaffNameField"));
+
+    w.fillName("   ");
+    QTest::keyClick(w.find<QLineEdit>("inviteStaffNameField"), Qt::Key_Return);
+    QTest::keyClick(w.find<QLineEdit>("inviteStaffEmailField"), Qt::Key_Return);
+    QTest::keyClick(w.find<QLineEdit>("inviteStaffPhoneField"), Qt::Key_Return);
+    settle();
+    QVERIFY(w.shows("inviteStaffNameError"));
+    QCOMPARE(w.find<QLabel>("inviteStaffNameError")->text(), QStringLiteral("Name is required"));
+    QCOMPARE(w.server.countOf("POST", kUsers), 0);
+
+    w.fillName("  Neema Kweka ");
+    w.find<QLineEdit>("inviteStaffEmailField")->setText("   ");
+    w.tick("sales:view", true);
+    w.tick("reports:view", true);
+    w.tick("sales:view", false);
+    w.tick("sales:view", true);
+    QCOMPARE(invite->ticked(), (QStringList{"reports:view", "sales:view"}));
+    QTest::mouseClick(w.find<QPushButton>("inviteStaffSubmit"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.find("staffCredentialsSheet") != nullptr; }));
+    QCOMPARE(w.lastBody("POST", kUsers),
+             (QJsonObject{{"name", "Neema Kweka"},
+                          {"permissions", QJsonArray{"reports:view", "sales:view"}},
+                          {"branch_id", "b-1"}}));
+    // Nothing came to copy.
+    for (const char* row : {"credentialStaffId", "credentialPassword"}) {
+      QCOMPARE(w.find<QLabel>(QString(row) + "Value")->text(), QString());
+      QVERIFY(!w.find<QToolButton>(QString(row) + "Copy")->isEnabled());
+    }
+    // The sheet closes only by "Done"; then the page leaves.
+    QTest::keyClick(w.topSheet(), Qt::Key_Escape);
+    settle();
+    QVERIFY(w.find("staffCredentialsSheet"));
+    QTest::mouseClick(w.find<QPushButton>("credentialsDone"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.router().location() == QStringLiteral("/home"); }));
+  }
+
+  // An active branch that is not offered leaves the choice open; nothing chosen sends none.
+  void branchNotOffered() {
+    StaffWorld w;
+    AuthState state = scripted_session::owner();
+    state.branches.first().status = QStringLiteral("inactive");
+    w.session.publish(state);
+    w.server.onJson("POST", kUsers, 201, userJson("u-new", "Neema"));
+    w.openInvite();
+    auto* branch = w.find<QComboBox>("inviteStaffBranch");
+    QCOMPARE(branch->currentText(), QStringLiteral("Select a branch"));
+    QCOMPARE(branch->count(), 2);
+    w.fillName("Neema");
+    QTest::mouseClick(w.find<QPushButton>("inviteStaffSubmit"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.server.countOf("POST", kUsers) == 1; }));
+    QCOMPARE(w.lastBody("POST", kUsers), (QJsonObject{{"name", "Neema"}, {"permissions", QJsonArray{}}}));
+  }
+
+  void copyCredentials() {
+    StaffWorld w;
+    w.server.onJson("POST", kUsers, 201,
+                    userJson("u-new", "Neema", {{"staff_id", "STF-ABC234"}, {"temporary_password", "Tmp-9xQ4rT2z"}}));
+    w.openInvite(/*swahili=*/true);
+    w.fillName("Neema");
+    QTest::keyClick(w.find<QLineEdit>("inviteStaffPhoneField"), Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return w.find("staffCredentialsSheet") != nullptr; }));
+    QCOMPARE(w.find<QLabel>("credentialPasswordValue")->text(), QStringLiteral("Tmp-9xQ4rT2z"));
+    QTest::mouseClick(w.find<QToolButton>("credentialPasswordCopy"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Tmp-9xQ4rT2z"));
+    QCOMPARE(w.toasts.last(), QStringLiteral("notice: Nenosiri la muda imenakiliwa"));
+    QTest::mouseClick(w.find<QToolButton>("credentialStaffIdCopy"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("STF-ABC234"));
+    QTest::mouseClick(w.find<QPushButton>("credentialsDone"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.find("staffCredentialsSheet") == nullptr; }));
+    QGuiApplication::clipboard()->clear();
+  }
+
+  // The server answers the password once: a page closed meanwhile must not lose it.
+  void passwordShownAfterThePageIsGone() {
+    StaffWorld w;
+    FakeResponse answer = FakeResponse::json(
+        201, userJson("u-new", "Neema", {{"staff_id", "STF-ABC234"}, {"temporary_password", "Tmp-9xQ4rT2z"}}));
+    answer.hang = true;
+    w.server.onResponse("POST", kUsers, answer);
+    w.openInvite();
+    w.fillName("Neema");
+    QTest::mouseClick(w.find<QPushButton>("inviteStaffSubmit"), Qt::LeftButton);
+    QVERIFY(w.server.waitForRequests(1, std::chrono::seconds(5)));
+    w.router().pop();
+    QVERIFY(waitUntil([&] { return w.router().location() == QStringLiteral("/home"); }));
+    w.server.releaseHangs();
+    QVERIFY(waitUntil([&] { return w.find("staffCredentialsSheet") != nullptr; }));
+    QCOMPARE(w.find<QLabel>("credentialPasswordValue")->text(), QStringLiteral("Tmp-9xQ4rT2z"));
+    QTest::mouseClick(w.find<QPushButton>("credentialsDone"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.find("staffCredentialsSheet") == nullptr; }));
+    settle();
+    QCOMPARE(w.router().location(), QStringLiteral("/home"));
+  }
+
+  // The editor starts from the server's keys; saving sends exactly the ticks; a failure keeps it.
+  void editPermissions() {
+    StaffWorld w;
+    w.serve(team());
+    StaffListScreen* list = w.openList();
+    QVERIFY(waitUntil([&] { return w.page() == "list" && w.server.countOf("GET", kUsers) == 1; }));
+    QVERIFY(waitUntil([&] { return w.entries(w.menuOf(list, 1)).first() == "Edit permissions"; }));
+    w.menuOf(list, 1)->actions().first()->trigger();
+    QVERIFY(waitUntil([&] { return w.find<EditStaffPermissionsScreen>("staffPermissionsScreen") != nullptr; }));
+    auto* editor = w.find<EditStaffPermissionsScreen>("staffPermissionsScreen");
+    QCOMPARE(editor->title(), QStringLiteral("Juma — Permissions"));
+    QStringList ticked;
+    for (QCheckBox* box : editor->findChildren<QCheckBox*>())
+      if (box->isChecked()) ticked << box->objectName();
+    QCOMPARE(ticked, (QStringList{"permission:sales:view", "permission:reports:view"}));
+
+    const QString path = QStringLiteral("/api/v1/users/u-juma");
+    w.server.onJson("PUT", path, 500, QJsonObject{{"detail", "Server error"}});
+    w.tick("sales:view", false);
+    w.tick("reports:view", false);
+    QTest::mouseClick(w.find<QPushButton>("staffPermissionsSave"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.toasts.count() == 1; }));
+    QCOMPARE(w.toasts.last(), QStringLiteral("error: Server error"));
+    QVERIFY(w.find<EditStaffPermissionsScreen>("staffPermissionsScreen"));
+    QCOMPARE(editor->selected(), QStringList());
+
+    w.server.onJson("PUT", path, 200, userJson("u-juma", "Juma"));
+    QTest::mouseClick(w.find<QPushButton>("staffPermissionsSave"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.server.countOf("PUT", path) == 2; }));
+    QCOMPARE(w.lastBody("PUT", path), (QJsonObject{{"permissions", QJsonArray{}}}));
+    QVERIFY(waitUntil([&] { return w.find<EditStaffPermissionsScreen>("staffPermissionsScreen") == nullptr; }));
+    QVERIFY(waitUntil([&] { return w.server.countOf("GET", kUsers) == 2; }));
+  }
+};
+
+ZORVEK_TEST(StaffScreensTest);
+
+#include "test_staff_screens.moc"
