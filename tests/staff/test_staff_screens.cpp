@@ -212,15 +212,15 @@ class StaffScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return w.page() == "list"; }));
     settle();
     w.menuOf(list, row)->actions().last()->trigger();
-    QVERIFY(waitUntil([&] { return w.find("confirmationSheet") != nullptr; }));
-    QTest::mouseClick(w.find<QPushButton>("confirmationCancel"), Qt::LeftButton);
-    QVERIFY(waitUntil([&] { return w.find("confirmationSheet") == nullptr; }));
+    QVERIFY(waitUntil([&] { return w.topSheet() != nullptr; }));
+    QTest::mouseClick(w.topSheet()->findChild<QPushButton*>("confirmationCancel"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.topSheet() == nullptr; }));
     settle();
     QCOMPARE(w.server.countOf(method, path), 0);
 
     w.menuOf(list, row)->actions().last()->trigger();
-    QVERIFY(waitUntil([&] { return w.find("confirmationSheet") != nullptr; }));
-    QTest::mouseClick(w.find<QPushButton>("confirmationConfirm"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.topSheet() != nullptr; }));
+    QTest::mouseClick(w.topSheet()->findChild<QPushButton*>("confirmationConfirm"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.server.countOf(method, path) == 1; }));
     if (method == "PUT") QCOMPARE(w.lastBody(method, path), (QJsonObject{{"is_active", true}}));
     // The list reloads after the change.
@@ -302,7 +302,7 @@ class StaffScreensTest : public QObject {
     QTest::mouseClick(w.find<QToolButton>("credentialStaffIdCopy"), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("STF-ABC234"));
     QTest::mouseClick(w.find<QPushButton>("credentialsDone"), Qt::LeftButton);
-    QVERIFY(waitUntil([&] { return w.find("staffCredentialsSheet") == nullptr; }));
+    QVERIFY(waitUntil([&] { return w.topSheet() == nullptr; }));
     QGuiApplication::clipboard()->clear();
   }
 
@@ -316,14 +316,14 @@ class StaffScreensTest : public QObject {
     w.openInvite();
     w.fillName("Neema");
     QTest::mouseClick(w.find<QPushButton>("inviteStaffSubmit"), Qt::LeftButton);
-    QVERIFY(w.server.waitForRequests(1, std::chrono::seconds(5)));
+    QVERIFY(waitUntil([&] { return w.server.countOf("POST", kUsers) == 1; }));
     w.router().pop();
     QVERIFY(waitUntil([&] { return w.router().location() == QStringLiteral("/home"); }));
     w.server.releaseHangs();
     QVERIFY(waitUntil([&] { return w.find("staffCredentialsSheet") != nullptr; }));
     QCOMPARE(w.find<QLabel>("credentialPasswordValue")->text(), QStringLiteral("Tmp-9xQ4rT2z"));
     QTest::mouseClick(w.find<QPushButton>("credentialsDone"), Qt::LeftButton);
-    QVERIFY(waitUntil([&] { return w.find("staffCredentialsSheet") == nullptr; }));
+    QVERIFY(waitUntil([&] { return w.topSheet() == nullptr; }));
     settle();
     QCOMPARE(w.router().location(), QStringLiteral("/home"));
   }

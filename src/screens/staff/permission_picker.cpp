@@ -24,7 +24,8 @@ PermissionPicker::PermissionPicker(QStringList ticked, std::function<void(const 
     rows->setSpacing(6);
     rows->addWidget(makeLabel(card, "labelLarge", group.title));
     for (const PermissionOption& option : group.options) {
-      auto* box = new QCheckBox(option.label, card);
+      // "&" would mark a shortcut letter in a button's text: shown as itself.
+      auto* box = new QCheckBox(QString(option.label).replace(QLatin1Char('&'), QStringLiteral("&&")), card);
       box->setObjectName(QStringLiteral("permission:") + option.key);
       box->setAccessibleName(option.label);
       box->setChecked(ticked.contains(option.key));

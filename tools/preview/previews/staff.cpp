@@ -60,13 +60,17 @@ void staffWorld(const PreviewContext& preview, const std::optional<QJsonArray>& 
 
 // The list, shown once so its first load runs, and held until it has left the skeleton.
 StaffListScreen* loadedList(const PreviewContext& preview) {
-  auto* list = new StaffListScreen(*preview.container);
-  list->resize(preview.width, preview.height > 0 ? preview.height : 800);
-  list->show();
+  // Shown in a host of its own first (so the list itself was never shown or hidden by hand), then
+  // handed over to the preview's window.
+  QWidget host;
+  auto* list = new StaffListScreen(*preview.container, &host);
+  host.resize(preview.width, preview.height > 0 ? preview.height : 800);
+  list->resize(host.size());
+  host.show();
   auto* states = list->findChild<QStackedWidget*>(QStringLiteral("staffStates"));
   waitUntil([states] { return states->currentIndex() != 0; }, std::chrono::seconds(5));
   waitUntil([] { return false; }, std::chrono::milliseconds(300));
-  list->hide();
+  list->setParent(nullptr);
   return list;
 }
 
