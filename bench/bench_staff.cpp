@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -105,8 +106,12 @@ void upsertFloor(benchmark::State& state) {
   sqlite3* db = shop().plain;
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db,
-                     "INSERT OR REPLACE INTO local_staff_members (id, name, email, phone_number, staff_id, branch_id,"
-                     " role, is_active, must_change_password, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     "INSERT INTO local_staff_members (id, name, email, phone_number, staff_id, branch_id, role,"
+                     " is_active, must_change_password, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                     " ON CONFLICT(id) DO UPDATE SET name = excluded.name, email = excluded.email,"
+                     " phone_number = excluded.phone_number, staff_id = excluded.staff_id,"
+                     " branch_id = excluded.branch_id, role = excluded.role, is_active = excluded.is_active,"
+                     " must_change_password = excluded.must_change_password, updated_at = excluded.updated_at",
                      -1, &st, nullptr);
   const auto bindText = [st](int i, const std::optional<QString>& v) {
     if (v) {
@@ -169,6 +174,8 @@ void paintOnly(benchmark::State& state, const QList<StaffUser>* rows) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("TZ", "Africa/Dar_es_Salaam");
+  tzset();
   QApplication app(argc, argv);
   initializeInterleaved(argc, argv, 5);
   shop();
@@ -176,7 +183,7 @@ int main(int argc, char** argv) {
   ms(benchmark::RegisterBenchmark("staff: getStaff, 2,000", getStaff));
   ms(benchmark::RegisterBenchmark("plain SQL: SELECT 2,000 into structs", getStaffFloor));
   ms(benchmark::RegisterBenchmark("staff: upsertFromApi, 2,000", upsert));
-  ms(benchmark::RegisterBenchmark("plain SQL: INSERT OR REPLACE 2,000, one transaction", upsertFloor));
+  ms(benchmark::RegisterBenchmark("plain SQL: upsert 2,000, one transaction", upsertFloor));
   ms(benchmark::RegisterBenchmark("staff: first paint, 50", firstPaint, &shop().fifty));
   ms(benchmark::RegisterBenchmark("staff: first paint, 2,000", firstPaint, &shop().all));
   ms(benchmark::RegisterBenchmark("staff: paint only, 50", paintOnly, &shop().fifty));
@@ -192,7 +199,7 @@ int main(int argc, char** argv) {
   const Pair pairs[] = {
       {"getStaff vs plain SELECT (<= 2)", "staff: getStaff, 2,000", "plain SQL: SELECT 2,000 into structs"},
       {"upsertFromApi vs plain INSERT (<= 1.5)", "staff: upsertFromApi, 2,000",
-       "plain SQL: INSERT OR REPLACE 2,000, one transaction"},
+       "plain SQL: upsert 2,000, one transaction"},
       {"first paint 2,000 vs 50", "staff: first paint, 2,000", "staff: first paint, 50"},
       {"paint only 2,000 vs 50 (<= 1.5)", "staff: paint only, 2,000", "staff: paint only, 50"},
   };

@@ -68,8 +68,9 @@ StaffListScreen* loadedList(const PreviewContext& preview) {
   list->resize(host.size());
   host.show();
   auto* states = list->findChild<QStackedWidget*>(QStringLiteral("staffStates"));
+  // The skeleton while the (empty) cache is read, then the server's answer.
+  waitUntil([states] { return states->currentIndex() == 0; }, std::chrono::seconds(3));
   waitUntil([states] { return states->currentIndex() != 0; }, std::chrono::seconds(5));
-  waitUntil([] { return false; }, std::chrono::milliseconds(300));
   list->setParent(nullptr);
   return list;
 }
