@@ -95,7 +95,8 @@ void repositoryListFloor(benchmark::State& state) {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(shop().plain,
                      "SELECT id, tenant_id, order_id, customer_id, customer_name, invoice_number, tra_receipt_number, "
-                     "status, amount_due, amount_paid, issued_at, due_at, updated_at FROM local_invoices",
+                     "status, amount_due, amount_paid, issued_at, due_at, updated_at FROM local_invoices "
+                     "ORDER BY issued_at DESC",
                      -1, &st, nullptr);
   for (auto _ : state) {
     std::vector<PlainInvoice> rows;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
+#include <vector>
 
 #include "platform/detach.h"
 #include "utils/api_error.h"
@@ -26,18 +28,28 @@ int InvoiceListNotifier::statusRank(const QString& status) {
 }
 
 QList<Invoice> InvoiceListNotifier::sorted(QList<Invoice> invoices) {
-  // Undated counts as the start of year 0: before every real date, so last when newest first.
-  auto dated = [](const Invoice& i) -> qint64 {
-    const std::optional<QDateTime>& at = i.issuedAt ? i.issuedAt : i.createdAt;
-    return at ? at->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+  // Each key is worked out once: a local time's conversion to an instant is not free, and a
+  // comparison would repeat it n log n times.
+  struct Key {
+    int rank;
+    qint64 at;  // undated counts as the start of year 0: before every real date, so last
+    qsizetype index;
   };
-  std::stable_sort(invoices.begin(), invoices.end(), [&](const Invoice& a, const Invoice& b) {
-    const int ra = statusRank(a.status);
-    const int rb = statusRank(b.status);
-    if (ra != rb) return ra < rb;
-    return dated(a) > dated(b);
+  std::vector<Key> keys;
+  keys.reserve(size_t(invoices.size()));
+  for (qsizetype i = 0; i < invoices.size(); ++i) {
+    const Invoice& v = invoices[i];
+    const std::optional<QDateTime>& at = v.issuedAt ? v.issuedAt : v.createdAt;
+    keys.push_back({statusRank(v.status), at ? at->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), i});
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.at > b.at;
   });
-  return invoices;
+  QList<Invoice> ordered;
+  ordered.reserve(invoices.size());
+  for (const Key& k : keys) ordered << std::move(invoices[k.index]);
+  return ordered;
 }
 
 QCoro::Task<> InvoiceListNotifier::selectStatus(QString status) {
