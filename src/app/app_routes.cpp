@@ -4,6 +4,9 @@
 #include "router/router_provider.h"
 #include "router/session_redirect.h"
 
+#include "screens/accounting/invoice_detail_screen.h"
+#include "screens/accounting/invoice_list_screen.h"
+#include "screens/accounting/tax_rate_screen.h"
 #include "screens/customers/customer_form_screen.h"
 #include "screens/customers/customer_list_screen.h"
 #include "screens/expenses/expense_form_screen.h"
@@ -104,12 +107,13 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       editPage<ProductFormScreen, Product>(c, "/inventory/products/:id/edit"),
       editPage<ServiceFormScreen, Service>(c, "/services/new"),
       editPage<ServiceFormScreen, Service>(c, "/services/:id/edit"),
-      placeholder(c, "/invoices", "InvoiceListScreen"),
-      placeholder(c, "/invoices/:id", "InvoiceDetailScreen"),
+      {"/invoices", [c](const RouteState&) -> QWidget* { return new InvoiceListScreen(*c); }},
+      {"/invoices/:id",
+       [c](const RouteState& state) -> QWidget* { return new InvoiceDetailScreen(*c, state.pathParameter("id")); }},
       {"/expenses", [c](const RouteState&) -> QWidget* { return new ExpenseListScreen(*c); }},
       editPage<ExpenseFormScreen, Expense>(c, "/expenses/new"),
       editPage<ExpenseFormScreen, Expense>(c, "/expenses/:id/edit"),
-      placeholder(c, "/tax-rates", "TaxRateScreen"),
+      {"/tax-rates", [c](const RouteState&) -> QWidget* { return new TaxRateScreen(*c); }},
       placeholder(c, "/reports", "ReportsScreen"),
       placeholder(c, "/daily-reports/:id", "DailyReportDetailScreen"),
       placeholder(c, "/audit-logs", "AuditLogScreen"),

@@ -339,20 +339,6 @@ double OrderDetailState::outstandingBalance() const {
   return std::max(0.0, roundMoney(value->totalAmount - paidAmount.value_or(0.0)));
 }
 
-bool PaymentRequest::sameAs(const PaymentRequest& other) const {
-  return invoiceId == other.invoiceId && method == other.method && mobileRef == other.mobileRef &&
-         roundMoney(amount) == roundMoney(other.amount);
-}
-
-OrderedJsonObject PaymentRequest::body() const {
-  OrderedJsonObject body;
-  body.insert(QStringLiteral("invoice_id"), invoiceId);
-  body.insert(QStringLiteral("amount"), amount);
-  body.insert(QStringLiteral("method"), method);
-  if (mobileRef) body.insert(QStringLiteral("mobile_ref"), *mobileRef);
-  return body;
-}
-
 namespace {
 // A pending credit order whose invoice takes payments.
 std::optional<QString> payableInvoice(const SaleOrder& order) {
@@ -483,9 +469,7 @@ QCoro::Task<> OrderDetailNotifier::settleWithServer() {
 
 QCoro::Task<Payment> OrderDetailNotifier::recordPayment(PaymentRequest payment) {
   QPointer<OrderDetailNotifier> self(this);
-  auto kept = std::find_if(unanswered_.begin(), unanswered_.end(),
-                           [&](const UnansweredPayment& u) { return u.payment.sameAs(payment); });
-  const QString key = kept != unanswered_.end() ? kept->key : QUuid::createUuid().toString(QUuid::WithoutBraces);
+  const QString key = unanswered_.keyFor(payment);
   std::optional<Payment> recorded;
   std::exception_ptr failure;
   try {
@@ -495,10 +479,7 @@ QCoro::Task<Payment> OrderDetailNotifier::recordPayment(PaymentRequest payment) 
     failure = std::current_exception();
   }
   if (self) {
-    // The list may have changed while the request was out: look again.
-    unanswered_.removeIf([&](const UnansweredPayment& u) { return u.payment.sameAs(payment); });
-    if (failedWithoutAnswer(failure)) {
-      unanswered_.append({payment, key});
+    if (unanswered_.settle(payment, key, failure)) {
       detach(settleWithServer(), QStringLiteral("order after an unanswered payment"));
     } else {
       // Answered, stored or refused: the server's copy shows what it holds now.

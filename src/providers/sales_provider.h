@@ -28,6 +28,7 @@
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
 #include "providers/account_scope.h"
+#include "providers/payment_keys.h"
 #include "repositories/sales_repository.h"
 #include "models/accounting_models.h"
 #include "services/payment_service.h"
@@ -178,19 +179,6 @@ class CustomerNotifier : public StateNotifier<CustomerState> {
   AccountMark account_;
 };
 
-// A payment against an invoice, as the cashier means it.
-struct PaymentRequest {
-  QString invoiceId;
-  double amount = 0.0;
-  QString method;
-  std::optional<QString> mobileRef{};
-
-  // The same invoice, method and reference, and the same amount in cents.
-  bool sameAs(const PaymentRequest& other) const;
-  // "invoice_id", "amount", "method" and, when there is one, "mobile_ref".
-  OrderedJsonObject body() const;
-};
-
 // One order with its lines for the order detail, and for a pending credit order with an invoice
 // what its payments add up to.
 struct OrderDetailState : AsyncValue<SaleOrder> {
@@ -248,10 +236,6 @@ class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
     std::optional<double> paid;
     bool unanswered = false;
   };
-  struct UnansweredPayment {
-    PaymentRequest payment;
-    QString key;
-  };
 
   QCoro::Task<Reading> read(bool fromServer);
   // Answers whether a read got no answer from the server.
@@ -264,7 +248,7 @@ class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
   SyncEngine& engine_;
   std::shared_ptr<SalesService> service_;
   std::shared_ptr<PaymentService> paymentService_;
-  QList<UnansweredPayment> unanswered_;
+  UnansweredPayments unanswered_;
   quint64 generation_ = 0;
 };
 

@@ -65,21 +65,22 @@ ExpenseCategory AccountingRepository::mapCategory(const LocalExpenseCategory& ro
   return ExpenseCategory{row.id, row.tenantId, row.name};
 }
 
-Invoice AccountingRepository::mapInvoice(const LocalInvoice& row) {
+Invoice AccountingRepository::mapInvoice(LocalInvoice row) {
+  // The row is ours: its fields move rather than copy (a list of thousands is read at once).
   Invoice i;
-  i.id = row.id;
-  i.tenantId = row.tenantId;
-  i.orderId = row.orderId;
-  i.customerId = row.customerId;
-  i.customerName = row.customerName;
-  i.invoiceNumber = row.invoiceNumber;
-  i.status = row.status;
+  i.id = std::move(row.id);
+  i.tenantId = std::move(row.tenantId);
+  i.orderId = std::move(row.orderId);
+  i.customerId = std::move(row.customerId);
+  i.customerName = std::move(row.customerName);
+  i.invoiceNumber = std::move(row.invoiceNumber);
+  i.status = std::move(row.status);
   i.amountDue = row.amountDue;
   i.amountPaid = row.amountPaid;
-  i.issuedAt = row.issuedAt;
-  i.dueAt = row.dueAt;
   i.createdAt = row.issuedAt;
-  i.updatedAt = row.updatedAt;
+  i.issuedAt = std::move(row.issuedAt);
+  i.dueAt = std::move(row.dueAt);
+  i.updatedAt = std::move(row.updatedAt);
   return i;
 }
 
@@ -258,10 +259,11 @@ QCoro::Task<QList<ExpenseCategory>> AccountingRepository::getExpenseCategories()
 
 QCoro::Task<QList<Invoice>> AccountingRepository::getInvoices(std::optional<QString> status) {
   auto read = dao_.getAllInvoices();
-  const std::vector<LocalInvoice> rows = co_await std::move(read);
+  std::vector<LocalInvoice> rows = co_await std::move(read);
   QList<Invoice> invoices;
-  for (const LocalInvoice& row : rows)
-    if (!status || row.status == *status) invoices << mapInvoice(row);
+  invoices.reserve(qsizetype(rows.size()));
+  for (LocalInvoice& row : rows)
+    if (!status || row.status == *status) invoices << mapInvoice(std::move(row));
   co_return invoices;
 }
 

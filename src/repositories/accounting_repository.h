@@ -86,7 +86,7 @@ class AccountingRepository {
   // A row without incurred_at reads as incurred at `now`, with no createdAt.
   static Expense mapExpense(LocalExpense row, const QDateTime& now);
   static ExpenseCategory mapCategory(const LocalExpenseCategory& row);
-  static Invoice mapInvoice(const LocalInvoice& row);
+  static Invoice mapInvoice(LocalInvoice row);
   static TaxRate mapTaxRate(const LocalTaxRate& row);
 
  private:

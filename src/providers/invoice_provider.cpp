@@ -1,0 +1,216 @@
+#include "providers/invoice_provider.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <vector>
+
+#include "platform/detach.h"
+#include "utils/api_error.h"
+#include "utils/formatters.h"
+
+// ---- InvoiceListNotifier ----
+
+InvoiceListNotifier::InvoiceListNotifier(AccountingRepository& repository, std::shared_ptr<InvoiceService> service,
+                                         QObject* parent)
+    : StateNotifier<InvoiceListState>(InvoiceListState{}, parent),
+      repository_(repository),
+      service_(std::move(service)) {}
+
+int InvoiceListNotifier::statusRank(const QString& status) {
+  if (status == QLatin1String("issued")) return 0;
+  if (status == QLatin1String("draft")) return 1;
+  if (status == QLatin1String("paid")) return 2;
+  if (status == QLatin1String("cancelled")) return 3;
+  return 4;
+}
+
+QList<Invoice> InvoiceListNotifier::sorted(QList<Invoice> invoices) {
+  // Each key is worked out once: a local time's conversion to an instant is not free, and a
+  // comparison would repeat it n log n times.
+  struct Key {
+    int rank;
+    qint64 at;  // undated counts as the start of year 0: before every real date, so last
+    qsizetype index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(size_t(invoices.size()));
+  for (qsizetype i = 0; i < invoices.size(); ++i) {
+    const Invoice& v = invoices[i];
+    const std::optional<QDateTime>& at = v.issuedAt ? v.issuedAt : v.createdAt;
+    keys.push_back({statusRank(v.status), at ? at->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), i});
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.at > b.at;
+  });
+  QList<Invoice> ordered;
+  ordered.reserve(invoices.size());
+  for (const Key& k : keys) ordered << std::move(invoices[k.index]);
+  return ordered;
+}
+
+QCoro::Task<> InvoiceListNotifier::selectStatus(QString status) {
+  InvoiceListState next = state();
+  next.statusFilter = std::move(status);
+  setState(std::move(next));
+  auto loading = load();
+  co_await std::move(loading);
+}
+
+QCoro::Task<> InvoiceListNotifier::load() {
+  QPointer self(this);
+  const quint64 serial = ++latestLoad_;
+  ++runningLoads_;
+  const std::optional<QString> filter =
+      state().statusFilter == QLatin1String("all") ? std::nullopt : std::optional<QString>(state().statusFilter);
+  AccountingRepository& repository = repository_;
+  std::shared_ptr<InvoiceService> service = service_;
+  auto isLatest = [&] { return self && serial == latestLoad_; };
+
+  std::exception_ptr failure;
+  try {
+    auto local = repository.getInvoices(filter);
+    QList<Invoice> stored = co_await std::move(local);
+    if (isLatest()) {
+      InvoiceListState next = state();
+      next.invoices = sorted(std::move(stored));
+      next.loading = next.invoices.isEmpty();
+      next.errorText.reset();
+      setState(std::move(next));
+    }
+  } catch (...) {
+    // An unreadable table: the server's list may still fill it.
+    qWarning("local invoices not read: %s", qPrintable(ApiError::message(std::current_exception())));
+  }
+
+  try {
+    auto fetch = service->getInvoices(filter);
+    QList<Invoice> remote = co_await std::move(fetch);
+    auto store = repository.upsertInvoicesFromApi(std::move(remote));
+    co_await std::move(store);
+    auto reread = repository.getInvoices(filter);
+    QList<Invoice> fresh = co_await std::move(reread);
+    if (isLatest()) {
+      InvoiceListState next = state();
+      next.invoices = sorted(std::move(fresh));
+      next.loading = false;
+      setState(std::move(next));
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure && isLatest()) {
+    InvoiceListState next = state();
+    next.loading = false;
+    if (next.invoices.isEmpty()) next.errorText = ApiError::message(failure);
+    setState(std::move(next));
+  }
+  if (self) --runningLoads_;
+}
+
+std::shared_ptr<InvoiceListNotifier> makeInvoiceListNotifier(ProviderContainer& c) {
+  return std::make_shared<InvoiceListNotifier>(c.read(accountingRepositoryProvider),
+                                               c.readShared(invoiceServiceProvider));
+}
+
+// ---- InvoiceDetailNotifier ----
+
+double InvoiceDetailState::balanceDue() const {
+  return invoice ? roundMoney(invoice->amountDue - invoice->amountPaid) : 0.0;
+}
+
+InvoiceDetailNotifier::InvoiceDetailNotifier(QString invoiceId, std::shared_ptr<InvoiceService> invoices,
+                                             std::shared_ptr<PaymentService> payments, QObject* parent)
+    : StateNotifier<InvoiceDetailState>(InvoiceDetailState{}, parent),
+      invoiceId_(std::move(invoiceId)),
+      invoices_(std::move(invoices)),
+      payments_(std::move(payments)) {}
+
+QCoro::Task<> InvoiceDetailNotifier::loadData() {
+  QPointer self(this);
+  const quint64 generation = ++generation_;
+  {
+    InvoiceDetailState next = state();
+    next.loading = true;
+    next.errorText.reset();
+    setState(std::move(next));
+  }
+  std::shared_ptr<InvoiceService> invoices = invoices_;
+  std::shared_ptr<PaymentService> payments = payments_;
+  // Both requests are out before either answer is awaited.
+  auto invoiceRead = invoices->getInvoice(invoiceId_);
+  auto paymentsRead = payments->getPayments(invoiceId_);
+  std::optional<Invoice> invoice;
+  QList<Payment> paid;
+  std::exception_ptr failure;
+  try {
+    invoice = co_await std::move(invoiceRead);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    paid = co_await std::move(paymentsRead);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (!self || generation != generation_) co_return;
+  InvoiceDetailState next = state();
+  next.loading = false;
+  if (failure) {
+    next.errorText = ApiError::message(failure);
+  } else {
+    next.invoice = std::move(invoice);
+    next.payments = std::move(paid);
+    next.awaitingServer = false;
+  }
+  setState(std::move(next));
+}
+
+QCoro::Task<> InvoiceDetailNotifier::issueInvoice() {
+  QPointer self(this);
+  auto issuing = invoices_->issueInvoice(invoiceId_);
+  co_await std::move(issuing);
+  if (!self) co_return;
+  auto reloading = loadData();
+  co_await std::move(reloading);
+}
+
+QCoro::Task<> InvoiceDetailNotifier::cancelInvoice() {
+  QPointer self(this);
+  auto cancelling = invoices_->cancelInvoice(invoiceId_);
+  co_await std::move(cancelling);
+  if (!self) co_return;
+  auto reloading = loadData();
+  co_await std::move(reloading);
+}
+
+QCoro::Task<Payment> InvoiceDetailNotifier::recordPayment(PaymentRequest payment) {
+  QPointer self(this);
+  const QString key = unanswered_.keyFor(payment);
+  std::shared_ptr<PaymentService> payments = payments_;
+  std::optional<Payment> recorded;
+  std::exception_ptr failure;
+  try {
+    auto recording = payments->recordPayment(payment.body(), key);
+    recorded = co_await std::move(recording);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (self && unanswered_.settle(payment, key, failure)) {
+    // The server may hold the payment: its copy of the invoice comes before another payment.
+    InvoiceDetailState next = state();
+    next.awaitingServer = true;
+    setState(std::move(next));
+    detach(loadData(), QStringLiteral("invoice after an unanswered payment"));
+  }
+  if (failure) std::rethrow_exception(failure);
+  co_return std::move(*recorded);
+}
+
+std::shared_ptr<InvoiceDetailNotifier> makeInvoiceDetailNotifier(ProviderContainer& c, const QString& invoiceId) {
+  return std::make_shared<InvoiceDetailNotifier>(invoiceId, c.readShared(invoiceServiceProvider),
+                                                 c.readShared(paymentServiceProvider));
+}

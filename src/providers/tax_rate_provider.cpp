@@ -1,0 +1,62 @@
+#include "providers/tax_rate_provider.h"
+
+#include <QPointer>
+
+#include <exception>
+
+#include "utils/api_error.h"
+
+TaxRateNotifier::TaxRateNotifier(AccountingRepository& repository, std::shared_ptr<TaxRateService> service,
+                                 QObject* parent)
+    : StateNotifier<TaxRateState>(TaxRateState{}, parent), repository_(repository), service_(std::move(service)) {}
+
+QCoro::Task<> TaxRateNotifier::load() {
+  QPointer self(this);
+  ++runningLoads_;
+  AccountingRepository& repository = repository_;
+  std::shared_ptr<TaxRateService> service = service_;
+  std::exception_ptr failure;
+  try {
+    auto local = repository.getTaxRates();
+    QList<TaxRate> stored = co_await std::move(local);
+    if (self) {
+      TaxRateState next = state();
+      next.loading = stored.isEmpty();
+      next.errorText.reset();
+      next.taxRates = std::move(stored);
+      setState(std::move(next));
+    }
+    auto fetch = service->getTaxRates();
+    QList<TaxRate> remote = co_await std::move(fetch);
+    auto store = repository.upsertTaxRatesFromApi(std::move(remote));
+    co_await std::move(store);
+    auto reread = repository.getTaxRates();
+    QList<TaxRate> fresh = co_await std::move(reread);
+    if (self) {
+      TaxRateState next = state();
+      next.taxRates = std::move(fresh);
+      next.loading = false;
+      setState(std::move(next));
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure && self) {
+    TaxRateState next = state();
+    next.loading = false;
+    if (next.taxRates.isEmpty()) next.errorText = ApiError::message(failure);
+    setState(std::move(next));
+  }
+  if (self) --runningLoads_;
+}
+
+QCoro::Task<TaxRate> TaxRateNotifier::save(std::optional<QString> id, OrderedJsonObject body) {
+  std::shared_ptr<TaxRateService> service = service_;
+  auto saving = id ? service->updateTaxRate(*id, std::move(body)) : service->createTaxRate(std::move(body));
+  TaxRate saved = co_await std::move(saving);
+  co_return saved;
+}
+
+std::shared_ptr<TaxRateNotifier> makeTaxRateNotifier(ProviderContainer& c) {
+  return std::make_shared<TaxRateNotifier>(c.read(accountingRepositoryProvider), c.readShared(taxRateServiceProvider));
+}

@@ -1,0 +1,190 @@
+#include "screens/accounting/invoice_list_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "platform/detach.h"
+#include "providers/invoice_provider.h"
+#include "router/router_provider.h"
+#include "router/routes.h"
+#include "screens/accounting/invoice_list_view.h"
+#include "theme/app_colors.h"
+#include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
+#include "widgets/app_icons.h"
+#include "widgets/pull_to_refresh_area.h"
+#include "widgets/shimmer.h"
+#include "widgets/text_label.h"
+
+namespace {
+
+enum Body { loadingBody = 0, errorBody = 1, emptyBody = 2, listBody = 3 };
+
+struct Chip {
+  const char* label;
+  const char* value;
+};
+constexpr Chip kChips[] = {
+    {"All", "all"}, {"Draft", "draft"}, {"Issued", "issued"}, {"Paid", "paid"}, {"Cancelled", "cancelled"}};
+
+QLabel* centred(QWidget* parent, const char* name, const char* style, const QString& text = {},
+                const char* tone = nullptr) {
+  QLabel* label = makeLabel(parent, style, text, tone);
+  label->setObjectName(QLatin1String(name));
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
+QLabel* glyph(QWidget* parent, const QString& icon, bool error) {
+  auto* label = new QLabel(parent);
+  label->setAlignment(Qt::AlignCenter);
+  followTheme(label, [label, icon, error] {
+    const QColor tint = error ? colors(label).error : colors(label).onSurfaceVariant;
+    label->setPixmap(AppIcons::icon(icon, tint, 56).pixmap(56, 56));
+  });
+  return label;
+}
+
+}  // namespace
+
+InvoiceListScreen::InvoiceListScreen(ProviderContainer& container, QWidget* parent)
+    : Page(container, {.name = QStringLiteral("invoiceList"), .maxWidth = 1100, .scrolls = false}, parent),
+      list_(makeInvoiceListNotifier(container)) {
+  setTitle(QStringLiteral("Invoices"));
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(16, 8, 16, 0);
+  column->setSpacing(12);
+
+  auto* chipScroll = new QScrollArea(content);
+  chipScroll->setObjectName(QStringLiteral("invoiceStatusChips"));
+  chipScroll->setFrameShape(QFrame::NoFrame);
+  chipScroll->setWidgetResizable(true);
+  chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  chipScroll->setFixedHeight(48);
+  auto* chipRow = new QWidget(chipScroll);
+  chipRow->setAutoFillBackground(false);
+  auto* chipLayout = new QHBoxLayout(chipRow);
+  chipLayout->setContentsMargins(0, 4, 0, 4);
+  chipLayout->setSpacing(8);
+  for (const Chip& chip : kChips) {
+    auto* button = new QPushButton(QLatin1String(chip.label), chipRow);
+    button->setObjectName(QStringLiteral("invoiceChip_") + QLatin1String(chip.value));
+    button->setAccessibleName(button->text());
+    button->setCheckable(true);
+    button->setCursor(Qt::PointingHandCursor);
+    setVariant(button, Variant::chip);
+    const QString value = QLatin1String(chip.value);
+    // Every road to a chip (click, key, an assistive tool's toggle) flips its check: the flip
+    // chooses the chip, also the one already chosen, and a chosen chip never turns off.
+    connect(button, &QPushButton::toggled, this, [this, value](bool) { selectStatus(value); });
+    chips_ << button;
+    chipLayout->addWidget(button);
+  }
+  chipLayout->addStretch(1);
+  chipScroll->setWidget(chipRow);
+  chipScroll->viewport()->setAutoFillBackground(false);
+  column->addWidget(chipScroll);
+
+  body_ = new QStackedWidget(content);
+  body_->setObjectName(QStringLiteral("invoiceBody"));
+  auto* loading = new ShimmerListBody(8, body_);
+  loading->setObjectName(QStringLiteral("invoiceLoading"));
+  body_->addWidget(loading);
+
+  auto* error = new QWidget(body_);
+  error->setObjectName(QStringLiteral("invoiceError"));
+  auto* errorColumn = new QVBoxLayout(error);
+  errorColumn->addStretch(1);
+  errorColumn->addWidget(glyph(error, QStringLiteral("error_outline"), true));
+  errorColumn->addSpacing(12);
+  errorColumn->addWidget(centred(error, "invoiceErrorTitle", "titleMedium", QStringLiteral("Failed to load invoices")));
+  errorText_ = centred(error, "invoiceErrorText", "bodyMedium", {}, "muted");
+  errorColumn->addSpacing(4);
+  errorColumn->addWidget(errorText_);
+  auto* retry = new QPushButton(QStringLiteral("Retry"), error);
+  retry->setObjectName(QStringLiteral("invoiceRetry"));
+  retry->setAccessibleName(retry->text());
+  retry->setCursor(Qt::PointingHandCursor);
+  connect(retry, &QPushButton::clicked, this, &InvoiceListScreen::reload);
+  errorColumn->addSpacing(16);
+  errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
+  errorColumn->addStretch(2);
+  body_->addWidget(error);
+
+  auto* empty = new QWidget(body_);
+  empty->setObjectName(QStringLiteral("invoiceEmpty"));
+  auto* emptyColumn = new QVBoxLayout(empty);
+  emptyColumn->addStretch(1);
+  emptyColumn->addWidget(glyph(empty, QStringLiteral("receipt_long"), false));
+  emptyColumn->addSpacing(12);
+  emptyColumn->addWidget(centred(empty, "invoiceEmptyTitle", "titleMedium", QStringLiteral("No invoices found")));
+  emptyDetail_ = centred(empty, "invoiceEmptyDetail", "bodyMedium", {}, "muted");
+  emptyColumn->addSpacing(4);
+  emptyColumn->addWidget(emptyDetail_);
+  emptyColumn->addStretch(2);
+  body_->addWidget(empty);
+
+  listView_ = new InvoiceListView(body_);
+  listView_->setSpacing(2);
+  pull_ = new PullToRefreshArea(
+      listView_, [this] { return refresh(); }, body_);
+  pull_->setObjectName(QStringLiteral("invoicePull"));
+  body_->addWidget(pull_);
+  connect(listView_, &InvoiceListView::opened, this, &InvoiceListScreen::openInvoice);
+  column->addWidget(body_, 1);
+  setContent(content);
+
+  watchNotifier(*list_, this, [this] { render(); });
+  followTheme(this, [this] { listView_->viewport()->update(); });
+  render();
+}
+
+InvoiceListScreen::~InvoiceListScreen() = default;
+
+void InvoiceListScreen::onFirstShow() { reload(); }
+
+void InvoiceListScreen::reload() { detach(list_->load(), QStringLiteral("invoice list")); }
+
+QCoro::Task<> InvoiceListScreen::refresh() {
+  auto loading = list_->load();
+  co_await std::move(loading);
+}
+
+void InvoiceListScreen::selectStatus(const QString& status) {
+  detach(list_->selectStatus(status), QStringLiteral("invoice status chip"));
+}
+
+void InvoiceListScreen::openInvoice(const QString& id) {
+  if (id.isEmpty()) return;
+  container().read(routerProvider).pushDetached(Routes::invoice(id));
+}
+
+void InvoiceListScreen::render() {
+  const InvoiceListState& s = list_->state();
+  for (int i = 0; i < chips_.size(); ++i) {
+    const QSignalBlocker quiet(chips_[i]);
+    chips_[i]->setChecked(s.statusFilter == QLatin1String(kChips[i].value));
+  }
+  if (s.statusFilter == QLatin1String("all"))
+    emptyDetail_->setText(QStringLiteral("Invoices will appear here once created."));
+  else
+    emptyDetail_->setText(QStringLiteral("No ") + s.statusFilter + QStringLiteral(" invoices found."));
+  listView_->invoiceModel()->setInvoices(s.invoices);
+  if (s.loading)
+    body_->setCurrentIndex(loadingBody);
+  else if (s.errorText) {
+    errorText_->setText(*s.errorText);
+    body_->setCurrentIndex(errorBody);
+  } else if (s.invoices.isEmpty())
+    body_->setCurrentIndex(emptyBody);
+  else
+    body_->setCurrentIndex(listBody);
+}

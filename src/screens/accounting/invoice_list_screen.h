@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+
+#include <memory>
+
+#include "widgets/page.h"
+
+class InvoiceListNotifier;
+class InvoiceListView;
+class PullToRefreshArea;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+// The business's invoices as stored on the device, refreshed from the server, with a row of
+// status chips that filters them. A card opens the invoice's detail. English only.
+class InvoiceListScreen : public Page {
+  Q_OBJECT
+ public:
+  explicit InvoiceListScreen(ProviderContainer& container, QWidget* parent = nullptr);
+  ~InvoiceListScreen() override;
+
+  InvoiceListNotifier& notifier() const { return *list_; }
+  InvoiceListView* listView() const { return listView_; }
+  // Chooses a chip's status ("all" too) and loads, as a click on it does.
+  void selectStatus(const QString& status);
+  void openInvoice(const QString& id);
+
+ protected:
+  void onFirstShow() override;
+
+ private:
+  void render();
+  void reload();
+  QCoro::Task<> refresh();
+
+  std::shared_ptr<InvoiceListNotifier> list_;
+  QList<QPushButton*> chips_;
+  QStackedWidget* body_;
+  QLabel* errorText_;
+  QLabel* emptyDetail_;
+  InvoiceListView* listView_;
+  PullToRefreshArea* pull_;
+};

@@ -1,0 +1,152 @@
+#include "screens/accounting/invoice_list_view.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "theme/app_typography.h"
+#include "theme/theme_controller.h"
+#include "utils/formatters.h"
+#include "widgets/status_badge.h"
+
+// ---- model ----
+
+void InvoiceListModel::setInvoices(QList<Invoice> invoices) {
+  beginResetModel();
+  invoices_ = std::move(invoices);
+  endResetModel();
+}
+
+int InvoiceListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(invoices_.size()); }
+
+QString InvoiceListModel::shownNumber(const Invoice& invoice) {
+  if (invoice.invoiceNumber) return *invoice.invoiceNumber;
+  return QStringLiteral("#") + invoice.id.left(8);
+}
+
+QVariant InvoiceListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= int(invoices_.size())) return {};
+  const Invoice& invoice = invoices_[index.row()];
+  switch (role) {
+    case InvoiceIdRole:
+      return invoice.id;
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: {
+      QString text = shownNumber(invoice);
+      if (invoice.customerName) text += QStringLiteral(", ") + *invoice.customerName;
+      return text + QStringLiteral(", ") + formatTzs(invoice.amountDue) + QStringLiteral(", ") + invoice.status;
+    }
+    default:
+      return {};
+  }
+}
+
+// ---- delegate ----
+
+namespace {
+constexpr int kPadding = 16;
+constexpr int kPadX = 8;
+constexpr int kPadY = 3;
+}  // namespace
+
+InvoiceCardDelegate::InvoiceCardDelegate(QWidget* view)
+    : QStyledItemDelegate(view), view_(view), badge_(new StatusBadge(QString(), view)) {
+  badge_->hide();
+}
+
+QSize InvoiceCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return {option.rect.width(), kCardHeight};
+}
+
+void InvoiceCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const auto* model = qobject_cast<const InvoiceListModel*>(index.model());
+  if (!model) return;
+  const Invoice& invoice = model->invoiceAt(index.row());
+  const auto& c = colors(view_);
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  const QRectF card = QRectF(option.rect).adjusted(0.5, 4.5, -0.5, -4.5);
+  QPainterPath outline;
+  outline.addRoundedRect(card, 12, 12);
+  QColor fill = c.surface;
+  if (option.state & QStyle::State_MouseOver) fill = c.surfaceContainerLow;
+  if (option.state & QStyle::State_HasFocus && index == static_cast<const QAbstractItemView*>(view_)->currentIndex())
+    fill = c.surfaceContainer;
+  p->fillPath(outline, fill);
+  p->setPen(QPen(c.outlineVariant, 1));
+  p->drawPath(outline);
+
+  const QRect inner = card.toRect().adjusted(kPadding, 12, -kPadding, -12);
+  const int half = inner.height() / 2;
+  const QRect top(inner.left(), inner.top(), inner.width(), half);
+  const QRect bottom(inner.left(), inner.top() + half, inner.width(), inner.height() - half);
+
+  // Right column: the amount over the status pill.
+  const QFont amountFont = AppTypography::titleSmall().font();
+  const QString amount = formatTzs(invoice.amountDue);
+  const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
+  p->setFont(amountFont);
+  p->setPen(c.onSurface);
+  p->drawText(top, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, amount);
+
+  badge_->setStatus(invoice.status);
+  const QFont badgeFont = AppTypography::labelSmall().withWeight(600).font();
+  const QString label = badge_->label();
+  const int badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(label) + 2 * kPadX;
+  const int badgeHeight = AppTypography::labelSmall().lineHeightPx() + 2 * kPadY;
+  const QRectF pill(bottom.right() - badgeWidth + 1, bottom.center().y() - badgeHeight / 2.0 + 1, badgeWidth,
+                    badgeHeight);
+  p->setPen(Qt::NoPen);
+  p->setBrush(badge_->backgroundColor());
+  p->drawRoundedRect(pill, badgeHeight / 2.0, badgeHeight / 2.0);
+  p->setFont(badgeFont);
+  p->setPen(badge_->textColor());
+  p->drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, label);
+
+  // Left column: the number over the customer, cut to leave the right column free.
+  const int leftWidth = std::max(0, inner.width() - std::max(amountWidth, badgeWidth) - 16);
+  const QFont numberFont = AppTypography::bodyLarge().withWeight(600).font();
+  p->setFont(numberFont);
+  p->setPen(c.onSurface);
+  const QRect numberRect(top.left(), top.top(), leftWidth, top.height());
+  p->drawText(numberRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+              QFontMetrics(numberFont).elidedText(InvoiceListModel::shownNumber(invoice), Qt::ElideRight, leftWidth));
+  if (invoice.customerName) {
+    const QFont nameFont = AppTypography::bodySmall().font();
+    p->setFont(nameFont);
+    p->setPen(c.onSurfaceVariant);
+    const QRect nameRect(bottom.left(), bottom.top(), leftWidth, bottom.height());
+    p->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                QFontMetrics(nameFont).elidedText(*invoice.customerName, Qt::ElideRight, leftWidth));
+  }
+  p->restore();
+}
+
+// ---- view ----
+
+InvoiceListView::InvoiceListView(QWidget* parent) : QListView(parent), model_(new InvoiceListModel(this)) {
+  setObjectName(QStringLiteral("invoiceList"));
+  setModel(model_);
+  setItemDelegate(new InvoiceCardDelegate(this));
+  setUniformItemSizes(true);
+  setFrameShape(QFrame::NoFrame);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setMouseTracking(true);
+  viewport()->setAutoFillBackground(false);
+  setAttribute(Qt::WA_Hover);
+  setAccessibleName(QStringLiteral("Invoices"));
+  connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
+    if (index.isValid()) emit opened(index.data(InvoiceListModel::InvoiceIdRole).toString());
+  });
+}
+
+void InvoiceListView::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && currentIndex().isValid()) {
+    emit opened(currentIndex().data(InvoiceListModel::InvoiceIdRole).toString());
+    return;
+  }
+  QListView::keyPressEvent(event);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+
+#include "models/accounting_models.h"
+
+class StatusBadge;
+
+// The invoices of the list as one model, in the order given, keyed by invoice id.
+class InvoiceListModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  enum Role { InvoiceIdRole = Qt::UserRole + 1 };
+
+  using QAbstractListModel::QAbstractListModel;
+
+  void setInvoices(QList<Invoice> invoices);
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  const Invoice& invoiceAt(int row) const { return invoices_[row]; }
+
+  // The invoice's number, or "#" and the first eight characters of its id.
+  static QString shownNumber(const Invoice& invoice);
+
+ private:
+  QList<Invoice> invoices_;
+};
+
+// Paints one invoice as a card: the number and, under it, the customer at the left; the amount
+// due and the status pill at the right.
+class InvoiceCardDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  static constexpr int kCardHeight = 80;
+
+  explicit InvoiceCardDelegate(QWidget* view);
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  QWidget* view_;
+  // Resolves a status's label and colours as the pill shows them elsewhere (never shown itself).
+  StatusBadge* badge_;
+};
+
+// The list: a click, Return, Enter or Space on a card opens it.
+class InvoiceListView : public QListView {
+  Q_OBJECT
+ public:
+  explicit InvoiceListView(QWidget* parent = nullptr);
+  InvoiceListModel* invoiceModel() const { return model_; }
+
+ signals:
+  void opened(const QString& id);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  InvoiceListModel* model_;
+};

@@ -1,0 +1,479 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "invoice_world.h"
+#include "providers/invoice_provider.h"
+#include "router/navigator_stack.h"
+#include "screens/accounting/invoice_detail_screen.h"
+#include "screens/accounting/invoice_list_screen.h"
+#include "screens/accounting/invoice_list_view.h"
+#include "screens/accounting/record_payment_sheet.h"
+#include "support/test_registry.h"
+#include "utils/formatters.h"
+#include "widgets/status_badge.h"
+#include "widgets/confirmation_sheet.h"
+#include "widgets/form_submit_button.h"
+
+using invoice_test::InvoiceJson;
+using invoice_test::kInvoices;
+using invoice_test::kPayments;
+using invoice_test::paymentJson;
+
+namespace {
+
+Invoice invoice(const QString& id, const QString& status, std::optional<QDateTime> issued,
+                std::optional<QDateTime> created = std::nullopt) {
+  Invoice i;
+  i.id = id;
+  i.status = status;
+  i.issuedAt = issued;
+  i.createdAt = created;
+  return i;
+}
+
+QStringList idsOf(const QList<Invoice>& invoices) {
+  QStringList ids;
+  for (const Invoice& i : invoices) ids << i.id;
+  return ids;
+}
+
+QStringList shownIds(InvoiceListScreen* list) {
+  QStringList ids;
+  auto* model = list->listView()->invoiceModel();
+  for (int row = 0; row < model->rowCount(); ++row) ids << model->invoiceAt(row).id;
+  return ids;
+}
+
+InvoiceDetailScreen* openDetail(InvoiceWorld& w, const QString& id) {
+  w.openRouter();
+  auto* page = w.push<InvoiceDetailScreen>(QStringLiteral("/invoices/") + id);
+  waitUntil([&] { return w.shows("invoiceDetailBody") || w.shows("invoiceDetailError"); });
+  return page;
+}
+
+// Opens the payment sheet from the detail, types the amount, picks the method and submits.
+void submitPayment(InvoiceWorld& w, const QString& amount, const QString& method = QStringLiteral("cash"),
+                   const QString& reference = {}) {
+  if (!w.topSheet()) {
+    QTRY_VERIFY(w.find<QPushButton>("invoiceRecordPaymentButton") &&
+                w.find<QPushButton>("invoiceRecordPaymentButton")->isEnabled());
+    QTest::mouseClick(w.find<QPushButton>("invoiceRecordPaymentButton"), Qt::LeftButton);
+    QTRY_VERIFY(w.inSheet<RecordPaymentSheet>("recordInvoicePaymentSheet"));
+  }
+  auto* sheet = w.inSheet<RecordPaymentSheet>("recordInvoicePaymentSheet");
+  auto* field = sheet->findChild<QLineEdit*>("invoicePaymentAmount");
+  field->setText(amount);
+  sheet->chooseMethod(method);
+  if (!reference.isEmpty()) sheet->findChild<QLineEdit*>("invoicePaymentReference")->setText(reference);
+  QTRY_VERIFY(sheet->findChild<FormSubmitButton*>("invoicePaymentSubmit")->isEnabled());
+  QTest::mouseClick(sheet->findChild<FormSubmitButton*>("invoicePaymentSubmit"), Qt::LeftButton);
+}
+
+}  // namespace
+
+class InvoiceScreensTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { qputenv("TZ", "Africa/Dar_es_Salaam"); tzset(); }
+
+  // Issued before draft whatever the dates, newest first within a status, undated last in it, and
+  // a status outside the four after cancelled.
+  void sortOrder() {
+    const QDateTime d1(QDate(2026, 1, 1), QTime(9, 0));
+    const QDateTime d2(QDate(2026, 6, 1), QTime(9, 0));
+    const QDateTime d3(QDate(2026, 12, 1), QTime(9, 0));
+    const QList<Invoice> given{invoice("overdue", "overdue", d3),      invoice("draft-new", "draft", std::nullopt, d3),
+                               invoice("issued-old", "issued", d1),    invoice("cancelled", "cancelled", d3),
+                               invoice("issued-undated", "issued", {}), invoice("paid", "paid", d2),
+                               invoice("issued-new", "issued", d2),    invoice("draft-old", "draft", d1)};
+    const QList<Invoice> sorted = InvoiceListNotifier::sorted(given);
+    QCOMPARE(idsOf(sorted), QStringList({"issued-new", "issued-old", "issued-undated", "draft-new", "draft-old", "paid",
+                                         "cancelled", "overdue"}));
+    QCOMPARE(idsOf(given).first(), QString("overdue"));  // the argument is left as it was
+  }
+
+  void cardNumber_data() {
+    QTest::addColumn<QJsonValue>("number");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("number") << QJsonValue("INV-0042") << "9f8e7d6c-5b4a" << "INV-0042" << "Invoice #INV-0042";
+    QTest::newRow("no number") << QJsonValue(QJsonValue::Null) << "9f8e7d6c-5b4a" << "#9f8e7d6c" << "Invoice #9f8e7d6c";
+    QTest::newRow("short id") << QJsonValue(QJsonValue::Null) << "inv-7" << "#inv-7" << "Invoice #inv-7";
+  }
+  void cardNumber() {
+    QFETCH(QJsonValue, number);
+    QFETCH(QString, id);
+    QFETCH(QString, shown);
+    QFETCH(QString, title);
+    InvoiceJson json{.id = id, .number = number};
+    QCOMPARE(InvoiceListModel::shownNumber(Invoice::fromJson(json.json())), shown);
+    InvoiceWorld w;
+    w.serveInvoice(json);
+    auto* page = openDetail(w, id);
+    QTRY_COMPARE(page->title(), title);
+  }
+
+  void emptyTexts_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("all") << "all" << "Invoices will appear here once created.";
+    QTest::newRow("paid") << "paid" << "No paid invoices found.";
+    QTest::newRow("draft") << "draft" << "No draft invoices found.";
+  }
+  void emptyTexts() {
+    QFETCH(QString, filter);
+    QFETCH(QString, detail);
+    InvoiceWorld w;
+    w.storeInvoices({{.id = "i-1", .status = "issued"}});
+    auto* list = w.show(new InvoiceListScreen(*w.container));
+    QTRY_VERIFY(!list->notifier().hasRunningLoads() && w.shows("invoiceList"));
+    QTest::mouseClick(w.find<QPushButton>("invoiceChip_" + filter), Qt::LeftButton);
+    if (filter == "all") w.storeInvoices({});
+    QTRY_VERIFY(!list->notifier().hasRunningLoads());
+    if (filter == "all") return;  // the stored invoice shows under "all"
+    QTRY_VERIFY(w.shows("invoiceEmpty"));
+    QCOMPARE(w.textOf("invoiceEmptyTitle"), QString("No invoices found"));
+    QCOMPARE(w.textOf("invoiceEmptyDetail"), detail);
+    QVERIFY(w.find<QPushButton>("invoiceChip_" + filter)->isChecked());
+  }
+
+  // Every local invoice of the filter shows, also those beyond the server's first page.
+  void showsEveryLocalInvoiceOfTheFilter() {
+    InvoiceWorld w;
+    w.storeInvoices({{.id = "i-1", .status = "issued"}, {.id = "i-2", .status = "draft"}, {.id = "i-3", .status = "paid"}});
+    w.serveList({{.id = "i-4", .status = "issued", .issuedAt = "2026-12-10T09:00:00Z"}});
+    auto* list = w.show(new InvoiceListScreen(*w.container));
+    QTRY_COMPARE(shownIds(list), QStringList({"i-4", "i-1", "i-2", "i-3"}));
+    QTest::mouseClick(w.find<QPushButton>("invoiceChip_issued"), Qt::LeftButton);
+    QTRY_COMPARE(shownIds(list), QStringList({"i-4", "i-1"}));
+    QCOMPARE(w.server.requestsTo("GET", kInvoices).back().queryValue("status"), QString("issued"));
+    QVERIFY(!w.find<QPushButton>("invoiceChip_all")->isChecked());
+  }
+
+  // "draft" is chosen, then "paid" before the draft answer comes: the late answer shows nothing.
+  void slowAnswerOfAnEarlierChipIsIgnored() {
+    InvoiceWorld w;
+    w.storeInvoices({{.id = "d-1", .status = "draft"}, {.id = "p-1", .status = "paid"}});
+    w.server.on("GET", kInvoices, [](const RecordedRequest& r) {
+      FakeResponse answer = FakeResponse::json(
+          200, invoice_test::items({InvoiceJson{.id = "d-2", .status = "draft"}.json()}));
+      if (r.queryValue("status") == "draft") answer.delay = std::chrono::milliseconds(400);
+      else answer = FakeResponse::json(200, invoice_test::items({}));
+      return answer;
+    });
+    auto* list = w.show(new InvoiceListScreen(*w.container));
+    QTRY_VERIFY(!list->notifier().hasRunningLoads());
+    list->selectStatus("draft");
+    list->selectStatus("paid");
+    QTRY_VERIFY(!list->notifier().hasRunningLoads());
+    QCOMPARE(list->notifier().state().statusFilter, QString("paid"));
+    QCOMPARE(shownIds(list), QStringList({"p-1"}));
+    QVERIFY(!list->notifier().state().loading);
+    // The overtaken load still stored the server's draft.
+    QCOMPARE(idsOf(awaitTask(w.repository().getInvoices(QString("draft")))), QStringList({"d-1", "d-2"}));
+  }
+
+  void serverFailure_data() {
+    QTest::addColumn<bool>("localRows");
+    QTest::newRow("with local rows") << true;
+    QTest::newRow("without") << false;
+  }
+  void serverFailure() {
+    QFETCH(bool, localRows);
+    InvoiceWorld w;
+    if (localRows) w.storeInvoices({{.id = "i-1"}});
+    w.server.onJson("GET", kInvoices, 500, QJsonObject{{"detail", "Ledger offline"}});
+    auto* list = w.show(new InvoiceListScreen(*w.container));
+    QTRY_VERIFY(!list->notifier().hasRunningLoads());
+    QCOMPARE(w.shows("invoiceList"), localRows);
+    QCOMPARE(w.shows("invoiceError"), !localRows);
+    QCOMPARE(w.toasts.count(), 0);
+    if (!localRows) {
+      QCOMPARE(w.textOf("invoiceErrorTitle"), QString("Failed to load invoices"));
+      QCOMPARE(w.textOf("invoiceErrorText"), QString("Ledger offline"));
+      w.serveList({{.id = "i-9"}});
+      QTest::mouseClick(w.find<QPushButton>("invoiceRetry"), Qt::LeftButton);
+      QTRY_COMPARE(shownIds(list), QStringList({"i-9"}));
+    }
+  }
+
+  void actionsByStatusAndRight_data() {
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("mayRecord");
+    QTest::addColumn<bool>("issue");
+    QTest::addColumn<bool>("payAndCancel");
+    QTest::newRow("draft") << "draft" << true << true << false;
+    QTest::newRow("issued") << "issued" << true << false << true;
+    QTest::newRow("paid") << "paid" << true << false << false;
+    QTest::newRow("cancelled") << "cancelled" << true << false << false;
+    QTest::newRow("overdue") << "overdue" << true << false << false;
+    QTest::newRow("draft, no right") << "draft" << false << false << false;
+    QTest::newRow("issued, no right") << "issued" << false << false << false;
+  }
+  void actionsByStatusAndRight() {
+    QFETCH(QString, status);
+    QFETCH(bool, mayRecord);
+    QFETCH(bool, issue);
+    QFETCH(bool, payAndCancel);
+    InvoiceWorld w(mayRecord ? std::nullopt : std::optional<QStringList>(QStringList{"sales:view"}));
+    w.serveInvoice({.id = "i-1", .status = status});
+    openDetail(w, "i-1");
+    QTRY_VERIFY(w.shows("invoiceDetailsCard"));
+    QCOMPARE(w.shows("invoiceIssueButton"), issue);
+    QCOMPARE(w.shows("invoiceRecordPaymentButton"), payAndCancel);
+    QCOMPARE(w.shows("invoiceCancelButton"), payAndCancel);
+  }
+
+  // A right taken away after the buttons were drawn is read at the tap: nothing is sent.
+  void rightIsReadAtTheTap() {
+    InvoiceWorld w;
+    w.serveInvoice({.id = "i-1", .status = "draft"});
+    auto* page = openDetail(w, "i-1");
+    QTRY_VERIFY(w.shows("invoiceIssueButton"));
+    {
+      const QSignalBlocker quiet(w.session);  // the page hears nothing of the change
+      w.session->publish(scripted_session::signedIn("cashier", {"sales:view"}));
+    }
+    page->issueInvoice();
+    page->cancelInvoice();
+    page->openRecordPayment();
+    QTest::qWait(50);
+    QCOMPARE(w.server.countOf("POST", kInvoices + "/i-1/issue"), 0);
+    QVERIFY(!w.topSheet());
+  }
+
+  // A refused issue shows the server's text (a 403 too) and leaves the page as it was.
+  void refusedIssueShowsTheServersText() {
+    InvoiceWorld w;
+    w.serveInvoice({.id = "i-1", .status = "draft"});
+    w.server.onJson("POST", kInvoices + "/i-1/issue", 403, QJsonObject{{"detail", "Not allowed to issue"}});
+    openDetail(w, "i-1");
+    QTRY_VERIFY(w.shows("invoiceIssueButton"));
+    QTest::mouseClick(w.find<QPushButton>("invoiceIssueButton"), Qt::LeftButton);
+    QTRY_COMPARE(w.toasts.last(), QString("error: Not allowed to issue"));
+    QTRY_VERIFY(w.find<QPushButton>("invoiceIssueButton") && w.find<QPushButton>("invoiceIssueButton")->isEnabled());
+    QCOMPARE(w.server.countOf("GET", kInvoices + "/i-1"), 1);
+  }
+
+  // Issue, then cancel: each reloads the invoice; a declined cancel sends nothing; a reload that
+  // fails after an action shows the error view, not a toast.
+  void issueAndCancelReload() {
+    InvoiceWorld w;
+    InvoiceJson draft{.id = "i-1", .status = "draft"};
+    w.serveInvoice(draft);
+    w.server.on("POST", kInvoices + "/i-1/issue", [&w, draft](const RecordedRequest&) {
+      InvoiceJson issued = draft;
+      issued.status = "issued";
+      w.server.onJson("GET", kInvoices + "/i-1", 200, issued.json());
+      return FakeResponse::json(201, issued.json());
+    });
+    openDetail(w, "i-1");
+    QTRY_VERIFY(w.shows("invoiceIssueButton"));
+    QTest::mouseClick(w.find<QPushButton>("invoiceIssueButton"), Qt::LeftButton);
+    QTRY_VERIFY(w.shows("invoiceCancelButton"));
+    QCOMPARE(w.find<StatusBadge>("invoiceStatusBadge")->status(), QString("issued"));
+    QCOMPARE(w.toasts.count(), 0);
+
+    // Declined.
+    QTest::mouseClick(w.find<QPushButton>("invoiceCancelButton"), Qt::LeftButton);
+    QTRY_VERIFY(w.inSheet<ConfirmationSheet>("confirmationSheet") || w.topSheet());
+    QVERIFY(OverlayHost::of(w.window.get())->dismissTop());
+    QTRY_VERIFY(!w.topSheet());
+    QCOMPARE(w.server.countOf("POST", kInvoices + "/i-1/cancel"), 0);
+
+    // Confirmed; the reload after it fails.
+    w.server.onJson("POST", kInvoices + "/i-1/cancel", 201, InvoiceJson{.id = "i-1", .status = "cancelled"}.json());
+    w.server.onJson("GET", kInvoices + "/i-1", 500, QJsonObject{{"detail", "Try later"}});
+    QTest::mouseClick(w.find<QPushButton>("invoiceCancelButton"), Qt::LeftButton);
+    QTRY_VERIFY(w.topSheet());
+    QPushButton* confirm = nullptr;
+    for (auto* b : w.topSheet()->findChildren<QPushButton*>())
+      if (b->text() == "Cancel Invoice") confirm = b;
+    QVERIFY(confirm);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_VERIFY(w.shows("invoiceDetailError"));
+    QCOMPARE(w.textOf("invoiceDetailErrorText"), QString("Try later"));
+    QCOMPARE(w.server.countOf("POST", kInvoices + "/i-1/cancel"), 1);
+    QCOMPARE(w.toasts.count(), 0);
+    w.server.onJson("GET", kInvoices + "/i-1", 200, InvoiceJson{.id = "i-1", .status = "cancelled"}.json());
+    QTest::mouseClick(w.find<QPushButton>("invoiceDetailRetry"), Qt::LeftButton);
+    QTRY_VERIFY(w.shows("invoiceDetailsCard"));
+    QVERIFY(!w.shows("invoiceCancelButton") && !w.shows("invoiceRecordPaymentButton"));
+  }
+
+  // The payments are asked for while the invoice's answer is still out.
+  void bothDetailRequestsInFlightAtOnce() {
+    InvoiceWorld w;
+    w.server.on("GET", kInvoices + "/i-1", [](const RecordedRequest&) {
+      FakeResponse answer = FakeResponse::json(200, InvoiceJson{.id = "i-1"}.json());
+      answer.hang = true;
+      return answer;
+    });
+    w.server.onJson("GET", kPayments, 200, invoice_test::items({}));
+    w.openRouter();
+    w.push<InvoiceDetailScreen>("/invoices/i-1");
+    QTRY_COMPARE(w.server.countOf("GET", kPayments), 1);
+    QVERIFY(w.shows("invoiceDetailLoading"));
+    w.server.releaseHangs();
+    QTRY_VERIFY(w.shows("invoiceDetailsCard"));
+  }
+
+  void detailCards() {
+    InvoiceWorld w;
+    w.serveInvoice({.id = "i-1", .due = 20000, .paid = 7500, .issuedAt = "2024-03-05T23:30:00Z",
+                    .createdAt = QJsonValue::Null, .dueAt = "2024-04-05T00:00:00"},
+                   {paymentJson("p-1", "i-1", 5000, "mobile_money", "QX12AB"),
+                    paymentJson("p-2", "i-1", 2500, "cheque")});
+    openDetail(w, "i-1");
+    QTRY_VERIFY(w.shows("invoicePaymentsCard"));
+    QCOMPARE(w.textOf("invoiceIssuedValue"), QString("05/03/2024"));  // the UTC day, not Dar's
+    QCOMPARE(w.textOf("invoiceDueValue"), QString("05/04/2024"));
+    QVERIFY(!w.find("invoiceCreatedValue"));
+    QCOMPARE(w.textOf("invoiceBalanceValue"), formatTzs(12500));
+    QCOMPARE(w.find("invoiceBalanceValue")->property("tone").toString(), QString("error"));
+    QStringList methods;
+    for (auto* l : w.window->findChildren<QLabel*>("invoicePaymentMethodText")) methods << l->text();
+    QCOMPARE(methods, QStringList({"Mobile Money", "cheque"}));
+    QCOMPARE(w.window->findChildren<QLabel*>("invoicePaymentRef").size(), 1);
+    QCOMPARE(w.textOf("invoicePaymentRef"), QString("Ref: QX12AB"));
+  }
+
+  void amountField_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("1500") << "1500" << "";
+    QTest::newRow("0.5") << " 0.5 " << "";
+    QTest::newRow("0") << "0" << "Enter a valid amount";
+    QTest::newRow("-5") << "-5" << "Enter a valid amount";
+    QTest::newRow("abc") << "abc" << "Enter a valid amount";
+    QTest::newRow("nan") << "nan" << "Enter a valid amount";
+    QTest::newRow("blank") << "   " << "Amount is required";
+  }
+  void amountField() {
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    QCOMPARE(RecordPaymentSheet::amountError(text), error);
+  }
+
+  void initialAmount() {
+    QCOMPARE(RecordPaymentSheet::initialAmount(12500), QString("12500.00"));
+    QCOMPARE(RecordPaymentSheet::initialAmount(1500.605), QString("1500.61"));
+    QCOMPARE(RecordPaymentSheet::initialAmount(0), QString());
+    QCOMPARE(RecordPaymentSheet::initialAmount(-300), QString());
+  }
+
+  // The reference goes only with mobile money, trimmed; typed and then switched away it stays home.
+  void mobileReference_data() {
+    QTest::addColumn<QString>("finalMethod");
+    QTest::addColumn<QJsonValue>("sent");
+    QTest::newRow("mobile money") << "mobile_money" << QJsonValue("QX12AB");
+    QTest::newRow("back to cash") << "cash" << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("card") << "card" << QJsonValue(QJsonValue::Undefined);
+  }
+  void mobileReference() {
+    QFETCH(QString, finalMethod);
+    QFETCH(QJsonValue, sent);
+    InvoiceWorld w;
+    invoice_test::PaymentLedger ledger;
+    w.keepPayments(&ledger, {.id = "i-1", .due = 12500});
+    openDetail(w, "i-1");
+    QTRY_VERIFY(w.shows("invoiceRecordPaymentButton"));
+    QTest::mouseClick(w.find<QPushButton>("invoiceRecordPaymentButton"), Qt::LeftButton);
+    QTRY_VERIFY(w.inSheet<RecordPaymentSheet>("recordInvoicePaymentSheet"));
+    auto* sheet = w.inSheet<RecordPaymentSheet>("recordInvoicePaymentSheet");
+    QCOMPARE(sheet->findChild<QLineEdit*>("invoicePaymentAmount")->text(), QString("12500.00"));
+    auto* reference = sheet->findChild<QLineEdit*>("invoicePaymentReference");
+    QVERIFY(!reference->isVisibleTo(sheet));
+    sheet->chooseMethod("mobile_money");
+    QVERIFY(reference->isVisibleTo(sheet));
+    reference->setText("  QX12AB ");
+    sheet->chooseMethod(finalMethod);
+    QCOMPARE(reference->isVisibleTo(sheet), finalMethod == "mobile_money");
+    QTest::mouseClick(sheet->findChild<FormSubmitButton*>("invoicePaymentSubmit"), Qt::LeftButton);
+    QTRY_COMPARE(w.server.countOf("POST", kPayments), 1);
+    const QJsonObject body = w.server.requestsTo("POST", kPayments).front().json().toObject();
+    QCOMPARE(body.value("mobile_ref"), sent);
+    QCOMPARE(body.value("method").toString(), finalMethod);
+    QCOMPARE(body.value("amount").toDouble(), 12500.0);
+    QCOMPARE(body.value("invoice_id").toString(), QString("i-1"));
+  }
+
+  // From the list to the detail, a payment: a fresh list replaces both, with the toast; Back
+  // goes home, never to the detail.
+  void freshListAfterAPayment() {
+    InvoiceWorld w;
+    invoice_test::PaymentLedger ledger;
+    InvoiceJson issued{.id = "i-1", .due = 12500};
+    w.serveList({issued});
+    w.keepPayments(&ledger, issued);
+    w.openRouter();
+    auto* list = w.push<InvoiceListScreen>("/invoices");
+    QTRY_COMPARE(shownIds(list), QStringList({"i-1"}));
+    list->listView()->setFocus();
+    list->listView()->setCurrentIndex(list->listView()->model()->index(0, 0));
+    QTest::keyClick(list->listView(), Qt::Key_Return);
+    QTRY_COMPARE(w.router().location(), QString("/invoices/i-1"));
+    QTRY_VERIFY(w.shows("invoiceRecordPaymentButton"));
+    submitPayment(w, "5000", "mobile_money", "QX1");
+    QTRY_COMPARE(w.toasts.last(), QString("notice: Payment recorded successfully"));
+    QTRY_COMPARE(w.router().location(), QString("/invoices"));
+    QCOMPARE(w.router().navigator()->depth(), 2);
+    auto* fresh = qobject_cast<InvoiceListScreen*>(w.router().navigator()->top()->page.data());
+    QVERIFY(fresh && fresh != list);
+    QCOMPARE(ledger.stored(), 1);
+  }
+
+  // A payment whose answer is lost: the sheet stays, no other payment is offered until the
+  // invoice is read again, and the retry carries the same key, so the server holds one payment.
+  void lostAnswerIsRetriedWithTheSameKey() {
+    InvoiceWorld w;
+    invoice_test::PaymentLedger ledger;
+    w.keepPayments(&ledger, {.id = "i-1", .due = 12500});
+    openDetail(w, "i-1");
+    w.server.setLoseAnswersTo("POST", kPayments, true);
+    submitPayment(w, "5000");
+    QTRY_VERIFY(w.toasts.last().startsWith("error: Network error: "));
+    QCOMPARE(ledger.stored(), 1);
+    QVERIFY(w.topSheet());
+    // Reopened after closing: offered again only once the invoice has been read.
+    QVERIFY(OverlayHost::of(w.window.get())->dismissTop());
+    QTRY_VERIFY(!w.topSheet());
+    QTRY_COMPARE(w.textOf("invoiceBalanceValue"), formatTzs(7500));
+    w.server.setLoseAnswersTo("POST", kPayments, false);
+    submitPayment(w, "5000");
+    QTRY_COMPARE(w.toasts.last(), QString("notice: Payment recorded successfully"));
+    QCOMPARE(ledger.stored(), 1);
+    const auto sent = w.server.requestsTo("POST", kPayments);
+    QVERIFY(sent.size() >= 2);  // the transport may re-send a request whose connection closed unanswered
+    QVERIFY(!sent.front().header("X-Idempotency-Key").isEmpty());
+    for (const RecordedRequest& r : sent) QCOMPARE(r.header("X-Idempotency-Key"), sent.front().header("X-Idempotency-Key"));
+  }
+
+  // The same sheet sends again with the same key; another amount is another payment.
+  void retryFromTheSameSheetThenAnotherPayment() {
+    InvoiceWorld w;
+    invoice_test::PaymentLedger ledger;
+    w.keepPayments(&ledger, {.id = "i-1", .due = 12500});
+    auto* page = openDetail(w, "i-1");
+    w.server.setLoseAnswersTo("POST", kPayments, true);
+    submitPayment(w, "5000");
+    QTRY_VERIFY(w.toasts.last().startsWith("error: "));
+    w.server.setLoseAnswersTo("POST", kPayments, false);
+    submitPayment(w, "5000");
+    QTRY_COMPARE(w.toasts.last(), QString("notice: Payment recorded successfully"));
+    QCOMPARE(ledger.stored(), 1);
+    Q_UNUSED(page);
+    // A new detail of the same invoice: a new payment has a key of its own.
+    w.push<InvoiceDetailScreen>("/invoices/i-1");
+    QTRY_VERIFY(w.shows("invoiceRecordPaymentButton"));
+    submitPayment(w, "2500");
+    QTRY_COMPARE(ledger.stored(), 2);
+  }
+};
+
+ZORVEK_TEST(InvoiceScreensTest);
+#include "test_invoice_screens.moc"
