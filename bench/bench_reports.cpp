@@ -26,7 +26,8 @@ namespace {
 constexpr int kOrders = 50000;
 
 struct Shop {
-  AppWorld world{AppWorld::Options{.demoRoutes = true}};
+  // The demo server reads every order for each report: give it time.
+  AppWorld world{AppWorld::Options{.demoRoutes = true, .timeout = std::chrono::seconds(120)}};
   ScopedInstantMotion instant;
   std::unique_ptr<ReportsScreen> screen;
   QString token;
@@ -73,14 +74,13 @@ Shop& shop() {
 // Each turn: the cache has aged past its hour, so the switch fetches.
 void rangeSwitch(benchmark::State& state) {
   Shop& s = shop();
-  bool last = true;
   for (auto _ : state) {
     state.PauseTiming();
     s.world.clock->advance(std::chrono::hours(2));
     state.ResumeTiming();
-    s.switchTo(last ? "reportsLastMonth" : "reportsThisMonth");
-    last = !last;
+    s.switchTo(s.screen->segment() == ReportsScreen::lastMonth ? "reportsThisMonth" : "reportsLastMonth");
   }
+  if (s.screen->findChild<QWidget*>(QStringLiteral("reportsError"))->isVisible()) state.SkipWithError("a load failed");
 }
 
 void bareGets(benchmark::State& state) {
@@ -103,7 +103,8 @@ void bareGets(benchmark::State& state) {
       request.setRawHeader("Authorization", "Bearer " + s.token.toUtf8());
       QNetworkReply* reply = manager.get(request);
       QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &done] {
-        benchmark::DoNotOptimize(reply->readAll());
+        const QByteArray body = reply->readAll();
+        benchmark::DoNotOptimize(body);
         reply->deleteLater();
         ++done;
       });
@@ -117,11 +118,10 @@ void fromCache(benchmark::State& state) {
   Shop& s = shop();
   s.switchTo("reportsThisMonth");
   s.switchTo("reportsLastMonth");
-  bool last = false;
-  for (auto _ : state) {
-    s.switchTo(last ? "reportsLastMonth" : "reportsThisMonth");
-    last = !last;
-  }
+  s.switchTo("reportsThisMonth");
+  for (auto _ : state)
+    s.switchTo(s.screen->segment() == ReportsScreen::lastMonth ? "reportsThisMonth" : "reportsLastMonth");
+  if (s.screen->findChild<QWidget*>(QStringLiteral("reportsError"))->isVisible()) state.SkipWithError("a load failed");
 }
 
 }  // namespace
