@@ -18,6 +18,8 @@
 #include "screens/notifications/notifications_screen.h"
 #include "screens/onboarding_screen.h"
 #include "screens/placeholder_page.h"
+#include "screens/reports/daily_report_detail_screen.h"
+#include "screens/reports/reports_screen.h"
 #include "screens/services/service_form_screen.h"
 #include "screens/sales/new_sale/new_sale_screen.h"
 #include "screens/sales/order_detail_screen.h"
@@ -114,8 +116,9 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       editPage<ExpenseFormScreen, Expense>(c, "/expenses/new"),
       editPage<ExpenseFormScreen, Expense>(c, "/expenses/:id/edit"),
       {"/tax-rates", [c](const RouteState&) -> QWidget* { return new TaxRateScreen(*c); }},
-      placeholder(c, "/reports", "ReportsScreen"),
-      placeholder(c, "/daily-reports/:id", "DailyReportDetailScreen"),
+      {"/reports", [c](const RouteState&) -> QWidget* { return new ReportsScreen(*c); }},
+      {"/daily-reports/:id",
+       [c](const RouteState& state) -> QWidget* { return new DailyReportDetailScreen(*c, state.pathParameter("id")); }},
       placeholder(c, "/audit-logs", "AuditLogScreen"),
       placeholder(c, "/audit-logs/:id", "AuditLogDetailScreen"),
   };

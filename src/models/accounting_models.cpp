@@ -212,7 +212,9 @@ DailyReport DailyReport::fromJson(const QJsonObject& json) {
   DailyReport r;
   r.id = jsonTextForm(json.value(QStringLiteral("id")));
   r.tenantId = jsonTextForm(json.value(QStringLiteral("tenant_id")));
-  r.reportDate = reportTime(json.value(QStringLiteral("report_date")));
+  const std::optional<QDateTime> reportDate = parseDate(json.value(QStringLiteral("report_date")));
+  r.reportDate = reportDate.value_or(Clock::instance().now());
+  r.reportDateRead = reportDate.has_value();
   r.periodStart = reportTime(json.value(QStringLiteral("period_start")));
   r.periodEnd = reportTime(json.value(QStringLiteral("period_end")));
 

@@ -155,6 +155,7 @@ struct DailyReport {
   QString id;
   QString tenantId;
   QDateTime reportDate;  // the current time when the server sent none that reads
+  bool reportDateRead = false;  // whether "report_date" was there and read (else the fallback above)
   QDateTime periodStart;
   QDateTime periodEnd;
   qint64 orderCount = 0;

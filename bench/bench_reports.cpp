@@ -1,0 +1,150 @@
+// The reports screen against the demo server holding 50,000 orders (one every two minutes back
+// from now, copies of the demo's sales): a range switch that fetches, from the press to the
+// figures painted, beside three bare QNetworkAccessManager GETs of the same addresses started
+// together; and a switch back within the hour, served from the screen's cache.
+//
+//   bench_reports [google benchmark flags]
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonArray>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
+
+#include <cstdio>
+#include <string>
+
+#include "bench_support.h"
+#include "platform/secure_storage_service.h"
+#include "screens/reports/reports_screen.h"
+#include "support/app_world.h"
+#include "widgets/motion/motion.h"
+
+namespace {
+
+constexpr int kOrders = 50000;
+
+struct Shop {
+  // The demo server reads every order for each report: give it time.
+  AppWorld world{AppWorld::Options{.demoRoutes = true, .timeout = std::chrono::seconds(120)}};
+  ScopedInstantMotion instant;
+  std::unique_ptr<ReportsScreen> screen;
+  QString token;
+
+  Shop() {
+    world.signInAsDemoOwner();
+    const QDateTime now = world.clock->now();
+    world.demo.with([&](QJsonObject& d) {
+      const QJsonArray seeds = d.value("orders").toArray();
+      QJsonArray orders = seeds;
+      for (int i = 0; i < kOrders; ++i) {
+        QJsonObject order = seeds[i % seeds.size()].toObject();
+        const QString at = now.addSecs(-qint64(i) * 120).toUTC().toString(Qt::ISODateWithMs);
+        order["id"] = QStringLiteral("bench-order-%1").arg(i);
+        order["ordered_at"] = at;
+        order["created_at"] = at;
+        if (order.value("status").toString() == QLatin1String("cancelled")) order["status"] = "completed";
+        orders.append(order);
+      }
+      d["orders"] = orders;
+      return 0;
+    });
+    token = world.store->values().value(SecureKeys::accessToken);
+    screen = std::make_unique<ReportsScreen>(*world.container);
+    screen->resize(1300, 900);
+    screen->show();
+    waitUntil([this] { return !screen->isLoading(); }, std::chrono::seconds(60));
+  }
+
+  QAbstractButton* segment(const char* name) { return screen->findChild<QAbstractButton*>(QString::fromLatin1(name)); }
+  // Presses a segment and waits for its figures on screen.
+  void switchTo(const char* name) {
+    segment(name)->click();
+    waitUntil([this] { return !screen->isLoading(); }, std::chrono::seconds(60));
+    screen->repaint();
+  }
+};
+
+Shop& shop() {
+  static Shop s;
+  return s;
+}
+
+// Each turn: the cache has aged past its hour, so the switch fetches.
+void rangeSwitch(benchmark::State& state) {
+  Shop& s = shop();
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.world.clock->advance(std::chrono::hours(2));
+    state.ResumeTiming();
+    s.switchTo(s.screen->segment() == ReportsScreen::lastMonth ? "reportsThisMonth" : "reportsLastMonth");
+  }
+  if (s.screen->findChild<QWidget*>(QStringLiteral("reportsError"))->isVisible()) state.SkipWithError("a load failed");
+}
+
+void bareGets(benchmark::State& state) {
+  Shop& s = shop();
+  QNetworkAccessManager manager;
+  QList<QUrl> urls;
+  const DateTimeRange range = ReportsScreen::lastMonthRange();
+  for (const char* path : {"sales-summary", "profit-loss", "tax-summary"}) {
+    QUrl url(s.world.server.baseUrl() + QStringLiteral("/api/v1/accounting/reports/") + QString::fromLatin1(path));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("start_date"), range.start.toString(Qt::ISODateWithMs));
+    query.addQueryItem(QStringLiteral("end_date"), range.end.toString(Qt::ISODateWithMs));
+    url.setQuery(query);
+    urls << url;
+  }
+  for (auto _ : state) {
+    int done = 0;
+    for (const QUrl& url : urls) {
+      QNetworkRequest request(url);
+      request.setRawHeader("Authorization", "Bearer " + s.token.toUtf8());
+      QNetworkReply* reply = manager.get(request);
+      QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &done] {
+        const QByteArray body = reply->readAll();
+        benchmark::DoNotOptimize(body);
+        reply->deleteLater();
+        ++done;
+      });
+    }
+    waitUntil([&done] { return done == 3; }, std::chrono::seconds(60));
+  }
+}
+
+// Within the hour: back and forth between two cached ranges.
+void fromCache(benchmark::State& state) {
+  Shop& s = shop();
+  s.switchTo("reportsThisMonth");
+  s.switchTo("reportsLastMonth");
+  s.switchTo("reportsThisMonth");
+  for (auto _ : state)
+    s.switchTo(s.screen->segment() == ReportsScreen::lastMonth ? "reportsThisMonth" : "reportsLastMonth");
+  if (s.screen->findChild<QWidget*>(QStringLiteral("reportsError"))->isVisible()) state.SkipWithError("a load failed");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("TZ", "Africa/Dar_es_Salaam");
+  tzset();
+  QApplication app(argc, argv);
+  initializeInterleaved(argc, argv, 5);
+  const std::string ours = "reports: range switch to figures painted", floor = "bare QNAM: three GETs at once",
+                    cached = "reports: switch served from the cache";
+  benchmark::RegisterBenchmark(ours.c_str(), rangeSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(floor.c_str(), bareGets)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(cached.c_str(), fromCache)->Unit(benchmark::kMillisecond)->UseRealTime();
+  shop();
+  PairingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\n%d orders; load %s\n", kOrders, qPrintable(loadAverage()));
+  if (reporter.ms.count(ours) && reporter.ms.count(floor))
+    std::printf("%-40s %9.3f ms; floor %9.3f ms; ratio %7.2f\n", "range switch", reporter.ms[ours], reporter.ms[floor],
+                reporter.ms[ours] / reporter.ms[floor]);
+  if (reporter.ms.count(cached)) std::printf("%-40s %9.3f ms (limit 16)\n", "from the cache", reporter.ms[cached]);
+  return 0;
+}

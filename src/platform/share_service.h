@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+// Hands a document the application made to the person, under a suggested file name. On the
+// desktop the person picks where it goes (src/widgets/save_dialog_share_service.h); tests install
+// one that keeps what it was given.
+class ShareService {
+ public:
+  virtual ~ShareService() = default;
+
+  // Completes once the document was taken, or quietly when the person declined it; fails (with a
+  // text for the person) when it could not be taken.
+  virtual QCoro::Task<> share(QByteArray bytes, QString fileName) = 0;
+};

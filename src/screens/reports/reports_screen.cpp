@@ -1,0 +1,531 @@
+#include "screens/reports/reports_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "platform/clock.h"
+#include "platform/detach.h"
+#include "providers/auth_provider.h"
+#include "services/report_service.h"
+#include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
+#include "utils/api_error.h"
+#include "utils/formatters.h"
+#include "utils/pdf_report.h"
+#include "widgets/app_icon.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/responsive_body.h"
+#include "widgets/run_action.h"
+#include "widgets/save_dialog_share_service.h"
+#include "widgets/shimmer.h"
+#include "widgets/text_label.h"
+
+namespace {
+
+enum StatePage { loadingPage = 0, errorPage = 1, tabsPage = 2 };
+
+constexpr qint64 kCacheLifetimeMs = 60LL * 60 * 1000;
+
+// A rounded card with its own fill and border; the caller lays out what it holds.
+class ReportCard : public QWidget {
+ public:
+  ReportCard(const QString& name, QWidget* parent = nullptr) : QWidget(parent) {
+    setObjectName(name);
+    setAttribute(Qt::WA_StyledBackground, false);
+  }
+  void setLook(QColor fill, QColor border, qreal borderWidth) {
+    fill_ = fill;
+    border_ = border;
+    borderWidth_ = borderWidth;
+    update();
+  }
+  QColor fill() const { return fill_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = borderWidth_ / 2;
+    p.setPen(borderWidth_ > 0 ? QPen(border_, borderWidth_) : QPen(Qt::NoPen));
+    p.setBrush(fill_);
+    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 12, 12);
+  }
+
+ private:
+  QColor fill_;
+  QColor border_;
+  qreal borderWidth_ = 0;
+};
+
+QVBoxLayout* clearColumn(QVBoxLayout* column) {
+  while (QLayoutItem* item = column->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      // Out of the page at once (tests and the eye find only the new cards); deleted later, as
+      // a press on the page may be what re-rendered it.
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete item;
+  }
+  return column;
+}
+
+QScrollArea* scrollingColumn(const QString& name, QVBoxLayout*& column, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setObjectName(name);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* inner = new QWidget;
+  inner->setAutoFillBackground(false);
+  column = new QVBoxLayout(inner);
+  column->setContentsMargins(16, 16, 16, 24);
+  column->setSpacing(12);
+  scroll->setWidget(inner);
+  scroll->viewport()->setAutoFillBackground(false);
+  return scroll;
+}
+
+QLabel* noData(QWidget* parent) {
+  QLabel* label = makeLabel(parent, "bodyLarge", QStringLiteral("No data"), "muted");
+  label->setObjectName(QStringLiteral("reportsNoData"));
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
+// Icon, value and the label under it, on the surface.
+QWidget* metricCard(const QString& name, const QString& icon, const QString& label, const QString& value,
+                    QColor tone, QWidget* parent) {
+  auto* card = new ReportCard(name, parent);
+  followTheme(card, [card] { card->setLook(colors(card).surfaceContainerLow, colors(card).outlineVariant, 1); });
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(16, 16, 16, 16);
+  column->setSpacing(8);
+  auto* glyph = new AppIcon(icon, 24, card);
+  glyph->setColor(tone);
+  column->addWidget(glyph, 0, Qt::AlignLeft);
+  QLabel* figure = makeLabel(card, "titleLarge", value);
+  figure->setObjectName(name + QStringLiteral("Value"));
+  column->addWidget(figure);
+  QLabel* caption = makeLabel(card, "bodySmall", label, "muted");
+  caption->setObjectName(name + QStringLiteral("Label"));
+  column->addWidget(caption);
+  return card;
+}
+
+}  // namespace
+
+ReportsScreen::ReportsScreen(ProviderContainer& container, QWidget* parent)
+    : Page(container, {.name = QStringLiteral("reports"), .maxWidth = 1200, .scrolls = false}, parent),
+      service_(container.readShared(reportServiceProvider)),
+      share_(container.readShared(shareServiceProvider)) {
+  setTitle(QStringLiteral("Reports"));
+  buildAppBar();
+
+  auto* inner = new QWidget;
+  auto* column = new QVBoxLayout(inner);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  tabs_ = new QTabBar(inner);
+  tabs_->setObjectName(QStringLiteral("reportsTabs"));
+  tabs_->setExpanding(true);
+  tabs_->setDrawBase(false);
+  tabs_->setDocumentMode(true);
+  tabs_->setCursor(Qt::PointingHandCursor);
+  tabs_->addTab(QStringLiteral("Sales"));
+  tabs_->addTab(QStringLiteral("P&&L"));
+  tabs_->setAccessibleName(QStringLiteral("Report"));
+  column->addWidget(tabs_);
+  column->addWidget(buildDateRangeRow());
+
+  states_ = new QStackedWidget(inner);
+  states_->setObjectName(QStringLiteral("reportsStates"));
+  auto* shimmer = new ShimmerReportBody(states_);
+  shimmer->setObjectName(QStringLiteral("reportsLoading"));
+  states_->addWidget(shimmer);
+  states_->addWidget(buildError());
+  tabPages_ = new QStackedWidget(states_);
+  tabPages_->setObjectName(QStringLiteral("reportsTabPages"));
+  tabPages_->addWidget(scrollingColumn(QStringLiteral("reportsSalesTab"), salesColumn_, tabPages_));
+  tabPages_->addWidget(scrollingColumn(QStringLiteral("reportsProfitLossTab"), plColumn_, tabPages_));
+  states_->addWidget(tabPages_);
+  column->addWidget(states_, 1);
+  setContent(new ResponsiveBody(inner, 1200));
+
+  connect(tabs_, &QTabBar::currentChanged, tabPages_, &QStackedWidget::setCurrentIndex);
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+        QKeySequence(Qt::CTRL | Qt::Key_Backtab)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] { tabs_->setCurrentIndex(1 - tabs_->currentIndex()); });
+  }
+
+  range_ = thisMonthRange();
+  // The first frame already shows the skeleton; the load starts after it.
+  loading_ = true;
+  followTheme(this, [this] { render(); });
+  render();
+}
+
+ReportsScreen::~ReportsScreen() = default;
+
+void ReportsScreen::buildAppBar() {
+  exportBusy_ = new BusySpinner(20, 2.5);
+  exportBusy_->setObjectName(QStringLiteral("reportsExportBusy"));
+  exportBusy_->hide();
+  addAction(exportBusy_);
+  followTheme(exportBusy_, [this] { exportBusy_->setColor(colors(this).primary); });
+  export_ = addIconAction(QStringLiteral("download"), QStringLiteral("reportsExportButton"));
+  export_->setToolTip(QStringLiteral("Export PDF"));
+  export_->setAccessibleName(QStringLiteral("Export PDF"));
+  connect(export_, &QToolButton::clicked, this, &ReportsScreen::exportPdf);
+  refresh_ = addIconAction(QStringLiteral("refresh"), QStringLiteral("reportsRefreshButton"));
+  refresh_->setToolTip(QStringLiteral("Refresh"));
+  refresh_->setAccessibleName(QStringLiteral("Refresh"));
+  connect(refresh_, &QToolButton::clicked, this, &ReportsScreen::loadReports);
+}
+
+QWidget* ReportsScreen::buildDateRangeRow() {
+  auto* row = new QWidget;
+  row->setObjectName(QStringLiteral("reportsRangeRow"));
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(16, 12, 16, 4);
+  line->setSpacing(0);
+  const QString names[] = {QStringLiteral("reportsThisMonth"), QStringLiteral("reportsLastMonth"),
+                           QStringLiteral("reportsCustom")};
+  const QString labels[] = {QStringLiteral("This Month"), QStringLiteral("Last Month"), QStringLiteral("Custom")};
+  for (int i = 0; i < 3; ++i) {
+    auto* button = new QPushButton(labels[i], row);
+    button->setObjectName(names[i]);
+    button->setAccessibleName(labels[i]);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(true);
+    connect(button, &QPushButton::clicked, this, [this, i] { selectSegment(i); });
+    segments_[i] = button;
+    line->addWidget(button, 1);
+  }
+  return row;
+}
+
+QWidget* ReportsScreen::buildError() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("reportsError"));
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(32, 32, 32, 32);
+  column->setSpacing(12);
+  column->addStretch(1);
+  auto* icon = new AppIcon(QStringLiteral("error_outline"), 48, page);
+  followTheme(icon, [icon] { icon->setColor(colors(icon).error); });
+  column->addWidget(icon, 0, Qt::AlignHCenter);
+  QLabel* title = makeLabel(page, "titleMedium", QStringLiteral("Failed to load reports"));
+  title->setObjectName(QStringLiteral("reportsErrorTitle"));
+  title->setAlignment(Qt::AlignCenter);
+  column->addWidget(title);
+  QLabel* text = makeLabel(page, "bodyMedium", {}, "muted");
+  text->setObjectName(QStringLiteral("reportsErrorText"));
+  text->setWordWrap(true);
+  text->setAlignment(Qt::AlignCenter);
+  errorText_ = text;
+  column->addWidget(text);
+  auto* retry = new QPushButton(QStringLiteral("Retry"), page);
+  retry->setObjectName(QStringLiteral("reportsRetry"));
+  retry->setAccessibleName(QStringLiteral("Retry"));
+  retry->setCursor(Qt::PointingHandCursor);
+  retry->setAutoDefault(true);
+  connect(retry, &QPushButton::clicked, this, &ReportsScreen::loadReports);
+  column->addWidget(retry, 0, Qt::AlignHCenter);
+  column->addStretch(2);
+  return page;
+}
+
+DateTimeRange ReportsScreen::thisMonthRange() {
+  const QDate today = Clock::instance().now().date();
+  const QDate first(today.year(), today.month(), 1);
+  return DateTimeRange::ofDays(first, first.addMonths(1).addDays(-1));
+}
+
+DateTimeRange ReportsScreen::lastMonthRange() {
+  const QDate today = Clock::instance().now().date();
+  const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
+  return DateTimeRange::ofDays(first, first.addMonths(1).addDays(-1));
+}
+
+QString ReportsScreen::cacheKey(const DateTimeRange& range) {
+  const QString format = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+  return range.start.toString(format) + QLatin1Char('_') + range.end.toString(format);
+}
+
+void ReportsScreen::onFirstShow() { loadReports(); }
+
+void ReportsScreen::selectSegment(int segment) {
+  if (segment == segment_ || picking_) {
+    render();  // a press on the selected segment leaves it selected
+    return;
+  }
+  if (segment == custom) {
+    render();
+    detach(pickCustomRange(), QStringLiteral("reports range picker"));
+    return;
+  }
+  segment_ = segment;
+  range_ = segment == thisMonth ? thisMonthRange() : lastMonthRange();
+  loadReports();
+}
+
+QCoro::Task<> ReportsScreen::pickCustomRange() {
+  QPointer<ReportsScreen> self(this);
+  picking_ = true;
+  auto picking = DateRangePickerDialog::show(this, range_);
+  const std::optional<DateTimeRange> picked = co_await std::move(picking);
+  if (!self) co_return;
+  picking_ = false;
+  if (!picked || !isStillShown()) {
+    render();
+    co_return;
+  }
+  segment_ = custom;
+  // The picked days at 00:00; the service asks for whole days.
+  range_ = DateTimeRange{QDateTime(picked->start.date(), QTime(0, 0)), QDateTime(picked->end.date(), QTime(0, 0))};
+  loadReports();
+}
+
+void ReportsScreen::loadReports() {
+  const QString key = cacheKey(range_);
+  const auto cached = cache_.constFind(key);
+  if (cached != cache_.cend() && cached->cachedAt.msecsTo(Clock::instance().now()) < kCacheLifetimeMs) {
+    ++serial_;  // an older load still running no longer owns the screen
+    sales_ = cached->sales;
+    pl_ = cached->pl;
+    tax_ = cached->tax;
+    loading_ = false;
+    error_.reset();
+    render();
+    return;
+  }
+  loading_ = true;
+  error_.reset();
+  const quint64 serial = ++serial_;
+  render();
+  detach(fetch(serial, key, range_), QStringLiteral("reports load"));
+}
+
+QCoro::Task<> ReportsScreen::fetch(quint64 serial, QString key, DateTimeRange range) {
+  QPointer<ReportsScreen> self(this);
+  std::shared_ptr<ReportService> service = service_;
+  // All three start at once.
+  auto salesTask = service->getSalesSummary(range.start, range.end);
+  auto plTask = service->getProfitLoss(range.start, range.end);
+  auto taxTask = service->getTaxSummary(range.start, range.end);
+  std::exception_ptr failure;
+  std::optional<SalesSummaryReport> sales;
+  std::optional<ProfitLossReport> pl;
+  std::optional<TaxSummaryReport> tax;
+  try {
+    sales = co_await std::move(salesTask);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    pl = co_await std::move(plTask);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  try {
+    tax = co_await std::move(taxTask);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (!self || !isStillShown()) co_return;
+  const bool latest = serial == serial_;
+  if (failure) {
+    if (!latest) co_return;
+    error_ = ApiError::message(failure);
+    loading_ = false;
+    render();
+    co_return;
+  }
+  cache_.insert(key, ReportCacheEntry{Clock::instance().now(), *pl, *sales, *tax});
+  if (!latest) co_return;
+  sales_ = sales;
+  pl_ = pl;
+  tax_ = tax;
+  loading_ = false;
+  render();
+}
+
+bool ReportsScreen::canExport() const { return sales_ && !loading_ && !error_ && !exporting_; }
+
+void ReportsScreen::exportPdf() {
+  if (!sales_ || !pl_ || !tax_ || !canExport()) return;
+  const AuthState& auth = container().read(authProvider).state();
+  const QString businessName = auth.tenant ? auth.tenant->name : QStringLiteral("My Business");
+  const DateTimeRange range = range_;
+  const ProfitLossReport pl = *pl_;
+  const SalesSummaryReport sales = *sales_;
+  const TaxSummaryReport tax = *tax_;
+  runAction(
+      this, ActionBusy::calling([this](bool busy) {
+        exporting_ = busy;
+        render();
+      }),
+      std::function<QCoro::Task<>()>(
+          [this, businessName, range, pl, sales, tax] { return exportReport(businessName, range, pl, sales, tax); }));
+}
+
+QCoro::Task<> ReportsScreen::exportReport(QString businessName, DateTimeRange range, ProfitLossReport pl,
+                                          SalesSummaryReport sales, TaxSummaryReport tax) {
+  QPointer<ReportsScreen> self(this);
+  std::shared_ptr<ShareService> share = share_;
+  QString failure;
+  try {
+    auto sharing = shareReportPdf(share, businessName, range.start, range.end, pl, sales, tax);
+    co_await std::move(sharing);
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  } catch (...) {
+    failure = QStringLiteral("Unknown error");
+  }
+  // The failure's own text, as it came.
+  if (!failure.isNull() && self && isStillShown())
+    showAppToast(this, QStringLiteral("Export failed: ") + failure, true);
+}
+
+void ReportsScreen::render() {
+  const bool showBusy = exporting_;
+  exportBusy_->setVisible(showBusy);
+  export_->setVisible(!showBusy);
+  export_->setEnabled(sales_ && !loading_ && !error_);
+  refresh_->setEnabled(!loading_);
+  for (int i = 0; i < 3; ++i) setVariant(segments_[i], i == segment_ ? Variant::segmentSelected : Variant::segment);
+
+  if (loading_) {
+    states_->setCurrentIndex(loadingPage);
+  } else if (error_) {
+    static_cast<QLabel*>(errorText_)->setText(*error_);
+    states_->setCurrentIndex(errorPage);
+  } else {
+    renderSales();
+    renderProfitLoss();
+    states_->setCurrentIndex(tabsPage);
+  }
+}
+
+void ReportsScreen::renderSales() {
+  QVBoxLayout* column = clearColumn(salesColumn_);
+  QWidget* host = column->parentWidget();
+  if (!sales_) {
+    column->addWidget(noData(host), 1);
+    return;
+  }
+  const auto& c = colors(this);
+  auto* highlight = new ReportCard(QStringLiteral("reportsTotalRevenue"), host);
+  highlight->setLook(c.primary, c.primary, 0);
+  auto* highlightColumn = new QVBoxLayout(highlight);
+  highlightColumn->setContentsMargins(20, 20, 20, 20);
+  highlightColumn->setSpacing(6);
+  QLabel* caption = makeLabel(highlight, "bodyMedium", QStringLiteral("Total Revenue"));
+  QLabel* figure = makeLabel(highlight, "headlineMedium", formatTzs(sales_->totalSales));
+  figure->setObjectName(QStringLiteral("reportsTotalRevenueValue"));
+  for (QLabel* label : {caption, figure}) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, c.onPrimary);
+    label->setPalette(palette);
+    setTextTone(label, "onImage");
+    highlightColumn->addWidget(label);
+  }
+  column->addWidget(highlight);
+
+  auto* pair = new QWidget(host);
+  auto* line = new QHBoxLayout(pair);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(12);
+  line->addWidget(metricCard(QStringLiteral("reportsTotalOrders"), QStringLiteral("shopping_cart"),
+                             QStringLiteral("Total Orders"), QString::number(sales_->totalOrders),
+                             semanticColors(this).info, pair),
+                  1);
+  line->addWidget(metricCard(QStringLiteral("reportsAverageOrder"), QStringLiteral("analytics"),
+                             QStringLiteral("Avg Order Value"), formatTzs(sales_->averageOrderValue),
+                             semanticColors(this).success, pair),
+                  1);
+  column->addWidget(pair);
+  column->addWidget(metricCard(QStringLiteral("reportsTaxCollected"), QStringLiteral("account_balance_wallet"),
+                               QStringLiteral("Tax Collected"), formatTzs(sales_->totalTax),
+                               semanticColors(this).warning, host));
+  column->addStretch(1);
+}
+
+void ReportsScreen::renderProfitLoss() {
+  QVBoxLayout* column = clearColumn(plColumn_);
+  QWidget* host = column->parentWidget();
+  if (!pl_) {
+    column->addWidget(noData(host), 1);
+    return;
+  }
+  const auto& c = colors(this);
+  const auto& s = semanticColors(this);
+  struct Line {
+    QString name, label, icon;
+    double value;
+    QColor tone;
+    bool highlighted;
+  };
+  const bool gain = pl_->netProfit >= 0;
+  const Line lines[] = {
+      {QStringLiteral("reportsRevenue"), QStringLiteral("Revenue"), QStringLiteral("attach_money"), pl_->revenue,
+       s.success, false},
+      {QStringLiteral("reportsCostOfGoods"), QStringLiteral("Cost of Goods Sold"), QStringLiteral("inventory"),
+       pl_->costOfGoodsSold, c.onSurfaceVariant, false},
+      {QStringLiteral("reportsGrossProfit"), QStringLiteral("Gross Profit"), QStringLiteral("trending_up"),
+       pl_->grossProfit, s.info, false},
+      {QStringLiteral("reportsOperatingExpenses"), QStringLiteral("Operating Expenses"), QStringLiteral("money_off"),
+       pl_->operatingExpenses, c.error, false},
+      {QStringLiteral("reportsNetProfit"), QStringLiteral("Net Profit"),
+       gain ? QStringLiteral("trending_up") : QStringLiteral("trending_down"), pl_->netProfit,
+       gain ? s.success : c.error, true},
+  };
+  for (const Line& l : lines) {
+    auto* card = new ReportCard(l.name, host);
+    if (l.highlighted) {
+      QColor tint = l.tone;
+      tint.setAlphaF(0.1);
+      card->setLook(tint, l.tone, 2);
+    } else {
+      card->setLook(c.surfaceContainerLow, c.outlineVariant, 1);
+    }
+    card->setProperty("tone", l.tone);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(12);
+    auto* icon = new AppIcon(l.icon, 24, card);
+    icon->setObjectName(l.name + QStringLiteral("Icon"));
+    icon->setProperty("iconName", l.icon);
+    icon->setColor(l.tone);
+    row->addWidget(icon);
+    QLabel* label = makeLabel(card, "bodyLarge", l.label);
+    row->addWidget(label, 1);
+    QLabel* value = makeLabel(card, l.highlighted ? "titleLarge" : "titleMedium", formatTzs(l.value));
+    value->setObjectName(l.name + QStringLiteral("Value"));
+    if (l.highlighted) {
+      QPalette palette = value->palette();
+      palette.setColor(QPalette::WindowText, l.tone);
+      value->setPalette(palette);
+      setTextTone(value, gain ? "success" : "error");
+    }
+    row->addWidget(value);
+    column->addWidget(card);
+  }
+  column->addStretch(1);
+}

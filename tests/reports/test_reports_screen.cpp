@@ -1,0 +1,304 @@
+#include <QApplication>
+#include <QLabel>
+#include <QTabBar>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+#include <mutex>
+
+#include "reports/reports_support.h"
+#include "screens/reports/reports_screen.h"
+#include "support/screen_world.h"
+#include "support/test_registry.h"
+#include "theme/theme_controller.h"
+#include "widgets/app_icon.h"
+#include "widgets/date_range_picker_dialog.h"
+#include "widgets/save_dialog_share_service.h"
+
+namespace {
+
+const QString kSales = QStringLiteral("/api/v1/accounting/reports/sales-summary");
+const QString kProfitLoss = QStringLiteral("/api/v1/accounting/reports/profit-loss");
+const QString kTax = QStringLiteral("/api/v1/accounting/reports/tax-summary");
+
+// The reports routes, answering figures made from the range's first day (total sales = month
+// number × 1000), so a test sees which range a screen shows. Answers for ranges starting on a
+// day in `hanging` wait for releaseHangs(); those in `failing` answer 500.
+struct ReportsWorld : ScreenWorld {
+  std::shared_ptr<CapturingShareService> share = std::make_shared<CapturingShareService>();
+  std::mutex mutex;
+  QSet<QString> hanging;
+  QSet<QString> failing;
+  double netProfit = 5000;
+
+  ReportsWorld() {
+    container->overrideWithValue<ShareService>(shareServiceProvider, share);
+    for (const QString& path : {kSales, kProfitLoss, kTax})
+      server.on(QStringLiteral("GET"), path, [this, path](const RecordedRequest& r) {
+        const QString start = r.queryValue(QStringLiteral("start_date"));
+        const QDate day = QDate::fromString(start.left(10), Qt::ISODate);
+        const std::lock_guard lock(mutex);
+        if (failing.contains(start.left(10)))
+          return FakeResponse::json(500, QJsonObject{{"detail", "Reports are resting"}});
+        QJsonObject body;
+        if (path == kSales)
+          body = {{"total_sales", day.month() * 1000}, {"total_orders", day.month()}, {"total_tax", 18}, {"average_order_value", 1000}};
+        else if (path == kProfitLoss)
+          body = {{"revenue", 9000}, {"cost_of_goods_sold", 3000}, {"gross_profit", 6000}, {"operating_expenses", 1000},
+                  {"net_profit", netProfit}};
+        else
+          body = {{"total_collected", 18}, {"total_paid", 8}, {"net_tax_liability", 10}};
+        FakeResponse answer = FakeResponse::json(body);
+        answer.hang = hanging.contains(start.left(10));
+        return answer;
+      });
+  }
+
+  ReportsScreen* open(const QDateTime& now) {
+    clock->set(now);
+    auto* screen = show(new ReportsScreen(*container), 1300);
+    waitUntil([screen] { return !screen->isLoading(); });
+    return screen;
+  }
+  void press(const QString& name) {
+    auto* button = find<QAbstractButton>(name);
+    QVERIFY2(button, qPrintable(name));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+  }
+  int requests() { return server.countOf(QStringLiteral("GET"), kSales); }
+  QString revenue() const {
+    auto* label = find<QLabel>(QStringLiteral("reportsTotalRevenueValue"));
+    return label && shows(QStringLiteral("reportsTabPages")) ? label->text() : QString();
+  }
+  int selectedSegment() const {
+    const char* names[] = {"reportsThisMonth", "reportsLastMonth", "reportsCustom"};
+    for (int i = 0; i < 3; ++i)
+      if (find(QString::fromLatin1(names[i]))->property("variant").toString() == QLatin1String("segmentSelected")) return i;
+    return -1;
+  }
+};
+
+const QDateTime k15March(QDate(2024, 3, 15), QTime(10, 0));
+
+}  // namespace
+
+class ReportsScreenTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ranges_data() {
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("thisMonth");
+    QTest::addColumn<QString>("lastMonth");
+    QTest::newRow("15 March") << k15March << "2024-03-01T00:00:00.000_2024-03-31T23:59:59.000"
+                              << "2024-02-01T00:00:00.000_2024-02-29T23:59:59.000";
+    QTest::newRow("10 January") << QDateTime(QDate(2025, 1, 10), QTime(9, 0))
+                                << "2025-01-01T00:00:00.000_2025-01-31T23:59:59.000"
+                                << "2024-12-01T00:00:00.000_2024-12-31T23:59:59.000";
+    QTest::newRow("March of a common year") << QDateTime(QDate(2023, 3, 31), QTime(23, 59))
+                                            << "2023-03-01T00:00:00.000_2023-03-31T23:59:59.000"
+                                            << "2023-02-01T00:00:00.000_2023-02-28T23:59:59.000";
+  }
+  void ranges() {
+    ScopedManualClock clock;
+    QFETCH(QDateTime, now);
+    clock->set(now);
+    QTEST(ReportsScreen::cacheKey(ReportsScreen::thisMonthRange()), "thisMonth");
+    QTEST(ReportsScreen::cacheKey(ReportsScreen::lastMonthRange()), "lastMonth");
+  }
+
+  // The three reports of this month, at once, with the whole days of the month.
+  void opensOnThisMonth() {
+    ReportsWorld w;
+    w.open(k15March);
+    QCOMPARE(w.revenue(), QStringLiteral("TZS 3,000"));
+    for (const QString& path : {kSales, kProfitLoss, kTax}) {
+      const auto sent = w.server.requestsTo(QStringLiteral("GET"), path);
+      QCOMPARE(int(sent.size()), 1);
+      QCOMPARE(sent[0].queryValue(QStringLiteral("start_date")), QStringLiteral("2024-03-01T00:00:00.000"));
+      QCOMPARE(sent[0].queryValue(QStringLiteral("end_date")), QStringLiteral("2024-03-31T23:59:59.000"));
+    }
+    QCOMPARE(w.find<QLabel>(QStringLiteral("reportsTotalOrdersValue"))->text(), QStringLiteral("3"));
+    QVERIFY(w.find<QToolButton>(QStringLiteral("reportsExportButton"))->isEnabled());
+  }
+
+  // Switching back and refreshing within the hour fetch nothing; at the hour the refresh fetches.
+  void cacheKeepsARangeForAnHour() {
+    ReportsWorld w;
+    w.open(k15March);
+    w.press(QStringLiteral("reportsLastMonth"));
+    QVERIFY(waitUntil([&] { return w.revenue() == QStringLiteral("TZS 2,000"); }));
+    w.press(QStringLiteral("reportsThisMonth"));
+    QCOMPARE(w.revenue(), QStringLiteral("TZS 3,000"));
+    QCOMPARE(w.requests(), 2);
+
+    w.clock->advance(std::chrono::minutes(10));
+    w.press(QStringLiteral("reportsRefreshButton"));
+    QCOMPARE(w.revenue(), QStringLiteral("TZS 3,000"));
+    QCOMPARE(w.requests(), 2);
+
+    w.clock->set(k15March.addSecs(3600));
+    w.press(QStringLiteral("reportsRefreshButton"));
+    QVERIFY(waitUntil([&] { return w.requests() == 3; }));
+    QVERIFY(waitUntil([&] { return w.revenue() == QStringLiteral("TZS 3,000"); }));
+  }
+
+  // A failed range shows the error view and disables export; the range before comes back from
+  // the cache without a request and without the error.
+  void failedRangeThenCachedRange() {
+    ReportsWorld w;
+    w.failing.insert(QStringLiteral("2024-02-01"));
+    w.open(k15March);
+    w.press(QStringLiteral("reportsLastMonth"));
+    QVERIFY(waitUntil([&] { return w.shows(QStringLiteral("reportsError")); }));
+    QCOMPARE(w.find<QLabel>(QStringLiteral("reportsErrorText"))->text(), QStringLiteral("Reports are resting"));
+    QVERIFY(!w.find<QToolButton>(QStringLiteral("reportsExportButton"))->isEnabled());
+    const int before = w.requests();
+    w.press(QStringLiteral("reportsThisMonth"));
+    QVERIFY(!w.shows(QStringLiteral("reportsError")));
+    QCOMPARE(w.revenue(), QStringLiteral("TZS 3,000"));
+    QCOMPARE(w.requests(), before);
+
+    // Retry fetches again.
+    w.press(QStringLiteral("reportsLastMonth"));
+    QVERIFY(waitUntil([&] { return w.shows(QStringLiteral("reportsError")); }));
+    w.failing.clear();
+    w.press(QStringLiteral("reportsRetry"));
+    QVERIFY(waitUntil([&] { return w.revenue() == QStringLiteral("TZS 2,000"); }));
+  }
+
+  // An answer for a range no longer selected fills the cache but not the screen.
+  void lateAnswerIsCachedNotShown() {
+    ReportsWorld w;
+    w.hanging.insert(QStringLiteral("2024-03-01"));
+    w.clock->set(k15March);
+    auto* screen = w.show(new ReportsScreen(*w.container), 1300);
+    QVERIFY(waitUntil([&] { return w.requests() == 1; }));
+    QVERIFY(screen->isLoading());
+    QVERIFY(!w.find<QToolButton>(QStringLiteral("reportsExportButton"))->isEnabled());
+    w.press(QStringLiteral("reportsLastMonth"));
+    QVERIFY(waitUntil([&] { return w.revenue() == QStringLiteral("TZS 2,000"); }));
+    w.server.releaseHangs();
+    QTest::qWait(300);
+    QCOMPARE(w.revenue(), QStringLiteral("TZS 2,000"));
+    w.press(QStringLiteral("reportsThisMonth"));
+    QCOMPARE(w.revenue(), QStringLiteral("TZS 3,000"));
+    QCOMPARE(w.requests(), 2);
+  }
+
+  // Closing the screen mid-load leaves nothing behind: no toast, no crash.
+  void closedMidLoad() {
+    ReportsWorld w;
+    w.hanging.insert(QStringLiteral("2024-03-01"));
+    w.clock->set(k15March);
+    w.show(new ReportsScreen(*w.container), 1300);
+    QVERIFY(waitUntil([&] { return w.requests() == 1; }));
+    w.close();
+    w.server.releaseHangs();
+    QTest::qWait(200);
+    QCOMPARE(w.toasts.count(), 0);
+  }
+
+  // Cancelling the picker keeps the segment; a picked range is fetched; "Custom" again does nothing.
+  void customRange() {
+    ReportsWorld w;
+    w.open(k15March);
+    w.press(QStringLiteral("reportsCustom"));
+    QVERIFY(waitUntil([&] { return w.topSheet() != nullptr; }));
+    QTest::mouseClick(w.topSheet()->findChild<QPushButton*>(QStringLiteral("dateRangeCancel")), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.topSheet() == nullptr; }));
+    QCoreApplication::processEvents();
+    QCOMPARE(w.selectedSegment(), 0);
+    QCOMPARE(w.revenue(), QStringLiteral("TZS 3,000"));
+    QCOMPARE(w.requests(), 1);
+
+    w.press(QStringLiteral("reportsCustom"));
+    QVERIFY(waitUntil([&] { return w.topSheet() && w.topSheet()->findChild<DateRangePickerDialog*>(); }));
+    auto* picker = w.topSheet()->findChild<DateRangePickerDialog*>();
+    picker->pick(QDate(2024, 1, 5));
+    picker->pick(QDate(2024, 1, 20));
+    QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("dateRangeOk")), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.revenue() == QStringLiteral("TZS 1,000"); }));
+    QCOMPARE(w.selectedSegment(), 2);
+    const auto sent = w.server.requestsTo(QStringLiteral("GET"), kSales);
+    QCOMPARE(sent.back().queryValue(QStringLiteral("start_date")), QStringLiteral("2024-01-05T00:00:00.000"));
+    QCOMPARE(sent.back().queryValue(QStringLiteral("end_date")), QStringLiteral("2024-01-20T23:59:59.000"));
+
+    w.press(QStringLiteral("reportsCustom"));
+    QTest::qWait(50);
+    QVERIFY(w.topSheet() == nullptr);
+  }
+
+  // Net profit 0 is a gain: success colour and the rising icon; below 0 the error colour, falling.
+  void netProfitTone_data() {
+    QTest::addColumn<double>("net");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<bool>("gain");
+    QTest::newRow("zero") << 0.0 << "trending_up" << true;
+    QTest::newRow("loss") << -1.0 << "trending_down" << false;
+  }
+  void netProfitTone() {
+    ReportsWorld w;
+    QFETCH(double, net);
+    w.netProfit = net;
+    w.open(k15March);
+    auto* card = w.find(QStringLiteral("reportsNetProfit"));
+    QVERIFY(card);
+    QTEST(w.find(QStringLiteral("reportsNetProfitIcon"))->property("iconName").toString(), "icon");
+    QFETCH(bool, gain);
+    QCOMPARE(card->property("tone").value<QColor>(), gain ? semanticColors(card).success : colors(card).error);
+  }
+
+  void exportSharesTheReport() {
+    ReportsWorld w;
+    w.open(k15March);
+    w.press(QStringLiteral("reportsExportButton"));
+    QVERIFY(waitUntil([&] { return w.share->shared == 1; }));
+    QCOMPARE(w.share->fileName, QStringLiteral("zorvek-report-20240301.pdf"));
+    const QString text = PdfFile(w.share->bytes).text();
+    QVERIFY2(text.contains(QStringLiteral("My Business")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Period: 01 Mar 2024 \u2013 31 Mar 2024")));
+    QVERIFY(waitUntil([&] { return !w.find<ReportsScreen>(QStringLiteral("reportsScreen"))->isExporting(); }));
+    QVERIFY(w.find<QToolButton>(QStringLiteral("reportsExportButton"))->isVisible());
+  }
+
+  void failedExportToasts() {
+    ReportsWorld w;
+    w.share->failure = QStringLiteral("No space left on device");
+    w.open(k15March);
+    w.press(QStringLiteral("reportsExportButton"));
+    QVERIFY(waitUntil([&] { return w.toasts.count() == 1; }));
+    QCOMPARE(w.toasts.last(), QStringLiteral("error: Export failed: No space left on device"));
+    QVERIFY(w.find<QToolButton>(QStringLiteral("reportsExportButton"))->isEnabled());
+  }
+
+  // The save dialog's writer replaces the file whole.
+  void shareWritesTheWholeFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    SaveDialogShareService::writeFile(path, QByteArray("first, longer content"));
+    SaveDialogShareService::writeFile(path, QByteArray("second"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("second"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             SaveDialogShareService::writeFile(dir.filePath(QStringLiteral("no/such/dir/x.pdf")), "x"));
+  }
+
+  // Ctrl+Tab switches between the tabs.
+  void keyboardSwitchesTabs() {
+    ReportsWorld w;
+    w.open(k15March);
+    auto* tabs = w.find<QTabBar>(QStringLiteral("reportsTabs"));
+    QTest::keyClick(w.find(QStringLiteral("reportsThisMonth")), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QVERIFY(w.shows(QStringLiteral("reportsNetProfit")));
+  }
+};
+
+ZORVEK_TEST(ReportsScreenTest);
+#include "test_reports_screen.moc"
