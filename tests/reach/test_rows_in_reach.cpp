@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <functional>
+
 #include "app/app_routes.h"
 #include "providers/navigation_provider.h"
 #include "router/router_provider.h"
@@ -104,16 +106,25 @@ QRect lastItem(QAbstractScrollArea* area) {
   }
   auto* scroll = qobject_cast<QScrollArea*>(area);
   if (!scroll || !scroll->widget()) return {};
+  // The lowest widget of the column; a list inside it is checked on its own.
   QRect lowest;
-  for (QWidget* w : scroll->widget()->findChildren<QWidget*>()) {
-    if (!w->isVisibleTo(area->window()) || w->width() <= 0 || w->height() <= 0) continue;
-    bool leaf = true;
-    for (QObject* child : w->children())
-      if (auto* cw = qobject_cast<QWidget*>(child); cw && cw->isVisibleTo(area->window())) leaf = false;
-    if (!leaf) continue;
-    const QRect r = inWindow(w);
-    if (lowest.isNull() || r.bottom() > lowest.bottom()) lowest = r;
-  }
+  std::function<void(QWidget*)> walk = [&](QWidget* parent) {
+    for (QObject* child : parent->children()) {
+      auto* w = qobject_cast<QWidget*>(child);
+      if (!w || !w->isVisibleTo(area->window()) || w->width() <= 0 || w->height() <= 0) continue;
+      if (qobject_cast<QAbstractScrollArea*>(w)) continue;
+      bool leaf = true;
+      for (QObject* grandchild : w->children())
+        if (auto* g = qobject_cast<QWidget*>(grandchild); g && g->isVisibleTo(area->window())) leaf = false;
+      if (!leaf) {
+        walk(w);
+        continue;
+      }
+      const QRect r = inWindow(w);
+      if (lowest.isNull() || r.bottom() > lowest.bottom()) lowest = r;
+    }
+  };
+  walk(scroll->widget());
   return lowest;
 }
 
@@ -239,20 +250,18 @@ class RowsInReachTest : public QObject {
   // On a low window the fixed part over a list (title, tabs, figures, search, chips) scrolls away
   // with the wheel, and then the list has the whole page rather than a row or two.
   void lowWindowScrollsAsOne_data() {
-    QTest::addColumn<QString>("tab");
+    QTest::addColumn<int>("tab");
     QTest::addColumn<QString>("list");
-    QTest::newRow("catalog") << "catalog" << "catalogProductList";
-    QTest::newRow("sales") << "sales" << "salesOrderList";
-    QTest::newRow("expenses") << "expenses" << "expenseList";
+    QTest::newRow("catalog") << int(MainTab::catalog) << "catalogProductList";
+    QTest::newRow("sales") << int(MainTab::sales) << "salesOrderList";
+    QTest::newRow("expenses") << int(MainTab::expenses) << "expenseList";
   }
   void lowWindowScrollsAsOne() {
-    QFETCH(QString, tab);
+    QFETCH(int, tab);
     QFETCH(QString, list);
     ReachWorld w(800, 600);
     auto* layout = w.find<MainLayout>("mainLayout");
-    int index = -1;
-    for (int i = 0; i < layout->tabs().size(); ++i)
-      if (mainTabName(layout->tabs().at(i)) == tab) index = i;
+    const int index = int(layout->tabs().indexOf(MainTab(tab)));
     QVERIFY(index >= 0);
     w.container->read(bottomNavIndexProvider).setValue(index);
     ReachWorld::settle();
