@@ -109,6 +109,7 @@ void Page::setContent(QWidget* content) {
   outer->setWidgetResizable(true);
   outer->setFrameShape(QFrame::NoFrame);
   outer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  outer->setFocusPolicy(Qt::NoFocus);  // a frame, not a Tab stop: the keyboard goes to what it holds
   outer->viewport()->setAutoFillBackground(false);
   auto* body = new ResponsiveBody(content, options_.maxWidth);
   body->setAutoFillBackground(false);
