@@ -144,6 +144,7 @@ QString StyleSheetBuilder::build() const {
                            "; padding: 12px 16px; border: none; border-bottom: 1px solid " + rgba(c.outlineVariant) +
                            "; " + label);
   rule("QTabBar::tab:selected", "color: " + rgba(c.primary) + "; border-bottom: 2px solid " + rgba(c.primary) + ";");
+  rule("QTabBar:focus", "outline: none;");
   rule("QProgressBar", "background: " + rgba(c.outlineVariant) +
                            "; border: none; border-radius: 2px; max-height: 4px; min-height: 4px; color: transparent;");
   rule("QProgressBar::chunk", "background: " + rgba(c.primary) + "; border-radius: 2px;");
@@ -245,6 +246,14 @@ QString StyleSheetBuilder::build() const {
   };
   sheetAction(Variant::sheetAction, c.primary);
   sheetAction(Variant::sheetActionDestructive, c.error);
+  rule("QPushButton[variant=\"sheetActionDanger\"]", "color: " + rgba(c.onError) + "; background: " + rgba(c.error) +
+                                                      "; padding: 8px 16px; border-radius: 20px; min-height: 24px;");
+  rule("QPushButton[variant=\"sheetActionDanger\"]:hover", "background: " + rgba(blend(c.error, c.onError, 0.08)) + ";");
+  rule("QPushButton[variant=\"sheetActionDanger\"]:pressed", "background: " + rgba(blend(c.error, c.onError, 0.12)) + ";");
+  rule("QPushButton[variant=\"sheetActionSafe\"]", "color: " + rgba(c.onSurface) +
+                                                    "; background: transparent; border: 1px solid " + rgba(c.outline) +
+                                                    "; padding: 9px 17px; border-radius: 20px; min-height: 24px;");
+  rule("QPushButton[variant=\"sheetActionSafe\"]:hover", "background: " + rgba(c.onSurface, 0.08) + ";");
   rule("QLineEdit[variant=\"searchField\"]", "border: 1px solid " + rgba(c.outline) +
                                                  "; border-radius: 8px; padding: 10px 8px; background: " +
                                                  rgba(c.surface) + "; color: " + rgba(c.onSurface) + ";");
@@ -281,7 +290,10 @@ QString StyleSheetBuilder::build() const {
   rule("QPushButton:focus, QToolButton:focus", "border-color: " + ring + ";");
   rule("QPushButton[variant=\"outlined\"]:focus", "border: 2px solid " + ring + "; padding: 12px 22px;");
   rule("QPushButton[variant=\"chip\"]:focus", "border: 2px solid " + ring + "; padding: 3px 11px;");
+  rule("QPushButton[variant=\"sheetActionSafe\"]:focus", "border: 2px solid " + ring + "; padding: 8px 16px;");
   rule("QToolButton[variant=\"outlined\"]:focus", "border: 2px solid " + ring + ";");
+  // The current tab of a focused tab bar (the catalog's segments) carries the ring too.
+  rule("QTabBar::tab:selected:focus", "border: 2px solid " + ring + "; border-radius: 8px; padding: 10px 14px 12px 14px;");
   rule("QPushButton[variant=\"onImage\"]:focus", "border: 2px solid white; padding: 12px 22px;");
   rule("QPushButton[variant=\"onImageText\"]:focus", "border-color: white;");
   return q;

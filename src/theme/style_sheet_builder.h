@@ -53,6 +53,10 @@ inline constexpr char menuWithIcons[] = "menuWithIcons";        // a menu whose 
 inline constexpr char aiSuggest[] = "aiSuggest";                // the small tinted "Suggest with AI" pill
 inline constexpr char sheetAction[] = "sheetAction";            // a text action of a bottom sheet
 inline constexpr char sheetActionDestructive[] = "sheetActionDestructive";  // the same, in the error colour
+// A destructive sheet's pair: the destructive action filled in the error colour, the safe one
+// outlined in neutral colours, so the two never look alike.
+inline constexpr char sheetActionDanger[] = "sheetActionDanger";
+inline constexpr char sheetActionSafe[] = "sheetActionSafe";
 inline constexpr char searchField[] = "searchField";      // the outlined query field of a search sheet
 inline constexpr char searchResults[] = "searchResults";  // the result list of a search sheet
 // Round buttons in a status colour.

@@ -6,6 +6,7 @@
 #include "theme/app_fonts.h"
 #include "platform/provider_container.h"
 #include "theme/app_typography.h"
+#include "widgets/enter_presses_buttons.h"
 #include "widgets/motion/cross_fade.h"
 #include "widgets/motion/motion.h"
 
@@ -57,6 +58,8 @@ void applyAppTheme(const AppThemeData& theme) {
   QApplication::setFont(AppTypography::bodyMedium().font());
   QApplication::setPalette(theme.palette);
   qApp->setStyleSheet(theme.styleSheet);
+  // Part of the one look and feel of buttons: Enter presses the focused one, as Space does.
+  installEnterPressesButtons(qApp);
 }
 
 const AppThemeData& currentAppTheme() { return current(); }

@@ -24,7 +24,9 @@ QLabel* messageLabel(const QString& message) {
 QPushButton* textButton(const char* name, const char* variant) {
   auto* button = new QPushButton;
   button->setObjectName(name);
-  button->setFlat(true);
+  // The text actions are flat; the destructive pair draws its fill and outline.
+  const QLatin1String v(variant);
+  button->setFlat(v != QLatin1String(Variant::sheetActionDanger) && v != QLatin1String(Variant::sheetActionSafe));
   button->setCursor(Qt::PointingHandCursor);
   button->setFont(AppTypography::labelLarge().font());
   setVariant(button, variant);
@@ -36,9 +38,11 @@ QPushButton* textButton(const char* name, const char* variant) {
 ConfirmationSheet::ConfirmationSheet(ConfirmationSheetOptions options, QWidget* parent)
     : AppBottomSheetContent(options.title, messageLabel(options.message), {}, parent) {
   setObjectName("confirmationSheet");
-  cancel_ = textButton("confirmationCancel", Variant::sheetAction);
+  // A destructive question sets the two apart: the destructive action filled in the error colour,
+  // the safe one outlined and neutral.
+  cancel_ = textButton("confirmationCancel", options.isDestructive ? Variant::sheetActionSafe : Variant::sheetAction);
   confirm_ =
-      textButton("confirmationConfirm", options.isDestructive ? Variant::sheetActionDestructive : Variant::sheetAction);
+      textButton("confirmationConfirm", options.isDestructive ? Variant::sheetActionDanger : Variant::sheetAction);
   setActions({cancel_, confirm_});
   confirm_->setText(options.confirmLabel);
   confirm_->setAccessibleName(options.confirmLabel);

@@ -45,30 +45,43 @@ QSize FormSubmitButton::sizeHint() const { return {fontMetrics().horizontalAdvan
 
 QSize FormSubmitButton::minimumSizeHint() const { return {52, 52}; }
 
+QColor FormSubmitButton::onColorFor(const QColor& fill) const {
+  // A label on a status fill takes the theme's colour drawn on that status.
+  const auto& c = colors(this);
+  const auto& s = semanticColors(this);
+  if (fill == s.warning) return s.onWarning;
+  if (fill == s.success) return s.onSuccess;
+  if (fill == s.info) return s.onInfo;
+  if (fill == c.error) return c.onError;
+  if (fill == c.secondary) return c.onSecondary;
+  return c.onPrimary;
+}
+
 void FormSubmitButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const auto& c = colors(this);
   QColor fill = color_.value_or(c.primary);
+  const QColor on = onColorFor(fill);
   if (loading_) fill.setAlphaF(fill.alphaF() * 0.7);
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
   p.drawRoundedRect(rect(), 10, 10);
   if (hasFocus() && !loading_) {
-    p.setPen(QPen(c.onPrimary, 2));
+    p.setPen(QPen(on, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 8, 8);
   }
   if (loading_) {
     const QRectF spinner(width() / 2.0 - 11, height() / 2.0 - 11, 22, 22);
-    QPen pen(c.onPrimary, 2.5);
+    QPen pen(on, 2.5);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     const int start = int(-spin_->currentValue().toDouble() * 16);
     p.drawArc(spinner.adjusted(1.25, 1.25, -1.25, -1.25), start, 270 * 16);
     return;
   }
-  p.setPen(c.onPrimary);
+  p.setPen(on);
   p.setFont(font());
   p.drawText(rect(), Qt::AlignCenter, label_);
 }

@@ -34,6 +34,9 @@ class FormSubmitButton : public QPushButton {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  // The colour of the label and focus ring on `fill`: the theme's matching on-colour.
+  QColor onColorFor(const QColor& fill) const;
+
   QString label_;
   std::optional<QColor> color_;
   bool loading_ = false;

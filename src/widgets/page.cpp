@@ -1,11 +1,15 @@
 #include "widgets/page.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QAbstractScrollArea>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "router/router_provider.h"
 #include "theme/theme_controller.h"
@@ -96,15 +100,58 @@ bool Page::isBusy() const { return busy_ && !busy_->isHidden(); }
 
 void Page::setContent(QWidget* content) {
   if (content_) content_->deleteLater();
-  content_ = new ResponsiveBody(content, options_.maxWidth, bodyHost_);
-  bodyHost_->layout()->addWidget(content_);
+  // The content fills the page and its list scrolls itself. Around it an outer scroll area that
+  // only scrolls on a low window: where the fixed part over the list (titles, figures, search,
+  // chips) would leave the list less than half the page, the page scrolls as one, first the
+  // fixed part away, then the list.
+  auto* outer = new QScrollArea(bodyHost_);
+  outer->setObjectName(options_.name + QStringLiteral("PageScroll"));
+  outer->setWidgetResizable(true);
+  outer->setFrameShape(QFrame::NoFrame);
+  outer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  outer->setFocusPolicy(Qt::NoFocus);  // a frame, not a Tab stop: the keyboard goes to what it holds
+  outer->viewport()->setAutoFillBackground(false);
+  auto* body = new ResponsiveBody(content, options_.maxWidth);
+  body->setAutoFillBackground(false);
+  outer->setWidget(body);
+  body->installEventFilter(this);
+  outer->viewport()->installEventFilter(this);
+  content_ = outer;
+  bodyHost_->layout()->addWidget(outer);
 }
+
+namespace {
+
+// Gives the content of `outer` the height at which its list takes the whole page once the fixed
+// part has scrolled away, on a window too low for both; none otherwise.
+void fitContentToLowWindow(QScrollArea* outer) {
+  QWidget* body = outer ? outer->widget() : nullptr;
+  if (!body) return;
+  // The list: the tallest area in the content that scrolls up and down.
+  QAbstractScrollArea* list = nullptr;
+  for (QAbstractScrollArea* area : body->findChildren<QAbstractScrollArea*>()) {
+    if (area->isHidden() || !area->isVisibleTo(body) || area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+      continue;
+    if (!list || area->height() > list->height()) list = area;
+  }
+  int minimum = 0;
+  const int view = outer->viewport()->height();
+  if (list && view > 0) {
+    const int fixed = body->height() - list->height();
+    if (fixed > view / 2) minimum = fixed + view;
+  }
+  if (body->minimumHeight() != minimum) body->setMinimumHeight(minimum);
+}
+
+}  // namespace
 
 void Page::setFloatingButton(QPushButton* button) {
   if (floating_ && floating_ != button) floating_->deleteLater();
   floating_ = button;
   if (button) {
     button->setParent(this);
+    // The room under the last item follows the button's showing and hiding.
+    button->installEventFilter(this);
     button->show();
     button->raise();
     FloatingActionButton::placeInCorner(button);
@@ -116,8 +163,41 @@ int Page::floatingButtonClearance() const {
   return floating_ && !floating_->isHidden() ? FloatingActionButton::kSize + FloatingActionButton::kMargin : 0;
 }
 
+void Page::setHostClearance(int pixels) {
+  pixels = std::max(0, pixels);
+  if (pixels == hostClearance_) return;
+  hostClearance_ = pixels;
+  updateClearance();
+}
+
+int Page::bottomClearance() const { return std::max(floatingButtonClearance(), hostClearance_); }
+
 void Page::updateClearance() {
-  if (column_) column_->setContentsMargins(kGap, kGap, kGap, kGap + floatingButtonClearance());
+  const int clearance = bottomClearance();
+  if (clearance == keptClear_) return;
+  keptClear_ = clearance;
+  keepBottomClear(clearance);
+}
+
+void Page::keepBottomClear(int pixels) {
+  if (column_) {
+    QMargins margins = column_->contentsMargins();
+    margins.setBottom(kGap + pixels);
+    column_->setContentsMargins(margins);
+  } else if (bodyHost_) {
+    bodyHost_->layout()->setContentsMargins(0, 0, 0, pixels);
+  }
+}
+
+bool Page::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == floating_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+    updateClearance();
+  if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
+    auto* outer = qobject_cast<QScrollArea*>(content_.data());
+    if (outer && (watched == outer->widget() || watched == outer->viewport()))
+      QTimer::singleShot(0, outer, [outer] { fitContentToLowWindow(outer); });
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void Page::leave() { RoutedPage::close(container_, this); }

@@ -79,6 +79,14 @@ class Page : public QWidget {
   QPushButton* floatingButton() const { return floating_; }
   // The room a page that scrolls itself keeps under its last item (0 without a floating button).
   int floatingButtonClearance() const;
+  // Room that the page's host keeps free at the bottom for controls it floats over the page (the
+  // main layout's how-to button): the page keeps it free under its last item too.
+  void setHostClearance(int pixels);
+  int hostClearance() const { return hostClearance_; }
+  // The room kept free under the last item when scrolled to the end: the larger of the floating
+  // button's and the host's. A scrolling page keeps it below its column; a page that scrolls
+  // itself keeps it below its content, unless it takes it over (keepBottomClear).
+  int bottomClearance() const;
 
   // Leaves the page: popped when it is on top, once the pages over it are gone otherwise; the
   // last page gives way to home. Nothing happens for a page that is not on the router's stack.
@@ -103,9 +111,16 @@ class Page : public QWidget {
   // The app bar's back arrow: leaves the page unless the page steps back inside itself first.
   virtual void onBack() { leave(); }
 
+  // Keeps `pixels` free under the last item; called whenever bottomClearance() changes. By default
+  // the scrolling column's bottom margin grows by it, or, on a page that scrolls itself, the
+  // content ends that far above the page's bottom. A page whose own list can keep the room itself
+  // (so its rows still scroll under the floating controls) overrides it.
+  virtual void keepBottomClear(int pixels);
+
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void updateBack();
@@ -121,6 +136,8 @@ class Page : public QWidget {
   QPointer<QWidget> content_;
   QPointer<QPushButton> floating_;
   bool shownOnce_ = false;
+  int hostClearance_ = 0;
+  int keptClear_ = -1;  // the clearance last handed to keepBottomClear
 };
 
 template <class N, class Read>

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
 #include "widgets/overlay_host.h"
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
@@ -57,9 +59,13 @@ SearchSheet::SearchSheet(const QString& hint, Search search, Label itemLabel, Se
 
   query_ = new QLineEdit(this);
   query_->setObjectName("searchQuery");
-  const QString placeholder = QStringLiteral("Search ") + hint.toLower() + QStringLiteral("...");
-  query_->setPlaceholderText(placeholder);
-  query_->setAccessibleName(placeholder);
+  // "Search chagua mteja..." mixed the languages: the prefix follows the sheet's language.
+  relabelOnLanguageChange(query_, [this, hint](const AppLocalizations& l10n) {
+    const QString placeholder =
+        l10n.text(QStringLiteral("Search "), QStringLiteral("Tafuta ")) + hint.toLower() + QStringLiteral("...");
+    query_->setPlaceholderText(placeholder);
+    query_->setAccessibleName(placeholder);
+  });
   query_->setClearButtonEnabled(true);
   QAction* magnifier = query_->addAction(QIcon(), QLineEdit::LeadingPosition);
   magnifier->setObjectName(QStringLiteral("searchMagnifier"));
@@ -232,9 +238,23 @@ void SearchableDropdownBase::openSheet() {
 void SearchableDropdownBase::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(colors(this).outlineVariant, 1));
+  // With the keyboard on it, the house focus ring (2 px in the on-surface colour) replaces the
+  // quiet outline.
+  const bool focused = hasFocus();
+  p.setPen(focused ? QPen(colors(this).onSurface, 2) : QPen(colors(this).outlineVariant, 1));
   p.setBrush(colors(this).surface);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  const qreal inset = focused ? 1.0 : 0.5;
+  p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 8, 8);
+}
+
+void SearchableDropdownBase::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void SearchableDropdownBase::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
 }
 
 void SearchableDropdownBase::mouseReleaseEvent(QMouseEvent* event) {

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "theme/app_typography.h"
+#include "theme/contrast.h"
 #include "theme/theme_controller.h"
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
@@ -98,6 +99,7 @@ void StatusBadge::paintEvent(QPaintEvent*) {
   const QRectF box = QRectF(rect());
   p.drawRoundedRect(box, std::min(kRadius, box.height() / 2), std::min(kRadius, box.height() / 2));
   p.setFont(badgeFont());
-  p.setPen(r.foreground);
+  // The status colour is the badge's tone; its text takes the tone's readable shade on the fill.
+  p.setPen(readableOn(r.foreground, r.background));
   p.drawText(rect().adjusted(kPadX, 0, -kPadX, 0), Qt::AlignCenter | Qt::TextSingleLine, r.label);
 }

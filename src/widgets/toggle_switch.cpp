@@ -34,7 +34,9 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   p.setBrush(isChecked() ? c.onPrimary : c.outline);
   p.drawEllipse(QRectF(x, track.center().y() - knob / 2, knob, knob));
   if (hasFocus()) {
-    p.setPen(QPen(c.primary, 2));
+    // The house focus ring (the colour the style sheet rings buttons with): it shows on the
+    // primary track as on the empty one.
+    p.setPen(QPen(c.onSurface, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(0, 0, -0.5, -0.5), radius + 1, radius + 1);
   }

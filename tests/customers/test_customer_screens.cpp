@@ -17,6 +17,7 @@
 #include "screens/customers/customer_list_screen.h"
 #include "screens/customers/customer_tile.h"
 #include "support/test_registry.h"
+#include "widgets/toggle_switch.h"
 #include "widgets/overlay_host.h"
 
 namespace {
@@ -234,7 +235,11 @@ class CustomerScreensTest : public QObject {
     QCOMPARE(form.title(), QString("Edit Customer"));
     QCOMPARE(phone->text(), QString("+255713111222"));
     phone->clear();
-    form.findChild<QCheckBox*>("customerActiveSwitch")->click();
+    // The house switch, as on the product and service forms, named by its label.
+    auto* active = form.findChild<ToggleSwitch*>("customerActiveSwitch");
+    QVERIFY(active);
+    QCOMPARE(active->accessibleName(), QString("Active"));
+    active->click();
     QCOMPARE(form.findChild<QLabel*>("customerActiveLine")->text(), QString("Customer is inactive"));
     QCOMPARE(form.findChild<QPushButton*>("customerSubmitButton")->accessibleName(), QString("Save Changes"));
     QTest::mouseClick(form.findChild<QPushButton*>("customerSubmitButton"), Qt::LeftButton);

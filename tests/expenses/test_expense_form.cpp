@@ -10,6 +10,8 @@
 #include "database/query.h"
 #include "support/test_registry.h"
 #include "widgets/form_submit_button.h"
+#include "theme/app_theme.h"
+#include "theme/theme_controller.h"
 
 using expense_test::categoryJson;
 using expense_test::expenseJson;
@@ -195,6 +197,31 @@ class ExpenseFormTest : public QObject {
     QCOMPARE(fieldError(f, "expenseDescriptionError"), QStringLiteral("Description is required"));
     QCOMPARE(fieldError(f, "expenseAmountError"), QStringLiteral("Amount is required"));
     QCOMPARE(f.server.countOf("POST", "/api/v1/accounting/expenses"), 0);
+  }
+
+  // Every field in error is outlined in the error colour (read from its pixels), and the
+  // description shows two lines of its text.
+  void fieldsInErrorAreOutlinedAndTheDescriptionIsTwoLinesHigh() {
+    applyAppTheme(AppTheme::lightTheme());
+    ExpenseFixture f;
+    QVERIFY(openForm(f, "/expenses/new"));
+    auto* description = f.find<QPlainTextEdit>(QStringLiteral("expenseDescription"));
+    QCoreApplication::processEvents();
+    QVERIFY2(description->viewport()->height() >= 2 * description->fontMetrics().lineSpacing(),
+             qPrintable(QString("%1 px for lines of %2").arg(description->viewport()->height())
+                            .arg(description->fontMetrics().lineSpacing())));
+    submit(f);
+    QCoreApplication::processEvents();
+    const QColor error = colors(description).error;
+    for (const char* name : {"expenseCategory", "expenseDescription", "expenseAmount"}) {
+      auto* field = f.find<QWidget>(QLatin1String(name));
+      QVERIFY(field);
+      const QImage image = field->grab().toImage().scaled(field->size());
+      const QColor edge = image.pixelColor(field->width() / 2, 0);
+      const auto close = [](int a, int b) { return std::abs(a - b) <= 12; };
+      QVERIFY2(close(edge.red(), error.red()) && close(edge.green(), error.green()) && close(edge.blue(), error.blue()),
+               qPrintable(QString("%1: %2, not %3").arg(name, edge.name(), error.name())));
+    }
   }
 
   void editFillsTheFormAndAnUpdateReachesHome() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "providers/locale_provider.h"
 #include "widgets/overlay_host.h"
 #include "platform/pop_completion.h"
 #include "widgets/searchable_dropdown.h"
@@ -102,6 +103,25 @@ class SearchableDropdownTest : public QObject {
     QTest::keyClick(f.query(), Qt::Key_Space);
     QCOMPARE(f.search.calls.last(), QString("ab "));
     QVERIFY(!OverlayHost::of(&f.window)->isDialog(0));
+  }
+
+  // The hint's prefix follows the language of the window the sheet opens in: a Swahili window
+  // reads "Tafuta ...", never "Search chagua ...".
+  void hintPrefixFollowsTheLanguage_data() {
+    QTest::addColumn<bool>("swahili");
+    QTest::addColumn<QString>("placeholder");
+    QTest::newRow("en") << false << "Search select product...";
+    QTest::newRow("sw") << true << "Tafuta select product...";
+  }
+  void hintPrefixFollowsTheLanguage() {
+    QFETCH(bool, swahili);
+    QFETCH(QString, placeholder);
+    Fixture f;
+    f.window.setLocale(swahili ? LocaleNotifier::swahili() : LocaleNotifier::english());
+    QTest::mouseClick(f.dropdown, Qt::LeftButton);
+    QVERIFY(f.sheet());
+    QCOMPARE(f.query()->placeholderText(), placeholder);
+    QCOMPARE(f.query()->accessibleName(), placeholder);
   }
 
   void staleAnswerIsDropped() {

@@ -76,9 +76,11 @@ class SheetComponentsTest : public QObject {
     QCOMPARE(message->textFormat(), Qt::PlainText);
     QCOMPARE(window.findChild<QLabel*>("sheetTitle")->text(), QString("Delete expense?"));
     QCOMPARE(button(&window, "confirmationCancel")->text(), QString("Cancel"));
-    // Destructive: the confirm action takes the theme's error-coloured variant.
+    // Destructive: the confirm action is filled in the error colour, cancel outlined and neutral.
     QCOMPARE(button(&window, "confirmationConfirm")->property("variant").toString(),
-             QString::fromLatin1(Variant::sheetActionDestructive));
+             QString::fromLatin1(Variant::sheetActionDanger));
+    QCOMPARE(button(&window, "confirmationCancel")->property("variant").toString(),
+             QString::fromLatin1(Variant::sheetActionSafe));
     // Cancel comes first in the action row.
     QVERIFY(button(&window, "confirmationCancel")->x() < button(&window, "confirmationConfirm")->x());
     OverlayHost::of(&window)->dismissTop();

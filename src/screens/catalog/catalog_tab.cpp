@@ -167,6 +167,8 @@ void CatalogTab::arrange() {
   fab_->setVisible(onProducts && !desktop && (manageProducts || may("services:manage")));
   productsView_->setBottomRoom(
       std::max(fab_->isVisibleTo(this) ? FloatingActionButton::kSize + 24 : 8, bottomReserve_));
+  // The services segment is a page of its own: it keeps the same room below its last tile.
+  if (auto* servicesPage = qobject_cast<Page*>(body_->widget(services))) servicesPage->setHostClearance(bottomReserve_);
   FloatingActionButton::placeInCorner(fab_);
   fab_->raise();
 }

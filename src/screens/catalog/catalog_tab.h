@@ -27,6 +27,8 @@ class CatalogTab : public Page {
   void setBottomReserve(int pixels);
 
  protected:
+  // The room under the last item goes below the tab's own list.
+  void keepBottomClear(int pixels) override { setBottomReserve(pixels); }
   void resizeEvent(QResizeEvent*) override;
   void showEvent(QShowEvent*) override;
 

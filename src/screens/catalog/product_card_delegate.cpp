@@ -8,6 +8,7 @@
 #include "screens/catalog/product_list_view.h"
 #include "screens/catalog/product_stock_style.h"
 #include "theme/app_typography.h"
+#include "theme/contrast.h"
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
 #include "widgets/app_icons.h"
@@ -109,7 +110,8 @@ void ProductCardDelegate::paintCard(QPainter* p, const QRect& rect, const Produc
   const QRect status(bottom.left(), bottom.top(), stockLeft - 8 - bottom.left(), bottom.height());
   const QFont small = AppTypography::bodySmall().font();
   int x = status.left();
-  if (stock.text) x = drawFitted(p, status, x, *stock.text, small, stock.color);
+  // The dot and the icon show the stock's colour; its words take the colour's readable shade.
+  if (stock.text) x = drawFitted(p, status, x, *stock.text, small, readableOn(stock.color, wide ? c.surface : appBackground(view_)));
   const QString badge = expiryBadge(product, view_->gridModel()->today(), AppLocalizations::of(view_));
   if (!badge.isEmpty()) {
     if (stock.text) x = drawFitted(p, status, x, QString::fromUtf16(kStatusSeparator), small, c.onSurfaceVariant);

@@ -33,6 +33,7 @@
 #include "widgets/search_field.h"
 #include "widgets/shimmer.h"
 #include "widgets/summary_stat_card.h"
+#include "widgets/tab_order.h"
 #include "widgets/text_label.h"
 
 namespace {
@@ -261,6 +262,11 @@ void ProductsView::renderChips(const InventoryState& s) {
       chipLayout_->insertWidget(position++, chip);
       categoryChips_ << chip;
     }
+    // Tab runs along the strip, then into the list.
+    QList<QWidget*> order{search_, allChip_, expiringChip_};
+    for (FilterChip* chip : std::as_const(categoryChips_)) order << chip;
+    order << list_;
+    chainTabOrder(order);
   }
   for (FilterChip* chip : std::as_const(categoryChips_))
     chip->setSelected(s.selectedCategoryId == chip->property("categoryId").toString());

@@ -1,6 +1,6 @@
 #include "screens/customers/customer_form_screen.h"
 
-#include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +17,7 @@
 #include "widgets/form_submit_button.h"
 #include "widgets/run_action.h"
 #include "widgets/text_label.h"
+#include "widgets/toggle_switch.h"
 
 namespace {
 
@@ -60,16 +61,22 @@ CustomerFormScreen::CustomerFormScreen(ProviderContainer& container, std::option
   activeCard_ = card(form, &active);
   activeCard_->setObjectName(QStringLiteral("customerActiveCard"));
   active->setSpacing(6);
-  activeSwitch_ = new QCheckBox(activeCard_);
+  // "Active" and the house switch on one line, as on the product and service forms.
+  auto* activeRow = new QHBoxLayout;
+  activeTitle_ = makeLabel(activeCard_, "labelLarge");
+  activeTitle_->setObjectName(QStringLiteral("customerActiveTitle"));
+  activeSwitch_ = new ToggleSwitch(activeCard_);
   activeSwitch_->setObjectName(QStringLiteral("customerActiveSwitch"));
   activeSwitch_->setChecked(isActive_);
+  activeRow->addWidget(activeTitle_, 1);
+  activeRow->addWidget(activeSwitch_);
   activeLine_ = makeLabel(activeCard_, "bodyMedium", {}, "muted");
   activeLine_->setObjectName(QStringLiteral("customerActiveLine"));
-  connect(activeSwitch_, &QCheckBox::toggled, this, [this](bool on) {
+  connect(activeSwitch_, &QAbstractButton::toggled, this, [this](bool on) {
     isActive_ = on;
     relabel();
   });
-  active->addWidget(activeSwitch_);
+  active->addLayout(activeRow);
   active->addWidget(activeLine_);
   activeCard_->setVisible(isEditing());
   body()->addWidget(activeCard_);
@@ -120,8 +127,8 @@ void CustomerFormScreen::relabel() {
       l.text(QStringLiteral("Optional email address"), QStringLiteral("Anwani ya barua pepe ya hiari")));
   address_->setCaption(l.text(QStringLiteral("Address"), QStringLiteral("Anwani")));
   address_->setHint(l.text(QStringLiteral("Optional address"), QStringLiteral("Anwani ya hiari")));
-  activeSwitch_->setText(l.text(QStringLiteral("Active"), QStringLiteral("Hai")));
-  activeSwitch_->setAccessibleName(activeSwitch_->text());
+  activeTitle_->setText(l.text(QStringLiteral("Active"), QStringLiteral("Hai")));
+  activeSwitch_->setAccessibleName(activeTitle_->text());
   activeLine_->setText(isActive_ ? l.text(QStringLiteral("Customer is active"), QStringLiteral("Mteja yuko hai"))
                                  : l.text(QStringLiteral("Customer is inactive"), QStringLiteral("Mteja hayuko hai")));
   submit_->setLabel(isEditing() ? l.text(QStringLiteral("Save Changes"), QStringLiteral("Hifadhi Mabadiliko"))

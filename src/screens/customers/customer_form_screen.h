@@ -11,7 +11,7 @@
 class CustomerNotifier;
 class FormField;
 class FormSubmitButton;
-class QCheckBox;
+class QAbstractButton;
 class QLabel;
 class QPlainTextEdit;
 
@@ -51,7 +51,8 @@ class CustomerFormScreen : public Page {
   FormField* address_ = nullptr;
   QPlainTextEdit* addressField_ = nullptr;
   QWidget* activeCard_ = nullptr;
-  QCheckBox* activeSwitch_ = nullptr;
+  QAbstractButton* activeSwitch_ = nullptr;
+  QLabel* activeTitle_ = nullptr;
   QLabel* activeLine_ = nullptr;
   FormSubmitButton* submit_ = nullptr;
 };

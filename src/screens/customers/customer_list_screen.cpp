@@ -219,7 +219,7 @@ void CustomerListScreen::arrange() {
   const bool desktop = AppLayout::isDesktop(this);
   newButton_->setVisible(manage && desktop);
   fab_->setVisible(manage && !desktop);
-  listLayout_->setContentsMargins(0, 0, 0, std::max(16, floatingButtonClearance()));
+  listLayout_->setContentsMargins(0, 0, 0, 16);  // the page keeps the floating button's room below
 }
 
 void CustomerListScreen::resizeEvent(QResizeEvent* e) {

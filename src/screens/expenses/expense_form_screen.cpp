@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -39,6 +40,26 @@ NamedItemTexts expenseCategoryTexts(const AppLocalizations& l) {
           .required = l.text(QStringLiteral("Category name is required"), QStringLiteral("Jina la kundi linahitajika")),
           .exists = l.text(QStringLiteral("Category \"%1\" already exists"), QStringLiteral("Kundi \"%1\" tayari lipo"))};
 }
+
+}  // namespace
+
+
+namespace {
+
+// The description: two lines of its own font high, whatever padding and frame the style gives
+// the field (a fixed pixel height measured before the style applies shows one line).
+class TwoLineEdit : public QPlainTextEdit {
+ public:
+  TwoLineEdit() { setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QPlainTextEdit::resizeEvent(event);
+    const int chrome = height() - viewport()->height();
+    const int text = 2 * fontMetrics().lineSpacing() + 2 * int(document()->documentMargin()) + 2;
+    if (chrome >= 0 && height() != chrome + text) setFixedHeight(chrome + text);
+  }
+};
 
 }  // namespace
 
@@ -106,11 +127,10 @@ ExpenseFormScreen::ExpenseFormScreen(ProviderContainer& container, std::optional
   auto* detailColumn = new QVBoxLayout(detailBox);
   detailColumn->setContentsMargins(0, 0, 0, 0);
   detailColumn->setSpacing(14);
-  auto* descriptionEdit = new QPlainTextEdit;
+  auto* descriptionEdit = new TwoLineEdit;
   descriptionEdit->setObjectName(QStringLiteral("expenseDescription"));
   descriptionEdit->setTabChangesFocus(true);
   descriptionEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  descriptionEdit->setFixedHeight(descriptionEdit->fontMetrics().lineSpacing() * 2 + 20);
   description_ = new FormField(descriptionEdit, detailBox);
   amount_ = new NumberField(QStringLiteral("expenseAmount"), detailBox);
   amount_->setHint(QStringLiteral("0.00"));

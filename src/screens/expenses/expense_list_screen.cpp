@@ -27,17 +27,18 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
-#include "widgets/floating_action_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
 #include "widgets/app_toast.h"
 #include "widgets/confirmation_sheet.h"
 #include "widgets/date_range_picker_dialog.h"
+#include "widgets/floating_action_button.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/run_action.h"
-#include "widgets/text_label.h"
 #include "widgets/shimmer.h"
 #include "widgets/summary_stat_card.h"
+#include "widgets/tab_order.h"
+#include "widgets/text_label.h"
 
 namespace {
 
@@ -394,6 +395,12 @@ void ExpenseListScreen::renderCategories() {
     addChip(QStringLiteral("expenseChip_") + category.id, category.name, s.selectedCategoryId == category.id,
             category.id);
   chipLayout_->addStretch(1);
+  // Tab runs from the range chip along the strip, then into the list.
+  QList<QWidget*> order{rangeClear_};
+  for (int i = 0; i < chipLayout_->count(); ++i)
+    if (QWidget* chip = chipLayout_->itemAt(i)->widget()) order << chip;
+  order << listView_;
+  chainTabOrder(order);
 }
 
 void ExpenseListScreen::reload() { detach(list_->load(), QStringLiteral("expense list load")); }

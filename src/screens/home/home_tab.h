@@ -44,6 +44,8 @@ class HomeTab : public Page {
   void setBottomReserve(int pixels);
 
  protected:
+  // The room under the last item goes below the tab's own list.
+  void keepBottomClear(int pixels) override { setBottomReserve(pixels); }
   void onFirstShow() override;
   void showEvent(QShowEvent*) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

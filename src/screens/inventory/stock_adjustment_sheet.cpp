@@ -428,8 +428,8 @@ QCoro::Task<> StockAdjustmentSheet::show(QWidget* context, ProviderContainer& co
                                          std::function<void()> onSaved) {
   // Without the key the server refuses the movement: no sheet records one locally.
   if (!container.read(authProvider).state().hasPermission(QStringLiteral("inventory:record"))) co_return;
+  // Placed as every sheet is, by the overlay's rules for the window's width.
   AppBottomSheetOptions options;
-  options.presentation = OverlayPresentation::bottomSheet;
   options.cornerRadius = 20;
   options.objectName = QStringLiteral("stockAdjustmentPanel");
   auto* sheet = new StockAdjustmentSheet(container, std::move(product), std::move(onSaved));

@@ -33,6 +33,8 @@ class MoreTab : public Page {
   void setBottomReserve(int pixels);
 
  protected:
+  // The room under the last item goes below the tab's own list.
+  void keepBottomClear(int pixels) override { setBottomReserve(pixels); }
   void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
 

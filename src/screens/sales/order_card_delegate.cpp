@@ -55,8 +55,14 @@ void OrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   if (option.state & QStyle::State_MouseOver) fill = c.surfaceContainerLow;
   if (option.state & QStyle::State_Selected && option.state & QStyle::State_HasFocus) fill = c.surfaceContainer;
   p->fillPath(outline, fill);
-  p->setPen(QPen(c.outlineVariant, 1));
-  p->drawPath(outline);
+  // The current row of the focused list carries the house focus ring.
+  const bool current = (option.state & QStyle::State_HasFocus) && view_->hasFocus();
+  p->setPen(current ? QPen(c.onSurface, 2) : QPen(c.outlineVariant, 1));
+  p->drawPath(current ? [&] {
+    QPainterPath ring;
+    ring.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    return ring;
+  }() : outline);
 
   const StatusStyle style = statusStyle(order.status, view_);
   const QRect inner = card.toRect().adjusted(kPadding, 10, -kPadding, -10);

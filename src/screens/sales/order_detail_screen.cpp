@@ -23,6 +23,7 @@
 #include "screens/sales/sales_texts.h"
 #include "screens/sales/tint_button.h"
 #include "theme/app_typography.h"
+#include "theme/contrast.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
@@ -105,7 +106,7 @@ class SaleTypeBadge : public QWidget {
     QPainterPath pill;
     pill.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     p.fillPath(pill, credit_ ? s.warningContainer : s.successContainer);
-    p.setPen(credit_ ? s.warning : s.success);
+    p.setPen(readableOn(credit_ ? s.warning : s.success, credit_ ? s.warningContainer : s.successContainer));
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, label_);
   }

@@ -84,3 +84,9 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const {
       return {};
   }
 }
+
+Qt::ItemFlags OrderListModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  if (kindAt(index.row()) == Kind::header) return Qt::NoItemFlags;
+  return QAbstractListModel::flags(index);
+}

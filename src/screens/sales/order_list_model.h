@@ -32,6 +32,8 @@ class OrderListModel : public QAbstractListModel {
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  // Day headers take neither the keyboard nor a selection: the arrows step from order to order.
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   Kind kindAt(int row) const { return rows_[size_t(row)].order < 0 ? Kind::header : Kind::order; }
   // The order of an order row; the label of a header row.

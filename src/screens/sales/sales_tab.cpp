@@ -304,7 +304,7 @@ void SalesTab::arrange() {
   createButton_->setVisible(record && desktop);
   emptyCreate_->setVisible(record);
   fab_->setVisible(record && !desktop);
-  static_cast<OrderListView*>(list_)->setBottomRoom(std::max(8, floatingButtonClearance()));
+  static_cast<OrderListView*>(list_)->setBottomRoom(8);  // the page keeps the floating controls' room below
 }
 
 void SalesTab::resizeEvent(QResizeEvent* e) {

@@ -25,6 +25,7 @@
 #include "widgets/app_layout.h"
 #include "widgets/app_toast.h"
 #include "widgets/offline_indicator.h"
+#include "widgets/page.h"
 
 namespace {
 
@@ -284,9 +285,13 @@ void MainLayout::reserveRoomForFab() {
     const int contentBottom = stack_->geometry().bottom() + 1 - stack_->contentsMargins().bottom();
     reserve = std::max(0, contentBottom - tutorialFab_->geometry().top());
   }
-  if (auto* home = qobject_cast<HomeTab*>(views_.value(MainTab::home))) home->setBottomReserve(reserve);
-  if (auto* more = qobject_cast<MoreTab*>(views_.value(MainTab::more))) more->setBottomReserve(reserve);
-  if (auto* catalog = qobject_cast<CatalogTab*>(views_.value(MainTab::catalog))) catalog->setBottomReserve(reserve);
+  // Every tab built on a page keeps it free, as the page itself or as the page a tab holds.
+  for (const QPointer<QWidget>& view : views_) {
+    if (!view) continue;
+    auto* page = qobject_cast<Page*>(view.data());
+    if (!page) page = view->findChild<Page*>(QString(), Qt::FindDirectChildrenOnly);
+    if (page) page->setHostClearance(reserve);
+  }
 }
 
 bool MainLayout::eventFilter(QObject* watched, QEvent* event) {

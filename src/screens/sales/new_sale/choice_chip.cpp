@@ -66,9 +66,10 @@ void ChoiceChip::paintEvent(QPaintEvent*) {
   p.setBrush(fill);
   p.drawRoundedRect(box, 10, 10);
   if (hasFocus()) {
-    p.setPen(QPen(c.primary, 1, Qt::DashLine));
+    // The house focus ring: 2 px in the on-surface colour around the chip.
+    p.setPen(QPen(c.onSurface, 2));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box.adjusted(3, 3, -3, -3), 8, 8);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
   }
 
   const QColor ink = chosen ? accent : c.onSurface;

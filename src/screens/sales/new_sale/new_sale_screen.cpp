@@ -676,8 +676,7 @@ QCoro::Task<> NewSaleScreen::showSaleSuccessSheet(double amount) {
   if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
   QPointer<NewSaleScreen> self(this);
   auto opened = showAppBottomSheet<bool>(this, new SaleSuccessSheet(amount),
-                                         {.presentation = OverlayPresentation::bottomSheet,
-                                          .cornerRadius = 20,
+                                         {.cornerRadius = 20,
                                           .objectName = QStringLiteral("saleSuccessPanel")});
   const std::optional<bool> goHome = co_await std::move(opened);
   if (!self || !goHome || !*goHome) co_return;
@@ -695,8 +694,7 @@ QCoro::Task<> NewSaleScreen::openQuickAddCustomer() {
   CustomerNotifier* customers = &container_.read(customerProvider);
   auto create = [customers](OrderedJsonObject request) { return customers->createCustomer(std::move(request)); };
   auto opened = showAppBottomSheet<Customer>(this, new QuickAddCustomerSheet(std::move(create)),
-                                             {.presentation = OverlayPresentation::bottomSheet,
-                                              .cornerRadius = 20,
+                                             {.cornerRadius = 20,
                                               .objectName = QStringLiteral("quickAddCustomerPanel")});
   const std::optional<Customer> created = co_await std::move(opened);
   if (!self || !created) co_return;

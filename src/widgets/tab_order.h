@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+// Puts `widgets` one right after the other in the Tab order, from where the first one stands.
+// For controls built after their neighbours (chips made once their categories load): without it
+// they join the end of the window's Tab order, behind the floating button and the dock.
+inline void chainTabOrder(const QList<QWidget*>& widgets) {
+  QWidget* previous = nullptr;
+  for (QWidget* w : widgets) {
+    if (!w) continue;
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}

@@ -1,0 +1,308 @@
+// Every row in reach: the last item of every list stays clear of the floating controls when
+// scrolled to the end, at the narrow and the wide window, over the demo business grown long
+// enough to scroll; Esc leaves the order detail.
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <functional>
+
+#include "app/app_routes.h"
+#include "providers/navigation_provider.h"
+#include "router/router_provider.h"
+#include "screens/catalog/catalog_tab.h"
+#include "screens/catalog/product_list_view.h"
+#include "widgets/overlay_host.h"
+#include "screens/shell/main_layout.h"
+#include "support/await_task.h"
+#include "support/screen_world.h"
+#include "support/test_registry.h"
+#include "widgets/page.h"
+
+namespace {
+
+QRect inWindow(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
+
+// Each record of the demo collection copied `copies` times under new ids (and new names,
+// numbers and phones where the server keeps them apart).
+void grow(QJsonObject& d, const char* collection, int copies) {
+  QJsonArray all = d.value(collection).toArray();
+  const QJsonArray originals = all;
+  for (int k = 1; k <= copies; ++k) {
+    for (const QJsonValue& v : originals) {
+      QJsonObject record = v.toObject();
+      const QString tag = QStringLiteral("-x%1").arg(k);
+      for (const char* key : {"id", "sku", "name", "phone", "order_number", "barcode", "description"})
+        if (record.value(key).isString() && !record.value(key).toString().isEmpty())
+          record[key] = record.value(key).toString() + tag;
+      if (record.contains("items")) {
+        QJsonArray lines = record.value("items").toArray();
+        for (int i = 0; i < lines.size(); ++i) {
+          QJsonObject line = lines[i].toObject();
+          line["id"] = line.value("id").toString() + tag;
+          if (line.contains("order_id")) line["order_id"] = record.value("id");
+          lines[i] = line;
+        }
+        record["items"] = lines;
+      }
+      all.append(record);
+    }
+  }
+  d[collection] = all;
+}
+
+// The demo owner's business, long enough for every list to scroll at 800×600, pulled to the
+// device, in a window of the application's own routes opened at home.
+struct ReachWorld : ScreenWorld {
+  ReachWorld(int width, int height) : ScreenWorld(AppWorld::Options{.demoRoutes = true}) {
+    demo.with([](QJsonObject& d) {
+      for (const char* collection : {"products", "customers", "orders", "expenses", "services", "notifications"})
+        grow(d, collection, 6);
+    });
+    signInAsDemoOwner();
+    syncOnce();
+    RouterConfig config;
+    config.routes = AppRoutes::routeTable(*container);
+    config.initialLocation = QStringLiteral("/home");
+    container->overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
+    show(router().navigator(), width, false, height);
+    router().start();
+    waitUntil([this] { return router().location() == QStringLiteral("/home"); });
+    settle();
+  }
+  ~ReachWorld() { settle(); }
+
+  // Loads from the local tables end and lay out.
+  static void settle() {
+    QTest::qWait(250);
+    QCoreApplication::processEvents();
+  }
+
+  QWidget* topPage() { return router().navigator()->top()->page.data(); }
+
+  // Everything floating over the pages that shows now: the dock, the how-to button, and every
+  // page's floating button.
+  QList<QPair<QString, QRect>> floatingControls() const {
+    QList<QPair<QString, QRect>> found;
+    for (const char* name : {"floatingBottomNav", "tutorialFabButton"})
+      if (QWidget* w = find(name); w && w->isVisibleTo(window.get())) found.append({name, inWindow(w)});
+    for (Page* page : window->findChildren<Page*>())
+      if (QPushButton* b = page->floatingButton(); b && b->isVisibleTo(window.get()))
+        found.append({b->objectName(), inWindow(b)});
+    return found;
+  }
+};
+
+// The last item of a list scrolled to its end, in window coordinates: the last row of a view,
+// the lowest widget of a scrolled column.
+QRect lastItem(QAbstractScrollArea* area) {
+  if (auto* view = qobject_cast<QAbstractItemView*>(area)) {
+    QAbstractItemModel* model = view->model();
+    if (!model || model->rowCount() == 0) return {};
+    const QRect row = view->visualRect(model->index(model->rowCount() - 1, 0));
+    return QRect(view->viewport()->mapTo(area->window(), row.topLeft()), row.size());
+  }
+  auto* scroll = qobject_cast<QScrollArea*>(area);
+  if (!scroll || !scroll->widget()) return {};
+  // The lowest widget of the column; a list inside it is checked on its own.
+  QRect lowest;
+  std::function<void(QWidget*)> walk = [&](QWidget* parent) {
+    for (QObject* child : parent->children()) {
+      auto* w = qobject_cast<QWidget*>(child);
+      if (!w || !w->isVisibleTo(area->window()) || w->width() <= 0 || w->height() <= 0) continue;
+      if (qobject_cast<QAbstractScrollArea*>(w)) continue;
+      bool leaf = true;
+      for (QObject* grandchild : w->children())
+        if (auto* g = qobject_cast<QWidget*>(grandchild); g && g->isVisibleTo(area->window())) leaf = false;
+      if (!leaf) {
+        walk(w);
+        continue;
+      }
+      const QRect r = inWindow(w);
+      if (lowest.isNull() || r.bottom() > lowest.bottom()) lowest = r;
+    }
+  };
+  walk(scroll->widget());
+  return lowest;
+}
+
+// What stands in the way of the last item of each list of `page`, scrolled to its end.
+QStringList obstacles(ReachWorld& w, QWidget* page, const QString& where) {
+  QStringList problems;
+  const auto floating = w.floatingControls();
+  for (QAbstractScrollArea* area : page->findChildren<QAbstractScrollArea*>()) {
+    if (!area->isVisibleTo(w.window.get()) || area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) continue;
+    if (area->viewport()->height() < 48) continue;  // a strip, not a list
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const QRect last = lastItem(area);
+    if (last.isEmpty()) continue;
+    const QString name = where + "/" + area->objectName();
+    for (const auto& [control, rect] : floating)
+      if (last.intersects(rect))
+        problems << QStringLiteral("%1: last item %2,%3 %4x%5 under %6 at %7,%8")
+                        .arg(name)
+                        .arg(last.x())
+                        .arg(last.y())
+                        .arg(last.width())
+                        .arg(last.height())
+                        .arg(control)
+                        .arg(rect.x())
+                        .arg(rect.y());
+    if (last.bottom() > inWindow(area->viewport()).bottom())
+      problems << QStringLiteral("%1: last item ends at %2, below the list's end %3")
+                      .arg(name)
+                      .arg(last.bottom())
+                      .arg(inWindow(area->viewport()).bottom());
+  }
+  return problems;
+}
+
+}  // namespace
+
+class RowsInReachTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Every tab (both catalog segments) and every page with a list, at the narrow window with the
+  // dock and at the wide one with the sidebar.
+  void lastItemClearsEveryFloatingControl_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("800x600, dock") << 800 << 600;
+    QTest::newRow("1300x800, sidebar") << 1300 << 800;
+  }
+  void lastItemClearsEveryFloatingControl() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    ReachWorld w(width, height);
+    auto* layout = w.find<MainLayout>("mainLayout");
+    QVERIFY(layout);
+    QStringList problems;
+    int walked = 0;
+    for (int i = 0; i < layout->tabs().size(); ++i) {
+      w.container->read(bottomNavIndexProvider).setValue(i);
+      ReachWorld::settle();
+      QWidget* tab = layout->tabView(layout->tabs().at(i));
+      problems << obstacles(w, tab, tab->objectName());
+      ++walked;
+      if (auto* catalog = qobject_cast<CatalogTab*>(tab)) {
+        catalog->setSegment(1);
+        ReachWorld::settle();
+        problems << obstacles(w, tab, QStringLiteral("catalogServices"));
+        catalog->setSegment(0);
+        ReachWorld::settle();
+      }
+    }
+    for (const char* route : {"/customers", "/notifications", "/sync-errors"}) {
+      QWidget* page = w.push(QString::fromLatin1(route));
+      QVERIFY2(page, route);
+      ReachWorld::settle();
+      problems << obstacles(w, page, QString::fromLatin1(route));
+      ++walked;
+      w.router().pop();
+      ReachWorld::settle();
+    }
+    QCOMPARE(walked, layout->tabs().size() + 3);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+  }
+
+  // The keyboard reaches the rows: a list takes the focus with Tab, its current row moves with the
+  // arrows, Enter opens it. The product's stock sheet opens where the overlay puts every sheet at
+  // that width: a centred dialog on the wide window, a bottom sheet on the narrow one.
+  void rowsOpenWithTheKeyboard_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("800") << 800 << false;
+    QTest::newRow("1300") << 1300 << true;
+  }
+  void rowsOpenWithTheKeyboard() {
+    QFETCH(int, width);
+    QFETCH(bool, dialog);
+    ReachWorld w(width, 800);
+    auto* layout = w.find<MainLayout>("mainLayout");
+    w.container->read(bottomNavIndexProvider).setValue(int(layout->tabs().indexOf(MainTab::catalog)));
+    ReachWorld::settle();
+    auto* products = w.find<ProductListView>("catalogProductList");
+    QVERIFY(products && products->isVisible());
+    products->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(products, Qt::Key_Down);
+    QTest::keyClick(products, Qt::Key_Return);
+    QTRY_VERIFY(w.topSheet());
+    QCOMPARE(w.topSheet()->objectName(), QStringLiteral("stockAdjustmentPanel"));
+    QCOMPARE(OverlayHost::of(w.window.get())->isDialog(0), dialog);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!w.topSheet());
+
+    w.container->read(bottomNavIndexProvider).setValue(int(layout->tabs().indexOf(MainTab::sales)));
+    ReachWorld::settle();
+    auto* orders = w.find<QAbstractItemView>("salesOrderList");
+    QVERIFY(orders && orders->isVisible());
+    orders->setFocus(Qt::TabFocusReason);
+    QVERIFY(orders->currentIndex().isValid());
+    QTest::keyClick(orders, Qt::Key_Down);
+    QTest::keyClick(orders, Qt::Key_Return);
+    QTRY_VERIFY(w.router().location().startsWith(QStringLiteral("/sales/orders/")));
+  }
+
+  // On a low window the fixed part over a list (title, tabs, figures, search, chips) scrolls away
+  // with the wheel, and then the list has the whole page rather than a row or two.
+  void lowWindowScrollsAsOne_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("catalog") << int(MainTab::catalog) << "catalogProductList";
+    QTest::newRow("sales") << int(MainTab::sales) << "salesOrderList";
+    QTest::newRow("expenses") << int(MainTab::expenses) << "expenseList";
+  }
+  void lowWindowScrollsAsOne() {
+    QFETCH(int, tab);
+    QFETCH(QString, list);
+    ReachWorld w(800, 600);
+    auto* layout = w.find<MainLayout>("mainLayout");
+    const int index = int(layout->tabs().indexOf(MainTab(tab)));
+    QVERIFY(index >= 0);
+    w.container->read(bottomNavIndexProvider).setValue(index);
+    ReachWorld::settle();
+    QWidget* view = layout->tabView(layout->tabs().at(index));
+    QAbstractScrollArea* rows = nullptr;
+    for (auto* area : view->findChildren<QAbstractScrollArea*>())
+      if (area->objectName() == list || area->parentWidget()->objectName() == list) rows = area;
+    QVERIFY2(rows && rows->isVisibleTo(w.window.get()), qPrintable(list));
+    QScrollArea* page = nullptr;
+    for (auto* area : view->findChildren<QScrollArea*>())
+      if (area->objectName().endsWith("PageScroll")) page = area;
+    QVERIFY(page);
+    QVERIFY2(page->verticalScrollBar()->maximum() > 0, "the page does not scroll");
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const QRect shown = inWindow(rows->viewport()).intersected(inWindow(page->viewport()));
+    QVERIFY2(shown.height() >= page->viewport()->height() * 3 / 4,
+             qPrintable(QString("%1 px of list in %2").arg(shown.height()).arg(page->viewport()->height())));
+  }
+
+  // Esc leaves the order detail as it leaves the other pages, wherever the focus stands on it.
+  void escLeavesTheOrderDetail() {
+    ReachWorld w(1300, 800);
+    QWidget* page = w.push(QStringLiteral("/sales/orders/order-1"));
+    QVERIFY(page);
+    ReachWorld::settle();
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QTRY_COMPARE(w.router().location(), QStringLiteral("/home"));
+    // And again with the keyboard inside the page, on its first Tab stop.
+    page = w.push(QStringLiteral("/sales/orders/order-1"));
+    ReachWorld::settle();
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key_Tab);
+    focus = QApplication::focusWidget();
+    QVERIFY(focus && page->isAncestorOf(focus));
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QTRY_COMPARE(w.router().location(), QStringLiteral("/home"));
+  }
+};
+
+ZORVEK_TEST(RowsInReachTest);
+#include "test_rows_in_reach.moc"
