@@ -19,6 +19,12 @@ const QString requestEmailOtpPath = QStringLiteral("/api/v1/auth/register/reques
 const QString verifyOtpPath = QStringLiteral("/api/v1/auth/register/verify-otp");
 const QString registerPath = QStringLiteral("/api/v1/auth/register");
 
+// The sync pass a new session starts has pulled once and ended.
+bool passEnded(AppWorld& world) {
+  SyncEngine& engine = world.container->read(syncEngineProvider);
+  return waitUntil([&] { return world.server.countOf("GET", "/api/v1/sync/pull") >= 1 && !engine.isFlushing(); });
+}
+
 QJsonObject otpSent(int resendIn) { return QJsonObject{{"expires_in", 300}, {"resend_in", resendIn}}; }
 
 // A sign-in answer for a newly registered owner.
@@ -57,10 +63,7 @@ struct Flow {
     flow().setOwner("Neema Mushi", "siri-1234", "siri-1234", "friend_family", std::nullopt);
   }
   // Lets the sync pass a sign-in starts end before the world goes.
-  void settleSync() {
-    SyncEngine& engine = world.container->read(syncEngineProvider);
-    QVERIFY(waitUntil([&engine] { return !engine.isFlushing(); }));
-  }
+  void settleSync() { QVERIFY(passEnded(world)); }
 };
 
 }  // namespace
@@ -342,8 +345,7 @@ class RegistrationDemoTest : public QObject {
     QCOMPARE(auth.state().tenant->name, QString("Duka la Neema"));
     QCOMPARE(auth.state().tenant->region, std::optional<QString>("pemba_north"));
     const QString tenantId = auth.state().tenant->id;
-    SyncEngine& engine = w.container->read(syncEngineProvider);
-    QVERIFY(waitUntil([&engine] { return !engine.isFlushing(); }));
+    QVERIFY(passEnded(w));
     w.container->invalidate(registrationFlowProvider);
 
     awaitTask(auth.logout());
@@ -351,6 +353,7 @@ class RegistrationDemoTest : public QObject {
     QVERIFY(awaitTask(auth.login("+255754111222", "siri-1234")));
     QCOMPARE(auth.state().user->name, QString("Neema Mushi"));
     QCOMPARE(auth.state().tenant->id, tenantId);
+    SyncEngine& engine = w.container->read(syncEngineProvider);
     QVERIFY(waitUntil([&engine] { return !engine.isFlushing(); }));
   }
 

@@ -27,7 +27,7 @@
 namespace {
 
 constexpr int rowHeight = 52;
-constexpr int iconSize = 22;
+constexpr int rowIconSize = 22;
 
 bool isOption(const OptionPickerConfig& config, const std::optional<QString>& value) {
   if (!value) return false;
@@ -48,7 +48,7 @@ OptionSheetRow::OptionSheetRow(PickerOption option, bool ticked, QWidget* parent
 }
 
 QSize OptionSheetRow::sizeHint() const {
-  return {iconSize + 48 + fontMetrics().horizontalAdvance(text()) + 40, rowHeight};
+  return {rowIconSize + 48 + fontMetrics().horizontalAdvance(text()) + 40, rowHeight};
 }
 
 void OptionSheetRow::paintEvent(QPaintEvent*) {
@@ -61,17 +61,17 @@ void OptionSheetRow::paintEvent(QPaintEvent*) {
     p.setBrush(isDown() ? c.surfaceContainerHighest : c.surfaceContainerHigh);
     p.drawRoundedRect(box, 10, 10);
   }
-  const QRect iconRect(12, (height() - iconSize) / 2, iconSize, iconSize);
-  p.drawPixmap(iconRect, AppIcons::pixmap(option_.icon, iconSize, c.primary, devicePixelRatioF()));
-  const int right = ticked_ ? width() - 12 - iconSize - 12 : width() - 12;
+  const QRect iconRect(12, (height() - rowIconSize) / 2, rowIconSize, rowIconSize);
+  p.drawPixmap(iconRect, AppIcons::pixmap(option_.icon, rowIconSize, c.primary, devicePixelRatioF()));
+  const int right = ticked_ ? width() - 12 - rowIconSize - 12 : width() - 12;
   p.setPen(c.onSurface);
   p.setFont(font());
   const QRect textRect(iconRect.right() + 17, 0, std::max(0, right - iconRect.right() - 17), height());
   p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
              fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
   if (ticked_) {
-    const QRect tick(width() - 12 - iconSize, (height() - iconSize) / 2, iconSize, iconSize);
-    p.drawPixmap(tick, AppIcons::pixmap(QStringLiteral("check"), iconSize, c.primary, devicePixelRatioF()));
+    const QRect tick(width() - 12 - rowIconSize, (height() - rowIconSize) / 2, rowIconSize, rowIconSize);
+    p.drawPixmap(tick, AppIcons::pixmap(QStringLiteral("check"), rowIconSize, c.primary, devicePixelRatioF()));
   }
 }
 
