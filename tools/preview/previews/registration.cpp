@@ -25,7 +25,7 @@ QWidget* page(QVBoxLayout*& column) {
   auto* outer = new QHBoxLayout(page);
   outer->setContentsMargins(24, 24, 24, 24);
   auto* form = new QWidget(page);
-  form->setMaximumWidth(560);
+  form->setFixedWidth(560);
   column = new QVBoxLayout(form);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
