@@ -54,6 +54,10 @@ ZORVEK_PREVIEW("registration-pickers") {
   addGroup(column, QStringLiteral("Value outside the table"), QStringLiteral("kiosk"), QStringLiteral("radio"),
            QStringLiteral("nairobi"));
   column->addStretch(1);
+  // No field focused: the picture shows the resting look.
+  QTimer::singleShot(0, root, [root] {
+    if (QWidget* focused = root->window()->focusWidget()) focused->clearFocus();
+  });
   return root;
 }
 
