@@ -139,6 +139,22 @@ class ProviderContainer {
     return instances_.count(&provider) || families_.count(&provider);
   }
 
+  // Drops the container's instance of `provider` (nothing when there is none); the next read
+  // makes a new one, through the override when there is one. The instance dies now unless a
+  // readShared holder keeps it: never call this from inside the instance's own call stack.
+  template <class T>
+  void invalidate(const Provider<T>& provider) {
+    const void* key = &provider;
+    if (!instances_.erase(key)) return;
+    std::shared_ptr<void> dropped;
+    for (auto it = order_.begin(); it != order_.end(); ++it) {
+      if (it->key != key) continue;
+      dropped = std::move(it->instance);
+      order_.erase(it);
+      break;
+    }
+  }
+
  private:
   friend class DeriveContext;
 

@@ -67,6 +67,12 @@ QJsonObject apiUser(const QJsonObject& stored);
 QJsonObject apiTenant(const QJsonObject& tenant);
 QJsonObject apiBranch(const QJsonObject& branch);
 
+// What a successful sign-in answers for a stored user: new tokens, the user, the user's business,
+// its branches and the user's branch. (A business signed up on the demo server has its own.)
+QJsonObject signInAnswer(QJsonObject& data, const QJsonObject& user);
+// The business signed up on the demo server under `tenantId` ({"tenant", "branches"}), or empty.
+QJsonObject registeredBusiness(const QJsonObject& data, const QString& tenantId);
+
 // Index of the element whose "id" is `id`, or -1.
 int indexOfId(const QJsonArray& array, const QString& id);
 // Runs `change` on the element of d[key] whose "id" is `id` and stores it back; false when absent.

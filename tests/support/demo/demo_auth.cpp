@@ -109,6 +109,32 @@ void normaliseUsers(QJsonObject& d) {
 }
 }  // namespace
 
+QJsonObject demo::signInAnswer(QJsonObject& d, const QJsonObject& user) {
+  const QString branchId = user.value("branch_id").toString(DemoStore::mainBranchId);
+  QJsonObject answer = issueTokens(d, user.value("id").toString(), branchId, true);
+  answer["must_change_password"] = user.value("must_change_password").toBool(false);
+  answer["user"] = apiUser(user);
+  // A business registered on this server keeps its own record and branches.
+  const QJsonObject registered = registeredBusiness(d, user.value("tenant_id").toString());
+  if (!registered.isEmpty()) {
+    answer["tenant"] = apiTenant(registered.value("tenant").toObject());
+    QJsonArray branches;
+    QJsonValue active;
+    for (const auto& b : registered.value("branches").toArray()) {
+      branches.append(apiBranch(b.toObject()));
+      if (b.toObject().value("id").toString() == branchId) active = apiBranch(b.toObject());
+    }
+    answer["active_branch"] = active;
+    answer["branches"] = branches;
+    return answer;
+  }
+  answer["tenant"] = apiTenant(d.value("tenant").toObject());
+  const QJsonObject branch = findBranch(d, branchId);
+  answer["active_branch"] = branch.isEmpty() ? QJsonValue() : QJsonValue(apiBranch(branch));
+  answer["branches"] = apiBranches(d);
+  return answer;
+}
+
 ZORVEK_DEMO_ROUTES(auth) {
   store.with([](QJsonObject& d) { normaliseUsers(d); });
 
@@ -123,15 +149,7 @@ ZORVEK_DEMO_ROUTES(auth) {
         return error(401, "Incorrect identifier or password");
       const QJsonObject user = users[i].toObject();
       if (!user.value("is_active").toBool(true)) return error(403, "This account has been deactivated");
-      const QString branchId = user.value("branch_id").toString(DemoStore::mainBranchId);
-      QJsonObject answer = issueTokens(d, user.value("id").toString(), branchId, true);
-      answer["must_change_password"] = user.value("must_change_password").toBool(false);
-      answer["tenant"] = apiTenant(d.value("tenant").toObject());
-      answer["user"] = apiUser(user);
-      const QJsonObject branch = findBranch(d, branchId);
-      answer["active_branch"] = branch.isEmpty() ? QJsonValue() : QJsonValue(apiBranch(branch));
-      answer["branches"] = apiBranches(d);
-      return FakeResponse::json(answer);
+      return FakeResponse::json(signInAnswer(d, user));
     });
   });
 

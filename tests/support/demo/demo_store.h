@@ -37,6 +37,8 @@ class DemoStore {
   static constexpr const char* stockClerkId = "STF-8P3R6T";
   // The one-time code the demo server sends for password recovery (there is no SMS here).
   static constexpr const char* resetCode = "246810";
+  // The one-time code the demo server sends to a telephone number or e-mail address at sign-up.
+  static constexpr const char* registrationCode = "135790";
   static constexpr const char* tenantId = "tenant-demo-1";
   static constexpr const char* mainBranchId = "branch-main";
 
