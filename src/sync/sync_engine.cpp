@@ -2,6 +2,7 @@
 
 #include "platform/detach.h"
 
+#include "database/daos/rekey.h"
 #include "database/daos/sync_dao.h"
 #include "platform/clock.h"
 #include "platform/secure_storage_service.h"
@@ -245,17 +246,34 @@ QCoro::Task<SyncEngine::PushOutcome> SyncEngine::pushPendingQueue(bool ignoreRet
   if (!self) co_return pushed;
   syncLog(QString::fromUtf8("pushing %1 pending item(s) ignoreRetryAt=%2").arg(rows.size()).arg(flag(ignoreRetryAt)));
   const QDateTime now = Clock::instance().now().toUTC();
+  // Device ids of records whose create did not go through in this pass. A later write that names
+  // one (an edit queued while the create was on its way, a sale naming a new customer) waits for
+  // the next pass: sent now it would name an id the server does not know.
+  std::vector<QString> unsentCreates;
+  const auto waitsForACreate = [&unsentCreates](const SyncQueueData& row) -> std::optional<QString> {
+    for (const QString& id : unsentCreates)
+      if (row.entityLocalId == id || rekey::namesRecord(row.endpoint, row.payloadJson, id)) return id;
+    return std::nullopt;
+  };
+  const auto isCreate = [](const SyncQueueData& row) { return row.httpMethod.toUpper() == QLatin1String("POST"); };
   for (size_t i = 0; i < rows.size(); ++i) {
     const SyncQueueData& row = rows[i];
+    if (const std::optional<QString> create = waitsForACreate(row)) {
+      syncLog(QString::fromUtf8("wait id=%1 %2 %3 for the create of %4").arg(row.id).arg(row.httpMethod, row.endpoint, *create));
+      if (isCreate(row)) unsentCreates.push_back(row.entityLocalId);
+      continue;
+    }
     if (!ignoreRetryAt && row.nextRetryAt > now) {
       syncLog(QString::fromUtf8("skip id=%1 %2 %3 until %4")
                   .arg(row.id)
                   .arg(row.httpMethod, row.endpoint, row.nextRetryAt.toUTC().toString(Qt::ISODate)));
+      if (isCreate(row)) unsentCreates.push_back(row.entityLocalId);
       continue;
     }
     auto process = processQueueItem(row, account);
     const ItemOutcome outcome = co_await std::move(process);
     if (!self) co_return pushed;
+    if (isCreate(row) && !outcome.completed) unsentCreates.push_back(row.entityLocalId);
     pushed.networkFailure = pushed.networkFailure || outcome.networkFailure;
     pushed.reKeyed = pushed.reKeyed || outcome.reKeyed;
     if (outcome.reKeyed) {
@@ -325,7 +343,7 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::processQueueItem(SyncQueueData 
   if (completed) {
     auto settle = settleLocalChange(row.entityType, row.entityLocalId);
     co_await std::move(settle);
-    co_return ItemOutcome{.reKeyed = reKeyed};
+    co_return ItemOutcome{.reKeyed = reKeyed, .completed = true};
   }
   auto record = recordFailure(std::move(row), failure);
   const bool held = co_await std::move(record);

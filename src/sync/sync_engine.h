@@ -66,6 +66,7 @@ class SyncEngine : public QObject {
   struct ItemOutcome {
     bool reKeyed = false;         // a device-made record moved to the server's id
     bool networkFailure = false;  // no answer came: the server may have stored the write
+    bool completed = false;       // the server accepted the write
   };
   // What the rows of one push came to, together.
   struct PushOutcome {

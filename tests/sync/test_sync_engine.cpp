@@ -197,6 +197,49 @@ class SyncEngineTest : public QObject {
     for (int i = 0; i < 10; ++i) QCOMPARE(requests.at(size_t(i)).path, QString("/api/v1/sales/customers/c%1").arg(i));
   }
 
+  // A write that names a record whose create has not gone through waits for it: an edit queued
+  // while the create was on its way, or a sale naming the new customer, would name an id the
+  // server does not know (404, or a sale refused). Once the create is answered they go, re-keyed.
+  void writesNamingAnUnsentCreateWaitForIt_data() {
+    QTest::addColumn<bool>("answerLost");  // else the create waits out a back-off
+    QTest::newRow("the create's answer is lost") << true;
+    QTest::newRow("the create is backing off") << false;
+  }
+  void writesNamingAnUnsentCreateWaitForIt() {
+    QFETCH(bool, answerLost);
+    f->clock->timeScale = 100.0;  // no retry pass of its own while the test looks
+    std::optional<QDateTime> createRetryAt;
+    if (!answerLost) createRetryAt = f->clock->now().addSecs(3600);
+    const qint64 create =
+        f->queue("customer", "POST", "/sales/customers", obj(R"({"name":"Asha"})"), "c-dev", "b1", createRetryAt);
+    const qint64 edit = f->queue("customer", "PUT", "/sales/customers/c-dev", obj(R"({"name":"Asha K"})"), "c-dev");
+    const qint64 sale =
+        f->queue("sale_order", "POST", "/sales/orders", obj(R"({"customer_id":"c-dev","sale_type":"credit"})"), "o-dev");
+    const qint64 other = f->queue("customer", "PUT", "/sales/customers/c-old", obj(R"({"name":"Juma"})"), "c-old");
+    f->server.onJson("POST", "/api/v1/sales/customers", 201, QJsonObject{{"id", "c-srv"}, {"name", "Asha"}});
+    f->server.onJson("PUT", "^/api/v1/sales/customers/[^/]+$", 200, QJsonObject{{"name", "x"}});
+    f->server.onJson("POST", "/api/v1/sales/orders", 201, QJsonObject{{"id", "o-srv"}});
+    f->server.setLoseAnswersTo("POST", "/api/v1/sales/customers", answerLost);
+
+    f->flush();
+
+    QCOMPARE(f->sent("POST", "/sales/customers").empty(), !answerLost);
+    QVERIFY(f->sent("PUT", "/sales/customers/c-dev").empty());
+    QVERIFY(f->sent("POST", "/sales/orders").empty());
+    for (qint64 id : {create, edit, sale}) QVERIFY(f->row(id).status != qint64(SyncQueueStatus::completed));
+    for (qint64 id : {edit, sale}) QCOMPARE(f->row(id).attemptCount, qint64(0));
+    QCOMPARE(f->row(other).status, qint64(SyncQueueStatus::completed));  // a write naming no such record goes
+
+    f->server.setLoseAnswersTo("POST", "/api/v1/sales/customers", false);
+    f->flush(true);
+
+    for (qint64 id : {create, edit, sale}) QCOMPARE(f->row(id).status, qint64(SyncQueueStatus::completed));
+    QCOMPARE(f->sent("PUT", "/sales/customers/c-srv").size(), size_t(1));
+    const auto sales = f->sent("POST", "/sales/orders");
+    QCOMPARE(sales.size(), size_t(1));
+    QCOMPARE(sales[0].json().toObject().value("customer_id").toString(), QString("c-srv"));
+  }
+
   void unreachableServerHoldsRowsAndArmsOneTimer() {
     LogCapture log("ZorvekSync");
     const qint64 a = f->queue("customer", "PUT", "/sales/customers/c1", obj("{}"), "c1");

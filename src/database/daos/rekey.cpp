@@ -77,6 +77,12 @@ int rewriteQueuedReferences(DbJobContext& c, const QString& oldId, const QString
   return int(changes.size());
 }
 
+bool namesRecord(const QString& endpoint, const QString& payload, const QString& id) {
+  // A stand-in that no id equals: the texts change exactly where they name `id`.
+  const QString other = id + QLatin1Char('\n');
+  return rewriteEndpoint(endpoint, id, other) != endpoint || rewritePayload(payload, id, other) != payload;
+}
+
 bool hasUnfinishedWrite(DbJobContext& c, const QString& entityType, const QString& localId) {
   return query::scalar(
              c,

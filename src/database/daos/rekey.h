@@ -19,6 +19,10 @@ namespace rekey {
 // rewritten.
 int rewriteQueuedReferences(DbJobContext& c, const QString& oldId, const QString& newId);
 
+// Whether a queued write (its endpoint and payload text) names `id`: as a segment of its endpoint
+// path, or as a whole JSON string of its payload.
+bool namesRecord(const QString& endpoint, const QString& payload, const QString& id);
+
 // Whether a queued write of the record (`entityType`, queued under `localId`) is still
 // unfinished. Re-keying a create (completed first, in the same transaction) keeps the record's
 // "changed on this device" marker while one is: an edit made offline must not be overwritten by
