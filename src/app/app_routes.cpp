@@ -4,6 +4,8 @@
 #include "router/router_provider.h"
 #include "router/session_redirect.h"
 
+#include "screens/audit/audit_log_detail_screen.h"
+#include "screens/audit/audit_log_screen.h"
 #include "screens/customers/customer_form_screen.h"
 #include "screens/customers/customer_list_screen.h"
 #include "screens/expenses/expense_form_screen.h"
@@ -110,8 +112,9 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       placeholder(c, "/tax-rates", "TaxRateScreen"),
       placeholder(c, "/reports", "ReportsScreen"),
       placeholder(c, "/daily-reports/:id", "DailyReportDetailScreen"),
-      placeholder(c, "/audit-logs", "AuditLogScreen"),
-      placeholder(c, "/audit-logs/:id", "AuditLogDetailScreen"),
+      {"/audit-logs", [c](const RouteState&) -> QWidget* { return new AuditLogScreen(*c); }},
+      {"/audit-logs/:id",
+       [c](const RouteState& state) -> QWidget* { return new AuditLogDetailScreen(*c, state.pathParameter("id")); }},
   };
   return routes;
 }
