@@ -34,26 +34,34 @@ void appendUtf8(QByteArray& out, char32_t code) {
 
 void writeString(QByteArray& out, const QString& text) {
   out += '"';
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
+  qsizetype run = 0;  // start of the characters not yet written, which need no escape
+  auto flush = [&](qsizetype end) {
+    if (end > run) out += QStringView(text).mid(run, end - run).toUtf8();
+  };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text.at(i).unicode();
+    const char* escape = nullptr;
+    char buffer[8];
     switch (u) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"': escape = "\\\""; break;
+      case '\\': escape = "\\\\"; break;
+      case '\b': escape = "\\b"; break;
+      case '\f': escape = "\\f"; break;
+      case '\n': escape = "\\n"; break;
+      case '\r': escape = "\\r"; break;
+      case '\t': escape = "\\t"; break;
       default:
         if (u < 0x20) {
-          char buffer[8];
           std::snprintf(buffer, sizeof buffer, "\\u%04x", unsigned(u));
-          out += buffer;
-        } else {
-          out += QString(c).toUtf8();
+          escape = buffer;
         }
     }
+    if (!escape) continue;
+    flush(i);
+    out += escape;
+    run = i + 1;
   }
+  flush(text.size());
   out += '"';
 }
 

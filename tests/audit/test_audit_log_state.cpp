@@ -28,8 +28,6 @@ QStringList queryKeys(const RecordedRequest& r) {
   return keys;
 }
 
-OrderedJson parsed(const char* text) { return OrderedJson::parse(QByteArray(text)); }
-
 }  // namespace
 
 class AuditLogStateTest : public QObject {
@@ -231,7 +229,7 @@ class AuditLogStateTest : public QObject {
     QTest::addColumn<QByteArray>("compact");
     QTest::newRow("order kept, nested") << QByteArray(R"( {"z": {"y": 1, "b": [2, {"d": 0, "c": -1.5e2}]}, "a": "x"} )")
                                         << QByteArray(R"({"z":{"y":1,"b":[2,{"d":0,"c":-150}]},"a":"x"})");
-    QTest::newRow("escapes and pairs") << QByteArray(R"(["a\"\\\/\n", "\u00e9\ud83d\ude00"])")
+    QTest::newRow("escapes and pairs") << QByteArray("[\"a\\\"\\\\\\/\\n\", \"\\u00e9\\ud83d\\ude00\"]")
                                        << QByteArray("[\"a\\\"\\\\/\\n\",\"\xc3\xa9\xf0\x9f\x98\x80\"]");
     QTest::newRow("duplicate key keeps first place") << QByteArray(R"({"a":1,"b":2,"a":3})")
                                                      << QByteArray(R"({"a":3,"b":2})");

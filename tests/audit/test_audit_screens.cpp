@@ -115,15 +115,15 @@ class AuditScreensTest : public QObject {
     QVERIFY(panel);
     QVERIFY(waitUntil([&] { return panel->mapTo(w.window.get(), QPoint(0, panel->height())).y() >= w.window->height() - 1; }));
 
-    OverlayHost::of(w.window.get())->dismissTop();
-    QVERIFY(waitUntil([&w] { return !w.find<ActionPicker>("auditActionPicker"); }));
+    QTest::keyClick(picker->findChildren<QPushButton*>("auditActionLine").at(3), Qt::Key_Escape);
+    QVERIFY(waitUntil([&w] { return !w.topSheet(); }));
     QCoreApplication::processEvents();
     QCOMPARE(w.listCount(), 2);
     QCOMPARE(w.state().filters.action, std::optional<QString>("delete"));
 
     QTest::mouseClick(chip, Qt::LeftButton);
-    QVERIFY(waitUntil([&w] { return w.find<ActionPicker>("auditActionPicker"); }));
-    QPushButton* all = w.find<ActionPicker>("auditActionPicker")->findChildren<QPushButton*>("auditActionLine").at(0);
+    QVERIFY(waitUntil([&w] { return w.topSheet() && w.topSheet()->findChild<ActionPicker*>(); }));
+    QPushButton* all = w.topSheet()->findChild<ActionPicker*>()->findChildren<QPushButton*>("auditActionLine").at(0);
     QTest::mouseClick(all, Qt::LeftButton);
     QVERIFY(w.settle(3));
     QVERIFY(!w.state().filters.action);
@@ -210,7 +210,7 @@ class AuditScreensTest : public QObject {
     w.failNext = true;
     w.openList();
     QVERIFY(waitUntil([&w] { return w.toasts.count() == 1; }));
-    QCOMPARE(w.toasts.last(), QString("Server down"));
+    QCOMPARE(w.toasts.last(), QString("error: Server down"));
     QVERIFY(waitUntil([&w] { return !w.state().errorMessage; }));
     QVERIFY(w.shows("auditLogEmptyTitle"));
     QCOMPARE(w.toasts.count(), 1);
