@@ -36,7 +36,7 @@ QByteArray pageBytes() {
                  .arg(i)
                  .toUtf8() +
              shapes[i % 3] +
-             R"(,"ip_address":"196.249.10.20","user_agent":"Zorvek/1.4 (Linux; desktop)","created_at":"2026-12-01T09:30:00Z"})";
+             R"x(,"ip_address":"196.249.10.20","user_agent":"Zorvek/1.4 (Linux; desktop)","created_at":"2026-12-01T09:30:00Z"})x";
   }
   return "{\"items\":[" + items + "],\"total\":120}";
 }

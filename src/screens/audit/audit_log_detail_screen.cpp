@@ -18,7 +18,6 @@
 #include "utils/formatters.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/responsive_body.h"
-#include "widgets/section_card.h"
 #include "widgets/text_label.h"
 
 namespace {
@@ -55,6 +54,16 @@ QCoro::Task<> loadEntry(std::shared_ptr<AuditEntryNotifier> entry, QString id) {
   co_await std::move(load);
 }
 
+// A rounded card around `content`, 16 inside.
+QWidget* card(QWidget* content) {
+  auto* frame = new QFrame;
+  setVariant(frame, Variant::card);
+  auto* layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(16, 16, 16, 16);
+  layout->addWidget(content);
+  return frame;
+}
+
 QWidget* headerOf(const AuditLog& entry) {
   auto* header = new QWidget;
   header->setObjectName(QStringLiteral("auditEntryHeader"));
@@ -83,7 +92,7 @@ QWidget* headerOf(const AuditLog& entry) {
   summary->setWordWrap(true);
   summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
   column->addWidget(summary);
-  return new SectionCard(QString(), header);
+  return card(header);
 }
 
 QWidget* metaOf(const AuditLog& entry) {
@@ -113,7 +122,7 @@ QWidget* metaOf(const AuditLog& entry) {
   if (entry.resourceId) add(QStringLiteral("Resource ID"), *entry.resourceId, "auditMetaResourceId");
   if (entry.ipAddress) add(QStringLiteral("IP address"), *entry.ipAddress, "auditMetaIp");
   add(QStringLiteral("User-agent"), entry.userAgent.value_or(QStringLiteral("—")), "auditMetaUserAgent");
-  return new SectionCard(QString(), meta);
+  return card(meta);
 }
 
 }  // namespace
