@@ -124,7 +124,7 @@ class AuditScreensTest : public QObject {
     QTest::mouseClick(chip, Qt::LeftButton);
     QVERIFY(waitUntil([&w] { return w.topSheet() && w.topSheet()->findChild<ActionPicker*>(); }));
     QPushButton* all = w.topSheet()->findChild<ActionPicker*>()->findChildren<QPushButton*>("auditActionLine").at(0);
-    QTest::mouseClick(all, Qt::LeftButton);
+    QTest::keyClick(all, Qt::Key_Return);
     QVERIFY(w.settle(3));
     QVERIFY(!w.state().filters.action);
     QVERIFY(w.lists().back().queryValue("action").isEmpty());

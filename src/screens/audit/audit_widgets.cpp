@@ -168,11 +168,24 @@ ActionPicker::ActionPicker(std::optional<QString> current, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   auto* all = pickerLine(QStringLiteral("All actions"), !current, child());
+  all->installEventFilter(this);
   connect(all, &QPushButton::clicked, this, [this] { closeAppBottomSheet(this, ActionChoice{}); });
   column->addWidget(all);
   for (const QString& action : audit::knownActions()) {
     auto* line = pickerLine(action, current == action, child());
+    line->installEventFilter(this);
     connect(line, &QPushButton::clicked, this, [this, action] { closeAppBottomSheet(this, ActionChoice{action}); });
     column->addWidget(line);
   }
+}
+
+bool ActionPicker::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (auto* line = qobject_cast<QPushButton*>(watched); line && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+      line->click();
+      return true;
+    }
+  }
+  return AppBottomSheetContent::eventFilter(watched, event);
 }

@@ -72,4 +72,8 @@ class ActionPicker : public AppBottomSheetContent {
   Q_OBJECT
  public:
   explicit ActionPicker(std::optional<QString> current, QWidget* parent = nullptr);
+
+ protected:
+  // Enter on a line chooses it, as a click does.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
