@@ -7,6 +7,8 @@
 #include "screens/accounting/invoice_detail_screen.h"
 #include "screens/accounting/invoice_list_screen.h"
 #include "screens/accounting/tax_rate_screen.h"
+#include "screens/audit/audit_log_detail_screen.h"
+#include "screens/audit/audit_log_screen.h"
 #include "screens/customers/customer_form_screen.h"
 #include "screens/customers/customer_list_screen.h"
 #include "screens/expenses/expense_form_screen.h"
@@ -119,8 +121,9 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       {"/reports", [c](const RouteState&) -> QWidget* { return new ReportsScreen(*c); }},
       {"/daily-reports/:id",
        [c](const RouteState& state) -> QWidget* { return new DailyReportDetailScreen(*c, state.pathParameter("id")); }},
-      placeholder(c, "/audit-logs", "AuditLogScreen"),
-      placeholder(c, "/audit-logs/:id", "AuditLogDetailScreen"),
+      {"/audit-logs", [c](const RouteState&) -> QWidget* { return new AuditLogScreen(*c); }},
+      {"/audit-logs/:id",
+       [c](const RouteState& state) -> QWidget* { return new AuditLogDetailScreen(*c, state.pathParameter("id")); }},
   };
   return routes;
 }

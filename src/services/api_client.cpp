@@ -38,27 +38,34 @@ QByteArray encodeQuery(const QueryParams& query) {
 
 // The answer with its body decoded as JSON (any value); text that is not JSON stays text, with
 // the parser's reason; empty is null.
-ApiResponse decodeAnswer(int status, const QByteArray& body) {
+ApiResponse decodeJson(int status, const QByteArray& body) {
   const QByteArray trimmed = body.trimmed();
-  if (trimmed.isEmpty()) return ApiResponse{status, QJsonValue(QJsonValue::Null), {}};
+  if (trimmed.isEmpty()) return ApiResponse{status, QJsonValue(QJsonValue::Null), {}, {}};
   QJsonParseError error{};
   // An object or a list is parsed as it is; wrapping copies the whole body (megabytes for a pull).
   const bool container = trimmed.front() == '{' || trimmed.front() == '[';
   if (container) {
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error == QJsonParseError::NoError)
-      return ApiResponse{status, doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()), {}};
+      return ApiResponse{status, doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()), {}, {}};
   }
   QJsonParseError wrappedError{};
   const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]", &wrappedError);
   if (wrappedError.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1)
-    return ApiResponse{status, doc.array().at(0), {}};
+    return ApiResponse{status, doc.array().at(0), {}, {}};
   // The offset is told in the body as it came (the wrapped text has one byte more in front).
   const QString reason =
       container
           ? QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset)
           : QStringLiteral("%1 at offset %2").arg(wrappedError.errorString()).arg(std::max(0, wrappedError.offset - 1));
-  return ApiResponse{status, QJsonValue(QString::fromUtf8(body)), reason};
+  return ApiResponse{status, QJsonValue(QString::fromUtf8(body)), reason, {}};
+}
+
+// The decoded answer, which keeps the body's bytes too.
+ApiResponse decodeAnswer(int status, const QByteArray& body) {
+  ApiResponse answer = decodeJson(status, body);
+  answer.body = body;
+  return answer;
 }
 
 // A large answer (a pull of thousands of records) is parsed on a pool thread, so the window keeps

@@ -15,6 +15,9 @@ struct ApiResponse {
   QJsonValue data;
   // Set when the body was not JSON (`data` then holds its text): the parser's error and offset.
   QString notJsonReason;
+  // The body's bytes as they came, for readers that need more than the decoded value (the key
+  // order of an object). Shared with the caller's copy, not copied.
+  QByteArray body;
 };
 
 // How a request failed.

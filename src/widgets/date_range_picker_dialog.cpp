@@ -106,9 +106,14 @@ DateRangePickerDialog::DateRangePickerDialog(QDate firstDay, QDate lastDay, std:
 
 QCoro::Task<std::optional<DateTimeRange>> DateRangePickerDialog::show(QWidget* context,
                                                                       std::optional<DateTimeRange> initial) {
+  return showFrom(context, firstSelectableDay(), std::move(initial));
+}
+
+QCoro::Task<std::optional<DateTimeRange>> DateRangePickerDialog::showFrom(QWidget* context, QDate firstDay,
+                                                                          std::optional<DateTimeRange> initial) {
   const QDate today = Clock::instance().now().date();
-  std::function<QWidget*()> builder = [initial, today] {
-    return new DateRangePickerDialog(firstSelectableDay(), today, initial);
+  std::function<QWidget*()> builder = [initial, today, firstDay] {
+    return new DateRangePickerDialog(firstDay, today, initial);
   };
   auto sheet = showAppBottomSheet<DateTimeRange>(context, std::move(builder));
   co_return co_await std::move(sheet);

@@ -37,6 +37,9 @@ class DateRangePickerDialog : public AppBottomSheetContent {
   // (by the application clock) and `initial` preselected, clamped into them. Completes when it
   // closes: with the chosen range, or empty when it was cancelled.
   static QCoro::Task<std::optional<DateTimeRange>> show(QWidget* context, std::optional<DateTimeRange> initial = {});
+  // The same with the days from `firstDay` to today.
+  static QCoro::Task<std::optional<DateTimeRange>> showFrom(QWidget* context, QDate firstDay,
+                                                            std::optional<DateTimeRange> initial = {});
   using QWidget::show;
 
   static QDate firstSelectableDay() { return {2020, 1, 1}; }

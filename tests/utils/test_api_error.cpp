@@ -15,7 +15,7 @@ namespace {
 using Thrower = std::function<void()>;
 
 Thrower answer(int status, const QJsonValue& body, const QString& message = "The request returned an invalid status code of 400.") {
-  return [=] { throw ApiException(ApiErrorKind::badResponse, message, ApiResponse{status, body, {}}); };
+  return [=] { throw ApiException(ApiErrorKind::badResponse, message, ApiResponse{status, body, {}, {}}); };
 }
 
 Thrower transport(ApiErrorKind kind, const QString& message = "Connection refused") {
