@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 #include "config/crash_reporting_config.h"
@@ -106,9 +107,13 @@ QCoro::Task<int> AuthNotifier::unsentChangesOfAnotherBusiness(QString tenantId) 
 }
 
 QCoro::Task<bool> AuthNotifier::login(QString identifier, QString password) {
-  auto attempt = signIn(std::move(identifier), std::move(password));
-  const SignInResult result = co_await std::move(attempt);
-  co_return result.outcome == SignInResult::Outcome::signedIn;
+  try {
+    auto attempt = signIn(std::move(identifier), std::move(password));
+    const SignInResult result = co_await std::move(attempt);
+    co_return result.outcome == SignInResult::Outcome::signedIn;
+  } catch (...) {
+    co_return false;
+  }
 }
 
 QCoro::Task<AuthNotifier::SignInResult> AuthNotifier::signIn(QString identifier, QString password,
@@ -136,8 +141,8 @@ QCoro::Task<AuthNotifier::SignInResult> AuthNotifier::signIn(QString identifier,
     container_.read(syncEngineProvider).startForcedPass();
     co_return SignInResult{SignInResult::Outcome::signedIn};
   } catch (...) {
-    apply({.isAuthenticated = false, .isLoading = false, .errorMessage = ApiError::message(std::current_exception())});
-    co_return SignInResult{};
+    apply({.isAuthenticated = false, .isLoading = false});
+    throw;
   }
 }
 
@@ -215,26 +220,16 @@ QCoro::Task<> AuthNotifier::logout() {
     if (!firstError) firstError = std::current_exception();
   }
   CrashReportingConfig::clearUser();
-  AuthState signedOut;
-  if (firstError) signedOut.errorMessage = QStringLiteral("Logout failed: ") + ApiError::message(firstError);
-  setState(std::move(signedOut));
+  setState(AuthState{});
+  if (firstError)
+    throw std::runtime_error((QStringLiteral("Logout failed: ") + ApiError::message(firstError)).toStdString());
 }
 
-QCoro::Task<bool> AuthNotifier::switchBranch(QString branchId) {
-  if (!state().isOwner()) {
-    apply({.errorMessage = refusedBranchSwitchText()});
-    co_return false;
-  }
-  if (state().activeBranch && state().activeBranch->id == branchId) co_return true;
-  try {
-    if (co_await container_.read(syncDaoProvider).unresolvedCountForBranchSwitch() > 0) {
-      apply({.errorMessage = unresolvedChangesText()});
-      co_return false;
-    }
-  } catch (...) {
-    apply({.errorMessage = ApiError::message(std::current_exception())});
-    co_return false;
-  }
+QCoro::Task<> AuthNotifier::switchBranch(QString branchId) {
+  if (!state().isOwner()) throw std::runtime_error(refusedBranchSwitchText().toStdString());
+  if (state().activeBranch && state().activeBranch->id == branchId) co_return;
+  auto counting = container_.read(syncDaoProvider).unresolvedCountForBranchSwitch();
+  if (co_await std::move(counting) > 0) throw std::runtime_error(unresolvedChangesText().toStdString());
   apply({.isLoading = true});
   try {
     auto serverSwitch = service_.switchBranch(std::move(branchId));
@@ -250,10 +245,9 @@ QCoro::Task<bool> AuthNotifier::switchBranch(QString branchId) {
     CrashReportingConfig::setUser(state().user, state().tenant);
     auto sync = container_.read(syncEngineProvider).flush(true);
     co_await std::move(sync);
-    co_return true;
   } catch (...) {
-    apply({.isLoading = false, .errorMessage = ApiError::message(std::current_exception())});
-    co_return false;
+    apply({.isLoading = false});
+    throw;
   }
 }
 

@@ -4,7 +4,7 @@
 // the user may do. AuthNotifier replaces the whole AuthState on every change.
 //
 //   AuthNotifier& auth = container.read(authProvider);
-//   if (co_await auth.login(identifier, password)) router.go(auth.state().homeRoute());
+//   runAction<AuthNotifier::SignInResult>(page, busy, [&auth, id, pw] { return auth.signIn(id, pw); }, ...);
 //   watchNotifier(&auth, this, [this, &auth] { render(auth.state()); });
 //   if (auth.state().hasPermission("sales:view")) ...
 //
@@ -12,6 +12,10 @@
 // business keeps them and their queue; signing in to another business wipes them before the
 // session is used (asking first when they hold unsent writes); sign-out wipes them and always
 // ends the session.
+//
+// What a person starts (sign-in, sign-out, a branch switch) fails towards its caller with the
+// failure's user text (ApiError::message); the state's errorMessage is for what runs on its own:
+// the session restore at start and the claim after a registration.
 
 #include <QCoroTask>
 #include <QList>
@@ -71,31 +75,34 @@ class AuthNotifier : public StateNotifier<AuthState> {
   AuthNotifier(AuthService& service, ProviderContainer& container, SecureStorageService storage,
                QObject* parent = nullptr);
 
-  // What a sign-in came to.
+  // What a sign-in that did not fail came to.
   struct SignInResult {
-    enum class Outcome { signedIn, failed, needsConfirmation };
-    Outcome outcome = Outcome::failed;
+    enum class Outcome { signedIn, needsConfirmation };
+    Outcome outcome = Outcome::signedIn;
     // needsConfirmation: the queued writes of another business, never sent, that signing in
     // would delete.
     int unsentChanges = 0;
   };
-  // Signs in. Another user of the business that wrote the local data keeps it and its queue.
-  // Another business's data is wiped first; when it holds unsent writes, the answer is
-  // needsConfirmation with their count, the new session is dropped from the store and nothing
-  // local changes. Calling again with `deleteUnsentChanges` wipes them and signs in.
+  // Signs in; a refused or failed sign-in throws (the service's failure), signed out. Another
+  // user of the business that wrote the local data keeps it and its queue. Another business's
+  // data is wiped first; when it holds unsent writes, the answer is needsConfirmation with their
+  // count, the new session is dropped from the store and nothing local changes. Calling again
+  // with `deleteUnsentChanges` wipes them and signs in.
   QCoro::Task<SignInResult> signIn(QString identifier, QString password, bool deleteUnsentChanges = false);
-  // signIn without deleting anything: true when signed in.
+  // signIn without deleting anything, for callers that only need the outcome: true when signed
+  // in, false when refused, failed or asked.
   QCoro::Task<bool> login(QString identifier, QString password);
   // Restores the session from the secure store, without the network.
   QCoro::Task<> checkAuthStatus();
   // Takes a registration answer the service has already stored.
   void commitLogin(const LoginResponse& response);
   // Wipes local data, preferences (the theme mode stays) and the secure store. Always ends the
-  // session; a step that failed leaves its text in the state's error.
+  // session, even when a step fails; then it throws "Logout failed: " and the first failure's text.
   QCoro::Task<> logout();
-  // Owners only. Refused while queued writes still need the server. Answers after the forced
-  // sync pass that fills the wiped tables with the new branch's data.
-  QCoro::Task<bool> switchBranch(QString branchId);
+  // Owners only: refused (throws the refusal's text) for anyone else and while queued writes
+  // still need the server. Ends after the forced sync pass that fills the wiped tables with the
+  // new branch's data; the branch already active ends at once. A failure throws its own text.
+  QCoro::Task<> switchBranch(QString branchId);
   QCoro::Task<> applyTenant(Tenant tenant);
   QCoro::Task<> refreshUserProfile();
   QCoro::Task<> updateBranches(QList<Branch> branches);

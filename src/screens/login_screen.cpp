@@ -30,6 +30,7 @@
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_layout.h"
 #include "widgets/confirmation_sheet.h"
+#include "widgets/run_action.h"
 #include "platform/detach.h"
 
 namespace {
@@ -246,39 +247,50 @@ bool LoginSheet::validate() {
 }
 
 void LoginSheet::login() {
-  // Enter pressed again while a sign-in runs must not send a second one.
-  if (signingIn_ || container_.read(authProvider).state().isLoading) return;
+  // Enter pressed again while a sign-in runs must not send a second one (nor may the other form).
+  if (container_.read(authProvider).state().isLoading) return;
   if (!validate()) return;
-  signingIn_ = true;
-  detach(signIn(QPointer<LoginSheet>(this), &container_, identifier_->text().trimmed(), password_->text()),
-         QStringLiteral("sign-in"));
+  QPointer<LoginSheet> self(this);
+  ProviderContainer* container = &container_;
+  const QString identifier = identifier_->text().trimmed();
+  const QString password = password_->text();
+  QWidget* owner = actionOwner_ ? actionOwner_.data() : static_cast<QWidget*>(this);
+  runAction<bool>(
+      owner, ActionBusy::of(submit_),
+      [self, container, identifier, password] { return signIn(self, container, identifier, password); },
+      [self, container](bool signedIn) {
+        if (signedIn) enterSession(self, container);
+      });
 }
 
-// A failure is not shown here: the session keeps its text and the screen shows it.
-QCoro::Task<> LoginSheet::signIn(QPointer<LoginSheet> self, ProviderContainer* container, QString identifier,
-                                 QString password) {
+QCoro::Task<bool> LoginSheet::signIn(QPointer<LoginSheet> self, ProviderContainer* container, QString identifier,
+                                     QString password) {
   auto& auth = container->read(authProvider);
   using Outcome = AuthNotifier::SignInResult::Outcome;
   auto signingIn = auth.signIn(identifier, password);
-  AuthNotifier::SignInResult result = co_await std::move(signingIn);
-  if (!self) co_return;
-  if (result.outcome == Outcome::needsConfirmation) {
-    auto asking = confirmDeletingUnsentChanges(self, result.unsentChanges);
-    const bool confirmed = co_await std::move(asking);
-    if (!self) co_return;
-    if (confirmed) {
-      auto again = auth.signIn(std::move(identifier), std::move(password), true);
-      result = co_await std::move(again);
-      if (!self) co_return;
-    }
-  }
-  self->signingIn_ = false;
-  if (result.outcome != Outcome::signedIn) co_return;
-  const AuthState& state = auth.state();
+  const AuthNotifier::SignInResult result = co_await std::move(signingIn);
+  if (result.outcome == Outcome::signedIn) co_return true;
+  // The question needs the form; gone, the writes stay.
+  if (!self) co_return false;
+  auto asking = confirmDeletingUnsentChanges(self, result.unsentChanges);
+  const bool confirmed = co_await std::move(asking);
+  if (!confirmed) co_return false;
+  auto again = auth.signIn(std::move(identifier), std::move(password), true);
+  const AuthNotifier::SignInResult second = co_await std::move(again);
+  co_return second.outcome == Outcome::signedIn;
+}
+
+void LoginSheet::enterSession(QPointer<LoginSheet> self, ProviderContainer* container) {
+  const AuthState& state = container->read(authProvider).state();
   const QString target = state.mustChangePassword ? Routes::changePassword(true)
                          : state.isAgent()        ? Routes::agent()
                                                   : Routes::home();
-  self->leaveTo(target, false);
+  if (self) {
+    self->leaveTo(target, false);
+    return;
+  }
+  // The sheet closed meanwhile (the window was widened): the session still goes on.
+  container->read(routerProvider).goDetached(target);
 }
 
 // The device holds writes of another business that never reached the server; Cancel (the
@@ -309,18 +321,19 @@ void LoginSheet::leaveTo(const QString& location, bool push) {
 
 // ---------------------------------------------------------------------------------------------
 
-LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
-  setObjectName("loginScreen");
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::black);
-  setPalette(pal);
-
-  auto* row = new QHBoxLayout(this);
+LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent)
+    : Page(container,
+           {.name = QStringLiteral("login"), .maxWidth = QWIDGETSIZE_MAX, .scrolls = false, .hasAppBar = false},
+           parent),
+      container_(container) {
+  // The hero and the form panel side by side, over the whole page.
+  auto* stage = new QWidget;
+  stage->setObjectName("loginStage");
+  auto* row = new QHBoxLayout(stage);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
 
-  auto* hero = new HeroBackground(this);
+  auto* hero = new HeroBackground(stage);
   hero_ = hero;
   auto* heroColumn = new QVBoxLayout(hero_);
   heroColumn->setContentsMargins(32, 28, 32, 28);
@@ -378,7 +391,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   heroColumn->addWidget(narrowActions_);
   row->addWidget(hero_, 1);
 
-  formPanel_ = new QWidget(this);
+  formPanel_ = new QWidget(stage);
   formPanel_->setObjectName("loginFormPanel");
   formPanel_->setMaximumWidth(560);
   formPanel_->setAutoFillBackground(true);
@@ -394,6 +407,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   panelColumn->addWidget(panelToggle, 0, Qt::AlignRight);
   panelColumn->addStretch(1);
   embeddedForm_ = new LoginSheet(container, true, formPanel_);
+  embeddedForm_->setActionOwner(this);
   panelColumn->addWidget(embeddedForm_);
   panelColumn->addStretch(1);
   auto* panelTerms = new QLabel(formPanel_);
@@ -404,8 +418,10 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
   setTextTone(panelTerms, "muted");
   panelColumn->addWidget(panelTerms);
   row->addWidget(formPanel_, 1);
+  setContent(stage);
 
-  // A failed sign-in (or any other session error) shows once, after the frame, and is cleared.
+  // An error the session holds (a failed restore at start) shows once, after the frame, and is
+  // cleared. A failed sign-in is the form's action: it shows its own failure.
   watchNotifier(container_.read(authProvider), this, [this] { scheduleErrorToast(); });
   scheduleErrorToast();
 
@@ -446,9 +462,10 @@ void LoginSheet::showEvent(QShowEvent* event) {
 }
 
 QCoro::Task<> LoginScreen::openLoginSheet() {
-  ProviderContainer* container = &container_;
-  std::function<QWidget*()> builder = [container] { return new LoginSheet(*container, false); };
-  auto sheet = showAppBottomSheet<bool>(this, std::move(builder));
+  auto* form = new LoginSheet(container_, false);
+  form->setActionOwner(this);
+  sheet_ = form;
+  auto sheet = showAppBottomSheet<bool>(this, form);
   co_await std::move(sheet);
 }
 
@@ -465,13 +482,15 @@ void LoginScreen::scheduleErrorToast() {
   });
 }
 
+void LoginScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Qt::black); }
+
 void LoginScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
+  Page::showEvent(event);
   applyLayout();
 }
 
 void LoginScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  Page::resizeEvent(event);
   applyLayout();
 }
 
@@ -483,4 +502,6 @@ void LoginScreen::applyLayout() {
   desktopBrand_->setVisible(desktop);
   narrowActions_->setVisible(!desktop);
   formPanel_->setVisible(desktop);
+  // The wide layout has its own form: the narrow one's sheet goes.
+  if (desktop && sheet_) closeAppBottomSheet(sheet_);
 }

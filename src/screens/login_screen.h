@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "widgets/page.h"
+
 class AppLocalizations;
 class BusyButton;
 class QAction;
@@ -25,6 +27,10 @@ class LoginSheet : public QWidget {
   static std::optional<QString> validateIdentifier(const QString& text, const AppLocalizations& l10n);
   static std::optional<QString> validatePassword(const QString& text, const AppLocalizations& l10n);
 
+  // The page whose action the sign-in is (one sign-in at a time, whichever form started it); the
+  // form itself when none is given.
+  void setActionOwner(QWidget* owner) { actionOwner_ = owner; }
+
   // Validates, signs in and navigates; ignored while a sign-in is running.
   void login();
 
@@ -32,15 +38,19 @@ class LoginSheet : public QWidget {
   void showEvent(QShowEvent*) override;
 
  private:
-  static QCoro::Task<> signIn(QPointer<LoginSheet> self, ProviderContainer* container, QString identifier,
-                              QString password);
+  // Signs in, asking first when the device holds another business's unsent writes: true when
+  // signed in, false when the person kept them. A refused sign-in throws.
+  static QCoro::Task<bool> signIn(QPointer<LoginSheet> self, ProviderContainer* container, QString identifier,
+                                  QString password);
   static QCoro::Task<bool> confirmDeletingUnsentChanges(QPointer<LoginSheet> self, int count);
+  // Where a signed-in session goes: the forced password change, the agent workspace or home.
+  static void enterSession(QPointer<LoginSheet> self, ProviderContainer* container);
   bool validate();
   void leaveTo(const QString& location, bool push);
 
   ProviderContainer& container_;
   const bool embedded_;
-  bool signingIn_ = false;
+  QPointer<QWidget> actionOwner_;
   bool focusedOnce_ = false;
   QLabel* title_;
   QLabel* subtitle_;
@@ -56,8 +66,9 @@ class LoginSheet : public QWidget {
 };
 
 // The route "/login": the hero with the embedded form on a desktop-wide window, or with the
-// two entry buttons on a narrow one.
-class LoginScreen : public QWidget {
+// two entry buttons on a narrow one. A change of width shows one layout: the sign-in sheet of
+// the narrow one closes when the window becomes desktop-wide.
+class LoginScreen : public Page {
   Q_OBJECT
  public:
   explicit LoginScreen(ProviderContainer& container, QWidget* parent = nullptr);
@@ -66,6 +77,7 @@ class LoginScreen : public QWidget {
   static QColor heroAccent();
 
  protected:
+  void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
   void showEvent(QShowEvent*) override;
 
@@ -75,6 +87,7 @@ class LoginScreen : public QWidget {
   void scheduleErrorToast();
 
   ProviderContainer& container_;
+  QPointer<LoginSheet> sheet_;
   QWidget* hero_;
   QWidget* narrowTop_;
   QWidget* desktopBrand_;

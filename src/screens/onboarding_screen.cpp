@@ -31,6 +31,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
 #include "widgets/language_toggle.h"
+#include "widgets/text_label.h"
 
 using namespace std::chrono_literals;
 
@@ -273,18 +274,20 @@ QVector<OnboardingSlide> OnboardingScreen::slidesFor(const AppLocalizations& l) 
 }
 
 OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
-  setObjectName("onboardingScreen");
+    : Page(container,
+           {.name = QStringLiteral("onboarding"), .maxWidth = QWIDGETSIZE_MAX, .scrolls = false, .hasAppBar = false},
+           parent),
+      container_(container) {
   setFocusPolicy(Qt::StrongFocus);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::black);
-  setPalette(pal);
+  stage_ = new QWidget;
+  stage_->setObjectName("onboardingStage");
+  // The stage's size places the picture and the card.
+  stage_->installEventFilter(this);
 
-  pager_ = new SlidePager(this);
+  pager_ = new SlidePager(stage_);
 
   // Top bar: brand pill, language slot, Skip.
-  topBar_ = new QFrame(this);
+  topBar_ = new QFrame(stage_);
   topBar_->setObjectName("onboardingTopBar");
   auto* bar = new QHBoxLayout(topBar_);
   bar->setContentsMargins(20, 16, 20, 16);
@@ -321,7 +324,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
 
   // The card.
   // The card scrolls when the window is too low for it.
-  cardScroll_ = new QScrollArea(this);
+  cardScroll_ = new QScrollArea(stage_);
   cardScroll_->setObjectName("onboardingCardScroll");
   cardScroll_->setFrameShape(QFrame::NoFrame);
   cardScroll_->setWidgetResizable(true);
@@ -357,11 +360,9 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   headline_->setWordWrap(true);
   ShellStyle::setFont(headline_, 20, QFont::ExtraBold);
   content->addWidget(headline_);
-  body_ = new QLabel(cardContent_);
+  body_ = makeLabel(cardContent_, "bodyMedium", {}, "muted");
   body_->setObjectName("slideBody");
   body_->setWordWrap(true);
-  body_->setTextFormat(Qt::PlainText);
-  setTextTone(body_, "muted");
   content->addWidget(body_);
   content->addSpacing(8);
   auto* actions = new QHBoxLayout;
@@ -415,6 +416,8 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent
   connect(backButton_, &QToolButton::clicked, this, &OnboardingScreen::back);
   connect(dots_, &StepDots::dotClicked, this, &OnboardingScreen::goTo);
   connect(pager_, &SlidePager::swiped, this, [this](int index) { goTo(index); });
+
+  setContent(stage_);
 
   auto& step = container_.read(onboardingStepProvider);
   watchNotifier(step, this, [this] { render(); });
@@ -500,13 +503,17 @@ void OnboardingScreen::paintPrimaryIcon() {
 }
 
 bool OnboardingScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == stage_) {
+    if (event->type() == QEvent::Resize) relayout();
+    return Page::eventFilter(watched, event);
+  }
   if (watched == card_) {
     if (event->type() == QEvent::LayoutRequest)
       QMetaObject::invokeMethod(
           this, [this] { relayout(); }, Qt::QueuedConnection);
-    return QWidget::eventFilter(watched, event);
+    return Page::eventFilter(watched, event);
   }
-  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  if (event->type() != QEvent::KeyPress) return Page::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   switch (key->key()) {
     case Qt::Key_Return:
@@ -520,7 +527,7 @@ bool OnboardingScreen::eventFilter(QObject* watched, QEvent* event) {
       next();
       return true;
     default:
-      return QWidget::eventFilter(watched, event);
+      return Page::eventFilter(watched, event);
   }
 }
 
@@ -533,17 +540,15 @@ void OnboardingScreen::keyPressEvent(QKeyEvent* event) {
     back();
     return;
   }
-  QWidget::keyPressEvent(event);
+  Page::keyPressEvent(event);
 }
+
+// Black under the picture, as behind a photograph.
+void OnboardingScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Qt::black); }
 
 void OnboardingScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
+  Page::showEvent(event);
   setFocus(Qt::OtherFocusReason);
-  relayout();
-}
-
-void OnboardingScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
   relayout();
 }
 
@@ -553,8 +558,8 @@ int OnboardingScreen::cardHeightFor(int width) const {
 }
 
 void OnboardingScreen::relayout() {
-  const int w = width();
-  const int h = height();
+  const int w = stage_->width();
+  const int h = stage_->height();
   const int barHeight = topBar_->sizeHint().height();
   topBar_->setGeometry(0, 0, w, barHeight);
   if (AppLayout::isDesktop(this)) {

@@ -4,6 +4,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include "widgets/page.h"
+
 class AppLocalizations;
 class ProviderContainer;
 class QLabel;
@@ -29,8 +31,9 @@ struct OnboardingSlide {
   QString body;
 };
 
-// The five intro slides for a signed-out user; every way out leads to sign-in.
-class OnboardingScreen : public QWidget {
+// The five intro slides for a signed-out user; every way out leads to sign-in. The picture, the
+// top bar and the card are placed by hand over the whole page (full-bleed on a narrow window).
+class OnboardingScreen : public Page {
   Q_OBJECT
  public:
   explicit OnboardingScreen(ProviderContainer& container, QWidget* parent = nullptr);
@@ -45,7 +48,7 @@ class OnboardingScreen : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void resizeEvent(QResizeEvent*) override;
+  void paintEvent(QPaintEvent*) override;
   void showEvent(QShowEvent*) override;
 
  private:
@@ -60,6 +63,7 @@ class OnboardingScreen : public QWidget {
   QVector<OnboardingSlide> slides_;
   int shownIndex_ = -1;
 
+  QWidget* stage_;  // the page's content: everything below is placed on it
   onboarding::SlidePager* pager_;
   QFrame* topBar_;
   QPushButton* skipButton_;

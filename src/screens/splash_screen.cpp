@@ -30,12 +30,17 @@
 
 using namespace std::chrono_literals;
 
-SplashScreen::SplashScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
-  setObjectName("splashScreen");
-  auto* outer = new QVBoxLayout(this);
+SplashScreen::SplashScreen(ProviderContainer& container, QWidget* parent)
+    : Page(container,
+           {.name = QStringLiteral("splash"), .maxWidth = QWIDGETSIZE_MAX, .scrolls = false, .hasAppBar = false},
+           parent) {
+  // The panel stands in the middle of the page; the page paints behind it.
+  auto* stage = new QWidget;
+  stage->setObjectName("splashStage");
+  auto* outer = new QVBoxLayout(stage);
   outer->setAlignment(Qt::AlignCenter);
 
-  panel_ = new QFrame(this);
+  panel_ = new QFrame(stage);
   panel_->setObjectName("splashPanel");
   auto* column = new QVBoxLayout(panel_);
   column->setAlignment(Qt::AlignCenter);
@@ -64,6 +69,7 @@ SplashScreen::SplashScreen(ProviderContainer& container, QWidget* parent) : QWid
   auto* spinner = new BusySpinner(24, 2.5, panel_);
   column->addWidget(spinner, 0, Qt::AlignHCenter);
   outer->addWidget(panel_, 0, Qt::AlignCenter);
+  setContent(stage);
 
   lookAnimation_ = new QVariantAnimation(this);
   lookAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
@@ -119,7 +125,7 @@ void SplashScreen::paintEvent(QPaintEvent*) {
   if (desktopLook_ <= 0.0) return;
 
   // The panel of a desktop-wide window, faded in or out with the look.
-  const QRectF panel = QRectF(panel_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const QRectF panel = QRectF(QRect(panel_->mapTo(this, QPoint(0, 0)), panel_->size())).adjusted(0.5, 0.5, -0.5, -0.5);
   constexpr qreal radius = 28;
   p.setPen(Qt::NoPen);
   constexpr int rings = 15;  // a soft shadow 14 below, blurred over 40: black at 6 % in all
@@ -140,12 +146,12 @@ void SplashScreen::paintEvent(QPaintEvent*) {
 }
 
 void SplashScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  Page::resizeEvent(event);
   applyLayout();
 }
 
 void SplashScreen::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
+  Page::showEvent(event);
   applyLayout();
 }
 

@@ -5,6 +5,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "widgets/page.h"
+
 class ProviderContainer;
 class QFrame;
 class QLabel;
@@ -12,7 +14,8 @@ class QVariantAnimation;
 
 // The first page of every start: logo, name and a spinner for three seconds, then the
 // release check, the session restore and the way on (agent workspace, home or intro slides).
-class SplashScreen : public QWidget {
+// The three seconds count from the page's construction, not from its first frame.
+class SplashScreen : public Page {
   Q_OBJECT
  public:
   explicit SplashScreen(ProviderContainer& container, QWidget* parent = nullptr);

@@ -39,6 +39,21 @@ const std::pair<const char*, AppTextStyle (*)()> kTextStyles[] = {
     {"labelLarge", &AppTypography::labelLarge},         {"labelMedium", &AppTypography::labelMedium},
     {"labelSmall", &AppTypography::labelSmall},
 };
+
+// Text styles of single screens that the type scale has no step for: sheet and card titles,
+// sync cards, notification titles, stock pills. Their rules carry the letter spacing as well, so
+// these labels keep the spacing given here instead of taking the application font's.
+const std::pair<const char*, AppTextStyle> kScreenTextStyles[] = {
+    {"sheetTitle", {18, 700, 0, 1.3}},       // the sign-out sheet's title
+    {"dialogTitle", {16, 700, 0, 1.3}},      // the conflict sheet's title
+    {"itemTitle", {15, 500, 0.1, 1.4}},      // a read notification's title
+    {"itemTitleUnread", {15, 700, 0.1, 1.4}},  // an unread one's
+    {"rowTitle", {14, 600, 0, 1.3}},         // a sync card's record, a conflict option's title
+    {"note", {13, 400, 0, 1.4}},             // warnings and subtitles in sheets
+    {"detail", {12, 400, 0, 1.3}},           // an endpoint, an option's description
+    {"detailSmall", {11, 400, 0, 1.3}},      // a sync card's age
+    {"pill", {12, 600, 0.5, 1.33}},          // the stock pill
+};
 }  // namespace
 
 StyleSheetBuilder::StyleSheetBuilder(AppColorScheme colors, QColor background, AppSemanticColors semantic)
@@ -181,6 +196,12 @@ QString StyleSheetBuilder::build() const {
     rule(QStringLiteral("[textStyle=\"%1\"]").arg(QLatin1String(name)),
          QStringLiteral("font-size: %1px; font-weight: %2;").arg(s.size).arg(s.weight));
   }
+  for (const auto& [name, s] : kScreenTextStyles)
+    rule(QStringLiteral("[textStyle=\"%1\"]").arg(QLatin1String(name)),
+         QStringLiteral("font-size: %1px; font-weight: %2; letter-spacing: %3px;")
+             .arg(s.size)
+             .arg(s.weight)
+             .arg(s.letterSpacing));
   // Plain labels take their colour from the palette (onSurface), so a widget may still colour
   // one through its palette; a tone set with setTextTone wins.
   rule("QLabel[tone=\"muted\"]", "color: " + rgba(c.onSurfaceVariant) + ";");

@@ -26,6 +26,15 @@ void ResponsiveBody::resizeEvent(QResizeEvent*) {
   child_->setGeometry((width() - w) / 2, 0, w, height());
 }
 
+bool ResponsiveBody::event(QEvent* e) {
+  // The child's content changed size (a part shown or hidden, new margins): our hints follow it.
+  if (e->type() == QEvent::LayoutRequest) {
+    updateGeometry();
+    resizeEvent(nullptr);
+  }
+  return QWidget::event(e);
+}
+
 ResponsiveContent::ResponsiveContent(QWidget* child, int maxWidth, QWidget* parent)
     : QWidget(parent), child_(child), maxWidth_(maxWidth) {
   setObjectName("responsiveContent");

@@ -16,6 +16,7 @@ class ResponsiveBody : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override;
+  bool event(QEvent* e) override;
 
  private:
   QWidget* child_;

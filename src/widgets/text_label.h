@@ -14,3 +14,9 @@ class QWidget;
 
 QLabel* makeLabel(QWidget* parent, const char* textStyle = "bodyMedium", const QString& text = {},
                   const char* tone = nullptr);
+
+// The same for a label built otherwise (a QLabel subclass that paints itself): plain text, the
+// text style and the tone. Answers the label.
+//
+//   StockPill(...) : QLabel(parent) { asPlainTextLabel(this, "pill"); }
+QLabel* asPlainTextLabel(QLabel* label, const char* textStyle, const char* tone = nullptr);

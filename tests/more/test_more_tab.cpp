@@ -18,6 +18,7 @@
 #include "support/log_capture.h"
 #include "support/scripted_session.h"
 #include "support/test_registry.h"
+#include "widgets/app_toast.h"
 #include "widgets/motion/motion.h"
 #include "widgets/overlay_host.h"
 
@@ -317,6 +318,25 @@ class MoreTabTest : public QObject {
     QTRY_COMPARE(router.location(), QString("/login"));
     QVERIFY(!f.state().isAuthenticated);
     QCOMPARE(f.queueRows(), 0);
+  }
+
+  // A sign-out whose wipe fails still ends the session and goes to sign-in, and says so once, as
+  // an error toast; the session keeps no text to show again.
+  void failedSignOutStillLeavesAndSaysSo() {
+    SignedInTab f;
+    f.addQueueRows({0});
+    f.exec("CREATE TRIGGER refuse_wipe BEFORE DELETE ON sync_queue BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+    AppRouter& router = f.container->read(routerProvider);
+    QTest::mouseClick(f.w->find("signOutRow"), Qt::LeftButton);
+    QTRY_VERIFY(f.w->sheet());
+    QTest::mouseClick(f.w->sheet()->findChild<QPushButton*>("signOutConfirm"), Qt::LeftButton);
+    QTRY_COMPARE(router.location(), QString("/login"));
+    QTRY_VERIFY(AppToast::current());
+    QVERIFY2(AppToast::current()->message().startsWith("Logout failed: "), qPrintable(AppToast::current()->message()));
+    QVERIFY(AppToast::current()->isError());
+    QVERIFY(!f.state().isAuthenticated);
+    QVERIFY(!f.state().errorMessage);
+    f.exec("DROP TRIGGER refuse_wipe");
   }
 };
 

@@ -27,6 +27,7 @@
 #include "support/db_job.h"
 #include "repositories/local_data_owner.h"
 #include "support/test_env.h"
+#include "support/scripted_session.h"
 #include "support/test_registry.h"
 #include "theme/app_theme.h"
 #include "theme/system_appearance.h"
@@ -381,7 +382,8 @@ class LoginTest : public QObject {
     QVERIFY(backend.signIns().isEmpty());
   }
 
-  // The session keeps the failure's text; the screen shows it once as an error toast and clears it.
+  // The sign-in fails with the server's text: the form shows it once as an error toast, and the
+  // session keeps no text for the screen to show again.
   void failedSignInShowsOneToastAndStays() {
     SignInServer backend;
     backend.server.onJson("POST", "/api/v1/auth/login", 401, QJsonObject{{"detail", "Invalid credentials"}});
@@ -402,15 +404,14 @@ class LoginTest : public QObject {
     QCOMPARE(w.find<QLineEdit>("passwordField")->text(), QStringLiteral("wrongpw"));
   }
 
-  // An error the session already holds when sign-in opens is shown after the first frame.
+  // An error the session already holds when sign-in opens (a session restore that failed) is
+  // shown after the first frame, once, and cleared.
   void errorPresentOnArrivalIsShownOnce() {
     SignInServer backend;
-    backend.server.onJson("POST", "/api/v1/auth/login", 201, QJsonObject{});  // only 200 counts
     ProviderContainer container;
     backend.setup()(container);
-    QVERIFY(!awaitTask(container.read(authProvider).login("owner@duka.co.tz", "secret1")));
-    QCOMPARE(container.read(authProvider).state().errorMessage.value_or(""),
-             QStringLiteral("Login failed. Please try again."));
+    auto& session = installScriptedSession(container);
+    session.publish(AuthState{}.copyWith({.errorMessage = QStringLiteral("Failed to check auth status: locked")}));
     QWidget window;
     ToastCounter toasts(&window);
     auto& router = container.read(routerProvider);
@@ -420,10 +421,38 @@ class LoginTest : public QObject {
     window.show();
     QCoro::waitFor(router.go("/login"));
     QVERIFY(waitUntil([&] { return AppToast::current() != nullptr; }));
-    QCOMPARE(AppToast::current()->message(), QStringLiteral("Login failed. Please try again."));
+    QCOMPARE(AppToast::current()->message(), QStringLiteral("Failed to check auth status: locked"));
     QVERIFY(!container.read(authProvider).state().errorMessage);
     QTest::qWait(50);
     QCOMPARE(toasts.count(), 1);
+  }
+
+  // Widening the window while the narrow sign-in sheet is open closes the sheet: the wide
+  // layout's own form takes over, and one form shows. Narrowing again opens no sheet by itself.
+  void wideningClosesTheSignInSheet() {
+    ScopedInstantMotion instant;
+    ShellWindow w("/login", 800);
+    OverlayHost* host = OverlayHost::of(&w.window);
+    QTest::mouseClick(w.find<QPushButton>("openSignInButton"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.find<QWidget>("loginFormSheet") != nullptr; }));
+    QCOMPARE(host->depth(), 1);
+
+    w.window.resize(1300, 900);
+    w.router().navigator()->resize(w.window.size());
+    QVERIFY(waitUntil([&] { return host->depth() == 0; }));
+    QVERIFY(waitUntil([&] {
+      auto* sheet = w.find<QWidget>("loginFormSheet");
+      return !sheet || !sheet->isVisible();
+    }));
+    QVERIFY(w.find<QWidget>("loginFormPanel")->isVisible());
+    QVERIFY(w.find<QWidget>("loginFormEmbedded")->isVisible());
+
+    w.window.resize(800, 900);
+    w.router().navigator()->resize(w.window.size());
+    QVERIFY(waitUntil([&] { return w.find<QWidget>("loginFormPanel")->isHidden(); }));
+    QTest::qWait(20);
+    QCOMPARE(host->depth(), 0);
+    QVERIFY(w.find<QPushButton>("openSignInButton")->isVisible());
   }
 
   // The sheet's links close it before pushing their page over sign-in.

@@ -25,6 +25,7 @@
 #include "services/session_signals.h"
 #include "sync/sync_engine.h"
 #include "support/app_world.h"
+#include "utils/api_error.h"
 #include "support/await_task.h"
 #include "support/fake_server.h"
 #include "support/test_env.h"
@@ -35,6 +36,17 @@ namespace session_test {
 template <class T>
 T await(QCoro::Task<T>&& task) {
   return awaitTask(std::move(task));
+}
+
+// The user text a task fails with; empty when it succeeds.
+template <class T>
+QString failureText(QCoro::Task<T>&& task) {
+  try {
+    awaitTask(std::move(task));
+  } catch (...) {
+    return ApiError::message(std::current_exception());
+  }
+  return {};
 }
 
 template <class F>
@@ -163,10 +175,15 @@ struct SessionFixture {
   // Signs in, answering "Delete and sign in" should the device hold another business's unsent writes.
   bool loginDeletingUnsentChanges(const session_test::Account& account) {
     serve(account);
-    const AuthNotifier::SignInResult result =
-        session_test::await(auth().signIn(account.userId + "@example.co.tz", QStringLiteral("siri-1234"), true));
+    bool signedIn = false;
+    try {
+      const AuthNotifier::SignInResult result =
+          session_test::await(auth().signIn(account.userId + "@example.co.tz", QStringLiteral("siri-1234"), true));
+      signedIn = result.outcome == AuthNotifier::SignInResult::Outcome::signedIn;
+    } catch (...) {
+    }
     settleSync();
-    return result.outcome == AuthNotifier::SignInResult::Outcome::signedIn;
+    return signedIn;
   }
   void settleSync() {
     SyncEngine& engine = container->read(syncEngineProvider);

@@ -61,17 +61,20 @@ class AuthSignInTest : public QObject {
     SessionFixture f;
     f.server.onJson("POST", "/api/v1/auth/login", status, body);
 
-    QVERIFY(!await(f.auth().login("asha", "pw")));
+    // The failure reaches the caller with its user text; the session keeps none.
+    const QString failure = session_test::failureText(f.auth().signIn("asha", "pw"));
+    QVERIFY(!failure.isEmpty());
+    if (status != 500) QCOMPARE(failure, error);
     QVERIFY(!f.state().isAuthenticated);
     QVERIFY(!f.state().isLoading);
-    QVERIFY(!f.state().errorMessage->isEmpty());
-    if (status != 500) QCOMPARE(*f.state().errorMessage, error);
+    QVERIFY(!f.state().errorMessage);
     QVERIFY(f.store->values().isEmpty());
     QVERIFY(!CrashReporter::instance().user());
+    // The fixtures' form answers false.
+    QVERIFY(!await(f.auth().login("asha", "pw")));
 
-    // Any later change without an error text clears it.
-    await(f.auth().updateBranches({}));
-    QVERIFY(!f.state().errorMessage);
+    // Any change without an error text clears one.
+    QVERIFY(!f.state().copyWith({.errorMessage = error}).copyWith({.isLoading = false}).errorMessage);
   }
 
   // A sign-in, and a registration's commit, fill the local tables at once: one forced pass,
@@ -222,9 +225,11 @@ class AuthSignOutTest : public QObject {
     f.login(owner);
     f.queueRow(0);
     f.exec("CREATE TRIGGER refuse_wipe BEFORE DELETE ON sync_queue BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
-    await(f.auth().logout());
+    // The sign-out fails towards its caller, after it has ended the session.
+    const QString failure = session_test::failureText(f.auth().logout());
     f.exec("DROP TRIGGER refuse_wipe");
-    QVERIFY(f.state().errorMessage->startsWith("Logout failed: "));
+    QVERIFY2(failure.startsWith("Logout failed: "), qPrintable(failure));
+    QVERIFY(!f.state().errorMessage);
     QVERIFY(!f.state().isAuthenticated);
     QVERIFY(!f.state().isLoading);
     QVERIFY(!f.state().user);
@@ -232,8 +237,9 @@ class AuthSignOutTest : public QObject {
     QVERIFY(!CrashReporter::instance().user());
     QCOMPARE(f.queueRows(), 1);
 
-    const bool again = f.login(owner);
-    QVERIFY2(again, qPrintable(f.state().errorMessage.value_or("")));
+    f.serve(owner);
+    QCOMPARE(session_test::failureText(f.auth().signIn("u-1@example.co.tz", "siri-1234")), QString());
+    f.settleSync();
     QCOMPARE(f.totalRows(false), 0);
   }
 };
@@ -272,8 +278,10 @@ class AuthBranchSwitchTest : public QObject {
     const qint64 rows = f.totalRows();
     const QMap<QString, QString> stored = f.store->values();
 
-    QCOMPARE(await(f.auth().switchBranch(branch)), result);
-    QCOMPARE(f.state().errorMessage.value_or(QString()), error);
+    const QString failure = session_test::failureText(f.auth().switchBranch(branch));
+    QCOMPARE(failure, error);
+    QCOMPARE(failure.isEmpty(), result);
+    QVERIFY(!f.state().errorMessage);
     QVERIFY(!f.state().isLoading);
     QCOMPARE(f.state().activeBranch->id, QString("b-1"));
     QCOMPARE(f.totalRows(), rows);
@@ -295,7 +303,7 @@ class AuthBranchSwitchTest : public QObject {
     // everything: the cursor went with the wipe), and the switch answers only after it has ended.
     f.server.onJson("GET", "/api/v1/sync/pull", 200, QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
 
-    QVERIFY(await(f.auth().switchBranch("b-2")));
+    await(f.auth().switchBranch("b-2"));
     const auto pulls = f.server.requestsTo("GET", "/api/v1/sync/pull");
     QCOMPARE(pulls.size(), size_t(1));
     QCOMPARE(pulls[0].header("Authorization"), QString("Bearer access-b2"));
@@ -326,8 +334,8 @@ class AuthBranchSwitchTest : public QObject {
     f.queueRow(4);
     f.server.onJson("POST", "/api/v1/auth/switch-branch", 403, QJsonObject{{"detail", "Branch is closed"}});
 
-    QVERIFY(!await(f.auth().switchBranch("b-2")));
-    QCOMPARE(*f.state().errorMessage, QString("Branch is closed"));
+    QCOMPARE(session_test::failureText(f.auth().switchBranch("b-2")), QString("Branch is closed"));
+    QVERIFY(!f.state().errorMessage);
     QVERIFY(!f.state().isLoading);
     QCOMPARE(f.state().activeBranch->id, QString("b-1"));
     QCOMPARE(f.queueRows(), 1);

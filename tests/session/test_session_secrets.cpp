@@ -62,7 +62,7 @@ class SessionSecretsTest : public QObject {
                                             {"branch", session_test::branchJson("b-2", "Mwenge")}});
     });
     f.server.onJson("POST", "/api/v1/auth/refresh", 200, QJsonObject{{"access_token", "AT2-4410-siri"}});
-    QVERIFY(await(f.auth().switchBranch("b-2")));
+    await(f.auth().switchBranch("b-2"));
     QCOMPARE(f.server.requestsTo("POST", "/api/v1/auth/refresh").size(), size_t(1));
     scopeDuring += scopeText();
 

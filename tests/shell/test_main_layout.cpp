@@ -330,8 +330,8 @@ class MainLayoutTest : public QObject {
     QCOMPARE(name->toolTip(), state.tenant->name);
   }
 
-  // A switch the session refuses leaves the branch and shows the session's text once as an
-  // error toast, then clears it.
+  // A switch the session refuses leaves the branch and shows the refusal's text once as an
+  // error toast; the session keeps no text.
   void refusedBranchSwitchShowsTheSessionText() {
     LayoutFixture f(scripted_session::owner());
     f.base.queueRow(0);

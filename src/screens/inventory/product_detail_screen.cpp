@@ -72,8 +72,7 @@ class UnitPill : public QLabel {
  public:
   UnitPill(const QString& unit, QWidget* parent) : QLabel(unit, parent) {
     setObjectName(QStringLiteral("infoValue"));
-    setTextFormat(Qt::PlainText);
-    setTextStyle(this, "labelMedium");
+    asPlainTextLabel(this, "labelMedium");
     setContentsMargins(10, 3, 10, 3);
   }
 

@@ -151,8 +151,7 @@ class StockPill : public QLabel {
   StockPill(double quantity, qint64 reorderLevel, QWidget* parent)
       : QLabel(parent), tone_(ProductTexts::stockToneOf(quantity, reorderLevel)) {
     setObjectName(QStringLiteral("stockPill"));
-    setTextFormat(Qt::PlainText);
-    setFont(AppTypography::labelMedium().withWeight(600).font());
+    asPlainTextLabel(this, "pill");
     setAlignment(Qt::AlignCenter);
     setContentsMargins(10, 4, 10, 4);
   }

@@ -20,7 +20,9 @@
 #include "screens/more/sync_section.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
+#include "utils/api_error.h"
 #include "widgets/app_layout.h"
+#include "widgets/app_toast.h"
 #include "widgets/appearance_selector.h"
 #include "widgets/text_label.h"
 
@@ -225,10 +227,12 @@ QCoro::Task<> MoreTab::confirmAndSignOut() {
   auto ask = SignOutSheet::ask(this);
   const bool confirmed = co_await std::move(ask);
   if (!confirmed || !self) co_return;
-  // Logout always ends the session; a failed step leaves its text in the session state.
+  // Sign-out ends the session even when a step fails: sign-in comes next either way, and the
+  // failure's text shows over it.
   AuthNotifier* auth = &container_.read(authProvider);
   auto logout = failureOf(auth->logout());
-  co_await std::move(logout);
+  const std::exception_ptr failure = co_await std::move(logout);
   if (!self) co_return;
   container_.read(routerProvider).goDetached(Routes::login());
+  if (failure) showAppToast(this, ApiError::message(failure), true);
 }

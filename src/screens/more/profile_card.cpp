@@ -54,9 +54,9 @@ ProfileCard::ProfileCard(std::function<void()> onEdit, QWidget* parent) : QFrame
   name_->setObjectName(QStringLiteral("profileName"));
   contact_ = makeLabel(this, "bodySmall", {}, "muted");
   contact_->setObjectName(QStringLiteral("profileContact"));
-  role_ = new QLabel(this);
+  // The kicker's pill makes it bold.
+  role_ = makeLabel(this, "labelLarge");
   role_->setObjectName(QStringLiteral("profileRole"));
-  role_->setTextFormat(Qt::PlainText);
   setVariant(role_, Variant::kicker);
   auto* roleRow = new QHBoxLayout;
   roleRow->setContentsMargins(0, 4, 0, 0);

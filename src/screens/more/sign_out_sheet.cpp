@@ -13,6 +13,7 @@
 #include "theme/theme_controller.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/sheet_handle.h"
+#include "widgets/text_label.h"
 
 namespace {
 
@@ -23,11 +24,9 @@ class WarningBox : public QWidget {
     setObjectName(QStringLiteral("signOutWarning"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
-    auto* label = new QLabel(text, this);
+    auto* label = makeLabel(this, "note", text);
     label->setObjectName(QStringLiteral("signOutWarningText"));
-    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFont(AppTextStyle{13, 400, 0, 1.4}.font());
     column->addWidget(label);
   }
 
@@ -82,10 +81,8 @@ QString SignOutSheet::warningText() {
 
 SignOutSheet::SignOutSheet(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("signOutSheet"));
-  auto* title = new QLabel(QStringLiteral("Sign out?"), this);
+  auto* title = makeLabel(this, "sheetTitle", QStringLiteral("Sign out?"));
   title->setObjectName(QStringLiteral("signOutTitle"));
-  title->setTextFormat(Qt::PlainText);
-  title->setFont(AppTextStyle{18, 700, 0, 1.3}.font());
   auto* header = new QHBoxLayout;
   header->setSpacing(12);
   header->addWidget(

@@ -59,12 +59,10 @@ NotificationTile::NotificationTile(AppNotification notification, bool asCard, st
 
   auto* text = new QVBoxLayout;
   text->setSpacing(2);
-  title_ = new QLabel(this);
-  title_->setObjectName(QStringLiteral("notificationTitle"));
-  title_->setTextFormat(Qt::PlainText);
-  title_->setWordWrap(true);
   // Bold while unread, medium once read.
-  title_->setFont(AppTextStyle{15, notification_.isRead ? 500 : 700, 0.1, 1.4}.font());
+  title_ = makeLabel(this, notification_.isRead ? "itemTitle" : "itemTitleUnread");
+  title_->setObjectName(QStringLiteral("notificationTitle"));
+  title_->setWordWrap(true);
   body_ = makeLabel(this, "bodySmall", {}, "muted");
   body_->setObjectName(QStringLiteral("notificationBody"));
   body_->setWordWrap(true);

@@ -26,6 +26,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/offline_indicator.h"
 #include "widgets/page.h"
+#include "widgets/run_action.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ void MainLayout::rebuild() {
   if (state.isOwner()) {
     QPointer<MainLayout> self(this);
     model.onBranchSwitch = [self](const QString& branchId) {
-      if (self) detach(self->switchBranch(branchId), QStringLiteral("branch switch"));
+      if (self) self->switchBranch(branchId);
     };
   }
   model.switchingBranch = state.isLoading;
@@ -207,26 +208,16 @@ void MainLayout::rebuild() {
   relayout();
 }
 
-QCoro::Task<> MainLayout::switchBranch(QString branchId) {
-  QPointer<MainLayout> self(this);
-  AuthNotifier& auth = container_.read(authProvider);
-  bool switched = false;
-  try {
-    auto request = auth.switchBranch(std::move(branchId));
-    switched = co_await std::move(request);
-  } catch (...) {
-    switched = false;
-  }
-  if (!self) co_return;
-  if (switched) {
-    // The session's new branch reset the home's figures; they load again for it.
-    detach(self->container_.read(dashboardProvider).loadDashboard(), QStringLiteral("dashboard after branch switch"));
-    co_return;
-  }
-  const QString fallback = QStringLiteral("Unable to switch branch");
-  const std::optional<QString> error = auth.state().errorMessage;
-  showAppToast(this, error && !error->isEmpty() ? *error : fallback, true);
-  auth.clearError();
+// The sidebar shows the switch running from the session's busy flag; a refusal or failure shows
+// as an error toast with its text.
+void MainLayout::switchBranch(const QString& branchId) {
+  AuthNotifier* auth = &container_.read(authProvider);
+  runAction(
+      this, ActionBusy(), [auth, branchId] { return auth->switchBranch(branchId); },
+      [this] {
+        // The session's new branch reset the home's figures; they load again for it.
+        detach(container_.read(dashboardProvider).loadDashboard(), QStringLiteral("dashboard after branch switch"));
+      });
 }
 
 void MainLayout::relayout() {

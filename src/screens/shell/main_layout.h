@@ -50,7 +50,7 @@ class MainLayout : public QWidget {
   void reserveRoomForFab();
   QList<FloatingNavDestination> destinations() const;
   void select(int position);
-  QCoro::Task<> switchBranch(QString branchId);
+  void switchBranch(const QString& branchId);
   int windowWidth() const;
 
   ProviderContainer& container_;

@@ -14,15 +14,9 @@
 #include "theme/theme_controller.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/sheet_handle.h"
+#include "widgets/text_label.h"
 
 namespace {
-
-QLabel* plainLabel(const QString& text, const AppTextStyle& style, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(style.font());
-  return label;
-}
 
 QColor tint(QColor color, qreal alpha) {
   color.setAlphaF(alpha);
@@ -36,11 +30,10 @@ ConflictSheet::ConflictSheet(ConflictEvent event, Action keepMine, Action useSer
   setObjectName(QStringLiteral("conflictSheet"));
   const QString label = entityLabel(event_.entityType);
 
-  auto* title = plainLabel(QStringLiteral("Sync Conflict"), AppTextStyle{16, 700, 0, 1.3}, this);
+  auto* title = makeLabel(this, "dialogTitle", QStringLiteral("Sync Conflict"));
   title->setObjectName(QStringLiteral("conflictSheetTitle"));
-  auto* entity = plainLabel(label, AppTextStyle{13, 400, 0, 1.3}, this);
+  auto* entity = makeLabel(this, "note", label, "muted");
   entity->setObjectName(QStringLiteral("conflictSheetEntity"));
-  setTextTone(entity, "muted");
 
   auto* titles = new QVBoxLayout;
   titles->setSpacing(2);
@@ -119,18 +112,13 @@ ConflictOptionTile::ConflictOptionTile(const QString& icon, const QString& title
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-  auto* titleLabel = new QLabel(title, this);
+  auto* titleLabel = makeLabel(this, "rowTitle", title);
   titleLabel->setObjectName(QStringLiteral("optionTitle"));
-  titleLabel->setTextFormat(Qt::PlainText);
-  titleLabel->setFont(AppTextStyle{14, 600, 0, 1.3}.font());
   titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* subtitleLabel = new QLabel(subtitle, this);
+  auto* subtitleLabel = makeLabel(this, "detail", subtitle, "muted");
   subtitleLabel->setObjectName(QStringLiteral("optionSubtitle"));
-  subtitleLabel->setTextFormat(Qt::PlainText);
   subtitleLabel->setWordWrap(true);
-  subtitleLabel->setFont(AppTextStyle{12, 400, 0, 1.3}.font());
   subtitleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-  setTextTone(subtitleLabel, "muted");
   // The title takes the tile's colour; the tone names match the colours the tiles use.
   setTextTone(titleLabel, color == &SyncColors::info ? "info" : "primary");
 

@@ -13,17 +13,7 @@
 #include "screens/sync/tone_button.h"
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
-
-namespace {
-
-QLabel* plainLabel(const QString& text, const AppTextStyle& style, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(style.font());
-  return label;
-}
-
-}  // namespace
+#include "widgets/text_label.h"
 
 SyncErrorCard::SyncErrorCard(SyncQueueData row, QWidget* parent) : QWidget(parent), row_(std::move(row)) {
   setObjectName(QStringLiteral("syncErrorCard"));
@@ -37,12 +27,11 @@ SyncErrorCard::SyncErrorCard(SyncQueueData row, QWidget* parent) : QWidget(paren
                                          post ? &SyncColors::info : &SyncColors::warning, 0.10, this);
   badge->setObjectName(QStringLiteral("syncErrorBadge"));
 
-  auto* entity = plainLabel(entityLabel(row_.entityType), AppTextStyle{14, 600, 0, 1.3}, this);
+  auto* entity = makeLabel(this, "rowTitle", entityLabel(row_.entityType));
   entity->setObjectName(QStringLiteral("syncErrorEntity"));
   entity->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  auto* age = plainLabel(formatDate(row_.createdAt), AppTextStyle{11, 400, 0, 1.3}, this);
+  auto* age = makeLabel(this, "detailSmall", formatDate(row_.createdAt), "muted");
   age->setObjectName(QStringLiteral("syncErrorAge"));
-  setTextTone(age, "muted");
 
   auto* first = new QHBoxLayout;
   first->setSpacing(8);
@@ -50,10 +39,9 @@ SyncErrorCard::SyncErrorCard(SyncQueueData row, QWidget* parent) : QWidget(paren
   first->addWidget(entity, 1);
   first->addWidget(age, 0, Qt::AlignVCenter);
 
-  auto* endpoint = plainLabel(row_.endpoint, AppTextStyle{12, 400, 0, 1.3}, this);
+  auto* endpoint = makeLabel(this, "detail", row_.endpoint, "muted");
   endpoint->setObjectName(QStringLiteral("syncErrorEndpoint"));
   endpoint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  setTextTone(endpoint, "muted");
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 14, 16, 12);
