@@ -63,21 +63,21 @@ class OnboardingScreen : public Page {
   QVector<OnboardingSlide> slides_;
   int shownIndex_ = -1;
 
-  QWidget* stage_;  // the page's content: everything below is placed on it
+  QWidget* stage_ = nullptr;  // the page's content: everything below is placed on it
   onboarding::SlidePager* pager_;
-  QFrame* topBar_;
-  QPushButton* skipButton_;
-  QGraphicsOpacityEffect* skipOpacity_;
-  QScrollArea* cardScroll_;
-  QFrame* card_;
-  QWidget* cardContent_;
-  QGraphicsOpacityEffect* cardOpacity_;
-  QVariantAnimation* cardAnimation_;
-  QLabel* kicker_;
-  QLabel* counter_;
-  QLabel* headline_;
-  QLabel* body_;
+  QFrame* topBar_ = nullptr;
+  QPushButton* skipButton_ = nullptr;
+  QGraphicsOpacityEffect* skipOpacity_ = nullptr;
+  QScrollArea* cardScroll_ = nullptr;
+  QFrame* card_ = nullptr;
+  QWidget* cardContent_ = nullptr;
+  QGraphicsOpacityEffect* cardOpacity_ = nullptr;
+  QVariantAnimation* cardAnimation_ = nullptr;
+  QLabel* kicker_ = nullptr;
+  QLabel* counter_ = nullptr;
+  QLabel* headline_ = nullptr;
+  QLabel* body_ = nullptr;
   onboarding::StepDots* dots_;
-  QToolButton* backButton_;
-  QPushButton* primaryButton_;
+  QToolButton* backButton_ = nullptr;
+  QPushButton* primaryButton_ = nullptr;
 };

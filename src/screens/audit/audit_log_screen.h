@@ -40,13 +40,13 @@ class AuditLogScreen : public Page {
   QCoro::Task<> runPickDateRange();
 
   AuditLogNotifier& log_;
-  AuditChip* actionChip_;
-  AuditChip* dateChip_;
-  QPushButton* clear_;
-  QStackedWidget* states_;
-  PullToRefreshArea* emptyPull_;
-  PullToRefreshArea* listPull_;
-  QListView* list_;
-  AuditLogModel* model_;
+  AuditChip* actionChip_ = nullptr;
+  AuditChip* dateChip_ = nullptr;
+  QPushButton* clear_ = nullptr;
+  QStackedWidget* states_ = nullptr;
+  PullToRefreshArea* emptyPull_ = nullptr;
+  PullToRefreshArea* listPull_ = nullptr;
+  QListView* list_ = nullptr;
+  AuditLogModel* model_ = nullptr;
   bool picking_ = false;
 };

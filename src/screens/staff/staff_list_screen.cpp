@@ -204,6 +204,8 @@ void StaffListScreen::resizeEvent(QResizeEvent* event) {
 }
 
 bool StaffListScreen::eventFilter(QObject* watched, QEvent* event) {
+  // The page watches its parts while it is still being built, before the list exists.
+  if (!list_) return Page::eventFilter(watched, event);
   if (watched == list_->viewport() && event->type() == QEvent::MouseButtonRelease) {
     auto* e = static_cast<QMouseEvent*>(event);
     const QModelIndex index = list_->indexAt(e->position().toPoint());

@@ -47,13 +47,13 @@ class StaffListScreen : public Page {
   QCoro::Task<> confirmThenRun(StaffUser member, bool revoke);
 
   std::shared_ptr<StaffNotifier> staff_;
-  QPushButton* inviteButton_;
-  QPushButton* fab_;
-  QToolButton* refresh_;
-  QStackedWidget* states_;
-  QLabel* errorText_;
-  QPushButton* retry_;
-  QListView* list_;
-  StaffListModel* model_;
+  QPushButton* inviteButton_ = nullptr;
+  QPushButton* fab_ = nullptr;
+  QToolButton* refresh_ = nullptr;
+  QStackedWidget* states_ = nullptr;
+  QLabel* errorText_ = nullptr;
+  QPushButton* retry_ = nullptr;
+  QListView* list_ = nullptr;
+  StaffListModel* model_ = nullptr;
   QPointer<QMenu> menu_;
 };
