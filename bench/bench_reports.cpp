@@ -13,9 +13,11 @@
 #include <QUrlQuery>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "bench_support.h"
+#include "models/accounting_models.h"
 #include "platform/secure_storage_service.h"
 #include "screens/reports/reports_screen.h"
 #include "support/app_world.h"
@@ -66,9 +68,17 @@ struct Shop {
   }
 };
 
-Shop& shop() {
-  static Shop s;
+// Held so that main can let it go while the application still stands: a world torn down by
+// static destruction, after the QApplication, crashed the program and took the unflushed summary
+// lines with it.
+std::unique_ptr<Shop>& heldShop() {
+  static std::unique_ptr<Shop> s;
   return s;
+}
+
+Shop& shop() {
+  if (!heldShop()) heldShop() = std::make_unique<Shop>();
+  return *heldShop();
 }
 
 // Each turn: the cache has aged past its hour, so the switch fetches.
@@ -83,20 +93,33 @@ void rangeSwitch(benchmark::State& state) {
   if (s.screen->findChild<QWidget*>(QStringLiteral("reportsError"))->isVisible()) state.SkipWithError("a load failed");
 }
 
-void bareGets(benchmark::State& state) {
-  Shop& s = shop();
-  QNetworkAccessManager manager;
+// The floor of a range switch: each turn, as the screen's, the clock moves on two hours and the
+// three GETs ask the other range of the two, this month and last month in turn, with the query
+// the screen sends.
+QList<QUrl> reportUrls(const QString& base, const DateTimeRange& range) {
   QList<QUrl> urls;
-  const DateTimeRange range = ReportsScreen::lastMonthRange();
   for (const char* path : {"sales-summary", "profit-loss", "tax-summary"}) {
-    QUrl url(s.world.server.baseUrl() + QStringLiteral("/api/v1/accounting/reports/") + QString::fromLatin1(path));
+    QUrl url(base + QStringLiteral("/api/v1/accounting/reports/") + QString::fromLatin1(path));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("start_date"), range.start.toString(Qt::ISODateWithMs));
-    query.addQueryItem(QStringLiteral("end_date"), range.end.toString(Qt::ISODateWithMs));
+    query.addQueryItem(QStringLiteral("start_date"), accountingTimeText(range.start));
+    query.addQueryItem(QStringLiteral("end_date"), accountingTimeText(range.end));
     url.setQuery(query);
     urls << url;
   }
+  return urls;
+}
+
+void bareGets(benchmark::State& state) {
+  Shop& s = shop();
+  QNetworkAccessManager manager;
+  bool lastMonth = s.screen->segment() == ReportsScreen::lastMonth;
   for (auto _ : state) {
+    state.PauseTiming();
+    s.world.clock->advance(std::chrono::hours(2));
+    lastMonth = !lastMonth;
+    const QList<QUrl> urls = reportUrls(s.world.server.baseUrl(),
+                                        lastMonth ? ReportsScreen::lastMonthRange() : ReportsScreen::thisMonthRange());
+    state.ResumeTiming();
     int done = 0;
     for (const QUrl& url : urls) {
       QNetworkRequest request(url);
@@ -146,5 +169,7 @@ int main(int argc, char** argv) {
     std::printf("%-40s %9.3f ms; floor %9.3f ms; ratio %7.2f\n", "range switch", reporter.ms[ours], reporter.ms[floor],
                 reporter.ms[ours] / reporter.ms[floor]);
   if (reporter.ms.count(cached)) std::printf("%-40s %9.3f ms (limit 16)\n", "from the cache", reporter.ms[cached]);
+  std::fflush(stdout);
+  heldShop().reset();  // before the application goes
   return 0;
 }

@@ -213,6 +213,7 @@ QString StyleSheetBuilder::build() const {
   rule("QLabel[tone=\"onImage\"]", "color: white;");
   rule("QLabel[tone=\"onImageFaint\"]", "color: rgba(255,255,255,0.7);");
   rule("QLabel[tone=\"ink\"]", "color: #1a1a1a;");
+  rule("QLabel[tone=\"onPrimary\"]", "color: " + rgba(c.onPrimary) + ";");
   rule("QLabel[tone=\"onWarningContainer\"]", "color: " + rgba(s_.onWarningContainer) + ";");
   rule("QLabel[tone=\"done\"]", "color: " + rgba(c.onSurfaceVariant) + "; text-decoration: line-through;");
 

@@ -71,7 +71,7 @@ void setVariant(QWidget* w, const char* variant);
 // Gives a label (or any widget drawing text) one of the typography's fifteen styles by name.
 void setTextStyle(QWidget* w, const char* styleName);
 // Colours the text of a label with a role: "muted", "primary", "error", "success", "warning", "info";
-// "onWarningContainer" on a warning fill; over a photograph "onImage", "onImageFaint", and "ink" on
+// "onWarningContainer" on a warning fill, "onPrimary" on a primary fill; over a photograph "onImage", "onImageFaint", and "ink" on
 // the white brand pill.
 void setTextTone(QWidget* w, const char* tone);
 // Marks a field as holding an invalid value (error outline).

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
@@ -13,9 +14,12 @@
 #include "screens/reports/reports_screen.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
+#include "theme/app_theme.h"
+#include "theme/contrast.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
 #include "widgets/date_range_picker_dialog.h"
+#include "widgets/enter_presses_buttons.h"
 #include "widgets/save_dialog_share_service.h"
 
 namespace {
@@ -83,6 +87,16 @@ struct ReportsWorld : ScreenWorld {
 };
 
 const QDateTime k15March(QDate(2024, 3, 15), QTime(10, 0));
+
+// The colour inside `area` of `image` that stands out most from `fill`: a label's own colour
+// (its antialiased edges only blend towards the fill).
+QColor strongestAgainst(const QImage& image, const QRect& area, const QColor& fill) {
+  QColor best = fill;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (contrastRatio(image.pixelColor(x, y), fill) > contrastRatio(best, fill)) best = image.pixelColor(x, y);
+  return best;
+}
 
 }  // namespace
 
@@ -287,6 +301,65 @@ class ReportsScreenTest : public QObject {
     QCOMPARE(file.readAll(), QByteArray("second"));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              SaveDialogShareService::writeFile(dir.filePath(QStringLiteral("no/such/dir/x.pdf")), "x"));
+  }
+
+  // The revenue card's caption and figure read at 4.5:1 on its primary fill, in both themes
+  // (read from the rendered pixels).
+  void totalRevenueReads_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void totalRevenueReads() {
+    QFETCH(bool, dark);
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+      applyAppTheme(AppTheme::lightTheme());
+      qApp->setStyleSheet(sheet);
+      QApplication::setPalette(palette);
+    });
+    applyAppTheme(dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+    ReportsWorld w;
+    w.open(k15March);
+    auto* card = w.find(QStringLiteral("reportsTotalRevenue"));
+    QVERIFY(card);
+    QImage image = card->grab().toImage();
+    image.setDevicePixelRatio(1.0);
+    image = image.scaled(card->size()).convertToFormat(QImage::Format_RGB32);
+    const QColor fill = image.pixelColor(card->width() / 2, 4);
+    QCOMPARE(fill.name(), colors(card).primary.name());
+    const QList<QLabel*> labels = card->findChildren<QLabel*>();
+    QCOMPARE(int(labels.size()), 2);
+    for (QLabel* label : labels) {
+      const QColor text = strongestAgainst(image, label->geometry(), fill);
+      QVERIFY2(contrastRatio(text, fill) >= 4.5, qPrintable(QString("%1 \"%2\" on %3: %4")
+                                                                .arg(text.name(), label->text(), fill.name())
+                                                                .arg(contrastRatio(text, fill))));
+    }
+  }
+
+  // Enter on the focused icon buttons of the app bar presses them: Export shares the report,
+  // Refresh past the hour fetches again.
+  void enterPressesTheAppBarButtons() {
+    installEnterPressesButtons(qApp);
+    ReportsWorld w;
+    w.open(k15March);
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    w.window->activateWindow();
+    auto* exportButton = w.find<QToolButton>(QStringLiteral("reportsExportButton"));
+    exportButton->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), exportButton);
+    QTest::keyClick(exportButton, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return w.share->shared == 1; }));
+    QVERIFY(waitUntil([&] { return !w.find<ReportsScreen>(QStringLiteral("reportsScreen"))->isExporting(); }));
+
+    w.clock->advance(std::chrono::minutes(61));
+    auto* refresh = w.find<QToolButton>(QStringLiteral("reportsRefreshButton"));
+    refresh->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), refresh);
+    QTest::keyClick(refresh, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(waitUntil([&] { return w.requests() == 2; }));
   }
 
   // Ctrl+Tab switches between the tabs.

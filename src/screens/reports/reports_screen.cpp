@@ -440,10 +440,7 @@ void ReportsScreen::renderSales() {
   QLabel* figure = makeLabel(highlight, "headlineMedium", formatTzs(sales_->totalSales));
   figure->setObjectName(QStringLiteral("reportsTotalRevenueValue"));
   for (QLabel* label : {caption, figure}) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, c.onPrimary);
-    label->setPalette(palette);
-    setTextTone(label, "onImage");
+    setTextTone(label, "onPrimary");
     highlightColumn->addWidget(label);
   }
   column->addWidget(highlight);
