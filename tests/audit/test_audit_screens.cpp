@@ -12,6 +12,7 @@
 #include "screens/audit/audit_log_screen.h"
 #include "screens/audit/audit_widgets.h"
 #include "support/test_registry.h"
+#include "theme/theme_controller.h"
 #include "widgets/date_range_picker_dialog.h"
 #include "widgets/overlay_host.h"
 
@@ -88,6 +89,28 @@ class AuditScreensTest : public QObject {
     w.openList();
     QVERIFY(waitUntil([&w] { return w.state().items.size() == 70; }));
     QCOMPARE(w.listCount(), 2);
+  }
+
+  // The focus ring shows on a highlighted chip too: on-surface ink over its primary border.
+  void focusRingOnHighlightedChip() {
+    AuditScreens w;
+    w.openList();
+    w.log().setFilters(w.state().filters.copyWith({.action = QString("delete")}));
+    QVERIFY(w.settle(2));
+    auto* chip = w.find<AuditChip>("auditActionChip");
+    QVERIFY(chip->isHighlighted());
+    const auto& c = colors(chip);
+    const auto distance = [](QColor a, QColor b) {
+      return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    const QPoint edge(chip->width() / 2, 1);
+    const QColor unfocused = chip->grab().toImage().pixelColor(edge);
+    QVERIFY2(distance(unfocused, c.primary) < distance(unfocused, c.onSurface), "highlighted border is primary");
+    chip->setFocus(Qt::TabFocusReason);
+    QVERIFY(waitUntil([chip] { return chip->hasFocus(); }));
+    const QColor focused = chip->grab().toImage().pixelColor(edge);
+    QVERIFY2(distance(focused, c.onSurface) < 40, qPrintable(focused.name()));
+    QVERIFY(distance(focused, c.primary) > 60);
   }
 
   // "All actions" clears the action and reloads; dismissing the sheet sends nothing.

@@ -53,6 +53,12 @@ int AuditLogModel::rowCount(const QModelIndex& parent) const {
   return int(entries_.size()) + (loadingMore_ ? 1 : 0);
 }
 
+QModelIndex AuditLogModel::index(int row, int column, const QModelIndex& parent) const {
+  const int rows = int(entries_.size()) + (loadingMore_ ? 1 : 0);
+  if (parent.isValid() || column != 0 || row < 0 || row >= rows) return {};
+  return createIndex(row, column);
+}
+
 QVariant AuditLogModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   if (isProgressRow(index.row())) {

@@ -23,6 +23,9 @@ class AuditLogModel : public QAbstractListModel {
   bool isProgressRow(int row) const { return row >= entries_.size(); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
+  // The view asks for the index of every row each time it lays the list out: answered
+  // without the base class's round of virtual calls.
+  QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
  signals:

@@ -122,7 +122,9 @@ void AuditChip::paintEvent(QPaintEvent*) {
   p.setPen(QPen(highlighted_ ? c.primary : c.outlineVariant, border));
   p.drawPath(path);
   if (hasFocus()) {
-    p.setPen(QPen(c.primary, 2));
+    // The house focus ring, 2 px in the on-surface colour: a primary ring would vanish into
+    // the primary border of a highlighted chip.
+    p.setPen(QPen(c.onSurface, 2));
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
   }
   const QColor ink = highlighted_ ? c.primary : c.onSurfaceVariant;
