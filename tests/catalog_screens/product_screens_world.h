@@ -1,8 +1,9 @@
 #pragma once
 
-// The product pages in a window of their own: a signed-in session over a real database file and
-// the fake server, and a router whose table holds "/home" (a blank page), a blank "/elsewhere"
-// and the three product routes with the real screens.
+// The product pages in a window of their own: the screen world (tests/support/screen_world.h) over
+// the home fixture (a signed-in session over a real database file and the fake server), and a
+// router whose table holds "/home" (a blank page), a blank "/elsewhere" and the three product
+// routes with the real screens.
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,17 +28,16 @@
 #include "screens/inventory/product_detail_screen.h"
 #include "screens/inventory/product_form_screen.h"
 #include "support/db_job.h"
+#include "support/screen_world.h"
 #include "widgets/motion/motion.h"
 #include "widgets/overlay_host.h"
 
-struct ProductScreensWorld : HomeFixture {
-  ScopedInstantMotion instant;
-  std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-  AppRouter* router = nullptr;
+struct ProductScreensWorld : ScreenWorldOn<HomeFixture> {
 
   // Signs in as `role` with `permissions` (an owner holds every key), in English or Swahili.
   explicit ProductScreensWorld(const QString& role = QStringLiteral("owner"), const QStringList& permissions = {},
                                bool swahili = false) {
+    clock->timeScale = 0.0;  // the pages' waits (retries, debounces) pass at once
     RouterConfig config;
     auto blank = [](const RouteState&) -> QWidget* { return new QWidget; };
     config.routes.push_back({"/home", blank});
@@ -47,7 +47,6 @@ struct ProductScreensWorld : HomeFixture {
       if (route.path.startsWith(QStringLiteral("/inventory/products/"))) config.routes.push_back(std::move(route));
     config.initialLocation = "/home";
     container->overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
-    router = &container->read(routerProvider);
 
     server.onJson("GET", "/api/v1/sync/pull", 200, QJsonObject{{"pulled_at", "2026-12-14T07:00:00Z"}});
     server.onJson("GET", "/api/v1/inventory/products", 200, home_test::itemsOf({}));
@@ -64,14 +63,9 @@ struct ProductScreensWorld : HomeFixture {
       throw std::runtime_error("sign-in failed");
     settleSync();
 
-    if (swahili) window->setLocale(QLocale(QLocale::Swahili));
-    auto* column = new QVBoxLayout(window.get());
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(router->navigator());
-    window->resize(1300, 900);
-    router->start();
-    window->show();
-    QVERIFY(waitUntil([this] { return router->location() == "/home"; }));
+    show(router().navigator(), 1300, swahili);
+    router().start();
+    QVERIFY(waitUntil([this] { return router().location() == "/home"; }));
   }
   ~ProductScreensWorld() {
     // Loads and saves still out end before the server and the database go.
@@ -83,7 +77,7 @@ struct ProductScreensWorld : HomeFixture {
              !(c.isCreated(setupChecklistProvider) && c.read(setupChecklistProvider).state().isLoading) &&
              !c.read(syncEngineProvider).isFlushing();
     });
-    window.reset();
+    close();
   }
 
   static QJsonObject category(const QString& id, const QString& name) {
@@ -94,24 +88,10 @@ struct ProductScreensWorld : HomeFixture {
   InventoryNotifier& inventory() { return container->read(inventoryProvider); }
   InventoryRepository& repository() { return container->read(inventoryRepositoryProvider); }
 
-  // Opens `location` over the current page and waits until its page is on top and has started.
-  template <class Page = QWidget>
-  Page* push(const QString& location, std::any extra = {}) {
-    detach(pushed(*router, location, std::move(extra)), QStringLiteral("test push"));
-    if (!waitUntil([&] { return router->location() == location; })) return nullptr;
-    auto* page = qobject_cast<Page*>(router->navigator()->top()->page.data());
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    return page;
-  }
-  static QCoro::Task<> pushed(AppRouter& router, QString location, std::any extra) {
-    auto pushing = router.push(std::move(location), std::move(extra));
-    co_await std::move(pushing);
-  }
-  int depth() const { return router->navigator()->depth(); }
+  int depth() { return router().navigator()->depth(); }
   OverlayHost* overlays() { return OverlayHost::of(window.get()); }
-  QWidget* topSheet() { return overlays() ? overlays()->topPanel() : nullptr; }
 
+  // The first shown widget of that name in any window (a sheet's, or the page on top's).
   template <class T = QWidget>
   T* find(const QString& name) {
     for (QWidget* top : QApplication::topLevelWidgets())

@@ -157,7 +157,7 @@ class ProductDetailTest : public QObject {
     QTest::mouseClick(w.find<QAbstractButton>("productDetailArchive"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.find<QAbstractButton>("confirmationConfirm"); }));
     QTest::mouseClick(w.find<QAbstractButton>("confirmationConfirm"), Qt::LeftButton);
-    QVERIFY(waitUntil([&] { return w.router->location() == "/home"; }));
+    QVERIFY(waitUntil([&] { return w.router().location() == "/home"; }));
     QCOMPARE(w.server.countOf("PUT", "/api/v1/inventory/products/p-1"), 1);
     QCOMPARE(w.localRow("p-1")->isActive, true);  // the archive changes the server only
   }
@@ -173,19 +173,18 @@ class ProductDetailTest : public QObject {
     QVERIFY(waitUntil([&] { return loaded(w, page); }));
     QVERIFY(waitUntil([&] { return w.find<QAbstractButton>("productDetailEdit"); }));
     QTest::mouseClick(w.find<QAbstractButton>("productDetailEdit"), Qt::LeftButton);
-    QVERIFY(waitUntil([&] { return w.router->location() == Routes::editProduct("p-1"); }));
-    auto* form = qobject_cast<ProductFormScreen*>(w.router->navigator()->top()->page.data());
+    QVERIFY(waitUntil([&] { return w.router().location() == Routes::editProduct("p-1"); }));
+    auto* form = qobject_cast<ProductFormScreen*>(w.router().navigator()->top()->page.data());
     QVERIFY(form && form->isEditing());
     QCoreApplication::processEvents();
     QCOMPARE(form->findChild<QLineEdit*>("productNameField")->text(), QStringLiteral("Product p-1"));
 
-    ToastLog toasts;
-    toasts.watch(w.window.get());
+    w.toasts.clear();
     QTest::mouseClick(form->findChild<QAbstractButton*>("productFormSubmit"), Qt::LeftButton);
-    QVERIFY(waitUntil([&] { return toasts.count() == 1; }));
+    QVERIFY(waitUntil([&] { return w.toasts.count() == 1; }));
     QVERIFY(waitUntil([&] { return !w.productForm().state().isLoading; }));
     QCoreApplication::processEvents();
-    QCOMPARE(toasts.count(), 1);
+    QCOMPARE(w.toasts.count(), 1);
 
     w.server.onJson("PUT", "/api/v1/inventory/products/p-1", 200,
                     QJsonObject{{"id", "p-1"},
@@ -195,7 +194,7 @@ class ProductDetailTest : public QObject {
                                 {"unit", "pcs"},
                                 {"selling_price", 1800}});
     QTest::mouseClick(form->findChild<QAbstractButton*>("productFormSubmit"), Qt::LeftButton);
-    QVERIFY(waitUntil([&] { return w.router->location() == "/elsewhere"; }));
+    QVERIFY(waitUntil([&] { return w.router().location() == "/elsewhere"; }));
     QCOMPARE(w.depth(), 2);
   }
 };

@@ -192,7 +192,7 @@ class ProductFormTest : public QObject {
     QVERIFY(waitUntil([&] { return !productPayload(w).isEmpty(); }));
     QVERIFY2(productPayload(w).startsWith(payload), qPrintable(productPayload(w)));
     // The saved form closes, back to the page that opened it.
-    QVERIFY(waitUntil([&] { return w.router->location() == "/home"; }));
+    QVERIFY(waitUntil([&] { return w.router().location() == "/home"; }));
   }
 
   // An edit sends the product's own unit and unknown category back unless the user changes them;
@@ -234,7 +234,7 @@ class ProductFormTest : public QObject {
     QTest::mouseClick(form->findChild<QAbstractButton*>("productFormSubmit"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.server.countOf("PUT", "/api/v1/inventory/products/p-1") == 1; }));
     QCOMPARE(QString::fromUtf8(w.server.requestsTo("PUT", "/api/v1/inventory/products/p-1").front().body), body);
-    QVERIFY(waitUntil([&] { return w.router->location() == "/home"; }));
+    QVERIFY(waitUntil([&] { return w.router().location() == "/home"; }));
     QVERIFY(!w.localRow("p-1"));  // an edit changes the server only
   }
 
@@ -250,7 +250,7 @@ class ProductFormTest : public QObject {
     QVERIFY(!form->findChild<QWidget*>("productFormArchive")->isVisibleTo(form));
     QTest::mouseClick(submit, Qt::LeftButton);
     QTest::keyClick(form->findChild<QLineEdit*>("productReorderField"), Qt::Key_Return);
-    QVERIFY(waitUntil([&] { return w.router->location() == "/home"; }));
+    QVERIFY(waitUntil([&] { return w.router().location() == "/home"; }));
     QCOMPARE(w.server.countOf("PUT", "/api/v1/inventory/products/p-1"), 1);
   }
 
@@ -274,10 +274,10 @@ class ProductFormTest : public QObject {
     });
     fill(form, {});
     QTest::mouseClick(form->findChild<QAbstractButton*>("productFormSubmit"), Qt::LeftButton);
-    QVERIFY(waitUntil([&] { return w.router->location() == "/elsewhere"; }));
+    QVERIFY(waitUntil([&] { return w.router().location() == "/elsewhere"; }));
     QVERIFY(waitUntil([&] { return !notifier.state().isLoading; }));
     QTest::qWait(0);
-    QCOMPARE(w.router->location(), QStringLiteral("/elsewhere"));
+    QCOMPARE(w.router().location(), QStringLiteral("/elsewhere"));
     QCOMPARE(w.depth(), 2);
   }
 
@@ -288,15 +288,14 @@ class ProductFormTest : public QObject {
     auto* form = w.push<ProductFormScreen>(Routes::editProduct("p-1"), editedProduct());
     QVERIFY(form);
     form->findChild<QLineEdit*>("productNameField")->setText("Sukari Nyeupe");
-    ToastLog toasts;
-    toasts.watch(w.window.get());
+    w.toasts.clear();
     QTest::mouseClick(form->findChild<QAbstractButton*>("productFormSubmit"), Qt::LeftButton);
-    QVERIFY(waitUntil([&] { return toasts.count() == 1; }));
-    QCOMPARE(toasts.last(), QStringLiteral("error: boom"));
+    QVERIFY(waitUntil([&] { return w.toasts.count() == 1; }));
+    QCOMPARE(w.toasts.last(), QStringLiteral("error: boom"));
     QVERIFY(waitUntil([&] { return !w.productForm().state().isLoading; }));
     QCoreApplication::processEvents();
-    QCOMPARE(toasts.count(), 1);
-    QCOMPARE(w.router->location(), Routes::editProduct("p-1"));
+    QCOMPARE(w.toasts.count(), 1);
+    QCOMPARE(w.router().location(), Routes::editProduct("p-1"));
     QCOMPARE(form->findChild<QLineEdit*>("productNameField")->text(), QStringLiteral("Sukari Nyeupe"));
     QVERIFY(form->findChild<QAbstractButton*>("productFormSubmit")->isEnabled());
   }
@@ -312,7 +311,7 @@ class ProductFormTest : public QObject {
         w.text("confirmationMessage"),
         QStringLiteral("Are you sure you want to archive \"Sukari\"? It will no longer appear in active listings."));
     QTest::mouseClick(w.find<QAbstractButton>("confirmationConfirm"), Qt::LeftButton);
-    QVERIFY(waitUntil([&] { return w.router->location() == "/home"; }));
+    QVERIFY(waitUntil([&] { return w.router().location() == "/home"; }));
     QCOMPARE(QString::fromUtf8(w.server.requestsTo("PUT", "/api/v1/inventory/products/p-1").front().body),
              json("{'is_active':false}"));
   }
@@ -370,12 +369,12 @@ class ProductFormTest : public QObject {
     QVERIFY(reorder->hasFocus());
     QTest::keyClick(reorder, Qt::Key_Return);  // the last field submits
     QVERIFY(waitUntil([&] { return productPayload(w).startsWith(json("{'name':'Chai & Maziwa',")); }));
-    QVERIFY(waitUntil([&] { return w.router->location() == "/home"; }));
+    QVERIFY(waitUntil([&] { return w.router().location() == "/home"; }));
 
     // Esc leaves a page.
     w.push<ProductFormScreen>(Routes::newProduct());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QVERIFY(waitUntil([&] { return w.router->location() == "/home"; }));
+    QVERIFY(waitUntil([&] { return w.router().location() == "/home"; }));
   }
 
   // Without their keys the form goes back at once and the stock sheet does not open.
@@ -388,10 +387,10 @@ class ProductFormTest : public QObject {
     }
     ProductScreensWorld w(QStringLiteral("staff"), {"inventory:view", "inventory:record"});
     bool opened = false;
-    QObject::connect(w.router, &AppRouter::locationChanged, w.window.get(),
-                     [&] { opened = opened || w.router->location() == Routes::newProduct(); });
-    detach(ProductScreensWorld::pushed(*w.router, Routes::newProduct(), {}), QStringLiteral("test push"));
-    QVERIFY(waitUntil([&] { return opened && w.router->location() == "/home"; }));
+    QObject::connect(&w.router(), &AppRouter::locationChanged, w.window.get(),
+                     [&] { opened = opened || w.router().location() == Routes::newProduct(); });
+    detach(ProductScreensWorld::pushed(w.router(), Routes::newProduct(), {}), QStringLiteral("test push"));
+    QVERIFY(waitUntil([&] { return opened && w.router().location() == "/home"; }));
     QCOMPARE(w.depth(), 1);
     QVERIFY(w.queue().empty());
   }

@@ -195,8 +195,7 @@ class StockAdjustmentSheetTest : public QObject {
   // The sheet goes while its save runs: the save ends, nothing runs for the gone sheet.
   void closedDuringASave() {
     SheetWorld w;
-    ToastLog toasts;
-    toasts.watch(w.window.get());
+    w.toasts.clear();
     w.field<QLineEdit>("stockQuantityField")->setText("1");
     w.save();
     QVERIFY(w.sheet->isSaving());
@@ -205,7 +204,7 @@ class StockAdjustmentSheetTest : public QObject {
     QVERIFY(waitUntil([&] { return w.stock() == 11.0; }));
     QCoreApplication::processEvents();
     QCOMPARE(w.saved, 0);
-    QCOMPARE(toasts.count(), 0);
+    QCOMPARE(w.toasts.count(), 0);
   }
 
   void stockPill_data() {
@@ -232,10 +231,10 @@ class StockAdjustmentSheetTest : public QObject {
   void detailsLinkClosesTheSheetFirst() {
     SheetWorld w;
     int sheetsAtNavigation = -1;
-    QObject::connect(w.router, &AppRouter::locationChanged, w.window.get(),
+    QObject::connect(&w.router(), &AppRouter::locationChanged, w.window.get(),
                      [&] { sheetsAtNavigation = w.overlays()->depth(); });
     QTest::mouseClick(w.field<QAbstractButton>("viewProductDetails"), Qt::LeftButton);
-    QVERIFY(waitUntil([&] { return w.router->location() == Routes::product("p-1"); }));
+    QVERIFY(waitUntil([&] { return w.router().location() == Routes::product("p-1"); }));
     QCOMPARE(sheetsAtNavigation, 0);
   }
 
@@ -257,7 +256,7 @@ class StockAdjustmentSheetTest : public QObject {
     w.open();
     QTest::keyClick(w.field<QLineEdit>("stockQuantityField"), Qt::Key_Escape);
     QVERIFY(waitUntil([&] { return !w.sheetOpen(); }));
-    QCOMPARE(w.router->location(), QStringLiteral("/home"));  // Esc closed the sheet, not the page
+    QCOMPARE(w.router().location(), QStringLiteral("/home"));  // Esc closed the sheet, not the page
   }
 };
 

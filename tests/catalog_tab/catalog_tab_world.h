@@ -1,8 +1,9 @@
 #pragma once
 
-// The catalog tab in a window of its own: a scripted session of the chosen permissions over a
-// real database file that the fake server's catalog seeds, a clock fixed at 14 December 2026,
-// 10:00, and a router whose pages are blank (so a test reads where a button led).
+// The catalog tab in a window of its own: the screen world (tests/support/screen_world.h) over the
+// inventory world, with a scripted session of the chosen permissions over a real database file
+// that the fake server's catalog seeds, a clock fixed at 14 December 2026, 10:00, and a router
+// whose pages are blank (so a test reads where a button led).
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -24,6 +25,7 @@
 #include "screens/catalog/products_view.h"
 #include "screens/inventory/stock_adjustment_sheet.h"
 #include "sync/sync_engine.h"
+#include "support/screen_world.h"
 #include "support/scripted_session.h"
 #include "widgets/app_toast.h"
 #include "widgets/motion/motion.h"
@@ -66,17 +68,13 @@ inline QJsonArray categories() {
 
 }  // namespace catalog_tab
 
-struct CatalogTabWorld : InventoryWorld {
-  ScopedInstantMotion instant;
+struct CatalogTabWorld : ScreenWorldOn<InventoryWorld> {
   ScriptedAuthNotifier* session = nullptr;
-  AppRouter* router = nullptr;
-  std::unique_ptr<QWidget> window;
   CatalogTab* tab = nullptr;
 
   explicit CatalogTabWorld(const AuthState& state = scripted_session::owner(),
                            const QJsonArray& products = catalog_tab::shop()) {
     clock->set(catalog_tab::testNow());
-    clock->timeScale = 100.0;  // toasts stay up while a test reads them
     storeSession();
     server.onJson("GET", "/api/v1/inventory/products", 200, catalog_tab::items(products));
     server.onJson("GET", "/api/v1/inventory/categories", 200, catalog_tab::items(catalog_tab::categories()));
@@ -90,8 +88,7 @@ struct CatalogTabWorld : InventoryWorld {
       if (route.path == Routes::newService()) config.routes.push_back(std::move(route));
     config.initialLocation = QStringLiteral("/home");
     container->overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
-    router = &container->read(routerProvider);
-    router->start();
+    router().start();
     session = &installScriptedSession(*container);
     session->publish(state);
   }
@@ -102,22 +99,12 @@ struct CatalogTabWorld : InventoryWorld {
       return !c.read(inventoryProvider).state().isLoading &&
              !(c.isCreated(syncEngineProvider) && c.read(syncEngineProvider).isFlushing());
     });
-    if (AppToast* toast = AppToast::current()) toast->dismiss();
-    window.reset();
-    QCoreApplication::processEvents();
+    close();
   }
 
   // Shows the tab alone in a window `width` wide and waits for the seeded catalog.
   CatalogTab* show(int width = 1300, bool swahili = false) {
-    window = std::make_unique<QWidget>();
-    window->setLocale(swahili ? LocaleNotifier::swahili() : LocaleNotifier::english());
-    auto* column = new QVBoxLayout(window.get());
-    column->setContentsMargins(0, 0, 0, 0);
-    tab = new CatalogTab(*container);
-    column->addWidget(tab);
-    window->resize(width, 900);
-    window->show();
-    QCoreApplication::processEvents();
+    tab = ScreenWorldOn::show(new CatalogTab(*container), width, swahili);
     waitUntil([this] { return !inventory().state().isLoading && inventory().state().categoryCount > 0; });
     QCoreApplication::processEvents();
     return tab;
@@ -130,15 +117,6 @@ struct CatalogTabWorld : InventoryWorld {
   InventoryNotifier& inventory() { return container->read(inventoryProvider); }
   const InventoryState& state() { return inventory().state(); }
   ProductListView* list() { return find<ProductListView>("catalogProductList"); }
-
-  template <class T = QWidget>
-  T* find(const QString& name) {
-    return window ? window->findChild<T*>(name) : nullptr;
-  }
-  bool shows(const QString& name) {
-    QWidget* w = find(name);
-    return w && w->isVisibleTo(window.get());
-  }
 
   // The names of the listed products, in list order.
   QStringList listed() {

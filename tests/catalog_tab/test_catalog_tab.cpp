@@ -382,9 +382,9 @@ class CatalogTabTest : public QObject {
 
     if (addActions) {
       QTest::mouseClick(w.find("catalogBulkImportButton"), Qt::LeftButton);
-      QTRY_COMPARE(w.router->location(), QString("/inventory/bulk-import"));
-      w.router->pop();
-      QTRY_COMPARE(w.router->location(), QString("/home"));
+      QTRY_COMPARE(w.router().location(), QString("/inventory/bulk-import"));
+      w.router().pop();
+      QTRY_COMPARE(w.router().location(), QString("/home"));
     }
 
     w.resize(800);
@@ -404,12 +404,12 @@ class CatalogTabTest : public QObject {
       QTest::mouseClick(w.find(options.first()), Qt::LeftButton);
       QTRY_COMPARE(w.sheets(), 0);
       if (options.first() == "newProductOption") {
-        QTRY_COMPARE(w.router->location(), QString("/inventory/products/new"));
+        QTRY_COMPARE(w.router().location(), QString("/inventory/products/new"));
       } else {
-        QTRY_VERIFY(qobject_cast<ServiceFormScreen*>(topPage(*w.router)));
+        QTRY_VERIFY(qobject_cast<ServiceFormScreen*>(topPage(w.router())));
       }
-      w.router->pop();
-      QTRY_COMPARE(w.router->navigator()->depth(), 1);
+      w.router().pop();
+      QTRY_COMPARE(w.router().navigator()->depth(), 1);
     }
 
     QTest::keyClicks(w.find<QLineEdit>("catalogSearchField"), "zzz");
@@ -418,7 +418,7 @@ class CatalogTabTest : public QObject {
     QCOMPARE(w.shows("catalogEmptyAddButton"), addActions);
     if (addActions) {
       QTest::mouseClick(w.find("catalogEmptyAddButton"), Qt::LeftButton);
-      QTRY_COMPARE(w.router->location(), QString("/inventory/products/new"));
+      QTRY_COMPARE(w.router().location(), QString("/inventory/products/new"));
     }
   }
 
@@ -522,8 +522,7 @@ class CatalogTabTest : public QObject {
   void anErrorShowsOnce() {
     CatalogTabWorld w;
     w.show();
-    ToastLog toasts;
-    toasts.watch(w.window.get());
+    w.toasts.clear();
     QString failure;
     QObject::connect(&w.inventory(), &NotifierBase::changed, w.window.get(), [&] {
       if (w.state().errorMessage) failure = *w.state().errorMessage;
@@ -539,7 +538,7 @@ class CatalogTabTest : public QObject {
     QVERIFY(w.shows("catalogProductList"));
     QCOMPARE(w.listed().size(), 6);
     for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
-    QCOMPARE(toasts.count(), 1);
+    QCOMPARE(w.toasts.count(), 1);
   }
 
   // The services list stands only while its segment is chosen: an error its state holds waits
@@ -548,17 +547,16 @@ class CatalogTabTest : public QObject {
     CatalogTabWorld w;
     w.server.onJson("GET", "/api/v1/services", 500, QJsonObject{{"detail", "Server is resting"}});
     w.show();
-    ToastLog toasts;
-    toasts.watch(w.window.get());
+    w.toasts.clear();
     ServicesNotifier& services = w.container->read(servicesProvider);
     QTRY_VERIFY(services.state().errorMessage);  // the first seed failed on an empty list
     for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
-    QCOMPARE(toasts.count(), 0);
+    QCOMPARE(w.toasts.count(), 0);
 
     w.tab->setSegment(CatalogTab::services);
     QPointer<QWidget> list = w.find<QStackedWidget>("catalogSegments")->currentWidget();
     QVERIFY(list->inherits("ServicesListScreen"));
-    QTRY_COMPARE(toasts.count(), 1);
+    QTRY_COMPARE(w.toasts.count(), 1);
     QVERIFY(!services.state().errorMessage);
 
     w.tab->setSegment(CatalogTab::products);
@@ -577,15 +575,15 @@ class CatalogTabTest : public QObject {
     QTRY_VERIFY(QApplication::focusWidget() == w.find("newProductOption"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_COMPARE(w.sheets(), 0);
-    QCOMPARE(w.router->location(), QString("/home"));
-    QCOMPARE(w.router->navigator()->depth(), 1);
+    QCOMPARE(w.router().location(), QString("/home"));
+    QCOMPARE(w.router().navigator()->depth(), 1);
 
     QTest::mouseClick(w.find("catalogFab"), Qt::LeftButton);
     QTRY_VERIFY(QApplication::focusWidget() == w.find("newProductOption"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), w.find("newServiceOption"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTRY_VERIFY(qobject_cast<ServiceFormScreen*>(topPage(*w.router)));
+    QTRY_VERIFY(qobject_cast<ServiceFormScreen*>(topPage(w.router())));
     QCOMPARE(w.sheets(), 0);
   }
 

@@ -52,17 +52,14 @@ inline QCoro::Task<> pushPage(AppRouter* router, QString location, std::any extr
   co_await std::move(push);
 }
 
-struct ExpenseFixture : HomeFixture {
-  ScopedInstantMotion instant;
-  std::unique_ptr<QWidget> window;
+// The screen world (tests/support/screen_world.h) over the home fixture, online.
+struct ExpenseFixture : ScreenWorldOn<HomeFixture> {
   QWidget* page = nullptr;
-  ToastLog toasts;  // what the window showed, as a screen world records it
-
   ScriptedAuthNotifier* session = nullptr;
 
   // Signed in as an owner for real, or with a scripted session (for the rights a user holds).
-  explicit ExpenseFixture(std::optional<AuthState> scripted = std::nullopt) : HomeFixture(true) {
-    clock->timeScale = 100.0;  // a failed push's retry waits instead of spinning
+  // The screen world's time scale lets a failed push's retry wait instead of spinning.
+  explicit ExpenseFixture(std::optional<AuthState> scripted = std::nullopt) : ScreenWorldOn(true) {
     serveLists({}, {});
     serve({}, {}, {}, QJsonObject{{"total_sales", 0}});
     if (scripted) {
@@ -82,8 +79,7 @@ struct ExpenseFixture : HomeFixture {
       return !dashboard().state().isLoading && !container->read(setupChecklistProvider).state().isLoading &&
              !container->read(syncEngineProvider).isFlushing();
     });
-    window.reset();
-    QCoreApplication::processEvents();
+    close();
   }
 
   // The server's expense and category lists.
@@ -140,31 +136,16 @@ struct ExpenseFixture : HomeFixture {
     config.initialLocation = "/home";
     container->overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
     AppRouter& r = router();
-    window = std::make_unique<QWidget>();
-    toasts.watch(window.get());
-    auto* column = new QVBoxLayout(window.get());
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(r.navigator());
-    window->resize(width, 900);
-    window->show();
+    show(r.navigator(), width);
     r.start();
     waitUntil([&] { return r.location() == "/home"; });
     detach(pushPage(&r, location, std::move(extra)), QStringLiteral("test push"));
     waitUntil([&] { return r.location() == location; });
     QCoreApplication::processEvents();
   }
-  AppRouter& router() { return container->read(routerProvider); }
-  template <class T = QWidget>
-  T* find(const QString& name) {
-    return window->findChild<T*>(name);
-  }
   QString text(const QString& name) {
     auto* label = find<QLabel>(name);
     return label ? label->text() : QStringLiteral("<missing %1>").arg(name);
-  }
-  bool shows(const QString& name) {
-    auto* w = find(name);
-    return w && w->isVisibleTo(window.get());
   }
   int sheets() { return OverlayHost::of(window.get())->depth(); }
   void clickOnSheet(const char* name) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The services screens in a window of their own: the services test world (real database file,
-// fake server) with a scripted session whose permissions a test sets and changes, and a router
+// The services screens in a window of their own: the screen world (tests/support/screen_world.h)
+// over the services test world (real database file, fake server), with a scripted session whose
+// permissions a test sets and changes, and a router
 // whose "/home" page is the services list, so the form is pushed over it as in the app.
 
 #include <QAbstractButton>
@@ -48,17 +49,15 @@ inline QJsonArray shopServices() {
 
 }  // namespace services_screens
 
-struct ServicesScreensWorld : ServicesWorld {
-  ScopedInstantMotion instant;
-  std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+struct ServicesScreensWorld : ScreenWorldOn<ServicesWorld> {
   ScriptedAuthNotifier* session = nullptr;
-  AppRouter* router = nullptr;
 
   // Signs in as `role` with `permissions` (an owner holds every key) while the server lists
   // `services`; the window is `width` wide, in English or Swahili.
   explicit ServicesScreensWorld(const QString& role = QStringLiteral("owner"), const QStringList& permissions = {},
                                 const QJsonArray& services = services_screens::shopServices(), int width = 1300,
                                 bool swahili = false) {
+    clock->timeScale = 0.0;  // the screens' waits (debounces, retries) pass at once
     storeSession(QStringLiteral("t-1"), QStringLiteral("b-1"));
     serveServices(services);
     server.onJson("GET", "/api/v1/onboarding/status", 200,
@@ -74,15 +73,8 @@ struct ServicesScreensWorld : ServicesWorld {
       if (route.path.startsWith(QStringLiteral("/services/"))) config.routes.push_back(std::move(route));
     config.initialLocation = "/home";
     container->overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
-    router = &container->read(routerProvider);
-
-    if (swahili) window->setLocale(QLocale(QLocale::Swahili));
-    auto* column = new QVBoxLayout(window.get());
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(router->navigator());
-    window->resize(width, 800);
-    router->start();
-    window->show();
+    router().start();
+    show(router().navigator(), width, swahili, 800);
     if (!waitUntil([this] { return list() != nullptr; })) throw std::runtime_error("the list did not show");
     if (!services.isEmpty() && !waitUntil([this, n = services.size()] { return tiles().size() == n; }))
       throw std::runtime_error("the services did not arrive");
@@ -92,7 +84,7 @@ struct ServicesScreensWorld : ServicesWorld {
     // Writes and loads still out end before the server and the database go.
     waitUntil(
         [&c] { return !(c.isCreated(setupChecklistProvider) && c.read(setupChecklistProvider).state().isLoading); });
-    window.reset();
+    close();
   }
 
   void serveServices(const QJsonArray& services) {
@@ -105,12 +97,12 @@ struct ServicesScreensWorld : ServicesWorld {
   ServicesNotifier& services() { return container->read(servicesProvider); }
 
   ServicesListScreen* list() {
-    const auto& entries = router->navigator()->entries();
+    const auto& entries = router().navigator()->entries();
     return entries.empty() ? nullptr : qobject_cast<ServicesListScreen*>(entries.front().page.data());
   }
   // The form on top, once it has started.
   ServiceFormScreen* form() {
-    const auto* top = router->navigator()->top();
+    const auto* top = router().navigator()->top();
     auto* page = top ? qobject_cast<ServiceFormScreen*>(top->page.data()) : nullptr;
     return page && page->isVisible() ? page : nullptr;
   }
@@ -119,7 +111,7 @@ struct ServicesScreensWorld : ServicesWorld {
     QCoreApplication::processEvents();  // its start runs after the first frame
     return form();
   }
-  int depth() const { return router->navigator()->depth(); }
+  int depth() { return router().navigator()->depth(); }
 
   // The tiles the list shows, in their order.
   QList<ServiceTile*> tiles() {

@@ -185,8 +185,7 @@ class ServiceFormTest : public QObject {
   // the list below it shows nothing of it.
   void failedSaveKeepsTheFormAndToastsOnce() {
     ServicesScreensWorld w;
-    ToastLog toasts;
-    toasts.watch(w.window.get());
+    w.toasts.clear();
     w.exec(
         "CREATE TRIGGER refuse_services BEFORE INSERT ON local_services BEGIN SELECT RAISE(ABORT, 'disk is full'); "
         "END");
@@ -194,15 +193,15 @@ class ServiceFormTest : public QObject {
     QVERIFY(form);
     fill(form, "Kushona", "3000");
     submit(form);
-    QVERIFY(waitUntil([&] { return !toasts.shown.isEmpty(); }));
-    QVERIFY2(toasts.shown[0].startsWith("error: ") && toasts.shown[0].contains("disk is full"),
-             qPrintable(toasts.shown[0]));
+    QVERIFY(waitUntil([&] { return !w.toasts.shown.isEmpty(); }));
+    QVERIFY2(w.toasts.shown[0].startsWith("error: ") && w.toasts.shown[0].contains("disk is full"),
+             qPrintable(w.toasts.shown[0]));
     QVERIFY(!w.services().state().errorMessage);  // shown, then cleared
     // Later renders of the list show nothing more.
     w.window->resize(1200, 800);
     w.services().setSearchQuery("k");
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    QCOMPARE(toasts.shown.size(), 1);
+    QCOMPARE(w.toasts.shown.size(), 1);
     QCOMPARE(w.form(), form);
     QVERIFY(!form->isSaving());
     QCOMPARE(field(form, "serviceNameField")->text(), QStringLiteral("Kushona"));

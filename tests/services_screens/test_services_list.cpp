@@ -89,7 +89,7 @@ class ServicesListTest : public QObject {
     QCOMPARE(w.queuedWrites(), QStringList());
     QCOMPARE(w.localService("srv-delivery")->price, 2000.0);
     // A form that reaches the screen without `open` (its route pushed) leaves at once as well.
-    w.router->pushDetached(Routes::newService());
+    w.router().pushDetached(Routes::newService());
     QVERIFY(waitUntil([&] { return w.depth() == 2; }));
     QVERIFY(waitUntil([&] { return w.depth() == 1; }));
 

@@ -9,7 +9,9 @@
 //   QTest::mouseClick(w.find<QPushButton>("customerSubmitButton"), Qt::LeftButton);
 //   QCOMPARE(w.toasts.last(), QString("error: Jina linahitajika"));
 //
-// Area worlds (sales screens, catalog tab, ...) derive from it and add their data.
+// Area worlds (sales screens, catalog tab, ...) derive from it and add their data. A world that
+// already has its own container and clock (a signed-in session fixture, an inventory world) gets
+// the same screen parts as ScreenWorldOn<ThatWorld>: the base only needs `container` and `clock`.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -57,15 +59,18 @@ class ToastLog : public QObject {
   QSet<const QObject*> seen_;
 };
 
-struct ScreenWorld : AppWorld {
+template <class Base>
+struct ScreenWorldOn : Base {
   ScopedInstantMotion instant;
   std::unique_ptr<QWidget> window;
   ToastLog toasts;
 
-  explicit ScreenWorld(AppWorld::Options options = {}) : AppWorld(options) {
-    clock->timeScale = 100.0;  // a toast stays up while a test reads it
+  // Takes the base world's own arguments (the test world's options, a session fixture's flags).
+  template <class... Args>
+  explicit ScreenWorldOn(Args&&... args) : Base(std::forward<Args>(args)...) {
+    this->clock->timeScale = 100.0;  // a toast stays up while a test reads it
   }
-  ~ScreenWorld() { close(); }
+  ~ScreenWorldOn() { close(); }
 
   // Shows `screen` alone in a window `width` wide (and `height` high), in English or Swahili.
   template <class T>
@@ -105,7 +110,7 @@ struct ScreenWorld : AppWorld {
     OverlayHost* host = window ? OverlayHost::of(window.get()) : nullptr;
     return host ? host->topPanel() : nullptr;
   }
-  AppRouter& router() { return container->read(routerProvider); }
+  AppRouter& router() { return this->container->read(routerProvider); }
 
   // A window that shows the pages of a router with `routes` and a blank "/home", started there.
   AppRouter& showRouter(std::vector<RouteDefinition> routes, int width = 1300, bool swahili = false) {
@@ -113,7 +118,7 @@ struct ScreenWorld : AppWorld {
     config.routes = std::move(routes);
     config.routes.push_back({QStringLiteral("/home"), [](const RouteState&) -> QWidget* { return new QWidget; }});
     config.initialLocation = QStringLiteral("/home");
-    container->overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
+    this->container->overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
     AppRouter& r = router();
     show(r.navigator(), width, swahili);
     r.start();
@@ -130,9 +135,11 @@ struct ScreenWorld : AppWorld {
     return qobject_cast<T*>(router().navigator()->top()->page.data());
   }
 
- private:
+  // The push of `location` as a task (for a test that awaits or detaches it itself).
   static QCoro::Task<> pushed(AppRouter& router, QString location, std::any extra) {
     auto pushing = router.push(std::move(location), std::move(extra));
     co_await std::move(pushing);
   }
 };
+
+using ScreenWorld = ScreenWorldOn<AppWorld>;
