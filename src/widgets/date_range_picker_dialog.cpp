@@ -136,6 +136,11 @@ void DateRangePickerDialog::pick(QDate day) {
   updateSummary();
 }
 
+void DateRangePickerDialog::showEvent(QShowEvent* event) {
+  AppBottomSheetContent::showEvent(event);
+  calendar_->setFocus(Qt::PopupFocusReason);
+}
+
 bool DateRangePickerDialog::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();

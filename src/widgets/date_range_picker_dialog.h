@@ -55,6 +55,10 @@ class DateRangePickerDialog : public AppBottomSheetContent {
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+ protected:
+  // Opened, the calendar takes the keyboard: a range is picked with keys alone.
+  void showEvent(QShowEvent* event) override;
+
  private:
   void shadeRange();
   void updateSummary();

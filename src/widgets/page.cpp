@@ -3,7 +3,10 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QItemSelectionModel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -143,6 +146,28 @@ void fitContentToLowWindow(QScrollArea* outer) {
   if (body->minimumHeight() != minimum) body->setMinimumHeight(minimum);
 }
 
+// On a page that scrolls as one, the current row of a list stays in sight as the keyboard moves
+// it: the list scrolls itself to the row, and the outer area follows so that the row shows in the
+// page too. Each list is followed once.
+void followCurrentRows(QScrollArea* outer) {
+  QWidget* body = outer ? outer->widget() : nullptr;
+  if (!body) return;
+  for (QAbstractItemView* view : body->findChildren<QAbstractItemView*>()) {
+    QItemSelectionModel* selection = view->selectionModel();
+    if (!selection || selection->property("followedByPage").toBool()) continue;
+    selection->setProperty("followedByPage", true);
+    QObject::connect(selection, &QItemSelectionModel::currentChanged, outer,
+                     [o = QPointer<QScrollArea>(outer), v = QPointer<QAbstractItemView>(view)](const QModelIndex& current) {
+                       if (!o || !v || !o->widget() || !current.isValid() || !v->hasFocus()) return;
+                       const QRect row = v->visualRect(current).intersected(v->viewport()->rect());
+                       if (row.isEmpty()) return;
+                       const QPoint at = v->viewport()->mapTo(o->widget(), row.topLeft());
+                       o->ensureVisible(at.x() + row.width() / 2, at.y() + row.height() / 2, row.width() / 2,
+                                        row.height() / 2);
+                     });
+  }
+}
+
 }  // namespace
 
 void Page::setFloatingButton(QPushButton* button) {
@@ -195,7 +220,10 @@ bool Page::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
     auto* outer = qobject_cast<QScrollArea*>(content_.data());
     if (outer && (watched == outer->widget() || watched == outer->viewport()))
-      QTimer::singleShot(0, outer, [outer] { fitContentToLowWindow(outer); });
+      QTimer::singleShot(0, outer, [outer] {
+        fitContentToLowWindow(outer);
+        followCurrentRows(outer);
+      });
   }
   return QWidget::eventFilter(watched, event);
 }

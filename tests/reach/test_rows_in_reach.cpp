@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 #include "app/app_routes.h"
@@ -15,7 +16,10 @@
 #include "screens/catalog/catalog_tab.h"
 #include "screens/catalog/product_list_view.h"
 #include "widgets/overlay_host.h"
+#include "screens/expenses/expense_list_view.h"
+#include "screens/notifications/notification_tile.h"
 #include "screens/shell/main_layout.h"
+#include "theme/theme_controller.h"
 #include "support/await_task.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
@@ -160,6 +164,67 @@ QStringList obstacles(ReachWorld& w, QWidget* page, const QString& where) {
   return problems;
 }
 
+// The list of `kind` on the page the test opened: a page pushed by route, or a tab (with the
+// catalog on its services segment).
+QWidget* openList(ReachWorld& w, const QString& kind) {
+  if (kind == "customers" || kind == "notifications") {
+    QWidget* page = w.push(QStringLiteral("/") + kind);
+    ReachWorld::settle();
+    return page;
+  }
+  auto* layout = w.find<MainLayout>("mainLayout");
+  const MainTab tab = kind == "services" ? MainTab::catalog : kind == "expenses" ? MainTab::expenses
+                      : kind == "sales"  ? MainTab::sales
+                                         : MainTab::catalog;
+  w.container->read(bottomNavIndexProvider).setValue(int(layout->tabs().indexOf(tab)));
+  ReachWorld::settle();
+  QWidget* view = layout->tabView(tab);
+  if (kind == "services") {
+    qobject_cast<CatalogTab*>(view)->setSegment(1);
+    ReachWorld::settle();
+  }
+  return view;
+}
+
+// The tiles of a list built of row widgets, top to bottom, that take the focus.
+QList<QWidget*> focusableTiles(QWidget* page, const QString& prefix) {
+  QList<QWidget*> tiles;
+  for (QWidget* t : page->findChildren<QWidget*>())
+    if (t->objectName().startsWith(prefix) && t->isVisibleTo(page) && t->focusPolicy() != Qt::NoFocus) tiles << t;
+  std::sort(tiles.begin(), tiles.end(), [](QWidget* a, QWidget* b) {
+    return inWindow(a).y() != inWindow(b).y() ? inWindow(a).y() < inWindow(b).y() : inWindow(a).x() < inWindow(b).x();
+  });
+  return tiles;
+}
+
+// Where `r` (in window coordinates) is out of sight: outside the page's outer area or outside the
+// list's own viewport.
+QString outOfSight(const QRect& r, QWidget* page, QWidget* listViewport) {
+  QScrollArea* outer = nullptr;
+  for (auto* area : page->findChildren<QScrollArea*>())
+    if (area->objectName().endsWith("PageScroll")) outer = area;
+  if (outer && !inWindow(outer->viewport()).contains(r))
+    return QStringLiteral("row %1..%2 outside the page %3..%4")
+        .arg(r.top()).arg(r.bottom()).arg(inWindow(outer->viewport()).top()).arg(inWindow(outer->viewport()).bottom());
+  if (listViewport && !inWindow(listViewport).contains(r))
+    return QStringLiteral("row %1..%2 outside the list %3..%4")
+        .arg(r.top()).arg(r.bottom()).arg(inWindow(listViewport).top()).arg(inWindow(listViewport).bottom());
+  return {};
+}
+
+// The Tab stops of the window from `start` round to it again.
+QList<QWidget*> tabCycle(QWidget* start) {
+  QList<QWidget*> stops{start};
+  QWidget* at = start;
+  for (int turn = 0; turn < 200; ++turn) {
+    QTest::keyClick(at, Qt::Key_Tab);
+    at = QApplication::focusWidget();
+    if (!at || at == start) break;
+    stops << at;
+  }
+  return stops;
+}
+
 }  // namespace
 
 class RowsInReachTest : public QObject {
@@ -245,6 +310,167 @@ class RowsInReachTest : public QObject {
     QTest::keyClick(orders, Qt::Key_Down);
     QTest::keyClick(orders, Qt::Key_Return);
     QTRY_VERIFY(w.router().location().startsWith(QStringLiteral("/sales/orders/")));
+  }
+
+  // Lists built of row widgets: a row takes the focus, shows the house ring (the buttons' ring
+  // colour at its edge), the arrows move to the next and back, Enter opens the current row.
+  void tileRowsByKeyboard_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("width");
+    QTest::newRow("customers") << "customers" << "customerTile" << 800;
+    QTest::newRow("notifications") << "notifications" << "notificationTile_" << 800;
+    QTest::newRow("services, column") << "services" << "serviceTile" << 800;
+    QTest::newRow("services, grid") << "services" << "serviceTile" << 1300;
+  }
+  void tileRowsByKeyboard() {
+    QFETCH(QString, kind);
+    QFETCH(QString, prefix);
+    QFETCH(int, width);
+    ReachWorld w(width, 600);
+    w.window->activateWindow();
+    QWidget* page = openList(w, kind);
+    QVERIFY(page);
+    const QList<QWidget*> tiles = focusableTiles(page, prefix);
+    QVERIFY2(tiles.size() >= 3, qPrintable(QString::number(tiles.size())));
+    QWidget* first = tiles.first();
+    first->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(first->hasFocus());
+    const QImage ring = first->grab().toImage();
+    const QColor edge = ring.pixelColor(1, ring.height() / 2);
+    const QColor house = colors(first).onSurface;
+    QVERIFY2(std::abs(edge.red() - house.red()) <= 40 && std::abs(edge.green() - house.green()) <= 40 &&
+                 std::abs(edge.blue() - house.blue()) <= 40,
+             qPrintable(edge.name() + " vs " + house.name()));
+
+    QTest::keyClick(first, Qt::Key_Down);
+    QWidget* second = QApplication::focusWidget();
+    QVERIFY(second && second != first && second->objectName().startsWith(prefix));
+    QVERIFY(inWindow(second).top() > inWindow(first).top());
+    QTest::keyClick(second, Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), first);
+    QTest::keyClick(first, Qt::Key_Up);  // the first row stays current
+    QCOMPARE(QApplication::focusWidget(), first);
+    if (width == 1300) {  // two tiles a line: Right goes beside, Down below
+      QTest::keyClick(first, Qt::Key_Right);
+      QWidget* beside = QApplication::focusWidget();
+      QVERIFY(beside != first && inWindow(beside).top() == inWindow(first).top());
+      QTest::keyClick(beside, Qt::Key_Left);
+      QCOMPARE(QApplication::focusWidget(), first);
+    }
+
+    // Down to the end of a long list: every current row shows in the page, and the last is reached.
+    QWidget* current = first;
+    for (int step = 0; step < tiles.size(); ++step) {
+      QTest::keyClick(current, Qt::Key_Down);
+      current = QApplication::focusWidget();
+      QVERIFY(current && current->objectName().startsWith(prefix));
+      const QString problem = outOfSight(inWindow(current), page, nullptr);
+      QVERIFY2(problem.isEmpty(), qPrintable(QString("step %1: %2").arg(step).arg(problem)));
+    }
+    QVERIFY(inWindow(current).top() == inWindow(tiles.last()).top());  // on the last line
+
+    // Enter opens the current row (a notification opens what it names).
+    if (qobject_cast<NotificationTile*>(current)) return;  // opening waits on marking it read
+    const QString before = w.router().location();
+    QTest::keyClick(current, Qt::Key_Return);
+    QTRY_VERIFY2(w.router().location() != before, qPrintable(before));
+  }
+
+  // On a low window where the page scrolls as one, the current row moved by the keyboard stays in
+  // sight: inside the list's own viewport and inside the page's.
+  void currentRowStaysInSight_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("catalog") << "catalog" << "catalogProductList";
+    QTest::newRow("sales") << "sales" << "salesOrderList";
+    QTest::newRow("expenses") << "expenses" << "expenseList";
+  }
+  void currentRowStaysInSight() {
+    QFETCH(QString, kind);
+    QFETCH(QString, list);
+    ReachWorld w(800, 600);
+    w.window->activateWindow();
+    QWidget* page = openList(w, kind);
+    auto* view = w.find<QAbstractItemView>(list);
+    QVERIFY(view && view->isVisibleTo(w.window.get()));
+    view->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(view->hasFocus());
+    if (!view->currentIndex().isValid()) QTest::keyClick(view, Qt::Key_Down);
+    for (int step = 0; step < 12; ++step) {
+      QTest::keyClick(view, Qt::Key_Down);
+      QCoreApplication::processEvents();
+      const QModelIndex current = view->currentIndex();
+      QVERIFY(current.isValid());
+      if (kind == "expenses")  // a day's header is no row to stand on
+        QVERIFY2(!current.data(ExpenseListModel::IsHeaderRole).toBool(), qPrintable(QString::number(current.row())));
+      const QRect row = view->visualRect(current);
+      const QRect shown(view->viewport()->mapTo(w.window.get(), row.topLeft()), row.size());
+      const QString problem = outOfSight(shown, page, view->viewport());
+      QVERIFY2(problem.isEmpty(), qPrintable(QString("step %1, row %2: %3").arg(step).arg(current.row()).arg(problem)));
+    }
+  }
+
+  // Tab walks a main tab in the order it is seen: what stands above and in the page top to bottom
+  // (on a line, start to end: the app bar, search, chips, then the list), then the page's floating
+  // button, and only then the dock and the how-to button.
+  void tabFollowsTheVisualOrder_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("catalog") << "catalog";
+    QTest::newRow("sales") << "sales";
+    QTest::newRow("expenses") << "expenses";
+  }
+  void tabFollowsTheVisualOrder() {
+    QFETCH(QString, kind);
+    ReachWorld w(800, 600);
+    w.window->activateWindow();
+    QWidget* page = openList(w, kind);
+    QVERIFY(page);
+    QWidget* start = nullptr;
+    for (QWidget* c : page->findChildren<QWidget*>())
+      if (c->isVisibleTo(w.window.get()) && (c->focusPolicy() & Qt::TabFocus) && c->isEnabled()) {
+        start = c;
+        break;
+      }
+    QVERIFY(start);
+    start->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(start->hasFocus());
+    const QList<QWidget*> stops = tabCycle(start);
+    QPushButton* fab = nullptr;
+    for (Page* p : page->findChildren<Page*>(QString(), Qt::FindChildrenRecursively) << qobject_cast<Page*>(page))
+      if (p && p->floatingButton() && p->floatingButton()->isVisibleTo(w.window.get())) fab = p->floatingButton();
+    // 0: above or in the page, 1: the page's floating button, 2: floating over it all.
+    auto group = [&](QWidget* stop) {
+      if (stop == fab) return 1;
+      if (page->isAncestorOf(stop)) return 0;
+      return inWindow(stop).bottom() < inWindow(page).top() + 4 ? 0 : 2;
+    };
+    auto name = [](QWidget* s) {
+      return QStringLiteral("%1(%2)@%3,%4").arg(s->objectName(), QString::fromLatin1(s->metaObject()->className())).arg(inWindow(s).x()).arg(inWindow(s).y());
+    };
+    // Start right after the last floating stop, where the round begins again.
+    int from = 0;
+    for (int i = 0; i < stops.size(); ++i)
+      if (group(stops[i]) == 2 && group(stops[(i + 1) % stops.size()]) != 2) from = (i + 1) % stops.size();
+    QStringList walk;
+    QWidget* previous = nullptr;
+    for (int k = 0; k < stops.size(); ++k) {
+      QWidget* stop = stops[(from + k) % stops.size()];
+      walk << name(stop);
+      if (previous) {
+        const int before = group(previous);
+        const int now = group(stop);
+        QVERIFY2(now >= before, qPrintable(walk.join(" -> ")));
+        if (before == 0 && now == 0) {
+          const QRect a = inWindow(previous);
+          const QRect b = inWindow(stop);
+          const bool sameLine = b.top() < a.bottom() && b.bottom() > a.top();
+          QVERIFY2(sameLine ? b.left() >= a.left() : b.top() >= a.bottom() - 4, qPrintable(walk.join(" -> ")));
+        }
+      }
+      previous = stop;
+    }
+    if (fab) QVERIFY2(stops.contains(fab), qPrintable(walk.join(" -> ")));
   }
 
   // On a low window the fixed part over a list (title, tabs, figures, search, chips) scrolls away

@@ -1,4 +1,5 @@
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
@@ -142,6 +143,39 @@ class DateRangePickerTest : public QObject {
     QTest::keyClick(view, Qt::Key_Enter);
     QCOMPARE(*picker.rangeStart(), QDate(2025, 3, 3));
     QCOMPARE(*picker.rangeEnd(), QDate(2025, 3, 5));
+  }
+
+  // Opened as an overlay, the calendar has the keyboard: arrows, Space and Enter mark the days, then
+  // Tab to OK and Space answer a range without a click.
+  void openedCalendarTakesTheKeyboard() {
+    ClockAtToday clock;
+    QWidget window;
+    window.resize(1300, 800);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto answer = DateRangePickerDialog::show(&window);
+    auto* picker = window.findChild<DateRangePickerDialog*>();
+    QVERIFY(picker);
+    auto* view = picker->calendar()->findChild<QAbstractItemView*>();
+    QTRY_COMPARE(QApplication::focusWidget(), view);
+    QTest::keyClick(view, Qt::Key_Left);
+    QTest::keyClick(view, Qt::Key_Left);
+    QTest::keyClick(view, Qt::Key_Space);
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(*picker->rangeStart(), kToday.addDays(-2));
+    QCOMPARE(*picker->rangeEnd(), kToday.addDays(-1));
+    QWidget* at = view;
+    for (int i = 0; i < 20 && at != button(&window, "dateRangeOk"); ++i) {
+      QTest::keyClick(at, Qt::Key_Tab);
+      at = QApplication::focusWidget();
+    }
+    QCOMPARE(at, button(&window, "dateRangeOk"));
+    QTest::keyClick(at, Qt::Key_Space);
+    const std::optional<DateTimeRange> range = QCoro::waitFor(std::move(answer));
+    QVERIFY(range);
+    QCOMPARE(*range, DateTimeRange::ofDays(kToday.addDays(-2), kToday.addDays(-1)));
   }
 
   void speaksSwahili() {

@@ -65,14 +65,14 @@ void ProductCardDelegate::paintCard(QPainter* p, const QRect& rect, const Produc
     QPainterPath outline;
     outline.addRoundedRect(box, 12, 12);
     p->fillPath(outline, hovered ? c.surfaceContainerLow : c.surface);
-    p->setPen(QPen(focused ? c.primary : c.outlineVariant, focused ? 2 : 1));
+    p->setPen(QPen(focused ? c.onSurface : c.outlineVariant, focused ? 2 : 1));
     p->drawPath(outline);
   } else {
     if (hovered) p->fillRect(rect, c.surfaceContainerLow);
     p->setPen(QPen(c.outlineVariant, 0.5));
     p->drawLine(QPointF(rect.left(), rect.bottom() + 0.75), QPointF(rect.right() + 1, rect.bottom() + 0.75));
     if (focused) {
-      p->setPen(QPen(c.primary, 2));
+      p->setPen(QPen(c.onSurface, 2));  // the house focus ring
       p->drawRoundedRect(box.adjusted(1, 1, -1, -1), 8, 8);
     }
   }

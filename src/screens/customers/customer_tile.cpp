@@ -14,6 +14,7 @@
 #include "l10n/relabel_on_language_change.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
+#include "widgets/row_keys.h"
 #include "widgets/app_icons.h"
 #include "widgets/motion/motion.h"
 #include "widgets/status_badge.h"
@@ -100,6 +101,7 @@ void CustomerTile::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(c.primaryContainer);
   p.drawEllipse(circle);
+  if (hasFocus()) paintFocusRing(p, QRectF(tile), 8, this);
 }
 
 void CustomerTile::mousePressEvent(QMouseEvent* e) {
@@ -140,6 +142,7 @@ void CustomerTile::keyPressEvent(QKeyEvent* e) {
     onTap_();
     return;
   }
+  if (stepBetweenRows(this, e)) return;
   QWidget::keyPressEvent(e);
 }
 

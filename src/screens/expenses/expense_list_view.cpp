@@ -100,7 +100,7 @@ void ExpenseRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
   path.addRoundedRect(face, 12, 12);
   const bool focused = (option.state & QStyle::State_HasFocus) && view->hasFocus();
   p->fillPath(path, (option.state & QStyle::State_MouseOver) ? c.surfaceContainerLow : c.surface);
-  p->setPen(QPen(focused ? c.primary : c.outlineVariant, focused ? 2 : 1));
+  p->setPen(QPen(focused ? c.onSurface : c.outlineVariant, focused ? 2 : 1));
   p->drawPath(path);
 
   const QRect inner = face.adjusted(16, 10, -16, -10);
@@ -216,6 +216,17 @@ void ExpenseListView::mouseReleaseEvent(QMouseEvent* event) {
   }
   if ((event->position().toPoint() - pressPos_).manhattanLength() < 8 && idAt(event->position().toPoint()) == id)
     emit tapped(id);
+}
+
+QModelIndex ExpenseListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  const QModelIndex next = QListView::moveCursor(action, modifiers);
+  if (!next.isValid() || !next.data(ExpenseListModel::IsHeaderRole).toBool()) return next;
+  const bool back = action == MoveUp || action == MovePrevious || action == MovePageUp || action == MoveLeft;
+  // On in the same direction, or, at the list's end, back the other way.
+  for (const int step : {back ? -1 : 1, back ? 1 : -1})
+    for (int row = next.row() + step; row >= 0 && row < model_->rowCount(); row += step)
+      if (model_->item(row).expense >= 0) return model_->index(row);
+  return currentIndex();
 }
 
 void ExpenseListView::keyPressEvent(QKeyEvent* event) {

@@ -13,6 +13,7 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
+#include "widgets/row_keys.h"
 #include "widgets/app_icons.h"
 #include "widgets/text_label.h"
 
@@ -116,6 +117,7 @@ void NotificationTile::paintEvent(QPaintEvent*) {
     p.setBrush(wash);
     p.drawRoundedRect(box, asCard_ ? 12 : 0, asCard_ ? 12 : 0);
   }
+  if (hasFocus()) paintFocusRing(p, QRectF(rect()), asCard_ ? 12 : 8, this);
 }
 
 void NotificationTile::mouseReleaseEvent(QMouseEvent* e) {
@@ -128,5 +130,6 @@ void NotificationTile::keyPressEvent(QKeyEvent* e) {
     onTap_();
     return;
   }
+  if (stepBetweenRows(this, e)) return;
   QFrame::keyPressEvent(e);
 }

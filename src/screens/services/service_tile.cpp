@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "widgets/row_keys.h"
 #include "widgets/elided_label.h"
 #include "theme/app_typography.h"
 #include "theme/theme_controller.h"
@@ -61,11 +62,7 @@ void ServiceTile::paintEvent(QPaintEvent*) {
     p.setBrush(tint);
     p.drawRoundedRect(box, kTapRadius, kTapRadius);
   }
-  if (hasFocus()) {
-    p.setPen(QPen(c.primary, 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kTapRadius, kTapRadius);
-  }
+  if (hasFocus()) paintFocusRing(p, QRectF(rect()), card_ ? 12 : kTapRadius, this);
   const QRect nameBox = name_->geometry();
   p.setPen(Qt::NoPen);
   p.setBrush(semanticColors(this).success);
@@ -86,6 +83,7 @@ void ServiceTile::keyPressEvent(QKeyEvent* e) {
     onTap_();
     return;
   }
+  if (stepBetweenRows(this, e)) return;
   QWidget::keyPressEvent(e);
 }
 
