@@ -323,7 +323,7 @@ void LoginSheet::leaveTo(const QString& location, bool push) {
 
 LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent)
     : Page(container,
-           {.name = QStringLiteral("login"), .maxWidth = QWIDGETSIZE_MAX, .scrolls = false, .hasAppBar = false},
+           {.name = QStringLiteral("login"), .maxWidth = QWIDGETSIZE_MAX, .scrolls = false, .hasAppBar = false, .scrollsAsOneWhenLow = false},
            parent),
       container_(container) {
   // The hero and the form panel side by side, over the whole page.

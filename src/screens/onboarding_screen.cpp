@@ -275,7 +275,7 @@ QVector<OnboardingSlide> OnboardingScreen::slidesFor(const AppLocalizations& l) 
 
 OnboardingScreen::OnboardingScreen(ProviderContainer& container, QWidget* parent)
     : Page(container,
-           {.name = QStringLiteral("onboarding"), .maxWidth = QWIDGETSIZE_MAX, .scrolls = false, .hasAppBar = false},
+           {.name = QStringLiteral("onboarding"), .maxWidth = QWIDGETSIZE_MAX, .scrolls = false, .hasAppBar = false, .scrollsAsOneWhenLow = false},
            parent),
       container_(container) {
   setFocusPolicy(Qt::StrongFocus);

@@ -32,7 +32,7 @@ using namespace std::chrono_literals;
 
 SplashScreen::SplashScreen(ProviderContainer& container, QWidget* parent)
     : Page(container,
-           {.name = QStringLiteral("splash"), .maxWidth = QWIDGETSIZE_MAX, .scrolls = false, .hasAppBar = false},
+           {.name = QStringLiteral("splash"), .maxWidth = QWIDGETSIZE_MAX, .scrolls = false, .hasAppBar = false, .scrollsAsOneWhenLow = false},
            parent) {
   // The panel stands in the middle of the page; the page paints behind it.
   auto* stage = new QWidget;

@@ -103,6 +103,11 @@ bool Page::isBusy() const { return busy_ && !busy_->isHidden(); }
 
 void Page::setContent(QWidget* content) {
   if (content_) content_->deleteLater();
+  if (!options_.scrollsAsOneWhenLow) {
+    content_ = new ResponsiveBody(content, options_.maxWidth, bodyHost_);
+    bodyHost_->layout()->addWidget(content_);
+    return;
+  }
   // The content fills the page and its list scrolls itself. Around it an outer scroll area that
   // only scrolls on a low window: where the fixed part over the list (titles, figures, search,
   // chips) would leave the list less than half the page, the page scrolls as one, first the

@@ -49,6 +49,7 @@ class Page : public QWidget {
     bool hasAppBar = true;          // false for a page that draws its own header
     bool dismissesKeyboard = true;  // a press outside a field takes the focus from it
     bool alwaysShowsBack = false;   // the back arrow shows even when the router cannot pop the page
+    bool scrollsAsOneWhenLow = true;  // false: content laid out to fit the window (sign-in, splash, intro)
   };
 
   Page(ProviderContainer& container, Options options, QWidget* parent = nullptr);

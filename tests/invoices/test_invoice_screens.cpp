@@ -150,7 +150,7 @@ class InvoiceScreensTest : public QObject {
     QTRY_COMPARE(shownIds(list), QStringList({"i-4", "i-1", "i-2", "i-3"}));
     QTest::mouseClick(w.find<QPushButton>("invoiceChip_issued"), Qt::LeftButton);
     QTRY_COMPARE(shownIds(list), QStringList({"i-4", "i-1"}));
-    QCOMPARE(w.server.requestsTo("GET", kInvoices).back().queryValue("status"), QString("issued"));
+    QTRY_COMPARE(w.server.requestsTo("GET", kInvoices).back().queryValue("status"), QString("issued"));
     QVERIFY(!w.find<QPushButton>("invoiceChip_all")->isChecked());
   }
 
