@@ -21,6 +21,7 @@
 #include "theme/app_colors.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
+#include "widgets/detail_parts.h"
 #include "utils/formatters.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_icons.h"
@@ -54,21 +55,6 @@ QWidget* detailRow(const QString& label, const QString& value, const char* objec
   text->setObjectName(QLatin1String(objectName));
   text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return detailRow(label, text, parent);
-}
-
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  setVariant(line, Variant::divider);
-  line->setFixedHeight(1);
-  return line;
-}
-
-QWidget* column(QWidget* parent, QVBoxLayout** layout) {
-  auto* box = new QWidget(parent);
-  *layout = new QVBoxLayout(box);
-  (*layout)->setContentsMargins(0, 0, 0, 0);
-  (*layout)->setSpacing(0);
-  return box;
 }
 
 }  // namespace
@@ -187,7 +173,7 @@ void InvoiceDetailScreen::renderBody() {
   auto* outer = new QHBoxLayout(page);
   outer->setContentsMargins(16, 16, 16, 16);
   QVBoxLayout* layout = nullptr;
-  QWidget* body = column(page, &layout);
+  QWidget* body = detailColumn(page, &layout);
   body->setMaximumWidth(840);
   layout->setSpacing(16);
   outer->addStretch(0);
@@ -232,7 +218,7 @@ void InvoiceDetailScreen::renderBody() {
 
   // Details.
   QVBoxLayout* details = nullptr;
-  QWidget* detailsBox = column(nullptr, &details);
+  QWidget* detailsBox = detailColumn(nullptr, &details);
   details->addWidget(detailRow(QStringLiteral("Customer"), invoice.customerName.value_or(QStringLiteral("—")),
                                "invoiceCustomerValue", detailsBox));
   auto* badge = new StatusBadge(invoice.status);
@@ -252,12 +238,12 @@ void InvoiceDetailScreen::renderBody() {
 
   // Payment summary.
   QVBoxLayout* summary = nullptr;
-  QWidget* summaryBox = column(nullptr, &summary);
+  QWidget* summaryBox = detailColumn(nullptr, &summary);
   summary->addWidget(
       detailRow(QStringLiteral("Amount Due"), formatTzs(invoice.amountDue), "invoiceAmountDueValue", summaryBox));
   summary->addWidget(
       detailRow(QStringLiteral("Amount Paid"), formatTzs(invoice.amountPaid), "invoiceAmountPaidValue", summaryBox));
-  summary->addWidget(divider(summaryBox));
+  summary->addWidget(detailDivider(summaryBox));
   const double balance = s.balanceDue();
   summary->addWidget(detailRow(QStringLiteral("Balance Due"), formatTzs(balance), "invoiceBalanceValue", summaryBox,
                                "titleMedium", balance > 0 ? "error" : "success"));
@@ -268,10 +254,10 @@ void InvoiceDetailScreen::renderBody() {
   // Payments, in the order received.
   if (!s.payments.isEmpty()) {
     QVBoxLayout* list = nullptr;
-    QWidget* listBox = column(nullptr, &list);
+    QWidget* listBox = detailColumn(nullptr, &list);
     for (int i = 0; i < s.payments.size(); ++i) {
       const Payment& p = s.payments[i];
-      if (i > 0) list->addWidget(divider(listBox));
+      if (i > 0) list->addWidget(detailDivider(listBox));
       auto* row = new QWidget(listBox);
       row->setObjectName(QStringLiteral("invoicePaymentRow"));
       auto* rowLayout = new QHBoxLayout(row);

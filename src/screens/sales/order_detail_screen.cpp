@@ -26,6 +26,7 @@
 #include "theme/contrast.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
+#include "widgets/detail_parts.h"
 #include "utils/formatters.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_toast.h"
@@ -148,21 +149,6 @@ QWidget* itemRow(const SaleOrderItem& line, const AppLocalizations& l, QWidget* 
 QString balanceText(double balance) {
   if (balance > 0 && balance < 1) return QStringLiteral("TZS ") + QString::number(balance, 'f', 2);
   return formatTzs(balance);
-}
-
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  setVariant(line, Variant::divider);
-  line->setFixedHeight(1);
-  return line;
-}
-
-QWidget* column(QWidget* parent, QVBoxLayout** layout) {
-  auto* box = new QWidget(parent);
-  *layout = new QVBoxLayout(box);
-  (*layout)->setContentsMargins(0, 0, 0, 0);
-  (*layout)->setSpacing(0);
-  return box;
 }
 
 }  // namespace
@@ -350,7 +336,7 @@ void OrderDetailScreen::renderBody(const SaleOrder& order, const OrderDetailStat
 
   // Order info.
   QVBoxLayout* info = nullptr;
-  QWidget* infoBox = column(content, &info);
+  QWidget* infoBox = detailColumn(content, &info);
   auto* badges = new QWidget(infoBox);
   auto* badgeRow = new QHBoxLayout(badges);
   badgeRow->setContentsMargins(0, 0, 0, 0);
@@ -377,7 +363,7 @@ void OrderDetailScreen::renderBody(const SaleOrder& order, const OrderDetailStat
 
   // Lines.
   QVBoxLayout* items = nullptr;
-  QWidget* itemsBox = column(content, &items);
+  QWidget* itemsBox = detailColumn(content, &items);
   const QList<SaleOrderItem> lines = order.items.value_or(QList<SaleOrderItem>{});
   if (lines.isEmpty()) {
     auto* none = plainLabel(l.text(QStringLiteral("No items"), QStringLiteral("Hakuna vitu")), itemsBox);
@@ -386,7 +372,7 @@ void OrderDetailScreen::renderBody(const SaleOrder& order, const OrderDetailStat
     items->addWidget(none);
   }
   for (int i = 0; i < lines.size(); ++i) {
-    if (i > 0) items->addWidget(divider(itemsBox));
+    if (i > 0) items->addWidget(detailDivider(itemsBox));
     items->addWidget(itemRow(lines[i], l, itemsBox));
   }
   auto* itemsCard =
@@ -396,12 +382,12 @@ void OrderDetailScreen::renderBody(const SaleOrder& order, const OrderDetailStat
 
   // Totals.
   QVBoxLayout* summary = nullptr;
-  QWidget* summaryBox = column(content, &summary);
+  QWidget* summaryBox = detailColumn(content, &summary);
   summary->addWidget(summaryRow(l.text(QStringLiteral("Subtotal"), QStringLiteral("Jumla ndogo")),
                                 order.subtotal.value_or(order.totalAmount), "orderSubtotalValue", false, summaryBox));
   summary->addWidget(summaryRow(l.text(QStringLiteral("Tax"), QStringLiteral("Kodi")), order.taxAmount.value_or(0.0),
                                 "orderTaxValue", false, summaryBox));
-  summary->addWidget(divider(summaryBox));
+  summary->addWidget(detailDivider(summaryBox));
   summary->addWidget(summaryRow(l.text(QStringLiteral("Total"), QStringLiteral("Jumla")), order.totalAmount,
                                 "orderTotalValue", true, summaryBox));
   auto* summaryCard = new SectionCard(l.text(QStringLiteral("Summary"), QStringLiteral("Muhtasari")), summaryBox,
