@@ -166,6 +166,7 @@ QCoro::Task<> ExpenseListNotifier::load() {
     QList<Expense> remote = co_await std::move(fetchExpenses);
     auto fetchCategories = service->getExpenseCategories();
     QList<ExpenseCategory> remoteCategories = co_await std::move(fetchCategories);
+    if (!self) co_return;  // the page went while the server answered, and its repository may have
     auto storeExpenses = repository.upsertExpensesFromApi(std::move(remote));
     co_await std::move(storeExpenses);
     auto storeCategories = repository.upsertExpenseCategoriesFromApi(std::move(remoteCategories));

@@ -89,6 +89,7 @@ QCoro::Task<> InvoiceListNotifier::load() {
   try {
     auto fetch = service->getInvoices(filter);
     QList<Invoice> remote = co_await std::move(fetch);
+    if (!self) co_return;  // the page went while the server answered, and its repository may have
     auto store = repository.upsertInvoicesFromApi(std::move(remote));
     co_await std::move(store);
     auto reread = repository.getInvoices(filter);

@@ -28,6 +28,7 @@ QCoro::Task<> TaxRateNotifier::load() {
     }
     auto fetch = service->getTaxRates();
     QList<TaxRate> remote = co_await std::move(fetch);
+    if (!self) co_return;  // the page went while the server answered, and its repository may have
     auto store = repository.upsertTaxRatesFromApi(std::move(remote));
     co_await std::move(store);
     auto reread = repository.getTaxRates();

@@ -11,6 +11,7 @@
 #include "screens/accounting/invoice_list_screen.h"
 #include "screens/accounting/invoice_list_view.h"
 #include "screens/accounting/record_payment_sheet.h"
+#include "screens/accounting/tax_rate_screen.h"
 #include "support/test_registry.h"
 #include "utils/formatters.h"
 #include "widgets/status_badge.h"
@@ -175,6 +176,31 @@ class InvoiceScreensTest : public QObject {
     QVERIFY(!list->notifier().state().loading);
     // The overtaken load still stored the server's draft.
     QCOMPARE(idsOf(awaitTask(w.repository().getInvoices(QString("draft")))), QStringList({"d-1", "d-2"}));
+  }
+
+  // The page and everything under it go while the server is still answering: the answer that
+  // comes after them touches nothing that is gone.
+  void closedWhileTheServerAnswers_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("invoices") << "invoices";
+    QTest::newRow("tax rates") << "tax rates";
+  }
+  void closedWhileTheServerAnswers() {
+    QFETCH(QString, screen);
+    InvoiceWorld w;
+    const auto slowly = [](const RecordedRequest&) {
+      FakeResponse answer = FakeResponse::json(200, invoice_test::items({}));
+      answer.delay = std::chrono::milliseconds(200);
+      return answer;
+    };
+    w.server.on("GET", kInvoices, slowly);
+    w.server.on("GET", "/api/v1/accounting/tax-rates", slowly);
+    if (screen == "invoices") w.show(new InvoiceListScreen(*w.container));
+    else w.show(new TaxRateScreen(*w.container));
+    QTRY_VERIFY(!w.server.requests().empty());
+    w.close();
+    w.container.reset();
+    QTest::qWait(400);  // the answer arrives and is delivered to what is left
   }
 
   void serverFailure_data() {
