@@ -25,6 +25,7 @@
 #include "utils/formatters.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_icons.h"
+#include "widgets/message_view.h"
 #include "widgets/app_toast.h"
 #include "widgets/busy_button.h"
 #include "widgets/confirmation_sheet.h"
@@ -69,33 +70,16 @@ InvoiceDetailScreen::InvoiceDetailScreen(ProviderContainer& container, QString i
   loading->setObjectName(QStringLiteral("invoiceDetailLoading"));
   states_->addWidget(loading);
 
-  auto* error = new QWidget(states_);
-  error->setObjectName(QStringLiteral("invoiceDetailError"));
-  auto* icon = new QLabel(error);
-  icon->setAlignment(Qt::AlignCenter);
-  followTheme(icon, [icon] {
-    icon->setPixmap(AppIcons::icon(QStringLiteral("error_outline"), colors(icon).error, 56).pixmap(56, 56));
-  });
-  errorText_ = makeLabel(error, "bodyMedium", {}, "muted");
-  errorText_->setObjectName(QStringLiteral("invoiceDetailErrorText"));
-  errorText_->setAlignment(Qt::AlignCenter);
-  errorText_->setWordWrap(true);
-  auto* retry = new QPushButton(QStringLiteral("Retry"), error);
-  retry->setObjectName(QStringLiteral("invoiceDetailRetry"));
-  retry->setAccessibleName(retry->text());
-  retry->setCursor(Qt::PointingHandCursor);
-  connect(retry, &QPushButton::clicked, this, [this] {
+  auto* error = new MessageView({.name = QStringLiteral("invoiceDetailError"),
+                                  .icon = QStringLiteral("error_outline"),
+                                  .error = true,
+                                  .textName = QStringLiteral("invoiceDetailErrorText"),
+                                  .actionName = QStringLiteral("invoiceDetailRetry")},
+                                 states_);
+  errorText_ = error->textLabel();
+  connect(error, &MessageView::actionPressed, this, [this] {
     if (detail_) detach(detail_->loadData(), QStringLiteral("invoice retry"));
   });
-  auto* errorColumn = new QVBoxLayout(error);
-  errorColumn->setContentsMargins(32, 32, 32, 32);
-  errorColumn->addStretch(1);
-  errorColumn->addWidget(icon);
-  errorColumn->addSpacing(12);
-  errorColumn->addWidget(errorText_);
-  errorColumn->addSpacing(16);
-  errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-  errorColumn->addStretch(2);
   states_->addWidget(error);
   states_->addWidget(new QWidget(states_));
 

@@ -17,6 +17,7 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
+#include "widgets/message_view.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/shimmer.h"
 #include "widgets/text_label.h"
@@ -31,25 +32,6 @@ struct Chip {
 };
 constexpr Chip kChips[] = {
     {"All", "all"}, {"Draft", "draft"}, {"Issued", "issued"}, {"Paid", "paid"}, {"Cancelled", "cancelled"}};
-
-QLabel* centred(QWidget* parent, const char* name, const char* style, const QString& text = {},
-                const char* tone = nullptr) {
-  QLabel* label = makeLabel(parent, style, text, tone);
-  label->setObjectName(QLatin1String(name));
-  label->setWordWrap(true);
-  label->setAlignment(Qt::AlignCenter);
-  return label;
-}
-
-QLabel* glyph(QWidget* parent, const QString& icon, bool error) {
-  auto* label = new QLabel(parent);
-  label->setAlignment(Qt::AlignCenter);
-  followTheme(label, [label, icon, error] {
-    const QColor tint = error ? colors(label).error : colors(label).onSurfaceVariant;
-    label->setPixmap(AppIcons::icon(icon, tint, 56).pixmap(56, 56));
-  });
-  return label;
-}
 
 }  // namespace
 
@@ -99,37 +81,23 @@ InvoiceListScreen::InvoiceListScreen(ProviderContainer& container, QWidget* pare
   loading->setObjectName(QStringLiteral("invoiceLoading"));
   body_->addWidget(loading);
 
-  auto* error = new QWidget(body_);
-  error->setObjectName(QStringLiteral("invoiceError"));
-  auto* errorColumn = new QVBoxLayout(error);
-  errorColumn->addStretch(1);
-  errorColumn->addWidget(glyph(error, QStringLiteral("error_outline"), true));
-  errorColumn->addSpacing(12);
-  errorColumn->addWidget(centred(error, "invoiceErrorTitle", "titleMedium", QStringLiteral("Failed to load invoices")));
-  errorText_ = centred(error, "invoiceErrorText", "bodyMedium", {}, "muted");
-  errorColumn->addSpacing(4);
-  errorColumn->addWidget(errorText_);
-  auto* retry = new QPushButton(QStringLiteral("Retry"), error);
-  retry->setObjectName(QStringLiteral("invoiceRetry"));
-  retry->setAccessibleName(retry->text());
-  retry->setCursor(Qt::PointingHandCursor);
-  connect(retry, &QPushButton::clicked, this, &InvoiceListScreen::reload);
-  errorColumn->addSpacing(16);
-  errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-  errorColumn->addStretch(2);
+  auto* error = new MessageView({.name = QStringLiteral("invoiceError"),
+                                  .icon = QStringLiteral("error_outline"),
+                                  .error = true,
+                                  .title = QStringLiteral("Failed to load invoices"),
+                                  .actionName = QStringLiteral("invoiceRetry")},
+                                 body_);
+  errorText_ = error->textLabel();
+  connect(error, &MessageView::actionPressed, this, &InvoiceListScreen::reload);
   body_->addWidget(error);
 
-  auto* empty = new QWidget(body_);
-  empty->setObjectName(QStringLiteral("invoiceEmpty"));
-  auto* emptyColumn = new QVBoxLayout(empty);
-  emptyColumn->addStretch(1);
-  emptyColumn->addWidget(glyph(empty, QStringLiteral("receipt_long"), false));
-  emptyColumn->addSpacing(12);
-  emptyColumn->addWidget(centred(empty, "invoiceEmptyTitle", "titleMedium", QStringLiteral("No invoices found")));
-  emptyDetail_ = centred(empty, "invoiceEmptyDetail", "bodyMedium", {}, "muted");
-  emptyColumn->addSpacing(4);
-  emptyColumn->addWidget(emptyDetail_);
-  emptyColumn->addStretch(2);
+  auto* empty = new MessageView({.name = QStringLiteral("invoiceEmpty"),
+                                  .icon = QStringLiteral("receipt_long"),
+                                  .title = QStringLiteral("No invoices found"),
+                                  .hasAction = false,
+                                  .textName = QStringLiteral("invoiceEmptyDetail")},
+                                 body_);
+  emptyDetail_ = empty->textLabel();
   body_->addWidget(empty);
 
   listView_ = new InvoiceListView(body_);

@@ -24,6 +24,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
 #include "widgets/floating_action_button.h"
+#include "widgets/message_view.h"
 #include "widgets/form_field.h"
 #include "widgets/form_submit_button.h"
 #include "widgets/pull_to_refresh_area.h"
@@ -35,25 +36,6 @@
 namespace {
 
 enum Body { loadingBody = 0, errorBody = 1, emptyBody = 2, listBody = 3 };
-
-QLabel* centred(QWidget* parent, const char* name, const char* style, const QString& text = {},
-                const char* tone = nullptr) {
-  QLabel* label = makeLabel(parent, style, text, tone);
-  label->setObjectName(QLatin1String(name));
-  label->setWordWrap(true);
-  label->setAlignment(Qt::AlignCenter);
-  return label;
-}
-
-QLabel* glyph(QWidget* parent, const QString& icon, bool error) {
-  auto* label = new QLabel(parent);
-  label->setAlignment(Qt::AlignCenter);
-  followTheme(label, [label, icon, error] {
-    const QColor tint = error ? colors(label).error : colors(label).onSurfaceVariant;
-    label->setPixmap(AppIcons::icon(icon, tint, 56).pixmap(56, 56));
-  });
-  return label;
-}
 
 // One rate: "VAT (18.0%)", the default pill, and the edit button.
 QWidget* rateCard(const TaxRate& rate, std::function<void()> edit, QWidget* parent) {
@@ -120,36 +102,22 @@ TaxRateScreen::TaxRateScreen(ProviderContainer& container, QWidget* parent)
   loading->setObjectName(QStringLiteral("taxRateLoading"));
   body_->addWidget(loading);
 
-  auto* error = new QWidget(body_);
-  error->setObjectName(QStringLiteral("taxRateError"));
-  auto* errorColumn = new QVBoxLayout(error);
-  errorColumn->addStretch(1);
-  errorColumn->addWidget(glyph(error, QStringLiteral("error_outline"), true));
-  errorColumn->addSpacing(12);
-  errorText_ = centred(error, "taxRateErrorText", "bodyMedium", {}, "muted");
-  errorColumn->addWidget(errorText_);
-  auto* retry = new QPushButton(QStringLiteral("Retry"), error);
-  retry->setObjectName(QStringLiteral("taxRateRetry"));
-  retry->setAccessibleName(retry->text());
-  retry->setCursor(Qt::PointingHandCursor);
-  connect(retry, &QPushButton::clicked, this, &TaxRateScreen::reload);
-  errorColumn->addSpacing(16);
-  errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-  errorColumn->addStretch(2);
+  auto* error = new MessageView({.name = QStringLiteral("taxRateError"),
+                                  .icon = QStringLiteral("error_outline"),
+                                  .error = true,
+                                  .actionName = QStringLiteral("taxRateRetry")},
+                                 body_);
+  errorText_ = error->textLabel();
+  connect(error, &MessageView::actionPressed, this, &TaxRateScreen::reload);
   body_->addWidget(error);
 
-  auto* empty = new QWidget(body_);
-  empty->setObjectName(QStringLiteral("taxRateEmpty"));
-  auto* emptyColumn = new QVBoxLayout(empty);
-  emptyColumn->addStretch(1);
-  emptyColumn->addWidget(glyph(empty, QStringLiteral("calculate"), false));
-  emptyColumn->addSpacing(12);
-  emptyColumn->addWidget(centred(empty, "taxRateEmptyTitle", "titleMedium", QStringLiteral("No tax rates configured")));
-  emptyColumn->addSpacing(4);
-  emptyColumn->addWidget(centred(empty, "taxRateEmptyDetail", "bodyMedium",
-                                 QStringLiteral("Tap the + button to add a tax rate."), "muted"));
-  emptyColumn->addStretch(2);
-  body_->addWidget(empty);
+  body_->addWidget(new MessageView({.name = QStringLiteral("taxRateEmpty"),
+                                    .icon = QStringLiteral("calculate"),
+                                    .title = QStringLiteral("No tax rates configured"),
+                                    .text = QStringLiteral("Tap the + button to add a tax rate."),
+                                    .hasAction = false,
+                                    .textName = QStringLiteral("taxRateEmptyDetail")},
+                                   body_));
 
   listScroll_ = new QScrollArea(body_);
   listScroll_->setObjectName(QStringLiteral("taxRateList"));

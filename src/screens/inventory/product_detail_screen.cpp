@@ -26,6 +26,7 @@
 #include "utils/formatters.h"
 #include "utils/json_helpers.h"
 #include "widgets/app_icon.h"
+#include "widgets/message_view.h"
 #include "widgets/app_layout.h"
 #include "widgets/confirmation_sheet.h"
 #include "widgets/form_submit_button.h"
@@ -144,27 +145,17 @@ ProductDetailScreen::ProductDetailScreen(ProviderContainer& container, QString p
   states_->setObjectName(QStringLiteral("productDetailStates"));
   states_->addWidget(new ShimmerDetailBody(states_));
 
-  failedPage_ = new QWidget(states_);
-  failedPage_->setObjectName(QStringLiteral("productDetailFailed"));
-  auto* failedColumn = new QVBoxLayout(failedPage_);
-  failedColumn->setContentsMargins(32, 32, 32, 32);
-  failedColumn->setSpacing(12);
-  failedColumn->addStretch(1);
-  auto* icon = new AppIcon(QStringLiteral("error_outline"), 48, failedPage_);
-  followTheme(icon, [icon] { icon->setColor(colors(icon).error); });
-  failedColumn->addWidget(icon, 0, Qt::AlignHCenter);
-  failure_ = makeLabel(failedPage_, "bodyMedium", {}, "muted");
-  failure_->setObjectName(QStringLiteral("productDetailError"));
-  failure_->setWordWrap(true);
-  failure_->setAlignment(Qt::AlignCenter);
-  failedColumn->addWidget(failure_);
-  auto* retry = new QPushButton(failedPage_);
-  retry->setObjectName(QStringLiteral("productDetailRetry"));
-  retry->setCursor(Qt::PointingHandCursor);
-  setVariant(retry, Variant::outlined);
-  connect(retry, &QPushButton::clicked, this, &ProductDetailScreen::retry);
-  failedColumn->addWidget(retry, 0, Qt::AlignHCenter);
-  failedColumn->addStretch(2);
+  auto* failed = new MessageView({.name = QStringLiteral("productDetailFailed"),
+                                   .icon = QStringLiteral("error_outline"),
+                                   .error = true,
+                                                                      .outlinedAction = true,
+                                   .textName = QStringLiteral("productDetailError"),
+                                   .actionName = QStringLiteral("productDetailRetry")},
+                                  states_);
+  failedPage_ = failed;
+  failure_ = failed->textLabel();
+  QPushButton* retry = failed->actionButton();
+  connect(failed, &MessageView::actionPressed, this, &ProductDetailScreen::retry);
   states_->addWidget(failedPage_);
   setContent(states_);
 

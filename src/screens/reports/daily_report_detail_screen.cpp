@@ -14,6 +14,7 @@
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
 #include "widgets/app_icon.h"
+#include "widgets/message_view.h"
 #include "widgets/app_layout.h"
 #include "widgets/responsive_body.h"
 #include "widgets/section_card.h"
@@ -79,30 +80,18 @@ DailyReportDetailScreen::DailyReportDetailScreen(ProviderContainer& container, Q
   states_->setObjectName(QStringLiteral("dailyReportStates"));
   states_->addWidget(new ShimmerDetailBody(states_));
 
-  auto* failed = new QWidget(states_);
-  failed->setObjectName(QStringLiteral("dailyReportFailed"));
-  auto* failedColumn = new QVBoxLayout(failed);
-  failedColumn->setContentsMargins(32, 32, 32, 32);
-  failedColumn->setSpacing(12);
-  failedColumn->addStretch(1);
-  auto* icon = new AppIcon(QStringLiteral("error_outline"), 48, failed);
-  followTheme(icon, [icon] { icon->setColor(colors(icon).error); });
-  failedColumn->addWidget(icon, 0, Qt::AlignHCenter);
-  failure_ = makeLabel(failed, "bodyMedium", {}, "muted");
-  failure_->setObjectName(QStringLiteral("dailyReportError"));
-  failure_->setWordWrap(true);
-  failure_->setAlignment(Qt::AlignCenter);
-  failedColumn->addWidget(failure_);
-  auto* retry = new QPushButton(failed);
-  retry->setObjectName(QStringLiteral("dailyReportRetry"));
-  retry->setCursor(Qt::PointingHandCursor);
-  retry->setAutoDefault(true);
-  setVariant(retry, Variant::outlined);
-  connect(retry, &QPushButton::clicked, this, [this] {
+  auto* failed = new MessageView({.name = QStringLiteral("dailyReportFailed"),
+                                   .icon = QStringLiteral("error_outline"),
+                                   .error = true,
+                                                                      .outlinedAction = true,
+                                   .textName = QStringLiteral("dailyReportError"),
+                                   .actionName = QStringLiteral("dailyReportRetry")},
+                                  states_);
+  failure_ = failed->textLabel();
+  QPushButton* retry = failed->actionButton();
+  connect(failed, &MessageView::actionPressed, this, [this] {
     if (report_) report_->reload();
   });
-  failedColumn->addWidget(retry, 0, Qt::AlignHCenter);
-  failedColumn->addStretch(2);
   states_->addWidget(failed);
   setContent(states_);
 

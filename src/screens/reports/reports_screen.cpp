@@ -24,6 +24,7 @@
 #include "utils/formatters.h"
 #include "utils/pdf_report.h"
 #include "widgets/app_icon.h"
+#include "widgets/message_view.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/responsive_body.h"
 #include "widgets/run_action.h"
@@ -221,33 +222,13 @@ QWidget* ReportsScreen::buildDateRangeRow() {
 }
 
 QWidget* ReportsScreen::buildError() {
-  auto* page = new QWidget;
-  page->setObjectName(QStringLiteral("reportsError"));
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(32, 32, 32, 32);
-  column->setSpacing(12);
-  column->addStretch(1);
-  auto* icon = new AppIcon(QStringLiteral("error_outline"), 48, page);
-  followTheme(icon, [icon] { icon->setColor(colors(icon).error); });
-  column->addWidget(icon, 0, Qt::AlignHCenter);
-  QLabel* title = makeLabel(page, "titleMedium", QStringLiteral("Failed to load reports"));
-  title->setObjectName(QStringLiteral("reportsErrorTitle"));
-  title->setAlignment(Qt::AlignCenter);
-  column->addWidget(title);
-  QLabel* text = makeLabel(page, "bodyMedium", {}, "muted");
-  text->setObjectName(QStringLiteral("reportsErrorText"));
-  text->setWordWrap(true);
-  text->setAlignment(Qt::AlignCenter);
-  errorText_ = text;
-  column->addWidget(text);
-  auto* retry = new QPushButton(QStringLiteral("Retry"), page);
-  retry->setObjectName(QStringLiteral("reportsRetry"));
-  retry->setAccessibleName(QStringLiteral("Retry"));
-  retry->setCursor(Qt::PointingHandCursor);
-  retry->setAutoDefault(true);
-  connect(retry, &QPushButton::clicked, this, &ReportsScreen::loadReports);
-  column->addWidget(retry, 0, Qt::AlignHCenter);
-  column->addStretch(2);
+  auto* page = new MessageView({.name = QStringLiteral("reportsError"),
+                                .icon = QStringLiteral("error_outline"),
+                                .error = true,
+                                .title = QStringLiteral("Failed to load reports"),
+                                                                .actionName = QStringLiteral("reportsRetry")});
+  errorText_ = page->textLabel();
+  connect(page, &MessageView::actionPressed, this, &ReportsScreen::loadReports);
   return page;
 }
 
@@ -414,7 +395,7 @@ void ReportsScreen::render() {
   if (loading_) {
     states_->setCurrentIndex(loadingPage);
   } else if (error_) {
-    static_cast<QLabel*>(errorText_)->setText(*error_);
+    errorText_->setText(*error_);
     states_->setCurrentIndex(errorPage);
   } else {
     renderSales();

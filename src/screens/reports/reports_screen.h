@@ -14,6 +14,7 @@
 #include "widgets/page.h"
 
 class BusySpinner;
+class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -101,5 +102,5 @@ class ReportsScreen : public Page {
   QStackedWidget* tabPages_ = nullptr;
   QVBoxLayout* salesColumn_ = nullptr;
   QVBoxLayout* plColumn_ = nullptr;
-  QWidget* errorText_ = nullptr;
+  QLabel* errorText_ = nullptr;
 };

@@ -29,6 +29,7 @@
 #include "widgets/detail_parts.h"
 #include "utils/formatters.h"
 #include "widgets/app_icons.h"
+#include "widgets/message_view.h"
 #include "widgets/app_toast.h"
 #include "widgets/confirmation_sheet.h"
 #include "widgets/responsive_body.h"
@@ -198,37 +199,19 @@ void OrderDetailScreen::buildTitleBar() {
 }
 
 QWidget* OrderDetailScreen::buildErrorView() {
-  auto* page = new QWidget(states_);
-  page->setObjectName(QStringLiteral("orderDetailError"));
-  auto* icon = new QLabel(page);
-  icon->setAlignment(Qt::AlignCenter);
-  followTheme(icon, [this, icon] {
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("error_outline"), 56, colors(this).error, devicePixelRatioF()));
-  });
-  errorTitle_ = plainLabel(QString(), page, "titleMedium");
-  errorTitle_->setAlignment(Qt::AlignCenter);
-  errorText_ = plainLabel(QString(), page);
-  errorText_->setObjectName(QStringLiteral("orderDetailErrorText"));
-  errorText_->setAlignment(Qt::AlignCenter);
-  errorText_->setWordWrap(true);
-  setTextTone(errorText_, "muted");
-  retry_ = new QPushButton(page);
-  retry_->setObjectName(QStringLiteral("orderDetailRetry"));
-  setVariant(retry_, Variant::outlined);
-  retry_->setCursor(Qt::PointingHandCursor);
-  connect(retry_, &QPushButton::clicked, this, [this] {
+  auto* page = new MessageView({.name = QStringLiteral("orderDetailError"),
+                                .icon = QStringLiteral("error_outline"),
+                                .error = true,
+                                .title = QStringLiteral("Failed to load order"),
+                                .outlinedAction = true,
+                                .actionName = QStringLiteral("orderDetailRetry")},
+                               states_);
+  errorTitle_ = page->titleLabel();
+  errorText_ = page->textLabel();
+  retry_ = page->actionButton();
+  connect(page, &MessageView::actionPressed, this, [this] {
     if (detail_) detach(detail_->reload(), QStringLiteral("order retry"));
   });
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(32, 32, 32, 32);
-  layout->addStretch(1);
-  layout->addWidget(icon);
-  layout->addSpacing(12);
-  layout->addWidget(errorTitle_);
-  layout->addWidget(errorText_);
-  layout->addSpacing(16);
-  layout->addWidget(retry_, 0, Qt::AlignHCenter);
-  layout->addStretch(2);
   return page;
 }
 

@@ -25,6 +25,7 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
+#include "widgets/message_view.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
 #include "widgets/confirmation_sheet.h"
@@ -89,39 +90,23 @@ StaffListScreen::StaffListScreen(ProviderContainer& container, QWidget* parent)
   loading->setObjectName(QStringLiteral("staffLoading"));
   states_->addWidget(loading);
 
-  auto* error = new QWidget(states_);
-  auto* errorColumn = new QVBoxLayout(error);
-  errorColumn->addStretch(1);
-  errorText_ = makeLabel(error, "bodyMedium", {}, "error");
-  errorText_->setObjectName(QStringLiteral("staffError"));
-  errorText_->setAlignment(Qt::AlignCenter);
-  errorText_->setWordWrap(true);
-  retry_ = new QPushButton(QStringLiteral("Retry"), error);
-  retry_->setObjectName(QStringLiteral("staffRetry"));
-  retry_->setAccessibleName(retry_->text());
-  connect(retry_, &QPushButton::clicked, this, &StaffListScreen::reload);
-  errorColumn->addWidget(errorText_);
-  errorColumn->addWidget(retry_, 0, Qt::AlignHCenter);
-  errorColumn->addStretch(1);
+  auto* error = new MessageView({.name = QStringLiteral("staffErrorView"),
+                                  .icon = QStringLiteral("error_outline"),
+                                  .error = true,
+                                  .textName = QStringLiteral("staffError"),
+                                  .actionName = QStringLiteral("staffRetry")},
+                                 states_);
+  errorText_ = error->textLabel();
+  retry_ = error->actionButton();
+  connect(error, &MessageView::actionPressed, this, &StaffListScreen::reload);
   states_->addWidget(error);
 
-  auto* empty = new QWidget(states_);
-  empty->setObjectName(QStringLiteral("staffEmpty"));
-  auto* emptyColumn = new QVBoxLayout(empty);
-  emptyColumn->setSpacing(8);
-  emptyColumn->addStretch(1);
-  auto* icon = new AppIcon(QStringLiteral("group"), 56, empty);
-  emptyColumn->addWidget(icon, 0, Qt::AlignHCenter);
-  QLabel* emptyTitle = makeLabel(empty, "titleMedium", QStringLiteral("No staff yet"));
-  emptyTitle->setAlignment(Qt::AlignCenter);
-  QLabel* emptyText =
-      makeLabel(empty, "bodyMedium", QStringLiteral("Tap \"Invite Staff\" to add your first team member."), "muted");
-  emptyText->setAlignment(Qt::AlignCenter);
-  emptyText->setWordWrap(true);
-  emptyColumn->addWidget(emptyTitle);
-  emptyColumn->addWidget(emptyText);
-  emptyColumn->addStretch(1);
-  states_->addWidget(empty);
+  states_->addWidget(new MessageView({.name = QStringLiteral("staffEmpty"),
+                                      .icon = QStringLiteral("group"),
+                                      .title = QStringLiteral("No staff yet"),
+                                      .text = QStringLiteral("Tap \"Invite Staff\" to add your first team member."),
+                                      .hasAction = false},
+                                     states_));
 
   list_ = new StaffListView;
   list_->setObjectName(QStringLiteral("staffListView"));
