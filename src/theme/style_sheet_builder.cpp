@@ -149,6 +149,8 @@ QString StyleSheetBuilder::build() const {
   rule("QListView, QTreeView, QTableView",
        "background: " + rgba(c.surface) + "; color: " + rgba(c.onSurface) + "; border: none; outline: none;");
   rule("QListView::item", "padding: 8px 16px; min-height: 24px;");
+  // Its cards stand on the page, which also shows below the last one.
+  rule("QListView[variant=\"cardList\"]", "background: transparent;");
   rule("QListView::item:selected",
        "background: " + rgba(c.primaryContainer) + "; color: " + rgba(c.onPrimaryContainer) + ";");
   rule("QHeaderView::section", "background: " + rgba(c.surfaceContainer) + "; color: " + rgba(c.onSurfaceVariant) +

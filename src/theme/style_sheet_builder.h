@@ -59,6 +59,7 @@ inline constexpr char sheetActionDanger[] = "sheetActionDanger";
 inline constexpr char sheetActionSafe[] = "sheetActionSafe";
 inline constexpr char searchField[] = "searchField";      // the outlined query field of a search sheet
 inline constexpr char searchResults[] = "searchResults";  // the result list of a search sheet
+inline constexpr char cardList[] = "cardList";            // a list of cards on the page: no fill of its own
 // Round buttons in a status colour.
 inline constexpr char toneFilledPrimary[] = "toneFilledPrimary";
 inline constexpr char toneFilledWarning[] = "toneFilledWarning";

@@ -138,8 +138,7 @@ AuditLogScreen::AuditLogScreen(ProviderContainer& container, QWidget* parent)
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->viewport()->setAutoFillBackground(false);
   list_->setAutoFillBackground(false);
-  // The theme gives lists a surface fill: below the last row this one shows the page instead.
-  list_->setStyleSheet(QStringLiteral("QListView#auditLogList { background: transparent; }"));
+  setVariant(list_, Variant::cardList);
   model_ = new AuditLogModel(list_);
   list_->setModel(model_);
   list_->setItemDelegate(new AuditTileDelegate(list_));

@@ -119,6 +119,7 @@ StaffListScreen::StaffListScreen(ProviderContainer& container, QWidget* parent)
   list_->setMouseTracking(true);
   list_->setContextMenuPolicy(Qt::DefaultContextMenu);
   list_->viewport()->setAutoFillBackground(false);
+  setVariant(list_, Variant::cardList);
   list_->setAutoFillBackground(false);
   model_ = new StaffListModel(list_);
   list_->setModel(model_);
