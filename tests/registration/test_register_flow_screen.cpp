@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "l10n/app_localizations.h"
+#include "platform/crash_reporter.h"
 #include "providers/auth_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/registration_flow_provider.h"
@@ -18,6 +19,8 @@
 #include "screens/registration/register_flow_screen.h"
 #include "screens/registration/registration_inputs.h"
 #include "support/await_task.h"
+#include "support/crash_endpoint.h"
+#include "support/log_capture.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
 #include "widgets/busy_button.h"
@@ -382,6 +385,43 @@ class RegisterFlowScreenTest : public QObject {
     z.click("createAccountButton");
     QTRY_COMPARE(z.w.router().location(), QString("/home"));
     QVERIFY(z.w.container->read(authProvider).state().isAuthenticated);
+  }
+
+  // The whole sign-up through the screens, keyboard only where a person could: it ends at home
+  // signed in as the new owner, and neither the code nor the password reaches a log line or a
+  // crash report (one is sent at the end, with everything gathered along the way).
+  void wholeSignUpKeepsSecretsOut() {
+    const QString password = QStringLiteral("Siri-7731-neema");
+    Wizard z;
+    CrashEndpoint crashes(z.w.server);
+    LogCapture capture;
+    QTest::keyClicks(z.edit("contactPhoneField"), "0787654321");
+    QTest::keyClick(z.edit("contactPhoneField"), Qt::Key_Return);
+    QTRY_COMPARE(z.state().step, FlowStep::otp);
+    QTest::keyClicks(z.find<OtpInput>("otpInput")->field(), demoCode);
+    QTRY_COMPARE(z.state().step, FlowStep::business);
+    QTest::keyClicks(z.edit("businessNameField"), "Duka la Neema");
+    auto* business = z.screen->findChild<BusinessStep*>();
+    business->pickType(QStringLiteral("retail_shop"));
+    business->pickRegion(QStringLiteral("arusha"));
+    z.click("businessContinueButton");
+    QTRY_COMPARE(z.state().step, FlowStep::owner);
+    z.fillOwner(password);
+    z.find<QCheckBox>("termsCheck")->setChecked(true);
+    z.click("createAccountButton");
+    QTRY_COMPARE(z.w.router().location(), QString("/home"));
+    QVERIFY(z.w.container->read(authProvider).state().isAuthenticated);
+    QVERIFY(!z.w.container->isCreated(registrationFlowProvider));
+
+    CrashReporter::instance().captureException(std::make_exception_ptr(std::runtime_error("after sign-up")),
+                                               QStringLiteral("sign-up test"));
+    QTRY_COMPARE(crashes.events().size(), 1);
+    const QString logged = capture.all().join('\n');
+    const QString reported = QString::fromUtf8(crashes.allBodies());
+    for (const QString& secret : {demoCode, password}) {
+      QVERIFY2(!logged.contains(secret), qPrintable("a log line holds a secret"));
+      QVERIFY2(!reported.contains(secret), qPrintable("a crash report holds a secret"));
+    }
   }
 };
 

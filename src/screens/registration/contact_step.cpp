@@ -81,23 +81,27 @@ ContactStep::ContactStep(RegistrationFlowNotifier& flow, std::function<void()> a
   connect(emailChannel_, &QPushButton::clicked, this, [this] { flow_.setPrimaryChannel(PrimaryChannel::email); });
 
   // The phone field: the flag and "+255" in a badge, then the national digits.
-  auto* phoneBox = new QFrame(this);
+  auto* phoneBox = new QWidget(this);
   phoneBox->setObjectName(QStringLiteral("contactPhoneBox"));
-  setVariant(phoneBox, Variant::outlinedBox);
-  phoneBox->setMinimumHeight(52);
   auto* phoneRow = new QHBoxLayout(phoneBox);
-  phoneRow->setContentsMargins(12, 0, 4, 0);
+  phoneRow->setContentsMargins(0, 0, 0, 0);
   phoneRow->setSpacing(8);
-  auto* flag = new QLabel(phoneBox);
+  auto* badge = new QFrame(phoneBox);
+  badge->setObjectName(QStringLiteral("contactPhoneBadge"));
+  setVariant(badge, Variant::outlinedBox);
+  badge->setMinimumHeight(48);
+  auto* badgeRow = new QHBoxLayout(badge);
+  badgeRow->setContentsMargins(12, 0, 12, 0);
+  badgeRow->setSpacing(8);
+  auto* flag = new QLabel(badge);
   flag->setObjectName(QStringLiteral("contactPhoneFlag"));
   flag->setPixmap(tanzanianFlag(24, 16, devicePixelRatioF()));
-  phoneRow->addWidget(flag);
-  phonePrefix_ = makeLabel(phoneBox, "labelLarge", QStringLiteral("+255"));
-  phoneRow->addWidget(phonePrefix_);
+  badgeRow->addWidget(flag);
+  phonePrefix_ = makeLabel(badge, "labelLarge", QStringLiteral("+255"));
+  badgeRow->addWidget(phonePrefix_);
+  phoneRow->addWidget(badge);
   phone_ = new QLineEdit(phoneBox);
   phone_->setObjectName(QStringLiteral("contactPhoneField"));
-  phone_->setFrame(false);
-  setVariant(phone_, Variant::plain);
   phone_->setPlaceholderText(QStringLiteral("712 345 678"));
   phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   RegistrationInputs::filterTyping(phone_, RegistrationInputs::isDigit, kPhoneDigits);

@@ -84,7 +84,6 @@ OtpStep::OtpStep(RegistrationFlowNotifier& flow, std::function<void()> advance, 
   errorLine->addWidget(errorIcon);
   errorText_ = makeLabel(errorRow_, "bodyMedium", {}, "error");
   errorText_->setObjectName(QStringLiteral("otpErrorText"));
-  errorText_->setWordWrap(true);
   errorLine->addWidget(errorText_);
   errorLine->addStretch();
   column->addWidget(errorRow_);
