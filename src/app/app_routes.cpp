@@ -20,6 +20,7 @@
 #include "screens/notifications/notifications_screen.h"
 #include "screens/onboarding_screen.h"
 #include "screens/placeholder_page.h"
+#include "screens/registration/register_flow_screen.h"
 #include "screens/reports/daily_report_detail_screen.h"
 #include "screens/reports/reports_screen.h"
 #include "screens/services/service_form_screen.h"
@@ -79,7 +80,7 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       {"/", [c](const RouteState&) -> QWidget* { return new SplashScreen(*c); }},
       {"/onboarding", [c](const RouteState&) -> QWidget* { return new OnboardingScreen(*c); }},
       {"/login", [c](const RouteState&) -> QWidget* { return new LoginScreen(*c); }},
-      placeholder(c, "/register", "RegisterFlowScreen"),
+      {"/register", [c](const RouteState&) -> QWidget* { return new RegisterFlowScreen(*c); }},
       {"/forgot-password", [c](const RouteState&) -> QWidget* { return new ForgotPasswordScreen(*c); }},
       placeholder(c, "/business/edit", "BusinessEditScreen"),
       placeholder(c, "/help-support", "HelpSupportScreen"),

@@ -199,4 +199,16 @@ ZORVEK_DEMO_ROUTES(registration) {
   server.on("POST", "/api/v1/auth/register/verify-otp-email",
             [&store](const RecordedRequest& r) { return verifyCode(store, r, true); });
   server.on("POST", "/api/v1/auth/register", [&store](const RecordedRequest& r) { return registerBusiness(store, r); });
+  // The pages the sign-up's terms sentence opens in the browser, short stand-ins.
+  for (const auto& [path, title] : {std::pair{"/legal/terms", "Terms"}, std::pair{"/legal/privacy", "Privacy Policy"}}) {
+    const QByteArray page = QByteArray("<!doctype html><html><head><meta charset=\"utf-8\"><title>") + title +
+                            "</title></head><body><h1>" + title +
+                            "</h1><p>A stand-in page of the demo server.</p></body></html>";
+    server.on("GET", path, [page](const RecordedRequest&) {
+      FakeResponse answer;
+      answer.body = page;
+      answer.contentType = "text/html; charset=utf-8";
+      return answer;
+    });
+  }
 }

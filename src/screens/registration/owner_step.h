@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "providers/registration_flow_provider.h"
+
+class AppLocalizations;
+class BusyButton;
+class FormField;
+class ProviderContainer;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class ReferralSourceDropdown;
+
+// The wizard's last step: the owner's name and password, how they heard of us, the terms, and the
+// button that creates the account and goes home signed in.
+class OwnerStep : public QWidget {
+  Q_OBJECT
+ public:
+  OwnerStep(ProviderContainer& container, RegistrationFlowNotifier& flow, QWidget* parent = nullptr);
+
+  void focusFirstField();
+  void pickReferral(const QString& source);
+  // Hands an address of the terms or the privacy page to the system's browser; only an absolute
+  // http or https address goes.
+  void openLegalUrl(const QString& address);
+
+  static QString termsUrl();
+  static QString privacyUrl();
+
+ private:
+  void submit();
+  static QCoro::Task<> createAccount(QPointer<OwnerStep> self);
+  bool validate();
+  void render();
+  void relabel(const AppLocalizations& l);
+
+  ProviderContainer& container_;
+  RegistrationFlowNotifier& flow_;
+  std::optional<QString> referral_;
+  bool autoValidate_ = false;
+
+  QLabel* title_;
+  QLabel* subtitle_;
+  FormField* name_;
+  FormField* password_;
+  FormField* confirm_;
+  QLabel* referralQuestion_;
+  ReferralSourceDropdown* referralPicker_;
+  FormField* referralOther_;
+  QCheckBox* terms_;
+  QLabel* termsText_;
+  QFrame* errorBox_;
+  QLabel* errorText_;
+  BusyButton* create_;
+};

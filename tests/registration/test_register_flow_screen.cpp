@@ -1,0 +1,429 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <chrono>
+
+#include "l10n/app_localizations.h"
+#include "platform/crash_reporter.h"
+#include "providers/auth_provider.h"
+#include "providers/locale_provider.h"
+#include "providers/registration_flow_provider.h"
+#include "screens/registration/business_step.h"
+#include "screens/registration/contact_step.h"
+#include "screens/registration/otp_step.h"
+#include "screens/registration/owner_step.h"
+#include "screens/registration/register_flow_screen.h"
+#include "screens/registration/registration_inputs.h"
+#include "support/await_task.h"
+#include "support/crash_endpoint.h"
+#include "support/log_capture.h"
+#include "support/screen_world.h"
+#include "support/test_registry.h"
+#include "widgets/busy_button.h"
+#include "widgets/form_field.h"
+#include "widgets/registration/otp_input.h"
+#include "widgets/registration/step_progress_indicator.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString requestOtpPath = QStringLiteral("/api/v1/auth/register/request-otp");
+const QString registerPath = QStringLiteral("/api/v1/auth/register");
+const QString demoCode = QString::fromLatin1(DemoStore::registrationCode);
+
+// The wizard pushed over a blank home, on the demo server.
+struct Wizard {
+  ScreenWorld w{AppWorld::Options{.demoRoutes = true}};
+  RegisterFlowScreen* screen = nullptr;
+
+  explicit Wizard(bool swahili = false) {
+    ProviderContainer* c = w.container.get();
+    w.showRouter({{QStringLiteral("/register"), [c](const RouteState&) -> QWidget* { return new RegisterFlowScreen(*c); }},
+                  {QStringLiteral("/login"), [](const RouteState&) -> QWidget* { return new QWidget; }}},
+                 1300, swahili);
+    screen = w.push<RegisterFlowScreen>(QStringLiteral("/register"));
+  }
+  RegistrationFlowNotifier& flow() { return w.container->read(registrationFlowProvider); }
+  const RegistrationFlowState& state() { return flow().state(); }
+  template <class T = QWidget>
+  T* find(const QString& name) {
+    return w.find<T>(name);
+  }
+  QLineEdit* edit(const QString& name) {
+    auto* field = find<FormField>(name);
+    return field ? field->lineEdit() : find<QLineEdit>(name);
+  }
+  // The error under the form field whose input is named `name`.
+  QString errorOf(const QString& name) {
+    for (QWidget* w = find(name); w; w = w->parentWidget())
+      if (auto* field = qobject_cast<FormField*>(w)) return field->error();
+    return QStringLiteral("<no field %1>").arg(name);
+  }
+  void click(const QString& name) { QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton); }
+  // A code sent to a new number and checked, the business described: the owner step is next.
+  void verifiedWithBusiness() {
+    flow().setPhone(QStringLiteral("0787 654 321"));
+    QVERIFY(awaitTask(flow().requestOtp()));
+    QVERIFY(awaitTask(flow().verifyOtp(demoCode)));
+    flow().setBusiness(QStringLiteral("Duka la Neema"), QStringLiteral("retail_shop"), std::nullopt,
+                       QStringLiteral("arusha"));
+  }
+  // Fills the owner step so that only the terms are missing.
+  void fillOwner(const QString& password) {
+    QTest::keyClicks(edit("ownerNameField"), "Neema Mushi");
+    QTest::keyClicks(edit("ownerPasswordField"), password);
+    QTest::keyClicks(edit("ownerConfirmField"), password);
+    screen->findChild<OwnerStep*>()->pickReferral(QStringLiteral("friend_family"));
+  }
+};
+
+RegistrationFlowState withError(const QString& code, qint64 retryAfter) {
+  RegistrationFlowState s;
+  s.errorMessage = QStringLiteral("Server says no");
+  if (!code.isEmpty()) s.errorCode = code;
+  if (retryAfter >= 0) s.errorRetryAfter = retryAfter;
+  return s;
+}
+
+}  // namespace
+
+class RegisterFlowScreenTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The texts of the known error codes in both languages; any other code shows the message.
+  void localizedErrors_data() {
+    QTest::addColumn<bool>("codeStep");  // the code step, else the contact step
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<qint64>("retryAfter");  // -1: none
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("swahili");
+    for (bool codeStep : {false, true}) {
+      const char* tag = codeStep ? "code step: " : "contact step: ";
+      auto row = [&](const char* name) -> QTestData& { return QTest::newRow(qPrintable(QString(tag) + name)) << codeStep; };
+      row("invalid_phone") << "invalid_phone" << qint64(-1) << "Enter a valid Tanzanian mobile number."
+                           << "Ingiza namba ya simu sahihi ya Tanzania.";
+      row("invalid_email") << "invalid_email" << qint64(-1) << "Enter a valid email address"
+                           << "Ingiza barua pepe sahihi";
+      row("rate_limited 45") << "rate_limited" << qint64(45) << "Please wait 45s before trying again."
+                             << "Subiri sekunde 45 kabla ya kujaribu tena.";
+      row("rate_limited without a wait") << "rate_limited" << qint64(-1) << "Please wait 0s before trying again."
+                                         << "Subiri sekunde 0 kabla ya kujaribu tena.";
+      row("provider_unavailable") << "provider_unavailable" << qint64(-1)
+                                  << "We couldn't send the code. Try email instead, or try again in a moment."
+                                  << "Hatuwezi kutuma msimbo sasa. Jaribu barua pepe, au jaribu tena baada ya muda.";
+      row("another code") << "weird" << qint64(-1) << "Server says no" << "Server says no";
+      row("no code") << "" << qint64(-1) << "Server says no" << "Server says no";
+    }
+    // Known to the code step only.
+    QTest::newRow("code step: invalid_code") << true << "invalid_code" << qint64(-1)
+                                             << "That code is wrong. Try again." << "Msimbo huo si sahihi. Jaribu tena.";
+    QTest::newRow("code step: code_expired") << true << "code_expired" << qint64(-1)
+                                             << "Code expired. Request a new one." << "Msimbo umeisha muda. Omba mpya.";
+    QTest::newRow("code step: max_attempts") << true << "max_attempts" << qint64(-1)
+                                             << "Too many wrong attempts. Request a new code."
+                                             << "Umejaribu mara nyingi. Omba msimbo mpya.";
+    QTest::newRow("contact step: invalid_code") << false << "invalid_code" << qint64(-1) << "Server says no"
+                                                << "Server says no";
+  }
+  void localizedErrors() {
+    QFETCH(bool, codeStep);
+    QFETCH(QString, code);
+    QFETCH(qint64, retryAfter);
+    QFETCH(QString, english);
+    QFETCH(QString, swahili);
+    const RegistrationFlowState s = withError(code, retryAfter);
+    auto text = [&](const QLocale& locale) {
+      const AppLocalizations& l = AppLocalizations::forLocale(locale);
+      return codeStep ? OtpStep::localizedError(s, l) : ContactStep::localizedError(s, l);
+    };
+    QCOMPARE(text(LocaleNotifier::english()), english);
+    QCOMPARE(text(LocaleNotifier::swahili()), swahili);
+  }
+
+  // What the contact fields keep of an edit: the phone digits only, at most ten; the e-mail
+  // address without whitespace; the cursor after the same kept characters.
+  void inputFilters_data() {
+    QTest::addColumn<bool>("phone");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("typed");  // the text after the edit
+    QTest::addColumn<int>("cursor");     // after the edit
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<int>("keptCursor");
+    QTest::newRow("phone: digit typed") << true << "071" << "0712" << 4 << "0712" << 4;
+    QTest::newRow("phone: letter typed mid-text") << true << "0712" << "07a12" << 3 << "0712" << 2;
+    QTest::newRow("phone: paste with spaces and +") << true << "" << "+255 712 345 678" << 16 << "2557123456" << 10;
+    QTest::newRow("phone: paste with separators") << true << "" << "0712-345-678" << 12 << "0712345678" << 10;
+    QTest::newRow("phone: eleventh digit refused") << true << "0712345678" << "07123456789" << 11 << "0712345678"
+                                                   << 10;
+    QTest::newRow("phone: eleventh digit mid-text refused") << true << "0712345678" << "07129345678" << 5
+                                                            << "0712345678" << 5;
+    QTest::newRow("email: space typed") << false << "asha" << "asha " << 5 << "asha" << 4;
+    QTest::newRow("email: pasted with spaces") << false << "" << " asha @duka.co.tz\t" << 18 << "asha@duka.co.tz"
+                                               << 15;
+    QTest::newRow("email: space mid-text keeps cursor") << false << "asha@duka" << "as ha@duka" << 3
+                                                        << "asha@duka" << 2;
+  }
+  void inputFilters() {
+    QFETCH(bool, phone);
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(int, cursor);
+    QFETCH(QString, kept);
+    QFETCH(int, keptCursor);
+    const auto f = RegistrationInputs::filtered(
+        typed, cursor, before, phone ? RegistrationInputs::isDigit : RegistrationInputs::isNotSpace, phone ? 10 : -1);
+    QCOMPARE(f.text, kept);
+    QCOMPARE(f.cursor, keptCursor);
+  }
+
+  // Typed into the real fields: the filters act on typing and pasting alike.
+  void contactFieldsFilterTyping() {
+    Wizard z;
+    QLineEdit* phone = z.edit("contactPhoneField");
+    QTRY_VERIFY(phone->hasFocus());
+    QTest::keyClicks(phone, "07a12 345");
+    QCOMPARE(phone->text(), QString("0712345"));
+    phone->setCursorPosition(3);
+    QTest::keyClicks(phone, "x9");
+    QCOMPARE(phone->text(), QString("07192345"));
+    QCOMPARE(phone->cursorPosition(), 4);
+    QTest::keyClicks(phone, "9999");
+    QCOMPARE(phone->text(), QString("0719999234"));  // ten digits: the rest refused
+    z.click("contactSecondaryToggle");
+    QLineEdit* email = z.edit("contactEmailField");
+    QTest::keyClicks(email, "as ha@du ka.co.tz ");
+    QCOMPARE(email->text(), QString("asha@duka.co.tz"));
+  }
+
+  // The phone channel with the e-mail field open but blank sends only the number, then the
+  // header reads step 2 with the first segment full, the second at 60 % and the rest empty.
+  // Esc on the code step goes back to the contact step (the number still there); Esc there
+  // leaves the wizard and drops its flow.
+  void contactToCodeAndBack() {
+    Wizard z;
+    QVERIFY(z.screen);
+    QCOMPARE(z.find<QLabel>("registerStepLabel")->text(), QString("Step 1 of 4"));
+    QVERIFY(z.w.shows("registerFooter"));
+    QTest::keyClicks(z.edit("contactPhoneField"), "0787654321");
+    z.click("contactSecondaryToggle");
+    z.click("contactSendButton");
+    QTRY_COMPARE(z.state().step, FlowStep::otp);
+    QCOMPARE(z.state().data.phoneE164, std::optional<QString>("+255787654321"));
+    QVERIFY(!z.state().data.email);
+    const QJsonObject sent = z.w.server.requestsTo("POST", requestOtpPath).back().json().toObject();
+    QCOMPARE(sent.keys(), QStringList{"phone_number"});
+    QCOMPARE(z.find<QLabel>("registerStepLabel")->text(), QString("Step 2 of 4"));
+    QCOMPARE(z.find<StepProgressIndicator>("stepProgress")->fractions(), (QVector<double>{1.0, 0.6, 0.0, 0.0}));
+    QVERIFY(!z.w.shows("registerFooter"));
+    QCOMPARE(z.find<QLabel>("otpContact")->text(), QString("+255787654321"));
+    QTRY_VERIFY(z.find<OtpInput>("otpInput")->field()->hasFocus());
+
+    QTest::keyClick(z.find<OtpInput>("otpInput")->field(), Qt::Key_Escape);
+    QTRY_COMPARE(z.state().step, FlowStep::contact);
+    QCOMPARE(z.w.router().location(), QString("/register"));
+    QCOMPARE(z.edit("contactPhoneField")->text(), QString("787654321"));
+    QTRY_VERIFY(z.edit("contactPhoneField")->hasFocus());
+
+    QTest::keyClick(z.edit("contactPhoneField"), Qt::Key_Escape);
+    QTRY_COMPARE(z.w.router().location(), QString("/home"));
+    QTRY_VERIFY(!z.w.container->isCreated(registrationFlowProvider));
+  }
+
+  // A refused request shows the banner (with the server's wait); a channel switch removes it.
+  void channelSwitchRemovesTheBanner() {
+    Wizard z;
+    z.w.server.onResponse("POST", requestOtpPath,
+                          FakeResponse::json(429, QJsonObject{{"detail", QJsonObject{{"code", "rate_limited"},
+                                                                                     {"message", "Slow down"},
+                                                                                     {"retry_after", 45}}}}));
+    QTest::keyClicks(z.edit("contactPhoneField"), "0787654321");
+    QTest::keyClick(z.edit("contactPhoneField"), Qt::Key_Return);
+    QTRY_VERIFY(z.w.shows("contactErrorBanner"));
+    QCOMPARE(z.find<QLabel>("contactErrorText")->text(), QString("Please wait 45s before trying again."));
+    QCOMPARE(z.state().step, FlowStep::contact);
+    z.click("channelEmail");
+    QVERIFY(!z.w.shows("contactErrorBanner"));
+    // The e-mail channel with a blank address sends nothing.
+    z.w.server.clearRequests();
+    z.click("contactSendButton");
+    QCOMPARE(z.errorOf("contactEmailField"), QString("Enter a valid email address"));
+    QCOMPARE(z.w.server.countOf("POST", "/api/v1/auth/register/request-otp-email"), 0);
+  }
+
+  // A wrong code empties the input, marks the cells and gives the focus back; a keystroke clears
+  // both. After the countdown a double click on resend sends one request.
+  void codeStep() {
+    Wizard z;
+    QTest::keyClicks(z.edit("contactPhoneField"), "0787654321");
+    z.click("contactSendButton");
+    QTRY_COMPARE(z.state().step, FlowStep::otp);
+    auto* input = z.find<OtpInput>("otpInput");
+    QTest::keyClicks(input->field(), "00000");
+    QCoreApplication::processEvents();
+    QCOMPARE(z.w.server.countOf("POST", "/api/v1/auth/register/verify-otp"), 0);
+    QTest::keyClicks(input->field(), "0");
+    QTRY_VERIFY(z.w.shows("otpErrorRow"));
+    QCOMPARE(z.find<QLabel>("otpErrorText")->text(), QString("That code is wrong. Try again."));
+    QCOMPARE(input->text(), QString());
+    QVERIFY(input->hasError());
+    QTRY_VERIFY(input->field()->hasFocus());
+    QTest::keyClicks(input->field(), "1");
+    QVERIFY(!input->hasError());
+    QVERIFY(!z.w.shows("otpErrorRow"));
+
+    z.w.server.clearRequests();
+    z.w.server.onJson("POST", requestOtpPath, 200, QJsonObject{{"expires_in", 300}, {"resend_in", 60}});
+    for (int second = 0; second < 60; ++second) z.w.clock->advance(1s);
+    QPushButton* resend = z.find<QPushButton>("otpResendButton");
+    QCOMPARE(resend->text(), QString("Resend code"));
+    QTest::mouseClick(resend, Qt::LeftButton);
+    QTest::mouseClick(resend, Qt::LeftButton);
+    QTRY_VERIFY(!z.state().isLoading && resend->isVisible() && resend->text() != QString("Resend code"));
+    QCOMPARE(z.w.server.countOf("POST", requestOtpPath), 1);
+    QCOMPARE(input->text(), QString());  // a sent code empties the input
+
+    // The right code moves on to the business step.
+    QTest::keyClicks(input->field(), demoCode);
+    QTRY_COMPARE(z.state().step, FlowStep::business);
+    QCOMPARE(z.find<QLabel>("registerStepLabel")->text(), QString("Step 3 of 4"));
+  }
+
+  // The business step: the name is trimmed and needs two letters; the pickers' rules come as
+  // toasts in order; a description left from "other" is not sent with another type.
+  void businessStep() {
+    Wizard z(/*swahili=*/true);
+    z.screen->goTo(FlowStep::business);
+    auto* step = z.screen->findChild<BusinessStep*>();
+    QLineEdit* name = z.edit("businessNameField");
+    QTest::keyClicks(name, " a ");
+    z.click("businessContinueButton");
+    QCOMPARE(z.errorOf("businessNameField"), QString("Ingiza jina la biashara yako"));
+    QVERIFY(z.w.toasts.shown.isEmpty());
+    name->clear();
+    QTest::keyClicks(name, " ab ");
+    QVERIFY(z.errorOf("businessNameField").isEmpty());  // checked again as typed
+    z.click("businessContinueButton");
+    QCOMPARE(z.w.toasts.shown, QStringList{"error: Tafadhali chagua aina ya biashara"});
+
+    step->pickType(QStringLiteral("other"));
+    QVERIFY(z.w.shows("businessTypeOtherField"));
+    z.click("businessContinueButton");
+    QCOMPARE(z.w.toasts.last(), QString("error: Tafadhali eleza aina ya biashara"));
+    QTest::keyClicks(z.edit("businessTypeOtherField"), "Duka la vitenge");
+    step->pickType(QStringLiteral("retail_shop"));
+    QVERIFY(!z.w.shows("businessTypeOtherField"));
+    z.click("businessContinueButton");
+    QCOMPARE(z.w.toasts.last(), QString("error: Tafadhali chagua mkoa"));
+    step->pickRegion(QStringLiteral("arusha"));
+    z.click("businessContinueButton");
+    QTRY_COMPARE(z.state().step, FlowStep::owner);
+    QCOMPARE(z.state().data.businessName, std::optional<QString>("ab"));
+    QCOMPARE(z.state().data.businessType, std::optional<QString>("retail_shop"));
+    QVERIFY(!z.state().data.businessTypeOther);
+    QCOMPARE(z.state().data.region, std::optional<QString>("arusha"));
+  }
+
+  // The owner step: password rules (six spaces pass), the confirmation checked live after the
+  // first press, the terms toast without a request, a refused registration that keeps the fields
+  // and lets the button work again, Esc ignored while the registration runs, and home at the end.
+  void ownerStep() {
+    Wizard z;
+    z.verifiedWithBusiness();
+    z.screen->goTo(FlowStep::owner);
+    QTest::keyClicks(z.edit("ownerPasswordField"), "12345");
+    z.click("createAccountButton");
+    QCOMPARE(z.errorOf("ownerPasswordField"), QString("Password must be at least 6 characters"));
+    QCOMPARE(z.errorOf("ownerConfirmField"), QString("Please confirm your password"));
+    z.edit("ownerPasswordField")->clear();
+    z.fillOwner(QStringLiteral("      "));
+    QVERIFY(z.errorOf("ownerPasswordField").isEmpty());
+    QTest::keyClicks(z.edit("ownerPasswordField"), "x");
+    QCOMPARE(z.errorOf("ownerConfirmField"), QString("Passwords do not match"));
+    QTest::keyClick(z.edit("ownerPasswordField"), Qt::Key_Backspace);
+    QVERIFY(z.errorOf("ownerConfirmField").isEmpty());
+
+    z.click("createAccountButton");
+    QCOMPARE(z.w.toasts.last(), QString("error: Please accept the terms to continue"));
+    QCOMPARE(z.w.server.countOf("POST", registerPath), 0);
+
+    z.find<QCheckBox>("termsCheck")->setChecked(true);
+    z.w.server.onJson("POST", registerPath, 409, QJsonObject{{"detail", "Already registered"}});
+    z.click("createAccountButton");
+    QTRY_VERIFY(z.w.shows("ownerErrorBox"));
+    QCOMPARE(z.find<QLabel>("ownerErrorText")->text(), QString("Already registered"));
+    QCOMPARE(z.edit("ownerNameField")->text(), QString("Neema Mushi"));
+    QCOMPARE(z.edit("ownerPasswordField")->text(), QString("      "));
+    auto* create = z.find<BusyButton>("createAccountButton");
+    QVERIFY(create->isEnabled() && !create->isBusy());
+
+    // Hanging: neither the back keys nor the arrow leave, and the sign-up still ends at home.
+    FakeResponse hanging = FakeResponse::json(409, QJsonObject{{"detail", "Already registered"}});
+    hanging.hang = true;
+    z.w.server.onResponse("POST", registerPath, hanging);
+    z.click("createAccountButton");
+    QTRY_COMPARE(z.w.server.countOf("POST", registerPath), 2);  // the server holds it
+    QVERIFY(z.state().isLoading);
+    QTest::keyClick(z.edit("ownerNameField"), Qt::Key_Escape);
+    QTest::keyClick(z.edit("ownerNameField"), Qt::Key_Left, Qt::AltModifier);
+    z.click("registerBack");
+    QCoreApplication::processEvents();
+    QCOMPARE(z.state().step, FlowStep::owner);
+    QCOMPARE(z.w.router().location(), QString("/register"));
+    z.w.server.clearRoutes();
+    installDemoRoutes(z.w.server, z.w.demo);
+    z.w.server.releaseHangs();
+    QTRY_VERIFY(!z.state().isLoading);
+    QCOMPARE(z.find<QLabel>("ownerErrorText")->text(), QString("Already registered"));
+
+    // The demo server takes it now.
+    z.click("createAccountButton");
+    QTRY_COMPARE(z.w.router().location(), QString("/home"));
+    QVERIFY(z.w.container->read(authProvider).state().isAuthenticated);
+  }
+
+  // The whole sign-up through the screens, keyboard only where a person could: it ends at home
+  // signed in as the new owner, and neither the code nor the password reaches a log line or a
+  // crash report (one is sent at the end, with everything gathered along the way).
+  void wholeSignUpKeepsSecretsOut() {
+    const QString password = QStringLiteral("Siri-7731-neema");
+    Wizard z;
+    CrashEndpoint crashes(z.w.server);
+    LogCapture capture;
+    QTest::keyClicks(z.edit("contactPhoneField"), "0787654321");
+    QTest::keyClick(z.edit("contactPhoneField"), Qt::Key_Return);
+    QTRY_COMPARE(z.state().step, FlowStep::otp);
+    QTest::keyClicks(z.find<OtpInput>("otpInput")->field(), demoCode);
+    QTRY_COMPARE(z.state().step, FlowStep::business);
+    QTest::keyClicks(z.edit("businessNameField"), "Duka la Neema");
+    auto* business = z.screen->findChild<BusinessStep*>();
+    business->pickType(QStringLiteral("retail_shop"));
+    business->pickRegion(QStringLiteral("arusha"));
+    z.click("businessContinueButton");
+    QTRY_COMPARE(z.state().step, FlowStep::owner);
+    z.fillOwner(password);
+    z.find<QCheckBox>("termsCheck")->setChecked(true);
+    z.click("createAccountButton");
+    QTRY_COMPARE(z.w.router().location(), QString("/home"));
+    QVERIFY(z.w.container->read(authProvider).state().isAuthenticated);
+    QVERIFY(!z.w.container->isCreated(registrationFlowProvider));
+
+    CrashReporter::instance().captureException(std::make_exception_ptr(std::runtime_error("after sign-up")),
+                                               QStringLiteral("sign-up test"));
+    QTRY_COMPARE(crashes.events().size(), 1);
+    const QString logged = capture.all().join('\n');
+    const QString reported = QString::fromUtf8(crashes.allBodies());
+    for (const QString& secret : {demoCode, password}) {
+      QVERIFY2(!logged.contains(secret), qPrintable("a log line holds a secret"));
+      QVERIFY2(!reported.contains(secret), qPrintable("a crash report holds a secret"));
+    }
+  }
+};
+
+ZORVEK_TEST(RegisterFlowScreenTest);
+#include "test_register_flow_screen.moc"
