@@ -38,6 +38,7 @@ class OverlayPanel : public QWidget {
 
  protected:
   bool event(QEvent* e) override;
+  bool focusNextPrevChild(bool next) override;
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -170,6 +171,27 @@ bool OverlayPanel::event(QEvent* e) {
   // The content asked for another size (a sheet that grew or shrank): the panel follows it.
   if (e->type() == QEvent::LayoutRequest) entry_->layoutPanel();
   return handled;
+}
+
+bool OverlayPanel::focusNextPrevChild(bool next) {
+  // Tab goes round the panel's own controls. Out on the page held back below, the focus would only
+  // be sent back to the panel, which shows none.
+  QWidget* from = QApplication::focusWidget();
+  if (!from || (from != this && !isAncestorOf(from))) return QWidget::focusNextPrevChild(next);
+  for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w != from;
+       w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+    if (w == this || !isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled()) continue;
+    QWidget* target = w;
+    while (target->focusProxy()) target = target->focusProxy();
+    if (target == from || target == this || !isAncestorOf(target) || !target->isEnabled() ||
+        !(target->focusPolicy() & Qt::TabFocus))
+      continue;
+    // A compound widget is entered from outside only, as the window's own Tab does.
+    if (target != w && (next ? target->isAncestorOf(w) : w->isAncestorOf(target))) continue;
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+  return true;
 }
 
 void OverlayPanel::paintEvent(QPaintEvent*) {

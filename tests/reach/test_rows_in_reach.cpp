@@ -474,12 +474,79 @@ class RowsInReachTest : public QObject {
       }
       previous = stop;
     }
-    // Still out of order: the catalog's figure cards come after its list, the expenses' floating
-    // button before its search.
-    if (kind == QLatin1String("catalog") || kind == QLatin1String("expenses"))
-      QEXPECT_FAIL("", "Tab order of this page not yet mended", Abort);
     QVERIFY2(outOfOrder.isEmpty(), qPrintable(outOfOrder));
     if (fab) QVERIFY2(stops.contains(fab), qPrintable(walk.join(" -> ")));
+  }
+
+  // Every Tab stop of the sidebar and of the stock sheet shows that it has the focus: what is
+  // painted by hand carries the house ring at its edge. In the sheet, Tab goes round all of its
+  // controls from top to bottom and never out to the page held back below it.
+  void tabStopsShowTheFocus_data() {
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<int>("width");
+    QTest::newRow("sidebar") << "sidebar" << 1300;
+    QTest::newRow("stock sheet, bottom") << "sheet" << 800;
+    QTest::newRow("stock sheet, dialog") << "sheet" << 1300;
+  }
+  void tabStopsShowTheFocus() {
+    QFETCH(QString, area);
+    QFETCH(int, width);
+    ReachWorld w(width, 800);
+    w.window->activateWindow();
+    openList(w, "catalog");
+    auto* search = w.find<QWidget>("catalogSearchField");
+    QList<QWidget*> stops;
+    QWidget* region = nullptr;
+    if (area == "sidebar") {
+      region = w.find("navigationSidebar");
+      QVERIFY(region && region->isVisible());
+      search->setFocus(Qt::TabFocusReason);
+      for (QWidget* stop : tabCycle(search))
+        if (region->isAncestorOf(stop)) stops << stop;
+      QVERIFY2(stops.size() >= 4, qPrintable(QString::number(stops.size())));
+    } else {
+      auto* products = w.find<ProductListView>("catalogProductList");
+      products->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(products, Qt::Key_Down);
+      QTest::keyClick(products, Qt::Key_Return);
+      QTRY_VERIFY(w.topSheet());
+      region = w.topSheet();
+      QStringList walk;
+      for (int press = 0; press < 20; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::qWait(20);  // a focus sent out would come back to the panel by now
+        QWidget* at = QApplication::focusWidget();
+        QVERIFY(at);
+        walk << at->objectName();
+        QVERIFY2(region->isAncestorOf(at), qPrintable(walk.join(" -> ")));
+        if (stops.contains(at)) break;
+        stops << at;
+      }
+      QStringList names;
+      for (QWidget* stop : std::as_const(stops)) names << stop->objectName();
+      const QStringList expected{"viewProductDetails", "movementType_in", "movementType_out", "movementType_adjustment",
+                                 "stockQuantityField", "unitCostField", "stockNotesField", "stockSave"};
+      QVERIFY2(names == expected, qPrintable(names.join(" -> ")));
+      for (int k = 1; k < stops.size(); ++k) QVERIFY(inWindow(stops[k]).top() >= inWindow(stops[k - 1]).top());
+    }
+    for (int k = 0; k < stops.size(); ++k) {
+      QWidget* stop = stops[k];
+      QWidget* other = area == "sidebar" ? search : stops[(k + 1) % stops.size()];
+      stop->setFocus(Qt::TabFocusReason);
+      QTRY_VERIFY(stop->hasFocus());
+      const QImage focused = stop->grab().toImage();
+      other->setFocus(Qt::TabFocusReason);
+      QTRY_VERIFY(other->hasFocus());
+      QVERIFY2(focused != stop->grab().toImage(), qPrintable(stop->objectName()));
+      // Painted by hand (a destination, the branch chip, a movement type): the house ring.
+      if (qobject_cast<QAbstractButton*>(stop) && !qobject_cast<QPushButton*>(stop)) {
+        const QColor edge = focused.pixelColor(1, focused.height() / 2);
+        const QColor house = colors(stop).onSurface;
+        QVERIFY2(std::abs(edge.red() - house.red()) <= 40 && std::abs(edge.green() - house.green()) <= 40 &&
+                     std::abs(edge.blue() - house.blue()) <= 40,
+                 qPrintable(stop->objectName() + ": " + edge.name() + " vs " + house.name()));
+      }
+    }
   }
 
   // On a low window the fixed part over a list (title, tabs, figures, search, chips) scrolls away

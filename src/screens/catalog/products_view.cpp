@@ -81,6 +81,7 @@ ProductsView::ProductsView(ProviderContainer& container, QWidget* parent) : QWid
   chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   chipScroll->setFixedHeight(48);
+  chipScroll->setFocusPolicy(Qt::NoFocus);  // a strip, not a Tab stop: Tab goes along its chips
   chipScroll->viewport()->setAutoFillBackground(false);
   chipRow_ = new QWidget(chipScroll);
   chipRow_->setAutoFillBackground(false);
@@ -124,6 +125,7 @@ ProductsView::ProductsView(ProviderContainer& container, QWidget* parent) : QWid
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
   // The figure cards carry the theme's colours in their data.
   followTheme(this, [this] { renderCards(inventory().state()); });
+  chainTabStops();
   arrange();
 }
 
@@ -262,14 +264,20 @@ void ProductsView::renderChips(const InventoryState& s) {
       chipLayout_->insertWidget(position++, chip);
       categoryChips_ << chip;
     }
-    // Tab runs along the strip, then into the list.
-    QList<QWidget*> order{search_, allChip_, expiringChip_};
-    for (FilterChip* chip : std::as_const(categoryChips_)) order << chip;
-    order << list_;
-    chainTabOrder(order);
+    chainTabStops();
   }
   for (FilterChip* chip : std::as_const(categoryChips_))
     chip->setSelected(s.selectedCategoryId == chip->property("categoryId").toString());
+}
+
+void ProductsView::chainTabStops() {
+  // Tab runs as the page reads: the search, the figure cards, along the strip, then into the list.
+  QList<QWidget*> order{search_};
+  for (SummaryStatCard* card : std::as_const(cards_)) order << card;
+  order << allChip_ << expiringChip_;
+  for (FilterChip* chip : std::as_const(categoryChips_)) order << chip;
+  order << list_;
+  chainTabOrder(order);
 }
 
 void ProductsView::renderList(const InventoryState& s) {

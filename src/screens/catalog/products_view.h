@@ -44,6 +44,7 @@ class ProductsView : public QWidget {
   void render();
   void renderCards(const InventoryState& s);
   void renderChips(const InventoryState& s);
+  void chainTabStops();
   void renderList(const InventoryState& s);
   void arrange();
   void showErrorOnce();

@@ -189,6 +189,7 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
   chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   chipScroll->setFixedHeight(48);
+  chipScroll->setFocusPolicy(Qt::NoFocus);  // a strip, not a Tab stop: Tab goes along its chips
   chipRow_ = new QWidget(chipScroll);
   chipRow_->setAutoFillBackground(false);
   chipLayout_ = new QHBoxLayout(chipRow_);
@@ -220,11 +221,13 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
   connect(listView_, &ExpenseListView::deleteRequested, this, &ExpenseListScreen::askDelete);
   column->addWidget(body_, 1);
 
+  setContent(content);
+
+  // Made after the content so that Tab reaches it after the list, where it floats.
   fab_ = FloatingActionButton::create(QStringLiteral("expenseFab"), QStringLiteral("add"), this);
   connect(fab_, &QPushButton::clicked, this, &ExpenseListScreen::openAdd);
   setFloatingButton(fab_);
   fab_->hide();
-  setContent(content);
 
   watchNotifier(*list_, this, [this] { render(); });
   // The cards and the day labels count from today: drawn again when the day turns.

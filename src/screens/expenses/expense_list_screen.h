@@ -60,7 +60,7 @@ class ExpenseListScreen : public Page {
   QPushButton* addButton_;
   QToolButton* refreshButton_;
   QToolButton* rangeButton_;
-  QPushButton* fab_;
+  QPushButton* fab_ = nullptr;
   QList<SummaryStatCard*> cards_;
   QLineEdit* search_;
   QWidget* rangeChip_;

@@ -33,6 +33,7 @@
 #include "widgets/form_field.h"
 #include "widgets/form_submit_button.h"
 #include "widgets/model_checked_button.h"
+#include "widgets/row_keys.h"
 #include "widgets/run_action.h"
 #include "widgets/sheet_handle.h"
 #include "widgets/text_label.h"
@@ -110,11 +111,7 @@ class MovementTile : public ModelCheckedButton {
       p.setPen(QPen(c.outlineVariant, 1));
     }
     p.drawRoundedRect(box, 12, 12);
-    if (hasFocus()) {
-      p.setBrush(Qt::NoBrush);
-      p.setPen(QPen(c.primary, 2));
-      p.drawRoundedRect(box.adjusted(2, 2, -2, -2), 10, 10);
-    }
+    if (hasFocus()) paintFocusRing(p, QRectF(rect()), 12, this);
     const QColor iconColour = isChecked() ? accent : c.onSurfaceVariant;
     const int iconSize = 24;
     p.drawPixmap(14, (height() - iconSize) / 2,
@@ -217,6 +214,7 @@ StockAdjustmentSheet::StockAdjustmentSheet(ProviderContainer& container, Product
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
+  scroll_->setFocusPolicy(Qt::NoFocus);  // a frame, not a Tab stop: the keyboard goes to what it holds
   body_ = new QWidget(scroll_);
   body_->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(body_);
@@ -247,7 +245,6 @@ StockAdjustmentSheet::StockAdjustmentSheet(ProviderContainer& container, Product
 
   auto* link = new QPushButton(body_);
   link->setObjectName(QStringLiteral("viewProductDetails"));
-  link->setFlat(true);
   link->setCursor(Qt::PointingHandCursor);
   link->setLayoutDirection(Qt::RightToLeft);  // the chevron after the text
   setVariant(link, Variant::link);
@@ -327,7 +324,6 @@ StockAdjustmentSheet::StockAdjustmentSheet(ProviderContainer& container, Product
 
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
   chooseType(type_);
-  setFocusProxy(quantity_);
 }
 
 QSize StockAdjustmentSheet::sizeHint() const {

@@ -22,6 +22,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/motion/motion.h"
+#include "widgets/row_keys.h"
 
 namespace {
 
@@ -138,11 +139,7 @@ class SidebarItem : public ModelCheckedButton {
     p.setPen(Qt::NoPen);
     p.setBrush(background_);
     p.drawRoundedRect(QRectF(rect()), 12, 12);
-    if (showsFocus(this)) {
-      p.setPen(QPen(c.primary, 1.5));
-      p.setBrush(Qt::NoBrush);
-      p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
-    }
+    if (showsFocus(this)) paintFocusRing(p, QRectF(rect()), 12, this);
 
     const bool selected = isChecked();
     const QColor iconColor = selected ? c.primary : c.onSurfaceVariant;
@@ -234,9 +231,10 @@ class SidebarBranchChip : public QAbstractButton {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto& c = colors(this);
-    p.setPen(QPen(showsFocus(this) ? c.primary : c.outlineVariant, 1));
+    p.setPen(QPen(c.outlineVariant, 1));
     p.setBrush(c.surfaceContainerHighest);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    if (showsFocus(this)) paintFocusRing(p, QRectF(rect()), 10, this);
     const int pad = 10;
     const int iconSize = 16;
     p.drawPixmap(QPoint(pad, (height() - iconSize) / 2),
@@ -330,6 +328,7 @@ NavigationSidebar::NavigationSidebar(QWidget* parent) : QWidget(parent) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFocusPolicy(Qt::NoFocus);  // a frame, not a Tab stop: Tab goes to the destinations
   itemsHost_ = new QWidget;
   itemsLayout_ = new QVBoxLayout(itemsHost_);
   itemsLayout_->setContentsMargins(0, 0, 0, 0);
