@@ -1,14 +1,14 @@
 // Figures of the product catalog at 100,000 products: what one keystroke costs in the catalog
 // tab's search (search alone; category, low stock and search together) and in the new-sale
-// product picker (first 10 name matches), each beside a plain SQLite LIKE query over the same
-// rows in an in-memory database, and the cost of building the catalog when a new list arrives
+// product picker (first 10 name matches), each beside the plain loop over the same names in
+// memory (the catalog filters in memory, so that is its fair floor), and the cost of building the catalog when a new list arrives
 // (beside one SQL statement that computes the same three counters). Then the seed of the local
 // tables from the fake server on loopback (10,000 products, 20 categories) beside a bare
 // QNetworkAccessManager fetch, QJsonDocument parsing and prepared SQLite upserts, and the UI
 // thread's share when a new list reaches the catalog's state (beside copying its pointers).
 // Last, one keystroke in the catalog tab's search field at 100,000 products: the state filtered,
 // the card model replaced and the list view laid out and painted (offscreen), beside the plain
-// SQLite LIKE query of the same search.
+// loop of the same search. The cases take turns over three repetitions; medians are compared.
 //
 //   bench_catalog [Google Benchmark options]      e.g. bench_catalog --benchmark_min_time=0.2
 #include <QApplication>
@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -170,36 +171,60 @@ Shop& shop() {
   return s;
 }
 
-// --- Plain SQL floors -----------------------------------------------------------------------
+// --- Plain in-memory floors ------------------------------------------------------------------
 
-// Runs `sql` with its texts bound in order and reads every row's id; returns the row count.
-class PlainQuery {
- public:
-  PlainQuery(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &st_, nullptr); }
-  ~PlainQuery() { sqlite3_finalize(st_); }
-  int run(const std::vector<std::string>& texts) {
-    for (size_t i = 0; i < texts.size(); ++i)
-      sqlite3_bind_text(st_, int(i) + 1, texts[i].data(), int(texts[i].size()), SQLITE_STATIC);
-    int rows = 0;
-    while (sqlite3_step(st_) == SQLITE_ROW) {
-      benchmark::DoNotOptimize(sqlite3_column_text(st_, 0));
-      ++rows;
-    }
-    sqlite3_reset(st_);
-    return rows;
-  }
-
- private:
-  sqlite3_stmt* st_ = nullptr;
+// The catalog filters in memory, so its fair floor is the plain loop over the same rows: names
+// and SKUs lowered once, a text search by `contains`, the matches' positions collected.
+struct PlainRow {
+  QString lowerName, lowerSku, categoryId;
+  std::optional<double> stock;
+  qint64 reorderLevel = 0;
 };
 
-std::string likePattern(const std::string& query) { return "%" + query + "%"; }  // queries hold no % or _
+const std::vector<PlainRow>& plainRows() {
+  static const std::vector<PlainRow> rows = [] {
+    std::vector<PlainRow> out;
+    out.reserve(size_t(shop().products.size()));
+    for (const Product& p : shop().products)
+      out.push_back({p.name.toLower(), p.sku.toLower(), p.categoryId.value_or(QString()), p.stockQuantity,
+                     p.reorderLevel});
+    return out;
+  }();
+  return rows;
+}
 
-const char* const searchSql = "SELECT id FROM products WHERE name LIKE ?1 OR sku LIKE ?1 ORDER BY name";
-const char* const narrowSql =
-    "SELECT id FROM products WHERE category_id = ?2 AND stock_quantity > 0 AND stock_quantity <= reorder_level "
-    "AND (name LIKE ?1 OR sku LIKE ?1) ORDER BY name";
-const char* const firstMatchesSql = "SELECT id FROM products WHERE name LIKE ?1 ORDER BY name LIMIT 10";
+std::vector<int> plainSearch(const QString& query) {
+  const QString needle = query.toLower();
+  std::vector<int> found;
+  const auto& rows = plainRows();
+  for (int i = 0; i < int(rows.size()); ++i)
+    if (rows[size_t(i)].lowerName.contains(needle) || rows[size_t(i)].lowerSku.contains(needle)) found.push_back(i);
+  return found;
+}
+
+std::vector<int> plainNarrow(const QString& query, const QString& categoryId) {
+  const QString needle = query.toLower();
+  std::vector<int> found;
+  const auto& rows = plainRows();
+  for (int i = 0; i < int(rows.size()); ++i) {
+    const PlainRow& r = rows[size_t(i)];
+    if (r.categoryId != categoryId || !r.stock || *r.stock <= 0 || *r.stock > double(r.reorderLevel)) continue;
+    if (r.lowerName.contains(needle) || r.lowerSku.contains(needle)) found.push_back(i);
+  }
+  return found;
+}
+
+std::vector<int> plainFirstNames(const QString& query, int n) {
+  const QString needle = query.toLower();
+  std::vector<int> found;
+  const auto& rows = plainRows();
+  for (int i = 0; i < int(rows.size()) && int(found.size()) < n; ++i)
+    if (needle.isEmpty() || rows[size_t(i)].lowerName.contains(needle)) found.push_back(i);
+  return found;
+}
+
+// --- Plain SQL floors -----------------------------------------------------------------------
+
 const char* const countersSql =
     "SELECT SUM(stock_quantity > 0 AND stock_quantity <= reorder_level), SUM(stock_quantity <= 0), "
     "SUM(is_active = 1 AND stock_quantity > 0 AND expiry_date IS NOT NULL AND expiry_date <= ?1) FROM products";
@@ -426,11 +451,12 @@ void registerCases() {
           state.counters["hits"] = double(hits);
         },
         [q](benchmark::State& state) {
-          PlainQuery query(shop().db, searchSql);
-          int hits = 0;
-          for (auto _ : state) hits = query.run({likePattern(q)});
-          state.counters["hits"] = hits;
-        });
+          const QString query = QString::fromStdString(q);
+          size_t hits = 0;
+          for (auto _ : state) hits = plainSearch(query).size();
+          state.counters["hits"] = double(hits);
+        },
+        benchmark::kMillisecond, "plain loop");
   }
   for (const std::string& q : {std::string("s"), std::string("sug"), std::string("qqq")}) {
     compare(
@@ -444,11 +470,12 @@ void registerCases() {
           state.counters["hits"] = double(hits);
         },
         [q](benchmark::State& state) {
-          PlainQuery query(shop().db, narrowSql);
-          int hits = 0;
-          for (auto _ : state) hits = query.run({likePattern(q), "cat-0"});
-          state.counters["hits"] = hits;
-        });
+          const QString query = QString::fromStdString(q), category = QStringLiteral("cat-0");
+          size_t hits = 0;
+          for (auto _ : state) hits = plainNarrow(query, category).size();
+          state.counters["hits"] = double(hits);
+        },
+        benchmark::kMillisecond, "plain loop");
   }
   for (const std::string& q : {std::string(""), std::string("s"), std::string("sugar 1"), std::string("qqq")}) {
     compare(
@@ -460,12 +487,12 @@ void registerCases() {
           state.counters["hits"] = double(hits);
         },
         [q](benchmark::State& state) {
-          PlainQuery query(shop().db, firstMatchesSql);
-          int hits = 0;
-          for (auto _ : state) hits = query.run({likePattern(q)});
-          state.counters["hits"] = hits;
+          const QString query = QString::fromStdString(q);
+          size_t hits = 0;
+          for (auto _ : state) hits = plainFirstNames(query, 10).size();
+          state.counters["hits"] = double(hits);
         },
-        benchmark::kMicrosecond);
+        benchmark::kMicrosecond, "plain loop");
   }
   compare(
       "build at 100,000 products",
@@ -627,16 +654,17 @@ void registerTabCases() {
           s.type({});
         },
         [q, before](benchmark::State& state) {
-          PlainQuery query(shop().db, searchSql);
+          const QString typedText = QString::fromStdString(q), beforeText = QString::fromStdString(before);
           bool typed = false;
-          int hits = 0;
+          size_t hits = 0;
           for (auto _ : state) {
             typed = !typed;
-            hits = query.run({likePattern(typed ? q : before)});
+            hits = plainSearch(typed ? typedText : beforeText).size();
           }
-          state.counters["hits"] = query.run({likePattern(q)});
+          state.counters["hits"] = double(plainSearch(typedText).size());
           benchmark::DoNotOptimize(hits);
-        });
+        },
+        benchmark::kMillisecond, "plain loop");
   }
 }
 
@@ -647,10 +675,11 @@ int main(int argc, char** argv) {
   tzset();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  initializeInterleaved(argc, argv, 3);
   registerCases();
   registerTabCases();
   shop();  // built before the clock starts
+  plainRows();
   PairingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

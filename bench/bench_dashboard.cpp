@@ -164,29 +164,32 @@ void refresh(int orders) {
   DashboardNotifier& dashboard = world.container->read(dashboardProvider);
   QCoro::waitFor(dashboard.refreshFromLocal());  // warm: statements prepared, pages cached
 
-  std::vector<double> wall, ui;
+  sqlite3* plain = nullptr;
+  sqlite3_open_v2(world.path.toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
+  const DayBounds today = DayBounds::of(now);
+  PlainFigures f;
+  auto plainRound = [&] {
+    QElapsedTimer timer;
+    timer.start();
+    f = plainFigures(plain, today.start.toSecsSinceEpoch(), today.end.toSecsSinceEpoch(),
+                     now.addDays(31).toSecsSinceEpoch());
+    return double(timer.nsecsElapsed()) / 1e6;
+  };
+  plainRound();  // warm, as ours was
+  // Ours and the floor take turns, each going first in every other round, so a drift of the
+  // machine weighs on both alike.
+  std::vector<double> wall, ui, floor;
   for (int round = 0; round < 7; ++round) {
+    if (round % 2 == 1) floor.push_back(plainRound());
     QElapsedTimer timer;
     const double cpu0 = threadCpuMs();
     timer.start();
     QCoro::waitFor(dashboard.refreshFromLocal());
     wall.push_back(double(timer.nsecsElapsed()) / 1e6);
     ui.push_back(threadCpuMs() - cpu0);
+    if (round % 2 == 0) floor.push_back(plainRound());
   }
   const DashboardState s = dashboard.state();
-
-  sqlite3* plain = nullptr;
-  sqlite3_open_v2(world.path.toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
-  const DayBounds today = DayBounds::of(now);
-  PlainFigures f;
-  std::vector<double> floor;
-  for (int round = 0; round < 8; ++round) {
-    QElapsedTimer timer;
-    timer.start();
-    f = plainFigures(plain, today.start.toSecsSinceEpoch(), today.end.toSecsSinceEpoch(),
-                     now.addDays(31).toSecsSinceEpoch());
-    if (round > 0) floor.push_back(double(timer.nsecsElapsed()) / 1e6);
-  }
   sqlite3_close(plain);
 
   const double ms = median(wall), floorMs = median(floor);

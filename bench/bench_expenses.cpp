@@ -147,12 +147,15 @@ void paintOnly(benchmark::State& state, const QList<Expense>* rows) {
   p.view.viewport()->grab();
   for (auto _ : state) benchmark::DoNotOptimize(p.view.viewport()->grab());
 }
-// Plain Qt: a list view over a string list of the same length, first painted.
+// Plain Qt: a list view over a string list of the same length, first painted. Its rows are of
+// one height and it is told so (as a list that grows with the shop is), so it lays out no row
+// it does not paint: a fair floor, not one that measures every row's size.
 void firstPaintFloor(benchmark::State& state, const QList<Expense>* rows) {
   QStringList lines;
   for (const Expense& e : *rows) lines << e.description;
   for (auto _ : state) {
     QListView view;
+    view.setUniformItemSizes(true);
     QStringListModel model(lines);
     view.setModel(&model);
     view.resize(800, 700);

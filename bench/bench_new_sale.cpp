@@ -190,7 +190,10 @@ void screenShare(benchmark::State& state) {
   QElapsedTimer clock;
   clock.start();
   qint64 lastChange = 0;
-  QObject::connect(&sales, &NotifierBase::changed, &sales, [&] { lastChange = clock.nsecsElapsed(); });
+  // The listener refers to this frame: it goes with `scope` when the case returns, before the
+  // other cases (which run in between, interleaved) change the notifier again.
+  QObject scope;
+  QObject::connect(&sales, &NotifierBase::changed, &scope, [&] { lastChange = clock.nsecsElapsed(); });
   long n = 5000;
   settle();
   for (auto _ : state) {
@@ -208,14 +211,17 @@ void screenShare(benchmark::State& state) {
   }
 }
 
-QCoro::Task<bool> record(SalesNotifier* sales, OrderedJsonObject request) {
+// Records one sale and says so through the flags, which outlive the task: the caller spins until
+// `done` and only then lets the task go, so nothing here refers to a frame that has returned.
+QCoro::Task<void> record(SalesNotifier* sales, OrderedJsonObject request, bool* recorded, bool* done) {
   try {
     auto recording = sales->createOrder(std::move(request));
     co_await std::move(recording);
+    *recorded = true;
   } catch (...) {
-    co_return false;
+    *recorded = false;
   }
-  co_return true;
+  *done = true;
 }
 
 void createOrderAlone(benchmark::State& state) {
@@ -230,13 +236,12 @@ void createOrderAlone(benchmark::State& state) {
     state.ResumeTiming();
     bool done = false;
     bool recorded = false;
-    QCoro::Task<bool> task = record(&sales, std::move(request));
-    task.then([&](bool ok) {
-      recorded = ok;
-      done = true;
-    });
+    QCoro::Task<void> task = record(&sales, std::move(request), &recorded, &done);
     spinUntil([&done] { return done; });
-    benchmark::DoNotOptimize(recorded);
+    if (!recorded) {
+      state.SkipWithError("the sale was not recorded");
+      break;
+    }
     state.PauseTiming();
     settle();
     state.ResumeTiming();

@@ -102,7 +102,15 @@ class EventLoopProbe {
   double longestMs_ = 0;
 };
 
-void push(bool keychain) {
+struct PushRound {
+  double ms = 0, floorMs = 0;
+  qint64 done = 0;
+};
+
+// One push of 1,000 queued writes; the floor runs right before or after it (alternately), on the
+// same disk, so a drift of the machine weighs on both alike.
+PushRound pushRound(bool keychain, bool floorFirst) {
+  PushRound round;
   Setup s;
   std::shared_ptr<SecureStore> system;
   if (keychain) {
@@ -134,19 +142,37 @@ void push(bool keychain) {
   };
   QCoro::waitFor(job(db, fill));
   SyncEngine& engine = s.container->read(syncEngineProvider);
+  if (floorFirst) round.floorMs = durableFloor(s.dir.file(QStringLiteral("floor.db")));
   QElapsedTimer timer;
   timer.start();
   QCoro::waitFor(engine.flush());
-  const double ms = double(timer.nsecsElapsed()) / 1e6;
-  const qint64 done = QCoro::waitFor(
+  round.ms = double(timer.nsecsElapsed()) / 1e6;
+  round.done = QCoro::waitFor(
       job(db, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM sync_queue WHERE status = 4"); }));
-  const double floorMs = durableFloor(s.dir.file(QStringLiteral("floor.db")));
+  if (!floorFirst) round.floorMs = durableFloor(s.dir.file(QStringLiteral("floor.db")));
   if (system) QCoro::waitFor(system->remove(QStringLiteral("access_token")));
-  std::printf(
-      "push of 1000 queued writes (%s store): %.1f ms, %.0f writes/s (%lld completed); floor of two committed "
-      "updates per write on the same disk: %.1f ms, %.0f writes/s; ratio %.2f; load %s\n",
-      keychain ? "keychain" : "in-memory", ms, 1000.0 / (ms / 1000.0), static_cast<long long>(done), floorMs,
-      1000.0 / (floorMs / 1000.0), ms / floorMs, qPrintable(loadAverage()));
+  return round;
+}
+
+void push(bool keychain) {
+  std::vector<double> ours, floors, ratios;
+  for (int r = 0; r < 3; ++r) {
+    const PushRound round = pushRound(keychain, r % 2 == 1);
+    ours.push_back(round.ms);
+    floors.push_back(round.floorMs);
+    ratios.push_back(round.ms / round.floorMs);
+    std::printf(
+        "push of 1000 queued writes (%s store), round %d: %.1f ms, %.0f writes/s (%lld completed); floor of two "
+        "committed updates per write on the same disk: %.1f ms; ratio %.2f\n",
+        keychain ? "keychain" : "in-memory", r + 1, round.ms, 1000.0 / (round.ms / 1000.0),
+        static_cast<long long>(round.done), round.floorMs, round.ms / round.floorMs);
+  }
+  std::sort(ours.begin(), ours.end());
+  std::sort(floors.begin(), floors.end());
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("push (%s store), medians of 3 interleaved rounds: %.1f ms against %.1f ms; ratio %.2f (%.2f-%.2f); load %s\n",
+              keychain ? "keychain" : "in-memory", ours[1], floors[1], ratios[1], ratios.front(), ratios.back(),
+              qPrintable(loadAverage()));
 }
 
 QByteArray pullAnswer() {
@@ -205,16 +231,20 @@ qint64 seconds(const QJsonValue& v) {
   return t ? t->toSecsSinceEpoch() : 0;
 }
 
-// The floor: parse the answer and insert it with prepared statements in one transaction.
+// The floor: parse the answer and insert it with prepared statements in one transaction, into
+// the same tables with the same indexes.
 double plainInsert(const QByteArray& answer, const QString& path) {
+  {
+    // The app's own tables and indexes, made before the clock starts: the floor keeps the same
+    // indexes up to date as the pull does.
+    AppDatabase schema(path);
+    QCoro::waitFor(job(schema, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM sync_meta"); }));
+  }
   QElapsedTimer timer;
   timer.start();
   const QJsonObject body = QJsonDocument::fromJson(answer).object();
   sqlite3* db = nullptr;
   sqlite3_open(path.toUtf8().constData(), &db);
-  const std::string ddl[] = {LocalProductsTable::info().createSql(7), LocalSaleOrdersTable::info().createSql(7),
-                             LocalSaleOrderItemsTable::info().createSql(7)};
-  for (const std::string& create : ddl) sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
   sqlite3_stmt *product = nullptr, *order = nullptr, *item = nullptr;
   sqlite3_prepare_v2(
       db,

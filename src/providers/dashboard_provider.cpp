@@ -267,9 +267,12 @@ void DashboardNotifier::applyProducts(Figures& f, const QList<Product>& products
 void DashboardNotifier::applyAttentionRules(Figures& f, const QList<Product>& candidates) {
   f.lowStockProducts.clear();
   f.expiringProducts.clear();
+  // The clock is read once: each reading is a local-time conversion, and a big shop has
+  // thousands of candidates.
+  const QDate today = Clock::instance().now().toLocalTime().date();
   for (const Product& p : candidates) {
     if (p.isLowStock()) f.lowStockProducts << p;
-    if (p.needsExpiryAttention()) f.expiringProducts << p;
+    if (p.needsExpiryAttention(today)) f.expiringProducts << p;
   }
 }
 

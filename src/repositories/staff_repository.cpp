@@ -2,6 +2,8 @@
 
 #include "database/daos/dao_support.h"
 
+#include <utility>
+
 StaffUser StaffRepository::mapStaff(const LocalStaffMember& row) {
   StaffUser member;
   member.id = row.id;
@@ -43,7 +45,9 @@ QCoro::Task<> StaffRepository::upsertFromApi(QList<StaffUser> members) {
   const QDateTime now = dao::now();
   std::vector<LocalStaffMembersCompanion> rows;
   rows.reserve(size_t(members.size()));
-  for (const StaffUser& member : members) rows.push_back(toCompanion(member, now));
+  // Read through a const view: a plain loop over the list would copy every member when the
+  // caller still shares it.
+  for (const StaffUser& member : std::as_const(members)) rows.push_back(toCompanion(member, now));
   auto writing = dao_.upsertStaff(std::move(rows));
   co_await std::move(writing);
 }

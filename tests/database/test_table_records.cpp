@@ -1,5 +1,8 @@
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <ctime>
 
 #include "database/daos/services_dao.h"
 #include "database/query.h"
@@ -103,6 +106,70 @@ class TableRecordsTest : public QObject {
     // 11:05:09 UTC is 14:05:09 in Dar es Salaam.
     QCOMPARE(row->createdAt->timeSpec(), Qt::LocalTime);
     QCOMPARE(row->createdAt->time(), QTime(14, 5, 9));
+  }
+
+  // Stored seconds read back and written again in a zone without and one with daylight saving,
+  // around London's 2025 changes (01:00 UTC on 30 March forward, on 26 October back). Each row is
+  // read twice, the zone is switched between two reads of the same rows, and the two readings of
+  // the hour set back are written apart: remembered conversions must answer what Qt answers.
+  void storedTimesReadAndWriteAsTheirZoneSays_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("no daylight saving") << QByteArray("Africa/Dar_es_Salaam");
+    QTest::newRow("daylight saving") << QByteArray("Europe/London");
+  }
+  void storedTimesReadAndWriteAsTheirZoneSays() {
+    QFETCH(QByteArray, zone);
+    const QByteArray testZone = qgetenv("TZ");
+    auto restore = qScopeGuard([&] {
+      qputenv("TZ", testZone);
+      tzset();
+    });
+    const qint64 forward = 1743296400, back = 1761440400;  // 2025-03-30 and 2025-10-26, 01:00 UTC
+    const QList<qint64> stamps{forward - 1, forward, forward + 1,        back - 3600, back - 1,
+                               back,        back + 1, back + 3599, 1700000000, -86400};
+    DbFixture f;
+    for (qint64 s : stamps)
+      f.exec("INSERT INTO local_services (id, tenant_id, name, created_at, updated_at) VALUES ('s" +
+             std::to_string(s) + "', 't1', 'x', " + std::to_string(s) + ", " + std::to_string(s) + ")");
+    auto readAll = [&f] {
+      return DbFixture::await(f.db->run([](DbJobContext& c) {
+        return query::select<LocalService>(c, "ORDER BY \"created_at\"");
+      }));
+    };
+    auto checkIn = [&](const QByteArray& tz) {
+      qputenv("TZ", tz);
+      tzset();
+      for (int pass = 0; pass < 2; ++pass) {
+        const auto rows = readAll();
+        QCOMPARE(rows.size(), size_t(stamps.size()));
+        for (const LocalService& row : rows) {
+          const qint64 s = row.id.mid(1).toLongLong();
+          const QDateTime expected = QDateTime::fromSecsSinceEpoch(s, Qt::LocalTime);
+          for (const QDateTime& read : {*row.createdAt, *row.updatedAt}) {
+            QCOMPARE(read.timeSpec(), Qt::LocalTime);
+            QCOMPARE(read.date(), expected.date());
+            QCOMPARE(read.time(), expected.time());
+            QCOMPARE(read.isDaylightTime(), expected.isDaylightTime());
+            QCOMPARE(read.toSecsSinceEpoch(), s);
+          }
+        }
+      }
+    };
+    checkIn(zone);
+    checkIn(zone == "Europe/London" ? QByteArray("Africa/Dar_es_Salaam") : QByteArray("Europe/London"));
+    checkIn(zone);
+
+    // Written back: both readings of 01:30 on the day London sets its clocks back, in turn.
+    qputenv("TZ", zone);
+    tzset();
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(back - 1800, Qt::LocalTime);
+    const QDateTime second = QDateTime::fromSecsSinceEpoch(back + 1800, Qt::LocalTime);
+    for (const QDateTime& t : {first, second, first, second}) {
+      auto record = minimalService(QStringLiteral("w"));
+      record.updatedAt = t;
+      DbFixture::await(f.db->servicesDao().upsertServices({record}));
+      QCOMPARE(f.scalar("SELECT updated_at FROM local_services WHERE id = 'w'"), t.toSecsSinceEpoch());
+    }
   }
 
   void upsertKeepsAbsentColumnsAndClearsGivenNull() {

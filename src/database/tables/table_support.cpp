@@ -4,7 +4,10 @@
 
 #include <SQLiteCpp/Column.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -115,13 +118,84 @@ size_t columnMapHash(const ColumnMap& m) {
 
 namespace table_detail {
 
-qint64 toUnixSeconds(const QDateTime& t) { return t.toMSecsSinceEpoch() / 1000; }
+namespace {
 
-QDateTime fromUnixSeconds(qint64 seconds) {
-  QDateTime t = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
-  if (!t.isValid()) throw std::runtime_error("Stored date-time is out of range: " + std::to_string(seconds));
-  return t;
+// Qt turns a local date-time into epoch seconds and back through the C library's time-zone code,
+// about a microsecond a call under its lock. Rows repeat their times (an order's three stamps, a
+// batch written with one "now"), so each thread remembers its recent conversions. An entry is the
+// very value Qt made for the same input in the same zone, so the answers stay exact; a change of
+// the TZ variable (tests switch zones) forgets them all.
+class ZoneConversions {
+ public:
+  static ZoneConversions& here() {
+    thread_local ZoneConversions conversions;
+    conversions.followZone();
+    return conversions;
+  }
+
+  QDateTime local(qint64 seconds) {
+    Local& slot = locals_[std::size_t(seconds) % kLocals];
+    if (slot.filled && slot.seconds == seconds) return slot.time;
+    QDateTime t = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+    if (!t.isValid()) throw std::runtime_error("Stored date-time is out of range: " + std::to_string(seconds));
+    slot = {seconds, t, true};
+    return t;
+  }
+
+  // Only local date-times are looked up: the others convert without the C library.
+  qint64 seconds(const QDateTime& t) {
+    const qint64 day = t.date().toJulianDay();
+    const int msecs = t.time().msecsSinceStartOfDay();
+    const bool daylight = t.isDaylightTime();  // tells apart the two readings of an hour set back
+    for (const Seconds& e : seconds_)
+      if (e.filled && e.day == day && e.msecs == msecs && e.daylight == daylight) return e.seconds;
+    const qint64 s = t.toMSecsSinceEpoch() / 1000;
+    seconds_[next_] = {day, msecs, daylight, s, true};
+    next_ = (next_ + 1) % kSeconds;
+    return s;
+  }
+
+ private:
+  static constexpr std::size_t kLocals = 256;
+  static constexpr std::size_t kSeconds = 4;
+  struct Local {
+    qint64 seconds = 0;
+    QDateTime time;
+    bool filled = false;
+  };
+  struct Seconds {
+    qint64 day = 0;
+    int msecs = 0;
+    bool daylight = false;
+    qint64 seconds = 0;
+    bool filled = false;
+  };
+
+  void followZone() {
+    const char* tz = std::getenv("TZ");
+    const bool set = tz != nullptr;
+    if (set == zoneSet_ && (!set || zone_ == tz)) return;
+    zoneSet_ = set;
+    zone_ = set ? tz : "";
+    for (Local& l : locals_) l = Local{};
+    for (Seconds& e : seconds_) e = Seconds{};
+  }
+
+  bool zoneSet_ = false;
+  std::string zone_;
+  std::array<Local, kLocals> locals_{};
+  std::array<Seconds, kSeconds> seconds_{};
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+qint64 toUnixSeconds(const QDateTime& t) {
+  if (t.timeSpec() != Qt::LocalTime || !t.isValid()) return t.toMSecsSinceEpoch() / 1000;
+  return ZoneConversions::here().seconds(t);
 }
+
+QDateTime fromUnixSeconds(qint64 seconds) { return ZoneConversions::here().local(seconds); }
 
 QString formatValue(const QString& v) { return v; }
 QString formatValue(qint64 v) { return QString::number(v); }
