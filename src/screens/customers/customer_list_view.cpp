@@ -148,7 +148,8 @@ CustomerListView::CustomerListView(QWidget* parent) : QListView(parent), model_(
   // A write elsewhere (a sync pass, another row deleted) adds or takes rows above the first row in
   // sight: the content moves by as much, so the rows in sight stay where they are. At the very
   // top a new row shows.
-  auto noteTop = [this] { topRow_ = indexAt(QPoint(1, 1)).row(); };
+  // Rows are all of one height (the view's own lookup is already cleared when rows go).
+  auto noteTop = [this] { topRow_ = verticalScrollBar()->value() / kRowHeight; };
   connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, noteTop);
   connect(model_, &QAbstractItemModel::rowsAboutToBeInserted, this, noteTop);
   connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
