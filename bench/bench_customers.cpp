@@ -179,9 +179,14 @@ struct Floor {
   }
 };
 
-Floor& floorStage() {
-  static Floor instance;
+std::unique_ptr<Floor>& floorHolder() {
+  static std::unique_ptr<Floor> instance;
   return instance;
+}
+
+Floor& floorStage() {
+  if (!floorHolder()) floorHolder() = std::make_unique<Floor>();
+  return *floorHolder();
 }
 
 void bookOpen(benchmark::State& state, int count) {
@@ -267,6 +272,7 @@ int main(int argc, char** argv) {
     std::printf("\nlongest block opening the book at 20,000: %.2f ms (idle before: %.2f ms; target < 16)\n", longest,
                 idle);
   }
+  floorHolder().reset();  // widgets go before the application
   shopHolder(1000).reset();
   shopHolder(20000).reset();
   std::printf("load %s\n", qPrintable(loadAverage()));
