@@ -221,6 +221,7 @@ void SalesNotifier::dispose() {
 CustomerState CustomerState::copyWith(Changes c) const {
   CustomerState next = *this;
   if (c.customers) next.customers = std::move(*c.customers);
+  if (c.hasMore) next.hasMore = *c.hasMore;
   if (c.isLoading) next.isLoading = *c.isLoading;
   if (c.isSaving) next.isSaving = *c.isSaving;
   if (c.searchQuery) next.searchQuery = std::move(*c.searchQuery);
@@ -234,33 +235,66 @@ CustomerNotifier::CustomerNotifier(SalesRepository& repository, QObject* parent)
 }
 
 void CustomerNotifier::subscribe() {
-  watch_ = repository_.watchCustomers();
-  auto* watch = watch_.get();
-  connect(watch, &WatchBase::changed, this, [this, watch] {
-    if (disposed_) return;
-    if (watch->error()) {
-      setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(*watch->error())}));
-      return;
-    }
-    if (!watch->hasValue()) return;
-    all_ = watch->value();
-    if (!all_.isEmpty() || seedStarted_) applyFilter();
-    if (seedStarted_) return;
-    seedStarted_ = true;
-    detach(seedFromServer(), QStringLiteral("customers seed"));
-  });
+  window_ = std::make_shared<SalesRepository::CustomerWindow>(state().searchQuery, kPageSize);
+  watch_ = repository_.watchCustomerWindow(window_);
+  connect(watch_.get(), &WatchBase::changed, this, &CustomerNotifier::onWindow);
 }
 
-void CustomerNotifier::applyFilter() {
-  QList<Customer> shown;
-  if (state().searchQuery.isEmpty()) {
-    shown = all_;
-  } else {
-    const QString& q = state().searchQuery;
-    for (const Customer& c : all_)
-      if (customerMatches(c, q)) shown << c;
+void CustomerNotifier::onWindow() {
+  if (disposed_ || !watch_) return;
+  if (watch_->error()) {
+    setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(*watch_->error())}));
+    return;
   }
-  setState(state().copyWith({.customers = std::move(shown), .isLoading = false, .errorMessage = state().errorMessage}));
+  if (!watch_->hasValue()) return;
+  const SalesRepository::CustomerPage& page = watch_->value();
+  // Read for a search typed over since: the run for the new one follows.
+  if (page.search != state().searchQuery) return;
+  ++rowsGeneration_;
+  // An empty table on the first read waits for the seed before it shows as empty.
+  if (!page.customers.isEmpty() || seedStarted_)
+    setState(state().copyWith({.customers = page.customers,
+                               .hasMore = page.hasMore,
+                               .isLoading = false,
+                               .errorMessage = state().errorMessage}));
+  if (seedStarted_) return;
+  seedStarted_ = true;
+  detach(seedFromServer(), QStringLiteral("customers seed"));
+}
+
+void CustomerNotifier::loadMore() {
+  if (disposed_ || readingMore_ || !state().hasMore || state().customers.isEmpty()) return;
+  detach(readMore(), QStringLiteral("customers page"));
+}
+
+QCoro::Task<> CustomerNotifier::readMore() {
+  QPointer<CustomerNotifier> self(this);
+  const quint64 generation = generation_;
+  const quint64 rows = rowsGeneration_;
+  const QString search = state().searchQuery;
+  readingMore_ = true;
+  auto reading = repository_.customerPage(search, SalesRepository::customerKey(state().customers.last()), kPageSize);
+  std::optional<SalesRepository::CustomerPage> page;
+  std::exception_ptr failure;
+  try {
+    page = co_await std::move(reading);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self || !isCurrent(generation)) co_return;
+  readingMore_ = false;
+  // Rows read again from the top since (a write, a search) replaced those this page follows.
+  if (rows != rowsGeneration_ || search != state().searchQuery) co_return;
+  if (failure) {
+    setState(state().copyWith({.errorMessage = ApiError::message(failure)}));
+    co_return;
+  }
+  QList<Customer> shown = state().customers;
+  shown.append(page->customers);
+  // A later write reads every row shown again.
+  window_->set(search, int(std::max<qsizetype>(shown.size(), kPageSize)));
+  setState(state().copyWith(
+      {.customers = std::move(shown), .hasMore = page->hasMore, .errorMessage = state().errorMessage}));
 }
 
 QCoro::Task<> CustomerNotifier::seedFromServer() {
@@ -281,8 +315,11 @@ QCoro::Task<> CustomerNotifier::loadCustomers() {
 }
 
 void CustomerNotifier::setSearchQuery(const QString& text) {
+  if (text == state().searchQuery) return;
   setState(state().copyWith({.searchQuery = text}));
-  applyFilter();
+  if (!window_ || !watch_) return;
+  window_->set(text, kPageSize);
+  watch_->refresh();
 }
 
 template <class T>
@@ -320,7 +357,8 @@ void CustomerNotifier::setAccount(const QString& accountKey) {
   if (!account_.changesTo(accountKey) || disposed_) return;
   ++generation_;
   watch_.reset();
-  all_.clear();
+  window_.reset();
+  readingMore_ = false;
   seedStarted_ = false;
   setState(CustomerState{});
   if (!accountKey.isEmpty()) subscribe();

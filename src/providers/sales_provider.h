@@ -129,7 +129,9 @@ class SalesNotifier : public StateNotifier<SalesState> {
 };
 
 struct CustomerState {
-  QList<Customer> customers;  // the active customers matching the search, by name
+  // The active customers matching the search, by name, as far as the book has read them.
+  QList<Customer> customers;
+  bool hasMore = false;  // more customers match than have been read
   bool isLoading = true;
   bool isSaving = false;
   std::optional<QString> errorMessage;  // a failure to read the list
@@ -137,6 +139,7 @@ struct CustomerState {
 
   struct Changes {
     std::optional<QList<Customer>> customers{};
+    std::optional<bool> hasMore{};
     std::optional<bool> isLoading{};
     std::optional<bool> isSaving{};
     std::optional<QString> errorMessage{};
@@ -157,22 +160,33 @@ class CustomerNotifier : public StateNotifier<CustomerState> {
   QCoro::Task<> deleteCustomer(QString id);
   // Seeds the local tables again.
   QCoro::Task<> loadCustomers();
+  // Searched in SQL; the rows shown stay until the search's first page is read.
   void setSearchQuery(const QString& text);
+  // Reads the next page after the last customer shown (once at a time; nothing when none follows).
+  void loadMore();
 
   void setAccount(const QString& accountKey);
   void dispose();
 
+  // Customers read at once, and by every further page.
+  static constexpr int kPageSize = 100;
+
  private:
   void subscribe();
-  void applyFilter();
+  void onWindow();
+  QCoro::Task<> readMore();
   QCoro::Task<> seedFromServer();
   template <class T>
   QCoro::Task<T> save(QCoro::Task<T> saving);
   bool isCurrent(quint64 generation) const { return !disposed_ && generation == generation_; }
 
   SalesRepository& repository_;
-  std::unique_ptr<Watch<QList<Customer>>> watch_;
-  QList<Customer> all_;
+  // The book reads the first rows of the search again after every write, as many as it shows.
+  std::shared_ptr<SalesRepository::CustomerWindow> window_;
+  std::unique_ptr<Watch<SalesRepository::CustomerPage>> watch_;
+  // Changes with every new set of rows from the top, so a page read before it is dropped.
+  quint64 rowsGeneration_ = 0;
+  bool readingMore_ = false;
   bool seedStarted_ = false;
   bool disposed_ = false;
   quint64 generation_ = 0;

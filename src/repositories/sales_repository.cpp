@@ -441,6 +441,39 @@ std::unique_ptr<Watch<QList<Customer>>> SalesRepository::watchCustomers() {
   return dao_.watchAllCustomersAs<Customer>(&mapCustomer);
 }
 
+namespace {
+// One more row than asked tells whether another page follows.
+SalesRepository::CustomerPage customerPageOf(DbJobContext& c, const QString& search,
+                                             const std::optional<SalesDao::CustomerKey>& after, int limit) {
+  SalesRepository::CustomerPage page;
+  page.search = search;
+  const std::vector<LocalCustomer> rows =
+      SalesDao::customerPageIn(c, search.isEmpty() ? std::nullopt : std::optional<QString>(search), after, limit + 1);
+  page.hasMore = int(rows.size()) > limit;
+  const size_t kept = std::min(rows.size(), size_t(std::max(limit, 0)));
+  page.customers.reserve(qsizetype(kept));
+  for (size_t i = 0; i < kept; ++i) page.customers.push_back(SalesRepository::mapCustomer(rows[i]));
+  return page;
+}
+}  // namespace
+
+std::unique_ptr<Watch<SalesRepository::CustomerPage>> SalesRepository::watchCustomerWindow(
+    std::shared_ptr<const CustomerWindow> window) {
+  return dao_.watchCustomersWith<CustomerPage>([window = std::move(window)](DbJobContext& c) {
+    const auto [search, limit] = window->get();
+    return customerPageOf(c, search, std::nullopt, limit);
+  });
+}
+
+QCoro::Task<SalesRepository::CustomerPage> SalesRepository::customerPage(QString search, SalesDao::CustomerKey after,
+                                                                         int limit) {
+  auto job = [search = std::move(search), after = std::move(after), limit](DbJobContext& c) {
+    return customerPageOf(c, search, after, limit);
+  };
+  auto reading = dao_.read(std::move(job));
+  co_return co_await std::move(reading);
+}
+
 QCoro::Task<Customer> SalesRepository::createCustomer(OrderedJsonObject request) {
   const CustomerForm form = CustomerForm::read(request);
   const QString tenantId = (co_await storage_.getTenantId()).value_or(QString());

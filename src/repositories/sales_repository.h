@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
+#include <QMutex>
 
 #include <functional>
 #include <memory>
@@ -61,6 +62,38 @@ class SalesRepository {
   // --- Customers ---
   // Active customers by name, again after every write to the customers table.
   std::unique_ptr<Watch<QList<Customer>>> watchCustomers();
+
+  // A keyset page of the active customers by name that match `search` (see SalesDao).
+  struct CustomerPage {
+    QList<Customer> customers;
+    bool hasMore = false;  // rows follow the last one
+    QString search;        // what the page was read for
+  };
+  // The customer book's rows: the first `limit` customers matching the search, read again after
+  // every write to the customers table and on `refresh()`. The book changes the search and the
+  // limit on the UI thread while the watch reads them on the worker.
+  class CustomerWindow {
+   public:
+    CustomerWindow(QString search, int limit) : search_(std::move(search)), limit_(limit) {}
+    void set(const QString& search, int limit) {
+      const QMutexLocker lock(&mutex_);
+      search_ = search;
+      limit_ = limit;
+    }
+    std::pair<QString, int> get() const {
+      const QMutexLocker lock(&mutex_);
+      return {search_, limit_};
+    }
+
+   private:
+    mutable QMutex mutex_;
+    QString search_;
+    int limit_;
+  };
+  std::unique_ptr<Watch<CustomerPage>> watchCustomerWindow(std::shared_ptr<const CustomerWindow> window);
+  // The `limit` customers after `after` for the same search.
+  QCoro::Task<CustomerPage> customerPage(QString search, SalesDao::CustomerKey after, int limit);
+  static SalesDao::CustomerKey customerKey(const Customer& last) { return {last.name, last.id}; }
   // The customer request: "name" and, when filled in, "phone", "email", "address" ("tax_id"
   // read when present); an edit also "is_active".
   QCoro::Task<Customer> createCustomer(OrderedJsonObject request);

@@ -63,13 +63,13 @@ QString StatusBadge::capitalize(const QString& word) {
   return word.left(1).toUpper() + word.mid(1).toLower();
 }
 
-StatusBadge::Resolved StatusBadge::resolveStatus() const {
-  const auto& c = colors(this);
-  const auto& s = semanticColors(this);
-  const QString word = status_.toLower();
+StatusBadge::Resolved StatusBadge::resolve(const QString& status, const QWidget* context) {
+  const auto& c = colors(context);
+  const auto& s = semanticColors(context);
+  const QString word = status.toLower();
   for (const Known& k : kKnown) {
     if (word != QLatin1String(k.word)) continue;
-    const QString text = AppLocalizations::of(this).text(QString::fromUtf8(k.english), QString::fromUtf8(k.swahili));
+    const QString text = AppLocalizations::of(context).text(QString::fromUtf8(k.english), QString::fromUtf8(k.swahili));
     switch (k.group) {
       case Group::success:
         return {s.successContainer, s.success, text};
@@ -81,25 +81,33 @@ StatusBadge::Resolved StatusBadge::resolveStatus() const {
         return {c.surfaceContainerHighest, c.onSurfaceVariant, text};
     }
   }
-  return {c.surfaceContainerHighest, c.onSurfaceVariant, capitalize(status_)};
+  return {c.surfaceContainerHighest, c.onSurfaceVariant, capitalize(status)};
 }
 
-QSize StatusBadge::sizeHint() const {
+QSize StatusBadge::pillSize(const QString& status, const QWidget* context) {
   const QFontMetrics fm(badgeFont());
   const int textHeight = AppTypography::labelSmall().lineHeightPx();
-  return {fm.horizontalAdvance(label()) + 2 * kPadX, textHeight + 2 * kPadY};
+  return {fm.horizontalAdvance(resolve(status, context).label) + 2 * kPadX, textHeight + 2 * kPadY};
 }
 
-void StatusBadge::paintEvent(QPaintEvent*) {
-  const Resolved r = resolveStatus();
-  QPainter p(this);
+void StatusBadge::paintPill(QPainter& p, const QRect& rect, const QString& status, const QWidget* context) {
+  const Resolved r = resolve(status, context);
+  p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(r.background);
-  const QRectF box = QRectF(rect());
+  const QRectF box = QRectF(rect);
   p.drawRoundedRect(box, std::min(kRadius, box.height() / 2), std::min(kRadius, box.height() / 2));
   p.setFont(badgeFont());
   // The status colour is the badge's tone; its text takes the tone's readable shade on the fill.
   p.setPen(readableOn(r.foreground, r.background));
-  p.drawText(rect().adjusted(kPadX, 0, -kPadX, 0), Qt::AlignCenter | Qt::TextSingleLine, r.label);
+  p.drawText(rect.adjusted(kPadX, 0, -kPadX, 0), Qt::AlignCenter | Qt::TextSingleLine, r.label);
+  p.restore();
+}
+
+QSize StatusBadge::sizeHint() const { return pillSize(status_, this); }
+
+void StatusBadge::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  paintPill(p, rect(), status_, this);
 }

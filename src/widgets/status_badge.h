@@ -6,6 +6,8 @@
 
 // A coloured pill that shows a status word from the server or the local tables ("paid",
 // "Active", "cancelled") as a localised label in the colours of its kind.
+class QPainter;
+
 class StatusBadge : public QWidget {
   Q_OBJECT
  public:
@@ -19,6 +21,11 @@ class StatusBadge : public QWidget {
   QColor backgroundColor() const { return resolveStatus().background; }
   QColor textColor() const { return resolveStatus().foreground; }
 
+  // The same pill for a row painted by a delegate: its size for `status`, and the pill itself
+  // drawn into `box`, in the theme and language of `context`.
+  static QSize pillSize(const QString& status, const QWidget* context);
+  static void paintPill(QPainter& painter, const QRect& box, const QString& status, const QWidget* context);
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -31,7 +38,8 @@ class StatusBadge : public QWidget {
     QColor foreground;
     QString label;
   };
-  Resolved resolveStatus() const;
+  Resolved resolveStatus() const { return resolve(status_, this); }
+  static Resolved resolve(const QString& status, const QWidget* context);
   static QString capitalize(const QString& word);
 
   QString status_;

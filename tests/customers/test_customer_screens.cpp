@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -15,7 +16,7 @@
 #include "sales_screens/sales_screen_world.h"
 #include "screens/customers/customer_form_screen.h"
 #include "screens/customers/customer_list_screen.h"
-#include "screens/customers/customer_tile.h"
+#include "screens/customers/customer_list_view.h"
 #include "support/test_registry.h"
 #include "widgets/toggle_switch.h"
 #include "widgets/overlay_host.h"
@@ -55,22 +56,30 @@ struct Book : SalesScreenWorld {
     });
     return list;
   }
+  CustomerListView* list() { return find<CustomerListView>("customerList"); }
   QStringList names() {
     QStringList shown;
-    for (auto* tile : window->findChildren<CustomerTile*>())
-      if (!tile->property("leaving").toBool()) shown << tile->customer().name;
+    for (const Customer& c : list()->customers()->rows()) shown << c.name;
     return shown;
   }
   QStringList contacts() {
     QStringList shown;
-    for (auto* tile : window->findChildren<CustomerTile*>())
-      shown << tile->findChild<QLabel*>("customerContact")->text();
+    CustomerListModel* model = list()->customers();
+    for (int r = 0; r < model->rowCount(); ++r) shown << model->index(r).data(CustomerListModel::ContactRole).toString();
     return shown;
   }
-  CustomerTile* tile(const QString& name) {
-    for (auto* t : window->findChildren<CustomerTile*>())
-      if (t->customer().name == name) return t;
-    return nullptr;
+  QModelIndex row(const QString& name) {
+    CustomerListModel* model = list()->customers();
+    for (int r = 0; r < model->rowCount(); ++r)
+      if (model->rowAt(r).name == name) return model->index(r);
+    return {};
+  }
+  // Where the row of `name` shows in the list's viewport.
+  QRect rowRect(const QString& name) { return list()->visualRect(row(name)); }
+  // The row of `name` made current in the focused list.
+  void focusRow(const QString& name) {
+    list()->setFocus();
+    list()->setCurrentIndex(row(name));
   }
   QLabel* sheetMessage() {
     OverlayHost* host = OverlayHost::of(window.get());
@@ -173,7 +182,7 @@ class CustomerScreensTest : public QObject {
     w.add("c3", "C none", QString(""), std::nullopt);
     w.openList(1300, swahili);
     QTRY_COMPARE(w.contacts(), contacts);
-    QCOMPARE(w.tile("C none")->findChild<QLabel*>("customerAvatar")->text(), QString("C"));
+    QCOMPARE(w.row("C none").data(CustomerListModel::InitialRole).toString(), QString("C"));
   }
 
   void emailRule_data() {
@@ -225,7 +234,7 @@ class CustomerScreensTest : public QObject {
     w.add("c1", "Neema Kweka", QString("+255713111222"), QString("neema@duka.tz"));
     w.add("c2", "Baraka Mushi", QString("+255754333444"));
     w.openList();
-    Customer neema = w.tile("Neema Kweka")->customer();
+    Customer neema = w.list()->customers()->rowAt(w.row("Neema Kweka").row());
 
     CustomerFormScreen form(*w.container, neema);
     form.resize(800, 900);
@@ -261,37 +270,89 @@ class CustomerScreensTest : public QObject {
     w.add("c2", "Baraka Mushi", QString("+255754333444"));
     w.openList();
     QTRY_COMPARE(w.names().size(), 2);
-    QTest::mouseClick(w.tile("Neema Kweka"), Qt::LeftButton);
+    QTest::mouseClick(w.list()->viewport(), Qt::LeftButton, {}, w.rowRect("Neema Kweka").center());
     QTRY_COMPARE(w.router().location(), QString("/customers/c1/edit"));
     auto* form = qobject_cast<CustomerFormScreen*>(w.router().navigator()->top()->page.data());
     QVERIFY(form && form->isEditing());
     QCOMPARE(form->findChild<QLineEdit*>("customerNameField")->text(), QString("Neema Kweka"));
 
-    // A swipe from the end asks; the tile springs back.
-    CustomerTile* baraka = w.tile("Baraka Mushi");
-    const int y = baraka->height() / 2;
-    QTest::mousePress(baraka, Qt::LeftButton, {}, QPoint(baraka->width() - 10, y));
-    QTest::mouseMove(baraka, QPoint(baraka->width() - 60, y));
-    QTest::mouseMove(baraka, QPoint(baraka->width() - 10 - CustomerTile::kSwipeThreshold - 20, y));
-    QVERIFY(baraka->swipeOffset() < 0);
-    QTest::mouseRelease(baraka, Qt::LeftButton, {},
-                        QPoint(baraka->width() - 10 - CustomerTile::kSwipeThreshold - 20, y));
+    // A swipe from the end asks; the row springs back.
+    CustomerListView* list = w.list();
+    const QRect baraka = w.rowRect("Baraka Mushi");
+    const int y = baraka.center().y();
+    const int end = baraka.right() - 10;
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, QPoint(end, y));
+    QTest::mouseMove(list->viewport(), QPoint(end - 50, y));
+    QTest::mouseMove(list->viewport(), QPoint(end - CustomerListView::kSwipeThreshold - 20, y));
+    QVERIFY(list->swipeOffset() < 0);
+    QCOMPARE(list->swipeRow(), w.row("Baraka Mushi").row());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(end - CustomerListView::kSwipeThreshold - 20, y));
     QTRY_VERIFY(w.sheetMessage());
     QCOMPARE(w.sheetMessage()->text(),
              QString("Are you sure you want to delete \"Baraka Mushi\"? This action cannot be undone."));
-    QCOMPARE(baraka->swipeOffset(), 0.0);
+    QCOMPARE(list->swipeOffset(), 0.0);
     w.answerSheet(false);
     QTRY_VERIFY(!w.sheetMessage());
     QCOMPARE(w.names().size(), 2);
 
     // The Delete key asks the same; confirmed, the customer leaves and a delete is queued.
-    baraka->setFocus();
-    QTest::keyClick(baraka, Qt::Key_Delete);
+    w.focusRow("Baraka Mushi");
+    QTest::keyClick(list, Qt::Key_Delete);
     QTRY_VERIFY(w.sheetMessage());
     w.answerSheet(true);
     QTRY_COMPARE(w.names(), QStringList{"Neema Kweka"});
     QCOMPARE(w.queue().back().httpMethod, QString("DELETE"));
     QVERIFY(w.customer("c2") && !w.customer("c2")->isActive);
+  }
+
+  // A book longer than a page shows its first page and reads the next ones as the list scrolls to
+  // its end, in name order. A write reads every row shown again: a renamed row changes in place,
+  // a deactivated one leaves; the current row stays, and so do the rows in sight.
+  void pagesFollowTheScroll() {
+    Book w;
+    const int total = CustomerNotifier::kPageSize * 2 + 30;
+    auto id = [](int i) { return QString("c%1").arg(i, 3, 10, QChar('0')); };
+    auto name = [](int i) { return QString("Mteja %1").arg(i, 3, 10, QChar('0')); };
+    w.job([&](DbJobContext& c) {
+      for (int i = total - 1; i >= 0; --i)
+        query::insert(c, LocalCustomersCompanion{.id = id(i), .tenantId = QStringLiteral("t1"), .name = name(i)});
+      c.markChanged("local_customers");
+    });
+    w.openList(1300);
+    CustomerListView* list = w.list();
+    QTRY_COMPARE(list->model()->rowCount(), CustomerNotifier::kPageSize);
+    QVERIFY(w.container->read(customerProvider).state().hasMore);
+    QVERIFY(waitUntil([&] {
+      list->scrollToBottom();
+      return list->model()->rowCount() == total;
+    }));
+    QStringList expected;
+    for (int i = 0; i < total; ++i) expected << name(i);
+    QCOMPARE(w.names(), expected);
+    QVERIFY(!w.container->read(customerProvider).state().hasMore);
+
+    list->setCurrentIndex(w.row(name(215)));
+    list->scrollTo(list->currentIndex());
+    QCoreApplication::processEvents();
+    const int scrolled = list->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    w.job([&](DbJobContext& c) {
+      c.db.exec("UPDATE local_customers SET name = 'Mteja 215 B' WHERE id = 'c215'");
+      c.markChanged("local_customers");
+    });
+    QTRY_VERIFY(w.row("Mteja 215 B").isValid());
+    QCOMPARE(list->model()->rowCount(), total);
+    QCOMPARE(list->currentIndex().data(CustomerListModel::IdRole).toString(), QString("c215"));
+    QCOMPARE(list->verticalScrollBar()->value(), scrolled);
+    w.job([&](DbJobContext& c) {
+      c.db.exec("UPDATE local_customers SET is_active = 0 WHERE id = 'c010'");
+      c.markChanged("local_customers");
+    });
+    QTRY_COMPARE(list->model()->rowCount(), total - 1);
+    QVERIFY(!w.row(name(10)).isValid());
+    QCOMPARE(list->currentIndex().data(CustomerListModel::IdRole).toString(), QString("c215"));
+    QCOMPARE(list->verticalScrollBar()->value(), scrolled - CustomerListView::kRowHeight);
+    QVERIFY(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())));
   }
 
   // A delete that cannot be written shows its failure where it happened.
@@ -300,9 +361,9 @@ class CustomerScreensTest : public QObject {
     w.add("c1", "Neema Kweka");
     w.openList();
     w.exec("CREATE TRIGGER refuse BEFORE UPDATE ON local_customers BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
-    QTRY_VERIFY(w.tile("Neema Kweka"));
-    w.tile("Neema Kweka")->setFocus();
-    QTest::keyClick(w.tile("Neema Kweka"), Qt::Key_Delete);
+    QTRY_VERIFY(w.row("Neema Kweka").isValid());
+    w.focusRow("Neema Kweka");
+    QTest::keyClick(w.list(), Qt::Key_Delete);
     QTRY_VERIFY(w.sheetMessage());
     w.answerSheet(true);
     QTRY_COMPARE(w.toasts.count(), 1);
@@ -322,11 +383,13 @@ class CustomerScreensTest : public QObject {
     Book w({"sales:view"}, "staff");
     w.add("c1", "Neema Kweka");
     w.openList(width);
-    QTRY_VERIFY(w.tile("Neema Kweka"));
+    QTRY_VERIFY(w.row("Neema Kweka").isValid());
     QVERIFY(!w.shows("customerNewButton") && !w.shows("customerFab"));
     const QString before = w.router().location();
-    QTest::mouseClick(w.tile("Neema Kweka"), Qt::LeftButton);
-    QTest::keyClick(w.tile("Neema Kweka"), Qt::Key_Delete);
+    QTest::mouseClick(w.list()->viewport(), Qt::LeftButton, {}, w.rowRect("Neema Kweka").center());
+    w.focusRow("Neema Kweka");
+    QTest::keyClick(w.list(), Qt::Key_Delete);
+    QTest::keyClick(w.list(), Qt::Key_Return);
     QCoreApplication::processEvents();
     QCOMPARE(w.router().location(), before);
     QVERIFY(!w.sheetMessage());

@@ -400,10 +400,10 @@ class HomeTabTest : public QObject {
     scriptedHome(f, scripted_session::signedIn("staff", {"expenses:view", "expenses:record"}));
     auto* layout = new MainLayout(*f.container);
     HomeWindow w(*f.container, layout, 900);
-    auto* tabs = layout->findChild<QStackedWidget*>("mainTabs");
     QStringList names;
-    for (int i = 0; i < tabs->count(); ++i) names << tabs->widget(i)->objectName();
-    QCOMPARE(names, QStringList({"homeTab", "expensesTab", "moreTab"}));
+    for (MainTab tab : layout->tabs()) names << mainTabName(tab);
+    QCOMPARE(names, QStringList({"home", "expenses", "more"}));
+    QCOMPARE(layout->findChild<QStackedWidget*>("mainTabs")->count(), 3);
     QVERIFY(!w.find("quickAction_newSale"));
     QVERIFY(w.find("quickAction_newExpense"));
     QVERIFY(!w.shows("seeAllOrdersButton"));

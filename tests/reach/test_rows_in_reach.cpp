@@ -318,7 +318,6 @@ class RowsInReachTest : public QObject {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<int>("width");
-    QTest::newRow("customers") << "customers" << "customerTile" << 800;
     QTest::newRow("notifications") << "notifications" << "notificationTile_" << 800;
     QTest::newRow("services, column") << "services" << "serviceTile" << 800;
     QTest::newRow("services, grid") << "services" << "serviceTile" << 1300;
@@ -377,6 +376,47 @@ class RowsInReachTest : public QObject {
     QTRY_VERIFY2(w.router().location() != before, qPrintable(before));
   }
 
+  // Lists painted by a delegate: the current row of the focused list shows the house ring (the
+  // buttons' ring colour at its edge), the arrows move it and stop at the first row, Enter opens it.
+  void paintedRowsByKeyboard_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("customers") << "customers" << "customerList";
+    QTest::newRow("sales") << "sales" << "salesOrderList";
+  }
+  void paintedRowsByKeyboard() {
+    QFETCH(QString, kind);
+    QFETCH(QString, list);
+    ReachWorld w(800, 600);
+    w.window->activateWindow();
+    QVERIFY(openList(w, kind));
+    auto* view = w.find<QAbstractItemView>(list);
+    QVERIFY(view && view->isVisibleTo(w.window.get()));
+    view->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(view->hasFocus());
+    const QPersistentModelIndex first = view->currentIndex();
+    QVERIFY(first.isValid());
+    QCoreApplication::processEvents();
+    const QRect row = view->visualRect(first);
+    const QImage shot = view->viewport()->grab().toImage();
+    const QColor edge = shot.pixelColor(row.left() + 1, row.center().y());
+    const QColor house = colors(view).onSurface;
+    QVERIFY2(std::abs(edge.red() - house.red()) <= 40 && std::abs(edge.green() - house.green()) <= 40 &&
+                 std::abs(edge.blue() - house.blue()) <= 40,
+             qPrintable(edge.name() + " vs " + house.name()));
+
+    QTest::keyClick(view, Qt::Key_Down);
+    QVERIFY(view->currentIndex().row() > first.row());
+    QTest::keyClick(view, Qt::Key_Up);
+    QCOMPARE(view->currentIndex(), QModelIndex(first));
+    QTest::keyClick(view, Qt::Key_Up);  // the first row stays current
+    QCOMPARE(view->currentIndex(), QModelIndex(first));
+    QTest::keyClick(view, Qt::Key_Down);
+    const QString before = w.router().location();
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_VERIFY2(w.router().location() != before, qPrintable(before));
+  }
+
   // On a low window where the page scrolls as one, the current row moved by the keyboard stays in
   // sight: inside the list's own viewport and inside the page's.
   void currentRowStaysInSight_data() {
@@ -385,6 +425,7 @@ class RowsInReachTest : public QObject {
     QTest::newRow("catalog") << "catalog" << "catalogProductList";
     QTest::newRow("sales") << "sales" << "salesOrderList";
     QTest::newRow("expenses") << "expenses" << "expenseList";
+    QTest::newRow("customers") << "customers" << "customerList";
   }
   void currentRowStaysInSight() {
     QFETCH(QString, kind);

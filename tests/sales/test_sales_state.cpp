@@ -236,10 +236,20 @@ class CustomerStateTest : public QObject {
     }
     CustomerNotifier& book = w.customerBook();
     QTRY_COMPARE(book.state().customers.size(), 3);
+    auto shown = [&book] {
+      QStringList n;
+      for (const Customer& c : book.state().customers) n << c.name;
+      return n;
+    };
     book.setSearchQuery(query);
-    QStringList shown;
-    for (const Customer& c : book.state().customers) shown << c.name;
-    QCOMPARE(shown, names);
+    QTRY_COMPARE(shown(), names);
+    QCOMPARE(book.state().searchQuery, query);
+
+    // A search typed over before its rows are read shows the last one's rows only.
+    book.setSearchQuery("Baraka");
+    book.setSearchQuery(query);
+    QTest::qWait(50);
+    QCOMPARE(shown(), names);
   }
 
   // A failed save ends the saving and reaches the form with its text.

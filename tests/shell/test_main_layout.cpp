@@ -97,18 +97,26 @@ class MainLayoutTest : public QObject {
  private slots:
   void init() { container_reset(); }
 
-  // Every allowed tab is built once and kept while tabs are switched; a shrinking tab set keeps
-  // the views of the tabs that remain and shows home when the selected position is gone.
+  // Every allowed tab is built on its first show and kept while tabs are switched (at start only
+  // home is built); a shrinking tab set keeps the views of the tabs that remain and shows home
+  // when the selected position is gone.
   void tabsFollowTheSessionAndStayBuilt() {
     LayoutFixture f(scripted_session::owner(), 1300, "sidebar");
     QCOMPARE(f.stack()->count(), 5);
     QCOMPARE(f.shownTab(), QString("homeTab"));
     QWidget* home = f.layout->tabView(MainTab::home);
-    QWidget* expenses = f.layout->tabView(MainTab::expenses);
+    QVERIFY(home);
+    for (MainTab tab : {MainTab::sales, MainTab::catalog, MainTab::expenses, MainTab::more})
+      QVERIFY2(!f.layout->tabView(tab), qPrintable(mainTabName(tab)));
 
     QTest::mouseClick(f.find<QWidget>("sidebarItem2"), Qt::LeftButton);
     QCOMPARE(f.selected(), 2);
     QCOMPARE(f.shownTab(), QString("catalogTab"));
+    QVERIFY(!f.layout->tabView(MainTab::sales));
+    f.container().read(bottomNavIndexProvider).setValue(3);
+    QWidget* expenses = f.layout->tabView(MainTab::expenses);
+    QVERIFY(expenses);
+    QCOMPARE(f.shownTab(), expenses->objectName());
     f.container().read(bottomNavIndexProvider).setValue(4);
     QCOMPARE(f.shownTab(), QString("moreTab"));
     QCOMPARE(f.layout->tabView(MainTab::home), home);

@@ -308,7 +308,9 @@ std::string customerConditions(const std::optional<QString>& search, std::vector
   if (!search || search->isEmpty()) return {};
   args.push_back(*search);
   args.push_back(*search);
-  return " AND (instr(lower(\"name\"), lower(?)) > 0 OR instr(COALESCE(\"phone\", ''), ?) > 0)";
+  args.push_back(*search);
+  return " AND (instr(lower(\"name\"), lower(?)) > 0 OR instr(COALESCE(\"phone\", ''), ?) > 0 OR "
+         "instr(lower(COALESCE(\"email\", '')), lower(?)) > 0)";
 }
 
 }  // namespace
@@ -342,18 +344,23 @@ QCoro::Task<int> SalesDao::countOrders(OrderFilter filter) {
   co_return co_await db_.runInBackground(std::move(job));
 }
 
+std::vector<LocalCustomer> SalesDao::customerPageIn(DbJobContext& c, const std::optional<QString>& search,
+                                                   const std::optional<CustomerKey>& after, int limit) {
+  std::vector<SqlValue> args;
+  std::string where = "WHERE \"is_active\" = 1" + customerConditions(search, args);
+  if (after) {
+    where += " AND (\"name\", \"id\") > (?, ?)";
+    args.push_back(after->name);
+    args.push_back(after->id);
+  }
+  args.push_back(qint64(limit));
+  return query::select<LocalCustomer>(c, where + " ORDER BY \"name\", \"id\" LIMIT ?", args);
+}
+
 QCoro::Task<std::vector<LocalCustomer>> SalesDao::getCustomerPage(std::optional<QString> search,
                                                                   std::optional<CustomerKey> after, int limit) {
   auto job = [search = std::move(search), after = std::move(after), limit](DbJobContext& c) {
-    std::vector<SqlValue> args;
-    std::string where = "WHERE \"is_active\" = 1" + customerConditions(search, args);
-    if (after) {
-      where += " AND (\"name\", \"id\") > (?, ?)";
-      args.push_back(after->name);
-      args.push_back(after->id);
-    }
-    args.push_back(qint64(limit));
-    return query::select<LocalCustomer>(c, where + " ORDER BY \"name\", \"id\" LIMIT ?", args);
+    return customerPageIn(c, search, after, limit);
   };
   co_return co_await db_.runInBackground(std::move(job));
 }

@@ -78,7 +78,8 @@ class SalesDao {
   QCoro::Task<std::vector<LocalSaleOrder>> getOrderPage(OrderFilter filter, std::optional<OrderKey> after, int limit);
   QCoro::Task<int> countOrders(OrderFilter filter);
 
-  // Active customers by name (byte order), ties by id.
+  // Active customers by name (byte order), ties by id. The search is part of the name or the
+  // e-mail in any case, or of the phone as typed.
   struct CustomerKey {
     QString name;
     QString id;
@@ -104,6 +105,12 @@ class SalesDao {
     return watchMapped<Record, LocalCustomer>(QStringLiteral("local_customers"), &activeCustomersByName, map);
   }
 
+  // A watch over the customers table whose query the caller writes (it runs on the worker).
+  template <class T>
+  std::unique_ptr<Watch<T>> watchCustomersWith(std::function<T(DbJobContext&)> query) {
+    return db_.watch<T>({QStringLiteral("local_customers")}, std::move(query));
+  }
+
   // One write job of the caller's (a sale with its lines, stock changes and queued write; a
   // customer's change and its queued write), built from the worker-side statements below.
   template <class F>
@@ -114,6 +121,9 @@ class SalesDao {
   // --- Worker side, for use inside a job of the caller's ---
   static std::vector<LocalSaleOrder> ordersNewestFirst(DbJobContext& c);
   static std::vector<LocalCustomer> activeCustomersByName(DbJobContext& c);
+  // See getCustomerPage.
+  static std::vector<LocalCustomer> customerPageIn(DbJobContext& c, const std::optional<QString>& search,
+                                                   const std::optional<CustomerKey>& after, int limit);
   static std::optional<LocalCustomer> activeCustomerIn(DbJobContext& c, const QString& id);
   // The name of the active customer with this id; none when there is no such customer.
   static std::optional<QString> activeCustomerNameIn(DbJobContext& c, const QString& id);

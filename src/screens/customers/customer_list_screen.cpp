@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -20,7 +19,7 @@
 #include "providers/sales_provider.h"
 #include "router/router_provider.h"
 #include "router/routes.h"
-#include "screens/customers/customer_tile.h"
+#include "screens/customers/customer_list_view.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/floating_action_button.h"
@@ -36,13 +35,6 @@
 namespace {
 constexpr int kMaxContentWidth = 1080;
 enum Shown { loadingPage = 0, emptyPage = 1, listPage = 2 };
-
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    delete item;
-  }
-}
 }  // namespace
 
 CustomerListScreen::CustomerListScreen(ProviderContainer& container, QWidget* parent)
@@ -76,20 +68,15 @@ CustomerListScreen::CustomerListScreen(ProviderContainer& container, QWidget* pa
   loading->setObjectName(QStringLiteral("customerLoading"));
   states_->addWidget(loading);
   states_->addWidget(buildEmptyView());
-  scroll_ = new QScrollArea(states_);
-  scroll_->setObjectName(QStringLiteral("customerList"));
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->viewport()->setAutoFillBackground(false);
-  listBody_ = new QWidget(scroll_);
-  listBody_->setAutoFillBackground(false);
-  listLayout_ = new QVBoxLayout(listBody_);
-  listLayout_->setContentsMargins(0, 0, 0, 16);
-  listLayout_->setSpacing(0);
-  scroll_->setWidget(listBody_);
+  list_ = new CustomerListView(states_);
+  list_->setObjectName(QStringLiteral("customerList"));
+  list_->customers()->setSource([this] { return book_.state().hasMore; }, [this] { book_.loadMore(); });
+  list_->setOnOpen([this](const Customer& customer) { openEdit(customer); });
+  list_->setOnDelete([this](const Customer& customer) {
+    detach(deleteCustomer(customer), QStringLiteral("delete customer"));
+  });
   auto* pull = new PullToRefreshArea(
-      scroll_, [this] { return pullRefresh(); }, states_);
+      list_, [this] { return pullRefresh(); }, states_);
   states_->addWidget(pull);
   column->addWidget(states_, 1);
   setContent(content);
@@ -142,7 +129,8 @@ void CustomerListScreen::relabel() {
   fab_->setAccessibleName(add);
   search_->setPlaceholderText(l.text(QStringLiteral("Search customers..."), QStringLiteral("Tafuta wateja...")));
   search_->setAccessibleName(search_->placeholderText());
-  shownCount_ = -1;  // tiles again, in the new language
+  list_->customers()->setNoContactText(
+      l.text(QStringLiteral("No contact info"), QStringLiteral("Hakuna maelezo ya mawasiliano")));
   render();
 }
 
@@ -167,6 +155,7 @@ void CustomerListScreen::onSearchChanged(const QString& text) {
 void CustomerListScreen::render() {
   const CustomerState& s = book_.state();
   const auto& l = AppLocalizations::of(this);
+  list_->customers()->setRows(s.customers);
   if (s.isLoading && s.customers.isEmpty()) {
     states_->setCurrentIndex(loadingPage);
     return;
@@ -184,34 +173,7 @@ void CustomerListScreen::render() {
     states_->setCurrentIndex(emptyPage);
     return;
   }
-  renderList(s.customers);
   states_->setCurrentIndex(listPage);
-}
-
-void CustomerListScreen::renderList(const QList<Customer>& customers) {
-  const bool manage = canManage();
-  if (customers.constData() == shownList_ && customers.size() == shownCount_ && manage == shownManage_) return;
-  shownList_ = customers.constData();
-  shownCount_ = customers.size();
-  shownManage_ = manage;
-  clearLayout(listLayout_);
-  for (int i = 0; i < customers.size(); ++i) {
-    const Customer& customer = customers[i];
-    if (i > 0) {
-      auto* line = new QFrame(listBody_);
-      setVariant(line, Variant::divider);
-      line->setFixedHeight(1);
-      listLayout_->addWidget(line);
-    }
-    std::function<void()> onTap;
-    std::function<void()> onDelete;
-    if (manage) {
-      onTap = [this, customer] { openEdit(customer); };
-      onDelete = [this, customer] { detach(deleteCustomer(customer), QStringLiteral("delete customer")); };
-    }
-    listLayout_->addWidget(new CustomerTile(customer, manage, onTap, onDelete, listBody_));
-  }
-  listLayout_->addStretch(1);
 }
 
 void CustomerListScreen::arrange() {
@@ -219,7 +181,8 @@ void CustomerListScreen::arrange() {
   const bool desktop = AppLayout::isDesktop(this);
   newButton_->setVisible(manage && desktop);
   fab_->setVisible(manage && !desktop);
-  listLayout_->setContentsMargins(0, 0, 0, 16);  // the page keeps the floating button's room below
+  list_->setCanManage(manage);
+  list_->setBottomRoom(16);  // the page keeps the floating button's room below
 }
 
 void CustomerListScreen::resizeEvent(QResizeEvent* e) {

@@ -9,18 +9,18 @@
 #include "widgets/page.h"
 
 class AppRouter;
+class CustomerListView;
 class CustomerNotifier;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 
 // The customer book: the active customers with a search that waits 300 ms after the last
 // keystroke, leading to the customer form. New, edit and delete are offered only to a user who
-// may manage customers.
+// may manage customers. The list shows the pages the book has read and asks for the next as it
+// scrolls.
 class CustomerListScreen : public Page {
   Q_OBJECT
  public:
@@ -38,7 +38,6 @@ class CustomerListScreen : public Page {
   QWidget* buildEmptyView();
   void relabel();
   void render();
-  void renderList(const QList<Customer>& customers);
   void arrange();
   void onSearchChanged(const QString& text);
   bool canManage() const;
@@ -57,13 +56,6 @@ class CustomerListScreen : public Page {
   QStackedWidget* states_ = nullptr;
   QLabel* emptyTitle_ = nullptr;
   QLabel* emptyDetail_ = nullptr;
-  QScrollArea* scroll_ = nullptr;
-  QWidget* listBody_ = nullptr;
-  QVBoxLayout* listLayout_ = nullptr;
+  CustomerListView* list_ = nullptr;
   QPushButton* fab_ = nullptr;
-
-  // What the list shows now.
-  const Customer* shownList_ = nullptr;
-  qsizetype shownCount_ = -1;
-  bool shownManage_ = false;
 };

@@ -154,25 +154,38 @@ void MainLayout::select(int position) { container_.read(bottomNavIndexProvider).
 
 void MainLayout::syncTabViews() {
   const QList<MainTab> next = mainTabsFor(container_.read(authProvider).state());
-  if (next == tabs_ && !views_.isEmpty()) return;
+  if (next.isEmpty()) return;
+  const int selected = container_.read(bottomNavIndexProvider).value();
+  const MainTab shownTab = next.at(selected >= 0 && selected < next.size() ? selected : 0);
+  if (next == tabs_ && stack_->count() == next.size() && views_.value(shownTab)) return;
   // Tabs that the session no longer allows go; the others keep their views (and so their data).
-  for (auto it = views_.begin(); it != views_.end();) {
-    if (!next.contains(it.key())) {
-      if (it.value()) it.value()->deleteLater();
-      it = views_.erase(it);
-    } else {
-      ++it;
+  for (auto* map : {&views_, &standIns_}) {
+    for (auto it = map->begin(); it != map->end();) {
+      if (!next.contains(it.key()) || !it.value()) {
+        if (it.value()) it.value()->deleteLater();
+        it = map->erase(it);
+      } else {
+        ++it;
+      }
     }
   }
   while (stack_->count() > 0) stack_->removeWidget(stack_->widget(0));
   for (MainTab tab : next) {
-    QPointer<QWidget>& view = views_[tab];
-    if (!view) {
-      view = buildTab(tab, container_);
+    // Only the tab in view is built; the others wait for their first show.
+    if (!views_.value(tab) && tab == shownTab) {
+      QWidget* view = buildTab(tab, container_);
       view->setObjectName(view->objectName().isEmpty() ? QStringLiteral("tab:") + mainTabName(tab)
                                                        : view->objectName());
+      views_.insert(tab, view);
+      if (QWidget* standIn = standIns_.take(tab)) standIn->deleteLater();
     }
-    stack_->addWidget(view);
+    QWidget* page = views_.value(tab);
+    if (!page) {
+      QPointer<QWidget>& standIn = standIns_[tab];
+      if (!standIn) standIn = new QWidget;
+      page = standIn;
+    }
+    stack_->addWidget(page);
   }
   tabs_ = next;
 }

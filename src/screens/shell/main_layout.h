@@ -35,6 +35,8 @@ class MainLayout : public QWidget {
   QList<MainTab> tabs() const { return tabs_; }
   // The tab in view: the selected position when the set has it, else home (0).
   int shownIndex() const;
+  // The tab's page; none until the tab has first been shown (a tab is built, and starts its
+  // reads, the first time it shows).
   QWidget* tabView(MainTab tab) const { return views_.value(tab); }
   bool isShowingSidebar() const { return sidebarMode_; }
 
@@ -56,6 +58,8 @@ class MainLayout : public QWidget {
   ProviderContainer& container_;
   QList<MainTab> tabs_;
   QMap<MainTab, QPointer<QWidget>> views_;
+  // Stands in the stack for a tab not shown yet.
+  QMap<MainTab, QPointer<QWidget>> standIns_;
   QStackedWidget* stack_;
   NavigationSidebar* sidebar_;
   FloatingBottomNav* dock_;
