@@ -25,6 +25,11 @@
 #include "screens/services/service_form_screen.h"
 #include "screens/sales/new_sale/new_sale_screen.h"
 #include "screens/sales/order_detail_screen.h"
+#include "screens/settings/branch_management_screen.h"
+#include "screens/settings/business_edit_screen.h"
+#include "screens/settings/change_password_screen.h"
+#include "screens/settings/help_support_screen.h"
+#include "screens/settings/profile_edit_screen.h"
 #include "screens/shell/main_layout.h"
 #include "screens/splash_screen.h"
 #include "screens/staff/invite_staff_screen.h"
@@ -81,8 +86,8 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       {"/login", [c](const RouteState&) -> QWidget* { return new LoginScreen(*c); }},
       placeholder(c, "/register", "RegisterFlowScreen"),
       {"/forgot-password", [c](const RouteState&) -> QWidget* { return new ForgotPasswordScreen(*c); }},
-      placeholder(c, "/business/edit", "BusinessEditScreen"),
-      placeholder(c, "/help-support", "HelpSupportScreen"),
+      {"/business/edit", [c](const RouteState&) -> QWidget* { return new BusinessEditScreen(*c); }},
+      {"/help-support", [c](const RouteState&) -> QWidget* { return new HelpSupportScreen(*c); }},
       {"/sync-errors", [c](const RouteState&) -> QWidget* { return new SyncErrorsScreen(*c); }},
       {"/notifications", [c](const RouteState&) -> QWidget* { return new NotificationsScreen(*c); }},
       {"/home", [c](const RouteState&) -> QWidget* { return makeHomePage(*c); }},
@@ -92,12 +97,12 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       {"/change-password",
        [c](const RouteState& state) -> QWidget* {
          const bool forced = state.queryParameter("forced") == QStringLiteral("true");
-         return new PlaceholderPage(*c, "ChangePasswordScreen", forced ? "forced = true" : "forced = false");
+         return new ChangePasswordScreen(*c, forced);
        }},
-      placeholder(c, "/profile/edit", "ProfileEditScreen"),
+      {"/profile/edit", [c](const RouteState&) -> QWidget* { return new ProfileEditScreen(*c); }},
       {"/staff", [c](const RouteState&) -> QWidget* { return new StaffListScreen(*c); }},
       {"/staff/invite", [c](const RouteState&) -> QWidget* { return new InviteStaffScreen(*c); }},
-      placeholder(c, "/branches", "BranchManagementScreen"),
+      {"/branches", [c](const RouteState&) -> QWidget* { return new BranchManagementScreen(*c); }},
       {"/sales/new", [c](const RouteState&) -> QWidget* { return new NewSaleScreen(*c); }},
       {"/sales/orders/:id",
        [c](const RouteState& state) -> QWidget* { return new OrderDetailScreen(*c, state.pathParameter("id")); }},
