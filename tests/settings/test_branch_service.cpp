@@ -64,7 +64,7 @@ class BranchServiceTest : public QObject {
     QTest::addColumn<QString>("createText");
     QTest::newRow("server text") << 409 << QJsonObject{{"detail", "A branch with this code already exists"}}
                                  << "A branch with this code already exists" << "A branch with this code already exists";
-    QTest::newRow("no text") << 500 << QJsonObject{} << "Could not load branches" << "Could not create branch";
+    QTest::newRow("no text") << 400 << QJsonObject{} << "Could not load branches" << "Could not create branch";
   }
   void failures() {
     QFETCH(int, status);

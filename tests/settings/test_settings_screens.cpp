@@ -226,16 +226,23 @@ class SettingsScreensTest : public QObject {
   void pickReportTime() {
     SettingsWorld w;
     w.openBusiness(tenantJson({{"daily_report_time", "21:00"}}));
-    w.click("reportTimeField");
-    QVERIFY(waitUntil([&] { return w.find<QTimeEdit>("reportTimeEdit"); }));
-    w.find<QTimeEdit>("reportTimeEdit")->setTime(QTime(6, 45));
-    QTest::keyClick(w.find<QTimeEdit>("reportTimeEdit"), Qt::Key_Escape);
-    QVERIFY(waitUntil([&] { return !w.find<QTimeEdit>("reportTimeEdit"); }));
+    auto openSheet = [&w]() -> QTimeEdit* {
+      w.click("reportTimeField");
+      if (!waitUntil([&] { return w.topSheet() && w.topSheet()->findChild<QTimeEdit*>(); })) return nullptr;
+      return w.topSheet()->findChild<QTimeEdit*>();
+    };
+    QTimeEdit* edit = openSheet();
+    QVERIFY(edit);
+    QCOMPARE(edit->time(), QTime(21, 0));
+    edit->setTime(QTime(6, 45));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return w.topSheet() == nullptr; }));
     QCOMPARE(w.find<QPushButton>("reportTimeField")->text(), QStringLiteral("21:00"));
-    w.click("reportTimeField");
-    QVERIFY(waitUntil([&] { return w.find<QTimeEdit>("reportTimeEdit"); }));
-    w.find<QTimeEdit>("reportTimeEdit")->setTime(QTime(6, 45));
-    w.click("reportTimeConfirm");
+    settle();
+    edit = openSheet();
+    QVERIFY(edit);
+    edit->setTime(QTime(6, 45));
+    QTest::keyClick(edit, Qt::Key_Return);
     QVERIFY(waitUntil([&] { return w.find<QPushButton>("reportTimeField")->text() == "06:45"; }));
   }
 
@@ -386,7 +393,7 @@ class SettingsScreensTest : public QObject {
     QTest::keyClick(w.find<QLineEdit>("branchCodeField"), Qt::Key_Return);
     QTest::keyClicks(w.find<QLineEdit>("branchLocationField"), location);
     QTest::keyClick(w.find<QLineEdit>("branchLocationField"), Qt::Key_Return);
-    QVERIFY(waitUntil([&] { return !w.find<QLineEdit>("branchNameField"); }));
+    QVERIFY(waitUntil([&] { return w.topSheet() == nullptr; }));
     if (sent.isEmpty()) {
       settle();
       QCOMPARE(w.server.countOf("POST", kBranches), 0);
@@ -500,7 +507,8 @@ class SettingsScreensTest : public QObject {
     w.signInAs(held);
     w.server.onJson("POST", kChangePassword, 422, QJsonObject{{"detail", "Password too weak"}});
     w.open().goDetached("/change-password?forced=true");
-    QVERIFY(waitUntil([&] { return w.find<ChangePasswordScreen>("changePasswordScreen"); }));
+    QVERIFY(waitUntil([&] { return w.router().location() == "/change-password?forced=true"; }));
+    settle();
     w.type("newPasswordField", "brand-new");
     w.type("confirmPasswordField", "brand-new");
     w.click("changePasswordButton");
@@ -528,7 +536,11 @@ class SettingsScreensTest : public QObject {
     state.user->phoneNumber = QStringLiteral("+255712345678");
     w.signInAs(state);
     w.server.onJson("PUT", kMe, 200,
-                    QJsonObject{{"id", "u-1"}, {"name", "Asha M"}, {"role", "owner"}, {"phone_number", "+255712000000"}});
+                    QJsonObject{{"id", "u-1"},
+                                {"name", "Asha M"},
+                                {"role", "owner"},
+                                {"tenant_id", "t-1"},
+                                {"phone_number", "+255712000000"}});
     w.open();
     w.push<ProfileEditScreen>("/profile/edit");
     QCOMPARE(w.find<QLineEdit>("profileEmailField")->text(), QString());

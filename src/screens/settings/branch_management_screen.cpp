@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -89,6 +90,14 @@ class AddBranchSheet : public AppBottomSheetContent {
     setFocusProxy(name_->input());
   }
 
+ protected:
+  void showEvent(QShowEvent* event) override {
+    AppBottomSheetContent::showEvent(event);
+    // The first field takes the keyboard once the sheet is on screen.
+    QTimer::singleShot(0, name_->input(), [input = name_->input()] { input->setFocus(Qt::OtherFocusReason); });
+  }
+
+ public:
   NewBranch texts() const {
     return {name_->text().trimmed(), code_->text().trimmed(), location_->text().trimmed()};
   }

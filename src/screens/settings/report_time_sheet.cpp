@@ -66,6 +66,11 @@ bool ReportTimeSheet::eventFilter(QObject* watched, QEvent* event) {
       closeAppBottomSheet(this, edit_->time());
       return true;
     }
+    // The spin box would take Esc for itself; it closes the sheet, as everywhere.
+    if (key == Qt::Key_Escape) {
+      closeAppBottomSheet(this);
+      return true;
+    }
   }
   return AppBottomSheetContent::eventFilter(watched, event);
 }
