@@ -470,10 +470,10 @@ class SettingsScreensTest : public QObject {
     held.user->mustChangePassword = true;
     w.signInAs(held);
     w.server.onJson("POST", kChangePassword, 200, QJsonObject{{"message", "ok"}});
-    AppRouter& router = w.open();
-    // The redirect opens it in place of the stack; the session's flag alone makes it forced.
-    router.goDetached("/change-password");
-    QVERIFY(waitUntil([&] { return w.find<ChangePasswordScreen>("changePasswordScreen"); }));
+    w.open();
+    // Opened over another page (as the sign-in flow may): the session's flag alone makes it
+    // forced, and the page below is out of reach.
+    QVERIFY(w.push<ChangePasswordScreen>("/change-password"));
     settle();
     auto* screen = w.find<ChangePasswordScreen>("changePasswordScreen");
     QVERIFY(screen->isForced());
@@ -494,7 +494,7 @@ class SettingsScreensTest : public QObject {
              QByteArray(R"({"new_password":"brand-new","confirm_password":"brand-new"})"));
     QVERIFY(!w.session->state().mustChangePassword);
     QCOMPARE(w.refusing->values().value("must_change_password"), QStringLiteral("false"));
-    QVERIFY(!w.router().canPop());
+    QVERIFY(!w.router().canPop());  // the session's home replaced the stack
   }
 
   // A refused change keeps the fields; once the server took the password, a flag that cannot be

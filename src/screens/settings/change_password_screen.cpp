@@ -155,10 +155,6 @@ void ChangePasswordScreen::showEvent(QShowEvent* event) {
   if (forced_ && backButton()) backButton()->hide();
 }
 
-void ChangePasswordScreen::onBack() {
-  if (!forced_) leave();
-}
-
 bool ChangePasswordScreen::validate() {
   if (current_) current_->setError(currentPasswordError(current_->text()));
   new_->setError(newPasswordError(new_->text()));

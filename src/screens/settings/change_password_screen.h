@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "router/back_handler.h"
 #include "widgets/page.h"
 
 class FormField;
@@ -13,13 +14,16 @@ class QLabel;
 // only by setting the password, which goes to the session's home replacing the stack. Otherwise
 // it asks for the current password first and closes after the change. Texts are checked and sent
 // as typed, without trimming.
-class ChangePasswordScreen : public Page {
+class ChangePasswordScreen : public Page, public BackHandler {
   Q_OBJECT
  public:
   // Forced when `forced` is given or the session says the password must change.
   ChangePasswordScreen(ProviderContainer& container, bool forced, QWidget* parent = nullptr);
 
   bool isForced() const { return forced_; }
+
+  // Forced: every back request (Esc, Alt+Left, the window's) is refused.
+  bool handleBack() override { return forced_; }
 
   // The checks of the three fields: the text shown under the field, empty when it passes.
   static QString currentPasswordError(const QString& current);
@@ -28,7 +32,6 @@ class ChangePasswordScreen : public Page {
 
  protected:
   void onFirstShow() override;
-  void onBack() override;
   void showEvent(QShowEvent* event) override;
 
  private:
