@@ -241,6 +241,8 @@ class SettingsScreensTest : public QObject {
     settle();
     edit = openSheet();
     QVERIFY(edit);
+    // By keyboard: the hours have the focus.
+    QVERIFY(waitUntil([&] { return edit->hasFocus(); }));
     edit->setTime(QTime(6, 45));
     QTest::keyClick(edit, Qt::Key_Return);
     QVERIFY(waitUntil([&] { return w.find<QPushButton>("reportTimeField")->text() == "06:45"; }));

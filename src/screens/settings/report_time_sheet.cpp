@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <functional>
 
@@ -73,6 +74,15 @@ bool ReportTimeSheet::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return AppBottomSheetContent::eventFilter(watched, event);
+}
+
+void ReportTimeSheet::showEvent(QShowEvent* event) {
+  AppBottomSheetContent::showEvent(event);
+  // The keyboard goes to the hours once the sheet is on screen.
+  QTimer::singleShot(0, edit_, [edit = edit_] {
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->setCurrentSection(QDateTimeEdit::HourSection);
+  });
 }
 
 QCoro::Task<std::optional<QTime>> ReportTimeSheet::show(QWidget* context, QTime initial) {

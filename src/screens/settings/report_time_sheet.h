@@ -25,6 +25,7 @@ class ReportTimeSheet : public AppBottomSheetContent {
   QTimeEdit* timeEdit() const { return edit_; }
 
  protected:
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
