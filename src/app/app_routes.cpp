@@ -26,6 +26,11 @@
 #include "screens/services/service_form_screen.h"
 #include "screens/sales/new_sale/new_sale_screen.h"
 #include "screens/sales/order_detail_screen.h"
+#include "screens/settings/branch_management_screen.h"
+#include "screens/settings/business_edit_screen.h"
+#include "screens/settings/change_password_screen.h"
+#include "screens/settings/help_support_screen.h"
+#include "screens/settings/profile_edit_screen.h"
 #include "screens/shell/main_layout.h"
 #include "screens/splash_screen.h"
 #include "screens/staff/invite_staff_screen.h"
@@ -82,8 +87,8 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       {"/login", [c](const RouteState&) -> QWidget* { return new LoginScreen(*c); }},
       {"/register", [c](const RouteState&) -> QWidget* { return new RegisterFlowScreen(*c); }},
       {"/forgot-password", [c](const RouteState&) -> QWidget* { return new ForgotPasswordScreen(*c); }},
-      placeholder(c, "/business/edit", "BusinessEditScreen"),
-      placeholder(c, "/help-support", "HelpSupportScreen"),
+      {"/business/edit", [c](const RouteState&) -> QWidget* { return new BusinessEditScreen(*c); }},
+      {"/help-support", [c](const RouteState&) -> QWidget* { return new HelpSupportScreen(*c); }},
       {"/sync-errors", [c](const RouteState&) -> QWidget* { return new SyncErrorsScreen(*c); }},
       {"/notifications", [c](const RouteState&) -> QWidget* { return new NotificationsScreen(*c); }},
       {"/home", [c](const RouteState&) -> QWidget* { return makeHomePage(*c); }},
@@ -93,12 +98,12 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       {"/change-password",
        [c](const RouteState& state) -> QWidget* {
          const bool forced = state.queryParameter("forced") == QStringLiteral("true");
-         return new PlaceholderPage(*c, "ChangePasswordScreen", forced ? "forced = true" : "forced = false");
+         return new ChangePasswordScreen(*c, forced);
        }},
-      placeholder(c, "/profile/edit", "ProfileEditScreen"),
+      {"/profile/edit", [c](const RouteState&) -> QWidget* { return new ProfileEditScreen(*c); }},
       {"/staff", [c](const RouteState&) -> QWidget* { return new StaffListScreen(*c); }},
       {"/staff/invite", [c](const RouteState&) -> QWidget* { return new InviteStaffScreen(*c); }},
-      placeholder(c, "/branches", "BranchManagementScreen"),
+      {"/branches", [c](const RouteState&) -> QWidget* { return new BranchManagementScreen(*c); }},
       {"/sales/new", [c](const RouteState&) -> QWidget* { return new NewSaleScreen(*c); }},
       {"/sales/orders/:id",
        [c](const RouteState& state) -> QWidget* { return new OrderDetailScreen(*c, state.pathParameter("id")); }},

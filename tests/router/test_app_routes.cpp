@@ -5,6 +5,7 @@
 #include "app/app_routes.h"
 #include "router/router_provider.h"
 #include "router/routes.h"
+#include "screens/settings/change_password_screen.h"
 #include "support/await_task.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
@@ -22,9 +23,10 @@ QCoro::Task<StoredSession> readFrom(std::shared_ptr<StoreState> store) {
   co_return session;
 }
 
+// "forced = true" or "forced = false" for the password page, empty for any other page.
 QString detailOf(QWidget* page) {
-  auto* detail = page ? page->findChild<QLabel*>("placeholderDetail") : nullptr;
-  return detail ? detail->text() : QString();
+  auto* screen = qobject_cast<ChangePasswordScreen*>(page);
+  return screen ? QStringLiteral("forced = ") + (screen->isForced() ? "true" : "false") : QString();
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ QJsonObject line(const char* id, const char* productId, const char* name, double
 
 DemoStore::DemoStore() {
   data_["tenant"] = QJsonObject{{"id", tenantId}, {"name", "Duka la Mama Asha"}, {"subdomain", "mama-asha"},
-                                {"business_type", "retail"}};
+                                {"business_type", "retail_shop"}, {"region", "dar_es_salaam"},
+                                {"daily_report_time", "21:00"}};
   data_["branches"] = QJsonArray{
       QJsonObject{{"id", mainBranchId}, {"name", "Kariakoo"}, {"is_main", true}},
       QJsonObject{{"id", "branch-2"}, {"name", "Mwenge"}, {"is_main", false}},
@@ -80,6 +81,15 @@ DemoStore::DemoStore() {
                   {"role", "staff"},
                   {"password", stockClerkPassword},
                   {"permissions", QJsonArray{"inventory:view", "inventory:record"}}},
+      QJsonObject{{"id", "user-newstaff"},
+                  {"full_name", "Halima Juma"},
+                  {"email", newStaffEmail},
+                  {"phone", newStaffPhone},
+                  {"staff_id", newStaffId},
+                  {"role", "staff"},
+                  {"password", newStaffPassword},
+                  {"must_change_password", true},
+                  {"permissions", QJsonArray{"sales:view", "sales:record"}}},
   };
   data_["categories"] = QJsonArray{
       QJsonObject{{"id", "cat-drinks"}, {"name", "Vinywaji"}},

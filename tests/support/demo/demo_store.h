@@ -35,6 +35,12 @@ class DemoStore {
   static constexpr const char* stockClerkPhone = "+255712000003";
   static constexpr const char* stockClerkPassword = "demo-stock-pass";
   static constexpr const char* stockClerkId = "STF-8P3R6T";
+  // A staff member signed in for the first time with a temporary password: held on the password
+  // change until a new one is set.
+  static constexpr const char* newStaffEmail = "newstaff@demo.zorvek.test";
+  static constexpr const char* newStaffPhone = "+255712000004";
+  static constexpr const char* newStaffPassword = "demo-temp-pass";
+  static constexpr const char* newStaffId = "STF-9Q5W3X";
   // The one-time code the demo server sends for password recovery (there is no SMS here).
   static constexpr const char* resetCode = "246810";
   // The one-time code the demo server sends to a telephone number or e-mail address at sign-up.

@@ -1,0 +1,26 @@
+#include "services/branch_service.h"
+
+#include "services/expected_answer.h"
+#include "utils/ordered_json.h"
+
+namespace {
+const QString kBranches = QStringLiteral("/branches");
+}  // namespace
+
+BranchService::BranchService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
+
+QCoro::Task<BranchListResult> BranchService::listBranches() {
+  auto request = answer::orFail(client_->get(kBranches), QStringLiteral("Could not load branches"));
+  const ApiResponse reply = co_await std::move(request);
+  co_return BranchListResult{answer::itemsOf<Branch>(reply.data, "Branch list")};
+}
+
+QCoro::Task<Branch> BranchService::createBranch(QString name, QString code, QString location) {
+  OrderedJsonObject body;
+  body.insert(QStringLiteral("name"), name);
+  body.insert(QStringLiteral("code"), code);
+  if (!location.isEmpty()) body.insert(QStringLiteral("location"), location);
+  auto request = answer::orFail(client_->post(kBranches, body), QStringLiteral("Could not create branch"));
+  const ApiResponse reply = co_await std::move(request);
+  co_return answer::recordOf<Branch>(reply.data, "Branch");
+}
