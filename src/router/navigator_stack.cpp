@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include "router/back_handler.h"
+
 NavigatorStack::NavigatorStack(QWidget* parent) : QStackedWidget(parent) {
   setObjectName("navigatorStack");
   // Lets the navigator hold the keyboard focus when the page has no focusable child, so
@@ -77,7 +79,10 @@ void NavigatorStack::keyPressEvent(QKeyEvent* event) {
   const bool altLeft = event->key() == Qt::Key_Left && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
   if (esc || altLeft) {
     event->accept();
-    emit backRequested();
+    // The page on top may take the request (a step back inside it, or no leaving for now).
+    const Entry* entry = top();
+    auto* handler = entry ? dynamic_cast<BackHandler*>(entry->page.data()) : nullptr;
+    if (!handler || !handler->handleBack()) emit backRequested();
     return;
   }
   QStackedWidget::keyPressEvent(event);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "router/back_handler.h"
 #include "router/router_provider.h"
 #include "theme/theme_controller.h"
 #include "widgets/busy_spinner.h"
@@ -37,7 +38,13 @@ Page::Page(ProviderContainer& container, Options options, QWidget* parent)
   root->setSpacing(0);
 
   if (options_.hasAppBar) {
-    bar_ = new PageAppBar([this] { onBack(); }, this);
+    bar_ = new PageAppBar(
+        [this] {
+          // A page that handles back requests is asked first, as for the back keys.
+          if (auto* handler = dynamic_cast<BackHandler*>(this); handler && handler->handleBack()) return;
+          onBack();
+        },
+        this);
     bar_->setObjectName(name + QStringLiteral("AppBar"));
     backButton()->setObjectName(name + QStringLiteral("Back"));
     titleLabel()->setObjectName(name + QStringLiteral("Title"));

@@ -27,6 +27,7 @@
 #include "support/app_world.h"
 #include "utils/api_error.h"
 #include "support/await_task.h"
+#include "support/crash_endpoint.h"
 #include "support/fake_server.h"
 #include "support/test_env.h"
 
@@ -97,34 +98,7 @@ inline void escapeFromSlot(const QString& text) {
   });
 }
 
-// Crash reports go to "/crash" on the given fake server while an instance lives.
-class CrashEndpoint {
- public:
-  explicit CrashEndpoint(FakeServer& server) : server_(server) {
-    server_.onJson("POST", "/crash", 200, QJsonObject{});
-    CrashReporter::Options options;
-    options.endpoint = server_.baseUrl() + "/crash";
-    options.environment = CrashReportingConfig::environment();
-    options.release = CrashReportingConfig::resolveRelease();
-    CrashReporter::instance().init(options);
-  }
-  ~CrashEndpoint() { CrashReporter::instance().init({}); }
-
-  QList<QJsonObject> events() const {
-    QList<QJsonObject> result;
-    for (const auto& r : server_.requestsTo("POST", "/crash")) result << r.json().toObject();
-    return result;
-  }
-  // The raw bodies the endpoint received.
-  QByteArray allBodies() const {
-    QByteArray all;
-    for (const auto& r : server_.requestsTo("POST", "/crash")) all += r.body + '\n';
-    return all;
-  }
-
- private:
-  FakeServer& server_;
-};
+using ::CrashEndpoint;
 
 }  // namespace session_test
 

@@ -13,6 +13,7 @@
 
 #include "platform/notifier.h"
 #include "support/await_task.h"
+#include "router/back_handler.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
 #include "widgets/elided_label.h"
@@ -53,6 +54,20 @@ class SteppedPage : public Page {
 
  protected:
   void onBack() override { ++backs; }
+};
+
+// A page that takes back requests while `holds` is set (a step inside it, a running action).
+class GuardedPage : public Page, public BackHandler {
+  Q_OBJECT
+
+ public:
+  explicit GuardedPage(ProviderContainer& c) : Page(c, {.name = QStringLiteral("guarded")}) {}
+  bool holds = true;
+  int asked = 0;
+  bool handleBack() override {
+    ++asked;
+    return holds;
+  }
 };
 
 struct LoadState {
@@ -116,6 +131,31 @@ class ScreenKitTest : public QObject {
     QVERIFY(steps->backButton()->isVisible());
     QTest::mouseClick(steps->backButton(), Qt::LeftButton);
     QCOMPARE(steps->backs, 1);
+  }
+
+  // Esc, Alt+Left and the app bar's arrow ask the page on top first: while it takes the request
+  // nothing pops; once it lets go, the same request leaves the page.
+  void backRequestsAskThePageFirst() {
+    ScreenWorld w;
+    ProviderContainer* c = w.container.get();
+    w.showRouter({{QStringLiteral("/guarded"), [c](const RouteState&) -> QWidget* { return new GuardedPage(*c); }}});
+    auto* page = w.push<GuardedPage>(QStringLiteral("/guarded"));
+    QVERIFY(page);
+    QTest::keyClick(page, Qt::Key_Escape);
+    QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier);
+    QTest::mouseClick(page->backButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(page->asked, 3);
+    QCOMPARE(w.router().location(), QString("/guarded"));
+
+    page->holds = false;
+    QTest::keyClick(page, Qt::Key_Escape);
+    QTRY_COMPARE(w.router().location(), QString("/home"));
+    page = w.push<GuardedPage>(QStringLiteral("/guarded"));
+    QVERIFY(page);
+    page->holds = false;
+    QTest::mouseClick(page->backButton(), Qt::LeftButton);
+    QTRY_COMPARE(w.router().location(), QString("/home"));
   }
 
   // A floating button stands in the bottom end corner; scrolled to the end, the last item stays
