@@ -6,6 +6,7 @@
 
 #include "screens/accounting/invoice_detail_screen.h"
 #include "screens/agent/agent_home_screen.h"
+#include "screens/agent/agent_register_entity_screen.h"
 #include "screens/agent/agent_reset_password_screen.h"
 #include "screens/accounting/invoice_list_screen.h"
 #include "screens/accounting/tax_rate_screen.h"
@@ -89,7 +90,7 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       {"/notifications", [c](const RouteState&) -> QWidget* { return new NotificationsScreen(*c); }},
       {"/home", [c](const RouteState&) -> QWidget* { return makeHomePage(*c); }},
       {"/agent", [c](const RouteState&) -> QWidget* { return new AgentHomeScreen(*c); }},
-      placeholder(c, "/agent/register-entity", "AgentRegisterEntityScreen"),
+      {"/agent/register-entity", [c](const RouteState&) -> QWidget* { return new AgentRegisterEntityScreen(*c); }},
       {"/agent/reset-password", [c](const RouteState&) -> QWidget* { return new AgentResetPasswordScreen(*c); }},
       {"/change-password",
        [c](const RouteState& state) -> QWidget* {

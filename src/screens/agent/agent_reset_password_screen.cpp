@@ -193,6 +193,11 @@ void AgentResetPasswordScreen::onBack() {
   leave();
 }
 
+bool AgentResetPasswordScreen::handleBack() {
+  onBack();
+  return true;
+}
+
 bool AgentResetPasswordScreen::validateIdentifier() {
   if (mode_ == IdentifierMode::phone) {
     const bool ok = TanzaniaPhone::tryNormalize(phone_->text()).has_value();

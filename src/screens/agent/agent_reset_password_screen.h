@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "router/back_handler.h"
 #include "widgets/page.h"
 
 class AgentService;
@@ -18,7 +19,7 @@ class ChoiceChip;
 // "/agent/reset-password": an agent sets a new password for a business owner. The owner's phone
 // number or e-mail address gets a reset code, the owner tells the agent the code, the agent types
 // it with the new password. Three steps: identifier, code and password, done.
-class AgentResetPasswordScreen : public Page {
+class AgentResetPasswordScreen : public Page, public BackHandler {
   Q_OBJECT
  public:
   enum class Step { identifier, reset, done };
@@ -35,6 +36,7 @@ class AgentResetPasswordScreen : public Page {
   // The title bar's arrow and the back keys: from the code step back to the identifier step,
   // otherwise close the screen.
   void onBack() override;
+  bool handleBack() override;
 
  protected:
   void onFirstShow() override;

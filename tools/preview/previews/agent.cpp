@@ -1,7 +1,11 @@
-// Pictures of the agent's workspace: the home and each step of the owner's password reset.
+// Pictures of the agent's workspace: the home, each step of a business's registration for its
+// owner, and each step of the owner's password reset.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -10,10 +14,14 @@
 #include "platform/provider_container.h"
 #include "preview_registry.h"
 #include "screens/agent/agent_home_screen.h"
+#include "screens/agent/agent_register_entity_screen.h"
 #include "screens/agent/agent_reset_password_screen.h"
 #include "services/api_client.h"
 #include "support/fake_server.h"
 #include "support/scripted_session.h"
+#include "widgets/registration/business_type_dropdown.h"
+#include "widgets/registration/option_dropdown.h"
+#include "widgets/registration/region_dropdown.h"
 
 namespace {
 
@@ -24,6 +32,18 @@ FakeServer& agentServer() {
     const QString base = "/api/v1/agents/entities";
     server.onJson("POST", base + "/forgot-password", 200, QJsonObject{{"message", "sent"}});
     server.onJson("POST", base + "/reset-password", 200, QJsonObject{{"message", "reset"}});
+    server.onJson("POST", base + "/register/request-otp", 200, QJsonObject{{"expires_in", 300}, {"resend_in", 60}});
+    server.onJson("POST", base + "/register/verify-otp", 200,
+                  QJsonObject{{"expires_in", 300}, {"verification_token", "preview-token"}});
+    // A business registered with a phone number only.
+    server.onJson("POST", base + "/register", 201,
+                  QJsonObject{{"tenant_id", "t-1"},
+                              {"tenant_name", "Duka la Zawadi"},
+                              {"subdomain", "duka-la-zawadi"},
+                              {"owner_id", "u-1"},
+                              {"owner_name", "Zawadi Mrema"},
+                              {"owner_email", QJsonValue::Null},
+                              {"owner_phone_number", "+255712345678"}});
     return true;
   }();
   (void)scripted;
@@ -38,10 +58,10 @@ void useAgentServer(const PreviewContext& preview) {
 }
 
 // The picture is taken right after the preview returns: wait here (at most 3 s) for `done`.
-void waitFor(const std::function<bool()>& done) {
+void waitFor(const std::function<bool()>& done, int atMostMs = 3000) {
   QElapsedTimer waited;
   waited.start();
-  while (!done() && waited.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  while (!done() && waited.elapsed() < atMostMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 void type(QWidget* screen, const char* field, const QString& text) {
@@ -57,7 +77,68 @@ AgentResetPasswordScreen* resetAtStep2(const PreviewContext& preview) {
   return screen;
 }
 
+AgentRegisterEntityScreen* registerAt(const PreviewContext& preview, AgentRegisterEntityScreen::Step step) {
+  useAgentServer(preview);
+  auto* screen = new AgentRegisterEntityScreen(*preview.container);
+  if (step == AgentRegisterEntityScreen::Step::channel) return screen;
+  type(screen, "agentRegisterPhoneField", "0712 345 678");
+  screen->findChild<QPushButton*>("agentSendCodeButton")->click();
+  waitFor([screen] { return screen->step() == AgentRegisterEntityScreen::Step::otp; });
+  if (step == AgentRegisterEntityScreen::Step::otp) return screen;
+  // Five digits typed, the sixth sends the code.
+  auto* code = screen->findChild<QWidget*>("agentOtpInput")->findChild<QLineEdit*>();
+  code->setFocus();
+  for (const QChar digit : QStringLiteral("135790")) {
+    code->insert(digit);
+    emit code->textEdited(code->text());
+  }
+  waitFor([screen] { return screen->step() == AgentRegisterEntityScreen::Step::details; });
+  return screen;
+}
+
 }  // namespace
+
+ZORVEK_PREVIEW("agent-register-contact") { return registerAt(preview, AgentRegisterEntityScreen::Step::channel); }
+ZORVEK_PREVIEW("agent-register-code") { return registerAt(preview, AgentRegisterEntityScreen::Step::otp); }
+// The details with the checks' messages after an empty press.
+ZORVEK_PREVIEW("agent-register-details") {
+  auto* screen = registerAt(preview, AgentRegisterEntityScreen::Step::details);
+  type(screen, "agentBusinessNameField", "D");
+  screen->findChild<QPushButton*>("agentRegisterButton")->click();
+  return screen;
+}
+// The pickers answer through their sheets, which need a window: the steps run in one of the
+// preview's own, and the finished screen moves into the picture.
+ZORVEK_PREVIEW("agent-register-done") {
+  QWidget host;
+  auto* column = new QVBoxLayout(&host);
+  auto* screen = registerAt(preview, AgentRegisterEntityScreen::Step::details);
+  column->addWidget(screen);
+  host.resize(preview.width, 900);
+  host.show();
+  waitFor([] { return false; }, 200);
+  type(screen, "agentBusinessNameField", "Duka la Zawadi");
+  type(screen, "agentOwnerNameField", "Zawadi Mrema");
+  type(screen, "agentOwnerPasswordField", "secret1");
+  type(screen, "agentConfirmPasswordField", "secret1");
+  screen->findChild<BusinessTypeDropdown*>()->openSheet();
+  OptionSheetRow* row = nullptr;
+  waitFor([&] { return (row = host.findChild<OptionSheetRow*>()) != nullptr; });
+  if (row) row->click();
+  auto* region = screen->findChild<RegionDropdown*>();
+  waitFor([&] { return !host.findChild<OptionSheetRow*>(); }, 500);
+  region->setFocus();
+  QKeyEvent open(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(region, &open);
+  QListWidget* results = nullptr;
+  waitFor([&] { return (results = host.findChild<QListWidget*>("searchResults")) && results->count() > 0; });
+  if (results) emit results->itemActivated(results->item(0));
+  waitFor([&] { return !host.findChild<QListWidget*>("searchResults"); }, 500);
+  screen->findChild<QPushButton*>("agentRegisterButton")->click();
+  waitFor([screen] { return screen->step() == AgentRegisterEntityScreen::Step::done; });
+  screen->setParent(nullptr);
+  return screen;
+}
 
 ZORVEK_PREVIEW("agent-home") {
   AuthState agent = scripted_session::signedIn(QStringLiteral("agent"));
