@@ -8,6 +8,7 @@
 
 #include "router/routes.h"
 #include "screens/agent/agent_register_entity_screen.h"
+#include "support/log_capture.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
 #include "widgets/form_field.h"
@@ -82,6 +83,8 @@ struct RegisterWorld : ScreenWorld {
       if (row->value() == value) QTest::mouseClick(row, Qt::LeftButton);
     QVERIFY(waitUntil([&] { return !topSheet(); }));
     settle();
+    // The picker shows the choice the screen keeps.
+    QCOMPARE(find<BusinessTypeDropdown>("businessTypeDropdown")->value(), std::optional<QString>(value));
   }
   void pickRegion(const QString& query) {
     auto* region = screen->findChild<RegionDropdown*>();
@@ -96,6 +99,7 @@ struct RegisterWorld : ScreenWorld {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(waitUntil([&] { return !topSheet(); }));
     settle();
+    QVERIFY(region->value().has_value());
   }
   void fillDetails(const QString& business = "Duka", const QString& password = "secret1") {
     type("agentBusinessNameField", business);
@@ -204,9 +208,19 @@ class AgentRegisterScreenTest : public QObject {
   }
 
   void detailsChecksAndThePickers() {
+    LogCapture log;
     RegisterWorld w;
     w.open(/*swahili=*/true);
     w.toDetails();
+    // The step opens on the business name; Enter walks the typed fields and, past the optional
+    // contact, moves to the type picker without pressing "Register entity".
+    QCOMPARE(QApplication::focusWidget(), w.edit("agentBusinessNameField"));
+    QTest::keyClick(w.edit("agentBusinessNameField"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.edit("agentOwnerNameField"));
+    QTest::keyClick(w.edit("agentOwnerNameField"), Qt::Key_Return);
+    QTest::keyClick(w.edit("agentOtherContactField"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.find<QWidget>("businessTypeDropdown"));
+    QVERIFY(w.field("agentOwnerPasswordField")->error().isEmpty());
     w.fillDetails("D", "secret1");
     w.type("agentConfirmPasswordField", "secret1 ");
     w.press("agentRegisterButton");
@@ -239,6 +253,10 @@ class AgentRegisterScreenTest : public QObject {
     QVERIFY(!body.contains("email"));
     // No e-mail in the result: the phone number shows.
     QCOMPARE(w.find<QLabel>("agentResultContact")->text(), QString("+255712345678"));
+    // Neither the code nor the password reached the log.
+    const QString logged = log.all().join('\n');
+    QVERIFY(!logged.contains("135790"));
+    QVERIFY(!logged.contains("secret1"));
   }
 
   void theOptionalContact_data() {

@@ -98,7 +98,7 @@ void enterStepsThrough(const QList<QLineEdit*>& fields, QAbstractButton* button)
     QObject::connect(fields[i], &QLineEdit::returnPressed, fields[i], [next, button] {
       if (next) {
         next->setFocus(Qt::TabFocusReason);
-      } else if (button->isEnabled()) {
+      } else if (button && button->isEnabled()) {
         button->click();
       }
     });

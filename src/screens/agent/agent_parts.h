@@ -39,7 +39,8 @@ QString normalisedEmail(const QString& text);
 // Whether the e-mail field's text passes: not blank after trimming and holding an "@".
 bool looksLikeEmail(const QString& text);
 
-// Enter in each field moves to the next one; Enter in the last presses `button` (when enabled).
+// Enter in each field moves to the next one; Enter in the last presses `button` (when given and
+// enabled).
 void enterStepsThrough(const QList<QLineEdit*>& fields, QAbstractButton* button);
 
 // A check mark in a circle on the primary container colour.

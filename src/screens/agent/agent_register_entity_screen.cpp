@@ -132,8 +132,10 @@ AgentRegisterEntityScreen::AgentRegisterEntityScreen(ProviderContainer& containe
   s3->addWidget(otherContact_);
   businessTypeLabel_ = makeLabel(detailsStep_, "labelLarge");
   s3->addWidget(businessTypeLabel_);
+  // The pickers show what the screen holds: a choice is stored, then shown.
   businessTypeDropdown_ = new BusinessTypeDropdown(std::nullopt, [this](QString value) {
     businessType_ = value;
+    businessTypeDropdown_->setValue(value);
     businessOther_->setVisible(value == QLatin1String("other"));
     if (value != QLatin1String("other")) businessOther_->setError({});
   }, detailsStep_);
@@ -143,7 +145,10 @@ AgentRegisterEntityScreen::AgentRegisterEntityScreen(ProviderContainer& containe
   s3->addWidget(businessOther_);
   regionLabel_ = makeLabel(detailsStep_, "labelLarge");
   s3->addWidget(regionLabel_);
-  regionDropdown_ = new RegionDropdown(std::nullopt, [this](QString value) { region_ = value; }, detailsStep_);
+  regionDropdown_ = new RegionDropdown(std::nullopt, [this](QString value) {
+    region_ = value;
+    regionDropdown_->setValue(value);
+  }, detailsStep_);
   s3->addWidget(regionDropdown_);
   password_ = passwordField(QStringLiteral("agentOwnerPasswordField"), detailsStep_);
   s3->addWidget(password_);
@@ -200,7 +205,7 @@ AgentRegisterEntityScreen::AgentRegisterEntityScreen(ProviderContainer& containe
   enterStepsThrough({email_->lineEdit()}, sendButton_);
   // The pickers sit between the contact and the "other" description; Enter moves along the
   // typed fields, Tab through everything.
-  enterStepsThrough({businessName_->lineEdit(), ownerName_->lineEdit(), otherContact_->lineEdit()}, registerButton_);
+  enterStepsThrough({businessName_->lineEdit(), ownerName_->lineEdit(), otherContact_->lineEdit()}, nullptr);
   enterStepsThrough({businessOther_->lineEdit(), password_->lineEdit(), confirm_->lineEdit()}, registerButton_);
   connect(otherContact_->lineEdit(), &QLineEdit::returnPressed, businessTypeDropdown_,
           [this] { businessTypeDropdown_->setFocus(Qt::TabFocusReason); });

@@ -64,22 +64,48 @@ void waitFor(const std::function<bool()>& done, int atMostMs = 3000) {
   while (!done() && waited.elapsed() < atMostMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+// A page only acts on answers while it is shown: the steps run in a window of the preview's own
+// (the pickers' sheets need one too), and the finished page moves into the picture.
+class Stage {
+ public:
+  Stage(QWidget* page, int width) : page_(page) {
+    auto* column = new QVBoxLayout(&window_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
+    window_.resize(width, 900);
+    window_.show();
+    QCoreApplication::processEvents();
+  }
+  ~Stage() {
+    page_->hide();
+    page_->setParent(nullptr);
+  }
+  QWidget* window() { return &window_; }
+
+ private:
+  QWidget window_;
+  QWidget* page_;
+};
+
 void type(QWidget* screen, const char* field, const QString& text) {
   screen->findChild<QLineEdit*>(field)->setText(text);
 }
 
-AgentResetPasswordScreen* resetAtStep2(const PreviewContext& preview) {
+AgentResetPasswordScreen* resetAtStep2(const PreviewContext& preview, Stage*& stage) {
   useAgentServer(preview);
   auto* screen = new AgentResetPasswordScreen(*preview.container);
+  stage = new Stage(screen, preview.width);
   type(screen, "agentResetPhoneField", "0712 345 678");
   screen->findChild<QPushButton*>("agentSendResetCodeButton")->click();
   waitFor([screen] { return screen->step() == AgentResetPasswordScreen::Step::reset; });
   return screen;
 }
 
-AgentRegisterEntityScreen* registerAt(const PreviewContext& preview, AgentRegisterEntityScreen::Step step) {
+AgentRegisterEntityScreen* registerAt(const PreviewContext& preview, AgentRegisterEntityScreen::Step step,
+                                      Stage*& stage) {
   useAgentServer(preview);
   auto* screen = new AgentRegisterEntityScreen(*preview.container);
+  stage = new Stage(screen, preview.width);
   if (step == AgentRegisterEntityScreen::Step::channel) return screen;
   type(screen, "agentRegisterPhoneField", "0712 345 678");
   screen->findChild<QPushButton*>("agentSendCodeButton")->click();
@@ -98,25 +124,28 @@ AgentRegisterEntityScreen* registerAt(const PreviewContext& preview, AgentRegist
 
 }  // namespace
 
-ZORVEK_PREVIEW("agent-register-contact") { return registerAt(preview, AgentRegisterEntityScreen::Step::channel); }
-ZORVEK_PREVIEW("agent-register-code") { return registerAt(preview, AgentRegisterEntityScreen::Step::otp); }
-// The details with the checks' messages after an empty press.
+ZORVEK_PREVIEW("agent-register-contact") { return new AgentRegisterEntityScreen(*preview.container); }
+ZORVEK_PREVIEW("agent-register-code") {
+  Stage* stage = nullptr;
+  auto* screen = registerAt(preview, AgentRegisterEntityScreen::Step::otp, stage);
+  delete stage;
+  return screen;
+}
+// The details with the checks' messages after a press with a one-letter name.
 ZORVEK_PREVIEW("agent-register-details") {
-  auto* screen = registerAt(preview, AgentRegisterEntityScreen::Step::details);
+  Stage* stage = nullptr;
+  auto* screen = registerAt(preview, AgentRegisterEntityScreen::Step::details, stage);
   type(screen, "agentBusinessNameField", "D");
   screen->findChild<QPushButton*>("agentRegisterButton")->click();
+  delete stage;
   return screen;
 }
 // The pickers answer through their sheets, which need a window: the steps run in one of the
 // preview's own, and the finished screen moves into the picture.
 ZORVEK_PREVIEW("agent-register-done") {
-  QWidget host;
-  auto* column = new QVBoxLayout(&host);
-  auto* screen = registerAt(preview, AgentRegisterEntityScreen::Step::details);
-  column->addWidget(screen);
-  host.resize(preview.width, 900);
-  host.show();
-  waitFor([] { return false; }, 200);
+  Stage* stage = nullptr;
+  auto* screen = registerAt(preview, AgentRegisterEntityScreen::Step::details, stage);
+  QWidget& host = *stage->window();
   type(screen, "agentBusinessNameField", "Duka la Zawadi");
   type(screen, "agentOwnerNameField", "Zawadi Mrema");
   type(screen, "agentOwnerPasswordField", "secret1");
@@ -136,7 +165,7 @@ ZORVEK_PREVIEW("agent-register-done") {
   waitFor([&] { return !host.findChild<QListWidget*>("searchResults"); }, 500);
   screen->findChild<QPushButton*>("agentRegisterButton")->click();
   waitFor([screen] { return screen->step() == AgentRegisterEntityScreen::Step::done; });
-  screen->setParent(nullptr);
+  delete stage;
   return screen;
 }
 
@@ -150,21 +179,25 @@ ZORVEK_PREVIEW("agent-home") {
 ZORVEK_PREVIEW("agent-reset-step1") { return new AgentResetPasswordScreen(*preview.container); }
 
 ZORVEK_PREVIEW("agent-reset-step2") {
-  auto* screen = resetAtStep2(preview);
+  Stage* stage = nullptr;
+  auto* screen = resetAtStep2(preview, stage);
   type(screen, "agentResetCodeField", "12");
   type(screen, "agentResetNewPasswordField", "secret");
   type(screen, "agentResetConfirmPasswordField", "secre");
   // The checks' messages under the fields.
   screen->findChild<QPushButton*>("agentResetPasswordButton")->click();
+  delete stage;
   return screen;
 }
 
 ZORVEK_PREVIEW("agent-reset-done") {
-  auto* screen = resetAtStep2(preview);
+  Stage* stage = nullptr;
+  auto* screen = resetAtStep2(preview, stage);
   type(screen, "agentResetCodeField", "246810");
   type(screen, "agentResetNewPasswordField", "secret1");
   type(screen, "agentResetConfirmPasswordField", "secret1");
   screen->findChild<QPushButton*>("agentResetPasswordButton")->click();
   waitFor([screen] { return screen->step() == AgentResetPasswordScreen::Step::done; });
+  delete stage;
   return screen;
 }
