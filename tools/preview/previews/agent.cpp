@@ -76,9 +76,14 @@ class Stage {
     window_.show();
     QCoreApplication::processEvents();
   }
-  ~Stage() {
-    page_->hide();
-    page_->setParent(nullptr);
+  // The page in a holder of its own for the picture; the stage is done.
+  QWidget* finish() {
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page_);
+    page_->show();
+    return holder;
   }
   QWidget* window() { return &window_; }
 
@@ -128,8 +133,9 @@ ZORVEK_PREVIEW("agent-register-contact") { return new AgentRegisterEntityScreen(
 ZORVEK_PREVIEW("agent-register-code") {
   Stage* stage = nullptr;
   auto* screen = registerAt(preview, AgentRegisterEntityScreen::Step::otp, stage);
+  QWidget* picture = stage->finish();
   delete stage;
-  return screen;
+  return picture;
 }
 // The details with the checks' messages after a press with a one-letter name.
 ZORVEK_PREVIEW("agent-register-details") {
@@ -137,8 +143,9 @@ ZORVEK_PREVIEW("agent-register-details") {
   auto* screen = registerAt(preview, AgentRegisterEntityScreen::Step::details, stage);
   type(screen, "agentBusinessNameField", "D");
   screen->findChild<QPushButton*>("agentRegisterButton")->click();
+  QWidget* picture = stage->finish();
   delete stage;
-  return screen;
+  return picture;
 }
 // The pickers answer through their sheets, which need a window: the steps run in one of the
 // preview's own, and the finished screen moves into the picture.
@@ -165,8 +172,9 @@ ZORVEK_PREVIEW("agent-register-done") {
   waitFor([&] { return !host.findChild<QListWidget*>("searchResults"); }, 500);
   screen->findChild<QPushButton*>("agentRegisterButton")->click();
   waitFor([screen] { return screen->step() == AgentRegisterEntityScreen::Step::done; });
+  QWidget* picture = stage->finish();
   delete stage;
-  return screen;
+  return picture;
 }
 
 ZORVEK_PREVIEW("agent-home") {
@@ -186,8 +194,9 @@ ZORVEK_PREVIEW("agent-reset-step2") {
   type(screen, "agentResetConfirmPasswordField", "secre");
   // The checks' messages under the fields.
   screen->findChild<QPushButton*>("agentResetPasswordButton")->click();
+  QWidget* picture = stage->finish();
   delete stage;
-  return screen;
+  return picture;
 }
 
 ZORVEK_PREVIEW("agent-reset-done") {
@@ -198,6 +207,7 @@ ZORVEK_PREVIEW("agent-reset-done") {
   type(screen, "agentResetConfirmPasswordField", "secret1");
   screen->findChild<QPushButton*>("agentResetPasswordButton")->click();
   waitFor([screen] { return screen->step() == AgentResetPasswordScreen::Step::done; });
+  QWidget* picture = stage->finish();
   delete stage;
-  return screen;
+  return picture;
 }
