@@ -158,7 +158,10 @@ class AgentResetScreenTest : public QObject {
     w.press("agentSendResetCodeButton");
     QVERIFY(w.reaches(AgentResetPasswordScreen::Step::reset));
     QCOMPARE(w.server.countOf("POST", forgotPath), 2);
-    w.screen->onBack();
+    // Esc steps back inside the screen first, as the arrow does; the arrow then closes it.
+    QTest::keyClick(w.router().navigator(), Qt::Key_Escape);
+    QCOMPARE(w.screen->step(), AgentResetPasswordScreen::Step::identifier);
+    QCOMPARE(w.router().location(), Routes::agentResetPassword());
     QTest::mouseClick(w.find<QWidget>("agentResetPasswordBack"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.router().location() == QStringLiteral("/home"); }));
   }
