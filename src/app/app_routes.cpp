@@ -5,6 +5,9 @@
 #include "router/session_redirect.h"
 
 #include "screens/accounting/invoice_detail_screen.h"
+#include "screens/agent/agent_home_screen.h"
+#include "screens/agent/agent_register_entity_screen.h"
+#include "screens/agent/agent_reset_password_screen.h"
 #include "screens/accounting/invoice_list_screen.h"
 #include "screens/accounting/tax_rate_screen.h"
 #include "screens/audit/audit_log_detail_screen.h"
@@ -92,9 +95,9 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       {"/sync-errors", [c](const RouteState&) -> QWidget* { return new SyncErrorsScreen(*c); }},
       {"/notifications", [c](const RouteState&) -> QWidget* { return new NotificationsScreen(*c); }},
       {"/home", [c](const RouteState&) -> QWidget* { return makeHomePage(*c); }},
-      placeholder(c, "/agent", "AgentHomeScreen"),
-      placeholder(c, "/agent/register-entity", "AgentRegisterEntityScreen"),
-      placeholder(c, "/agent/reset-password", "AgentResetPasswordScreen"),
+      {"/agent", [c](const RouteState&) -> QWidget* { return new AgentHomeScreen(*c); }},
+      {"/agent/register-entity", [c](const RouteState&) -> QWidget* { return new AgentRegisterEntityScreen(*c); }},
+      {"/agent/reset-password", [c](const RouteState&) -> QWidget* { return new AgentResetPasswordScreen(*c); }},
       {"/change-password",
        [c](const RouteState& state) -> QWidget* {
          const bool forced = state.queryParameter("forced") == QStringLiteral("true");

@@ -41,6 +41,11 @@ class DemoStore {
   static constexpr const char* newStaffPhone = "+255712000004";
   static constexpr const char* newStaffPassword = "demo-temp-pass";
   static constexpr const char* newStaffId = "STF-9Q5W3X";
+  // A field agent (role "agent"): registers businesses for their owners and resets owners'
+  // passwords; its codes are registrationCode and resetCode too.
+  static constexpr const char* agentEmail = "agent@demo.zorvek.test";
+  static constexpr const char* agentPhone = "+255712000009";
+  static constexpr const char* agentPassword = "demo-agent-pass";
   // The one-time code the demo server sends for password recovery (there is no SMS here).
   static constexpr const char* resetCode = "246810";
   // The one-time code the demo server sends to a telephone number or e-mail address at sign-up.

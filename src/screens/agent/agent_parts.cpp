@@ -1,0 +1,135 @@
+#include "screens/agent/agent_parts.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "screens/shell_style.h"
+#include "theme/app_typography.h"
+#include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
+#include "widgets/app_icons.h"
+#include "widgets/form_field.h"
+#include "widgets/motion/cross_fade.h"
+#include "widgets/motion/motion.h"
+
+namespace agent_parts {
+
+ChoiceChip::ChoiceChip(const QString& objectName, QWidget* parent) : QAbstractButton(parent) {
+  setObjectName(objectName);
+  setCheckable(true);
+  setAutoExclusive(false);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setAttribute(Qt::WA_Hover);
+}
+
+void ChoiceChip::setLabel(const QString& label) {
+  setText(label);
+  setAccessibleName(label);
+  updateGeometry();
+  update();
+}
+
+QSize ChoiceChip::sizeHint() const { return {120, 44}; }
+
+void ChoiceChip::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
+
+void ChoiceChip::paintEvent(QPaintEvent*) {
+  const auto& c = colors(this);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool chosen = isChecked();
+  const double line = hasFocus() ? 2.0 : chosen ? 1.5 : 1.0;
+  QPainterPath box;
+  box.addRoundedRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2), 10, 10);
+  QColor fill = chosen ? c.primaryContainer : c.surface;
+  if (underMouse() && !chosen) fill = c.surfaceContainerLow;
+  p.fillPath(box, fill);
+  p.setPen(QPen(chosen || hasFocus() ? c.primary : c.outline, line));
+  p.drawPath(box);
+  p.setFont(AppTextStyle{14, 600, 0, 1.2}.font());
+  p.setPen(chosen ? c.onPrimaryContainer : c.onSurface);
+  p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
+             p.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 16));
+}
+
+FormField* phoneField(const QString& objectName, QWidget* parent) {
+  FormField* field = FormField::line(objectName, parent, QStringLiteral("phone"));
+  field->setCaption(QStringLiteral("0712 345 678"));
+  field->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  return field;
+}
+
+FormField* emailField(const QString& objectName, QWidget* parent) {
+  FormField* field = FormField::line(objectName, parent, QStringLiteral("email"));
+  field->setCaption(QStringLiteral("owner@example.co.tz"));
+  field->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
+  return field;
+}
+
+FormField* passwordField(const QString& objectName, QWidget* parent) {
+  FormField* field = FormField::line(objectName, parent, QStringLiteral("lock_outline"));
+  QString eyeName = objectName;
+  eyeName.replace(QStringLiteral("Field"), QString());
+  ShellStyle::addPasswordVisibilityToggle(field->lineEdit(), eyeName + QStringLiteral("Visibility"));
+  return field;
+}
+
+QString normalisedEmail(const QString& text) { return text.trimmed().toLower(); }
+
+bool looksLikeEmail(const QString& text) {
+  const QString trimmed = text.trimmed();
+  return !trimmed.isEmpty() && trimmed.contains(QLatin1Char('@'));
+}
+
+void enterStepsThrough(const QList<QLineEdit*>& fields, QAbstractButton* button) {
+  for (int i = 0; i < fields.size(); ++i) {
+    QLineEdit* next = i + 1 < fields.size() ? fields[i + 1] : nullptr;
+    QObject::connect(fields[i], &QLineEdit::returnPressed, fields[i], [next, button] {
+      if (next) {
+        next->setFocus(Qt::TabFocusReason);
+      } else if (button && button->isEnabled()) {
+        button->click();
+      }
+    });
+  }
+}
+
+QLabel* doneMark(QWidget* parent) {
+  auto* circle = new QLabel(parent);
+  circle->setFixedSize(72, 72);
+  circle->setAlignment(Qt::AlignCenter);
+  followTheme(circle, [circle] {
+    const auto& c = colors(circle);
+    const qreal dpr = circle->devicePixelRatioF();
+    QPixmap picture(QSize(72, 72) * dpr);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.primaryContainer);
+    p.drawEllipse(QRectF(0, 0, 72, 72));
+    p.drawPixmap(18, 18, AppIcons::pixmap(QStringLiteral("check"), 36, c.primary, dpr));
+    p.end();
+    circle->setPixmap(picture);
+  });
+  return circle;
+}
+
+void showOnly(QWidget* host, const QList<QWidget*>& steps, QWidget* shown) {
+  if (host->isVisible() && !shown->isVisible()) CrossFade::over(host, Motion::medium);
+  for (QWidget* step : steps) step->setVisible(step == shown);
+}
+
+}  // namespace agent_parts

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QList>
+#include <QString>
+
+class FormField;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+// Pieces the agent's registration and password-reset screens share.
+namespace agent_parts {
+
+// One of two equal-width choices (phone or e-mail): the chosen one on the primary container
+// colour with a primary border, the other on the surface with an outline; a centred semi-bold
+// label. Takes the focus; Enter or Space choose it.
+class ChoiceChip : public QAbstractButton {
+  Q_OBJECT
+ public:
+  explicit ChoiceChip(const QString& objectName, QWidget* parent = nullptr);
+  void setLabel(const QString& label);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The field of an owner's phone number (labelled with a sample number, telephone keyboard) and of
+// an owner's e-mail address (labelled with a sample address, e-mail keyboard).
+FormField* phoneField(const QString& objectName, QWidget* parent);
+FormField* emailField(const QString& objectName, QWidget* parent);
+// A hidden-text field with an eye button at its end that shows and hides the text.
+FormField* passwordField(const QString& objectName, QWidget* parent);
+
+// The e-mail address as sent: trimmed, in lower case.
+QString normalisedEmail(const QString& text);
+// Whether the e-mail field's text passes: not blank after trimming and holding an "@".
+bool looksLikeEmail(const QString& text);
+
+// Enter in each field moves to the next one; Enter in the last presses `button` (when given and
+// enabled).
+void enterStepsThrough(const QList<QLineEdit*>& fields, QAbstractButton* button);
+
+// A check mark in a circle on the primary container colour.
+QLabel* doneMark(QWidget* parent);
+
+// Switches the step shown in `host` (one child per step, only one visible) with a 250 ms
+// cross-fade of the old look.
+void showOnly(QWidget* host, const QList<QWidget*>& steps, QWidget* shown);
+
+}  // namespace agent_parts

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "router/back_handler.h"
+#include "widgets/page.h"
+
+class AgentService;
+class BusyButton;
+class FormField;
+class QLabel;
+class QPushButton;
+namespace agent_parts {
+class ChoiceChip;
+}
+
+// "/agent/reset-password": an agent sets a new password for a business owner. The owner's phone
+// number or e-mail address gets a reset code, the owner tells the agent the code, the agent types
+// it with the new password. Three steps: identifier, code and password, done.
+class AgentResetPasswordScreen : public Page, public BackHandler {
+  Q_OBJECT
+ public:
+  enum class Step { identifier, reset, done };
+  enum class IdentifierMode { phone, email };
+
+  explicit AgentResetPasswordScreen(ProviderContainer& container, QWidget* parent = nullptr);
+  ~AgentResetPasswordScreen() override;
+
+  Step step() const { return step_; }
+  IdentifierMode mode() const { return mode_; }
+  // The number or address the last reset code went to.
+  const QString& identifier() const { return identifier_; }
+
+  // The title bar's arrow and the back keys: from the code step back to the identifier step,
+  // otherwise close the screen.
+  void onBack() override;
+  bool handleBack() override;
+
+ protected:
+  void onFirstShow() override;
+
+ private:
+  void relabel();
+  void setMode(IdentifierMode mode);
+  void setStep(Step step);
+  void focusFirstField();
+  bool validateIdentifier();
+  bool validateReset();
+  void sendCode();
+  void resetPassword();
+  void resetFlow();
+  void setLoading(bool loading);
+
+  std::shared_ptr<AgentService> service_;
+  Step step_ = Step::identifier;
+  IdentifierMode mode_ = IdentifierMode::phone;
+  QString identifier_;
+  bool loading_ = false;
+
+  QWidget* steps_;
+  QWidget* step1_;
+  QWidget* step2_;
+  QWidget* done_;
+  // identifier step
+  QLabel* step1Title_;
+  QLabel* step1Text_;
+  agent_parts::ChoiceChip* phoneChip_;
+  agent_parts::ChoiceChip* emailChip_;
+  FormField* phone_;
+  FormField* email_;
+  BusyButton* sendButton_;
+  // code and password step
+  QLabel* step2Title_;
+  QLabel* step2Text_;
+  FormField* code_;
+  FormField* newPassword_;
+  FormField* confirm_;
+  BusyButton* resetButton_;
+  // done
+  QLabel* doneTitle_;
+  QLabel* doneText_;
+  QPushButton* resetAnother_;
+};

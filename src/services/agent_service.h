@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "models/agent_models.h"
+#include "services/api_client.h"
+
+// The agent's calls under "/agents/entities": one-time codes sent to a business owner's phone or
+// e-mail, the registration of the owner's business, and the owner's password reset. Every call is
+// one POST of texts; the service keeps nothing but its client.
+//
+// Failures: the four code calls throw OtpException (the server's reason and wait, and the user
+// text with the call's fallback); the other three throw std::runtime_error with ApiError::message
+// of the failure and their fallback. An answer that is no object, or lacks a required key, fails
+// with the reader's JsonTypeError unchanged.
+class AgentService {
+ public:
+  explicit AgentService(std::shared_ptr<ApiClient> client);
+
+  QCoro::Task<AgentOtpRequestResult> requestRegisterPhoneOtp(QString phoneNumber);
+  QCoro::Task<AgentOtpRequestResult> requestRegisterEmailOtp(QString email);
+  QCoro::Task<AgentOtpVerifyResult> verifyRegisterPhoneOtp(QString code, QString phoneNumber);
+  QCoro::Task<AgentOtpVerifyResult> verifyRegisterEmailOtp(QString code, QString email);
+
+  struct RegisterEntityRequest {
+    QString businessName;
+    QString businessType;
+    std::optional<QString> businessTypeOther;
+    QString confirmPassword;
+    std::optional<QString> email;
+    QString ownerName;
+    QString password;
+    std::optional<QString> phoneNumber;
+    QString region;
+    QString verificationToken;
+  };
+  // Empty or absent optional texts are left out of the body; "referral_source" is always "sales_rep".
+  QCoro::Task<AgentEntityRegisterResult> registerEntity(RegisterEntityRequest request);
+
+  // `identifier` is the owner's phone number or e-mail address.
+  QCoro::Task<> forgotEntityPassword(QString identifier);
+  QCoro::Task<> resetEntityPassword(QString identifier, QString otp, QString newPassword, QString confirmPassword);
+
+ private:
+  QCoro::Task<ApiResponse> postOtp(QString path, OrderedJsonObject body, QString fallback);
+  QCoro::Task<ApiResponse> post(QString path, OrderedJsonObject body, QString fallback);
+  QCoro::Task<AgentOtpRequestResult> requestOtp(QString path, QString key, QString value);
+  QCoro::Task<AgentOtpVerifyResult> verifyOtp(QString path, QString key, QString value, QString code);
+
+  std::shared_ptr<ApiClient> client_;
+};

@@ -1,0 +1,343 @@
+#include <QApplication>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "router/routes.h"
+#include "screens/agent/agent_register_entity_screen.h"
+#include "support/log_capture.h"
+#include "support/screen_world.h"
+#include "support/test_registry.h"
+#include "widgets/form_field.h"
+#include "widgets/registration/business_type_dropdown.h"
+#include "widgets/registration/option_dropdown.h"
+#include "widgets/registration/region_dropdown.h"
+
+namespace {
+
+using Step = AgentRegisterEntityScreen::Step;
+
+const QString base = "/api/v1/agents/entities";
+const QString phoneOtp = base + "/register/request-otp";
+const QString emailOtp = base + "/register/request-otp-email";
+const QString phoneVerify = base + "/register/verify-otp";
+const QString emailVerify = base + "/register/verify-otp-email";
+const QString registerPath = base + "/register";
+
+QJsonObject registered(const QJsonValue& email, const QJsonValue& phone) {
+  return QJsonObject{{"tenant_id", "t-9"},    {"tenant_name", "Duka la Neema"}, {"subdomain", "neema"},
+                     {"owner_id", "u-9"},     {"owner_name", "Neema"},          {"owner_email", email},
+                     {"owner_phone_number", phone}};
+}
+
+struct RegisterWorld : ScreenWorld {
+  AgentRegisterEntityScreen* screen = nullptr;
+
+  RegisterWorld() {
+    for (const QString& path : {phoneOtp, emailOtp})
+      server.onJson("POST", path, 200, QJsonObject{{"expires_in", 300}, {"resend_in", 60}});
+    for (const QString& path : {phoneVerify, emailVerify})
+      server.onJson("POST", path, 200, QJsonObject{{"expires_in", 300}, {"verification_token", "vt-1"}});
+    server.onJson("POST", registerPath, 201, registered(QJsonValue::Null, "+255712345678"));
+  }
+  AgentRegisterEntityScreen* open(bool swahili = false) {
+    screen = show(new AgentRegisterEntityScreen(*container), 800, swahili);
+    return screen;
+  }
+  void openRouted() {
+    showRouter({{Routes::agentRegisterEntity(),
+                 [this](const RouteState&) -> QWidget* { return new AgentRegisterEntityScreen(*container); }}},
+               800);
+    screen = push<AgentRegisterEntityScreen>(Routes::agentRegisterEntity());
+  }
+  QLineEdit* edit(const QString& name) { return find<QLineEdit>(name); }
+  FormField* field(const QString& name) { return qobject_cast<FormField*>(edit(name)->parentWidget()); }
+  void type(const QString& name, const QString& text) {
+    edit(name)->clear();
+    QTest::keyClicks(edit(name), text);
+  }
+  void press(const QString& button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+  bool reaches(Step step) {
+    return waitUntil([&] { return screen->step() == step; });
+  }
+  QLineEdit* codeInput() { return find<QWidget>("agentOtpInput")->findChild<QLineEdit*>(); }
+  void typeCode(const QString& digits) { QTest::keyClicks(codeInput(), digits); }
+  void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  // The contact step with a phone number, the demo code, and the details step.
+  void toDetails(const QString& phone = "0712 345 678") {
+    type("agentRegisterPhoneField", phone);
+    press("agentSendCodeButton");
+    QVERIFY(reaches(Step::otp));
+    typeCode("135790");
+    QVERIFY(reaches(Step::details));
+  }
+  void pickType(const QString& value) {
+    find<BusinessTypeDropdown>("businessTypeDropdown")->openSheet();
+    settle();
+    for (OptionSheetRow* row : topSheet()->findChildren<OptionSheetRow*>())
+      if (row->value() == value) QTest::mouseClick(row, Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return !topSheet(); }));
+    settle();
+    // The picker shows the choice the screen keeps.
+    QCOMPARE(find<BusinessTypeDropdown>("businessTypeDropdown")->value(), std::optional<QString>(value));
+  }
+  void pickRegion(const QString& query) {
+    auto* region = screen->findChild<RegionDropdown*>();
+    region->setFocus();
+    QTest::keyClick(region, Qt::Key_Return);
+    settle();
+    auto* search = topSheet()->findChild<QLineEdit*>("searchQuery");
+    QTest::keyClicks(search, query);
+    settle();
+    QVERIFY(waitUntil([&] { return topSheet()->findChild<QListWidget*>("searchResults")->count() >= 1; }));
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return !topSheet(); }));
+    settle();
+    QVERIFY(region->value().has_value());
+  }
+  void fillDetails(const QString& business = "Duka", const QString& password = "secret1") {
+    type("agentBusinessNameField", business);
+    type("agentOwnerNameField", "Neema");
+    type("agentOwnerPasswordField", password);
+    type("agentConfirmPasswordField", password);
+  }
+  QJsonObject registerBody() { return server.requestsTo("POST", registerPath).back().json().toObject(); }
+};
+
+}  // namespace
+
+class AgentRegisterScreenTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void sendsTheNormalisedContact_data() {
+    QTest::addColumn<bool>("email");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("phone in groups") << false << "0712 345 678" << "+255712345678";
+    QTest::newRow("e-mail with capitals and spaces") << true << "  Neema@Duka.TZ " << "neema@duka.tz";
+  }
+  void sendsTheNormalisedContact() {
+    QFETCH(bool, email);
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    RegisterWorld w;
+    w.open();
+    const QString fieldName = email ? "agentRegisterEmailField" : "agentRegisterPhoneField";
+    if (email) QTest::mouseClick(w.find<QWidget>("agentRegisterChannelEmail"), Qt::LeftButton);
+    w.type(fieldName, typed);
+    QTest::keyClick(w.edit(fieldName), Qt::Key_Return);
+    QVERIFY(w.reaches(Step::otp));
+    const QJsonObject body = w.server.requestsTo("POST", email ? emailOtp : phoneOtp).at(0).json().toObject();
+    QCOMPARE(body.value(email ? "email" : "phone_number").toString(), sent);
+    QVERIFY(w.find<QLabel>("agentRegisterSentTo")->text().endsWith(sent));
+    QCOMPARE(w.screen->destination(), sent);
+    // The code goes with the destination.
+    w.typeCode("135790");
+    QVERIFY(w.reaches(Step::details));
+    const QJsonObject verify = w.server.requestsTo("POST", email ? emailVerify : phoneVerify).at(0).json().toObject();
+    QCOMPARE(verify.value(email ? "email" : "phone_number").toString(), sent);
+    QCOMPARE(verify.value("code").toString(), QString("135790"));
+  }
+
+  void contactChecksAndChannelSwitch() {
+    RegisterWorld w;
+    w.open();
+    w.type("agentRegisterPhoneField", "0812 345 678");
+    w.press("agentSendCodeButton");
+    QCOMPARE(w.field("agentRegisterPhoneField")->error(), QString("Enter a valid Tanzanian mobile number"));
+    QTest::mouseClick(w.find<QWidget>("agentRegisterChannelEmail"), Qt::LeftButton);
+    w.type("agentRegisterEmailField", "no-at-sign");
+    w.press("agentSendCodeButton");
+    QCOMPARE(w.field("agentRegisterEmailField")->error(), QString("Enter a valid email"));
+    QCOMPARE(w.server.requests().size(), size_t(0));
+    // Each channel keeps its own text.
+    QTest::mouseClick(w.find<QWidget>("agentRegisterChannelPhone"), Qt::LeftButton);
+    QCOMPARE(w.edit("agentRegisterPhoneField")->text(), QString("0812 345 678"));
+    QVERIFY(w.shows("agentRegisterPhoneField"));
+    QVERIFY(!w.shows("agentRegisterEmailField"));
+  }
+
+  // The code input stays enabled while a verification runs; a sixth digit typed again then
+  // must not send the same code a second time.
+  void retypedSixthDigitWhileVerifyingSendsOnce() {
+    RegisterWorld w;
+    FakeResponse hanging = FakeResponse::json(200, QJsonObject{{"expires_in", 300}, {"verification_token", "vt-1"}});
+    hanging.hang = true;
+    w.server.onResponse("POST", phoneVerify, hanging);
+    w.open();
+    w.type("agentRegisterPhoneField", "0712345678");
+    w.press("agentSendCodeButton");
+    QVERIFY(w.reaches(Step::otp));
+    w.typeCode("135790");
+    QVERIFY(waitUntil([&] { return w.server.countOf("POST", phoneVerify) == 1; }));
+    QVERIFY(w.codeInput()->isEnabled());
+    QTest::keyClick(w.codeInput(), Qt::Key_Backspace);
+    w.typeCode("0");
+    w.settle();
+    QVERIFY(!w.find<QPushButton>("agentVerifyButton")->isEnabled());
+    w.server.releaseHangs();
+    QVERIFY(w.reaches(Step::details));
+    QCOMPARE(w.server.countOf("POST", phoneVerify), 1);
+  }
+
+  void aFailedResendRestartsTheCountdown() {
+    RegisterWorld w;
+    w.server.onJson("POST", phoneOtp, 200, QJsonObject{{"expires_in", 300}, {"resend_in", 0}});
+    w.open();
+    w.type("agentRegisterPhoneField", "0712345678");
+    w.press("agentSendCodeButton");
+    QVERIFY(w.reaches(Step::otp));
+    // A wait of 0: resending is open at once.
+    auto* resend = w.find<QWidget>("agentResendTimer")->findChild<QAbstractButton*>();
+    QVERIFY(resend->isEnabled());
+    QCOMPARE(resend->text(), QString("Resend code"));
+    w.server.onResponse("POST", phoneOtp,
+                        FakeResponse::json(429, QJsonObject{{"detail", QJsonObject{{"code", "rate_limited"},
+                                                                                   {"message", "Wait a little"},
+                                                                                   {"retry_after", 30}}}}));
+    QTest::mouseClick(resend, Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.toasts.count() == 1; }));
+    QCOMPARE(w.screen->step(), Step::otp);
+    QCOMPARE(w.server.countOf("POST", phoneOtp), 2);
+  }
+
+  void detailsChecksAndThePickers() {
+    LogCapture log;
+    RegisterWorld w;
+    w.open(/*swahili=*/true);
+    w.toDetails();
+    // The step opens on the business name; Enter walks the typed fields and, past the optional
+    // contact, moves to the type picker without pressing "Register entity".
+    QCOMPARE(QApplication::focusWidget(), w.edit("agentBusinessNameField"));
+    QTest::keyClick(w.edit("agentBusinessNameField"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.edit("agentOwnerNameField"));
+    QTest::keyClick(w.edit("agentOwnerNameField"), Qt::Key_Return);
+    QTest::keyClick(w.edit("agentOtherContactField"), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.find<QWidget>("businessTypeDropdown"));
+    QVERIFY(w.field("agentOwnerPasswordField")->error().isEmpty());
+    w.fillDetails("D", "secret1");
+    w.type("agentConfirmPasswordField", "secret1 ");
+    w.press("agentRegisterButton");
+    QCOMPARE(w.field("agentBusinessNameField")->error(), QString("Required"));
+    QCOMPARE(w.field("agentConfirmPasswordField")->error(), QString("Passwords do not match"));
+    w.type("agentOwnerPasswordField", "12345");
+    w.press("agentRegisterButton");
+    QCOMPARE(w.field("agentOwnerPasswordField")->error(), QString("At least 6 characters"));
+
+    // Valid fields, no type and no region: the type toast, in the screen's language, and no request.
+    w.fillDetails("Du");
+    w.press("agentRegisterButton");
+    QVERIFY(waitUntil([&] { return w.toasts.count() == 1; }));
+    QCOMPARE(w.toasts.last(), QString("error: Tafadhali chagua aina ya biashara"));
+    w.pickType("retail_shop");
+    w.press("agentRegisterButton");
+    QVERIFY(waitUntil([&] { return w.toasts.count() == 2; }));
+    QCOMPARE(w.toasts.last(), QString("error: Tafadhali chagua mkoa"));
+    QCOMPARE(w.server.countOf("POST", registerPath), 0);
+
+    w.pickRegion("arusha");
+    w.press("agentRegisterButton");
+    QVERIFY(w.reaches(Step::done));
+    const QJsonObject body = w.registerBody();
+    QCOMPARE(body.value("business_name").toString(), QString("Du"));
+    QCOMPARE(body.value("business_type").toString(), QString("retail_shop"));
+    QCOMPARE(body.value("region").toString(), QString("arusha"));
+    QCOMPARE(body.value("verification_token").toString(), QString("vt-1"));
+    QCOMPARE(body.value("phone_number").toString(), QString("+255712345678"));
+    QVERIFY(!body.contains("email"));
+    // No e-mail in the result: the phone number shows.
+    QCOMPARE(w.find<QLabel>("agentResultContact")->text(), QString("+255712345678"));
+    // Neither the code nor the password reached the log.
+    const QString logged = log.all().join('\n');
+    QVERIFY(!logged.contains("135790"));
+    QVERIFY(!logged.contains("secret1"));
+  }
+
+  void theOptionalContact_data() {
+    QTest::addColumn<bool>("emailChannel");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("sent");  // empty: left out
+    QTest::newRow("phone channel, e-mail lower-cased unchecked") << false << " Not An Email " << "email" << "not an email";
+    QTest::newRow("email channel, foreign phone left out") << true << "+44 20 7946 0958" << "phone_number" << "";
+    QTest::newRow("email channel, local phone normalised") << true << "0754 111 222" << "phone_number" << "+255754111222";
+  }
+  void theOptionalContact() {
+    QFETCH(bool, emailChannel);
+    QFETCH(QString, other);
+    QFETCH(QString, key);
+    QFETCH(QString, sent);
+    RegisterWorld w;
+    w.open();
+    if (emailChannel) {
+      QTest::mouseClick(w.find<QWidget>("agentRegisterChannelEmail"), Qt::LeftButton);
+      w.type("agentRegisterEmailField", "neema@duka.tz");
+      w.press("agentSendCodeButton");
+      QVERIFY(w.reaches(Step::otp));
+      w.typeCode("135790");
+      QVERIFY(w.reaches(Step::details));
+    } else {
+      w.toDetails();
+    }
+    w.fillDetails();
+    w.type("agentOtherContactField", other);
+    w.pickType("retail_shop");
+    w.pickRegion("arusha");
+    w.press("agentRegisterButton");
+    QVERIFY(w.reaches(Step::done));
+    const QJsonObject body = w.registerBody();
+    QCOMPARE(body.contains(key), !sent.isEmpty());
+    QCOMPARE(body.value(key).toString(), sent);
+  }
+
+  void backAndRegisterAnother() {
+    RegisterWorld w;
+    w.server.onJson("POST", registerPath, 201, registered(QJsonValue::Null, QJsonValue::Null));
+    w.openRouted();
+    QVERIFY(w.screen);
+    w.toDetails();
+    auto* back = w.find<QWidget>("agentRegisterEntityBack");
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(w.screen->step(), Step::otp);
+    QTest::keyClick(w.codeInput(), Qt::Key_Backspace);  // the code typed before is there
+    w.typeCode("0");
+    QVERIFY(w.reaches(Step::details));
+    w.fillDetails();
+    w.pickType("other");
+    w.press("agentRegisterButton");
+    QCOMPARE(w.field("agentBusinessTypeOtherField")->error(), QString("Required"));
+    w.type("agentBusinessTypeOtherField", " Fundi ");
+    w.pickRegion("arusha");
+    QTest::keyClick(w.edit("agentConfirmPasswordField"), Qt::Key_Return);
+    QVERIFY(w.reaches(Step::done));
+    QCOMPARE(w.registerBody().value("business_type_other").toString(), QString("Fundi"));
+    QCOMPARE(w.find<QLabel>("agentResultContact")->text(), QString("—"));
+
+    // "Register another": an empty contact step on the phone; the next one needs a new code.
+    w.press("agentRegisterAnotherButton");
+    QCOMPARE(w.screen->step(), Step::channel);
+    QCOMPARE(w.screen->channel(), AgentRegisterEntityScreen::Channel::phone);
+    QVERIFY(w.screen->destination().isEmpty());
+    for (const char* name : {"agentRegisterPhoneField", "agentRegisterEmailField", "agentBusinessNameField",
+                             "agentOwnerNameField", "agentOtherContactField", "agentOwnerPasswordField",
+                             "agentConfirmPasswordField", "agentBusinessTypeOtherField"})
+      QVERIFY2(w.edit(name)->text().isEmpty(), name);
+    w.toDetails("0754111222");
+    QCOMPARE(w.server.countOf("POST", phoneOtp), 2);
+
+    // Back twice from the code step closes the screen.
+    QTest::mouseClick(back, Qt::LeftButton);
+    QTest::mouseClick(back, Qt::LeftButton);
+    QTest::mouseClick(back, Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.router().location() == QStringLiteral("/home"); }));
+  }
+};
+
+ZORVEK_TEST(AgentRegisterScreenTest);
+#include "test_agent_register_screen.moc"
