@@ -1,0 +1,146 @@
+#include "utils/csv.h"
+
+CsvUnclosedQuote::CsvUnclosedQuote(int line)
+    : std::runtime_error("quote opened on line " + std::to_string(line) + " is not closed"), line_(line) {}
+
+namespace {
+
+// The length of the valid UTF-8 sequence at `i` and its code point, or 0 when the byte there
+// does not start one (a stray continuation byte, an overlong form, a surrogate, past U+10FFFF,
+// or a sequence cut short).
+int utf8Sequence(const QByteArray& bytes, qsizetype i, char32_t& code) {
+  const auto byte = [&](qsizetype at) { return static_cast<unsigned char>(bytes[at]); };
+  const unsigned char lead = byte(i);
+  int length = 0;
+  char32_t min = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+    min = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+    min = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + length > bytes.size()) return 0;
+  for (int k = 1; k < length; ++k) {
+    const unsigned char next = byte(i + k);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (next & 0x3F);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+QString decodeCsvText(const QByteArray& bytes) {
+  QString text;
+  text.reserve(bytes.size());
+  qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      text.append(QChar(lead));
+      ++i;
+      continue;
+    }
+    char32_t code = 0;
+    const int length = utf8Sequence(bytes, i, code);
+    if (length == 0) {
+      text.append(QChar(lead));  // not UTF-8: the byte stands for itself
+      ++i;
+      continue;
+    }
+    const char32_t one[1] = {code};
+    text.append(QString::fromUcs4(one, 1));
+    i += length;
+  }
+  return text;
+}
+
+QList<QStringList> readCsvText(const QString& text) {
+  QList<QStringList> records;
+  QStringList record;
+  QString field;
+  bool quoted = false;        // inside the quoted part of a field
+  bool fieldStarted = false;  // something of the current field has been read (a quote too)
+  bool recordOpen = false;    // something of the current record has been read
+  int line = 1;
+  int quoteLine = 0;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text[i];
+    if (quoted) {
+      if (c == u'"') {
+        if (i + 1 < n && text[i + 1] == u'"') {
+          field.append(u'"');
+          ++i;
+        } else {
+          quoted = false;
+        }
+        continue;
+      }
+      if (c == u'\n' || (c == u'\r' && !(i + 1 < n && text[i + 1] == u'\n'))) ++line;
+      field.append(c);
+      continue;
+    }
+    if (c == u'"' && !fieldStarted) {  // a quote opens a quoted part only at a field's start
+      quoted = true;
+      fieldStarted = recordOpen = true;
+      quoteLine = line;
+      continue;
+    }
+    if (c == u',') {
+      record.append(field);
+      field.clear();
+      fieldStarted = false;
+      recordOpen = true;
+      continue;
+    }
+    if (c == u'\n' || c == u'\r') {
+      if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+      record.append(field);
+      records.append(record);
+      record.clear();
+      field.clear();
+      fieldStarted = recordOpen = false;
+      ++line;
+      continue;
+    }
+    field.append(c);
+    fieldStarted = recordOpen = true;
+  }
+  if (quoted) throw CsvUnclosedQuote(quoteLine);
+  if (recordOpen) {
+    record.append(field);
+    records.append(record);
+  }
+  return records;
+}
+
+QList<QStringList> readCsv(const QByteArray& bytes) { return readCsvText(decodeCsvText(bytes)); }
+
+QByteArray writeCsv(const QList<QStringList>& records) {
+  QString text;
+  for (qsizetype r = 0; r < records.size(); ++r) {
+    if (r > 0) text.append(QStringLiteral("\r\n"));
+    const QStringList& record = records[r];
+    for (qsizetype f = 0; f < record.size(); ++f) {
+      if (f > 0) text.append(u',');
+      QString field = record[f];
+      if (field.contains(u',') || field.contains(u'"') || field.contains(u'\r') || field.contains(u'\n')) {
+        field.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        field = u'"' + field + u'"';
+      }
+      text.append(field);
+    }
+  }
+  return text.toUtf8();
+}
