@@ -47,8 +47,10 @@ QString decodeCsvText(const QByteArray& bytes) {
   while (i < bytes.size()) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
     if (lead < 0x80) {
-      text.append(QChar(lead));
-      ++i;
+      qsizetype end = i + 1;
+      while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
+      text.append(QLatin1StringView(bytes.constData() + i, end - i));
+      i = end;
       continue;
     }
     char32_t code = 0;
@@ -69,32 +71,33 @@ QList<QStringList> readCsvText(const QString& text) {
   QList<QStringList> records;
   QStringList record;
   QString field;
-  bool quoted = false;        // inside the quoted part of a field
   bool fieldStarted = false;  // something of the current field has been read (a quote too)
   bool recordOpen = false;    // something of the current record has been read
   int line = 1;
-  int quoteLine = 0;
+  const QChar* d = text.constData();
   const qsizetype n = text.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = text[i];
-    if (quoted) {
-      if (c == u'"') {
-        if (i + 1 < n && text[i + 1] == u'"') {
-          field.append(u'"');
-          ++i;
-        } else {
-          quoted = false;
-        }
-        continue;
-      }
-      if (c == u'\n' || (c == u'\r' && !(i + 1 < n && text[i + 1] == u'\n'))) ++line;
-      field.append(c);
-      continue;
-    }
-    if (c == u'"' && !fieldStarted) {  // a quote opens a quoted part only at a field's start
-      quoted = true;
+  qsizetype i = 0;
+  while (i < n) {
+    const QChar c = d[i];
+    if (c == u'"' && !fieldStarted) {
+      // A quoted part, only at a field's start: runs to the next quote that is not doubled.
+      const int quoteLine = line;
       fieldStarted = recordOpen = true;
-      quoteLine = line;
+      ++i;
+      for (;;) {
+        const qsizetype close = text.indexOf(u'"', i);
+        if (close < 0) throw CsvUnclosedQuote(quoteLine);
+        for (qsizetype k = i; k < close; ++k)
+          if (d[k] == u'\n' || (d[k] == u'\r' && !(k + 1 < n && d[k + 1] == u'\n'))) ++line;
+        field.append(d + i, close - i);
+        if (close + 1 < n && d[close + 1] == u'"') {
+          field.append(u'"');
+          i = close + 2;
+          continue;
+        }
+        i = close + 1;
+        break;
+      }
       continue;
     }
     if (c == u',') {
@@ -102,10 +105,11 @@ QList<QStringList> readCsvText(const QString& text) {
       field.clear();
       fieldStarted = false;
       recordOpen = true;
+      ++i;
       continue;
     }
     if (c == u'\n' || c == u'\r') {
-      if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+      i += (c == u'\r' && i + 1 < n && d[i + 1] == u'\n') ? 2 : 1;
       record.append(field);
       records.append(record);
       record.clear();
@@ -114,10 +118,13 @@ QList<QStringList> readCsvText(const QString& text) {
       ++line;
       continue;
     }
-    field.append(c);
+    // Plain text up to the next separator or line end; a quote here is text.
+    qsizetype end = i + 1;
+    while (end < n && d[end] != u',' && d[end] != u'\n' && d[end] != u'\r') ++end;
+    field.append(d + i, end - i);
     fieldStarted = recordOpen = true;
+    i = end;
   }
-  if (quoted) throw CsvUnclosedQuote(quoteLine);
   if (recordOpen) {
     record.append(field);
     records.append(record);

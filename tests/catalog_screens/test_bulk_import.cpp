@@ -74,6 +74,7 @@ struct BulkWorld : ProductScreensWorld {
     for (const auto& [column, text] : cells)
       if (!text.isEmpty()) QTest::keyClicks(cell(column, row), text);
   }
+  // Picks a file of `bytes` from the upload mode's drop area.
   void pick(const QByteArray& bytes, const QString& name = QStringLiteral("products.csv")) {
     const QString path = files.file(name);
     QFile file(path);
@@ -81,7 +82,6 @@ struct BulkWorld : ProductScreensWorld {
     file.write(bytes);
     file.close();
     picker->path = path;
-    find<QPushButton>("bulkModeCsv")->click();
     QVERIFY(waitUntil([this] { return shows("bulkDropArea"); }));
     find<QPushButton>("bulkDropArea")->click();
   }
@@ -200,13 +200,17 @@ class BulkImportTest : public QObject {
     BulkWorld w(/*swahili=*/true);
     BulkImportScreen* page = w.open();
     QVERIFY(page);
-    w.type(1, "Mchele", "2500", "3200");
-    w.server.onJson("POST", bulkPath, 200,
-                    QJsonObject{{"created", 1}, {"failed", 1}, {"results", QJsonArray{QJsonObject{{"index", 0}, {"ok", true}}}}});
+    QJsonArray results;
+    for (int row = 1; row <= 5; ++row) {
+      w.type(row, QStringLiteral("Bidhaa %1").arg(row), "100", "150");
+      results.append(QJsonObject{{"index", row - 1}, {"ok", true}});
+    }
+    QCOMPARE(w.find<QPushButton>("bulkImportButton")->accessibleName(), QStringLiteral("Ingiza Bidhaa 5"));
+    w.server.onJson("POST", bulkPath, 200, QJsonObject{{"created", 5}, {"failed", 1}, {"results", results}});
     w.find<QPushButton>("bulkImportButton")->click();
     QVERIFY(waitUntil([&] { return page->result().has_value(); }));
     QCOMPARE(w.text("bulkResultTitle"), QStringLiteral("Uingizaji Umemaliza na Makosa"));
-    QCOMPARE(w.text("bulkResultSummary"), QStringLiteral("bidhaa 1 imeingizwa, 1 zimeruka."));
+    QCOMPARE(w.text("bulkResultSummary"), QStringLiteral("bidhaa 5 zimeingizwa, 1 zimeruka."));
     QCOMPARE(page->rows().size(), 5);
     QVERIFY(std::all_of(page->rows().cbegin(), page->rows().cend(), [](const BulkRow& r) { return r->isBlank(); }));
   }
@@ -270,7 +274,8 @@ class BulkImportTest : public QObject {
     BulkWorld w;
     BulkImportScreen* page = w.open();
     QVERIFY(page);
-    page->showResult({.created = 1});
+    w.find<QPushButton>("bulkModeCsv")->click();
+    page->showResult({.created = 1, .failed = 0, .errors = {}});
     w.pick(bytes);
     QVERIFY(waitUntil([&] { return w.toasts.count() > 0; }));
     QCOMPARE(w.toasts.last(), toast);

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -336,7 +337,7 @@ QWidget* BulkImportScreen::buildImportBar() {
   importBar_->setObjectName(QStringLiteral("bulkImportBar"));
   auto* line = new QHBoxLayout(importBar_);
   line->setContentsMargins(0, 4, 0, 4);
-  importButton_ = new FormSubmitButton({.onPressed = [this] { import(); }}, importBar_);
+  importButton_ = new FormSubmitButton({.label = QString(), .onPressed = [this] { import(); }}, importBar_);
   importButton_->setObjectName(QStringLiteral("bulkImportButton"));
   importButton_->setMaximumWidth(680);
   line->addStretch(1);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -136,6 +137,7 @@ void BulkProductGrid::relabel() {
 void BulkProductGrid::setRows(const QList<BulkRow>& rows) {
   QHash<const BulkGridRow*, BulkGridDataRow*> kept;
   QList<BulkGridDataRow*> order;
+  QSet<BulkGridDataRow*> fresh;
   const QStringList headers = headerTexts(AppLocalizations::of(this));
   for (const BulkRow& row : rows) {
     BulkGridDataRow* editor = editors_.take(row.get());
@@ -146,6 +148,7 @@ void BulkProductGrid::setRows(const QList<BulkRow>& rows) {
       editor->changed = [this] {
         if (onChanged) onChanged();
       };
+      fresh.insert(editor);
     }
     kept.insert(row.get(), editor);
     order << editor;
@@ -157,7 +160,6 @@ void BulkProductGrid::setRows(const QList<BulkRow>& rows) {
   editors_ = kept;
   order_ = order;
   const bool removable = order_.size() > 1;
-  QWidget* previous = nullptr;
   for (int i = 0; i < order_.size(); ++i) {
     BulkGridDataRow* editor = order_[i];
     rowsColumn_->removeWidget(editor);
@@ -168,8 +170,12 @@ void BulkProductGrid::setRows(const QList<BulkRow>& rows) {
       if (at >= 0 && onRemoveRow) onRemoveRow(at);
     };
     editor->show();
-    // Tab walks the cells row after row, in the order they are shown.
-    for (QWidget* cell : editor->tabCells()) {
+  }
+  // Tab walks the cells row after row: a new row's cells go after the row above it.
+  for (int i = 0; i < order_.size(); ++i) {
+    if (!fresh.contains(order_[i])) continue;
+    QWidget* previous = i > 0 ? order_[i - 1]->tabCells().last() : nullptr;
+    for (QWidget* cell : order_[i]->tabCells()) {
       if (previous) QWidget::setTabOrder(previous, cell);
       previous = cell;
     }
