@@ -132,7 +132,12 @@ QString StyleSheetBuilder::build() const {
   rule("QComboBox[variant=\"plain\"]", "background: transparent; border: none; padding: 6px 8px; font-size: 14px;");
   rule("QLineEdit[variant=\"gridCell\"], QComboBox[variant=\"gridCell\"]",
        "background: transparent; border: 2px solid transparent; border-radius: 6px; padding: 4px 6px; font-size: 12px;");
-  rule("QLineEdit[variant=\"gridCell\"]:focus, QComboBox[variant=\"gridCell\"]:focus",
+  rule("QPushButton[variant=\"gridCell\"]",
+       "background: transparent; border: 2px solid transparent; border-radius: 6px; padding: 4px 6px; "
+       "font-size: 12px; text-align: left; color: " + rgba(c.onSurface) + ";");
+  rule("QPushButton[variant=\"gridCell\"][tone=\"muted\"]", "color: " + rgba(c.onSurfaceVariant) + ";");
+  rule("QLineEdit[variant=\"gridCell\"]:focus, QComboBox[variant=\"gridCell\"]:focus, "
+       "QPushButton[variant=\"gridCell\"]:focus",
        "border: 2px solid " + rgba(c.primary) + ";");
   rule("QComboBox QAbstractItemView",
        "background: " + rgba(c.surfaceContainer) + "; color: " + rgba(c.onSurface) + "; border: 1px solid " +

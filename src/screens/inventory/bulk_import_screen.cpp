@@ -447,8 +447,9 @@ void BulkImportScreen::render() {
   setVariant(modeSheet_, sheet ? Variant::segmentSelected : Variant::segment);
   setVariant(modeCsv_, sheet ? Variant::segment : Variant::segmentSelected);
   const AppColorScheme& c = colors(this);
-  modeSheet_->setIcon(AppIcons::icon(QStringLiteral("grid_on"), sheet ? c.primary : c.onSurfaceVariant, 18));
-  modeCsv_->setIcon(AppIcons::icon(QStringLiteral("upload"), sheet ? c.onSurfaceVariant : c.primary, 18));
+  // The chosen segment is filled in the primary colour.
+  modeSheet_->setIcon(AppIcons::icon(QStringLiteral("grid_on"), sheet ? c.onPrimary : c.onSurfaceVariant, 18));
+  modeCsv_->setIcon(AppIcons::icon(QStringLiteral("upload"), sheet ? c.onSurfaceVariant : c.onPrimary, 18));
   paintIcon(templateIcon_, QStringLiteral("table_chart"), c.primary);
   templateGet_->setIcon(AppIcons::icon(QStringLiteral("download"), c.primary, 18));
   stack_->setCurrentIndex(sheet ? 0 : 1);

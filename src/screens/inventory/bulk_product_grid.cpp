@@ -24,7 +24,6 @@
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
 #include "widgets/date_picker_sheet.h"
-#include "widgets/elided_label.h"
 #include "widgets/text_label.h"
 
 namespace {
@@ -101,8 +100,7 @@ BulkProductGrid::BulkProductGrid(QWidget* parent) : QScrollArea(parent) {
   headerLine->setContentsMargins(0, 0, 0, 0);
   headerLine->setSpacing(0);
   for (int width : columnWidths) {
-    auto* label = new ElidedLabel(true, header_);
-    asPlainTextLabel(label, "labelSmall");
+    QLabel* label = makeLabel(header_, "labelSmall");
     QFont bold = label->font();
     bold.setBold(true);
     bold.setPixelSize(11);
@@ -130,7 +128,14 @@ BulkProductGrid::BulkProductGrid(QWidget* parent) : QScrollArea(parent) {
 
 void BulkProductGrid::relabel() {
   const QStringList headers = headerTexts(AppLocalizations::of(this));
-  for (int i = 0; i < headerLabels_.size(); ++i) static_cast<ElidedLabel*>(headerLabels_[i])->setFullText(headers[i]);
+  for (int i = 0; i < headerLabels_.size(); ++i) {
+    // One line, cut with an ellipsis; the whole text is the tooltip.
+    QLabel* label = headerLabels_[i];
+    const int room = label->maximumWidth() - label->contentsMargins().left() - label->contentsMargins().right();
+    label->setText(label->fontMetrics().elidedText(headers[i], Qt::ElideRight, room));
+    label->setToolTip(label->text() == headers[i] ? QString() : headers[i]);
+    label->setAccessibleName(headers[i]);
+  }
   for (BulkGridDataRow* row : std::as_const(order_)) row->relabel(headers);
 }
 
@@ -243,10 +248,12 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
   categoryLine->addWidget(fields_[categoryField], 1);
   categoryMenu_ = new QToolButton(category);
   categoryMenu_->setFixedSize(24, cellHeight);
-  categoryMenu_->setPopupMode(QToolButton::InstantPopup);
   categoryMenu_->setCursor(Qt::PointingHandCursor);
   categoryMenu_->setIconSize(QSize(18, 18));
-  categoryMenu_->setMenu(new QMenu(categoryMenu_));
+  categoryNamesMenu_ = new QMenu(categoryMenu_);
+  connect(categoryMenu_, &QToolButton::clicked, this, [this] {
+    categoryNamesMenu_->popup(categoryMenu_->mapToGlobal(QPoint(0, categoryMenu_->height())));
+  });
   followTheme(categoryMenu_, [b = categoryMenu_] {
     b->setIcon(AppIcons::icon(QStringLiteral("arrow_drop_down"), colors(b).onSurfaceVariant, 18));
   });
@@ -268,7 +275,7 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
   for (int f = costField; f <= stockField; ++f) cells->addWidget(cell(fields_[f], columnWidths[f + 2]));
 
   expiry_ = new QPushButton(line_);
-  setVariant(expiry_, Variant::text);
+  setVariant(expiry_, "gridCell");
   expiry_->setFixedHeight(cellHeight);
   expiry_->setCursor(Qt::PointingHandCursor);
   connect(expiry_, &QPushButton::clicked, this, [this] { detach(pickExpiry(), QStringLiteral("bulk row expiry")); });
@@ -342,7 +349,7 @@ void BulkGridDataRow::relabel(const QStringList& headers) {
 }
 
 void BulkGridDataRow::setCategoryNames(const QStringList& names) {
-  QMenu* menu = categoryMenu_->menu();
+  QMenu* menu = categoryNamesMenu_;
   menu->clear();
   for (const QString& name : names) {
     QAction* action = menu->addAction(name);

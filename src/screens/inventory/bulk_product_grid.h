@@ -16,6 +16,7 @@ class BulkGridDataRow;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -95,6 +96,7 @@ class BulkGridDataRow : public QWidget {
   QLabel* number_ = nullptr;
   QList<QLineEdit*> fields_;  // name, category, cost, selling, reorder, stock
   QToolButton* categoryMenu_ = nullptr;
+  QMenu* categoryNamesMenu_ = nullptr;
   QComboBox* unit_ = nullptr;
   QPushButton* expiry_ = nullptr;
   QToolButton* remove_ = nullptr;
