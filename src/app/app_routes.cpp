@@ -18,6 +18,7 @@
 #include "screens/expenses/expense_list_screen.h"
 #include "screens/forgot_password_screen.h"
 #include "screens/inventory/product_detail_screen.h"
+#include "screens/inventory/bulk_import_screen.h"
 #include "screens/inventory/product_form_screen.h"
 #include "screens/login_screen.h"
 #include "screens/notifications/notifications_screen.h"
@@ -113,7 +114,7 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
       {"/customers", [c](const RouteState&) -> QWidget* { return new CustomerListScreen(*c); }},
       editPage<CustomerFormScreen, Customer>(c, "/customers/new"),
       editPage<CustomerFormScreen, Customer>(c, "/customers/:id/edit", knownCustomer),
-      placeholder(c, "/inventory/bulk-import", "BulkImportScreen"),
+      {"/inventory/bulk-import", [c](const RouteState&) -> QWidget* { return new BulkImportScreen(*c); }},
       editPage<ProductFormScreen, Product>(c, "/inventory/products/new"),
       {"/inventory/products/:id",
        [c](const RouteState& state) -> QWidget* { return new ProductDetailScreen(*c, state.pathParameter("id")); }},

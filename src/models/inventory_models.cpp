@@ -79,8 +79,11 @@ BulkCreateResult BulkCreateResult::fromJson(const QJsonObject& json) {
   result.failed = parseInt(json.value(QStringLiteral("failed")));
   for (const auto& element : json.value(QStringLiteral("results")).toArray()) {
     const QJsonObject entry = element.toObject();
-    if (entry.value(QStringLiteral("ok")) == QJsonValue(true)) continue;
     const qint64 index = qint64(entry.value(QStringLiteral("index")).toDouble(0.0));
+    if (entry.value(QStringLiteral("ok")) == QJsonValue(true)) {
+      result.okIndexes << index;
+      continue;
+    }
     QString label = QStringLiteral("Row %1").arg(index + 1);
     const QJsonValue name = entry.value(QStringLiteral("product")).toObject().value(QStringLiteral("name"));
     if (name.isString() && !name.toString().isEmpty()) label += QStringLiteral(" (%1)").arg(name.toString());

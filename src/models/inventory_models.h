@@ -70,12 +70,14 @@ struct Category {
   bool operator==(const Category&) const = default;
 };
 
-// The outcome of a bulk product import: the server's counts, and one line per refused row
-// ("Row 3 (Sugar): Duplicate SKU") in the order of its results.
+// The outcome of a bulk product import: the server's counts, one line per refused row
+// ("Row 3 (Sugar): Duplicate SKU") in the order of its results, and the positions in the request
+// (from 0) of the items the server answered "ok", in the same order.
 struct BulkCreateResult {
   qint64 created = 0;
   qint64 failed = 0;
   QStringList errors;
+  QList<qint64> okIndexes;
 
   static BulkCreateResult fromJson(const QJsonObject& json);
 };

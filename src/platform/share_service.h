@@ -5,6 +5,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <utility>
+
 // Hands a document the application made to the person, under a suggested file name. On the
 // desktop the person picks where it goes (src/widgets/save_dialog_share_service.h); tests install
 // one that keeps what it was given.
@@ -15,4 +17,9 @@ class ShareService {
   // Completes once the document was taken, or quietly when the person declined it; fails (with a
   // text for the person) when it could not be taken.
   virtual QCoro::Task<> share(QByteArray bytes, QString fileName) = 0;
+  // The same with `title`, the document's subject, over the step that takes it.
+  virtual QCoro::Task<> share(QByteArray bytes, QString fileName, QString title) {
+    Q_UNUSED(title);
+    return share(std::move(bytes), std::move(fileName));
+  }
 };

@@ -74,6 +74,14 @@ class JsonBody {
   JsonBody(const QJsonValue& value)  // NOLINT: undefined means no body
       : bytes_(value.isUndefined() ? QByteArray() : compactJson(value)), present_(!value.isUndefined()) {}
 
+  // JSON text the caller wrote itself (nested objects whose key order matters).
+  static JsonBody fromJsonText(QByteArray json) {
+    JsonBody body;
+    body.bytes_ = std::move(json);
+    body.present_ = true;
+    return body;
+  }
+
   bool isPresent() const { return present_; }
   const QByteArray& bytes() const { return bytes_; }
 

@@ -65,9 +65,20 @@ QCoro::Task<Product> InventoryService::updateProduct(QString id, OrderedJsonObje
   co_return Product::fromJson(json::asObject(data, "Product"));
 }
 
-QCoro::Task<BulkCreateResult> InventoryService::bulkCreateProducts(QJsonArray items) {
-  auto answer = expect(client_->post(QStringLiteral("/inventory/products/bulk"), QJsonObject{{"items", items}}), 200,
-                       QStringLiteral("Failed to import products: "));
+QCoro::Task<BulkCreateResult> InventoryService::bulkCreateProducts(QList<OrderedJsonObject> items,
+                                                                   std::optional<QString> idempotencyKey) {
+  // {"items": [...]} written by hand: QJsonArray would sort each item's keys.
+  QByteArray body = QByteArrayLiteral("{\"items\":[");
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    if (i > 0) body.append(',');
+    body.append(items[i].toJson());
+  }
+  body.append("]}");
+  ExtraHeaders headers;
+  if (idempotencyKey) headers.append({QByteArrayLiteral("X-Idempotency-Key"), idempotencyKey->toUtf8()});
+  auto answer = expect(client_->request(QStringLiteral("POST"), QStringLiteral("/inventory/products/bulk"),
+                                        JsonBody::fromJsonText(std::move(body)), headers),
+                       200, QStringLiteral("Failed to import products: "));
   const QJsonValue data = co_await std::move(answer);
   co_return BulkCreateResult::fromJson(json::asObject(data, "Bulk import"));
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "models/inventory_models.h"
 #include "platform/provider_container.h"
@@ -27,8 +28,10 @@ class InventoryService {
   QCoro::Task<Product> createProduct(OrderedJsonObject body);
   QCoro::Task<Category> createCategory(OrderedJsonObject body);
   QCoro::Task<Product> updateProduct(QString id, OrderedJsonObject body);
-  // Sends {"items": items}.
-  QCoro::Task<BulkCreateResult> bulkCreateProducts(QJsonArray items);
+  // Sends {"items": items}, each item with its keys in its own order; `idempotencyKey`, when
+  // given, goes out as "X-Idempotency-Key" so a repeat of an unanswered import is stored once.
+  QCoro::Task<BulkCreateResult> bulkCreateProducts(QList<OrderedJsonObject> items,
+                                                   std::optional<QString> idempotencyKey = std::nullopt);
 
  private:
   std::shared_ptr<ApiClient> client_;

@@ -130,6 +130,15 @@ QString StyleSheetBuilder::build() const {
        QStringLiteral("image: url(:/theme/images/expand_more_%1.svg); width: 20px; height: 20px;")
            .arg(c.isDark() ? "dark" : "light"));
   rule("QComboBox[variant=\"plain\"]", "background: transparent; border: none; padding: 6px 8px; font-size: 14px;");
+  rule("QLineEdit[variant=\"gridCell\"], QComboBox[variant=\"gridCell\"]",
+       "background: transparent; border: 2px solid transparent; border-radius: 6px; padding: 4px 6px; font-size: 12px;");
+  rule("QPushButton[variant=\"gridCell\"]",
+       "background: transparent; border: 2px solid transparent; border-radius: 6px; padding: 4px 6px; "
+       "font-size: 12px; text-align: left; color: " + rgba(c.onSurface) + ";");
+  rule("QPushButton[variant=\"gridCell\"][tone=\"muted\"]", "color: " + rgba(c.onSurfaceVariant) + ";");
+  rule("QLineEdit[variant=\"gridCell\"]:focus, QComboBox[variant=\"gridCell\"]:focus, "
+       "QPushButton[variant=\"gridCell\"]:focus",
+       "border: 2px solid " + rgba(c.primary) + ";");
   rule("QComboBox QAbstractItemView",
        "background: " + rgba(c.surfaceContainer) + "; color: " + rgba(c.onSurface) + "; border: 1px solid " +
            rgba(c.outlineVariant) + "; selection-background-color: " + rgba(c.primaryContainer) +

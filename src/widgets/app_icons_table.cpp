@@ -91,6 +91,7 @@ const QHash<QString, char32_t>& table() {
       {QStringLiteral("filter_list"), 0xe152},
       {QStringLiteral("fingerprint"), 0xe90d},
       {QStringLiteral("folder_open"), 0xe2c8},
+      {QStringLiteral("grid_on"), 0xe3ec},
       {QStringLiteral("grid_view"), 0xe9b0},
       {QStringLiteral("group"), 0xe7ef},
       {QStringLiteral("groups"), 0xf233},

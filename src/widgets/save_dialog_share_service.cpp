@@ -13,8 +13,12 @@
 #include <stdexcept>
 
 QCoro::Task<> SaveDialogShareService::share(QByteArray bytes, QString fileName) {
+  return share(std::move(bytes), std::move(fileName), QObject::tr("Save"));
+}
+
+QCoro::Task<> SaveDialogShareService::share(QByteArray bytes, QString fileName, QString title) {
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), QObject::tr("Save"));
+  QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), title);
   dialog->setObjectName(QStringLiteral("shareSaveDialog"));
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setAcceptMode(QFileDialog::AcceptSave);

@@ -14,6 +14,8 @@
 class SaveDialogShareService : public ShareService {
  public:
   QCoro::Task<> share(QByteArray bytes, QString fileName) override;
+  // The dialog is titled `title`.
+  QCoro::Task<> share(QByteArray bytes, QString fileName, QString title) override;
 
   // Writes `bytes` to `path` through a temporary file renamed into place; fails with the
   // reason when it cannot.

@@ -31,7 +31,9 @@ QString callService(InventoryService& s, const QString& call) {
   if (call == "updateProduct")
     return awaitTask(s.updateProduct("a?b c", OrderedJsonObject{{"name", "Sugar"}, {"is_active", false}})).name;
   if (call == "bulkCreateProducts")
-    return QString::number(awaitTask(s.bulkCreateProducts(QJsonArray{QJsonObject{{"name", "Rice"}}})).created);
+    return QString::number(awaitTask(s.bulkCreateProducts({OrderedJsonObject{{"name", "Rice"}, {"unit", "kg"}, {"cost_price", 1500}},
+                                                             OrderedJsonObject{{"name", "Chai"}}}))
+                               .created);
   throw std::logic_error("unknown call");
 }
 
@@ -90,7 +92,7 @@ class InventoryDataTest : public QObject {
                           << "POST"
                           << "/api/v1/inventory/products/bulk" << 200
                           << QJsonObject{{"created", 1}, {"failed", 0}, {"results", QJsonArray{}}}
-                          << QByteArray(R"({"items":[{"name":"Rice"}]})") << "1";
+                          << QByteArray(R"({"items":[{"name":"Rice","unit":"kg","cost_price":1500},{"name":"Chai"}]})") << "1";
   }
   void serviceCallsSendTheirRequest() {
     QFETCH(QString, call);

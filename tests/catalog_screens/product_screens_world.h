@@ -2,8 +2,8 @@
 
 // The product pages in a window of their own: the screen world (tests/support/screen_world.h) over
 // the home fixture (a signed-in session over a real database file and the fake server), and a
-// router whose table holds "/home" (a blank page), a blank "/elsewhere" and the three product
-// routes with the real screens.
+// router whose table holds "/home" (a blank page), a blank "/elsewhere", the three product routes
+// and the bulk import with the real screens.
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,7 +44,8 @@ struct ProductScreensWorld : ScreenWorldOn<HomeFixture> {
     config.routes.push_back({"/elsewhere", blank});
     // The application's own product routes, in their order.
     for (RouteDefinition& route : AppRoutes::routeTable(*container))
-      if (route.path.startsWith(QStringLiteral("/inventory/products/"))) config.routes.push_back(std::move(route));
+      if (route.path.startsWith(QStringLiteral("/inventory/products/")) || route.path == Routes::bulkImport())
+        config.routes.push_back(std::move(route));
     config.initialLocation = "/home";
     container->overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
 

@@ -187,26 +187,32 @@ class ProductModelsTest : public QObject {
   void bulkAnswerLines_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QList<qint64>>("okIndexes");
     QTest::newRow("one failed without text")
         << QByteArray(
                "{'created':'1','failed':1,'results':[{'ok':true,'index':0,'product':{'name':'Rice'}},"
                "{'ok':false,'index':2,'product':{'name':'Sugar'}}]}")
-        << QStringList{"Row 3 (Sugar): Unknown error"};
+        << QStringList{"Row 3 (Sugar): Unknown error"} << QList<qint64>{0};
     QTest::newRow("empty name") << QByteArray(
                                        "{'created':0,'failed':1,'results':[{'ok':false,'index':2.7,"
                                        "'product':{'name':''},'error':'Duplicate SKU'}]}")
-                                << QStringList{"Row 3: Duplicate SKU"};
+                                << QStringList{"Row 3: Duplicate SKU"} << QList<qint64>{};
     QTest::newRow("no index, no product")
         << QByteArray("{'created':0,'failed':2,'results':[{'error':'Bad price'},{'ok':'true','index':4}]}")
-        << QStringList{"Row 1: Bad price", "Row 5: Unknown error"};
-    QTest::newRow("no results") << QByteArray("{'created':3,'failed':0}") << QStringList();
+        << QStringList{"Row 1: Bad price", "Row 5: Unknown error"} << QList<qint64>{};
+    QTest::newRow("no results") << QByteArray("{'created':3,'failed':0}") << QStringList() << QList<qint64>{};
+    QTest::newRow("answered out of order")
+        << QByteArray("{'created':2,'failed':1,'results':[{'ok':true,'index':2},{'ok':false,'index':0},{'ok':true,'index':1}]}")
+        << QStringList{"Row 1: Unknown error"} << QList<qint64>{2, 1};
   }
   void bulkAnswerLines() {
     QFETCH(QByteArray, json);
     QFETCH(QStringList, errors);
+    QFETCH(QList<qint64>, okIndexes);
     const QJsonObject answer = obj(json.constData());
     const BulkCreateResult result = BulkCreateResult::fromJson(answer);
     QCOMPARE(result.errors, errors);
+    QCOMPARE(result.okIndexes, okIndexes);
     QCOMPARE(result.created, qint64(answer.value("created").toVariant().toInt()));
     QCOMPARE(result.failed, qint64(answer.value("failed").toInt()));
   }

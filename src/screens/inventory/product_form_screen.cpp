@@ -72,11 +72,6 @@ FormField* choiceField(const QString& objectName, QComboBox*& box, QWidget* pare
 
 }  // namespace
 
-const QStringList& productUnitOptions() {
-  static const QStringList units{"pcs", "kg", "g", "L", "mL", "box", "pack", "pair", "set", "m", "cm"};
-  return units;
-}
-
 ProductFormScreen::ProductFormScreen(ProviderContainer& container, std::optional<Product> product, QWidget* parent)
     : Page(container, {.name = QStringLiteral("productForm"), .maxWidth = 900}, parent), product_(std::move(product)) {
   if (product_) {

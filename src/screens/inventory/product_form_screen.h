@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "constants/product_units.h"
 #include "models/inventory_models.h"
 #include "utils/ordered_json.h"
 #include "widgets/page.h"
@@ -23,9 +24,6 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class SectionCard;
-
-// The unit codes a product may be given, in the order they are offered.
-const QStringList& productUnitOptions();
 
 // Creates a product, or edits the one it is given. A new product is written on the device and
 // queued; an edit or an archive goes to the server. Opens only for a user holding

@@ -79,6 +79,84 @@ FakeResponse updateProduct(DemoStore& store, const RecordedRequest& r) {
     return found ? FakeResponse::json(updated) : error(404, "Product not found");
   });
 }
+// The stored category named `name` (any letter case), made when there is none yet; its id.
+QString categoryNamed(QJsonObject& d, const QString& name) {
+  const QJsonArray categories = d.value("categories").toArray();
+  const int i = indexOfName(categories, name);
+  if (i >= 0) return categories[i].toObject().value("id").toString();
+  const QString at = nowIso();
+  const QString id = newId();
+  append(d, "categories",
+         QJsonObject{{"id", id}, {"tenant_id", DemoStore::tenantId}, {"name", name}, {"description", QJsonValue()},
+                     {"created_at", at}, {"updated_at", at}});
+  return id;
+}
+
+// Up to 100 products at once: categories by name (made when new), the initial quantity as an
+// opening stock movement. Each item succeeds or fails alone; a name already in the catalog (or
+// earlier in the same request) fails its item.
+FakeResponse bulkCreate(DemoStore& store, const RecordedRequest& r, const Caller& caller) {
+  const QJsonArray items = r.json().toObject().value("items").toArray();
+  if (items.isEmpty()) return invalid("items", "At least one product is required");
+  if (items.size() > 100) return invalid("items", "At most 100 products at a time");
+  return store.with([&](QJsonObject& d) {
+    QJsonArray results;
+    int created = 0;
+    int failed = 0;
+    for (qsizetype index = 0; index < items.size(); ++index) {
+      const QJsonObject item = items[index].toObject();
+      const QString name = item.value("name").toString().trimmed();
+      auto refuse = [&](const QString& why) {
+        results.append(QJsonObject{{"index", index}, {"ok", false}, {"product", QJsonObject{{"name", name}}},
+                                   {"error", why}});
+        ++failed;
+      };
+      if (name.isEmpty()) {
+        refuse("Product name is required");
+        continue;
+      }
+      if (indexOfName(d.value("products").toArray(), name) >= 0) {
+        refuse("A product with this name already exists");
+        continue;
+      }
+      if (!(number(item.value("cost_price"), -1) > 0)) {
+        refuse("Cost price must be greater than 0");
+        continue;
+      }
+      const QString category = item.value("category").toString().trimmed();
+      const QString at = nowIso();
+      const QString id = newId();
+      const QString unit = item.value("unit").toString().trimmed();
+      const double quantity = number(item.value("initial_quantity"));
+      const QJsonObject product{{"id", id},
+                                {"tenant_id", DemoStore::tenantId},
+                                {"category_id", category.isEmpty() ? QJsonValue() : QJsonValue(categoryNamed(d, category))},
+                                {"supplier_id", QJsonValue()},
+                                {"sku", QString("SKU-%1").arg(id.left(8).toUpper())},
+                                {"name", name},
+                                {"unit", unit.isEmpty() ? "pcs" : unit},
+                                {"cost_price", number(item.value("cost_price"))},
+                                {"selling_price", number(item.value("selling_price"))},
+                                {"reorder_level", int(number(item.value("reorder_level")))},
+                                {"is_active", item.value("is_active").toBool(true)},
+                                {"stock_quantity", quantity > 0 ? quantity : 0.0},
+                                {"expiry_date", item.value("expiry_date").isString() ? item.value("expiry_date")
+                                                                                     : QJsonValue()},
+                                {"created_at", at},
+                                {"updated_at", at}};
+      append(d, "products", product);
+      if (quantity > 0)
+        append(d, "stock_movements",
+               QJsonObject{{"id", newId()}, {"tenant_id", DemoStore::tenantId}, {"product_id", id},
+                           {"movement_type", "in"}, {"quantity", quantity}, {"unit_cost", product.value("cost_price")},
+                           {"reference_type", "opening"}, {"notes", "Opening stock"}, {"user_id", caller.userId()},
+                           {"moved_at", at}});
+      results.append(QJsonObject{{"index", index}, {"ok", true}, {"product", product}});
+      ++created;
+    }
+    return FakeResponse::json(QJsonObject{{"created", created}, {"failed", failed}, {"results", results}});
+  });
+}
 }  // namespace
 
 ZORVEK_DEMO_ROUTES(catalog) {
@@ -92,6 +170,8 @@ ZORVEK_DEMO_ROUTES(catalog) {
                 return i < 0 ? error(404, "Product not found") : FakeResponse::json(products[i]);
               });
             }));
+  server.on("POST", "/api/v1/inventory/products/bulk",
+            authed(store, [&store](const RecordedRequest& r, const Caller& caller) { return bulkCreate(store, r, caller); }));
   server.on("PUT", "^/api/v1/inventory/products/([^/]+)$",
             authed(store, [&store](const RecordedRequest& r, const Caller&) { return updateProduct(store, r); }));
 

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+#include "models/inventory_models.h"
+#include "screens/inventory/bulk_rows.h"
+#include "widgets/page.h"
+
+class BulkProductGrid;
+class BusySpinner;
+class FormSubmitButton;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+// Creates up to 100 products in one request: typed into the bulk entry grid, or loaded into it
+// from a CSV file (with a template to start from). Rows the server took leave the grid, so a
+// second import sends only what failed or was not sent.
+class BulkImportScreen : public Page {
+  Q_OBJECT
+ public:
+  enum class Mode { sheet, csv };
+
+  struct ImportResult {
+    qint64 created = 0;
+    qint64 failed = 0;
+    QStringList errors;
+  };
+
+  explicit BulkImportScreen(ProviderContainer& container, QWidget* parent = nullptr);
+  ~BulkImportScreen() override;
+
+  Mode mode() const { return mode_; }
+  void setMode(Mode mode);
+  const QList<BulkRow>& rows() const { return rows_; }
+  bool isParsing() const { return parsing_; }
+  bool isImporting() const { return importing_; }
+  const std::optional<ImportResult>& result() const { return result_; }
+  std::optional<QString> fileName() const { return fileName_; }
+  BulkProductGrid* grid() const { return grid_; }
+  // The validation of the rows as they are now.
+  QList<ParsedRow> parsedFromGrid() const;
+  int gridValidCount() const;
+
+  // For the preview tool: rows and a result as if typed and imported.
+  void showRows(QList<BulkGridRow> rows);
+  void showResult(ImportResult result);
+  void setGuideOpen(bool open);
+
+ protected:
+  void onFirstShow() override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QWidget* buildModeSwitch();
+  QWidget* buildResultCard();
+  QWidget* buildSheet();
+  QWidget* buildCsv();
+  QWidget* buildImportBar();
+  void relabel();
+  void render();
+  void renderResult();
+  void revalidate();
+  void setRows(QList<BulkRow> rows);
+  void addRow();
+  void removeRow(int position);
+  void showError(const QString& text);
+  void import();
+  void applyResult(const QList<BulkRow>& sent, const QList<BulkGridRow>& snapshot, const BulkCreateResult& answer);
+  QCoro::Task<BulkCreateResult> send(QList<OrderedJsonObject> items);
+  QCoro::Task<> pickFile();
+  QCoro::Task<> downloadTemplate();
+
+  Mode mode_ = Mode::sheet;
+  QList<BulkRow> rows_;
+  bool parsing_ = false;
+  bool importing_ = false;
+  bool saving_ = false;
+  bool guideOpen_ = false;
+  std::optional<ImportResult> result_;
+  std::optional<QString> fileName_;
+  int validCount_ = 0;
+  // An import that got no answer: its body and key, so sending the same items again is stored once.
+  std::optional<std::pair<QByteArray, QString>> unanswered_;
+
+  QPushButton* modeSheet_ = nullptr;
+  QPushButton* modeCsv_ = nullptr;
+  QFrame* resultCard_ = nullptr;
+  QLabel* resultIcon_ = nullptr;
+  QLabel* resultTitle_ = nullptr;
+  QLabel* resultSummary_ = nullptr;
+  QVBoxLayout* resultLines_ = nullptr;
+  QStackedWidget* stack_ = nullptr;
+  QLabel* hint_ = nullptr;
+  BulkProductGrid* grid_ = nullptr;
+  QPushButton* addRow_ = nullptr;
+  QLabel* templateTitle_ = nullptr;
+  QLabel* templateText_ = nullptr;
+  QLabel* templateIcon_ = nullptr;
+  QPushButton* templateGet_ = nullptr;
+  QLabel* uploadTitle_ = nullptr;
+  QPushButton* guideToggle_ = nullptr;
+  QWidget* guide_ = nullptr;
+  QLabel* guideHeading_ = nullptr;
+  QList<QLabel*> guideNames_;
+  QList<QLabel*> guideTexts_;
+  QPushButton* dropArea_ = nullptr;
+  QLabel* dropIcon_ = nullptr;
+  QLabel* dropTitle_ = nullptr;
+  QLabel* dropSubtitle_ = nullptr;
+  BusySpinner* dropSpinner_ = nullptr;
+  QWidget* importBar_ = nullptr;
+  FormSubmitButton* importButton_ = nullptr;
+};

@@ -1,0 +1,406 @@
+#include "screens/inventory/bulk_product_grid.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "constants/product_units.h"
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
+#include "platform/clock.h"
+#include "platform/detach.h"
+#include "theme/app_colors.h"
+#include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
+#include "widgets/app_icons.h"
+#include "widgets/date_picker_sheet.h"
+#include "widgets/text_label.h"
+
+namespace {
+
+constexpr int columnWidths[] = {36, 160, 140, 78, 92, 92, 92, 92, 108, 40};
+constexpr int cellHeight = 36;
+
+enum Field { nameField, categoryField, costField, sellingField, reorderField, stockField };
+
+QStringList headerTexts(const AppLocalizations& l) {
+  auto t = [&l](const char* en, const char* sw) { return l.text(QString::fromUtf8(en), QString::fromUtf8(sw)); };
+  return {QStringLiteral("#"),
+          t("Product Name *", "Jina la Bidhaa *"),
+          t("Category", "Kundi"),
+          t("Unit", "Kitengo"),
+          t("Cost Price *", "Bei ya Gharama *"),
+          t("Selling Price *", "Bei ya Kuuza *"),
+          t("Reorder Level", "Kiwango cha Kuagiza Tena"),
+          t("Initial Stock", "Stoki ya Awali"),
+          t("Expiry", "Tarehe ya kuisha"),
+          QString()};
+}
+
+// Keeps only the characters a number field takes, where the caret was.
+void keepOnly(QLineEdit* edit, bool decimal) {
+  const QString text = edit->text();
+  QString kept;
+  int caret = edit->cursorPosition();
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if ((c >= u'0' && c <= u'9') || (decimal && c == u'.'))
+      kept.append(c);
+    else if (i < edit->cursorPosition())
+      --caret;
+  }
+  if (kept == text) return;
+  edit->setText(kept);
+  edit->setCursorPosition(std::max(0, caret));
+}
+
+// The header row on the highest surface container, with a line under it.
+class GridHeader : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), colors(this).surfaceContainerHighest);
+    p.fillRect(QRect(0, height() - 1, width(), 1), colors(this).outlineVariant);
+  }
+};
+
+}  // namespace
+
+BulkProductGrid::BulkProductGrid(QWidget* parent) : QScrollArea(parent) {
+  setObjectName(QStringLiteral("bulkGrid"));
+  setWidgetResizable(true);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  viewport()->setAutoFillBackground(false);
+
+  sheet_ = new QWidget;
+  sheet_->setObjectName(QStringLiteral("bulkGridSheet"));
+  sheet_->setMinimumWidth(gridWidth);
+  auto* column = new QVBoxLayout(sheet_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  header_ = new GridHeader(sheet_);
+  header_->setObjectName(QStringLiteral("bulkGridHeader"));
+  auto* headerLine = new QHBoxLayout(header_);
+  headerLine->setContentsMargins(0, 0, 0, 0);
+  headerLine->setSpacing(0);
+  for (int width : columnWidths) {
+    QLabel* label = makeLabel(header_, "labelSmall");
+    QFont bold = label->font();
+    bold.setBold(true);
+    bold.setPixelSize(11);
+    label->setFont(bold);
+    label->setFixedWidth(width);
+    label->setContentsMargins(6, 8, 6, 8);
+    headerLabels_ << label;
+    headerLine->addWidget(label);
+  }
+  headerLabels_.first()->setAlignment(Qt::AlignCenter);
+  headerLine->addStretch(1);
+  column->addWidget(header_);
+
+  auto* rows = new QWidget(sheet_);
+  rows->setObjectName(QStringLiteral("bulkGridRows"));
+  rowsColumn_ = new QVBoxLayout(rows);
+  rowsColumn_->setContentsMargins(0, 0, 0, 0);
+  rowsColumn_->setSpacing(0);
+  column->addWidget(rows);
+  column->addStretch(1);
+  setWidget(sheet_);
+
+  relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
+}
+
+void BulkProductGrid::relabel() {
+  const QStringList headers = headerTexts(AppLocalizations::of(this));
+  for (int i = 0; i < headerLabels_.size(); ++i) {
+    // One line, cut with an ellipsis; the whole text is the tooltip.
+    QLabel* label = headerLabels_[i];
+    const int room = label->maximumWidth() - label->contentsMargins().left() - label->contentsMargins().right();
+    label->setText(label->fontMetrics().elidedText(headers[i], Qt::ElideRight, room));
+    label->setToolTip(label->text() == headers[i] ? QString() : headers[i]);
+    label->setAccessibleName(headers[i]);
+  }
+  for (BulkGridDataRow* row : std::as_const(order_)) row->relabel(headers);
+}
+
+void BulkProductGrid::setRows(const QList<BulkRow>& rows) {
+  QHash<const BulkGridRow*, BulkGridDataRow*> kept;
+  QList<BulkGridDataRow*> order;
+  QSet<BulkGridDataRow*> fresh;
+  const QStringList headers = headerTexts(AppLocalizations::of(this));
+  for (const BulkRow& row : rows) {
+    BulkGridDataRow* editor = editors_.take(row.get());
+    if (!editor) {
+      editor = new BulkGridDataRow(row, rowsColumn_->parentWidget());
+      editor->setCategoryNames(categoryNames_);
+      editor->relabel(headers);
+      editor->changed = [this] {
+        if (onChanged) onChanged();
+      };
+      fresh.insert(editor);
+    }
+    kept.insert(row.get(), editor);
+    order << editor;
+  }
+  for (BulkGridDataRow* gone : std::as_const(editors_)) {
+    gone->hide();
+    gone->deleteLater();
+  }
+  editors_ = kept;
+  order_ = order;
+  const bool removable = order_.size() > 1;
+  for (int i = 0; i < order_.size(); ++i) {
+    BulkGridDataRow* editor = order_[i];
+    rowsColumn_->removeWidget(editor);
+    rowsColumn_->insertWidget(i, editor);
+    editor->setPosition(i, removable);
+    editor->removeRequested = [this, editor] {
+      const int at = int(order_.indexOf(editor));
+      if (at >= 0 && onRemoveRow) onRemoveRow(at);
+    };
+    editor->show();
+  }
+  // Tab walks the cells row after row: a new row's cells go after the row above it.
+  for (int i = 0; i < order_.size(); ++i) {
+    if (!fresh.contains(order_[i])) continue;
+    QWidget* previous = i > 0 ? order_[i - 1]->tabCells().last() : nullptr;
+    for (QWidget* cell : order_[i]->tabCells()) {
+      if (previous) QWidget::setTabOrder(previous, cell);
+      previous = cell;
+    }
+  }
+}
+
+void BulkProductGrid::setCategoryNames(const QStringList& names) {
+  if (names == categoryNames_) return;
+  categoryNames_ = names;
+  for (BulkGridDataRow* row : std::as_const(order_)) row->setCategoryNames(names);
+}
+
+void BulkProductGrid::setRowErrors(const QMap<int, QString>& errors) {
+  for (int i = 0; i < order_.size(); ++i) order_[i]->setError(errors.value(i));
+}
+
+BulkGridDataRow* BulkProductGrid::rowAt(int position) const { return order_.value(position); }
+
+// --- one row ---
+
+BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent), row_(std::move(row)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 2, 0, 2);
+  column->setSpacing(0);
+  line_ = new QWidget(this);
+  auto* cells = new QHBoxLayout(line_);
+  cells->setContentsMargins(0, 0, 0, 0);
+  cells->setSpacing(0);
+
+  number_ = makeLabel(line_, "bodySmall", {}, "muted");
+  number_->setAlignment(Qt::AlignCenter);
+  cells->addWidget(cell(number_, columnWidths[0]));
+
+  QString* texts[] = {&row_->name, &row_->category, &row_->cost, &row_->selling, &row_->reorder, &row_->stock};
+  for (int f = 0; f < 6; ++f) {
+    auto* edit = new QLineEdit(line_);
+    setVariant(edit, "gridCell");
+    edit->setFixedHeight(cellHeight);
+    edit->setText(*texts[f]);
+    edit->setCursorPosition(0);
+    QString* text = texts[f];
+    connect(edit, &QLineEdit::textChanged, this, [this, text](const QString& now) {
+      if (*text == now) return;
+      *text = now;
+      if (changed) changed();
+    });
+    if (f >= costField) {
+      const bool decimal = f != reorderField;
+      connect(edit, &QLineEdit::textEdited, this, [edit, decimal] { keepOnly(edit, decimal); });
+    }
+    if (f != categoryField)
+      connect(edit, &QLineEdit::returnPressed, edit, [edit] {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit, &tab);
+      });
+    fields_ << edit;
+  }
+  cells->addWidget(cell(fields_[nameField], columnWidths[1]));
+
+  // The category: a field, and a menu of the known names beside it.
+  auto* category = new QWidget(line_);
+  auto* categoryLine = new QHBoxLayout(category);
+  categoryLine->setContentsMargins(0, 0, 0, 0);
+  categoryLine->setSpacing(0);
+  categoryLine->addWidget(fields_[categoryField], 1);
+  categoryMenu_ = new QToolButton(category);
+  categoryMenu_->setFixedSize(24, cellHeight);
+  categoryMenu_->setCursor(Qt::PointingHandCursor);
+  categoryMenu_->setIconSize(QSize(18, 18));
+  categoryNamesMenu_ = new QMenu(categoryMenu_);
+  connect(categoryMenu_, &QToolButton::clicked, this, [this] {
+    categoryNamesMenu_->popup(categoryMenu_->mapToGlobal(QPoint(0, categoryMenu_->height())));
+  });
+  followTheme(categoryMenu_, [b = categoryMenu_] {
+    b->setIcon(AppIcons::icon(QStringLiteral("arrow_drop_down"), colors(b).onSurfaceVariant, 18));
+  });
+  categoryLine->addWidget(categoryMenu_);
+  cells->addWidget(cell(category, columnWidths[2]));
+
+  unit_ = new QComboBox(line_);
+  setVariant(unit_, "gridCell");
+  unit_->setFixedHeight(cellHeight);
+  for (const QString& code : productUnitOptions()) unit_->addItem(code, code);
+  const int unitIndex = int(productUnitOptions().indexOf(row_->unit));
+  unit_->setCurrentIndex(unitIndex >= 0 ? unitIndex : 0);
+  connect(unit_, &QComboBox::activated, this, [this](int index) {
+    row_->unit = unit_->itemData(index).toString();
+    if (changed) changed();
+  });
+  cells->addWidget(cell(unit_, columnWidths[3]));
+
+  for (int f = costField; f <= stockField; ++f) cells->addWidget(cell(fields_[f], columnWidths[f + 2]));
+
+  expiry_ = new QPushButton(line_);
+  setVariant(expiry_, "gridCell");
+  expiry_->setFixedHeight(cellHeight);
+  expiry_->setCursor(Qt::PointingHandCursor);
+  connect(expiry_, &QPushButton::clicked, this, [this] { detach(pickExpiry(), QStringLiteral("bulk row expiry")); });
+  cells->addWidget(cell(expiry_, columnWidths[8]));
+
+  remove_ = new QToolButton(line_);
+  remove_->setFixedSize(32, 32);
+  remove_->setCursor(Qt::PointingHandCursor);
+  followTheme(remove_, [b = remove_] {
+    b->setIcon(AppIcons::icon(QStringLiteral("close"), colors(b).onSurfaceVariant, 18));
+  });
+  connect(remove_, &QToolButton::clicked, this, [this] {
+    if (removeRequested) removeRequested();
+  });
+  cells->addWidget(cell(remove_, columnWidths[9]));
+  cells->addStretch(1);
+  column->addWidget(line_);
+
+  errorLine_ = makeLabel(this, "labelSmall", {}, "error");
+  QFont small = errorLine_->font();
+  small.setPixelSize(11);
+  errorLine_->setFont(small);
+  errorLine_->setContentsMargins(columnWidths[0] + 6, 0, 6, 4);
+  errorLine_->hide();
+  column->addWidget(errorLine_);
+
+  renderExpiry();
+}
+
+QList<QWidget*> BulkGridDataRow::tabCells() const {
+  return {fields_[nameField],    fields_[categoryField], categoryMenu_,       unit_,   fields_[costField],
+          fields_[sellingField], fields_[reorderField],  fields_[stockField], expiry_, remove_};
+}
+
+QWidget* BulkGridDataRow::cell(QWidget* widget, int width) {
+  widget->setFixedWidth(width);
+  return widget;
+}
+
+void BulkGridDataRow::setPosition(int position, bool removable) {
+  position_ = position;
+  const QString n = QString::number(position + 1);
+  setObjectName(QStringLiteral("bulkRow") + n);
+  number_->setObjectName(QStringLiteral("bulkRowNumber") + n);
+  number_->setText(n);
+  const char* names[] = {"bulkName", "bulkCategory", "bulkCost", "bulkSelling", "bulkReorder", "bulkStock"};
+  for (int f = 0; f < 6; ++f) fields_[f]->setObjectName(QString::fromLatin1(names[f]) + n);
+  categoryMenu_->setObjectName(QStringLiteral("bulkCategoryMenu") + n);
+  unit_->setObjectName(QStringLiteral("bulkUnit") + n);
+  expiry_->setObjectName(QStringLiteral("bulkExpiry") + n);
+  remove_->setObjectName(QStringLiteral("bulkRemove") + n);
+  errorLine_->setObjectName(QStringLiteral("bulkRowError") + n);
+  remove_->setEnabled(removable);
+  update();
+}
+
+void BulkGridDataRow::relabel(const QStringList& headers) {
+  const AppLocalizations& l = AppLocalizations::of(this);
+  const QString n = QStringLiteral(" ") + QString::number(position_ + 1);
+  const int columns[] = {1, 2, 4, 5, 6, 7};
+  for (int f = 0; f < 6; ++f) fields_[f]->setAccessibleName(headers[columns[f]] + n);
+  fields_[categoryField]->setPlaceholderText(l.text(QStringLiteral("New category"), QStringLiteral("Kundi jipya")));
+  const QString category = l.text(QStringLiteral("Category"), QStringLiteral("Kundi"));
+  categoryMenu_->setToolTip(category);
+  categoryMenu_->setAccessibleName(category + n);
+  unit_->setAccessibleName(headers[3] + n);
+  const QString remove = l.text(QStringLiteral("Remove row"), QStringLiteral("Ondoa mstari"));
+  remove_->setToolTip(remove);
+  remove_->setAccessibleName(remove + n);
+  renderExpiry();
+}
+
+void BulkGridDataRow::setCategoryNames(const QStringList& names) {
+  QMenu* menu = categoryNamesMenu_;
+  menu->clear();
+  for (const QString& name : names) {
+    QAction* action = menu->addAction(name);
+    connect(action, &QAction::triggered, this, [this, name] {
+      fields_[categoryField]->setText(name);  // textChanged tells the screen
+    });
+  }
+  categoryMenu_->setVisible(!names.isEmpty());
+}
+
+void BulkGridDataRow::setError(const QString& error) {
+  if (error == error_) return;
+  error_ = error;
+  errorLine_->setText(error);
+  errorLine_->setVisible(!error.isEmpty());
+  update();
+}
+
+void BulkGridDataRow::renderExpiry() {
+  const AppLocalizations& l = AppLocalizations::of(this);
+  QString text;
+  if (row_->expiry)
+    text = row_->expiry->toString(QStringLiteral("yyyy-MM-dd"));
+  else if (!row_->expiryText.isEmpty())
+    text = row_->expiryText;
+  expiry_->setText(text.isEmpty() ? l.text(QStringLiteral("Date"), QStringLiteral("Tarehe")) : text);
+  setTextTone(expiry_, text.isEmpty() ? "muted" : nullptr);
+  const QString caption = l.text(QStringLiteral("Expiry"), QStringLiteral("Tarehe ya kuisha"));
+  expiry_->setAccessibleName(caption + QStringLiteral(" ") + QString::number(position_ + 1));
+}
+
+QCoro::Task<> BulkGridDataRow::pickExpiry() {
+  QPointer<BulkGridDataRow> self(this);
+  const QDate initial = row_->expiry.value_or(Clock::instance().now().date());
+  auto picking = DatePickerSheet::show(this, initial, QDate(2020, 1, 1), QDate(2100, 1, 1));
+  const std::optional<QDate> picked = co_await std::move(picking);
+  if (!self || !picked) co_return;
+  row_->expiry = *picked;
+  row_->expiryText.clear();
+  renderExpiry();
+  if (changed) changed();
+}
+
+void BulkGridDataRow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const AppColorScheme& c = colors(this);
+  if (!error_.isEmpty()) {
+    p.fillRect(rect(), withAlpha(c.errorContainer, 0.5));
+    p.fillRect(QRect(0, 0, 3, height()), c.error);
+  } else {
+    p.fillRect(rect(), position_ % 2 == 1 ? appBackground(this) : c.surface);
+  }
+  p.fillRect(QRect(0, height() - 1, width(), 1), c.outlineVariant);
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QScrollArea>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+#include "screens/inventory/bulk_rows.h"
+
+class BulkGridDataRow;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+// The spreadsheet of the bulk import: a header and one row of editors per BulkGridRow, ten
+// columns 930 wide that scroll together in both directions. The grid holds no rows of its own:
+// it edits the screen's rows in place and reports every change through `onChanged`. Editors are
+// made once per row and kept while the row stays, so new errors never take the focus or the
+// caret away from the cell being typed in.
+class BulkProductGrid : public QScrollArea {
+  Q_OBJECT
+ public:
+  explicit BulkProductGrid(QWidget* parent = nullptr);
+
+  // The rows in display order; editors of rows already shown are kept.
+  void setRows(const QList<BulkRow>& rows);
+  void setCategoryNames(const QStringList& names);
+  // Error texts by row position (from 0); a position without one shows none.
+  void setRowErrors(const QMap<int, QString>& errors);
+
+  std::function<void(int)> onRemoveRow;
+  std::function<void()> onChanged;
+
+  // The editors of the row at `position`, or nullptr.
+  BulkGridDataRow* rowAt(int position) const;
+  int rowCount() const { return int(order_.size()); }
+
+  static constexpr int gridWidth = 930;
+
+ private:
+  void relabel();
+
+  QWidget* sheet_ = nullptr;
+  QWidget* header_ = nullptr;
+  QList<QLabel*> headerLabels_;
+  QVBoxLayout* rowsColumn_ = nullptr;
+  QList<BulkGridDataRow*> order_;
+  QHash<const BulkGridRow*, BulkGridDataRow*> editors_;
+  QStringList categoryNames_;
+};
+
+// One row of editors over a BulkGridRow.
+class BulkGridDataRow : public QWidget {
+  Q_OBJECT
+ public:
+  BulkGridDataRow(BulkRow row, QWidget* parent = nullptr);
+
+  const BulkRow& row() const { return row_; }
+  void setPosition(int position, bool removable);
+  void setError(const QString& error);
+  void setCategoryNames(const QStringList& names);
+  void relabel(const QStringList& headers);
+
+  QLineEdit* field(int index) const { return fields_.value(index); }
+  QComboBox* unitBox() const { return unit_; }
+  QPushButton* expiryButton() const { return expiry_; }
+  QToolButton* removeButton() const { return remove_; }
+  QToolButton* categoryMenuButton() const { return categoryMenu_; }
+  // The cells in the order Tab walks them.
+  QList<QWidget*> tabCells() const;
+
+  std::function<void()> changed;
+  std::function<void()> removeRequested;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QCoro::Task<> pickExpiry();
+  void renderExpiry();
+  QWidget* cell(QWidget* widget, int width);
+
+  BulkRow row_;
+  int position_ = 0;
+  QString error_;
+  QWidget* line_ = nullptr;
+  QLabel* number_ = nullptr;
+  QList<QLineEdit*> fields_;  // name, category, cost, selling, reorder, stock
+  QToolButton* categoryMenu_ = nullptr;
+  QMenu* categoryNamesMenu_ = nullptr;
+  QComboBox* unit_ = nullptr;
+  QPushButton* expiry_ = nullptr;
+  QToolButton* remove_ = nullptr;
+  QLabel* errorLine_ = nullptr;
+};

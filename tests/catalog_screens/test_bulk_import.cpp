@@ -1,0 +1,312 @@
+// The bulk import page against the fake server: the grid's validation while typing, its rows,
+// the import and what stays after it, files loaded through the picker and the template saved.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include "catalog_screens/product_screens_world.h"
+#include "platform/file_picker.h"
+#include "platform/share_service.h"
+#include "screens/inventory/bulk_import_screen.h"
+#include "screens/inventory/bulk_product_grid.h"
+#include "support/screen_world.h"
+#include "support/test_registry.h"
+#include "widgets/file_dialog_picker.h"
+#include "widgets/save_dialog_share_service.h"
+
+namespace {
+
+const QString bulkPath = QStringLiteral("/api/v1/inventory/products/bulk");
+
+// Answers the path it is given.
+class GivenFilePicker : public FilePicker {
+ public:
+  std::optional<QString> path;
+  QString filter;
+  QCoro::Task<std::optional<QString>> pickFile(QString, QString f) override {
+    filter = f;
+    co_return path;
+  }
+};
+
+// Keeps what it was given, or fails.
+class KeepingShare : public ShareService {
+ public:
+  QByteArray bytes;
+  QString fileName;
+  QString title;
+  bool fails = false;
+  QCoro::Task<> share(QByteArray b, QString name) override { return share(std::move(b), std::move(name), {}); }
+  QCoro::Task<> share(QByteArray b, QString name, QString t) override {
+    if (fails) throw std::runtime_error("disk full");
+    bytes = b;
+    fileName = name;
+    title = t;
+    co_return;
+  }
+};
+
+struct BulkWorld : ProductScreensWorld {
+  std::shared_ptr<GivenFilePicker> picker = std::make_shared<GivenFilePicker>();
+  std::shared_ptr<KeepingShare> share = std::make_shared<KeepingShare>();
+  TempDir files;
+
+  explicit BulkWorld(bool swahili = false) : ProductScreensWorld(QStringLiteral("owner"), {}, swahili) {
+    container->overrideWithValue<FilePicker>(filePickerProvider, picker);
+    container->overrideWithValue<ShareService>(shareServiceProvider, share);
+  }
+  BulkImportScreen* open() { return push<BulkImportScreen>(Routes::bulkImport()); }
+
+  QLineEdit* cell(const char* column, int row) { return find<QLineEdit>(QString::fromLatin1(column) + QString::number(row)); }
+  QString rowError(int row) {
+    auto* label = find<QLabel>(QStringLiteral("bulkRowError%1").arg(row));
+    return label ? label->text() : QString();
+  }
+  // Types a row's texts into its cells the way a person does.
+  void type(int row, const QString& name, const QString& cost, const QString& selling, const QString& stock = {}) {
+    const std::pair<const char*, QString> cells[] = {{"bulkName", name}, {"bulkCost", cost}, {"bulkSelling", selling},
+                                                     {"bulkStock", stock}};
+    for (const auto& [column, text] : cells)
+      if (!text.isEmpty()) QTest::keyClicks(cell(column, row), text);
+  }
+  // Picks a file of `bytes` from the upload mode's drop area.
+  void pick(const QByteArray& bytes, const QString& name = QStringLiteral("products.csv")) {
+    const QString path = files.file(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    picker->path = path;
+    QVERIFY(waitUntil([this] { return shows("bulkDropArea"); }));
+    find<QPushButton>("bulkDropArea")->click();
+  }
+};
+
+}  // namespace
+
+class BulkImportTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Errors follow typing without rebuilding the cells: focus and caret stay where they were.
+  void typingKeepsFocusWhileErrorsChange() {
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    QCOMPARE(page->grid()->rowCount(), 5);
+    QLineEdit* name = w.cell("bulkName", 3);
+    name->setFocus();
+    QTest::keyClicks(name, "Sukari");
+    QCOMPARE(w.rowError(3), QStringLiteral("Cost price is required"));
+    QVERIFY(w.rowError(1).isEmpty() && w.rowError(2).isEmpty());  // blank rows are skipped
+    QCOMPARE(w.find<QLabel>("bulkRowNumber3")->text(), QStringLiteral("3"));  // blank rows still count
+    QCOMPARE(page->parsedFromGrid().first().rowNumber, 3);
+    QVERIFY(name->hasFocus());
+    QCOMPARE(name->cursorPosition(), 6);
+    QTest::keyClick(name, Qt::Key_Return);  // Enter moves on like Tab
+    QLineEdit* category = w.cell("bulkCategory", 3);
+    QVERIFY(category->hasFocus());
+    QLineEdit* cost = w.cell("bulkCost", 3);
+    cost->setFocus();
+    QTest::keyClicks(cost, "1a,2.5");  // only digits and "." are taken
+    QCOMPARE(cost->text(), QStringLiteral("12.5"));
+    QCOMPARE(w.rowError(3), QStringLiteral("Selling price is required"));
+    QVERIFY(cost->hasFocus());
+    QCOMPARE(w.cell("bulkCost", 3), cost);  // the same editor
+    QVERIFY(!w.shows("bulkImportBar"));
+    QTest::keyClicks(w.cell("bulkSelling", 3), "0");
+    QVERIFY(w.rowError(3).isEmpty());
+    QVERIFY(w.shows("bulkImportBar"));
+    QCOMPARE(w.find<QPushButton>("bulkImportButton")->accessibleName(), QStringLiteral("Import 1 Product"));
+    // A unit alone leaves a row blank.
+    QComboBox* unit = w.find<QComboBox>("bulkUnit1");
+    unit->setCurrentIndex(unit->findText("kg"));
+    emit unit->activated(unit->currentIndex());
+    QVERIFY(w.rowError(1).isEmpty());
+    QCOMPARE(page->gridValidCount(), 1);
+    QCOMPARE(page->rows().first()->unit, QStringLiteral("kg"));
+  }
+
+  void rowLimitsAndRemoval() {
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    auto* add = w.find<QPushButton>("bulkAddRow");
+    while (page->rows().size() < 99) add->click();
+    QVERIFY(add->isEnabled());
+    add->click();
+    QCOMPARE(page->rows().size(), 100);
+    QVERIFY(!add->isEnabled());
+    QTest::keyClicks(w.cell("bulkName", 100), "Mwisho");
+    w.find<QToolButton>("bulkRemove1")->click();
+    QCOMPARE(page->rows().size(), 99);
+    QVERIFY(add->isEnabled());
+    QCOMPARE(w.rowError(99), QStringLiteral("Cost price is required"));  // the error moved with its row
+    while (page->rows().size() > 1) w.find<QToolButton>("bulkRemove1")->click();
+    QVERIFY(!w.find<QToolButton>("bulkRemove1")->isEnabled());
+    QCOMPARE(page->rows().first()->name, QStringLiteral("Mwisho"));
+  }
+
+  // The items go out in grid order with their keys in order; the result lines count sent rows;
+  // rows the server took leave the grid, failed, unsent and meanwhile edited rows stay.
+  void partialImportKeepsOnlyWhatFailed() {
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    w.type(1, "Bad", "0", "1");  // invalid: not sent
+    w.type(2, "Mchele", "2500", "3200", "40");
+    w.type(3, "Sukari", "2600", "3000");
+    w.type(4, "Chumvi", "300", "500");
+    FakeResponse answer = FakeResponse::json(QJsonObject{
+        {"created", 2},
+        {"failed", 1},
+        {"results", QJsonArray{QJsonObject{{"index", 2}, {"ok", true}},
+                               QJsonObject{{"index", 1}, {"ok", false}, {"product", QJsonObject{{"name", "Sukari"}}},
+                                           {"error", "A product with this name already exists"}},
+                               QJsonObject{{"index", 0}, {"ok", true}}}}});
+    answer.hang = true;
+    w.server.onResponse("POST", bulkPath, answer);
+    const int pulls = w.server.countOf("GET", "/api/v1/sync/pull");
+    w.find<QPushButton>("bulkImportButton")->click();
+    QVERIFY(w.server.waitForRequests(1, std::chrono::seconds(5)) && waitUntil([&] { return w.server.countOf("POST", bulkPath) == 1; }));
+    QVERIFY(page->isImporting());
+    QTest::keyClicks(w.cell("bulkName", 4), " ya mawe");  // edited while the import is out
+    w.server.releaseHangs();
+    QVERIFY(waitUntil([&] { return page->result().has_value(); }));
+    const RecordedRequest sent = w.server.requestsTo("POST", bulkPath).front();
+    QCOMPARE(sent.body,
+             QByteArray(R"({"items":[{"name":"Mchele","unit":"pcs","selling_price":3200,"cost_price":2500,"reorder_level":0,)"
+                        R"("is_active":true,"initial_quantity":40},)"
+                        R"({"name":"Sukari","unit":"pcs","selling_price":3000,"cost_price":2600,"reorder_level":0,"is_active":true},)"
+                        R"({"name":"Chumvi","unit":"pcs","selling_price":500,"cost_price":300,"reorder_level":0,"is_active":true}]})"));
+    QVERIFY(!sent.header("X-Idempotency-Key").isEmpty());
+    QCOMPARE(w.text("bulkResultTitle"), QStringLiteral("Import Finished with Errors"));
+    QCOMPARE(w.text("bulkResultSummary"), QStringLiteral("2 products imported, 1 skipped."));
+    QCOMPARE(w.text("bulkResultLine1"), QStringLiteral("• Row 2 (Sukari): A product with this name already exists"));
+    QStringList left;
+    for (const BulkRow& row : page->rows()) left << row->name;
+    QCOMPARE(left, (QStringList{"Bad", "Sukari", "Chumvi ya mawe", ""}));
+    QVERIFY(!w.shows("bulkImportBar"));  // hidden under a result
+    QVERIFY(waitUntil([&] { return w.server.countOf("GET", "/api/v1/sync/pull") > pulls; }));  // the pull brings them
+  }
+
+  // A count of failures without their lines still warns; an emptied grid starts again with five rows.
+  void allTakenLeavesFiveBlankRows() {
+    BulkWorld w(/*swahili=*/true);
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    QJsonArray results;
+    for (int row = 1; row <= 5; ++row) {
+      w.type(row, QStringLiteral("Bidhaa %1").arg(row), "100", "150");
+      results.append(QJsonObject{{"index", row - 1}, {"ok", true}});
+    }
+    QCOMPARE(w.find<QPushButton>("bulkImportButton")->accessibleName(), QStringLiteral("Ingiza Bidhaa 5"));
+    w.server.onJson("POST", bulkPath, 200, QJsonObject{{"created", 5}, {"failed", 1}, {"results", results}});
+    w.find<QPushButton>("bulkImportButton")->click();
+    QVERIFY(waitUntil([&] { return page->result().has_value(); }));
+    QCOMPARE(w.text("bulkResultTitle"), QStringLiteral("Uingizaji Umemaliza na Makosa"));
+    QCOMPARE(w.text("bulkResultSummary"), QStringLiteral("bidhaa 5 zimeingizwa, 1 zimeruka."));
+    QCOMPARE(page->rows().size(), 5);
+    QVERIFY(std::all_of(page->rows().cbegin(), page->rows().cend(), [](const BulkRow& r) { return r->isBlank(); }));
+  }
+
+  // A refused request keeps every row and the result; an answer lost on the way keeps the key, so
+  // the same items sent again are stored once.
+  void failedRequestKeepsAll() {
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    w.type(1, "Mchele", "2500", "3200");
+    w.server.onJson("POST", bulkPath, 500, QJsonObject{{"detail", "Database unavailable"}});
+    w.find<QPushButton>("bulkImportButton")->click();
+    QVERIFY(waitUntil([&] { return w.toasts.count() > 0; }));
+    QCOMPARE(w.toasts.last(), QStringLiteral("error: Database unavailable"));
+    QVERIFY(waitUntil([&] { return !page->isImporting(); }));
+    QCOMPARE(page->rows().first()->name, QStringLiteral("Mchele"));
+    QVERIFY(!page->result());
+    QVERIFY(w.find<QPushButton>("bulkImportButton")->isEnabled());
+
+    w.server.onJson("POST", bulkPath, 200,
+                    QJsonObject{{"created", 1}, {"failed", 0}, {"results", QJsonArray{QJsonObject{{"index", 0}, {"ok", true}}}}});
+    w.server.setIdempotencyDedup(true);
+    w.server.setLoseAnswersTo("POST", bulkPath, true);
+    w.find<QPushButton>("bulkImportButton")->click();
+    QVERIFY(waitUntil([&] { return w.toasts.count() > 1 && !page->isImporting(); }));
+    QVERIFY(!page->result());
+    w.server.setLoseAnswersTo("POST", bulkPath, false);
+    w.find<QPushButton>("bulkImportButton")->click();
+    QVERIFY(waitUntil([&] { return page->result().has_value(); }));
+    const auto posts = w.server.requestsTo("POST", bulkPath);
+    QVERIFY(posts.size() >= 3);
+    QVERIFY(posts[1].header("X-Idempotency-Key") != posts[0].header("X-Idempotency-Key"));  // the first was answered
+    for (size_t i = 2; i < posts.size(); ++i)
+      QCOMPARE(posts[i].header("X-Idempotency-Key"), posts[1].header("X-Idempotency-Key"));
+    QCOMPARE(w.text("bulkResultTitle"), QStringLiteral("Import Complete"));
+  }
+
+  void pickedFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QStringList>("names");  // the grid's names after it (five blanks: unchanged)
+    const QStringList untouched{"", "", "", "", ""};
+    QTest::newRow("template") << bulk::templateCsv()
+                              << "notice: 3 products loaded into the spreadsheet. Review and import."
+                              << QStringList{"USB-C Cable", "Paracetamol 500mg", "Sugar 1kg"};
+    QTest::newRow("one row, LF") << QByteArray("h\nFood,Mchele,kg,1,2\n")
+                                 << "notice: 1 product loaded into the spreadsheet. Review and import."
+                                 << QStringList{"Mchele"};
+    QTest::newRow("header and blank records") << QByteArray("h\r\n,,\r\n\r\n") << "error: The file is empty." << untouched;
+    QTest::newRow("unclosed quote")
+        << QByteArray("h\n\"Food,Mchele\n") << "error: Failed to parse file: quote opened on line 2 is not closed"
+        << untouched;
+    QTest::newRow("over 1 MiB") << QByteArray(bulk::maxFileBytes + 1, 'x') << "error: The file is too large (over 1 MB)."
+                                << untouched;
+  }
+  void pickedFiles() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, toast);
+    QFETCH(QStringList, names);
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    w.find<QPushButton>("bulkModeCsv")->click();
+    page->showResult({.created = 1, .failed = 0, .errors = {}});
+    w.pick(bytes);
+    QVERIFY(waitUntil([&] { return w.toasts.count() > 0; }));
+    QCOMPARE(w.toasts.last(), toast);
+    QCOMPARE(w.picker->filter, QStringLiteral("CSV files (*.csv)"));
+    QVERIFY(!page->isParsing());
+    QVERIFY(!page->result());  // a picked file clears the result, even an empty one
+    QCOMPARE(page->fileName(), std::optional<QString>("products.csv"));
+    QStringList shown;
+    for (const BulkRow& row : page->rows()) shown << row->name;
+    QCOMPARE(shown, names);
+    if (names != QStringList{"", "", "", "", ""}) QCOMPARE(page->mode(), BulkImportScreen::Mode::sheet);
+  }
+
+  void templateSaved() {
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    page->setMode(BulkImportScreen::Mode::csv);
+    w.find<QPushButton>("bulkTemplateGet")->click();
+    QVERIFY(waitUntil([&] { return !w.share->bytes.isEmpty(); }));
+    QCOMPARE(w.share->bytes, bulk::templateCsv());
+    QCOMPARE(w.share->fileName, QStringLiteral("zorvek-inventory-template.csv"));
+    QCOMPARE(w.share->title, QStringLiteral("Zorvek Inventory Import Template"));
+    QCOMPARE(w.toasts.count(), 0);
+    w.share->fails = true;
+    w.find<QPushButton>("bulkTemplateGet")->click();
+    QVERIFY(waitUntil([&] { return w.toasts.count() > 0; }));
+    QCOMPARE(w.toasts.last(), QStringLiteral("error: Could not save the file."));
+  }
+};
+
+ZORVEK_TEST(BulkImportTest);
+
+#include "test_bulk_import.moc"
