@@ -252,17 +252,19 @@ class AiSuggestSheetTest : public QObject {
   // nothing refreshed. The sheet closes either way.
   void partialAndTotalFailure() {
     SheetWorld w;
+    const QString expensePath = QStringLiteral("/api/v1/accounting/expense-categories");
     w.server.onJson("POST", suggestPath, 200, answer(threeCategories));
     int posted = 0;
-    w.server.on("POST", categoriesPath, [&posted](const RecordedRequest&) {
+    w.server.on("POST", expensePath, [&posted](const RecordedRequest&) {
       return ++posted == 2 ? FakeResponse::json(201, QJsonObject{{"id", "c-2"}, {"name", "Snacks"}, {"tenant_id", "t"}})
                            : FakeResponse::json(409, QJsonObject{{"detail", "exists"}});
     });
-    w.open("product_categories");
-    QVERIFY(w.settled());
-    QStringList order;
     auto& checklist = w.container->read(setupChecklistProvider);
     auto& dashboard = w.container->read(dashboardProvider);
+    w.open("expense_categories");
+    QVERIFY(w.settled());
+    QVERIFY(waitUntil([&] { return !dashboard.state().isLoading && !checklist.state().isLoading; }));
+    QStringList order;
     QObject::connect(&checklist, &SetupChecklistNotifier::changed, w.sheet(), [&] {
       order << (checklist.state().isLoading ? "checklist busy" : "checklist idle");
     });
@@ -272,10 +274,9 @@ class AiSuggestSheetTest : public QObject {
     for (int i : {0, 1, 2}) w.click(w.chips("aiSuggestionChip_").at(i));
     w.click(w.addButton());
     QVERIFY(w.closed());
-    QCOMPARE(w.toasts.shown,
-             QStringList({"error: Added 1 entries\nException: exists"}));
-    QVERIFY2(order.size() >= 3, qPrintable(order.join(", ")));
-    QCOMPARE(order.mid(0, 3), QStringList({"checklist busy", "checklist idle", "dashboard"}));
+    QCOMPARE(w.postedNames(expensePath), QStringList({"Drinks", "Snacks", "Soap & Care"}));
+    QCOMPARE(w.toasts.shown, QStringList({"error: Added 1 entries\nException: exists"}));
+    QCOMPARE(order, QStringList({"checklist busy", "checklist idle", "dashboard"}));
 
     w.close();
     SheetWorld none;

@@ -8,6 +8,7 @@
 #include "support/fake_server.h"
 
 namespace {
+using namespace demo;
 
 QJsonObject suggestion(const char* en, const char* sw, const char* unit = nullptr, double price = 0) {
   return QJsonObject{{"name_en", QString::fromUtf8(en)},
