@@ -55,7 +55,9 @@ QWidget* sheetOver(const PreviewContext& preview, const QString& type, const std
   QPalette pal = page->palette();
   pal.setColor(QPalette::Window, appBackground(page));
   page->setPalette(pal);
-  page->resize(preview.width, preview.height > 0 ? preview.height : 800);
+  // The sheet takes a share of the window's height: the picture is as tall as a window.
+  page->setMinimumHeight(preview.height > 0 ? preview.height : 800);
+  page->resize(preview.width, page->minimumHeight());
   page->show();
   detach(AiSuggestSheet::open(page, c, type), QStringLiteral("preview AI sheet"));
   AiSuggestSheet* sheet = nullptr;
