@@ -306,16 +306,14 @@ class AiSuggestSheetTest : public QObject {
     QVERIFY(w.settled());
     const QStringList names = w.labels("aiSuggestionChip_");
     QVERIFY(names.size() >= 2);
-    w.sheet()->setFocus();
-    for (const char* chip : {"aiSuggestionChip_0", "aiSuggestionChip_1"}) {
-      for (int step = 0; step < 12 && QApplication::focusWidget()->objectName() != chip; ++step)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QCOMPARE(QApplication::focusWidget()->objectName(), QString(chip));
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    // From the sheet as it opens, each Tab goes one chip further, then to the add button.
+    for (int i = 0; i < names.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("aiSuggestionChip_%1").arg(i));
+      if (i < 2) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     }
     QCOMPARE(w.sheet()->state().selected, QList<int>({0, 1}));
-    for (int step = 0; step < 12 && QApplication::focusWidget() != w.addButton(); ++step)
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), w.addButton());
     QTest::keyClick(w.addButton(), Qt::Key_Return);
     QVERIFY(w.closed());

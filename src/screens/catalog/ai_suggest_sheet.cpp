@@ -136,6 +136,7 @@ AiSuggestSheet::AiSuggestSheet(ProviderContainer& container, QString type, QWidg
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
+  scroll_->setFocusPolicy(Qt::NoFocus);  // no stop of its own between the title and the chips
   layout->addWidget(scroll_, 1);
 
   layout->addSpacing(12);
