@@ -1,5 +1,7 @@
 // zorvek-fake-server: the demo REST server for `scripts/run` and manual testing.
-//   zorvek-fake-server [--port N] [--log]   (default 8765, on 127.0.0.1; --log prints each request)
+//   zorvek-fake-server [--port N] [--log] [--new-business]
+//   (default 8765, on 127.0.0.1; --log prints each request; --new-business starts the demo business
+//   without categories, products, services or expense categories, with AI suggestions on)
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QCommandLineParser>
@@ -20,6 +22,9 @@ int main(int argc, char* argv[]) {
   parser.addOption(portOption);
   QCommandLineOption logOption("log", "Print every request as it arrives: method, path, and whether it carried a token.");
   parser.addOption(logOption);
+  QCommandLineOption newBusinessOption(
+      "new-business", "Start the demo business with an empty catalog and no expense categories, AI suggestions on.");
+  parser.addOption(newBusinessOption);
   parser.process(app);
 
   bool ok = false;
@@ -33,6 +38,7 @@ int main(int argc, char* argv[]) {
   // Like the real server: a replayed write (same "X-Idempotency-Key") is not applied twice.
   server.setIdempotencyDedup(true);
   installDemoRoutes(server, store);
+  if (parser.isSet(newBusinessOption)) makeNewBusiness(store);
   // For trying the application by hand: the server loses (or again gives) its answers to one
   // route after acting on the requests, as when a connection dies on the way back.
   //   curl -d '{"method":"POST","path":"/api/v1/accounting/payments","lose":true}' \

@@ -7,6 +7,7 @@
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
 #include "router/routes.h"
+#include "screens/catalog/ai_suggest_sheet.h"
 #include "screens/home/setup_checklist_card.h"
 #include "screens/services/service_form_screen.h"
 #include "services/connectivity_service.h"
@@ -27,6 +28,11 @@ MyApp::MyApp(ProviderContainer& container, UpdateGateFactory updateGate, QWidget
   // The checklist's "add service" step opens the service form, a page outside the route table.
   container.read(setupChecklistPagesProvider).openNewService = [&container](QWidget*) {
     ServiceFormScreen::open(container);
+  };
+  // Its AI buttons open the suggestions sheet over the card's window.
+  container.read(setupChecklistPagesProvider).openAiSuggestions = [&container](QWidget* context,
+                                                                               const QString& type) {
+    detach(AiSuggestSheet::open(context, container, type), QStringLiteral("AI suggestions sheet"));
   };
 
   // The sync engine exists from here on; the connectivity service's first check answers after

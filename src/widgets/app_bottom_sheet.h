@@ -18,6 +18,11 @@ struct AppBottomSheetOptions {
   OverlayPresentation presentation = OverlayPresentation::adaptive;
   int cornerRadius = 24;
   QString objectName = QStringLiteral("appBottomSheet");  // of the panel that holds the content
+  // Bottom sheet only: a share of the window's height that a drag changes between the two
+  // limits (below the lower one the sheet closes); without it the sheet fits its content.
+  std::optional<double> heightFactor{};
+  double minHeightFactor = 0.0;
+  double maxHeightFactor = 1.0;
 };
 
 // The one way to open a sheet and await what it closes with. Opens `content` as a modal sheet
@@ -41,6 +46,9 @@ QCoro::Task<std::optional<T>> showAppBottomSheet(QWidget* context, QWidget* cont
   overlay.presentation = options.presentation;
   overlay.cornerRadius = options.cornerRadius;
   overlay.objectName = options.objectName;
+  overlay.heightFactor = options.heightFactor;
+  overlay.minHeightFactor = options.minHeightFactor;
+  overlay.maxHeightFactor = options.maxHeightFactor;
   // Bound first: g++ 12 may destroy temporaries of a co_await expression twice.
   auto opened = host->open(content, std::move(overlay));
   const std::any value = co_await std::move(opened);

@@ -62,8 +62,15 @@ void FormSubmitButton::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const auto& c = colors(this);
   QColor fill = color_.value_or(c.primary);
-  const QColor on = onColorFor(fill);
+  QColor on = onColorFor(fill);
   if (loading_) fill.setAlphaF(fill.alphaF() * 0.7);
+  if (!isEnabled() && !loading_) {
+    // Nothing to submit yet: the usual disabled look, the on-surface colour faded.
+    fill = c.onSurface;
+    fill.setAlphaF(0.12f);
+    on = c.onSurface;
+    on.setAlphaF(0.38f);
+  }
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
   p.drawRoundedRect(rect(), 10, 10);

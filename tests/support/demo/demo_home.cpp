@@ -119,7 +119,7 @@ QJsonObject onboardingStatus(const QJsonObject& d) {
   return QJsonObject{{"items", items},
                      {"required_total", requiredTotal},
                      {"required_done", requiredDone},
-                     {"ai_enabled", false},
+                     {"ai_enabled", d.value("ai_enabled").toBool(false)},
                      {"business_type", tenant.value("business_type")}};
 }
 

@@ -58,6 +58,10 @@ class DemoStore {
   QJsonObject data_;
 };
 
+// The demo business on its first day: no product or expense categories, products or services
+// (nor the records that name them), and AI suggestions on.
+void makeNewBusiness(DemoStore& store);
+
 // A part of the demo server's routes. Each area registers its own with
 // ZORVEK_DEMO_ROUTES(name) { ... }, so areas never edit one shared file.
 using DemoRoutes = std::function<void(FakeServer&, DemoStore&)>;
