@@ -610,8 +610,14 @@ class CatalogTabTest : public QObject {
     QTRY_VERIFY(howTo && howTo->isVisible());
     QTRY_VERIFY(w.shows("catalogProductList"));
     ProductListView* list = w.list();
-    list->scrollToBottom();
-    QCoreApplication::processEvents();
+    // A tab is built when first shown: its list lays its rows out a moment later.
+    const auto lastCardInView = [&] {
+      list->scrollToBottom();
+      QCoreApplication::processEvents();
+      const QRect card = list->cardRect(w.cardOf("Bidhaa 39"));
+      return !card.isEmpty() && card.bottom() <= list->viewport()->height();
+    };
+    QTRY_VERIFY(lastCardInView());
     const QRect last = list->cardRect(w.cardOf("Bidhaa 39")).translated(inWindow(list->viewport()).topLeft());
     QVERIFY(!last.isEmpty());
     QVERIFY2(!last.intersects(inWindow(howTo)),
