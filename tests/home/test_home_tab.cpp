@@ -278,10 +278,18 @@ class HomeTabTest : public QObject {
     auto* last = w.find<RecentOrderRow>("recentOrder_o5");
     QVERIFY(last);
     auto* scroll = w.find<QScrollArea>("homeScroll");
-    QCoreApplication::processEvents();
-    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
-    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    QCoreApplication::processEvents();
+    // The room kept for the button reaches the scroll area through a few layout passes: scroll to
+    // the end until the end stays put.
+    const auto scrolledToTheEnd = [&] {
+      QCoreApplication::processEvents();
+      QScrollBar* bar = scroll->verticalScrollBar();
+      const int before = bar->maximum();
+      bar->setValue(before);
+      QCoreApplication::processEvents();
+      return before > 0 && bar->maximum() == before && bar->value() == before &&
+             !inWindow(last).intersects(inWindow(howTo));
+    };
+    QTRY_VERIFY(scrolledToTheEnd());
     const QRect button = inWindow(howTo);
     QVERIFY2(!inWindow(last).intersects(button), qPrintable(QStringLiteral("order %1,%2 %3x%4 under button at %5,%6")
                                                                 .arg(inWindow(last).x())
