@@ -1,11 +1,7 @@
 #include "screens/agent/agent_home_screen.h"
 
-#include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,89 +12,12 @@
 #include "providers/auth_provider.h"
 #include "router/router_provider.h"
 #include "router/routes.h"
-#include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/api_error.h"
 #include "widgets/app_icons.h"
+#include "widgets/option_card.h"
 #include "widgets/text_label.h"
-
-namespace {
-
-// One action of the home: an icon tile, a title over a subtitle and a chevron in a bordered,
-// rounded box. It takes the focus, lights up under the pointer, and opens with a click or Enter.
-class ActionCard : public QAbstractButton {
- public:
-  ActionCard(QString icon, QWidget* parent) : QAbstractButton(parent), icon_(std::move(icon)) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_Hover);
-  }
-  void setTexts(const QString& title, const QString& subtitle) {
-    title_ = title;
-    subtitle_ = subtitle;
-    setText(title);
-    setAccessibleName(title);
-    setAccessibleDescription(subtitle);
-    update();
-  }
-  QSize sizeHint() const override { return {320, 92}; }
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      click();
-      return;
-    }
-    QAbstractButton::keyPressEvent(event);
-  }
-  void paintEvent(QPaintEvent*) override {
-    const auto& c = colors(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double line = hasFocus() ? 2.0 : 1.0;
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2), 12, 12);
-    p.fillPath(box, underMouse() || isDown() ? c.surfaceContainerLow : c.surface);
-    p.setPen(QPen(hasFocus() ? c.primary : c.outlineVariant, line));
-    p.drawPath(box);
-
-    const qreal dpr = devicePixelRatioF();
-    const QRect tile(16, (height() - 48) / 2, 48, 48);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c.primaryContainer);
-    p.drawRoundedRect(tile, 12, 12);
-    p.drawPixmap(tile.left() + 12, tile.top() + 12, AppIcons::pixmap(icon_, 24, c.primary, dpr));
-    const QRect chevron(width() - 16 - 24, (height() - 24) / 2, 24, 24);
-    p.drawPixmap(chevron.topLeft(), AppIcons::pixmap(QStringLiteral("chevron_right"), 24, c.onSurfaceVariant, dpr));
-
-    const int left = tile.right() + 1 + 16;
-    const int textWidth = chevron.left() - 12 - left;
-    const QFont titleFont = AppTextStyle{15, 700, 0, 1.3}.font();
-    const QFont subtitleFont = AppTextStyle{13, 400, 0, 1.35}.font();
-    const int titleHeight = QFontMetrics(titleFont).height();
-    const QRect subtitleBounds = QFontMetrics(subtitleFont).boundingRect(QRect(0, 0, textWidth, 1000),
-                                                                         Qt::TextWordWrap, subtitle_);
-    const int subtitleHeight = std::min(subtitleBounds.height(), 2 * QFontMetrics(subtitleFont).lineSpacing());
-    int top = (height() - titleHeight - 2 - subtitleHeight) / 2;
-    p.setFont(titleFont);
-    p.setPen(c.onSurface);
-    p.drawText(QRect(left, top, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               p.fontMetrics().elidedText(title_, Qt::ElideRight, textWidth));
-    top += titleHeight + 2;
-    p.setFont(subtitleFont);
-    p.setPen(c.onSurfaceVariant);
-    p.drawText(QRect(left, top, textWidth, subtitleHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, subtitle_);
-  }
-
- private:
-  QString icon_;
-  QString title_;
-  QString subtitle_;
-};
-
-}  // namespace
 
 AgentHomeScreen::AgentHomeScreen(ProviderContainer& container, QWidget* parent)
     : Page(container, {.name = QStringLiteral("agentHome"), .maxWidth = 720}, parent) {
@@ -126,10 +45,10 @@ AgentHomeScreen::AgentHomeScreen(ProviderContainer& container, QWidget* parent)
   intro_->setWordWrap(true);
   body()->addWidget(intro_);
 
-  auto* registerCard = new ActionCard(QStringLiteral("add_business"), this);
+  auto* registerCard = new OptionCard(QStringLiteral("add_business"), 48, this);
   registerCard->setObjectName(QStringLiteral("agentRegisterEntityCard"));
   body()->addWidget(registerCard);
-  auto* resetCard = new ActionCard(QStringLiteral("lock_reset"), this);
+  auto* resetCard = new OptionCard(QStringLiteral("lock_reset"), 48, this);
   resetCard->setObjectName(QStringLiteral("agentResetPasswordCard"));
   body()->addWidget(resetCard);
   body()->addStretch(1);
