@@ -1,16 +1,20 @@
 #include "screens/agent/agent_parts.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "l10n/app_localizations.h"
 #include "screens/shell_style.h"
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
+#include "utils/tanzania_phone.h"
 #include "widgets/app_icons.h"
+#include "widgets/busy_button.h"
 #include "widgets/form_field.h"
 #include "widgets/motion/cross_fade.h"
 #include "widgets/motion/motion.h"
@@ -61,6 +65,80 @@ void ChoiceChip::paintEvent(QPaintEvent*) {
   p.setPen(chosen ? c.onPrimaryContainer : c.onSurface);
   p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
              p.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 16));
+}
+
+ContactChoice::ContactChoice(QWidget* step, QVBoxLayout* column, const Names& names,
+                             std::function<void(ContactKind)> chosen)
+    : phoneChip_(new ChoiceChip(names.phoneChip, step)),
+      emailChip_(new ChoiceChip(names.emailChip, step)),
+      phone_(phoneField(names.phoneField, step)),
+      email_(emailField(names.emailField, step)) {
+  auto* chips = new QHBoxLayout;
+  chips->setSpacing(12);
+  chips->addWidget(phoneChip_, 1);
+  chips->addWidget(emailChip_, 1);
+  column->addLayout(chips);
+  column->addWidget(phone_);
+  column->addWidget(email_);
+  const auto choose = [this, chosen = std::move(chosen)](ContactKind kind) {
+    show(kind);
+    if (chosen) chosen(kind);
+  };
+  QObject::connect(phoneChip_, &QAbstractButton::clicked, phoneChip_, [choose] { choose(ContactKind::phone); });
+  QObject::connect(emailChip_, &QAbstractButton::clicked, emailChip_, [choose] { choose(ContactKind::email); });
+  show(ContactKind::phone);
+}
+
+void ContactChoice::show(ContactKind kind) {
+  kind_ = kind;
+  phoneChip_->setChecked(kind == ContactKind::phone);
+  emailChip_->setChecked(kind == ContactKind::email);
+  phone_->setVisible(kind == ContactKind::phone);
+  email_->setVisible(kind == ContactKind::email);
+  phone_->setError({});
+  email_->setError({});
+}
+
+void ContactChoice::relabel(const AppLocalizations& l) {
+  phoneChip_->setLabel(l.text("Phone", "Simu"));
+  emailChip_->setLabel(l.text("Email", "Barua pepe"));
+}
+
+bool ContactChoice::validate() {
+  const bool ok = normalised().has_value();
+  if (kind_ == ContactKind::phone) {
+    phone_->setError(ok ? QString() : QStringLiteral("Enter a valid Tanzanian mobile number"));
+  } else {
+    email_->setError(ok ? QString() : QStringLiteral("Enter a valid email"));
+  }
+  return ok;
+}
+
+std::optional<QString> ContactChoice::normalised() const {
+  if (kind_ == ContactKind::phone) return TanzaniaPhone::tryNormalize(phone_->text());
+  if (!looksLikeEmail(email_->text())) return std::nullopt;
+  return normalisedEmail(email_->text());
+}
+
+void ContactChoice::enterPresses(QAbstractButton* button) {
+  enterStepsThrough({phone_->lineEdit()}, button);
+  enterStepsThrough({email_->lineEdit()}, button);
+}
+
+QWidget* stepColumn(QWidget* parent, const QString& name, QVBoxLayout*& column) {
+  auto* step = new QWidget(parent);
+  step->setObjectName(name);
+  column = new QVBoxLayout(step);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(14);
+  return step;
+}
+
+BusyButton* stepButton(QWidget* parent, const QString& name) {
+  auto* button = new BusyButton(parent);
+  button->setObjectName(name);
+  setVariant(button, Variant::prominent);
+  return button;
 }
 
 FormField* phoneField(const QString& objectName, QWidget* parent) {

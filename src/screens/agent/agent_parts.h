@@ -4,6 +4,11 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
+class AppLocalizations;
+class BusyButton;
 class FormField;
 class QLabel;
 class QLineEdit;
@@ -26,6 +31,49 @@ class ChoiceChip : public QAbstractButton {
   void paintEvent(QPaintEvent*) override;
   void keyPressEvent(QKeyEvent* event) override;
 };
+
+// How the owner is reached: by phone number or by e-mail address.
+enum class ContactKind { phone, email };
+
+// The owner's contact on a step: two chips side by side choose which of the two fields shows
+// below them. Built into the step's column; the chips and fields are children of `step`.
+class ContactChoice {
+ public:
+  struct Names {
+    QString phoneChip;
+    QString emailChip;
+    QString phoneField;
+    QString emailField;
+  };
+  // `chosen` runs after a chip's click has shown its field.
+  ContactChoice(QWidget* step, QVBoxLayout* column, const Names& names, std::function<void(ContactKind)> chosen);
+
+  ContactKind kind() const { return kind_; }
+  // Ticks the kind's chip, shows its field and clears both fields' errors.
+  void show(ContactKind kind);
+  void relabel(const AppLocalizations& l);
+  // Checks the shown field and puts its error under it.
+  bool validate();
+  // The shown field's contact as sent: a normalised number or a trimmed lower-case address.
+  std::optional<QString> normalised() const;
+  FormField* shownField() const { return kind_ == ContactKind::phone ? phone_ : email_; }
+  FormField* phone() const { return phone_; }
+  FormField* email() const { return email_; }
+  // Enter in either field presses `button`.
+  void enterPresses(QAbstractButton* button);
+
+ private:
+  ChoiceChip* phoneChip_;
+  ChoiceChip* emailChip_;
+  FormField* phone_;
+  FormField* email_;
+  ContactKind kind_ = ContactKind::phone;
+};
+
+// A step of the flow: a column without margins, 14 px between its rows.
+QWidget* stepColumn(QWidget* parent, const QString& name, QVBoxLayout*& column);
+// The step's prominent busy button.
+BusyButton* stepButton(QWidget* parent, const QString& name);
 
 // The field of an owner's phone number (labelled with a sample number, telephone keyboard) and of
 // an owner's e-mail address (labelled with a sample address, e-mail keyboard).

@@ -1,7 +1,6 @@
 #include "screens/agent/agent_register_entity_screen.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,22 +30,6 @@
 using namespace agent_parts;
 
 namespace {
-
-QWidget* stepColumn(QWidget* parent, const QString& name, QVBoxLayout*& column) {
-  auto* step = new QWidget(parent);
-  step->setObjectName(name);
-  column = new QVBoxLayout(step);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(14);
-  return step;
-}
-
-BusyButton* stepButton(QWidget* parent, const QString& name) {
-  auto* button = new BusyButton(parent);
-  button->setObjectName(name);
-  setVariant(button, Variant::prominent);
-  return button;
-}
 
 QLabel* wrapped(QWidget* parent, const char* style, const char* tone = nullptr) {
   QLabel* label = makeLabel(parent, style, {}, tone);
@@ -78,17 +61,11 @@ AgentRegisterEntityScreen::AgentRegisterEntityScreen(ProviderContainer& containe
   s1->addWidget(channelTitle_);
   channelText_ = wrapped(channelStep_, "bodyMedium", "muted");
   s1->addWidget(channelText_);
-  auto* chips = new QHBoxLayout;
-  chips->setSpacing(12);
-  phoneChip_ = new ChoiceChip(QStringLiteral("agentRegisterChannelPhone"), channelStep_);
-  emailChip_ = new ChoiceChip(QStringLiteral("agentRegisterChannelEmail"), channelStep_);
-  chips->addWidget(phoneChip_, 1);
-  chips->addWidget(emailChip_, 1);
-  s1->addLayout(chips);
-  phone_ = phoneField(QStringLiteral("agentRegisterPhoneField"), channelStep_);
-  s1->addWidget(phone_);
-  email_ = emailField(QStringLiteral("agentRegisterEmailField"), channelStep_);
-  s1->addWidget(email_);
+  contact_ = std::make_unique<ContactChoice>(
+      channelStep_, s1,
+      ContactChoice::Names{QStringLiteral("agentRegisterChannelPhone"), QStringLiteral("agentRegisterChannelEmail"),
+                           QStringLiteral("agentRegisterPhoneField"), QStringLiteral("agentRegisterEmailField")},
+      [this](ContactKind) { channelChanged(); });
   sendButton_ = stepButton(channelStep_, QStringLiteral("agentSendCodeButton"));
   s1->addWidget(sendButton_);
   stack->addWidget(channelStep_);
@@ -191,8 +168,6 @@ AgentRegisterEntityScreen::AgentRegisterEntityScreen(ProviderContainer& containe
   s4->addWidget(registerAnother_);
   stack->addWidget(doneStep_);
 
-  connect(phoneChip_, &QAbstractButton::clicked, this, [this] { setChannel(Channel::phone); });
-  connect(emailChip_, &QAbstractButton::clicked, this, [this] { setChannel(Channel::email); });
   connect(sendButton_, &QPushButton::clicked, this, [this] {
     if (!loading_) detach(requestOtp(), QStringLiteral("agent code request"));
   });
@@ -201,8 +176,7 @@ AgentRegisterEntityScreen::AgentRegisterEntityScreen(ProviderContainer& containe
     if (!loading_) detach(submitRegister(), QStringLiteral("agent registration"));
   });
   connect(registerAnother_, &QPushButton::clicked, this, [this] { resetFlow(); });
-  enterStepsThrough({phone_->lineEdit()}, sendButton_);
-  enterStepsThrough({email_->lineEdit()}, sendButton_);
+  contact_->enterPresses(sendButton_);
   // The pickers sit between the contact and the "other" description; Enter moves along the
   // typed fields, Tab through everything.
   enterStepsThrough({businessName_->lineEdit(), ownerName_->lineEdit(), otherContact_->lineEdit()}, nullptr);
@@ -211,7 +185,7 @@ AgentRegisterEntityScreen::AgentRegisterEntityScreen(ProviderContainer& containe
           [this] { businessTypeDropdown_->setFocus(Qt::TabFocusReason); });
 
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
-  setChannel(Channel::phone);
+  channelChanged();
   setStep(Step::channel);
 }
 
@@ -223,8 +197,7 @@ void AgentRegisterEntityScreen::relabel() {
   channelTitle_->setText(l.text("Owner contact", "Mawasiliano ya mmiliki"));
   channelText_->setText(l.text("Choose how to verify the business owner. The code is sent to them, not to you.",
                                "Chagua jinsi ya kuthibitisha mmiliki. Nambari hutumwa kwake, si kwako."));
-  phoneChip_->setLabel(l.text("Phone", "Simu"));
-  emailChip_->setLabel(l.text("Email", "Barua pepe"));
+  contact_->relabel(l);
   sendButton_->setLabel(l.text("Send verification code", "Tuma nambari ya uthibitisho"));
   otpTitle_->setText(l.text("Enter verification code", "Weka nambari ya uthibitisho"));
   otpText_->setText(l.text("Ask the owner for the code sent to ", "Muulize mmiliki nambari iliyotumwa kwa ") +
@@ -233,7 +206,7 @@ void AgentRegisterEntityScreen::relabel() {
   detailsTitle_->setText(l.text("Business details", "Maelezo ya biashara"));
   businessName_->setCaption(l.text("Business name", "Jina la biashara"));
   ownerName_->setCaption(l.text("Owner name", "Jina la mmiliki"));
-  otherContact_->setCaption(channel_ == Channel::phone ? l.text("Email (optional)", "Barua pepe (si lazima)")
+  otherContact_->setCaption(channel() == Channel::phone ? l.text("Email (optional)", "Barua pepe (si lazima)")
                                                        : l.text("Phone (optional)", "Simu (si lazima)"));
   businessTypeLabel_->setText(l.text("Business type", "Aina ya biashara"));
   businessOther_->setCaption(QStringLiteral("Specify business type"));
@@ -247,15 +220,9 @@ void AgentRegisterEntityScreen::relabel() {
   showResult();
 }
 
-void AgentRegisterEntityScreen::setChannel(Channel channel) {
-  channel_ = channel;
-  phoneChip_->setChecked(channel == Channel::phone);
-  emailChip_->setChecked(channel == Channel::email);
-  phone_->setVisible(channel == Channel::phone);
-  email_->setVisible(channel == Channel::email);
-  phone_->setError({});
-  email_->setError({});
-  otherContact_->lineEdit()->setInputMethodHints(channel == Channel::phone
+void AgentRegisterEntityScreen::channelChanged() {
+  // The optional second contact is the other kind.
+  otherContact_->lineEdit()->setInputMethodHints(channel() == Channel::phone
                                                      ? Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText
                                                      : Qt::ImhDialableCharactersOnly);
   relabel();
@@ -280,7 +247,7 @@ void AgentRegisterEntityScreen::setStep(Step step) {
 
 void AgentRegisterEntityScreen::buildCodeParts() {
   delete resendTimer_;
-  otpInput_->setSmsAutofill(channel_ == Channel::phone);
+  otpInput_->setSmsAutofill(channel() == Channel::phone);
   resendTimer_ = new OtpResendTimer(int(resendWait_), [this] { return requestOtp(true); }, otpStep_);
   resendTimer_->setObjectName(QStringLiteral("agentResendTimer"));
   codeParts_->addWidget(resendTimer_, 0, Qt::AlignHCenter);
@@ -292,7 +259,7 @@ void AgentRegisterEntityScreen::onFirstShow() { focusFirstField(); }
 void AgentRegisterEntityScreen::focusFirstField() {
   switch (step_) {
     case Step::channel:
-      (channel_ == Channel::phone ? phone_ : email_)->lineEdit()->setFocus(Qt::OtherFocusReason);
+      contact_->shownField()->lineEdit()->setFocus(Qt::OtherFocusReason);
       break;
     case Step::otp:
       otpInput_->requestFocus();
@@ -324,17 +291,6 @@ void AgentRegisterEntityScreen::onBack() {
 bool AgentRegisterEntityScreen::handleBack() {
   onBack();
   return true;
-}
-
-bool AgentRegisterEntityScreen::validateContact() {
-  if (channel_ == Channel::phone) {
-    const bool ok = TanzaniaPhone::tryNormalize(phone_->text()).has_value();
-    phone_->setError(ok ? QString() : QStringLiteral("Enter a valid Tanzanian mobile number"));
-    return ok;
-  }
-  const bool ok = looksLikeEmail(email_->text());
-  email_->setError(ok ? QString() : QStringLiteral("Enter a valid email"));
-  return ok;
 }
 
 bool AgentRegisterEntityScreen::validateDetails() {
@@ -375,17 +331,17 @@ void AgentRegisterEntityScreen::showError(std::exception_ptr error) {
 }
 
 QCoro::Task<> AgentRegisterEntityScreen::requestOtp(bool resend) {
-  if (!resend && !validateContact()) co_return;
-  const std::optional<QString> phone = TanzaniaPhone::tryNormalize(phone_->text());
-  const QString email = normalisedEmail(email_->text());
-  const Channel channel = channel_;
+  if (!resend && !contact_->validate()) co_return;
+  const std::optional<QString> phone = TanzaniaPhone::tryNormalize(contact_->phone()->text());
+  const QString email = normalisedEmail(contact_->email()->text());
+  const Channel kind = channel();
   QPointer<AgentRegisterEntityScreen> self(this);
   std::shared_ptr<AgentService> service = service_;
   setLoading(true);
   std::exception_ptr failure;
   AgentOtpRequestResult answer;
   try {
-    auto request = channel == Channel::phone ? service->requestRegisterPhoneOtp(phone.value_or(QString()))
+    auto request = kind == Channel::phone ? service->requestRegisterPhoneOtp(phone.value_or(QString()))
                                              : service->requestRegisterEmailOtp(email);
     answer = co_await std::move(request);
   } catch (...) {
@@ -399,7 +355,7 @@ QCoro::Task<> AgentRegisterEntityScreen::requestOtp(bool resend) {
   }
   if (!isStillShown()) co_return;
   resendWait_ = answer.resendIn;
-  destination_ = channel == Channel::phone ? phone.value_or(QString()) : email;
+  destination_ = kind == Channel::phone ? phone.value_or(QString()) : email;
   if (!resend) {
     code_.clear();
     otpInput_->clear();
@@ -415,14 +371,14 @@ QCoro::Task<> AgentRegisterEntityScreen::verifyOtp() {
   if (loading_ || code_.size() != 6) co_return;
   const QString code = code_;
   const QString destination = destination_;
-  const Channel channel = channel_;
+  const Channel kind = channel();
   QPointer<AgentRegisterEntityScreen> self(this);
   std::shared_ptr<AgentService> service = service_;
   setLoading(true);
   std::exception_ptr failure;
   AgentOtpVerifyResult answer;
   try {
-    auto verify = channel == Channel::phone ? service->verifyRegisterPhoneOtp(code, destination)
+    auto verify = kind == Channel::phone ? service->verifyRegisterPhoneOtp(code, destination)
                                             : service->verifyRegisterEmailOtp(code, destination);
     answer = co_await std::move(verify);
   } catch (...) {
@@ -463,7 +419,7 @@ QCoro::Task<> AgentRegisterEntityScreen::submitRegister() {
   request.password = password_->text();
   request.region = *region_;
   request.verificationToken = *verificationToken_;
-  if (channel_ == Channel::phone) {
+  if (channel() == Channel::phone) {
     request.phoneNumber = destination_;
     if (!otherContact.isEmpty()) request.email = otherContact.toLower();
   } else {
@@ -506,7 +462,8 @@ void AgentRegisterEntityScreen::showResult() {
 }
 
 void AgentRegisterEntityScreen::resetFlow() {
-  for (FormField* field : {phone_, email_, businessName_, ownerName_, otherContact_, password_, confirm_, businessOther_}) {
+  for (FormField* field : {contact_->phone(), contact_->email(), businessName_, ownerName_, otherContact_, password_,
+                           confirm_, businessOther_}) {
     field->setText(QString());
     field->setError(QString());
   }
@@ -520,6 +477,7 @@ void AgentRegisterEntityScreen::resetFlow() {
   businessTypeDropdown_->setValue(std::nullopt);
   regionDropdown_->setValue(std::nullopt);
   businessOther_->hide();
-  setChannel(Channel::phone);
+  contact_->show(Channel::phone);
+  channelChanged();
   setStep(Step::channel);
 }

@@ -9,6 +9,7 @@
 
 #include "models/agent_models.h"
 #include "router/back_handler.h"
+#include "screens/agent/agent_parts.h"
 #include "widgets/page.h"
 
 class AgentService;
@@ -22,9 +23,6 @@ class QPushButton;
 class QVBoxLayout;
 class RegionDropdown;
 class StepProgressIndicator;
-namespace agent_parts {
-class ChoiceChip;
-}
 
 // "/agent/register-entity": an agent registers a new business for its owner. The owner's phone or
 // e-mail gets a one-time code, the owner tells the agent the code, the agent fills in the business
@@ -33,13 +31,13 @@ class AgentRegisterEntityScreen : public Page, public BackHandler {
   Q_OBJECT
  public:
   enum class Step { channel, otp, details, done };
-  enum class Channel { phone, email };
+  using Channel = agent_parts::ContactKind;
 
   explicit AgentRegisterEntityScreen(ProviderContainer& container, QWidget* parent = nullptr);
   ~AgentRegisterEntityScreen() override;
 
   Step step() const { return step_; }
-  Channel channel() const { return channel_; }
+  Channel channel() const { return contact_->kind(); }
   // The normalised number or address the last code went to.
   const QString& destination() const { return destination_; }
   const QString& code() const { return code_; }
@@ -55,11 +53,10 @@ class AgentRegisterEntityScreen : public Page, public BackHandler {
 
  private:
   void relabel();
-  void setChannel(Channel channel);
+  void channelChanged();
   void setStep(Step step);
   void focusFirstField();
   void buildCodeParts();
-  bool validateContact();
   bool validateDetails();
   void setLoading(bool loading);
   void showResult();
@@ -73,7 +70,6 @@ class AgentRegisterEntityScreen : public Page, public BackHandler {
 
   std::shared_ptr<AgentService> service_;
   Step step_ = Step::channel;
-  Channel channel_ = Channel::phone;
   QString code_;
   QString destination_;
   qint64 resendWait_ = 60;
@@ -92,10 +88,7 @@ class AgentRegisterEntityScreen : public Page, public BackHandler {
   // contact
   QLabel* channelTitle_;
   QLabel* channelText_;
-  agent_parts::ChoiceChip* phoneChip_;
-  agent_parts::ChoiceChip* emailChip_;
-  FormField* phone_;
-  FormField* email_;
+  std::unique_ptr<agent_parts::ContactChoice> contact_;
   BusyButton* sendButton_;
   // code
   QLabel* otpTitle_;

@@ -1,6 +1,5 @@
 #include "screens/agent/agent_reset_password_screen.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,33 +12,12 @@
 #include "screens/agent/agent_parts.h"
 #include "services/agent_service.h"
 #include "theme/style_sheet_builder.h"
-#include "utils/tanzania_phone.h"
 #include "widgets/busy_button.h"
 #include "widgets/form_field.h"
 #include "widgets/run_action.h"
 #include "widgets/text_label.h"
 
 using namespace agent_parts;
-
-namespace {
-
-QWidget* stepColumn(QWidget* parent, const QString& name, QVBoxLayout*& column) {
-  auto* step = new QWidget(parent);
-  step->setObjectName(name);
-  column = new QVBoxLayout(step);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(14);
-  return step;
-}
-
-BusyButton* stepButton(QWidget* parent, const QString& name) {
-  auto* button = new BusyButton(parent);
-  button->setObjectName(name);
-  setVariant(button, Variant::prominent);
-  return button;
-}
-
-}  // namespace
 
 AgentResetPasswordScreen::AgentResetPasswordScreen(ProviderContainer& container, QWidget* parent)
     : Page(container, {.name = QStringLiteral("agentResetPassword"), .maxWidth = 560, .alwaysShowsBack = true},
@@ -64,17 +42,11 @@ AgentResetPasswordScreen::AgentResetPasswordScreen(ProviderContainer& container,
   step1Text_->setAlignment(Qt::AlignCenter);
   step1Text_->setWordWrap(true);
   s1->addWidget(step1Text_);
-  auto* chips = new QHBoxLayout;
-  chips->setSpacing(12);
-  phoneChip_ = new ChoiceChip(QStringLiteral("agentResetModePhone"), step1_);
-  emailChip_ = new ChoiceChip(QStringLiteral("agentResetModeEmail"), step1_);
-  chips->addWidget(phoneChip_, 1);
-  chips->addWidget(emailChip_, 1);
-  s1->addLayout(chips);
-  phone_ = phoneField(QStringLiteral("agentResetPhoneField"), step1_);
-  s1->addWidget(phone_);
-  email_ = emailField(QStringLiteral("agentResetEmailField"), step1_);
-  s1->addWidget(email_);
+  contact_ = std::make_unique<ContactChoice>(
+      step1_, s1,
+      ContactChoice::Names{QStringLiteral("agentResetModePhone"), QStringLiteral("agentResetModeEmail"),
+                           QStringLiteral("agentResetPhoneField"), QStringLiteral("agentResetEmailField")},
+      nullptr);
   sendButton_ = stepButton(step1_, QStringLiteral("agentSendResetCodeButton"));
   s1->addWidget(sendButton_);
   stack->addWidget(step1_);
@@ -119,17 +91,13 @@ AgentResetPasswordScreen::AgentResetPasswordScreen(ProviderContainer& container,
   s3->addWidget(resetAnother_);
   stack->addWidget(done_);
 
-  connect(phoneChip_, &QAbstractButton::clicked, this, [this] { setMode(IdentifierMode::phone); });
-  connect(emailChip_, &QAbstractButton::clicked, this, [this] { setMode(IdentifierMode::email); });
   connect(sendButton_, &QPushButton::clicked, this, [this] { sendCode(); });
   connect(resetButton_, &QPushButton::clicked, this, [this] { resetPassword(); });
   connect(resetAnother_, &QPushButton::clicked, this, [this] { resetFlow(); });
-  enterStepsThrough({phone_->lineEdit()}, sendButton_);
-  enterStepsThrough({email_->lineEdit()}, sendButton_);
+  contact_->enterPresses(sendButton_);
   enterStepsThrough({code_->lineEdit(), newPassword_->lineEdit(), confirm_->lineEdit()}, resetButton_);
 
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
-  setMode(IdentifierMode::phone);
   setStep(Step::identifier);
 }
 
@@ -141,8 +109,7 @@ void AgentResetPasswordScreen::relabel() {
   step1Title_->setText(l.text("Owner email or phone", "Barua pepe au simu ya mmiliki"));
   step1Text_->setText(l.text(QStringLiteral("We’ll send a reset code to the business owner’s contact."),
                              "Tutuma nambari ya kuweka upya kwa mawasiliano ya mmiliki."));
-  phoneChip_->setLabel(l.text("Phone", "Simu"));
-  emailChip_->setLabel(l.text("Email", "Barua pepe"));
+  contact_->relabel(l);
   sendButton_->setLabel(l.text("Send reset code", "Tuma nambari"));
   step2Title_->setText(l.text("Enter code and new password", "Weka nambari na nywila mpya"));
   step2Text_->setText(l.text("Ask the owner for the code sent to ", "Muulize mmiliki nambari iliyotumwa kwa ") +
@@ -155,16 +122,6 @@ void AgentResetPasswordScreen::relabel() {
   doneText_->setText(l.text("The owner can sign in with the new password.", "Mmiliki anaweza kuingia kwa nywila mpya."));
   resetAnother_->setText(l.text("Reset another", "Weka upya nyingine"));
   resetAnother_->setAccessibleName(resetAnother_->text());
-}
-
-void AgentResetPasswordScreen::setMode(IdentifierMode mode) {
-  mode_ = mode;
-  phoneChip_->setChecked(mode == IdentifierMode::phone);
-  emailChip_->setChecked(mode == IdentifierMode::email);
-  phone_->setVisible(mode == IdentifierMode::phone);
-  email_->setVisible(mode == IdentifierMode::email);
-  phone_->setError({});
-  email_->setError({});
 }
 
 void AgentResetPasswordScreen::setStep(Step step) {
@@ -180,8 +137,7 @@ void AgentResetPasswordScreen::onFirstShow() { focusFirstField(); }
 void AgentResetPasswordScreen::focusFirstField() {
   QWidget* first = step_ == Step::reset       ? code_->lineEdit()
                    : step_ == Step::done      ? static_cast<QWidget*>(resetAnother_)
-                   : mode_ == IdentifierMode::phone ? phone_->lineEdit()
-                                                    : email_->lineEdit();
+                                              : contact_->shownField()->lineEdit();
   first->setFocus(Qt::OtherFocusReason);
 }
 
@@ -196,17 +152,6 @@ void AgentResetPasswordScreen::onBack() {
 bool AgentResetPasswordScreen::handleBack() {
   onBack();
   return true;
-}
-
-bool AgentResetPasswordScreen::validateIdentifier() {
-  if (mode_ == IdentifierMode::phone) {
-    const bool ok = TanzaniaPhone::tryNormalize(phone_->text()).has_value();
-    phone_->setError(ok ? QString() : QStringLiteral("Enter a valid Tanzanian mobile number"));
-    return ok;
-  }
-  const bool ok = looksLikeEmail(email_->text());
-  email_->setError(ok ? QString() : QStringLiteral("Enter a valid email"));
-  return ok;
 }
 
 bool AgentResetPasswordScreen::validateReset() {
@@ -226,10 +171,8 @@ void AgentResetPasswordScreen::setLoading(bool loading) {
 }
 
 void AgentResetPasswordScreen::sendCode() {
-  if (loading_ || !validateIdentifier()) return;
-  const std::optional<QString> identifier = mode_ == IdentifierMode::phone
-                                                ? TanzaniaPhone::tryNormalize(phone_->text())
-                                                : std::optional<QString>(normalisedEmail(email_->text()));
+  if (loading_ || !contact_->validate()) return;
+  const std::optional<QString> identifier = contact_->normalised();
   if (!identifier || identifier->isEmpty()) return;
   QPointer<AgentResetPasswordScreen> self(this);
   runAction(
@@ -259,11 +202,11 @@ void AgentResetPasswordScreen::resetPassword() {
 }
 
 void AgentResetPasswordScreen::resetFlow() {
-  for (FormField* field : {phone_, email_, code_, newPassword_, confirm_}) {
+  for (FormField* field : {contact_->phone(), contact_->email(), code_, newPassword_, confirm_}) {
     field->setText(QString());
     field->setError(QString());
   }
   identifier_.clear();
-  setMode(IdentifierMode::phone);
+  contact_->show(ContactKind::phone);
   setStep(Step::identifier);
 }

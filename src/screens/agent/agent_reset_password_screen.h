@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "router/back_handler.h"
+#include "screens/agent/agent_parts.h"
 #include "widgets/page.h"
 
 class AgentService;
@@ -12,9 +13,6 @@ class BusyButton;
 class FormField;
 class QLabel;
 class QPushButton;
-namespace agent_parts {
-class ChoiceChip;
-}
 
 // "/agent/reset-password": an agent sets a new password for a business owner. The owner's phone
 // number or e-mail address gets a reset code, the owner tells the agent the code, the agent types
@@ -23,13 +21,13 @@ class AgentResetPasswordScreen : public Page, public BackHandler {
   Q_OBJECT
  public:
   enum class Step { identifier, reset, done };
-  enum class IdentifierMode { phone, email };
+  using IdentifierMode = agent_parts::ContactKind;
 
   explicit AgentResetPasswordScreen(ProviderContainer& container, QWidget* parent = nullptr);
   ~AgentResetPasswordScreen() override;
 
   Step step() const { return step_; }
-  IdentifierMode mode() const { return mode_; }
+  IdentifierMode mode() const { return contact_->kind(); }
   // The number or address the last reset code went to.
   const QString& identifier() const { return identifier_; }
 
@@ -43,10 +41,8 @@ class AgentResetPasswordScreen : public Page, public BackHandler {
 
  private:
   void relabel();
-  void setMode(IdentifierMode mode);
   void setStep(Step step);
   void focusFirstField();
-  bool validateIdentifier();
   bool validateReset();
   void sendCode();
   void resetPassword();
@@ -55,7 +51,6 @@ class AgentResetPasswordScreen : public Page, public BackHandler {
 
   std::shared_ptr<AgentService> service_;
   Step step_ = Step::identifier;
-  IdentifierMode mode_ = IdentifierMode::phone;
   QString identifier_;
   bool loading_ = false;
 
@@ -66,10 +61,7 @@ class AgentResetPasswordScreen : public Page, public BackHandler {
   // identifier step
   QLabel* step1Title_;
   QLabel* step1Text_;
-  agent_parts::ChoiceChip* phoneChip_;
-  agent_parts::ChoiceChip* emailChip_;
-  FormField* phone_;
-  FormField* email_;
+  std::unique_ptr<agent_parts::ContactChoice> contact_;
   BusyButton* sendButton_;
   // code and password step
   QLabel* step2Title_;
