@@ -3,55 +3,20 @@
 // DemoStore::registrationCode), checks it for a verification token, registers the owner's business
 // (the owner can then sign in), and resets an owner's password with DemoStore::resetCode. Only an
 // agent's token is let in; anyone else gets 403.
-#include <QRegularExpression>
-
 #include "support/demo/demo_api.h"
+#include "support/demo/demo_contact_codes.h"
 
 namespace {
 using namespace demo;
 
+const ContactCodeBook agentCodes{.codesKey = "agent_codes",
+                                 .tokensKey = "agent_verification_tokens",
+                                 .sentMessage = "Verification code sent to the owner",
+                                 .tokenAnswerHasLifetime = true};
+
 constexpr qint64 codeLifetimeSeconds = 300;
-constexpr qint64 resendWaitSeconds = 60;
 constexpr int codeAttempts = 3;
 constexpr int minimumPasswordLength = 6;
-
-FakeResponse otpError(int status, const QString& code, const QString& message, std::optional<qint64> retryAfter = {}) {
-  QJsonObject detail{{"code", code}, {"message", message}};
-  if (retryAfter) detail["retry_after"] = double(*retryAfter);
-  return FakeResponse::json(status, QJsonObject{{"detail", detail}});
-}
-
-// "+255" and nine digits (6 or 7 first) from what was sent, or empty.
-QString tanzanianMobile(const QString& text) {
-  QString digits;
-  for (const QChar c : text)
-    if (c.isDigit()) digits += c;
-  if (digits.size() == 12 && digits.startsWith("255")) digits = digits.mid(3);
-  else if (digits.size() == 10 && digits.startsWith('0')) digits = digits.mid(1);
-  static const QRegularExpression mobile("^[67]\\d{8}$");
-  return mobile.match(digits).hasMatch() ? "+255" + digits : QString();
-}
-
-QString emailAddress(const QString& text) {
-  const QString address = text.trimmed().toLower();
-  static const QRegularExpression shape("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$");
-  return shape.match(address).hasMatch() ? address : QString();
-}
-
-// "phone:+255…" or "email:…" for the contact a request names; empty when it names none.
-QString contactKey(const QJsonObject& body, bool email) {
-  if (email) {
-    const QString address = emailAddress(body.value("email").toString());
-    return address.isEmpty() ? QString() : "email:" + address;
-  }
-  const QString phone = tanzanianMobile(body.value("phone_number").toString());
-  return phone.isEmpty() ? QString() : "phone:" + phone;
-}
-
-FakeResponse invalidContact(bool email) {
-  return email ? invalid("email", "Enter a valid email address")
-               : invalid("phone_number", "Enter a valid Tanzanian mobile number");
-}
 
 // Lets only an agent's request through.
 FakeServer::Handler agentOnly(DemoStore& store, std::function<FakeResponse(const RecordedRequest&)> handler) {
@@ -59,71 +24,6 @@ FakeServer::Handler agentOnly(DemoStore& store, std::function<FakeResponse(const
     if (caller.user.value("role").toString() != "agent") return error(403, "Only agents may do this");
     return handler(r);
   });
-}
-
-FakeResponse requestCode(DemoStore& store, const RecordedRequest& r, bool email) {
-  const QString contact = contactKey(r.json().toObject(), email);
-  if (contact.isEmpty()) return invalidContact(email);
-  return store.with([&](QJsonObject& d) {
-    const qint64 now = demo::now().toSecsSinceEpoch();
-    QJsonObject codes = d.value("agent_codes").toObject();
-    const QJsonObject pending = codes.value(contact).toObject();
-    const qint64 resendAt = qint64(pending.value("resend_at").toDouble());
-    if (!pending.isEmpty() && now < resendAt) {
-      const qint64 wait = resendAt - now;
-      return otpError(429, "rate_limited", QString("Please wait %1 seconds before requesting a new code").arg(wait),
-                      wait);
-    }
-    codes[contact] = QJsonObject{{"code", DemoStore::registrationCode},
-                                 {"expires_at", double(now + codeLifetimeSeconds)},
-                                 {"resend_at", double(now + resendWaitSeconds)},
-                                 {"attempts", 0}};
-    d["agent_codes"] = codes;
-    return FakeResponse::json(QJsonObject{{"message", "Verification code sent to the owner"},
-                                          {"expires_in", codeLifetimeSeconds},
-                                          {"resend_in", resendWaitSeconds}});
-  });
-}
-
-FakeResponse verifyCode(DemoStore& store, const RecordedRequest& r, bool email) {
-  const QJsonObject body = r.json().toObject();
-  const QString contact = contactKey(body, email);
-  if (contact.isEmpty()) return invalidContact(email);
-  return store.with([&](QJsonObject& d) {
-    QJsonObject codes = d.value("agent_codes").toObject();
-    QJsonObject pending = codes.value(contact).toObject();
-    if (pending.isEmpty() || demo::now().toSecsSinceEpoch() > qint64(pending.value("expires_at").toDouble()))
-      return otpError(400, "code_expired", "Verification code expired. Request a new one.");
-    if (pending.value("code").toString() != body.value("code").toString()) {
-      const int attempts = pending.value("attempts").toInt() + 1;
-      if (attempts >= codeAttempts) {
-        codes.remove(contact);
-        d["agent_codes"] = codes;
-        return otpError(400, "max_attempts", "Too many wrong attempts. Request a new code.");
-      }
-      pending["attempts"] = attempts;
-      codes[contact] = pending;
-      d["agent_codes"] = codes;
-      return otpError(400, "invalid_code", "Invalid verification code");
-    }
-    codes.remove(contact);
-    d["agent_codes"] = codes;
-    const QString token = newToken();
-    QJsonObject tokens = d.value("agent_verification_tokens").toObject();
-    tokens[token] = contact;
-    d["agent_verification_tokens"] = tokens;
-    return FakeResponse::json(QJsonObject{{"expires_in", double(codeLifetimeSeconds)}, {"verification_token", token}});
-  });
-}
-
-QString slug(const QString& name) {
-  QString out;
-  for (const QChar c : name.toLower()) {
-    if (c.isLetterOrNumber() && c.unicode() < 128) out += c;
-    else if (!out.endsWith('-')) out += '-';
-  }
-  while (out.endsWith('-')) out.chop(1);
-  return out.isEmpty() ? QStringLiteral("business") : out;
 }
 
 FakeResponse registerEntity(DemoStore& store, const RecordedRequest& r) {
@@ -288,13 +188,13 @@ ZORVEK_DEMO_ROUTES(agent) {
   });
   const QString base = "/api/v1/agents/entities";
   server.on("POST", base + "/register/request-otp",
-            agentOnly(store, [&store](const RecordedRequest& r) { return requestCode(store, r, false); }));
+            agentOnly(store, [&store](const RecordedRequest& r) { return requestContactCode(store, r, false, agentCodes); }));
   server.on("POST", base + "/register/request-otp-email",
-            agentOnly(store, [&store](const RecordedRequest& r) { return requestCode(store, r, true); }));
+            agentOnly(store, [&store](const RecordedRequest& r) { return requestContactCode(store, r, true, agentCodes); }));
   server.on("POST", base + "/register/verify-otp",
-            agentOnly(store, [&store](const RecordedRequest& r) { return verifyCode(store, r, false); }));
+            agentOnly(store, [&store](const RecordedRequest& r) { return verifyContactCode(store, r, false, agentCodes); }));
   server.on("POST", base + "/register/verify-otp-email",
-            agentOnly(store, [&store](const RecordedRequest& r) { return verifyCode(store, r, true); }));
+            agentOnly(store, [&store](const RecordedRequest& r) { return verifyContactCode(store, r, true, agentCodes); }));
   server.on("POST", base + "/register",
             agentOnly(store, [&store](const RecordedRequest& r) { return registerEntity(store, r); }));
   server.on("POST", base + "/forgot-password",
