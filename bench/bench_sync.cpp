@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -80,8 +81,17 @@ double durableFloor(const QString& path) {
   return ms;
 }
 
+// The UI thread's CPU time so far: on a shared machine a gap of the loop may be the thread waiting
+// for a core, not work of its own.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The longest wait between two ticks of a 1 ms timer while it runs: how long the window could
-// not answer.
+// not answer. Beside it, the most CPU time the thread itself spent between two ticks (its own
+// longest block, whatever the machine's other work).
 class EventLoopProbe {
  public:
   EventLoopProbe() {
@@ -90,16 +100,23 @@ class EventLoopProbe {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       longestMs_ = std::max(longestMs_, double(sinceTick_.nsecsElapsed()) / 1e6);
       sinceTick_.restart();
+      const double cpu = threadCpuMs();
+      longestCpuMs_ = std::max(longestCpuMs_, cpu - cpuAtTick_);
+      cpuAtTick_ = cpu;
     });
     sinceTick_.start();
+    cpuAtTick_ = threadCpuMs();
     timer_.start();
   }
   double longestMs() const { return longestMs_; }
+  double longestCpuMs() const { return longestCpuMs_; }
 
  private:
   QTimer timer_;
   QElapsedTimer sinceTick_;
   double longestMs_ = 0;
+  double cpuAtTick_ = 0;
+  double longestCpuMs_ = 0;
 };
 
 struct PushRound {
@@ -321,11 +338,12 @@ void pull(const QByteArray& answer) {
   QCoro::waitFor(s.container->read(apiClientProvider).get(QStringLiteral("/sync/pull")));
   const double fetchMs = double(timer.nsecsElapsed()) / 1e6;
   timer.restart();
-  double longestGapMs = 0;
+  double longestGapMs = 0, longestCpuMs = 0;
   {
     EventLoopProbe probe;
     QCoro::waitFor(repository.pullServerChanges());
     longestGapMs = probe.longestMs();
+    longestCpuMs = probe.longestCpuMs();
   }
   const double pullMs = double(timer.nsecsElapsed()) / 1e6;
   const qint64 lines = QCoro::waitFor(
@@ -334,9 +352,10 @@ void pull(const QByteArray& answer) {
   std::printf(
       "pull of 10000 products + 10000 orders x 3 lines (%.1f MB answer, %lld lines stored): pull %.1f ms "
       "(of which the HTTP fetch alone %.1f ms), parse + plain sqlite3 inserts %.1f ms, ratio %.2f "
-      "(without the fetch %.2f); longest event-loop gap %.1f ms; load %s\n",
+      "(without the fetch %.2f); longest event-loop gap %.1f ms (the UI thread's own CPU time in one gap at most "
+      "%.1f ms); load %s\n",
       double(answer.size()) / 1e6, static_cast<long long>(lines), pullMs, fetchMs, plainMs, pullMs / plainMs,
-      (pullMs - fetchMs) / plainMs, longestGapMs, qPrintable(loadAverage()));
+      (pullMs - fetchMs) / plainMs, longestGapMs, longestCpuMs, qPrintable(loadAverage()));
 }
 
 }  // namespace

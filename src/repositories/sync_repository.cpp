@@ -286,7 +286,8 @@ QCoro::Task<void> SyncRepository::pullServerChanges() {
   co_await std::move(storeMark);
   // The answer's last references: freeing tens of thousands of JSON values takes a while, so a
   // pool thread does it.
-  [[maybe_unused]] auto released = QtConcurrent::run([doomed = std::move(body), answer = std::move(response.data)] {});
+  [[maybe_unused]] auto released = QtConcurrent::run(
+      [doomed = std::move(body), answer = std::move(response.data), bytes = std::move(response.body)] {});
 }
 
 QCoro::Task<void> SyncRepository::applyCustomers(QJsonArray items) {

@@ -2,6 +2,7 @@
 
 #include <QCoroFuture>
 #include <QCoroSignal>
+#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -14,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <coroutine>
 #include <cstring>
 #include <mutex>
 
@@ -68,12 +70,34 @@ ApiResponse decodeAnswer(int status, const QByteArray& body) {
   return answer;
 }
 
+// Awaits a pool thread's result and takes it out of its future. A copy left in the future's store
+// would be freed with the watcher on this thread, after every other holder let go of it: for a
+// parsed pull that is megabytes of JSON values freed in one turn of the event loop.
+template <class T>
+class TakenResult {
+ public:
+  explicit TakenResult(QFuture<T> future) : future_(std::move(future)) {}
+  bool await_ready() const noexcept { return future_.isFinished(); }
+  void await_suspend(std::coroutine_handle<> handle) {
+    auto* watcher = new QFutureWatcher<T>();
+    QObject::connect(watcher, &QFutureWatcherBase::finished, [watcher, handle] {
+      watcher->deleteLater();
+      handle.resume();
+    });
+    watcher->setFuture(future_);
+  }
+  T await_resume() { return future_.takeResult(); }
+
+ private:
+  QFuture<T> future_;
+};
+
 // A large answer (a pull of thousands of records) is parsed on a pool thread, so the window keeps
 // answering meanwhile; a small one is parsed in place.
 QCoro::Task<ApiResponse> decodeLargeAnswerAside(int status, QByteArray body) {
   if (body.size() < 256 * 1024) co_return decodeAnswer(status, body);
-  auto parse = QtConcurrent::run(decodeAnswer, status, std::move(body));
-  co_return co_await std::move(parse);
+  TakenResult<ApiResponse> parsed(QtConcurrent::run(decodeAnswer, status, std::move(body)));  // named: g++ 12
+  co_return co_await parsed;
 }
 
 // The connection failed below HTTP (network and proxy errors). A status may already have
@@ -299,7 +323,7 @@ QCoro::Task<ApiClient::Attempt> ApiClient::send(QNetworkAccessManager* nam, Opti
     co_return attempt;
   }
 
-  const QByteArray body = reply->readAll();
+  const QByteArray body = watch->takeBody();
   const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
   if (const auto fired = watch->stoppedAs()) {

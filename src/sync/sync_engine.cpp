@@ -323,28 +323,29 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::processQueueItem(SyncQueueData 
                                    idempotencyHeader(row.operationId));
     const ApiResponse response = co_await std::move(send);
     if (!self) co_return ItemOutcome{};
-    const std::optional<QString> serverId = serverIdOf(response.data);
-    if (row.httpMethod.toUpper() == QLatin1String("POST") && serverId) {
-      auto complete = syncDao_.completeCreate(row.id, row.entityType, row.entityLocalId, *serverId);
-      co_await std::move(complete);
-      if (!self) co_return ItemOutcome{};
-      reKeyed = true;
+    std::optional<QString> serverId = serverIdOf(response.data);
+    if (row.httpMethod.toUpper() != QLatin1String("POST")) serverId.reset();
+    // The completion and the settling of the record's local-change marker go to the database
+    // worker together: one trip per accepted write instead of two.
+    auto complete = syncDao_.completeAndSettle(row.id, row.entityType, row.entityLocalId, serverId);
+    const SyncDao::Completion done = co_await std::move(complete);
+    if (!self) co_return ItemOutcome{};
+    reKeyed = serverId.has_value();
+    if (serverId)
       syncLog(QString::fromUtf8("completed id=%1 resolved serverId=%2").arg(row.id).arg(*serverId));
-    } else {
-      auto mark = syncDao_.markCompleted(row.id);
-      co_await std::move(mark);
+    else
       syncLog(QString::fromUtf8("completed id=%1 status=%2").arg(row.id).arg(response.statusCode));
-    }
+    if (done.settled)
+      syncLog(QString::fromUtf8("local changes of %1 %2 all accepted").arg(row.entityType, row.entityLocalId));
+    if (done.settleError)
+      syncLog(QString::fromUtf8("could not clear the local-change marker of %1 %2").arg(row.entityType, row.entityLocalId),
+              *done.settleError);
     completed = true;
   } catch (...) {
     failure = std::current_exception();
   }
   if (!self) co_return ItemOutcome{};
-  if (completed) {
-    auto settle = settleLocalChange(row.entityType, row.entityLocalId);
-    co_await std::move(settle);
-    co_return ItemOutcome{.reKeyed = reKeyed, .completed = true};
-  }
+  if (completed) co_return ItemOutcome{.reKeyed = reKeyed, .completed = true};
   auto record = recordFailure(std::move(row), failure);
   const bool held = co_await std::move(record);
   co_return ItemOutcome{.networkFailure = held};
@@ -393,18 +394,6 @@ QCoro::Task<bool> SyncEngine::recordFailure(SyncQueueData row, std::exception_pt
   else if (networkHold)
     syncLog(QString::fromUtf8("held id=%1 for reconnect (no backoff)").arg(row.id));
   co_return networkHold;
-}
-
-QCoro::Task<void> SyncEngine::settleLocalChange(QString entityType, QString entityLocalId) {
-  // The row is already completed; a failure here only delays the marker to the next completion.
-  try {
-    auto settle = syncDao_.settleLocalChange(entityType, entityLocalId);
-    if (co_await std::move(settle))
-      syncLog(QString::fromUtf8("local changes of %1 %2 all accepted").arg(entityType, entityLocalId));
-  } catch (const std::exception& e) {
-    syncLog(QString::fromUtf8("could not clear the local-change marker of %1 %2").arg(entityType, entityLocalId),
-            QString::fromUtf8(e.what()));
-  }
 }
 
 void SyncEngine::scheduleRetry() {

@@ -78,7 +78,6 @@ class SyncEngine : public QObject {
   QCoro::Task<ItemOutcome> processQueueItem(SyncQueueData row, DataOwnerIds account);
   // Answers whether the row was held for a network failure.
   QCoro::Task<bool> recordFailure(SyncQueueData row, std::exception_ptr error);
-  QCoro::Task<void> settleLocalChange(QString entityType, QString entityLocalId);
   void scheduleRetry();
   static bool isNetworkFailure(std::exception_ptr error);
 

@@ -1,5 +1,6 @@
 #include <QCoroTask>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -475,6 +476,49 @@ class ApiClientTest : public QObject {
     const auto r = call(client.get("/short"));
     QVERIFY(r.error);
     QCOMPARE(r.error->kind(), ApiErrorKind::connectionError);
+  }
+
+  // A large answer arrives in many pieces and is read over several turns of the event loop; it
+  // must come out whole, whether its length was declared or it ends when the connection closes.
+  void largeAnswerArrivesWhole_data() {
+    QTest::addColumn<bool>("declaredLength");
+    QTest::newRow("declared length") << true;
+    QTest::newRow("ends at close") << false;
+  }
+  void largeAnswerArrivesWhole() {
+    QFETCH(bool, declaredLength);
+    QJsonArray items;
+    for (int i = 0; i < 60000; ++i) items.append(QJsonObject{{"id", QString("item-%1").arg(i)}, {"n", i}});
+    const QByteArray body = QJsonDocument(QJsonObject{{"items", items}, {"end", "here"}}).toJson(QJsonDocument::Compact);
+    QVERIFY(body.size() > 1024 * 1024);
+
+    QTcpServer raw;
+    QString baseUrl = server->baseUrl();
+    if (declaredLength) {
+      server->onResponse("GET", "/api/v1/big", FakeResponse{200, body, "application/json", {}, {}, false, false});
+    } else {
+      QVERIFY(raw.listen(QHostAddress::LocalHost));
+      QObject::connect(&raw, &QTcpServer::newConnection, &raw, [&raw, body] {
+        QTcpSocket* socket = raw.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, body] {
+          if (!socket->readAll().contains("\r\n\r\n")) return;
+          socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
+          socket->write(body);
+          QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
+            if (socket->bytesToWrite() == 0) socket->disconnectFromHost();
+          });
+        });
+      });
+      baseUrl = QString("http://127.0.0.1:%1").arg(raw.serverPort());
+    }
+    ApiClient client(ApiClient::Options{baseUrl, 10s, 10s}, SecureStorageService(store));
+    const auto r = call(client.get("/big"));
+    QVERIFY(r.response);
+    QCOMPARE(r.response->body, body);
+    const QJsonObject answer = r.response->data.toObject();
+    QCOMPARE(answer.value("items").toArray().size(), 60000);
+    QCOMPARE(answer.value("items").toArray().last().toObject().value("id").toString(), QString("item-59999"));
+    QCOMPARE(answer.value("end").toString(), QString("here"));
   }
 
   void sharedClientComesFromItsProvider() {

@@ -74,6 +74,28 @@ class StaffRepositoryTest : public QObject {
     QCOMPARE(names(awaitTask(repo.getStaff())), (QStringList{"Juma Said", "Later"}));
   }
 
+  // A record that leaves columns out (not what the repository writes, but what the store allows)
+  // sets only the columns it gives, beside members written whole in the same batch.
+  void recordThatLeavesColumnsOutKeepsTheirStoredValues() {
+    AppWorld w;
+    StaffRepository& repo = w.container->read(staffRepositoryProvider);
+    StaffUser juma = member("u1", "Juma");
+    juma.email = "juma@duka.co.tz";
+    juma.branchId = "b-1";
+    awaitTask(repo.upsertFromApi({juma}));
+
+    const LocalStaffMembersCompanion renameOnly{
+        .id = QStringLiteral("u1"), .name = QStringLiteral("Juma Said"), .role = QStringLiteral("owner")};
+    const LocalStaffMembersCompanion whole = StaffRepository::toCompanion(member("u2", "Asha"), QDateTime::currentDateTime());
+    awaitTask(w.container->read(staffDaoProvider).upsertStaff({renameOnly, whole}));
+
+    const QList<StaffUser> stored = awaitTask(repo.getStaff());
+    QCOMPARE(names(stored), (QStringList{"Asha", "Juma Said"}));
+    QCOMPARE(stored.last().email, std::optional<QString>("juma@duka.co.tz"));
+    QCOMPARE(stored.last().branchId, std::optional<QString>("b-1"));
+    QCOMPARE(stored.last().role, QStringLiteral("owner"));
+  }
+
   // Neither permissions nor a temporary password reach the cache.
   void keepsNoSecretsOrPermissions() {
     AppWorld w;

@@ -315,6 +315,23 @@ class SyncReliabilityTest : public QObject {
     QCOMPARE(f->scalar("SELECT sync_status FROM local_services WHERE id = 's1'"), cleared ? 0 : 1);
   }
 
+  // Settling the record runs after the completion has committed: when it fails, the write stays
+  // completed (it is not sent again) and the marker waits for a later completion.
+  void failedSettlingKeepsTheCompletion() {
+    insertCustomer(*f, "c1", "Local edit");
+    f->queue("customer", "PUT", "/sales/customers/c1", obj(R"({"name":"Local edit"})"), "c1");
+    f->server.onJson("PUT", "/api/v1/sales/customers/c1", 200, QJsonObject{});
+    f->server.onJson("GET", "/api/v1/sync/pull", 200, QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
+    f->exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE OF is_dirty ON local_customers "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    f->flush();
+
+    QCOMPARE(f->scalar("SELECT status FROM sync_queue"), 4);
+    QCOMPARE(f->scalar("SELECT is_dirty FROM local_customers WHERE id = 'c1'"), 1);
+    QCOMPARE(f->server.countOf("PUT", "/api/v1/sales/customers/c1"), 1);
+  }
+
   // One write of two accepted: the record still carries an unsent change.
   void markerStaysWhileAnotherWriteIsUnfinished() {
     insertCustomer(*f, "c1", "Two edits");

@@ -169,48 +169,83 @@ QCoro::Task<int> SyncDao::unresolvedCountForBranchSwitch() {
   co_return co_await db_.run(std::move(job));
 }
 
-QCoro::Task<bool> SyncDao::settleLocalChange(QString entityType, QString entityLocalId) {
+namespace {
+
+// Clears the local-change marker of the record whose writes were queued under `entityLocalId`
+// once none of them is left unfinished; answers whether a marker was cleared.
+bool settleIn(DbJobContext& c, const QString& entityType, const QString& entityLocalId) {
   const EntityKind* kind = findEntityKind(entityType);
-  if (!kind || !kind->localChangeMarker) co_return false;
+  if (!kind || !kind->localChangeMarker) return false;
   const std::string table = kind->localChangeMarker->table;
   const std::string marker = "\"" + std::string(kind->localChangeMarker->column) + "\"";
   const std::string clearMarker =
       "UPDATE \"" + table + "\" SET " + marker + " = 0 WHERE " + marker + " = 1 AND \"id\" IN ";
+  return c.transaction([&] {
+    // The record's ids: the one its writes were queued under, and the other side of every
+    // completed create that links a device id to a server id.
+    QSet<QString> ids{entityLocalId};
+    {
+      auto& st = c.prepare("SELECT \"entity_local_id\", \"entity_server_id\" FROM \"sync_queue\" WHERE " +
+                           syncStatusIn({S::completed}) +
+                           " AND "
+                           "\"entity_type\" = ? AND \"entity_server_id\" IS NOT NULL AND "
+                           "(\"entity_local_id\" = ? OR \"entity_server_id\" = ?)");
+      query::bindAll(st, {entityType, entityLocalId, entityLocalId});
+      while (st.executeStep()) {
+        ids.insert(QString::fromStdString(st.getColumn(0).getString()));
+        ids.insert(QString::fromStdString(st.getColumn(1).getString()));
+      }
+    }
+    std::string in = "(";
+    std::vector<SqlValue> args{entityType};
+    for (const QString& id : ids) {
+      in += args.size() > 1 ? ", ?" : "?";
+      args.push_back(id);
+    }
+    in += ")";
+    const qint64 unfinished = query::scalar(c,
+                                            "SELECT COUNT(\"id\") FROM \"sync_queue\" WHERE " + kUnfinished +
+                                                " AND \"entity_type\" = ? AND "
+                                                "\"entity_local_id\" IN " +
+                                                in,
+                                            args);
+    if (unfinished > 0) return false;
+    args.erase(args.begin());
+    return query::execute(c, table.c_str(), clearMarker + in, args) > 0;
+  });
+}
 
-  auto job = [=](DbJobContext& c) {
-    return c.transaction([&] {
-      // The record's ids: the one its writes were queued under, and the other side of every
-      // completed create that links a device id to a server id.
-      QSet<QString> ids{entityLocalId};
-      {
-        auto& st = c.prepare("SELECT \"entity_local_id\", \"entity_server_id\" FROM \"sync_queue\" WHERE " +
-                             syncStatusIn({S::completed}) +
-                             " AND "
-                             "\"entity_type\" = ? AND \"entity_server_id\" IS NOT NULL AND "
-                             "(\"entity_local_id\" = ? OR \"entity_server_id\" = ?)");
-        query::bindAll(st, {entityType, entityLocalId, entityLocalId});
-        while (st.executeStep()) {
-          ids.insert(QString::fromStdString(st.getColumn(0).getString()));
-          ids.insert(QString::fromStdString(st.getColumn(1).getString()));
-        }
-      }
-      std::string in = "(";
-      std::vector<SqlValue> args{entityType};
-      for (const QString& id : ids) {
-        in += args.size() > 1 ? ", ?" : "?";
-        args.push_back(id);
-      }
-      in += ")";
-      const qint64 unfinished = query::scalar(c,
-                                              "SELECT COUNT(\"id\") FROM \"sync_queue\" WHERE " + kUnfinished +
-                                                  " AND \"entity_type\" = ? AND "
-                                                  "\"entity_local_id\" IN " +
-                                                  in,
-                                              args);
-      if (unfinished > 0) return false;
-      args.erase(args.begin());
-      return query::execute(c, table.c_str(), clearMarker + in, args) > 0;
-    });
+}  // namespace
+
+QCoro::Task<bool> SyncDao::settleLocalChange(QString entityType, QString entityLocalId) {
+  auto job = [entityType, entityLocalId](DbJobContext& c) { return settleIn(c, entityType, entityLocalId); };
+  co_return co_await db_.run(std::move(job));
+}
+
+QCoro::Task<SyncDao::Completion> SyncDao::completeAndSettle(qint64 id, QString entityType, QString entityLocalId,
+                                                            std::optional<QString> serverId) {
+  const SyncQueueCompanion change = serverId
+                                        ? SyncQueueCompanion{.entityServerId = *serverId, .status = column(S::completed)}
+                                        : SyncQueueCompanion{.status = column(S::completed)};
+  const EntityKind* kind = serverId ? findEntityKind(entityType) : nullptr;
+  auto job = [id, change, kind, entityType, entityLocalId, serverId](DbJobContext& c) {
+    if (serverId) {
+      c.transaction([&] {
+        // Completed first: the re-key then sees only the record's other writes as unfinished.
+        query::updateByKey(c, change, id);
+        if (kind && kind->rekey) kind->rekey(c, entityLocalId, *serverId);
+      });
+    } else {
+      query::updateByKey(c, change, id);
+    }
+    // The completion is committed: a failure from here on only delays the marker to the next one.
+    Completion out;
+    try {
+      out.settled = settleIn(c, entityType, entityLocalId);
+    } catch (const std::exception& e) {
+      out.settleError = QString::fromUtf8(e.what());
+    }
+    return out;
   };
   co_return co_await db_.run(std::move(job));
 }

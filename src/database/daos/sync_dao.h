@@ -86,6 +86,17 @@ class SyncDao : public QObject {
   // create recorded for it counts as the same record. Answers whether a marker was cleared.
   QCoro::Task<bool> settleLocalChange(QString entityType, QString entityLocalId);
 
+  // What completing a row and then settling its record came to.
+  struct Completion {
+    bool settled = false;            // the record's marker was cleared
+    std::optional<QString> settleError;  // settling failed; the completion stands
+  };
+  // The server accepted row `id`: the row is completed (committed first and alone), then its
+  // record is settled as settleLocalChange does, in one trip to the database worker. With a
+  // `serverId` the row is a create: completed and re-keyed as completeCreate does.
+  QCoro::Task<Completion> completeAndSettle(qint64 id, QString entityType, QString entityLocalId,
+                                            std::optional<QString> serverId = std::nullopt);
+
   QCoro::Task<std::optional<QDateTime>> getLastPulledAt();
   QCoro::Task<void> setLastPulledAt(QDateTime time);
 
