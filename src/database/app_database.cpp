@@ -32,6 +32,8 @@ const char* const kIndexes[] = {
     "\"id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_local_sale_order_items_order\" ON \"local_sale_order_items\" (\"sale_order_id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_local_expenses_incurred\" ON \"local_expenses\" (\"incurred_at\", \"id\")",
+    "CREATE INDEX IF NOT EXISTS \"idx_local_expenses_category\" ON \"local_expenses\" (\"category_id\", "
+    "\"incurred_at\", \"id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_local_products_name\" ON \"local_products\" (\"name\", \"id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_sync_queue_status_retry\" ON \"sync_queue\" (\"status\", \"next_retry_at\")",
     // Every write that names another record looks up whether its create was accepted (CurrentIds).

@@ -7,6 +7,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <numeric>
+
 #include "expenses/expense_fixture.h"
 #include "l10n/app_localizations_en.h"
 #include "l10n/app_localizations_sw.h"
@@ -52,7 +54,7 @@ QStringList lines(ExpenseListScreen* screen) {
   ExpenseListModel* model = screen->listView()->expenseModel();
   for (int row = 0; row < model->rowCount(); ++row) {
     const ExpenseDays::Item& item = model->item(row);
-    if (item.expense < 0)
+    if (item.header)
       out << QStringLiteral("# %1 %2").arg(item.label, formatTzs(item.dayTotal));
     else
       out << QStringLiteral("  ") + model->expenseAt(row)->id;
@@ -187,12 +189,12 @@ class ExpenseListTest : public QObject {
                                          "# Dec 12, 2026 " + formatTzs(300), "  e-old"}));
     auto* search = f.find<QLineEdit>(QStringLiteral("expenseSearch"));
     QTest::keyClicks(search, "TRANS");  // part of a category name, any case
-    QCOMPARE(lines(screen),
-             (QStringList{"# Today " + formatTzs(500), "  e-bus", "# Dec 12, 2026 " + formatTzs(300), "  e-old"}));
+    QTRY_COMPARE(lines(screen),
+                 (QStringList{"# Today " + formatTzs(500), "  e-bus", "# Dec 12, 2026 " + formatTzs(300), "  e-old"}));
     QCOMPARE(card(f, "expenseCardToday"), formatTzs(1500));
     search->clear();
     QTest::keyClicks(search, "zzz");
-    QCOMPARE(page(f), QStringLiteral("expenseNoMatch"));
+    QTRY_COMPARE(page(f), QStringLiteral("expenseNoMatch"));
     QCOMPARE(f.text("expenseNoMatchTitle"), QStringLiteral("No matching expenses"));
     QCOMPARE(card(f, "expenseCardMonth"), formatTzs(1800));
   }
@@ -268,9 +270,9 @@ class ExpenseListTest : public QObject {
     QCOMPARE(lines(screen).value(0), "# Today " + formatTzs(1000));
     const int loads = f.server.countOf("GET", "/api/v1/accounting/expenses");
     f.clock->set(local(2026, 12, 15, 0, 0, 1));
-    QCOMPARE(card(f, "expenseCardToday"), formatTzs(0));
-    QCOMPARE(card(f, "expenseCardWeek"), formatTzs(1000));
     QCOMPARE(lines(screen).value(0), "# Yesterday " + formatTzs(1000));
+    QTRY_COMPARE(card(f, "expenseCardToday"), formatTzs(0));
+    QCOMPARE(card(f, "expenseCardWeek"), formatTzs(1000));
     QCOMPARE(f.server.countOf("GET", "/api/v1/accounting/expenses"), loads);
   }
 
@@ -431,6 +433,57 @@ class ExpenseListTest : public QObject {
     QVERIFY(!list.state().selectedCategoryId);
     QCOMPARE(lines(screen), (QStringList{"# Today " + formatTzs(500), "  e-bus"}));
     QCOMPARE(card(f, "expenseCardToday"), formatTzs(500));
+  }
+
+  // More expenses than a page: the first page stands alone, a day cut by the page's end shows the
+  // total of all its expenses, scrolling to the end reads the rest, and reading the list again
+  // (as after a write) keeps every row shown.
+  void readsPagesAsTheViewScrolls() {
+    ExpenseFixture f;
+    const int page = ExpenseListNotifier::kPageSize;
+    const int perDay = 30;
+    const int days = (page + perDay - 1) / perDay + 1;  // the page ends inside the last day but one
+    const QDate today = f.clock->now().date();
+    QList<double> dayTotals;
+    for (int d = 1; d <= days; ++d) {
+      double total = 0;
+      for (int i = 0; i < perDay; ++i) {
+        const double amount = 100 + 0.1 * (i % 7);
+        total += amount;
+        const QDate day = today.addDays(-d);
+        f.expense(QStringLiteral("e-%1-%2").arg(d).arg(i, 2, 10, QLatin1Char('0')), amount,
+                  local(day.year(), day.month(), day.day(), 8, i));
+      }
+      dayTotals << roundMoney(total);
+    }
+    ExpenseListScreen* screen = openList(f);
+    QVERIFY(screen);
+    const ExpenseListNotifier& list = screen->notifier();
+    QCOMPARE(list.state().expenses.size(), page);
+    QVERIFY(list.state().hasMore);
+    const auto headers = [&] {
+      QStringList out;
+      for (const QString& line : lines(screen))
+        if (line.startsWith('#')) out << line.section(' ', -2);
+      return out;
+    };
+    QStringList whole;
+    for (double total : dayTotals) whole << formatTzs(total);
+    // The last day read is cut short, yet its header counts all of it.
+    QCOMPARE(headers(), whole.mid(0, (page + perDay - 1) / perDay));
+    QCOMPARE(card(f, "expenseCardMonth"),
+             formatTzs(roundMoney(std::accumulate(dayTotals.cbegin(), dayTotals.cend(), 0.0))));
+
+    screen->listView()->scrollToBottom();
+    QTRY_COMPARE(list.state().expenses.size(), days * perDay);
+    QVERIFY(!list.state().hasMore);
+    QCOMPARE(headers(), whole);
+    QCOMPARE(lines(screen).size(), days * perDay + days);
+    QCOMPARE(lines(screen).value(1), QStringLiteral("  e-1-29"));
+    QCOMPARE(lines(screen).constLast(), QStringLiteral("  e-%1-00").arg(days));
+
+    session_test::await(screen->notifier().reread());
+    QCOMPARE(list.state().expenses.size(), days * perDay);
   }
 
   void aOneDayRange() {
