@@ -486,6 +486,45 @@ class ExpenseListTest : public QObject {
     QCOMPARE(list.state().expenses.size(), days * perDay);
   }
 
+  // An expense stored without a time stands at now: listed after those with a time, under today,
+  // in today's totals, and inside a range only when the range holds now.
+  void anExpenseWithoutATime_data() {
+    QTest::addColumn<int>("rangeDays");  // days back the range starts and ends; -1: no range
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("today");
+    QTest::newRow("no range") << -1 << QStringList{"# Today " + formatTzs(500), "  e-timed", "  e-timeless"}
+                              << formatTzs(500);
+    QTest::newRow("range holding now") << 0 << QStringList{"# Today " + formatTzs(500), "  e-timed", "  e-timeless"}
+                                       << formatTzs(500);
+    QTest::newRow("range before now") << 1 << QStringList{"# Yesterday " + formatTzs(50), "  e-yesterday"}
+                                      << formatTzs(0);
+  }
+  void anExpenseWithoutATime() {
+    QFETCH(int, rangeDays);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, today);
+    ExpenseFixture f;
+    const QDate day = f.clock->now().date();
+    f.expense("e-timed", 200, local(day.year(), day.month(), day.day(), 8, 0));
+    f.expense("e-yesterday", 50, f.clock->now().addDays(-1));
+    LocalExpensesCompanion timeless{};
+    timeless.id = QStringLiteral("e-timeless");
+    timeless.tenantId = QStringLiteral("t-1");
+    timeless.description = QStringLiteral("Maji");
+    timeless.amount = 300.0;
+    session_test::await(f.db().accountingDao().insertExpense(timeless));
+    ExpenseListScreen* screen = openList(f);
+    QVERIFY(screen);
+    if (rangeDays >= 0) {
+      const DateTimeRange range = DateTimeRange::ofDays(day.addDays(-rangeDays), day.addDays(-rangeDays));
+      session_test::await(screen->notifier().setRange(range.start, range.end));
+    }
+    QStringList shown = lines(screen);
+    if (rangeDays < 0) shown = shown.mid(0, 3);  // yesterday's group follows
+    QCOMPARE(shown, expected);
+    QCOMPARE(card(f, "expenseCardToday"), today);
+  }
+
   void aOneDayRange() {
     ExpenseFixture f;
     f.expense("e-before", 100, local(2026, 12, 12, 23, 59, 59));
