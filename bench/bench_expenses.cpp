@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "database/query.h"
 #include "providers/expense_provider.h"
 #include "repositories/accounting_repository.h"
 #include "screens/expenses/expense_list_screen.h"
@@ -241,6 +242,36 @@ void repositoryListFloor(benchmark::State& state) {
   sqlite3_finalize(st);
 }
 
+// Where getExpenses' time goes: the rows read into their records on the worker alone, beside the
+// same plain SELECT into structs run as a job on the worker (its hand-over to the UI thread
+// included).
+void rowReaderAlone(benchmark::State& state) {
+  for (auto _ : state) {
+    auto read = [](DbJobContext& c) {
+      return query::select<LocalExpense>(c, "ORDER BY \"incurred_at\" DESC").size();
+    };
+    if (QCoro::waitFor(job(shop().world.db(), read)) < size_t(kExpenses)) state.SkipWithError("wrong count");
+  }
+}
+void workerSelectFloor(benchmark::State& state) {
+  for (auto _ : state) {
+    auto read = [](DbJobContext& c) {
+      sqlite3_stmt* h = nullptr;
+      sqlite3_prepare_v2(c.db.getHandle(),
+                         "SELECT id, tenant_id, category_id, category_name, description, amount, incurred_at FROM "
+                         "local_expenses ORDER BY incurred_at DESC",
+                         -1, &h, nullptr);
+      std::vector<PlainExpense> rows;
+      while (sqlite3_step(h) == SQLITE_ROW)
+        rows.push_back(PlainExpense{text(h, 0), text(h, 1), text(h, 2), text(h, 3), text(h, 4),
+                                    sqlite3_column_double(h, 5), sqlite3_column_int64(h, 6)});
+      sqlite3_finalize(h);
+      return rows.size();
+    };
+    benchmark::DoNotOptimize(QCoro::waitFor(job(shop().world.db(), read)));
+  }
+}
+
 // The floor of the list: a page read with plain SQL on the database worker and shown by a plain
 // list view with uniform item sizes.
 struct Floor {
@@ -367,10 +398,14 @@ int main(int argc, char** argv) {
        "plain: search read and painted, 20,000"},
       {"expense recorded to list painted", "expenses: expense recorded to list painted, 20,000",
        "plain: expense written, page read and painted, 20,000"},
+      {"(row reader alone vs SELECT on worker)", "expenses: rows read into records on the worker, 20,000",
+       "plain SQL on the worker: SELECT 20,000 into structs"},
   };
   auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
   ms(benchmark::RegisterBenchmark(pairs[0].ours.c_str(), repositoryList));
   ms(benchmark::RegisterBenchmark(pairs[0].other.c_str(), repositoryListFloor));
+  ms(benchmark::RegisterBenchmark(pairs[4].ours.c_str(), rowReaderAlone));
+  ms(benchmark::RegisterBenchmark(pairs[4].other.c_str(), workerSelectFloor));
   ms(benchmark::RegisterBenchmark(pairs[1].ours.c_str(), tabOpen));
   ms(benchmark::RegisterBenchmark(pairs[1].other.c_str(), floorOpen));
   ms(benchmark::RegisterBenchmark(pairs[2].ours.c_str(), tabSearch));

@@ -138,7 +138,10 @@ QString AppDatabase::defaultPath() {
 
 std::unique_ptr<SQLite::Database> AppDatabase::open(const QString& path, const Options& options) {
   try {
-    auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // The connection lives on the database worker's one thread, so SQLite need not lock it around
+    // every call (a long list reads a few calls per column of every row).
+    auto db = std::make_unique<SQLite::Database>(path.toStdString(),
+                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
     // Reading the header fails here for a file that is not a database (or a damaged one); such a
     // file is left exactly as it is.
     const int version = db->execAndGet("PRAGMA user_version").getInt();
