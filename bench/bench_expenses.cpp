@@ -94,7 +94,9 @@ class EventLoopProbe {
   double longestMs_ = 0;
 };
 
+// Two searches with no row in common, so a search's page tells itself from the other's.
 constexpr const char* kSearch = "number 1234";
+constexpr const char* kOtherSearch = "number 5678";
 constexpr const char* kPageSql =
     "SELECT id, description, amount, incurred_at FROM local_expenses ORDER BY incurred_at DESC, id DESC LIMIT 101";
 constexpr const char* kSearchSql =
@@ -110,6 +112,7 @@ struct Shop {
   QWidget window;
   ExpenseListScreen* screen = nullptr;
   int written = 0;
+  QString newest = QStringLiteral("e-0");  // the id at the top of the whole list
 
   Shop() {
     auto fill = [rows = year](DbJobContext& c) {
@@ -153,12 +156,15 @@ struct Shop {
   }
 
   ExpenseListView* list() const { return screen->listView(); }
-  // Whether the list shows `search`'s rows with `top` first (any first row when `top` is empty).
+  // Whether the list shows `search`'s rows with `top` first (without a search: the newest
+  // expense, unless `top` names another).
   bool shows(const QString& search, const QString& top = {}) {
     const ExpenseListState& s = screen->notifier().state();
     if (s.loading || s.searchQuery != search || list()->model()->rowCount() < 2) return false;
     const Expense* first = list()->expenseModel()->expenseAt(1);
-    return first && (top.isEmpty() ? search.isEmpty() || first->description.contains(search) : first->id == top);
+    if (!first) return false;
+    if (!top.isEmpty()) return first->id == top;
+    return search.isEmpty() ? first->id == newest : first->description.contains(search);
   }
 
   // Builds the tab's list and waits for its first page painted.
@@ -191,6 +197,7 @@ struct Shop {
     body.insert(QStringLiteral("amount"), 250.0);
     AccountingRepository& repository = world.container->read(accountingRepositoryProvider);
     const Expense made = QCoro::waitFor(repository.createExpense(std::move(body)));
+    newest = made.id;
     QCoro::waitFor(screen->notifier().reread());
     spinUntil([&] { return shows({}, made.id); });
     window.repaint();
@@ -352,7 +359,7 @@ void tabSearch(benchmark::State& state) {
   s.ensureOpen();
   for (auto _ : state) {
     state.PauseTiming();
-    s.search({});
+    s.search(QString::fromLatin1(kOtherSearch));
     state.ResumeTiming();
     s.search(QString::fromLatin1(kSearch));
   }
