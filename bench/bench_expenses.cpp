@@ -313,7 +313,7 @@ struct Floor {
       SQLite::Statement row(c.db,
                             "INSERT INTO local_expenses (id, tenant_id, category_id, category_name, description, "
                             "amount, incurred_at, updated_at, sync_status) VALUES (?, 't-1', 'c-1', 'Category 1', ?, "
-                            "250, strftime('%s', 'now'), strftime('%s', 'now'), 1)");
+                            "250, 1, 1, 1)");  // long ago: the screen's newest row stays on top
       row.bind(1, id);
       row.bind(2, "Plain " + std::to_string(n));
       row.exec();
