@@ -1,26 +1,42 @@
-// The expense list at a busy shop's size. (a) The repository's whole local list of 20,000
-// expenses beside a plain prepared SELECT into structs; (b) expenses in memory to the first
-// painted list (grouping, model, totals and one grab of the viewport) at 1,000 and 20,000, and the
-// paint alone, which must not grow with the count; (c) one search keystroke over 20,000.
+// The expense list at a busy shop's size, 20,000 expenses in a real database file, each case beside
+// its floor in the same run, interleaved: (a) the repository's whole local list beside a plain
+// prepared SELECT into structs; (b) the tab opened cold (a fresh container over the file: the
+// list's state made, its first page and totals read and painted) beside the same page read with
+// plain SQL and shown by a plain QListView with uniform item sizes; (c) a search typed in, to its
+// page painted, beside the same search in plain SQL; (d) an expense recorded on the device to the
+// list showing it, beside the write's own statements in plain SQL and the page read and painted.
+// The longest event-loop block while the tab opens is printed after the table.
 //
 //   bench_expenses [google benchmark flags]
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QListView>
 #include <QStringListModel>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
-#include "l10n/app_localizations_en.h"
+#include "database/query.h"
 #include "providers/expense_provider.h"
 #include "repositories/accounting_repository.h"
+#include "screens/expenses/expense_list_screen.h"
 #include "screens/expenses/expense_list_view.h"
 #include "support/app_world.h"
+#include "support/db_job.h"
+#include "support/scripted_session.h"
+#include "widgets/motion/motion.h"
 
 namespace {
 
@@ -50,12 +66,53 @@ QList<Expense> yearOf(int count, const QDateTime& now) {
   return list;
 }
 
+// Waits on the UI thread's events until `done`.
+template <class F>
+void spinUntil(F done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The longest wait between two ticks of a 1 ms timer while it runs: how long the window could
+// not answer.
+class EventLoopProbe {
+ public:
+  EventLoopProbe() {
+    timer_.setInterval(1);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      longestMs_ = std::max(longestMs_, double(sinceTick_.nsecsElapsed()) / 1e6);
+      sinceTick_.restart();
+    });
+    sinceTick_.start();
+    timer_.start();
+  }
+  double longestMs() const { return longestMs_; }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer sinceTick_;
+  double longestMs_ = 0;
+};
+
+// Two searches with no row in common, so a search's page tells itself from the other's.
+constexpr const char* kSearch = "number 1234";
+constexpr const char* kOtherSearch = "number 5678";
+constexpr const char* kPageSql =
+    "SELECT id, description, amount, incurred_at FROM local_expenses ORDER BY incurred_at DESC, id DESC LIMIT 101";
+constexpr const char* kSearchSql =
+    "SELECT id, description, amount, incurred_at FROM local_expenses WHERE (instr(lower(description), lower(?1)) > 0 "
+    "OR instr(lower(COALESCE(category_name, '')), lower(?1)) > 0) ORDER BY incurred_at DESC, id DESC LIMIT 101";
+
 struct Shop {
   AppWorld world;
+  ScopedInstantMotion instant;
   QDateTime now = world.clock->now();
   QList<Expense> year = yearOf(kExpenses, now);
-  QList<Expense> thousand = year.mid(0, 1000);
   sqlite3* plain = nullptr;
+  QWidget window;
+  ExpenseListScreen* screen = nullptr;
+  int written = 0;
+  QString newest = QStringLiteral("e-0");  // the id at the top of the whole list
 
   Shop() {
     auto fill = [rows = year](DbJobContext& c) {
@@ -78,13 +135,83 @@ struct Shop {
     QCoro::waitFor(job(world.db(), fill));
     sqlite3_open(world.path.toUtf8().constData(), &plain);
     sqlite3_busy_timeout(plain, 5000);
+    world.server.onJson("GET", "/api/v1/accounting/expenses", 200, QJsonObject{{"items", QJsonArray()}});
+    world.server.onJson("GET", "/api/v1/accounting/expense-categories", 200, QJsonObject{{"items", QJsonArray()}});
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    window.resize(1300, 900);
+    window.show();
+    QApplication::processEvents();
   }
   ~Shop() { sqlite3_close(plain); }
+
+  // A fresh container over the same file, its session signed in and its database open: the
+  // application after a restart, before the tab is opened.
+  void restart() {
+    delete screen;
+    screen = nullptr;
+    world.open();
+    installScriptedSession(*world.container).publish(scripted_session::owner());
+    dbJob(world.db(), [](DbJobContext& c) { return c.db.execAndGet("SELECT 1").getInt(); });
+  }
+
+  ExpenseListView* list() const { return screen->listView(); }
+  // Whether the list shows `search`'s rows with `top` first (without a search: the newest
+  // expense, unless `top` names another).
+  bool shows(const QString& search, const QString& top = {}) {
+    const ExpenseListState& s = screen->notifier().state();
+    if (s.loading || s.searchQuery != search || list()->model()->rowCount() < 2) return false;
+    const Expense* first = list()->expenseModel()->expenseAt(1);
+    if (!first) return false;
+    if (!top.isEmpty()) return first->id == top;
+    return search.isEmpty() ? first->id == newest : first->description.contains(search);
+  }
+
+  // Builds the tab's list and waits for its first page painted.
+  void open() {
+    screen = new ExpenseListScreen(*world.container);
+    window.layout()->addWidget(screen);
+    screen->show();
+    spinUntil([this] { return shows({}); });
+    window.repaint();
+  }
+  void ensureOpen() {
+    if (screen) return;
+    restart();
+    open();
+  }
+
+  void search(const QString& text) {
+    screen->notifier().setSearchQuery(text);
+    spinUntil([&] { return shows(text); });
+    window.repaint();
+  }
+
+  // Records an expense on the device as the form does and reads the list again, as the list does
+  // when the form closes; waits for the new row painted at the top.
+  void record() {
+    world.clock->set(world.clock->now().addSecs(1));  // the newest expense, at the top
+    OrderedJsonObject body;
+    body.insert(QStringLiteral("category_id"), QStringLiteral("c-1"));
+    body.insert(QStringLiteral("description"), QStringLiteral("Written %1").arg(++written));
+    body.insert(QStringLiteral("amount"), 250.0);
+    AccountingRepository& repository = world.container->read(accountingRepositoryProvider);
+    const Expense made = QCoro::waitFor(repository.createExpense(std::move(body)));
+    newest = made.id;
+    QCoro::waitFor(screen->notifier().reread());
+    spinUntil([&] { return shows({}, made.id); });
+    window.repaint();
+  }
 };
 
+std::unique_ptr<Shop>& shopHolder() {
+  static std::unique_ptr<Shop> instance;
+  return instance;
+}
+
 Shop& shop() {
-  static Shop s;
-  return s;
+  if (!shopHolder()) shopHolder() = std::make_unique<Shop>();
+  return *shopHolder();
 }
 
 struct PlainExpense {
@@ -102,7 +229,7 @@ void repositoryList(benchmark::State& state) {
   AccountingRepository& repository = shop().world.container->read(accountingRepositoryProvider);
   for (auto _ : state) {
     const QList<Expense> list = QCoro::waitFor(repository.getExpenses());
-    if (list.size() != kExpenses) state.SkipWithError("wrong count");
+    if (list.size() < kExpenses) state.SkipWithError("wrong count");
   }
 }
 void repositoryListFloor(benchmark::State& state) {
@@ -122,101 +249,202 @@ void repositoryListFloor(benchmark::State& state) {
   sqlite3_finalize(st);
 }
 
-// A list view of the screen's size, shown offscreen.
-struct Painted {
-  ExpenseListView view;
-  Painted() {
-    view.resize(800, 700);
-    view.show();
+// Where getExpenses' time goes: the rows read into their records on the worker alone, beside the
+// same plain SELECT into structs run as a job on the worker (its hand-over to the UI thread
+// included).
+void rowReaderAlone(benchmark::State& state) {
+  for (auto _ : state) {
+    auto read = [](DbJobContext& c) {
+      return query::select<LocalExpense>(c, "ORDER BY \"incurred_at\" DESC").size();
+    };
+    if (QCoro::waitFor(job(shop().world.db(), read)) < size_t(kExpenses)) state.SkipWithError("wrong count");
+  }
+}
+void workerSelectFloor(benchmark::State& state) {
+  for (auto _ : state) {
+    auto read = [](DbJobContext& c) {
+      sqlite3_stmt* h = nullptr;
+      sqlite3_prepare_v2(c.db.getHandle(),
+                         "SELECT id, tenant_id, category_id, category_name, description, amount, incurred_at FROM "
+                         "local_expenses ORDER BY incurred_at DESC",
+                         -1, &h, nullptr);
+      std::vector<PlainExpense> rows;
+      while (sqlite3_step(h) == SQLITE_ROW)
+        rows.push_back(PlainExpense{text(h, 0), text(h, 1), text(h, 2), text(h, 3), text(h, 4),
+                                    sqlite3_column_double(h, 5), sqlite3_column_int64(h, 6)});
+      sqlite3_finalize(h);
+      return rows.size();
+    };
+    benchmark::DoNotOptimize(QCoro::waitFor(job(shop().world.db(), read)));
+  }
+}
+
+// The floor of the list: a page read with plain SQL on the database worker and shown by a plain
+// list view with uniform item sizes.
+struct Floor {
+  QWidget window;
+  QListView* view = new QListView(&window);
+  QStringListModel model;
+  Floor() {
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(view);
+    view->setUniformItemSizes(true);
+    view->setModel(&model);
+    window.resize(1300, 900);
+    window.show();
+    QApplication::processEvents();
+  }
+  void show(AppDatabase& db, const QString& search) {
+    const QStringList lines = dbJob(db, [search](DbJobContext& c) {
+      SQLite::Statement select(c.db, search.isEmpty() ? kPageSql : kSearchSql);
+      if (!search.isEmpty()) select.bind(1, search.toStdString());
+      QStringList out;
+      while (select.executeStep()) out << QString::fromStdString(select.getColumn(1).getString());
+      return out;
+    });
+    model.setStringList(lines);
+    window.repaint();
+  }
+  // The statements of a recorded expense: its row and its queued write, in one transaction.
+  void write(AppDatabase& db, int n) {
+    dbJob(db, [n](DbJobContext& c) {
+      SQLite::Transaction tx(c.db);
+      const std::string id = "plain-" + std::to_string(n);
+      SQLite::Statement row(c.db,
+                            "INSERT INTO local_expenses (id, tenant_id, category_id, category_name, description, "
+                            "amount, incurred_at, updated_at, sync_status) VALUES (?, 't-1', 'c-1', 'Category 1', ?, "
+                            "250, 1, 1, 1)");  // long ago: the screen's newest row stays on top
+      row.bind(1, id);
+      row.bind(2, "Plain " + std::to_string(n));
+      row.exec();
+      SQLite::Statement queued(c.db,
+                               "INSERT INTO sync_queue (operation_id, entity_type, entity_local_id, http_method, "
+                               "endpoint, payload_json, created_at, next_retry_at) VALUES (?, 'expense', ?, 'POST', "
+                               "'/accounting/expenses', ?, strftime('%s', 'now'), strftime('%s', 'now'))");
+      queued.bind(1, "op-" + id);
+      queued.bind(2, id);
+      queued.bind(3, "{\"description\":\"Plain\",\"amount\":250,\"_local_id\":\"" + id + "\"}");
+      queued.exec();
+      tx.commit();
+      return 0;
+    });
   }
 };
 
-void firstPaint(benchmark::State& state, const QList<Expense>* rows) {
-  const AppLocalizationsEn en;
-  for (auto _ : state) {
-    Painted p;
-    const ExpenseSummary summary = ExpenseSummary::of(*rows, shop().now);
-    benchmark::DoNotOptimize(summary);
-    p.view.expenseModel()->setExpenses(*rows, shop().now.date(), en);
-    benchmark::DoNotOptimize(p.view.viewport()->grab());
-  }
-}
-void paintOnly(benchmark::State& state, const QList<Expense>* rows) {
-  Painted p;
-  p.view.expenseModel()->setExpenses(*rows, shop().now.date(), AppLocalizationsEn());
-  p.view.viewport()->grab();
-  for (auto _ : state) benchmark::DoNotOptimize(p.view.viewport()->grab());
-}
-// Plain Qt: a list view over a string list of the same length, first painted. Its rows are of
-// one height and it is told so (as a list that grows with the shop is), so it lays out no row
-// it does not paint: a fair floor, not one that measures every row's size.
-void firstPaintFloor(benchmark::State& state, const QList<Expense>* rows) {
-  QStringList lines;
-  for (const Expense& e : *rows) lines << e.description;
-  for (auto _ : state) {
-    QListView view;
-    view.setUniformItemSizes(true);
-    QStringListModel model(lines);
-    view.setModel(&model);
-    view.resize(800, 700);
-    view.show();
-    benchmark::DoNotOptimize(view.viewport()->grab());
-  }
+std::unique_ptr<Floor>& floorHolder() {
+  static std::unique_ptr<Floor> instance;
+  return instance;
 }
 
-void searchKeystroke(benchmark::State& state) {
-  ExpenseListState s;
-  s.expenses = shop().year;
-  Painted p;
-  const AppLocalizationsEn en;
-  p.view.expenseModel()->setExpenses(s.expenses, shop().now.date(), en);
-  int i = 0;
+Floor& floorStage() {
+  if (!floorHolder()) floorHolder() = std::make_unique<Floor>();
+  return *floorHolder();
+}
+
+void tabOpen(benchmark::State& state) {
+  Shop& s = shop();
   for (auto _ : state) {
-    s.searchQuery = (i++ % 2) ? QStringLiteral("number 12") : QStringLiteral("number 1");
-    p.view.expenseModel()->setExpenses(s.filtered(), shop().now.date(), en);
-    benchmark::DoNotOptimize(p.view.viewport()->grab());
+    state.PauseTiming();
+    s.restart();
+    state.ResumeTiming();
+    s.open();
+  }
+}
+void floorOpen(benchmark::State& state) {
+  for (auto _ : state) floorStage().show(shop().world.db(), {});
+}
+
+void tabSearch(benchmark::State& state) {
+  Shop& s = shop();
+  s.ensureOpen();
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.search(QString::fromLatin1(kOtherSearch));
+    state.ResumeTiming();
+    s.search(QString::fromLatin1(kSearch));
+  }
+  s.search({});
+}
+void floorSearch(benchmark::State& state) {
+  for (auto _ : state) floorStage().show(shop().world.db(), QString::fromLatin1(kSearch));
+}
+
+void tabWrite(benchmark::State& state) {
+  Shop& s = shop();
+  s.ensureOpen();
+  if (!s.screen->notifier().state().searchQuery.isEmpty()) s.search({});
+  for (auto _ : state) s.record();
+}
+void floorWrite(benchmark::State& state) {
+  static int n = 0;
+  for (auto _ : state) {
+    floorStage().write(shop().world.db(), ++n);
+    floorStage().show(shop().world.db(), {});
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("TZ", "Africa/Dar_es_Salaam");
   tzset();
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   initializeInterleaved(argc, argv, 5);
   shop();
-  auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
-  ms(benchmark::RegisterBenchmark("expenses: getExpenses, 20,000", repositoryList));
-  ms(benchmark::RegisterBenchmark("plain SQL: SELECT 20,000 into structs", repositoryListFloor));
-  ms(benchmark::RegisterBenchmark("expenses: first paint, 1,000", firstPaint, &shop().thousand));
-  ms(benchmark::RegisterBenchmark("expenses: first paint, 20,000", firstPaint, &shop().year));
-  ms(benchmark::RegisterBenchmark("plain Qt: first paint, 20,000", firstPaintFloor, &shop().year));
-  ms(benchmark::RegisterBenchmark("expenses: paint only, 1,000", paintOnly, &shop().thousand));
-  ms(benchmark::RegisterBenchmark("expenses: paint only, 20,000", paintOnly, &shop().year));
-  ms(benchmark::RegisterBenchmark("expenses: search keystroke, 20,000", searchKeystroke));
-  PairingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n%d expenses; load %s\n", kExpenses, qPrintable(loadAverage()));
+  floorStage();
   struct Pair {
     const char* label;
     std::string ours, other;
   };
   const Pair pairs[] = {
       {"getExpenses vs plain SELECT (<= 2)", "expenses: getExpenses, 20,000", "plain SQL: SELECT 20,000 into structs"},
-      {"first paint 20,000 vs plain Qt", "expenses: first paint, 20,000", "plain Qt: first paint, 20,000"},
-      {"first paint 20,000 vs 1,000", "expenses: first paint, 20,000", "expenses: first paint, 1,000"},
-      {"paint only 20,000 vs 1,000 (<= 1.5)", "expenses: paint only, 20,000", "expenses: paint only, 1,000"},
+      {"open cold to first page painted", "expenses: open cold to first page painted, 20,000",
+       "plain: first page read and painted, 20,000"},
+      {"search to its page painted", "expenses: search to its page painted, 20,000",
+       "plain: search read and painted, 20,000"},
+      {"expense recorded to list painted", "expenses: expense recorded to list painted, 20,000",
+       "plain: expense written, page read and painted, 20,000"},
+      {"(row reader alone vs SELECT on worker)", "expenses: rows read into records on the worker, 20,000",
+       "plain SQL on the worker: SELECT 20,000 into structs"},
   };
+  auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
+  ms(benchmark::RegisterBenchmark(pairs[0].ours.c_str(), repositoryList));
+  ms(benchmark::RegisterBenchmark(pairs[0].other.c_str(), repositoryListFloor));
+  ms(benchmark::RegisterBenchmark(pairs[4].ours.c_str(), rowReaderAlone));
+  ms(benchmark::RegisterBenchmark(pairs[4].other.c_str(), workerSelectFloor));
+  ms(benchmark::RegisterBenchmark(pairs[1].ours.c_str(), tabOpen));
+  ms(benchmark::RegisterBenchmark(pairs[1].other.c_str(), floorOpen));
+  ms(benchmark::RegisterBenchmark(pairs[2].ours.c_str(), tabSearch));
+  ms(benchmark::RegisterBenchmark(pairs[2].other.c_str(), floorSearch));
+  ms(benchmark::RegisterBenchmark(pairs[3].ours.c_str(), tabWrite));
+  ms(benchmark::RegisterBenchmark(pairs[3].other.c_str(), floorWrite));
+  PairingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  // The longest block of the event loop while the tab opens cold at 20,000.
+  {
+    Shop& s = shop();
+    s.restart();
+    EventLoopProbe probe;
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double idle = probe.longestMs();
+    s.open();
+    settle.restart();
+    while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("\nlongest block opening the tab at 20,000: %.2f ms (idle before: %.2f ms; target < 16)\n",
+                probe.longestMs(), idle);
+  }
+  floorHolder().reset();  // widgets go before the application
+  shopHolder().reset();
+  std::printf("%d expenses; load %s\n", kExpenses, qPrintable(loadAverage()));
   for (const Pair& p : pairs) {
     if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.other)) continue;
     const double o = reporter.ms[p.ours], f = reporter.ms[p.other];
-    std::printf("%-40s %9.3f ms; against %9.3f ms; ratio %7.2f\n", p.label, o, f, o / f);
+    std::printf("%-36s %9.3f ms; floor %9.3f ms; ratio %7.2f\n", p.label, o, f, o / f);
   }
-  if (reporter.ms.count("expenses: search keystroke, 20,000"))
-    std::printf("%-40s %9.3f ms (budget 16 ms)\n", "search keystroke, 20,000",
-                reporter.ms["expenses: search keystroke, 20,000"]);
   return 0;
 }

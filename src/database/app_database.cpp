@@ -32,6 +32,8 @@ const char* const kIndexes[] = {
     "\"id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_local_sale_order_items_order\" ON \"local_sale_order_items\" (\"sale_order_id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_local_expenses_incurred\" ON \"local_expenses\" (\"incurred_at\", \"id\")",
+    "CREATE INDEX IF NOT EXISTS \"idx_local_expenses_category\" ON \"local_expenses\" (\"category_id\", "
+    "\"incurred_at\", \"id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_local_products_name\" ON \"local_products\" (\"name\", \"id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_sync_queue_status_retry\" ON \"sync_queue\" (\"status\", \"next_retry_at\")",
     // Every write that names another record looks up whether its create was accepted (CurrentIds).
@@ -136,7 +138,10 @@ QString AppDatabase::defaultPath() {
 
 std::unique_ptr<SQLite::Database> AppDatabase::open(const QString& path, const Options& options) {
   try {
-    auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // The connection lives on the database worker's one thread, so SQLite need not lock it around
+    // every call (a long list reads a few calls per column of every row).
+    auto db = std::make_unique<SQLite::Database>(path.toStdString(),
+                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
     // Reading the header fails here for a file that is not a database (or a damaged one); such a
     // file is left exactly as it is.
     const int version = db->execAndGet("PRAGMA user_version").getInt();

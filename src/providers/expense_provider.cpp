@@ -2,8 +2,10 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <exception>
 
+#include "platform/clock.h"
 #include "platform/detach.h"
 #include "platform/failure_of.h"
 #include "providers/dashboard_provider.h"
@@ -89,37 +91,6 @@ std::shared_ptr<ExpenseEditor> makeExpenseEditor(ProviderContainer& c) {
                                          std::move(afterWrite));
 }
 
-// ---- list state ----
-
-QList<Expense> ExpenseListState::filtered() const {
-  if (searchQuery.isEmpty()) return expenses;
-  const QString query = searchQuery.toLower();
-  QList<Expense> matches;
-  for (const Expense& e : expenses) {
-    if (e.description.toLower().contains(query) || e.categoryName.value_or(QString()).toLower().contains(query))
-      matches << e;
-  }
-  return matches;
-}
-
-ExpenseSummary ExpenseSummary::of(const QList<Expense>& expenses, const QDateTime& now) {
-  const QDate today = now.toLocalTime().date();
-  const QDateTime dayStart(today, QTime(0, 0));
-  const QDateTime weekStart(today.addDays(1 - today.dayOfWeek()), QTime(0, 0));
-  const QDateTime monthStart(QDate(today.year(), today.month(), 1), QTime(0, 0));
-  ExpenseSummary summary;
-  for (const Expense& e : expenses) {
-    const QDateTime at = e.incurredAt.toLocalTime();
-    if (at >= dayStart) summary.today += e.amount;
-    if (at >= weekStart) summary.week += e.amount;
-    if (at >= monthStart) summary.month += e.amount;
-  }
-  summary.today = roundMoney(summary.today);
-  summary.week = roundMoney(summary.week);
-  summary.month = roundMoney(summary.month);
-  return summary;
-}
-
 // ---- ExpenseListNotifier ----
 
 ExpenseListNotifier::ExpenseListNotifier(AccountingRepository& repository, std::shared_ptr<ExpenseService> service,
@@ -134,6 +105,29 @@ ExpenseFilter ExpenseListNotifier::filter() const {
   return ExpenseFilter{s.selectedCategoryId, s.rangeStart, s.rangeEnd};
 }
 
+void ExpenseListNotifier::withoutDeleted(QList<Expense>& rows) const {
+  if (!deleted_.isEmpty()) rows.removeIf([&](const Expense& e) { return deleted_.contains(e.id); });
+}
+
+QCoro::Task<bool> ExpenseListNotifier::readWindow() {
+  QPointer self(this);
+  const quint64 generation = ++rowsGeneration_;
+  const ExpenseListState& s = state();
+  const int limit = std::max(kPageSize, int(s.expenses.size()));
+  auto read = repository_.expenseWindow(filter(), s.searchQuery, Clock::instance().now(), limit);
+  AccountingRepository::ExpenseWindow window = co_await std::move(read);
+  if (!self || generation != rowsGeneration_) co_return false;
+  withoutDeleted(window.expenses);
+  ExpenseListState next = state();
+  next.expenses = std::move(window.expenses);
+  next.hasMore = window.hasMore;
+  next.dayTotals = std::move(window.dayTotals);
+  next.summary = ExpenseSummary{window.today, window.week, window.month};
+  next.anyExpense = window.any;
+  setState(std::move(next));
+  co_return true;
+}
+
 QCoro::Task<> ExpenseListNotifier::load() {
   QPointer self(this);
   const quint64 serial = ++latestLoad_;
@@ -142,20 +136,16 @@ QCoro::Task<> ExpenseListNotifier::load() {
   AccountingRepository& repository = repository_;
   std::shared_ptr<ExpenseService> service = service_;
   auto isLatest = [&] { return self && serial == latestLoad_; };
-  auto withoutDeleted = [&](QList<Expense>& rows) {
-    if (!deleted_.isEmpty()) rows.removeIf([&](const Expense& e) { return deleted_.contains(e.id); });
-  };
 
-  auto localExpenses = repository.getExpenses(wanted);
-  QList<Expense> expenses = co_await std::move(localExpenses);
+  auto localRows = readWindow();
+  co_await std::move(localRows);
+  if (!self) co_return;
   auto localCategories = repository.getExpenseCategories();
   QList<ExpenseCategory> categories = co_await std::move(localCategories);
   if (isLatest()) {
-    withoutDeleted(expenses);
     ExpenseListState next = state();
-    next.loading = expenses.isEmpty();
+    next.loading = !next.anyExpense;
     next.errorText.reset();
-    next.expenses = std::move(expenses);
     next.categories = std::move(categories);
     setState(std::move(next));
   }
@@ -169,30 +159,72 @@ QCoro::Task<> ExpenseListNotifier::load() {
     if (!self) co_return;  // the page went while the server answered, and its repository may have
     auto storeExpenses = repository.upsertExpensesFromApi(std::move(remote));
     co_await std::move(storeExpenses);
+    if (!self) co_return;
     auto storeCategories = repository.upsertExpenseCategoriesFromApi(std::move(remoteCategories));
     co_await std::move(storeCategories);
-    auto reread = repository.getExpenses(wanted);
-    QList<Expense> fresh = co_await std::move(reread);
-    auto rereadCategories = repository.getExpenseCategories();
-    QList<ExpenseCategory> freshCategories = co_await std::move(rereadCategories);
+    if (!self) co_return;
+    // Only the newest load reads its rows back: an older one stored the server's rows and stops.
     if (isLatest()) {
-      withoutDeleted(fresh);
-      ExpenseListState next = state();
-      next.expenses = std::move(fresh);
-      next.categories = std::move(freshCategories);
-      next.loading = false;
-      setState(std::move(next));
+      auto reread = readWindow();
+      co_await std::move(reread);
+      if (!self) co_return;
+      auto rereadCategories = repository.getExpenseCategories();
+      QList<ExpenseCategory> freshCategories = co_await std::move(rereadCategories);
+      if (isLatest()) {
+        ExpenseListState next = state();
+        next.categories = std::move(freshCategories);
+        next.loading = false;
+        setState(std::move(next));
+      }
     }
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!self) co_return;
   if (failure && isLatest()) {
     ExpenseListState next = state();
     next.loading = false;
-    if (next.expenses.isEmpty()) next.errorText = ApiError::message(failure);
+    if (!next.anyExpense) next.errorText = ApiError::message(failure);
     setState(std::move(next));
   }
-  if (self) --runningLoads_;
+  --runningLoads_;
+}
+
+QCoro::Task<> ExpenseListNotifier::reread() {
+  auto read = readWindow();
+  co_await std::move(read);
+}
+
+void ExpenseListNotifier::loadMore() {
+  if (readingMore_ || !state().hasMore || state().expenses.isEmpty()) return;
+  detach(readMore(), QStringLiteral("expense list page"));
+}
+
+QCoro::Task<> ExpenseListNotifier::readMore() {
+  QPointer self(this);
+  readingMore_ = true;
+  const quint64 generation = rowsGeneration_;
+  const ExpenseListState& s = state();
+  auto read = repository_.expenseRows(filter(), s.searchQuery, Clock::instance().now(),
+                                      AccountingRepository::pageKey(s.expenses.constLast()), kPageSize);
+  std::exception_ptr failure;
+  AccountingRepository::ExpenseRows page;
+  try {
+    page = co_await std::move(read);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  readingMore_ = false;
+  if (failure) std::rethrow_exception(failure);
+  // Rows read again from the top meanwhile replace what this page followed.
+  if (generation != rowsGeneration_) co_return;
+  withoutDeleted(page.expenses);
+  ExpenseListState next = state();
+  next.expenses.append(std::move(page.expenses));
+  next.hasMore = page.hasMore;
+  for (auto it = page.dayTotals.cbegin(); it != page.dayTotals.cend(); ++it) next.dayTotals.insert(it.key(), it.value());
+  setState(std::move(next));
 }
 
 QCoro::Task<> ExpenseListNotifier::selectCategory(std::optional<QString> categoryId) {
@@ -222,21 +254,46 @@ void ExpenseListNotifier::setSearchQuery(const QString& query) {
   ExpenseListState next = state();
   next.searchQuery = query;
   setState(std::move(next));
+  detach(reread(), QStringLiteral("expense search"));
 }
 
 QCoro::Task<void> ExpenseListNotifier::deleteExpense(QString id) {
   QPointer self(this);
   deleted_.insert(id);
   {
+    // The row leaves at once, and its amount leaves the totals it was counted in.
     ExpenseListState next = state();
-    next.expenses.removeIf([&](const Expense& e) { return e.id == id; });
+    const auto it =
+        std::find_if(next.expenses.cbegin(), next.expenses.cend(), [&](const Expense& e) { return e.id == id; });
+    if (it != next.expenses.cend()) {
+      const QDateTime at = it->incurredAt.toLocalTime();
+      const double amount = it->amount;
+      const QDate day = at.date();
+      if (next.dayTotals.contains(day)) next.dayTotals[day] = roundMoney(next.dayTotals.value(day) - amount);
+      const QDate today = Clock::instance().now().toLocalTime().date();
+      if (at >= QDateTime(today, QTime(0, 0))) next.summary.today = roundMoney(next.summary.today - amount);
+      if (at >= QDateTime(today.addDays(1 - today.dayOfWeek()), QTime(0, 0)))
+        next.summary.week = roundMoney(next.summary.week - amount);
+      if (at >= QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)))
+        next.summary.month = roundMoney(next.summary.month - amount);
+      next.expenses.removeAt(it - next.expenses.cbegin());
+      if (next.expenses.isEmpty() && !next.hasMore && next.searchQuery.isEmpty()) next.anyExpense = false;
+    }
     setState(std::move(next));
   }
   auto remove = failureOf(editor_.deleteExpense(id));
   const TaskFailure failure = co_await std::move(remove);
-  if (!failure.error) co_return;
-  if (self) deleted_.remove(id);
-  std::rethrow_exception(failure.error);
+  if (!self) {
+    if (failure.error) std::rethrow_exception(failure.error);
+    co_return;
+  }
+  if (failure.error) {
+    deleted_.remove(id);
+    std::rethrow_exception(failure.error);
+  }
+  // The store has it gone now: the totals and the rows shown come from it again.
+  auto read = readWindow();
+  co_await std::move(read);
 }
 
 std::shared_ptr<ExpenseListNotifier> makeExpenseListNotifier(ProviderContainer& c) {

@@ -12,6 +12,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -56,8 +57,22 @@ class ExpenseEditor {
 std::shared_ptr<ExpenseEditor> makeExpenseEditor(ProviderContainer& c);
 inline const Provider<ExpenseEditor> expenseEditorProvider{"expenseEditorProvider", makeExpenseEditor};
 
+// Totals of the expenses incurred from today's, Monday's and the month's first midnight on (local
+// time; later ones included).
+struct ExpenseSummary {
+  double today = 0;
+  double week = 0;
+  double month = 0;
+};
+
+// What the expense list shows. Rows are read a page at a time from the local table, with the
+// search applied in SQL; the totals come from SQL over every matching row, read or not.
 struct ExpenseListState {
-  QList<Expense> expenses;  // the last load, newest first
+  QList<Expense> expenses;  // the rows read so far that match the filter and search, newest first
+  bool hasMore = false;     // more rows match than have been read
+  QHash<QDate, double> dayTotals;  // each read day's total over all its matching rows
+  ExpenseSummary summary;          // over the filter's expenses (not narrowed by the search)
+  bool anyExpense = false;         // whether the filter holds any expense (search aside)
   QList<ExpenseCategory> categories;
   bool loading = false;
   std::optional<QString> errorText;
@@ -67,16 +82,6 @@ struct ExpenseListState {
   QString searchQuery;
 
   bool hasRange() const { return rangeStart && rangeEnd; }
-  // The loaded expenses whose description or category name holds the query, case ignored.
-  QList<Expense> filtered() const;
-};
-
-// Totals of the loaded expenses from today's, Monday's and the month's first midnight on (local).
-struct ExpenseSummary {
-  double today = 0;
-  double week = 0;
-  double month = 0;
-  static ExpenseSummary of(const QList<Expense>& expenses, const QDateTime& now);
 };
 
 class ExpenseListNotifier : public StateNotifier<ExpenseListState> {
@@ -86,26 +91,42 @@ class ExpenseListNotifier : public StateNotifier<ExpenseListState> {
                       QObject* parent = nullptr);
 
   // Local rows, then the server's stored and read back. Never fails: a failure shows as the error
-  // text only while nothing is loaded.
+  // text only while the filter holds no local expense.
   QCoro::Task<> load();
   // Each change of filter reloads.
   QCoro::Task<> selectCategory(std::optional<QString> categoryId);
   QCoro::Task<> setRange(std::optional<QDateTime> start, std::optional<QDateTime> end);
+  // Searched in SQL; the rows shown stay until the search's first page is read.
   void setSearchQuery(const QString& query);
+  // Reads the next page after the last row shown (once at a time; nothing when none follows).
+  void loadMore();
+  // Reads the totals and the rows shown again from the local table (the day turned, say).
+  QCoro::Task<> reread();
   // Whether a load is still under way (its server half included).
   bool hasRunningLoads() const { return runningLoads_ > 0; }
   // Takes the row off the list at once; throws the failure (the row may come back with a load).
   QCoro::Task<void> deleteExpense(QString id);
 
+  // Rows read at once, and by every further page.
+  static constexpr int kPageSize = 100;
+
  private:
   ExpenseFilter filter() const;
+  // Reads the first rows (as many as are shown, a page at least) for the current filter and
+  // search; answers false when a newer read of the first rows started meanwhile or the notifier went.
+  QCoro::Task<bool> readWindow();
+  QCoro::Task<> readMore();
+  void withoutDeleted(QList<Expense>& rows) const;
 
   AccountingRepository& repository_;
   std::shared_ptr<ExpenseService> service_;
   ExpenseEditor& editor_;
   quint64 latestLoad_ = 0;
   int runningLoads_ = 0;
-  // Expenses taken off the list by a delete; a load that read them earlier must not bring them back.
+  // Changes with every read of the first rows, so a page or a read started before it is dropped.
+  quint64 rowsGeneration_ = 0;
+  bool readingMore_ = false;
+  // Expenses taken off the list by a delete; a read that began before it must not bring them back.
   QSet<QString> deleted_;
 };
 

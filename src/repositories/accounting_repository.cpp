@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
+
 #include "database/daos/dao_support.h"
 #include "database/query.h"
 #include "repositories/queued_write.h"
@@ -366,6 +368,63 @@ QCoro::Task<QList<Expense>> AccountingRepository::page(ExpenseFilter filter,
   expenses.reserve(qsizetype(rows.size()));
   for (LocalExpense& row : rows) expenses << mapExpense(std::move(row), now);
   co_return expenses;
+}
+
+namespace {
+
+// One more row than asked tells whether another page follows.
+AccountingRepository::ExpenseRows expenseRowsIn(DbJobContext& c, const AccountingDao::ExpenseListQuery& query,
+                                                const std::optional<AccountingDao::ExpenseKey>& after, int limit) {
+  AccountingRepository::ExpenseRows page;
+  std::vector<LocalExpense> rows = AccountingDao::expenseListPageIn(c, query, after, limit + 1);
+  page.hasMore = int(rows.size()) > limit;
+  const size_t kept = std::min(rows.size(), size_t(std::max(limit, 0)));
+  page.expenses.reserve(qsizetype(kept));
+  std::vector<QDate> days;
+  for (size_t i = 0; i < kept; ++i) {
+    Expense e = AccountingRepository::mapExpense(std::move(rows[i]), query.now);
+    const QDate day = e.incurredAt.toLocalTime().date();
+    if (days.empty() || (days.back() != day && std::find(days.begin(), days.end(), day) == days.end()))
+      days.push_back(day);
+    page.expenses.push_back(std::move(e));
+  }
+  const std::vector<double> totals = AccountingDao::expenseDayTotalsIn(c, query, days);
+  for (size_t i = 0; i < days.size(); ++i) page.dayTotals.insert(days[i], totals[i]);
+  return page;
+}
+
+}  // namespace
+
+QCoro::Task<AccountingRepository::ExpenseWindow> AccountingRepository::expenseWindow(ExpenseFilter filter,
+                                                                                     QString search, QDateTime now,
+                                                                                     int limit) {
+  auto job = [query = AccountingDao::ExpenseListQuery{daoFilter(filter), std::move(search), now},
+              limit](DbJobContext& c) {
+    ExpenseWindow window;
+    static_cast<ExpenseRows&>(window) = expenseRowsIn(c, query, std::nullopt, limit);
+    const QDate today = query.now.toLocalTime().date();
+    const std::vector<double> sums = AccountingDao::expenseSumsFromIn(
+        c, query,
+        {QDateTime(today, QTime(0, 0)), QDateTime(today.addDays(1 - today.dayOfWeek()), QTime(0, 0)),
+         QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0))});
+    window.today = sums[0];
+    window.week = sums[1];
+    window.month = sums[2];
+    window.any = !window.expenses.isEmpty() && query.search.isEmpty() ? true : AccountingDao::anyExpenseIn(c, query);
+    return window;
+  };
+  auto reading = dao_.read(std::move(job));
+  co_return co_await std::move(reading);
+}
+
+QCoro::Task<AccountingRepository::ExpenseRows> AccountingRepository::expenseRows(ExpenseFilter filter, QString search,
+                                                                                 QDateTime now,
+                                                                                 AccountingDao::ExpenseKey after,
+                                                                                 int limit) {
+  auto job = [query = AccountingDao::ExpenseListQuery{daoFilter(filter), std::move(search), now},
+              after = std::move(after), limit](DbJobContext& c) { return expenseRowsIn(c, query, after, limit); };
+  auto reading = dao_.read(std::move(job));
+  co_return co_await std::move(reading);
 }
 
 QCoro::Task<int> AccountingRepository::count(ExpenseFilter filter) {

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 
 #include <memory>
@@ -82,6 +83,27 @@ class AccountingRepository {
   QCoro::Task<int> count(ExpenseFilter filter);
   // A mapped expense's createdAt is its row's incurred_at, so it is the row's own sort key.
   static AccountingDao::ExpenseKey pageKey(const Expense& last) { return {last.createdAt, last.id}; }
+
+  // The expense list: rows of the filter and search in list order, read a page at a time, with
+  // each of their days' total over every matching row (not only those read).
+  struct ExpenseRows {
+    QList<Expense> expenses;
+    bool hasMore = false;                 // rows follow the last one
+    QHash<QDate, double> dayTotals;       // by local date of incurredAt
+  };
+  // The first rows, and beside them what the list shows whatever it has read: the totals of the
+  // filter's expenses (no search) from today's, Monday's and the month's first midnight on, and
+  // whether the filter holds any expense at all.
+  struct ExpenseWindow : ExpenseRows {
+    double today = 0;
+    double week = 0;
+    double month = 0;
+    bool any = false;
+  };
+  QCoro::Task<ExpenseWindow> expenseWindow(ExpenseFilter filter, QString search, QDateTime now, int limit);
+  // The `limit` rows after `after`.
+  QCoro::Task<ExpenseRows> expenseRows(ExpenseFilter filter, QString search, QDateTime now,
+                                       AccountingDao::ExpenseKey after, int limit);
 
   // A row without incurred_at reads as incurred at `now`, with no createdAt.
   static Expense mapExpense(LocalExpense row, const QDateTime& now);

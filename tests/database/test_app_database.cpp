@@ -119,6 +119,7 @@ class AppDatabaseTest : public QObject {
                              "AND name NOT LIKE 'sqlite_autoindex%' ORDER BY 1");
     while (st.executeStep()) indexes << QString::fromStdString(st.getColumn(0).getString());
     QCOMPARE(indexes, QStringList({"local_customers.idx_local_customers_name",
+                                   "local_expenses.idx_local_expenses_category",
                                    "local_expenses.idx_local_expenses_incurred",
                                    "local_products.idx_local_products_name",
                                    "local_sale_order_items.idx_local_sale_order_items_order",
@@ -143,6 +144,16 @@ class AppDatabaseTest : public QObject {
     const QString products = plan("SELECT * FROM local_products WHERE is_active = 1 AND (name, id) > ('a', 'b') "
                                   "ORDER BY name, id LIMIT 50");
     QVERIFY2(products.contains("idx_local_products_name") && !products.contains("TEMP B-TREE"), qPrintable(products));
+    // The expense list's pages, with and without a category and a date range, walk an index in order.
+    for (const char* where : {"incurred_at IS NOT NULL AND (incurred_at, id) < (1, 'b')",
+                              "incurred_at IS NOT NULL AND incurred_at >= 1 AND incurred_at <= 2",
+                              "incurred_at IS NOT NULL AND category_id = 'c' AND (incurred_at, id) < (1, 'b')",
+                              "incurred_at IS NULL AND category_id = 'c' AND id < 'b'"}) {
+      const QString expenses =
+          plan(std::string("SELECT * FROM local_expenses WHERE ") + where + " ORDER BY incurred_at DESC, id DESC LIMIT 5");
+      QVERIFY2(expenses.contains("SEARCH local_expenses USING INDEX") && !expenses.contains("TEMP B-TREE"),
+               qPrintable(expenses));
+    }
   }
 
   void columnsAreDeclaredAsTheSchemaSays_data() {

@@ -7,6 +7,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <numeric>
+
 #include "expenses/expense_fixture.h"
 #include "l10n/app_localizations_en.h"
 #include "l10n/app_localizations_sw.h"
@@ -52,7 +54,7 @@ QStringList lines(ExpenseListScreen* screen) {
   ExpenseListModel* model = screen->listView()->expenseModel();
   for (int row = 0; row < model->rowCount(); ++row) {
     const ExpenseDays::Item& item = model->item(row);
-    if (item.expense < 0)
+    if (item.header)
       out << QStringLiteral("# %1 %2").arg(item.label, formatTzs(item.dayTotal));
     else
       out << QStringLiteral("  ") + model->expenseAt(row)->id;
@@ -187,12 +189,12 @@ class ExpenseListTest : public QObject {
                                          "# Dec 12, 2026 " + formatTzs(300), "  e-old"}));
     auto* search = f.find<QLineEdit>(QStringLiteral("expenseSearch"));
     QTest::keyClicks(search, "TRANS");  // part of a category name, any case
-    QCOMPARE(lines(screen),
-             (QStringList{"# Today " + formatTzs(500), "  e-bus", "# Dec 12, 2026 " + formatTzs(300), "  e-old"}));
+    QTRY_COMPARE(lines(screen),
+                 (QStringList{"# Today " + formatTzs(500), "  e-bus", "# Dec 12, 2026 " + formatTzs(300), "  e-old"}));
     QCOMPARE(card(f, "expenseCardToday"), formatTzs(1500));
     search->clear();
     QTest::keyClicks(search, "zzz");
-    QCOMPARE(page(f), QStringLiteral("expenseNoMatch"));
+    QTRY_COMPARE(page(f), QStringLiteral("expenseNoMatch"));
     QCOMPARE(f.text("expenseNoMatchTitle"), QStringLiteral("No matching expenses"));
     QCOMPARE(card(f, "expenseCardMonth"), formatTzs(1800));
   }
@@ -268,9 +270,9 @@ class ExpenseListTest : public QObject {
     QCOMPARE(lines(screen).value(0), "# Today " + formatTzs(1000));
     const int loads = f.server.countOf("GET", "/api/v1/accounting/expenses");
     f.clock->set(local(2026, 12, 15, 0, 0, 1));
-    QCOMPARE(card(f, "expenseCardToday"), formatTzs(0));
-    QCOMPARE(card(f, "expenseCardWeek"), formatTzs(1000));
     QCOMPARE(lines(screen).value(0), "# Yesterday " + formatTzs(1000));
+    QTRY_COMPARE(card(f, "expenseCardToday"), formatTzs(0));
+    QCOMPARE(card(f, "expenseCardWeek"), formatTzs(1000));
     QCOMPARE(f.server.countOf("GET", "/api/v1/accounting/expenses"), loads);
   }
 
@@ -431,6 +433,96 @@ class ExpenseListTest : public QObject {
     QVERIFY(!list.state().selectedCategoryId);
     QCOMPARE(lines(screen), (QStringList{"# Today " + formatTzs(500), "  e-bus"}));
     QCOMPARE(card(f, "expenseCardToday"), formatTzs(500));
+  }
+
+  // More expenses than a page: the first page stands alone, a day cut by the page's end shows the
+  // total of all its expenses, scrolling to the end reads the rest, and reading the list again
+  // (as after a write) keeps every row shown.
+  void readsPagesAsTheViewScrolls() {
+    ExpenseFixture f;
+    const int page = ExpenseListNotifier::kPageSize;
+    const int perDay = 30;
+    const int days = (page + perDay - 1) / perDay + 1;  // the page ends inside the last day but one
+    const QDate today = f.clock->now().date();
+    QList<double> dayTotals;
+    for (int d = 1; d <= days; ++d) {
+      double total = 0;
+      for (int i = 0; i < perDay; ++i) {
+        const double amount = 100 + 0.1 * (i % 7);
+        total += amount;
+        const QDate day = today.addDays(-d);
+        f.expense(QStringLiteral("e-%1-%2").arg(d).arg(i, 2, 10, QLatin1Char('0')), amount,
+                  local(day.year(), day.month(), day.day(), 8, i));
+      }
+      dayTotals << roundMoney(total);
+    }
+    ExpenseListScreen* screen = openList(f);
+    QVERIFY(screen);
+    const ExpenseListNotifier& list = screen->notifier();
+    QCOMPARE(list.state().expenses.size(), page);
+    QVERIFY(list.state().hasMore);
+    const auto headers = [&] {
+      QStringList out;
+      for (const QString& line : lines(screen))
+        if (line.startsWith('#')) out << line.section(' ', -2);
+      return out;
+    };
+    QStringList whole;
+    for (double total : dayTotals) whole << formatTzs(total);
+    // The last day read is cut short, yet its header counts all of it.
+    QCOMPARE(headers(), whole.mid(0, (page + perDay - 1) / perDay));
+    QCOMPARE(card(f, "expenseCardMonth"),
+             formatTzs(roundMoney(std::accumulate(dayTotals.cbegin(), dayTotals.cend(), 0.0))));
+
+    screen->listView()->scrollToBottom();
+    QTRY_COMPARE(list.state().expenses.size(), days * perDay);
+    QVERIFY(!list.state().hasMore);
+    QCOMPARE(headers(), whole);
+    QCOMPARE(lines(screen).size(), days * perDay + days);
+    QCOMPARE(lines(screen).value(1), QStringLiteral("  e-1-29"));
+    QCOMPARE(lines(screen).constLast(), QStringLiteral("  e-%1-00").arg(days));
+
+    session_test::await(screen->notifier().reread());
+    QCOMPARE(list.state().expenses.size(), days * perDay);
+  }
+
+  // An expense stored without a time stands at now: listed after those with a time, under today,
+  // in today's totals, and inside a range only when the range holds now.
+  void anExpenseWithoutATime_data() {
+    QTest::addColumn<int>("rangeDays");  // days back the range starts and ends; -1: no range
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("today");
+    QTest::newRow("no range") << -1 << QStringList{"# Today " + formatTzs(500), "  e-timed", "  e-timeless"}
+                              << formatTzs(500);
+    QTest::newRow("range holding now") << 0 << QStringList{"# Today " + formatTzs(500), "  e-timed", "  e-timeless"}
+                                       << formatTzs(500);
+    QTest::newRow("range before now") << 1 << QStringList{"# Yesterday " + formatTzs(50), "  e-yesterday"}
+                                      << formatTzs(0);
+  }
+  void anExpenseWithoutATime() {
+    QFETCH(int, rangeDays);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, today);
+    ExpenseFixture f;
+    const QDate day = f.clock->now().date();
+    f.expense("e-timed", 200, local(day.year(), day.month(), day.day(), 8, 0));
+    f.expense("e-yesterday", 50, f.clock->now().addDays(-1));
+    LocalExpensesCompanion timeless{};
+    timeless.id = QStringLiteral("e-timeless");
+    timeless.tenantId = QStringLiteral("t-1");
+    timeless.description = QStringLiteral("Maji");
+    timeless.amount = 300.0;
+    session_test::await(f.db().accountingDao().insertExpense(timeless));
+    ExpenseListScreen* screen = openList(f);
+    QVERIFY(screen);
+    if (rangeDays >= 0) {
+      const DateTimeRange range = DateTimeRange::ofDays(day.addDays(-rangeDays), day.addDays(-rangeDays));
+      session_test::await(screen->notifier().setRange(range.start, range.end));
+    }
+    QStringList shown = lines(screen);
+    if (rangeDays < 0) shown = shown.mid(0, 3);  // yesterday's group follows
+    QCOMPARE(shown, expected);
+    QCOMPARE(card(f, "expenseCardToday"), today);
   }
 
   void aOneDayRange() {

@@ -141,6 +141,22 @@ QStringList obstacles(ReachWorld& w, QWidget* page, const QString& where) {
     if (area->viewport()->height() < 48) continue;  // a strip, not a list
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     QCoreApplication::processEvents();
+    // A list that reads its rows a page at a time as it scrolls is scrolled until all are read.
+    if (auto* view = qobject_cast<QAbstractItemView*>(area); view && view->model()) {
+      for (int round = 0; round < 500 && view->model()->canFetchMore({}); ++round) {
+        QTest::qWait(5);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+      }
+      // The rows of the last page are laid out a moment later: to the end once that has settled.
+      int end = -1;
+      for (int round = 0; round < 50 && end != area->verticalScrollBar()->maximum(); ++round) {
+        end = area->verticalScrollBar()->maximum();
+        QTest::qWait(5);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+      }
+    }
     const QRect last = lastItem(area);
     if (last.isEmpty()) continue;
     const QString name = where + "/" + area->objectName();

@@ -2,6 +2,10 @@
 
 #include "database/daos/dao_support.h"
 #include "database/daos/rekey.h"
+#include "utils/formatters.h"
+
+#include <algorithm>
+#include <iterator>
 
 QCoro::Task<std::vector<LocalExpense>> AccountingDao::getAllExpenses() {
   auto job = [](DbJobContext& c) { return query::select<LocalExpense>(c, "ORDER BY \"incurred_at\" DESC"); };
@@ -155,6 +159,137 @@ QCoro::Task<std::vector<LocalExpense>> AccountingDao::getExpensesWithin(ExpenseF
     return query::select<LocalExpense>(c, where + " ORDER BY \"incurred_at\" DESC", args);
   };
   co_return co_await db_.run(std::move(job));
+}
+
+namespace {
+
+// The category and (with `withSearch`) the search, as conditions each starting with " AND ".
+std::string matchConditions(const AccountingDao::ExpenseListQuery& q, bool withSearch, std::vector<SqlValue>& args) {
+  std::string where;
+  if (q.filter.categoryId) {
+    where += " AND \"category_id\" = ?";
+    args.push_back(*q.filter.categoryId);
+  }
+  if (withSearch && !q.search.isEmpty()) {
+    where +=
+        " AND (instr(lower(\"description\"), lower(?)) > 0 OR "
+        "instr(lower(COALESCE(\"category_name\", '')), lower(?)) > 0)";
+    args.push_back(q.search);
+    args.push_back(q.search);
+  }
+  return where;
+}
+
+// The date bounds on rows with a time, each starting with " AND ".
+std::string boundConditions(const AccountingDao::ExpenseFilter& f, std::vector<SqlValue>& args) {
+  std::string where;
+  if (f.startDate) {
+    where += " AND \"incurred_at\" >= ?";
+    args.push_back(dao::seconds(*f.startDate));
+  }
+  if (f.endDate) {
+    where += " AND \"incurred_at\" <= ?";
+    args.push_back(dao::seconds(*f.endDate));
+  }
+  return where;
+}
+
+// Whether a row without a time, standing at `now`, passes the date bounds.
+bool timelessPasses(const AccountingDao::ExpenseListQuery& q) {
+  return (!q.filter.startDate || q.now >= *q.filter.startDate) && (!q.filter.endDate || q.now <= *q.filter.endDate);
+}
+
+// The whole filter as conditions, for the sums: a row without a time passes the date bounds
+// when `now` does.
+std::string listConditions(const AccountingDao::ExpenseListQuery& q, bool withSearch, std::vector<SqlValue>& args) {
+  std::string where;
+  if (q.filter.startDate || q.filter.endDate) {
+    const std::string bounds = boundConditions(q.filter, args).substr(5);  // without the first " AND "
+    where += " AND ((" + bounds + (timelessPasses(q) ? ") OR \"incurred_at\" IS NULL)" : "))");
+  }
+  return where + matchConditions(q, withSearch, args);
+}
+
+double sumOf(DbJobContext& c, const std::string& sql, const std::vector<SqlValue>& args) {
+  auto& st = c.prepare(sql);
+  query::bindAll(st, args);
+  double total = 0;
+  if (st.executeStep() && !st.isColumnNull(0)) total = st.getColumn(0).getDouble();
+  st.reset();
+  return roundMoney(total);
+}
+
+}  // namespace
+
+std::vector<LocalExpense> AccountingDao::expenseListPageIn(DbJobContext& c, const ExpenseListQuery& q,
+                                                           const std::optional<ExpenseKey>& after, int limit) {
+  // Rows with a time, then those without: each part a range of an index in list order.
+  std::vector<LocalExpense> rows;
+  if (!after || after->incurredAt) {
+    std::vector<SqlValue> args;
+    std::string where = "WHERE \"incurred_at\" IS NOT NULL" + boundConditions(q.filter, args);
+    if (after) {
+      where += " AND (\"incurred_at\", \"id\") < (?, ?)";
+      args.push_back(dao::seconds(*after->incurredAt));
+      args.push_back(after->id);
+    }
+    where += matchConditions(q, true, args);
+    args.push_back(qint64(limit));
+    rows = query::select<LocalExpense>(c, where + " ORDER BY \"incurred_at\" DESC, \"id\" DESC LIMIT ?", args);
+  }
+  if (int(rows.size()) < limit && timelessPasses(q)) {
+    std::vector<SqlValue> args;
+    std::string where = "WHERE \"incurred_at\" IS NULL";
+    if (after && !after->incurredAt) {
+      where += " AND \"id\" < ?";
+      args.push_back(after->id);
+    }
+    where += matchConditions(q, true, args);
+    args.push_back(qint64(limit - int(rows.size())));
+    std::vector<LocalExpense> timeless =
+        query::select<LocalExpense>(c, where + " ORDER BY \"incurred_at\" DESC, \"id\" DESC LIMIT ?", args);
+    std::move(timeless.begin(), timeless.end(), std::back_inserter(rows));
+  }
+  return rows;
+}
+
+std::vector<double> AccountingDao::expenseDayTotalsIn(DbJobContext& c, const ExpenseListQuery& q,
+                                                      const std::vector<QDate>& days) {
+  std::vector<double> totals;
+  totals.reserve(days.size());
+  for (const QDate& day : days) {
+    const QDateTime start(day, QTime(0, 0));
+    const QDateTime next(day.addDays(1), QTime(0, 0));
+    const bool holdsNow = q.now >= start && q.now < next;
+    std::vector<SqlValue> args{dao::seconds(start), dao::seconds(next)};
+    const std::string sql =
+        std::string("SELECT SUM(\"amount\") FROM \"local_expenses\" WHERE ((\"incurred_at\" >= ? AND "
+                    "\"incurred_at\" < ?)") +
+        (holdsNow ? " OR \"incurred_at\" IS NULL)" : ")") + listConditions(q, true, args);
+    totals.push_back(sumOf(c, sql, args));
+  }
+  return totals;
+}
+
+std::vector<double> AccountingDao::expenseSumsFromIn(DbJobContext& c, const ExpenseListQuery& q,
+                                                     const std::vector<QDateTime>& starts) {
+  std::vector<double> sums;
+  sums.reserve(starts.size());
+  for (const QDateTime& start : starts) {
+    std::vector<SqlValue> args{dao::seconds(start)};
+    const std::string sql = std::string(
+                                "SELECT SUM(\"amount\") FROM \"local_expenses\" WHERE (\"incurred_at\" >= ?") +
+                            (q.now >= start ? " OR \"incurred_at\" IS NULL)" : ")") +
+                            listConditions(q, false, args);
+    sums.push_back(sumOf(c, sql, args));
+  }
+  return sums;
+}
+
+bool AccountingDao::anyExpenseIn(DbJobContext& c, const ExpenseListQuery& q) {
+  std::vector<SqlValue> args;
+  const std::string where = "WHERE 1" + listConditions(q, false, args);
+  return query::scalar(c, "SELECT EXISTS (SELECT 1 FROM \"local_expenses\" " + where + ")", args) != 0;
 }
 
 QCoro::Task<int> AccountingDao::countExpenses(ExpenseFilter filter) {

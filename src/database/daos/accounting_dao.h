@@ -44,6 +44,27 @@ class AccountingDao {
                                                         int limit);
   QCoro::Task<int> countExpenses(ExpenseFilter filter);
 
+  // The expense list's reads (worker side). The list treats a row without incurred_at as incurred
+  // at `now` for its date bounds and its totals, and shows it last. `search` is matched, any
+  // case, in the description and the category name.
+  struct ExpenseListQuery {
+    ExpenseFilter filter;
+    QString search;
+    QDateTime now;
+  };
+  // A keyset page of the list in list order; `after` is the last row of the previous page.
+  static std::vector<LocalExpense> expenseListPageIn(DbJobContext& c, const ExpenseListQuery& query,
+                                                     const std::optional<ExpenseKey>& after, int limit);
+  // The sum of the list's expenses (search included) on each of `days` (local dates), in order.
+  static std::vector<double> expenseDayTotalsIn(DbJobContext& c, const ExpenseListQuery& query,
+                                                const std::vector<QDate>& days);
+  // The sums of the filter's expenses (no search) incurred from each of `starts` on, later ones
+  // included, in order.
+  static std::vector<double> expenseSumsFromIn(DbJobContext& c, const ExpenseListQuery& query,
+                                               const std::vector<QDateTime>& starts);
+  // Whether any expense matches the filter (no search).
+  static bool anyExpenseIn(DbJobContext& c, const ExpenseListQuery& query);
+
   // Runs a read of the caller's as one job in the worker's background lane.
   template <class F>
   QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> read(F job) {

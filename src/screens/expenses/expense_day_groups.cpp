@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <vector>
+
 #include "l10n/app_localizations.h"
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
@@ -49,27 +51,37 @@ QColor categoryColor(const std::optional<QString>& name, const QWidget* context)
   return palette[size_t(categoryColorIndex(*name, int(palette.size())))];
 }
 
-std::vector<Item> group(const QList<Expense>& expenses, const QDate& today, const AppLocalizations& l10n) {
+QList<Item> group(const QList<Expense>& expenses, const QHash<QDate, double>& dayTotals, const QDate& today,
+                  const AppLocalizations& l10n) {
   // Rows of a day stay together under the header of its first appearance.
-  std::vector<QString> order;
-  QHash<QString, std::vector<int>> rows;
+  struct Day {
+    QDate date;
+    QString label;
+    std::vector<int> rows;
+  };
+  std::vector<Day> days;
+  QHash<QDate, int> byDate;
   for (int i = 0; i < expenses.size(); ++i) {
-    const QString label = dayLabel(expenses[i].incurredAt.toLocalTime().date(), today, l10n);
-    auto it = rows.find(label);
-    if (it == rows.end()) {
-      order.push_back(label);
-      it = rows.insert(label, {});
+    const QDate date = expenses[i].incurredAt.toLocalTime().date();
+    auto it = byDate.find(date);
+    if (it == byDate.end()) {
+      it = byDate.insert(date, int(days.size()));
+      days.push_back(Day{date, dayLabel(date, today, l10n), {}});
     }
-    it->push_back(i);
+    days[size_t(*it)].rows.push_back(i);
   }
-  std::vector<Item> items;
-  items.reserve(size_t(expenses.size()) + order.size());
-  for (const QString& label : order) {
-    const std::vector<int>& members = rows[label];
+  QList<Item> items;
+  items.reserve(expenses.size() + qsizetype(days.size()));
+  for (const Day& day : days) {
     double total = 0;
-    for (int i : members) total += expenses[i].amount;
-    items.push_back(Item{-1, label, roundMoney(total)});
-    for (int i : members) items.push_back(Item{i, {}, 0});
+    if (const auto known = dayTotals.constFind(day.date); known != dayTotals.cend()) {
+      total = *known;
+    } else {
+      for (int i : day.rows) total += expenses[i].amount;
+      total = roundMoney(total);
+    }
+    items.push_back(Item{QStringLiteral("\x01") + day.date.toString(Qt::ISODate), true, {}, day.label, total});
+    for (int i : day.rows) items.push_back(Item{expenses[i].id, false, expenses[i], {}, 0});
   }
   return items;
 }

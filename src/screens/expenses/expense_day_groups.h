@@ -3,10 +3,9 @@
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
-
-#include <vector>
 
 #include "models/accounting_models.h"
 
@@ -27,13 +26,18 @@ bool isToday(const Expense& expense, const QDate& today);
 QColor categoryColor(const std::optional<QString>& name, const QWidget* context);
 int categoryColorIndex(const QString& name, int paletteSize);
 
-// One line of the grouped list: a day header or an expense (by index into the given list).
+// One line of the grouped list: a day header or an expense. `id` names the line across two
+// lists: the expense's id, or "\x01" + the ISO date of a header's day.
 struct Item {
-  int expense = -1;  // -1 for a header
-  QString label;     // the header's day label
-  double dayTotal = 0;
+  QString id;
+  bool header = false;
+  Expense expense;     // a row's expense
+  QString label;       // the header's day label
+  double dayTotal = 0;  // the header's day total
 };
-// Headers in the order days first appear, each followed by its rows in list order.
-std::vector<Item> group(const QList<Expense>& expenses, const QDate& today, const AppLocalizations& l10n);
+// Headers in the order days first appear, each followed by its rows in list order. A day's total
+// is its entry in `dayTotals` (all its matching expenses, read or not), else the sum of its rows.
+QList<Item> group(const QList<Expense>& expenses, const QHash<QDate, double>& dayTotals, const QDate& today,
+                  const AppLocalizations& l10n);
 
 }  // namespace ExpenseDays

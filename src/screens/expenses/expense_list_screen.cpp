@@ -33,6 +33,7 @@
 #include "widgets/confirmation_sheet.h"
 #include "widgets/date_range_picker_dialog.h"
 #include "widgets/floating_action_button.h"
+#include "widgets/message_view.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/run_action.h"
 #include "widgets/shimmer.h"
@@ -46,14 +47,6 @@ enum Page { loadingPage = 0, errorPage = 1, emptyPage = 2, noMatchPage = 3, list
 
 constexpr int kMaxContentWidth = 1100;
 
-QLabel* centredLabel(const char* name, const char* textStyle, QWidget* parent) {
-  QLabel* label = makeLabel(parent, textStyle);
-  label->setObjectName(QLatin1String(name));
-  label->setWordWrap(true);
-  label->setAlignment(Qt::AlignCenter);
-  return label;
-}
-
 QToolButton* chipButton(const char* name, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QLatin1String(name));
@@ -61,38 +54,6 @@ QToolButton* chipButton(const char* name, QWidget* parent) {
   button->setCursor(Qt::PointingHandCursor);
   button->setIconSize(QSize(16, 16));
   return button;
-}
-
-QWidget* messagePage(const char* name, const QString& icon, QLabel** title, QLabel** detail, QPushButton** action,
-                     QWidget* parent) {
-  auto* page = new QWidget(parent);
-  page->setObjectName(QLatin1String(name));
-  auto* column = new QVBoxLayout(page);
-  column->addStretch(1);
-  auto* glyph = new QLabel(page);
-  glyph->setAlignment(Qt::AlignCenter);
-  followTheme(glyph, [glyph, icon] {
-    glyph->setPixmap(AppIcons::icon(icon, colors(glyph).onSurfaceVariant, 56).pixmap(56, 56));
-  });
-  column->addWidget(glyph);
-  column->addSpacing(12);
-  *title = centredLabel((QByteArray(name) + "Title").constData(), "titleMedium", page);
-  column->addWidget(*title);
-  if (detail) {
-    *detail = centredLabel((QByteArray(name) + "Detail").constData(), "bodyMedium", page);
-    setTextTone(*detail, "muted");
-    column->addSpacing(4);
-    column->addWidget(*detail);
-  }
-  if (action) {
-    *action = new QPushButton(page);
-    (*action)->setObjectName(QLatin1String((QByteArray(name) + "Action").constData()));
-    (*action)->setCursor(Qt::PointingHandCursor);
-    column->addSpacing(16);
-    column->addWidget(*action, 0, Qt::AlignHCenter);
-  }
-  column->addStretch(2);
-  return page;
 }
 
 // Deletes the expense; a refused delete brings the list back as the store has it.
@@ -203,21 +164,35 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
   body_ = new QStackedWidget(content);
   body_->setObjectName(QStringLiteral("expenseBody"));
   body_->addWidget(new ShimmerListBody(8, body_));
-  body_->addWidget(messagePage("expenseError", QStringLiteral("error_outline"), &errorText_, nullptr, &retry_, body_));
-  body_->addWidget(
-      messagePage("expenseEmpty", QStringLiteral("receipt_long"), &emptyTitle_, &emptyDetail_, &emptyAdd_, body_));
-  body_->addWidget(
-      messagePage("expenseNoMatch", QStringLiteral("search"), &noMatchTitle_, &noMatchDetail_, nullptr, body_));
-  connect(retry_, &QPushButton::clicked, this, &ExpenseListScreen::reload);
-  connect(emptyAdd_, &QPushButton::clicked, this, &ExpenseListScreen::openAdd);
+  auto* error = new MessageView(
+      {.name = QStringLiteral("expenseError"), .icon = QStringLiteral("error_outline"), .error = true}, body_);
+  errorView_ = error;
+  retry_ = error->actionButton();
+  connect(error, &MessageView::actionPressed, this, &ExpenseListScreen::reload);
+  body_->addWidget(error);
+  emptyView_ = new MessageView({.name = QStringLiteral("expenseEmpty"),
+                                .icon = QStringLiteral("receipt_long"),
+                                .textName = QStringLiteral("expenseEmptyDetail")},
+                               body_);
+  emptyAdd_ = emptyView_->actionButton();
+  connect(emptyView_, &MessageView::actionPressed, this, &ExpenseListScreen::openAdd);
   followTheme(emptyAdd_,
               [this] { emptyAdd_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
+  body_->addWidget(emptyView_);
+  noMatchView_ = new MessageView({.name = QStringLiteral("expenseNoMatch"),
+                                  .icon = QStringLiteral("search"),
+                                  .hasAction = false,
+                                  .textName = QStringLiteral("expenseNoMatchDetail")},
+                                 body_);
+  body_->addWidget(noMatchView_);
   listView_ = new ExpenseListView(body_);
   pull_ = new PullToRefreshArea(
       listView_, [this] { return refresh(); }, body_);
   pull_->setObjectName(QStringLiteral("expensePull"));
   body_->addWidget(pull_);
   connect(listView_, &ExpenseListView::tapped, this, &ExpenseListScreen::openExpense);
+  // The view asks for the next page as it nears the end of the rows read.
+  listView_->expenseModel()->setSource([this] { return list_->state().hasMore; }, [this] { list_->loadMore(); });
   connect(listView_, &ExpenseListView::deleteRequested, this, &ExpenseListScreen::askDelete);
   column->addWidget(body_, 1);
 
@@ -231,7 +206,10 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
 
   watchNotifier(*list_, this, [this] { render(); });
   // The cards and the day labels count from today: drawn again when the day turns.
-  connect(new DayTurn(this), &DayTurn::turned, this, [this] { render(); });
+  connect(new DayTurn(this), &DayTurn::turned, this, [this] {
+    render();
+    detach(list_->reread(), QStringLiteral("expense totals after midnight"));
+  });
   watchNotifier(container.read(authProvider), this, [this] { updateActions(); });
   followTheme(this, [this] { render(); });
   relabelOnLanguageChange(this, [this](const AppLocalizations&) {
@@ -289,13 +267,14 @@ void ExpenseListScreen::relabel() {
   rangeClear_->setAccessibleName(l.text(QStringLiteral("Clear date range"), QStringLiteral("Futa muda")));
   retry_->setText(l.text(QStringLiteral("Retry"), QStringLiteral("Jaribu tena")));
   retry_->setAccessibleName(retry_->text());
-  emptyTitle_->setText(l.text(QStringLiteral("No expenses found"), QStringLiteral("Hakuna matumizi yaliyopatikana")));
-  emptyDetail_->setText(l.text(QStringLiteral("Tap the + button to add an expense."),
-                               QStringLiteral("Bonyeza kitufe cha + kuongeza matumizi.")));
-  noMatchTitle_->setText(
+  emptyView_->setTitle(
+      l.text(QStringLiteral("No expenses found"), QStringLiteral("Hakuna matumizi yaliyopatikana")));
+  emptyView_->setText(l.text(QStringLiteral("Tap the + button to add an expense."),
+                             QStringLiteral("Bonyeza kitufe cha + kuongeza matumizi.")));
+  noMatchView_->setTitle(
       l.text(QStringLiteral("No matching expenses"), QStringLiteral("Hakuna gharama zinazolingana")));
-  noMatchDetail_->setText(l.text(QStringLiteral("Try a different search term or clear filters."),
-                                 QStringLiteral("Jaribu neno lingine au futa vichujio.")));
+  noMatchView_->setText(l.text(QStringLiteral("Try a different search term or clear filters."),
+                               QStringLiteral("Jaribu neno lingine au futa vichujio.")));
   categoriesShown_.clear();  // the "All" chip's label
 }
 
@@ -306,7 +285,7 @@ void ExpenseListScreen::render() {
   const QDateTime now = Clock::instance().now();
   const QDate today = now.toLocalTime().date();
 
-  const ExpenseSummary summary = ExpenseSummary::of(s.expenses, now);
+  const ExpenseSummary& summary = s.summary;
   const struct {
     const char* english;
     const char* swahili;
@@ -339,21 +318,20 @@ void ExpenseListScreen::render() {
 
   renderCategories();
 
-  const QList<Expense> shown = s.filtered();
   if (s.loading) {
     body_->setCurrentIndex(loadingPage);
   } else if (s.errorText) {
-    errorText_->setText(*s.errorText);
+    errorView_->setTitle(*s.errorText);
     body_->setCurrentIndex(errorPage);
-  } else if (s.expenses.isEmpty()) {
+  } else if (!s.anyExpense && s.expenses.isEmpty()) {
     body_->setCurrentIndex(emptyPage);
-  } else if (shown.isEmpty()) {
+  } else if (s.expenses.isEmpty()) {
     body_->setCurrentIndex(noMatchPage);
   } else {
     body_->setCurrentIndex(listPage);
   }
   listView_->resetSwipe();
-  listView_->expenseModel()->setExpenses(shown, today, l);
+  listView_->expenseModel()->setExpenses(s.expenses, s.dayTotals, today, l);
 }
 
 void ExpenseListScreen::renderCategories() {

@@ -9,6 +9,7 @@
 
 class ExpenseListNotifier;
 class ExpenseListView;
+class MessageView;
 class PullToRefreshArea;
 class QHBoxLayout;
 class QLabel;
@@ -69,13 +70,11 @@ class ExpenseListScreen : public Page {
   QWidget* chipRow_;
   QHBoxLayout* chipLayout_;
   QStackedWidget* body_;
-  QLabel* errorText_;
+  MessageView* errorView_;
   QPushButton* retry_;
-  QLabel* emptyTitle_;
-  QLabel* emptyDetail_;
+  MessageView* emptyView_;
   QPushButton* emptyAdd_;
-  QLabel* noMatchTitle_;
-  QLabel* noMatchDetail_;
+  MessageView* noMatchView_;
   ExpenseListView* listView_;
   PullToRefreshArea* pull_;
 };

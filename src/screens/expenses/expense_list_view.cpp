@@ -13,40 +13,28 @@
 
 // ---- model ----
 
-void ExpenseListModel::setExpenses(QList<Expense> expenses, const QDate& today, const AppLocalizations& l10n) {
-  beginResetModel();
-  expenses_ = std::move(expenses);
-  items_ = ExpenseDays::group(expenses_, today, l10n);
-  endResetModel();
+void ExpenseListModel::setExpenses(const QList<Expense>& expenses, const QHash<QDate, double>& dayTotals,
+                                   const QDate& today, const AppLocalizations& l10n) {
+  setRows(ExpenseDays::group(expenses, dayTotals, today, l10n));
 }
-
-int ExpenseListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(items_.size()); }
 
 const Expense* ExpenseListModel::expenseAt(int row) const {
-  if (row < 0 || row >= int(items_.size()) || items_[size_t(row)].expense < 0) return nullptr;
-  return &expenses_[items_[size_t(row)].expense];
-}
-
-int ExpenseListModel::rowOf(const QString& id) const {
-  for (int row = 0; row < int(items_.size()); ++row) {
-    const int e = items_[size_t(row)].expense;
-    if (e >= 0 && expenses_[e].id == id) return row;
-  }
-  return -1;
+  if (row < 0 || row >= rowCount() || rowAt(row).header) return nullptr;
+  return &rowAt(row).expense;
 }
 
 QVariant ExpenseListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= int(items_.size())) return {};
-  const ExpenseDays::Item& it = items_[size_t(index.row())];
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const ExpenseDays::Item& it = rowAt(index.row());
   switch (role) {
     case IsHeaderRole:
-      return it.expense < 0;
+      return it.header;
     case ExpenseIdRole:
-      return it.expense < 0 ? QVariant() : QVariant(expenses_[it.expense].id);
+      return it.header ? QVariant() : QVariant(it.expense.id);
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-      if (it.expense < 0) return it.label + QStringLiteral("  ") + formatTzs(it.dayTotal);
-      return expenses_[it.expense].description + QStringLiteral(", ") + formatTzs(expenses_[it.expense].amount);
+      if (it.header) return it.label + QStringLiteral("  ") + formatTzs(it.dayTotal);
+      return it.expense.description + QStringLiteral(", ") + formatTzs(it.expense.amount);
     default:
       return {};
   }
@@ -74,7 +62,7 @@ void ExpenseRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
   const QRect r = option.rect;
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
-  if (item.expense < 0) {
+  if (item.header) {
     const QRect text = r.adjusted(4, 12, -4, -4);
     p->setFont(fontOf(AppTypography::labelLarge()));
     p->setPen(c.onSurfaceVariant);
@@ -84,7 +72,7 @@ void ExpenseRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->restore();
     return;
   }
-  const Expense& e = *model->expenseAt(index.row());
+  const Expense& e = item.expense;
   const QRect card = r.adjusted(0, 2, 0, -2);
   int offset = 0;
   if (view->swipedId() == e.id) offset = view->swipeOffset();
@@ -225,7 +213,7 @@ QModelIndex ExpenseListView::moveCursor(CursorAction action, Qt::KeyboardModifie
   // On in the same direction, or, at the list's end, back the other way.
   for (const int step : {back ? -1 : 1, back ? 1 : -1})
     for (int row = next.row() + step; row >= 0 && row < model_->rowCount(); row += step)
-      if (model_->item(row).expense >= 0) return model_->index(row);
+      if (!model_->item(row).header) return model_->index(row);
   return currentIndex();
 }
 

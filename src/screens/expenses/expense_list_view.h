@@ -1,36 +1,30 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QListView>
 #include <QStyledItemDelegate>
 
 #include <optional>
-#include <vector>
 
 #include "screens/expenses/expense_day_groups.h"
+#include "widgets/paged_list_model.h"
 
-// The grouped expenses as one model: day headers and expense rows, rows keyed by expense id.
-class ExpenseListModel : public QAbstractListModel {
-  Q_OBJECT
+// The grouped expenses as one model: day headers and the rows read so far, each named by its id,
+// so a new page, a written row or a day turning moves the view only where it changed.
+class ExpenseListModel : public PagedListModel<ExpenseDays::Item> {
  public:
   enum Role { IsHeaderRole = Qt::UserRole + 1, ExpenseIdRole };
 
-  using QAbstractListModel::QAbstractListModel;
+  using PagedListModel::PagedListModel;
 
-  // Regroups `expenses` (newest first) by local day; `today` names "Today" and "Yesterday".
-  void setExpenses(QList<Expense> expenses, const QDate& today, const AppLocalizations& l10n);
+  // Groups `expenses` (newest first) by local day, with the days' totals where known; `today`
+  // names "Today" and "Yesterday".
+  void setExpenses(const QList<Expense>& expenses, const QHash<QDate, double>& dayTotals, const QDate& today,
+                   const AppLocalizations& l10n);
 
-  int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-  const ExpenseDays::Item& item(int row) const { return items_[size_t(row)]; }
+  const ExpenseDays::Item& item(int row) const { return rowAt(row); }
   const Expense* expenseAt(int row) const;
-  // The row of the expense with `id`, or -1.
-  int rowOf(const QString& id) const;
-
- private:
-  QList<Expense> expenses_;
-  std::vector<ExpenseDays::Item> items_;
 };
 
 // Paints a header as one line (label, day total) and an expense row (category dot, description,
