@@ -15,6 +15,8 @@
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
+#include <QString>
+
 #include <cmath>
 #include <set>
 #include <stdexcept>
@@ -50,6 +52,37 @@ void roundMoneyFunction(sqlite3_context* context, int, sqlite3_value** args) {
   // Whole amounts (most shilling prices and stocks) are their own rounding: skip the text round trip.
   const bool whole = std::abs(amount) < 1e15 && amount == std::floor(amount);
   sqlite3_result_double(context, whole ? amount + 0.0 : roundMoney(amount));
+}
+
+// fold_case(x): x with its case folded as the application folds it (every script, not only ASCII
+// as SQLite's lower() and LIKE do), so a search for "ÉLIMU" finds "élimu". NULL stays NULL.
+void foldCaseFunction(sqlite3_context* context, int, sqlite3_value** args) {
+  if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+  const int bytes = sqlite3_value_bytes(args[0]);
+  // Pure ASCII (most names and SKUs) folds byte by byte without a trip through UTF-16.
+  bool ascii = true;
+  for (int i = 0; i < bytes && ascii; ++i) ascii = (static_cast<unsigned char>(text[i]) < 0x80);
+  if (ascii) {
+    char small[256];
+    std::string large;
+    char* out = small;
+    if (bytes > int(sizeof small)) {
+      large.resize(size_t(bytes));
+      out = large.data();
+    }
+    for (int i = 0; i < bytes; ++i) {
+      const char ch = text[i];
+      out[i] = (ch >= 'A' && ch <= 'Z') ? char(ch + ('a' - 'A')) : ch;
+    }
+    sqlite3_result_text(context, out, bytes, SQLITE_TRANSIENT);
+    return;
+  }
+  const QByteArray folded = QString::fromUtf8(text, bytes).toCaseFolded().toUtf8();
+  sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
 std::set<std::string> storedColumns(SQLite::Database& db, const char* table) {
@@ -153,6 +186,8 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString& path, const O
       for (const char* index : kIndexes) db->exec(index);
     sqlite3_create_function_v2(db->getHandle(), "round_money", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                roundMoneyFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db->getHandle(), "fold_case", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               foldCaseFunction, nullptr, nullptr, nullptr);
     return db;
   } catch (const std::exception& e) {
     throw std::runtime_error("Could not open the local database " + path.toStdString() + ": " + e.what());
