@@ -367,9 +367,7 @@ void catalogSearch(benchmark::State& state) {
     s.type(forward ? kSearch : kSearchBefore);
     forward = !forward;
   }
-  state.PauseTiming();
-  s.type({});
-  state.ResumeTiming();
+  s.type({});  // after the loop: not timed
 }
 
 void floorSearch(benchmark::State& state) {
@@ -402,9 +400,7 @@ void catalogChip(benchmark::State& state) {
     s.chooseCategory(forward ? std::optional<QString>(kCategory) : std::nullopt);
     forward = !forward;
   }
-  state.PauseTiming();
-  s.chooseCategory(std::nullopt);
-  state.ResumeTiming();
+  s.chooseCategory(std::nullopt);  // after the loop: not timed
 }
 
 void floorChip(benchmark::State& state) {

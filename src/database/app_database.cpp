@@ -34,7 +34,15 @@ const char* const kIndexes[] = {
     "\"id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_local_sale_order_items_order\" ON \"local_sale_order_items\" (\"sale_order_id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_local_expenses_incurred\" ON \"local_expenses\" (\"incurred_at\", \"id\")",
-    "CREATE INDEX IF NOT EXISTS \"idx_local_products_name\" ON \"local_products\" (\"name\", \"id\")",
+    // The catalog's pages in name order carry what its filters and search test, so a page reads a
+    // product's row only when the product is kept. It replaces the narrower name index.
+    "DROP INDEX IF EXISTS \"idx_local_products_name\"",
+    "CREATE INDEX IF NOT EXISTS \"idx_local_products_list\" ON \"local_products\" (\"name\", \"id\", \"sku\", "
+    "\"is_active\", \"category_id\", \"stock_quantity\", \"reorder_level\", \"expiry_date\")",
+    // The catalog's figures, counted over every product without reading the rows. "is_active" goes
+    // last: leading, it would be chosen for the pages' "is_active = 1" over the name order.
+    "CREATE INDEX IF NOT EXISTS \"idx_local_products_stock\" ON \"local_products\" (\"stock_quantity\", "
+    "\"reorder_level\", \"expiry_date\", \"is_active\")",
     "CREATE INDEX IF NOT EXISTS \"idx_sync_queue_status_retry\" ON \"sync_queue\" (\"status\", \"next_retry_at\")",
     // Every write that names another record looks up whether its create was accepted (CurrentIds).
     "CREATE INDEX IF NOT EXISTS \"idx_sync_queue_local_id\" ON \"sync_queue\" (\"entity_local_id\")",
