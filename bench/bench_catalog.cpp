@@ -239,7 +239,9 @@ struct Shop {
   // One stock movement into the first product shown, to the list showing its new stock.
   void recordStock() {
     const Product first = inventory().state().products.first();
-    const double expected = *first.stockQuantity + 1;
+    // The floor's plain writes to the same row are not announced: the stock read back after this
+    // write may be more than one above the one shown.
+    const std::optional<double> before = first.stockQuantity;
     OrderedJsonObject movement;
     movement.insert(QStringLiteral("product_id"), first.id);
     movement.insert(QStringLiteral("movement_type"), QStringLiteral("in"));
@@ -247,7 +249,7 @@ struct Shop {
     QCoro::waitFor(inventory().addStockMovement(std::move(movement)));
     spinUntil([&] {
       const Product* shown = list()->gridModel()->productAt(0, 0);
-      return shown && shown->id == first.id && shown->stockQuantity == expected;
+      return shown && shown->id == first.id && shown->stockQuantity != before;
     });
     window.repaint();
   }
