@@ -1,63 +1,82 @@
-// Figures of the product catalog at 100,000 products: what one keystroke costs in the catalog
-// tab's search (search alone; category, low stock and search together) and in the new-sale
-// product picker (first 10 name matches), each beside the plain loop over the same names in
-// memory (the catalog filters in memory, so that is its fair floor), and the cost of building the catalog when a new list arrives
-// (beside one SQL statement that computes the same three counters). Then the seed of the local
-// tables from the fake server on loopback (10,000 products, 20 categories) beside a bare
-// QNetworkAccessManager fetch, QJsonDocument parsing and prepared SQLite upserts, and the UI
-// thread's share when a new list reaches the catalog's state (beside copying its pointers).
-// Last, one keystroke in the catalog tab's search field at 100,000 products: the state filtered,
-// the card model replaced and the list view laid out and painted (offscreen), beside the plain
-// loop of the same search. The cases take turns over three repetitions; medians are compared.
+// The product catalog at 100,000 products in a real database file, each case beside its floor in
+// the same run, the cases interleaved:
+//  - opening the catalog cold (a fresh container over the file, as after a restart: the state is
+//    made, its first page and its figures read, the tab built and painted), beside the same page
+//    and the same figures read with plain SQL on the database worker and shown by a plain
+//    QListView with uniform item sizes;
+//  - one keystroke in the search field (the search's first page read in SQL and painted), beside
+//    the same search in plain SQLite (its own lower(), which folds ASCII only) and a plain list;
+//  - a category chip chosen and the whole list chosen again, beside the same page in plain SQL;
+//  - a stock movement recorded to the list showing it, beside the same UPDATE and INSERT in one
+//    plain transaction and the page read again and painted.
+// The plain loop over the 100,000 names in memory (lowered once) is printed beside the SQL search,
+// to show what a search held in memory would cost. The longest event-loop block while the
+// catalog opens cold is printed after the table.
 //
-//   bench_catalog [Google Benchmark options]      e.g. bench_catalog --benchmark_min_time=0.2
+//   QT_QPA_PLATFORM=offscreen bench_catalog
 #include <QApplication>
-#include <QDate>
-#include <QEventLoop>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QListView>
+#include <QStringListModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <map>
-#include <optional>
+#include <memory>
 #include <random>
-#include <string>
-#include <vector>
 
 #include "bench_support.h"
-#include "database/query.h"
-#include "models/product_catalog.h"
 #include "providers/inventory_provider.h"
-#include "repositories/inventory_repository.h"
 #include "screens/catalog/catalog_tab.h"
 #include "screens/catalog/product_grid_model.h"
 #include "screens/catalog/product_list_view.h"
+#include "screens/catalog/products_view.h"
 #include "support/app_world.h"
-#include "support/scripted.h"
+#include "support/db_job.h"
 #include "support/scripted_session.h"
+#include "sync/sync_engine.h"
+#include "utils/ordered_json.h"
 #include "widgets/motion/motion.h"
-#include "utils/json_helpers.h"
 
 namespace {
 
 constexpr int productCount = 100000;
 const QDate today(2026, 12, 14);
+// Typed letter by letter: the last keystroke is timed, each way.
+const QString kSearchBefore = QStringLiteral("sugar 1");
+const QString kSearch = QStringLiteral("sugar 1k");
+const QString kCategory = QStringLiteral("cat-3");
 
-// --- The shop -------------------------------------------------------------------------------
+// Waits on the UI thread's events until `done`.
+template <class F>
+void spinUntil(F done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The longest wait between two ticks of a 1 ms timer while it runs: how long the window could
+// not answer.
+class EventLoopProbe {
+ public:
+  EventLoopProbe() {
+    timer_.setInterval(1);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      longestMs_ = std::max(longestMs_, double(sinceTick_.nsecsElapsed()) / 1e6);
+      sinceTick_.restart();
+    });
+    sinceTick_.start();
+    timer_.start();
+  }
+  double longestMs() const { return longestMs_; }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer sinceTick_;
+  double longestMs_ = 0;
+};
 
 const char* const brands[] = {"Azam",   "Kilimanjaro", "Bakhresa", "Mo",     "Serengeti", "Tanga Fresh", "Kibo",
                               "Safari", "Uhuru",       "Pwani",    "Simba",  "Twiga",     "Nyota",       "Jambo",
@@ -87,9 +106,8 @@ const char* const items[] = {"Sugar",         "Rice",         "Maize Flour",  "W
 const char* const sizes[] = {"100g", "250g", "500g", "1kg", "2kg", "5kg", "250ml", "500ml", "1L", "5L"};
 const char* const packs[] = {"", " Pack of 6", " Carton", " Refill", " Family", " Mini"};
 
-// 100,000 active products ordered by name (BINARY order, as the local table gives them): a
-// twelfth without a stock figure, some out, a tenth at or below their reorder level, one in
-// seven with an expiry date from a month ago to a year ahead.
+// 100,000 active products: some out, a tenth at or below their reorder level, one in seven with
+// an expiry date from a month ago to a year ahead.
 QList<Product> makeProducts() {
   std::mt19937 random(20261214);
   auto pick = [&](int n) { return int(random() % unsigned(n)); };
@@ -111,9 +129,7 @@ QList<Product> makeProducts() {
     p.costPrice = p.sellingPrice * 0.8;
     p.reorderLevel = 2 + pick(19);
     const int stockClass = pick(100);
-    if (stockClass < 8)
-      p.stockQuantity = std::nullopt;
-    else if (stockClass < 13)
+    if (stockClass < 13)
       p.stockQuantity = 0.0;
     else if (stockClass < 23)
       p.stockQuantity = double(1 + pick(int(p.reorderLevel)));
@@ -122,550 +138,289 @@ QList<Product> makeProducts() {
     if (pick(7) == 0) p.expiryDate = QDateTime(today.addDays(pick(396) - 30), QTime(0, 0));
     out.append(std::move(p));
   }
-  std::sort(out.begin(), out.end(), [](const Product& a, const Product& b) { return a.name < b.name; });
   return out;
 }
 
+// The shop's products and 20 categories, written with plain SQL in one transaction.
 struct Shop {
-  QList<Product> products = makeProducts();
-  std::shared_ptr<const ProductCatalog> catalog = ProductCatalog::build(products, today);
-  sqlite3* db = nullptr;
-
-  Shop() {
-    sqlite3_open(":memory:", &db);
-    sqlite3_exec(
-        db,
-        "CREATE TABLE products (id TEXT PRIMARY KEY, name TEXT NOT NULL, sku TEXT NOT NULL, category_id TEXT, "
-        "stock_quantity REAL, reorder_level INTEGER NOT NULL, is_active INTEGER NOT NULL, expiry_date INTEGER);"
-        "CREATE INDEX products_name ON products (name);",
-        nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO products VALUES (?, ?, ?, ?, ?, ?, 1, ?)", -1, &st, nullptr);
-    for (const Product& p : std::as_const(products)) {
-      const QByteArray id = p.id.toUtf8(), name = p.name.toUtf8(), sku = p.sku.toUtf8(), cat = p.categoryId->toUtf8();
-      sqlite3_bind_text(st, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 3, sku.constData(), int(sku.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 4, cat.constData(), int(cat.size()), SQLITE_TRANSIENT);
-      if (p.stockQuantity)
-        sqlite3_bind_double(st, 5, *p.stockQuantity);
-      else
-        sqlite3_bind_null(st, 5);
-      sqlite3_bind_int64(st, 6, p.reorderLevel);
-      if (p.expiryDate)
-        sqlite3_bind_int64(st, 7, p.expiryDate->toSecsSinceEpoch());
-      else
-        sqlite3_bind_null(st, 7);
-      sqlite3_step(st);
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  }
-  ~Shop() { sqlite3_close(db); }
-};
-
-Shop& shop() {
-  static Shop s;
-  return s;
-}
-
-// --- Plain in-memory floors ------------------------------------------------------------------
-
-// The catalog filters in memory, so its fair floor is the plain loop over the same rows: names
-// and SKUs lowered once, a text search by `contains`, the matches' positions collected.
-struct PlainRow {
-  QString lowerName, lowerSku, categoryId;
-  std::optional<double> stock;
-  qint64 reorderLevel = 0;
-};
-
-const std::vector<PlainRow>& plainRows() {
-  static const std::vector<PlainRow> rows = [] {
-    std::vector<PlainRow> out;
-    out.reserve(size_t(shop().products.size()));
-    for (const Product& p : shop().products)
-      out.push_back({p.name.toLower(), p.sku.toLower(), p.categoryId.value_or(QString()), p.stockQuantity,
-                     p.reorderLevel});
-    return out;
-  }();
-  return rows;
-}
-
-std::vector<int> plainSearch(const QString& query) {
-  const QString needle = query.toLower();
-  std::vector<int> found;
-  const auto& rows = plainRows();
-  for (int i = 0; i < int(rows.size()); ++i)
-    if (rows[size_t(i)].lowerName.contains(needle) || rows[size_t(i)].lowerSku.contains(needle)) found.push_back(i);
-  return found;
-}
-
-std::vector<int> plainNarrow(const QString& query, const QString& categoryId) {
-  const QString needle = query.toLower();
-  std::vector<int> found;
-  const auto& rows = plainRows();
-  for (int i = 0; i < int(rows.size()); ++i) {
-    const PlainRow& r = rows[size_t(i)];
-    if (r.categoryId != categoryId || !r.stock || *r.stock <= 0 || *r.stock > double(r.reorderLevel)) continue;
-    if (r.lowerName.contains(needle) || r.lowerSku.contains(needle)) found.push_back(i);
-  }
-  return found;
-}
-
-std::vector<int> plainFirstNames(const QString& query, int n) {
-  const QString needle = query.toLower();
-  std::vector<int> found;
-  const auto& rows = plainRows();
-  for (int i = 0; i < int(rows.size()) && int(found.size()) < n; ++i)
-    if (needle.isEmpty() || rows[size_t(i)].lowerName.contains(needle)) found.push_back(i);
-  return found;
-}
-
-// --- Plain SQL floors -----------------------------------------------------------------------
-
-const char* const countersSql =
-    "SELECT SUM(stock_quantity > 0 AND stock_quantity <= reorder_level), SUM(stock_quantity <= 0), "
-    "SUM(is_active = 1 AND stock_quantity > 0 AND expiry_date IS NOT NULL AND expiry_date <= ?1) FROM products";
-
-// --- Seeding the local tables from the server ----------------------------------------------
-
-template <class F>
-auto job(AppDatabase& db, F body) -> QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> {
-  co_return co_await db.run(std::move(body));
-}
-
-constexpr int seedProductCount = 10000;
-const char* const categoryNames[] = {"Dry Foods",  "Oils & Fats", "Dairy",      "Beverages",     "Soft Drinks",
-                                     "Household",  "Toiletries",  "Personal",   "Baby",          "Home Energy",
-                                     "Electrical", "Phones",      "Stationery", "Pharmacy",      "Condiments",
-                                     "Bakery",     "Snacks",      "Tins",       "Fresh Produce", "Hardware"};
-
-struct SeedAnswers {
-  QByteArray products, categories;
-};
-
-QJsonValue textOrNull(const std::optional<QString>& text) { return text ? QJsonValue(*text) : QJsonValue(); }
-
-// Every tenth product of the shop as the server sends it, and its 20 categories. The seed asks
-// for 500 products; this server answers 10,000 whatever the limit, so the figure is the cost per
-// product at a larger answer.
-SeedAnswers makeSeedAnswers() {
-  const QList<Product>& all = shop().products;
-  QJsonArray products;
-  for (qsizetype i = 0; i < all.size(); i += productCount / seedProductCount) {
-    const Product& p = all[i];
-    products.append(QJsonObject{{"id", p.id},
-                                {"tenant_id", p.tenantId},
-                                {"category_id", textOrNull(p.categoryId)},
-                                {"sku", p.sku},
-                                {"name", p.name},
-                                {"unit", p.unit},
-                                {"cost_price", *p.costPrice},
-                                {"selling_price", p.sellingPrice},
-                                {"reorder_level", p.reorderLevel},
-                                {"stock_quantity", p.stockQuantity ? QJsonValue(*p.stockQuantity) : QJsonValue()},
-                                {"is_active", p.isActive},
-                                {"expiry_date", textOrNull(dateToApi(p.expiryDate))}});
-  }
-  QJsonArray categories;
-  for (int c = 0; c < int(std::size(categoryNames)); ++c)
-    categories.append(QJsonObject{
-        {"id", QStringLiteral("cat-%1").arg(c)}, {"tenant_id", "t-1"}, {"name", QLatin1String(categoryNames[c])}});
-  auto page = [](const QJsonArray& items) {
-    return QJsonDocument(QJsonObject{{"items", items}, {"total", items.size()}}).toJson(QJsonDocument::Compact);
-  };
-  return {page(products), page(categories)};
-}
-
-const SeedAnswers& seedAnswers() {
-  static const SeedAnswers answers = makeSeedAnswers();
-  return answers;
-}
-
-// The app over a new database file, with the fake server answering the seed's two reads.
-struct SeedWorld : AppWorld {
-  SeedWorld() : AppWorld(Options{.timeout = std::chrono::seconds(60)}) {
-    store->setValue(QStringLiteral("access_token"), QStringLiteral("bench-token"));
-    auto answer = [](const QByteArray& body) {
-      return FakeResponse{200, body, QStringLiteral("application/json"), {}, {}, false, false};
-    };
-    server.onResponse("GET", "/api/v1/inventory/products", answer(seedAnswers().products));
-    server.onResponse("GET", "/api/v1/inventory/categories", answer(seedAnswers().categories));
-  }
-  qint64 rows(const char* table) {
-    const std::string sql = std::string("SELECT COUNT(*) FROM ") + table;
-    return QCoro::waitFor(job(db(), [sql](DbJobContext& c) { return query::scalar(c, sql); }));
-  }
-};
-
-// The floor of a seed: the same two GETs with a bare QNetworkAccessManager, QJsonDocument
-// parsing, and prepared upserts of the same columns into tables of the same shape in one
-// transaction.
-class PlainSeed {
- public:
-  PlainSeed(const QString& baseUrl, const QString& path)
-      : productsUrl_(baseUrl + QStringLiteral("/api/v1/inventory/products?skip=0&limit=500")),
-        categoriesUrl_(baseUrl + QStringLiteral("/api/v1/inventory/categories")),
-        db_(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE) {
-    db_.exec(LocalProductsTable::info().createSql(AppDatabase::schemaVersion));
-    db_.exec(LocalProductCategoriesTable::info().createSql(AppDatabase::schemaVersion));
-    db_.exec("CREATE INDEX idx_local_products_name ON local_products (name, id)");
-  }
-
-  void run() {
-    const QJsonArray products = fetch(productsUrl_).value(QLatin1String("items")).toArray();
-    const QJsonArray categories = fetch(categoriesUrl_).value(QLatin1String("items")).toArray();
-    SQLite::Statement product(
-        db_,
-        "INSERT INTO local_products (id, tenant_id, category_id, supplier_id, sku, name, unit, cost_price, "
-        "selling_price, reorder_level, is_active, stock_quantity, is_dirty, expiry_date) "
-        "VALUES (?, ?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?) ON CONFLICT(id) DO UPDATE SET "
-        "tenant_id = excluded.tenant_id, category_id = excluded.category_id, supplier_id = excluded.supplier_id, "
-        "sku = excluded.sku, name = excluded.name, unit = excluded.unit, cost_price = excluded.cost_price, "
-        "selling_price = excluded.selling_price, reorder_level = excluded.reorder_level, "
-        "is_active = excluded.is_active, stock_quantity = excluded.stock_quantity, is_dirty = excluded.is_dirty, "
-        "expiry_date = excluded.expiry_date");
-    SQLite::Statement category(db_,
-                               "INSERT INTO local_product_categories (id, tenant_id, name) VALUES (?, ?, ?) "
-                               "ON CONFLICT(id) DO UPDATE SET tenant_id = excluded.tenant_id, name = excluded.name");
-    SQLite::Transaction transaction(db_);
-    for (const QJsonValue& element : products) {
-      const QJsonObject p = element.toObject();
-      int column = 1;
-      for (const char* key : {"id", "tenant_id", "category_id", "sku", "name", "unit"})
-        bindText(product, column++, p.value(QLatin1String(key)));
-      product.bind(7, p.value(QLatin1String("cost_price")).toDouble());
-      product.bind(8, p.value(QLatin1String("selling_price")).toDouble());
-      product.bind(9, int64_t(p.value(QLatin1String("reorder_level")).toInteger()));
-      product.bind(10, p.value(QLatin1String("is_active")).toBool(true) ? 1 : 0);
-      product.bind(11, p.value(QLatin1String("stock_quantity")).toDouble());
-      const QJsonValue expiry = p.value(QLatin1String("expiry_date"));
-      if (expiry.isString())
-        product.bind(12, int64_t(QDate::fromString(expiry.toString(), Qt::ISODate).startOfDay().toSecsSinceEpoch()));
-      else
-        product.bind(12);
-      product.exec();
-      product.reset();
-    }
-    for (const QJsonValue& element : categories) {
-      const QJsonObject c = element.toObject();
-      int column = 1;
-      for (const char* key : {"id", "tenant_id", "name"}) bindText(category, column++, c.value(QLatin1String(key)));
-      category.exec();
-      category.reset();
-    }
-    transaction.commit();
-  }
-
- private:
-  static void bindText(SQLite::Statement& st, int column, const QJsonValue& value) {
-    if (value.isString())
-      st.bind(column, value.toString().toUtf8().constData());
-    else
-      st.bind(column);
-  }
-
-  QJsonObject fetch(const QString& url) {
-    std::unique_ptr<QNetworkReply> reply(network_.get(QNetworkRequest(QUrl(url))));
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    return QJsonDocument::fromJson(reply->readAll()).object();
-  }
-
-  QString productsUrl_, categoriesUrl_;
-  QNetworkAccessManager network_;
-  SQLite::Database db_;
-};
-
-// --- The UI thread's share of a new list -----------------------------------------------------
-
-// A copy whose texts share nothing with another list, as each list read from the table is: the
-// list a new one replaces is freed with its last state, on the UI thread.
-QList<Product> separateCopy(const QList<Product>& products) {
-  auto own = [](const QString& text) { return QString(text.constData(), text.size()); };
-  QList<Product> out;
-  out.reserve(products.size());
-  for (const Product& p : products) {
-    Product copy = p;
-    copy.id = own(p.id);
-    copy.tenantId = own(p.tenantId);
-    if (p.categoryId) copy.categoryId = own(*p.categoryId);
-    copy.sku = own(p.sku);
-    copy.name = own(p.name);
-    copy.unit = own(p.unit);
-    out.append(std::move(copy));
-  }
-  return out;
-}
-
-std::shared_ptr<const ProductCatalog> newCatalog() {
-  return ProductCatalog::build(separateCopy(shop().products), today);
-}
-
-// --- Cases, each beside its floor -----------------------------------------------------------
-
-struct Pair {
-  std::string label, ours, floor, floorKind;
-};
-std::vector<Pair>& pairs() {
-  static std::vector<Pair> p;
-  return p;
-}
-
-// `floorKind` names what the floor is made of; `iterations` (when not 0) fixes the count of our
-// case, for those whose setup outside the clock is much longer than the part measured.
-template <class Ours, class Floor>
-void compare(const std::string& label, Ours ours, Floor floor, benchmark::TimeUnit unit = benchmark::kMillisecond,
-             const std::string& floorKind = "plain SQL", benchmark::IterationCount iterations = 0) {
-  const std::string oursName = "catalog: " + label, floorName = floorKind + ": " + label;
-  auto* oursCase = benchmark::RegisterBenchmark(oursName.c_str(), ours)->Unit(unit);
-  benchmark::RegisterBenchmark(floorName.c_str(), floor)->Unit(unit);
-  if (iterations > 0) oursCase->Iterations(iterations);
-  pairs().push_back({label, oursName, floorName, floorKind});
-}
-
-// The floor of a publish: the 100,000 product pointers copied into a list.
-void copyPointers(benchmark::State& state) {
-  const QList<Product>& products = shop().products;
-  for (auto _ : state) {
-    QList<const Product*> pointers;
-    pointers.reserve(products.size());
-    for (const Product& p : products) pointers.append(&p);
-    benchmark::DoNotOptimize(pointers.constData());
-  }
-}
-
-void registerCases() {
-  // A search typed letter by letter, a search with a blank, and one that matches nothing.
-  const std::vector<std::string> keystrokes = {"s", "su", "sug", "suga", "sugar", "sugar 1", "qqq"};
-  for (const std::string& q : keystrokes) {
-    compare(
-        "search '" + q + "'",
-        [q](benchmark::State& state) {
-          const ProductFilter filter{.search = QString::fromStdString(q)};
-          qsizetype hits = 0;
-          for (auto _ : state) hits = shop().catalog->filtered(filter).size();
-          state.counters["hits"] = double(hits);
-        },
-        [q](benchmark::State& state) {
-          const QString query = QString::fromStdString(q);
-          size_t hits = 0;
-          for (auto _ : state) hits = plainSearch(query).size();
-          state.counters["hits"] = double(hits);
-        },
-        benchmark::kMillisecond, "plain loop");
-  }
-  for (const std::string& q : {std::string("s"), std::string("sug"), std::string("qqq")}) {
-    compare(
-        "category + lowStock + search '" + q + "'",
-        [q](benchmark::State& state) {
-          const ProductFilter filter{.categoryId = QStringLiteral("cat-0"),
-                                     .stock = ProductStockFilter::lowStock,
-                                     .search = QString::fromStdString(q)};
-          qsizetype hits = 0;
-          for (auto _ : state) hits = shop().catalog->filtered(filter).size();
-          state.counters["hits"] = double(hits);
-        },
-        [q](benchmark::State& state) {
-          const QString query = QString::fromStdString(q), category = QStringLiteral("cat-0");
-          size_t hits = 0;
-          for (auto _ : state) hits = plainNarrow(query, category).size();
-          state.counters["hits"] = double(hits);
-        },
-        benchmark::kMillisecond, "plain loop");
-  }
-  for (const std::string& q : {std::string(""), std::string("s"), std::string("sugar 1"), std::string("qqq")}) {
-    compare(
-        "firstNameMatches '" + q + "', 10",
-        [q](benchmark::State& state) {
-          const QString query = QString::fromStdString(q);
-          qsizetype hits = 0;
-          for (auto _ : state) hits = shop().catalog->firstNameMatches(query, 10).size();
-          state.counters["hits"] = double(hits);
-        },
-        [q](benchmark::State& state) {
-          const QString query = QString::fromStdString(q);
-          size_t hits = 0;
-          for (auto _ : state) hits = plainFirstNames(query, 10).size();
-          state.counters["hits"] = double(hits);
-        },
-        benchmark::kMicrosecond, "plain loop");
-  }
-  compare(
-      "build at 100,000 products",
-      [](benchmark::State& state) {
-        const QList<Product>& products = shop().products;
-        for (auto _ : state) {
-          auto catalog = ProductCatalog::build(products, today);
-          benchmark::DoNotOptimize(catalog->expiringCount());
-          state.PauseTiming();
-          catalog.reset();  // the previous list's catalog goes with the state it belonged to
-          state.ResumeTiming();
-        }
-        const auto catalog = shop().catalog;
-        state.counters["low"] = catalog->lowStockCount();
-        state.counters["out"] = catalog->outOfStockCount();
-        state.counters["expiring"] = catalog->expiringCount();
-      },
-      [](benchmark::State& state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(shop().db, countersSql, -1, &st, nullptr);
-        sqlite3_bind_int64(st, 1, QDateTime(today.addDays(30), QTime(0, 0)).toSecsSinceEpoch());
-        for (auto _ : state) {
-          sqlite3_step(st);
-          state.counters["low"] = sqlite3_column_int(st, 0);
-          state.counters["out"] = sqlite3_column_int(st, 1);
-          state.counters["expiring"] = sqlite3_column_int(st, 2);
-          sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-      });
-
-  // --- Seed: ten thousand products and twenty categories from the server into the local tables.
-  compare(
-      "seed 10,000 products + 20 categories",
-      [](benchmark::State& state) {
-        SeedWorld world;
-        InventoryRepository& repository = world.container->read(inventoryRepositoryProvider);
-        QCoro::waitFor(repository.seedFromService());  // every timed seed then updates the same rows
-        for (auto _ : state) QCoro::waitFor(repository.seedFromService());
-        state.counters["products"] = double(world.rows("local_products"));
-        state.counters["categories"] = double(world.rows("local_product_categories"));
-      },
-      [](benchmark::State& state) {
-        SeedWorld world;
-        PlainSeed seed(world.server.baseUrl(), world.dir.file(QStringLiteral("plain.db")));
-        seed.run();
-        for (auto _ : state) seed.run();
-      },
-      benchmark::kMillisecond, "plain Qt + SQLite");
-
-  // --- What the UI thread does when a new list of 100,000 products is published: the watch
-  // hands the catalog built on the worker over (a pointer move), the notifier makes the next
-  // state, and the catalog tab reads the list with no filter. The catalog is built outside the
-  // clock; the previous one is freed inside it, with the state it belonged to.
-  compare(
-      "publish 100,000 products (first list)",
-      [](benchmark::State& state) {
-        std::optional<InventoryState> published;
-        for (auto _ : state) {
-          state.PauseTiming();
-          published.reset();
-          auto catalog = newCatalog();
-          state.ResumeTiming();
-          published = InventoryState{}.copyWith({.catalog = std::move(catalog), .isLoading = false});
-          benchmark::DoNotOptimize(published->filteredProducts().size());
-        }
-        state.counters["shown"] = double(published->filteredProducts().size());
-      },
-      [](benchmark::State& state) { copyPointers(state); }, benchmark::kMillisecond, "plain Qt", 30);
-  compare(
-      "publish 100,000 products (replacing a list)",
-      [](benchmark::State& state) {
-        InventoryState published = InventoryState{}.copyWith({.catalog = newCatalog(), .isLoading = false});
-        for (auto _ : state) {
-          state.PauseTiming();
-          auto catalog = newCatalog();
-          state.ResumeTiming();
-          published = published.copyWith({.catalog = std::move(catalog), .isLoading = false});
-          benchmark::DoNotOptimize(published.filteredProducts().size());
-        }
-        state.counters["shown"] = double(published.filteredProducts().size());
-      },
-      [](benchmark::State& state) { copyPointers(state); }, benchmark::kMillisecond, "plain Qt", 30);
-}
-
-// --- The catalog tab's search field -------------------------------------------------------
-
-using ScriptedInventory = Scripted<InventoryNotifier>;
-
-// The catalog tab of an owner in a window 1300 wide (two cards a row), its inventory state
-// holding the shop's 100,000 products and 20 categories.
-struct TabStage {
   AppWorld world;
   ScopedInstantMotion instant;
-  ScriptedInventory* inventory = nullptr;
   QWidget window;
   CatalogTab* tab = nullptr;
-  QLineEdit* search = nullptr;
-  ProductListView* list = nullptr;
+  QStringList lowerNames;  // for the in-memory loop
+  double stockOfFirst = 0;
 
-  TabStage() {
-    installScriptedSession(*world.container).publish(scripted_session::owner());
-    inventory = &installScripted(*world.container, inventoryProvider, [](ProviderContainer& c) {
-      return std::make_shared<ScriptedInventory>(c.read(inventoryRepositoryProvider));
+  Shop() {
+    const QList<Product> products = makeProducts();
+    for (const Product& p : products) lowerNames << p.name.toLower();
+    dbJob(world.db(), [&](DbJobContext& c) {
+      SQLite::Transaction tx(c.db);
+      SQLite::Statement category(c.db, "INSERT INTO local_product_categories (id, name, tenant_id) VALUES (?, ?, 't-1')");
+      for (int i = 0; i < 20; ++i) {
+        category.reset();
+        category.bind(1, "cat-" + std::to_string(i));
+        category.bind(2, "Category " + std::to_string(i));
+        category.exec();
+      }
+      SQLite::Statement insert(c.db,
+                               "INSERT INTO local_products (id, tenant_id, category_id, sku, name, unit, cost_price, "
+                               "selling_price, reorder_level, is_active, stock_quantity, expiry_date) "
+                               "VALUES (?, 't-1', ?, ?, ?, 'pcs', ?, ?, ?, 1, ?, ?)");
+      for (const Product& p : products) {
+        insert.reset();
+        insert.bind(1, p.id.toStdString());
+        insert.bind(2, p.categoryId->toStdString());
+        insert.bind(3, p.sku.toStdString());
+        insert.bind(4, p.name.toStdString());
+        insert.bind(5, *p.costPrice);
+        insert.bind(6, p.sellingPrice);
+        insert.bind(7, static_cast<int64_t>(p.reorderLevel));
+        insert.bind(8, *p.stockQuantity);
+        if (p.expiryDate) insert.bind(9, static_cast<int64_t>(p.expiryDate->toSecsSinceEpoch()));
+        else insert.bind(9);
+        insert.exec();
+      }
+      tx.commit();
+      return 0;
     });
-    // The empty table's seed fails at once (the server has no routes): the state settles first.
-    waitUntil([this] { return !inventory->state().isLoading; });
-    QList<Category> categories;
-    for (int c = 0; c < int(std::size(categoryNames)); ++c)
-      categories << Category{QStringLiteral("cat-%1").arg(c), QLatin1String(categoryNames[c]), QStringLiteral("t-1")};
-    inventory->publish(
-        InventoryState{}.copyWith({.catalog = shop().catalog, .categories = categories, .isLoading = false}));
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
-    tab = new CatalogTab(*world.container);
-    column->addWidget(tab);
     window.resize(1300, 900);
     window.show();
     QApplication::processEvents();
-    search = window.findChild<QLineEdit*>(QStringLiteral("catalogSearchField"));
-    list = window.findChild<ProductListView*>(QStringLiteral("catalogProductList"));
   }
-  // One keystroke: the field's text changes, the list is laid out and the window painted.
+
+  // A fresh container over the same file, its session signed in and its database open: the
+  // application after a restart, before the catalog is opened.
+  void restart() {
+    delete tab;
+    tab = nullptr;
+    world.open();
+    installScriptedSession(*world.container).publish(scripted_session::owner());
+    // Queued writes stay queued: no pass runs beside the cases.
+    world.container->read(syncEngineProvider).dispose();
+    dbJob(world.db(), [](DbJobContext& c) { return c.db.execAndGet("SELECT 1").getInt(); });
+  }
+
+  InventoryNotifier& inventory() { return world.container->read(inventoryProvider); }
+  ProductListView* list() const { return tab->findChild<ProductListView*>(QStringLiteral("catalogProductList")); }
+  QLineEdit* field() const { return tab->findChild<QLineEdit*>(QStringLiteral("catalogSearchField")); }
+  // The list shows the first page of the current filters, with the figures over every product.
+  bool settled() {
+    const InventoryState& s = inventory().state();
+    return !s.isLoading && s.productCount == productCount && s.productsQuery == s.query() &&
+           list()->gridModel()->productCount() == s.products.size() && !s.products.isEmpty();
+  }
+
+  void open() {
+    tab = new CatalogTab(*world.container);
+    window.layout()->addWidget(tab);
+    tab->show();
+    spinUntil([this] { return settled(); });
+    window.repaint();
+  }
+  void ensureOpen() {
+    if (tab) return;
+    restart();
+    open();
+  }
+
+  // One keystroke in the field, to the list painted.
   void type(const QString& text) {
-    search->setText(text);
-    list->doItemsLayout();
+    field()->setText(text);
+    spinUntil([this] { return settled(); });
+    window.repaint();
+  }
+  void chooseCategory(std::optional<QString> id) {
+    inventory().filterByCategory(std::move(id));
+    spinUntil([this] { return settled(); });
+    window.repaint();
+  }
+  // One stock movement into the first product shown, to the list showing its new stock.
+  void recordStock() {
+    const Product first = inventory().state().products.first();
+    // The floor's plain writes to the same row are not announced: the stock read back after this
+    // write may be more than one above the one shown.
+    const std::optional<double> before = first.stockQuantity;
+    OrderedJsonObject movement;
+    movement.insert(QStringLiteral("product_id"), first.id);
+    movement.insert(QStringLiteral("movement_type"), QStringLiteral("in"));
+    movement.insert(QStringLiteral("quantity"), 1);
+    QCoro::waitFor(inventory().addStockMovement(std::move(movement)));
+    spinUntil([&] {
+      const Product* shown = list()->gridModel()->productAt(0, 0);
+      return shown && shown->id == first.id && shown->stockQuantity != before;
+    });
     window.repaint();
   }
 };
 
-// Made on first use and ended before the application (widgets die before it).
-std::unique_ptr<TabStage>& tabStageHolder() {
-  static std::unique_ptr<TabStage> stage;
-  return stage;
+std::unique_ptr<Shop>& shopHolder() {
+  static std::unique_ptr<Shop> instance;
+  return instance;
 }
 
-TabStage& tabStage() {
-  if (!tabStageHolder()) tabStageHolder() = std::make_unique<TabStage>();
-  return *tabStageHolder();
+Shop& shop() {
+  if (!shopHolder()) shopHolder() = std::make_unique<Shop>();
+  return *shopHolder();
 }
 
-void registerTabCases() {
-  // Each iteration types the query's last letter or takes it back: one keystroke either way.
-  for (const std::string& q : {std::string("s"), std::string("sug"), std::string("sugar 1"), std::string("qqq")}) {
-    const std::string before = q.substr(0, q.size() - 1);
-    compare(
-        "tab keystroke '" + before + "' <-> '" + q + "'",
-        [q, before](benchmark::State& state) {
-          TabStage& s = tabStage();
-          s.type(QString::fromStdString(before));
-          bool typed = false;
-          for (auto _ : state) {
-            typed = !typed;
-            s.type(QString::fromStdString(typed ? q : before));
-          }
-          s.type(QString::fromStdString(q));
-          state.counters["hits"] = double(s.list->gridModel()->productCount());
-          state.counters["rows"] = double(s.list->gridModel()->rowCount());
-          s.type({});
-        },
-        [q, before](benchmark::State& state) {
-          const QString typedText = QString::fromStdString(q), beforeText = QString::fromStdString(before);
-          bool typed = false;
-          size_t hits = 0;
-          for (auto _ : state) {
-            typed = !typed;
-            hits = plainSearch(typed ? typedText : beforeText).size();
-          }
-          state.counters["hits"] = double(plainSearch(typedText).size());
-          benchmark::DoNotOptimize(hits);
-        },
-        benchmark::kMillisecond, "plain loop");
+// The floor: the same reads with plain SQL on the database worker, shown by a plain list view
+// with uniform item sizes.
+struct Floor {
+  QWidget window;
+  QListView* view = new QListView(&window);
+  QStringListModel model;
+  Floor() {
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(view);
+    view->setUniformItemSizes(true);
+    view->setModel(&model);
+    window.resize(1300, 900);
+    window.show();
+    QApplication::processEvents();
   }
+  static QStringList page(DbJobContext& c, const QString& search, const std::optional<QString>& category) {
+    std::string sql = "SELECT name, stock_quantity FROM local_products WHERE is_active = 1";
+    if (!search.isEmpty()) sql += " AND (instr(lower(name), lower(?1)) > 0 OR instr(lower(sku), lower(?1)) > 0)";
+    if (category) sql += " AND category_id = ?2";
+    SQLite::Statement select(c.db, sql + " ORDER BY name, id LIMIT 101");
+    if (!search.isEmpty()) select.bind(1, search.toStdString());
+    if (category) select.bind(2, category->toStdString());
+    QStringList out;
+    while (select.executeStep()) out << QString::fromStdString(select.getColumn(0).getString());
+    return out;
+  }
+  static void figures(DbJobContext& c) {
+    SQLite::Statement count(c.db,
+                            "SELECT COUNT(*), SUM(stock_quantity > 0 AND stock_quantity <= reorder_level), "
+                            "SUM(stock_quantity <= 0), SUM(stock_quantity > 0 AND expiry_date < ?) FROM local_products "
+                            "WHERE is_active = 1");
+    count.bind(1, static_cast<int64_t>(QDateTime(today.addDays(31), QTime(0, 0)).toSecsSinceEpoch()));
+    count.executeStep();
+  }
+  void show(const QStringList& names) {
+    model.setStringList(names);
+    window.repaint();
+  }
+  void open(AppDatabase& db) {
+    show(dbJob(db, [](DbJobContext& c) {
+      figures(c);
+      return page(c, {}, std::nullopt);
+    }));
+  }
+  void search(AppDatabase& db, const QString& text) {
+    show(dbJob(db, [text](DbJobContext& c) { return page(c, text, std::nullopt); }));
+  }
+  void category(AppDatabase& db, const std::optional<QString>& id) {
+    show(dbJob(db, [id](DbJobContext& c) { return page(c, {}, id); }));
+  }
+  void recordStock(AppDatabase& db) {
+    show(dbJob(db, [](DbJobContext& c) {
+      {
+        SQLite::Transaction tx(c.db);
+        c.db.exec(
+            "UPDATE local_products SET stock_quantity = ROUND(stock_quantity + 1, 6) WHERE id = (SELECT id FROM "
+            "local_products WHERE is_active = 1 ORDER BY name, id LIMIT 1)");
+        c.db.exec("INSERT INTO local_stock_movements (id, tenant_id, product_id, movement_type, quantity, moved_at) "
+                  "VALUES (lower(hex(randomblob(16))), 't-1', 'p-0', 'in', 1, strftime('%s', 'now'))");
+        c.db.exec("INSERT INTO sync_queue (operation_id, entity_type, entity_local_id, http_method, endpoint, "
+                  "payload_json, created_at, next_retry_at) VALUES (lower(hex(randomblob(16))), 'stock_movement', "
+                  "'p-0', 'POST', '/inventory/movements', '{\"product_id\":\"p-0\",\"movement_type\":\"in\","
+                  "\"quantity\":1}', strftime('%s', 'now'), strftime('%s', 'now'))");
+        tx.commit();
+      }
+      return page(c, {}, std::nullopt);
+    }));
+  }
+};
+
+std::unique_ptr<Floor>& floorHolder() {
+  static std::unique_ptr<Floor> instance;
+  return instance;
+}
+
+Floor& floorStage() {
+  if (!floorHolder()) floorHolder() = std::make_unique<Floor>();
+  return *floorHolder();
+}
+
+void catalogOpen(benchmark::State& state) {
+  Shop& s = shop();
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.restart();
+    state.ResumeTiming();
+    s.open();
+  }
+}
+
+void floorOpen(benchmark::State& state) {
+  for (auto _ : state) floorStage().open(shop().world.db());
+}
+
+// The search's last letter typed, or taken back: one keystroke either way.
+void catalogSearch(benchmark::State& state) {
+  Shop& s = shop();
+  s.ensureOpen();
+  s.type(kSearchBefore);
+  bool forward = true;
+  for (auto _ : state) {
+    s.type(forward ? kSearch : kSearchBefore);
+    forward = !forward;
+  }
+  s.type({});  // after the loop: not timed
+}
+
+void floorSearch(benchmark::State& state) {
+  bool forward = true;
+  for (auto _ : state) {
+    floorStage().search(shop().world.db(), forward ? kSearch : kSearchBefore);
+    forward = !forward;
+  }
+}
+
+// The plain loop in memory over the same names, lowered once (what a search held in memory costs).
+void memorySearch(benchmark::State& state) {
+  const QStringList& names = shop().lowerNames;
+  bool forward = true;
+  for (auto _ : state) {
+    const QString needle = (forward ? kSearch : kSearchBefore).toLower();
+    std::vector<int> hits;
+    for (qsizetype i = 0; i < names.size(); ++i)
+      if (names.at(i).contains(needle)) hits.push_back(int(i));
+    benchmark::DoNotOptimize(hits);
+    forward = !forward;
+  }
+}
+
+void catalogChip(benchmark::State& state) {
+  Shop& s = shop();
+  s.ensureOpen();
+  bool forward = true;
+  for (auto _ : state) {
+    s.chooseCategory(forward ? std::optional<QString>(kCategory) : std::nullopt);
+    forward = !forward;
+  }
+  s.chooseCategory(std::nullopt);  // after the loop: not timed
+}
+
+void floorChip(benchmark::State& state) {
+  bool forward = true;
+  for (auto _ : state) {
+    floorStage().category(shop().world.db(), forward ? std::optional<QString>(kCategory) : std::nullopt);
+    forward = !forward;
+  }
+}
+
+void catalogStock(benchmark::State& state) {
+  Shop& s = shop();
+  s.ensureOpen();
+  for (auto _ : state) s.recordStock();
+}
+
+void floorStock(benchmark::State& state) {
+  for (auto _ : state) floorStage().recordStock(shop().world.db());
 }
 
 }  // namespace
@@ -675,21 +430,54 @@ int main(int argc, char** argv) {
   tzset();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  initializeInterleaved(argc, argv, 3);
-  registerCases();
-  registerTabCases();
-  shop();  // built before the clock starts
-  plainRows();
+  initializeInterleaved(argc, argv, 5);
+  struct Pair {
+    std::string label, ours, floor;
+  };
+  const std::vector<Pair> pairs{
+      {"open cold", "catalog: open cold to first page painted", "plain: page and figures read, painted"},
+      {"search key", "catalog: one search keystroke to page painted", "plain: SQLite search read, painted"},
+      {"search key", "catalog: one search keystroke to page painted", "plain: loop over names in memory"},
+      {"chip switch", "catalog: category chip to page painted", "plain: category page read, painted"},
+      {"stock write", "catalog: stock movement to row painted", "plain: update+insert, page read, painted"},
+  };
+  benchmark::RegisterBenchmark(pairs[0].ours.c_str(), catalogOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[0].floor.c_str(), floorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[1].ours.c_str(), catalogSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[1].floor.c_str(), floorSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[2].floor.c_str(), memorySearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[3].ours.c_str(), catalogChip)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[3].floor.c_str(), floorChip)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[4].ours.c_str(), catalogStock)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[4].floor.c_str(), floorStock)->Unit(benchmark::kMillisecond)->UseRealTime();
+  shop();
+  floorStage();
   PairingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  tabStageHolder().reset();
-  std::printf("\n%d products; load %s\n", productCount, qPrintable(loadAverage()));
-  for (const Pair& p : pairs()) {
-    if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;  // filtered out
-    const double ours = reporter.ms[p.ours], floor = reporter.ms[p.floor];
-    std::printf("%-50s %10.4f ms; %s %10.4f ms; ratio %6.2f\n", p.label.c_str(), ours, p.floorKind.c_str(), floor,
-                ours / floor);
+
+  // The longest block of the event loop while the catalog opens cold.
+  Shop& s = shop();
+  s.restart();
+  {
+    EventLoopProbe probe;
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double idle = probe.longestMs();
+    s.open();
+    settle.restart();
+    while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("\nlongest block opening the catalog at %d: %.2f ms (idle before: %.2f ms; target < 16)\n",
+                productCount, probe.longestMs(), idle);
+  }
+  floorHolder().reset();  // widgets go before the application
+  shopHolder().reset();
+  std::printf("%d products; load %s\n", productCount, qPrintable(loadAverage()));
+  for (const Pair& p : pairs) {
+    if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;
+    const double o = reporter.ms[p.ours], f = reporter.ms[p.floor];
+    std::printf("%-12s %9.3f ms; %-42s %9.3f ms; ratio %6.2f\n", p.label.c_str(), o, p.floor.c_str(), f, o / f);
   }
   return 0;
 }

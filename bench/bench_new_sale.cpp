@@ -123,7 +123,7 @@ struct Counter {
     window->resize(1300, 900);
     window->show();
     spinUntil([&c] {
-      return c.read(inventoryProvider).state().products.size() == productCount &&
+      return c.read(inventoryProvider).state().productCount == productCount &&
              c.read(salesProvider).state().orders.size() >= orderCount;
     });
   }

@@ -15,6 +15,8 @@
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
+#include <QString>
+
 #include <cmath>
 #include <set>
 #include <stdexcept>
@@ -34,7 +36,15 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS \"idx_local_expenses_incurred\" ON \"local_expenses\" (\"incurred_at\", \"id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_local_expenses_category\" ON \"local_expenses\" (\"category_id\", "
     "\"incurred_at\", \"id\")",
-    "CREATE INDEX IF NOT EXISTS \"idx_local_products_name\" ON \"local_products\" (\"name\", \"id\")",
+    // The catalog's pages in name order carry what its filters and search test, so a page reads a
+    // product's row only when the product is kept. It replaces the narrower name index.
+    "DROP INDEX IF EXISTS \"idx_local_products_name\"",
+    "CREATE INDEX IF NOT EXISTS \"idx_local_products_list\" ON \"local_products\" (\"name\", \"id\", \"sku\", "
+    "\"is_active\", \"category_id\", \"stock_quantity\", \"reorder_level\", \"expiry_date\")",
+    // The catalog's figures, counted over every product without reading the rows. "is_active" goes
+    // last: leading, it would be chosen for the pages' "is_active = 1" over the name order.
+    "CREATE INDEX IF NOT EXISTS \"idx_local_products_stock\" ON \"local_products\" (\"stock_quantity\", "
+    "\"reorder_level\", \"expiry_date\", \"is_active\")",
     "CREATE INDEX IF NOT EXISTS \"idx_sync_queue_status_retry\" ON \"sync_queue\" (\"status\", \"next_retry_at\")",
     // Every write that names another record looks up whether its create was accepted (CurrentIds).
     "CREATE INDEX IF NOT EXISTS \"idx_sync_queue_local_id\" ON \"sync_queue\" (\"entity_local_id\")",
@@ -52,6 +62,37 @@ void roundMoneyFunction(sqlite3_context* context, int, sqlite3_value** args) {
   // Whole amounts (most shilling prices and stocks) are their own rounding: skip the text round trip.
   const bool whole = std::abs(amount) < 1e15 && amount == std::floor(amount);
   sqlite3_result_double(context, whole ? amount + 0.0 : roundMoney(amount));
+}
+
+// fold_case(x): x with its case folded as the application folds it (every script, not only ASCII
+// as SQLite's lower() and LIKE do), so a search for "ÉLIMU" finds "élimu". NULL stays NULL.
+void foldCaseFunction(sqlite3_context* context, int, sqlite3_value** args) {
+  if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+  const int bytes = sqlite3_value_bytes(args[0]);
+  // Pure ASCII (most names and SKUs) folds byte by byte without a trip through UTF-16.
+  bool ascii = true;
+  for (int i = 0; i < bytes && ascii; ++i) ascii = (static_cast<unsigned char>(text[i]) < 0x80);
+  if (ascii) {
+    char small[256];
+    std::string large;
+    char* out = small;
+    if (bytes > int(sizeof small)) {
+      large.resize(size_t(bytes));
+      out = large.data();
+    }
+    for (int i = 0; i < bytes; ++i) {
+      const char ch = text[i];
+      out[i] = (ch >= 'A' && ch <= 'Z') ? char(ch + ('a' - 'A')) : ch;
+    }
+    sqlite3_result_text(context, out, bytes, SQLITE_TRANSIENT);
+    return;
+  }
+  const QByteArray folded = QString::fromUtf8(text, bytes).toCaseFolded().toUtf8();
+  sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
 std::set<std::string> storedColumns(SQLite::Database& db, const char* table) {
@@ -158,6 +199,8 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString& path, const O
       for (const char* index : kIndexes) db->exec(index);
     sqlite3_create_function_v2(db->getHandle(), "round_money", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                roundMoneyFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db->getHandle(), "fold_case", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               foldCaseFunction, nullptr, nullptr, nullptr);
     return db;
   } catch (const std::exception& e) {
     throw std::runtime_error("Could not open the local database " + path.toStdString() + ": " + e.what());

@@ -12,21 +12,17 @@
 // ---------------------------------------------------------------------------------------------
 // InventoryState
 
-struct InventoryState::FilterCache {
-  const ProductCatalog* catalog = nullptr;
-  ProductFilter filter;
-  QList<const Product*> products;
-};
-
 InventoryState InventoryState::copyWith(Changes c) const {
   InventoryState next = *this;
-  if (c.catalog) {
-    next.catalog_ = std::move(c.catalog);
-    next.products = next.catalog_->products();
-    next.productCount = int(next.products.size());
-    next.lowStockCount = next.catalog_->lowStockCount();
-    next.outOfStockCount = next.catalog_->outOfStockCount();
-    next.expiringCount = next.catalog_->expiringCount();
+  if (c.products) next.products = std::move(*c.products);
+  if (c.hasMore) next.hasMore = *c.hasMore;
+  if (c.productsQuery) next.productsQuery = std::move(*c.productsQuery);
+  if (c.today) next.today = *c.today;
+  if (c.figures) {
+    next.productCount = c.figures->products;
+    next.lowStockCount = c.figures->lowStock;
+    next.outOfStockCount = c.figures->outOfStock;
+    next.expiringCount = c.figures->expiring;
   }
   if (c.categories) {
     next.categories = std::move(*c.categories);
@@ -37,18 +33,7 @@ InventoryState InventoryState::copyWith(Changes c) const {
   if (c.selectedCategoryId) next.selectedCategoryId = std::move(*c.selectedCategoryId);
   if (c.stockFilter) next.stockFilter = *c.stockFilter;
   next.errorMessage = std::move(c.errorMessage);
-  next.filterCache_.reset();
   return next;
-}
-
-const QList<const Product*>& InventoryState::filteredProducts() const {
-  static const QList<const Product*> none;
-  if (!catalog_) return none;
-  const ProductFilter filter{selectedCategoryId, stockFilter, searchQuery};
-  // Checked against the filter as well: a state assigned field by field keeps no stale answer.
-  if (!filterCache_ || filterCache_->catalog != catalog_.get() || !(filterCache_->filter == filter))
-    filterCache_ = std::make_shared<FilterCache>(FilterCache{catalog_.get(), filter, catalog_->filtered(filter)});
-  return filterCache_->products;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -57,39 +42,103 @@ const QList<const Product*>& InventoryState::filteredProducts() const {
 InventoryNotifier::InventoryNotifier(InventoryRepository& repository, QObject* parent)
     : StateNotifier(InventoryState{}, parent), repository_(repository) {
   subscribe();
-  // The expiry rules read today's date: the catalog is worked out again when the day turns.
+  // The expiry rules read today's date: the rows and the counters are read again when the day turns.
   connect(new DayTurn(this), &DayTurn::turned, this, [this] {
-    if (!disposed_ && productsWatch_) productsWatch_->refresh();
+    if (disposed_) return;
+    if (productsWatch_) productsWatch_->refresh();
+    if (figuresWatch_) figuresWatch_->refresh();
   });
 }
 
 void InventoryNotifier::subscribe() {
-  productsWatch_ = repository_.watchCatalog();
-  auto* products = productsWatch_.get();
-  connect(products, &WatchBase::changed, this, [this, products] {
-    if (disposed_) return;
-    if (products->error()) {
-      setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(*products->error())}));
-    } else if (products->hasValue()) {
-      onCatalog(products->value());
-    }
+  window_ = std::make_shared<InventoryRepository::ProductWindow>(state().query(), kPageSize);
+  productsWatch_ = repository_.watchProductWindow(window_);
+  connect(productsWatch_.get(), &WatchBase::changed, this, &InventoryNotifier::onWindow);
+  figuresWatch_ = repository_.watchProductFigures();
+  auto* figures = figuresWatch_.get();
+  connect(figures, &WatchBase::changed, this, [this, figures] {
+    if (disposed_ || !figures->hasValue()) return;
+    setState(state().copyWith({.figures = figures->value().counts, .errorMessage = state().errorMessage}));
   });
   categoriesWatch_ = repository_.watchCategories();
   auto* categories = categoriesWatch_.get();
   connect(categories, &WatchBase::changed, this, [this, categories] {
     if (disposed_ || !categories->hasValue()) return;
-    setState(state().copyWith({.categories = categories->value()}));
+    setState(state().copyWith({.categories = categories->value(), .errorMessage = state().errorMessage}));
   });
 }
 
-void InventoryNotifier::onCatalog(std::shared_ptr<const ProductCatalog> catalog) {
-  if (catalog->products().isEmpty() && !seedStarted_) {
-    // The first empty list of this account: fill the table once from the server.
+void InventoryNotifier::onWindow() {
+  if (disposed_ || !productsWatch_) return;
+  if (productsWatch_->error()) {
+    setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(*productsWatch_->error())}));
+    return;
+  }
+  if (!productsWatch_->hasValue()) return;
+  const InventoryRepository::ProductPage& page = productsWatch_->value();
+  // Read for filters changed since: the run for the new ones follows.
+  if (!(page.query == state().query())) return;
+  ++rowsGeneration_;
+  if (page.products.isEmpty() && !seedStarted_ && page.query == InventoryRepository::ProductQuery{}) {
+    // The first empty table of this account: fill it once from the server.
     seedStarted_ = true;
     detach(seedOnce(), QStringLiteral("catalog seed"));
     return;
   }
-  setState(state().copyWith({.catalog = std::move(catalog), .isLoading = false}));
+  setState(state().copyWith({.products = page.products,
+                             .hasMore = page.hasMore,
+                             .productsQuery = page.query,
+                             .today = page.today,
+                             .isLoading = false,
+                             .errorMessage = state().errorMessage}));
+}
+
+void InventoryNotifier::loadMore() {
+  if (disposed_ || readingMore_ || !state().hasMore || state().products.isEmpty()) return;
+  detach(readMore(), QStringLiteral("catalog page"));
+}
+
+QCoro::Task<> InventoryNotifier::readMore() {
+  QPointer<InventoryNotifier> self(this);
+  const quint64 generation = generation_;
+  const quint64 rows = rowsGeneration_;
+  const InventoryRepository::ProductQuery query = state().query();
+  readingMore_ = true;
+  auto reading =
+      repository_.productPage(query, InventoryRepository::pageKey(state().products.last()), kPageSize, state().today);
+  std::optional<InventoryRepository::ProductPage> page;
+  std::exception_ptr failure;
+  try {
+    page = co_await std::move(reading);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self || !isCurrent(generation)) co_return;
+  readingMore_ = false;
+  // Rows read again from the top since (a write, a filter) replaced those this page follows.
+  if (rows != rowsGeneration_ || !(query == state().query())) co_return;
+  if (failure) {
+    setState(state().copyWith({.errorMessage = ApiError::message(failure)}));
+    co_return;
+  }
+  QList<Product> shown = state().products;
+  shown.append(page->products);
+  // A later write reads every row shown again.
+  window_->set(query, int(std::max<qsizetype>(shown.size(), kPageSize)));
+  setState(state().copyWith(
+      {.products = std::move(shown), .hasMore = page->hasMore, .errorMessage = state().errorMessage}));
+}
+
+void InventoryNotifier::setQuery(InventoryState::Changes changes) {
+  const InventoryRepository::ProductQuery before = state().query();
+  changes.errorMessage = state().errorMessage;
+  setState(state().copyWith(std::move(changes)));
+  const InventoryRepository::ProductQuery query = state().query();
+  if (query == before || !window_ || !productsWatch_) return;
+  // The first page of the new filters; a page still being read for the old ones is dropped.
+  ++rowsGeneration_;
+  window_->set(query, kPageSize);
+  productsWatch_->refresh();
 }
 
 QCoro::Task<> InventoryNotifier::seedOnce() {
@@ -117,14 +166,12 @@ QCoro::Task<> InventoryNotifier::refresh() {
 }
 
 void InventoryNotifier::filterByCategory(std::optional<QString> categoryId) {
-  setState(state().copyWith({.selectedCategoryId = std::move(categoryId)}));
+  setQuery({.selectedCategoryId = std::move(categoryId)});
 }
 
-void InventoryNotifier::setStockFilter(ProductStockFilter filter) {
-  setState(state().copyWith({.stockFilter = filter}));
-}
+void InventoryNotifier::setStockFilter(ProductStockFilter filter) { setQuery({.stockFilter = filter}); }
 
-void InventoryNotifier::setSearchQuery(const QString& text) { setState(state().copyWith({.searchQuery = text})); }
+void InventoryNotifier::setSearchQuery(const QString& text) { setQuery({.searchQuery = text}); }
 
 void InventoryNotifier::clearError() { setState(state().copyWith({})); }
 
@@ -153,14 +200,17 @@ void InventoryNotifier::setAccount(const QString& accountKey) {
   if (!account_.changesTo(accountKey) || disposed_) return;
   ++generation_;
   productsWatch_.reset();
+  figuresWatch_.reset();
   categoriesWatch_.reset();
   seedStarted_ = false;
+  readingMore_ = false;
   setState(InventoryState{});
   if (!accountKey.isEmpty()) subscribe();
 }
 
 void InventoryNotifier::dispose() {
   productsWatch_.reset();
+  figuresWatch_.reset();
   categoriesWatch_.reset();
   disposed_ = true;
 }

@@ -1,18 +1,20 @@
 #pragma once
 
-// The catalog's state for the screens: the active local products with their counters and the
-// catalog tab's filters (`inventoryProvider`), and the outcome of the product form's last save
-// (`productFormProvider`).
+// The catalog's state for the screens: keyset pages of the active local products that the
+// catalog tab's filters keep, the counters over all of them (`inventoryProvider`), and the
+// outcome of the product form's last save (`productFormProvider`).
 //
 //   auto& inventory = container.read(inventoryProvider);
 //   inventory.setSearchQuery("sukari");
-//   for (const Product* p : inventory.state().filteredProducts()) ...
+//   for (const Product& p : inventory.state().products) ...   // the rows read so far
+//   inventory.loadMore();                                      // the next page
 //
-// The products follow the local table by themselves; the first empty list of an account seeds
-// the table from the server once. Both states belong to one account: a change of signed-in user,
+// The rows and the counters follow the local table by themselves; the first empty table of an
+// account seeds it from the server once. Both states belong to one account: a change of signed-in user,
 // business or branch, and sign-out, return them to their initial state.
 
 #include <QCoroTask>
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -33,18 +35,20 @@
 class SyncEngine;
 
 struct InventoryState {
- private:
-  // First, so it goes last: the catalog, not this state's copy of its list, frees the products.
-  std::shared_ptr<const ProductCatalog> catalog_;
-
- public:
-  QList<Product> products;  // active, ordered by name (shares the catalog's list)
+  // The active products the filters keep, by name, as far as the catalog has read them.
+  QList<Product> products;
+  bool hasMore = false;  // more products match than have been read
+  // The filters `products` were read for (the filters below may be newer until their first page
+  // is read).
+  InventoryRepository::ProductQuery productsQuery;
+  QDate today;           // the day the expiry rules were applied for
   QList<Category> categories;
   bool isLoading = true;
   std::optional<QString> errorMessage;
   QString searchQuery;
   std::optional<QString> selectedCategoryId;
   ProductStockFilter stockFilter = ProductStockFilter::all;
+  // Counted over every active product, whatever the filters show.
   int productCount = 0;
   int categoryCount = 0;
   int lowStockCount = 0;
@@ -52,10 +56,13 @@ struct InventoryState {
   int expiringCount = 0;
 
   // Absent arguments keep the current value, except the error text (a copy without one clears
-  // it). `selectedCategoryId` given as an empty optional clears the filter. A new catalog sets
-  // `products` and the product counters.
+  // it). `selectedCategoryId` given as an empty optional clears the filter.
   struct Changes {
-    std::shared_ptr<const ProductCatalog> catalog{};
+    std::optional<QList<Product>> products{};
+    std::optional<bool> hasMore{};
+    std::optional<InventoryRepository::ProductQuery> productsQuery{};
+    std::optional<QDate> today{};
+    std::optional<InventoryDao::ProductFigures> figures{};
     std::optional<QList<Category>> categories{};
     std::optional<bool> isLoading{};
     std::optional<QString> errorMessage{};
@@ -65,16 +72,8 @@ struct InventoryState {
   };
   InventoryState copyWith(Changes changes) const;
 
-  // The products the catalog tab shows, in list order: the category, then the stock filter,
-  // then the search text. Pointers into `products`, worked out once per state.
-  const QList<const Product*>& filteredProducts() const;
-
-  // The list `products` came from, with its search keys; null before the first list.
-  const std::shared_ptr<const ProductCatalog>& catalog() const { return catalog_; }
-
- private:
-  struct FilterCache;
-  mutable std::shared_ptr<FilterCache> filterCache_;
+  // The filters as one query.
+  InventoryRepository::ProductQuery query() const { return {selectedCategoryId, stockFilter, searchQuery}; }
 };
 
 class InventoryNotifier : public StateNotifier<InventoryState> {
@@ -85,12 +84,16 @@ class InventoryNotifier : public StateNotifier<InventoryState> {
   // Seeds the local tables again from the server; ends when the seed has ended. A failure is
   // shown once through `errorMessage` and leaves the local rows as they were.
   QCoro::Task<> refresh();
+  // The filters are applied in SQL; the rows shown stay until the first page of the new filter
+  // is read.
   void filterByCategory(std::optional<QString> categoryId);
   void setStockFilter(ProductStockFilter filter);
   void showLowStock() { setStockFilter(ProductStockFilter::lowStock); }
   void showExpiringSoon() { setStockFilter(ProductStockFilter::expiring); }
   void setSearchQuery(const QString& text);
   void clearSearch() { setSearchQuery(QString()); }
+  // Reads the next page after the last product shown (once at a time; nothing when none follows).
+  void loadMore();
   void clearError();
   // Adds a category the server has just created, then stores it locally (a failure there is
   // ignored: the next pull brings it).
@@ -107,15 +110,26 @@ class InventoryNotifier : public StateNotifier<InventoryState> {
   // Stops watching; lists and seeds that end later are dropped.
   void dispose();
 
+  // Products read at once, and by every further page.
+  static constexpr int kPageSize = 100;
+
  private:
   void subscribe();
-  void onCatalog(std::shared_ptr<const ProductCatalog> catalog);
+  void onWindow();
+  void setQuery(InventoryState::Changes changes);
+  QCoro::Task<> readMore();
   QCoro::Task<> seedOnce();
   bool isCurrent(quint64 generation) const { return !disposed_ && generation == generation_; }
 
   InventoryRepository& repository_;
-  std::unique_ptr<Watch<std::shared_ptr<const ProductCatalog>>> productsWatch_;
+  // The catalog reads the first rows of its query again after every write, as many as it shows.
+  std::shared_ptr<InventoryRepository::ProductWindow> window_;
+  std::unique_ptr<Watch<InventoryRepository::ProductPage>> productsWatch_;
+  std::unique_ptr<Watch<InventoryRepository::ProductFigures>> figuresWatch_;
   std::unique_ptr<Watch<QList<Category>>> categoriesWatch_;
+  // Changes with every new set of rows from the top, so a page read before it is dropped.
+  quint64 rowsGeneration_ = 0;
+  bool readingMore_ = false;
   bool seedStarted_ = false;
   bool disposed_ = false;
   quint64 generation_ = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "database/daos/dao_support.h"
+#include "database/query.h"
 #include "repositories/queued_write.h"
 #include "platform/clock.h"
 #include "utils/formatters.h"
@@ -101,13 +102,79 @@ std::unique_ptr<Watch<QList<Product>>> InventoryRepository::watchProducts() {
   return dao_.watchAllProductsAs<Product>(&mapProduct);
 }
 
-std::unique_ptr<Watch<std::shared_ptr<const ProductCatalog>>> InventoryRepository::watchCatalog() {
-  return dao_.watchActiveProductsAs<std::shared_ptr<const ProductCatalog>>([](const std::vector<LocalProduct>& rows) {
-    QList<Product> products;
-    products.reserve(qsizetype(rows.size()));
-    for (const LocalProduct& row : rows) products << mapProduct(row);
-    return ProductCatalog::build(std::move(products), Clock::instance().now().toLocalTime().date());
+QDate InventoryRepository::today() { return Clock::instance().now().toLocalTime().date(); }
+
+InventoryDao::ProductFilter InventoryRepository::daoFilter(const ProductQuery& query, QDate today) {
+  InventoryDao::ProductFilter filter;
+  filter.categoryId = query.categoryId;
+  if (!query.search.isEmpty()) filter.search = query.search;
+  filter.lowStock = query.stock == ProductStockFilter::lowStock;
+  // Expired or expiring within 30 days: an expiry day before the 31st day from today.
+  if (query.stock == ProductStockFilter::expiring) filter.expiringBefore = QDateTime(today.addDays(31), QTime(0, 0));
+  return filter;
+}
+
+namespace {
+// One more row than asked tells whether another page follows.
+InventoryRepository::ProductPage productPageOf(DbJobContext& c, const InventoryRepository::ProductQuery& query,
+                                               const std::optional<InventoryDao::ProductKey>& after, int limit,
+                                               QDate today) {
+  InventoryRepository::ProductPage page;
+  page.query = query;
+  page.today = today;
+  const std::vector<LocalProduct> rows =
+      InventoryDao::productPageIn(c, InventoryRepository::daoFilter(query, today), after, limit + 1);
+  page.hasMore = int(rows.size()) > limit;
+  const size_t kept = std::min(rows.size(), size_t(std::max(limit, 0)));
+  page.products.reserve(qsizetype(kept));
+  for (size_t i = 0; i < kept; ++i) page.products.push_back(InventoryRepository::mapProduct(rows[i]));
+  return page;
+}
+}  // namespace
+
+std::unique_ptr<Watch<InventoryRepository::ProductPage>> InventoryRepository::watchProductWindow(
+    std::shared_ptr<const ProductWindow> window) {
+  return dao_.watchProductsWith<ProductPage>([window = std::move(window)](DbJobContext& c) {
+    const auto [query, limit] = window->get();
+    return productPageOf(c, query, std::nullopt, limit, today());
   });
+}
+
+QCoro::Task<InventoryRepository::ProductPage> InventoryRepository::productPage(ProductQuery query,
+                                                                               InventoryDao::ProductKey after,
+                                                                               int limit, QDate today) {
+  auto job = [query = std::move(query), after = std::move(after), limit, today](DbJobContext& c) {
+    return productPageOf(c, query, after, limit, today);
+  };
+  co_return co_await dao_.read(std::move(job));
+}
+
+std::unique_ptr<Watch<InventoryRepository::ProductFigures>> InventoryRepository::watchProductFigures() {
+  return dao_.watchProductsWith<ProductFigures>([](DbJobContext& c) {
+    const QDate day = today();
+    const ProductQuery expiring{.stock = ProductStockFilter::expiring};
+    return ProductFigures{InventoryDao::productFiguresIn(c, *daoFilter(expiring, day).expiringBefore), day};
+  });
+}
+
+QCoro::Task<InventoryRepository::NameMatches> InventoryRepository::firstNameMatches(QString query, int n) {
+  auto job = [needle = query.toCaseFolded(), n](DbJobContext& c) {
+    NameMatches matches;
+    std::vector<SqlValue> args;
+    std::string where = "WHERE \"is_active\" = 1";
+    if (!needle.isEmpty()) {
+      where += " AND instr(fold_case(\"name\"), ?) > 0";
+      args.push_back(needle);
+    }
+    args.push_back(qint64(n));
+    for (const LocalProduct& row :
+         query::select<LocalProduct>(c, where + " ORDER BY \"name\", \"id\" LIMIT ?", args))
+      matches.products << mapProduct(row);
+    matches.anyStored = !matches.products.isEmpty() ||
+                        query::scalar(c, "SELECT EXISTS (SELECT 1 FROM \"local_products\" WHERE \"is_active\" = 1)") != 0;
+    return matches;
+  };
+  co_return co_await dao_.read(std::move(job));
 }
 
 std::unique_ptr<Watch<QList<Category>>> InventoryRepository::watchCategories() {

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
+#include <QMutex>
 
 #include <memory>
 #include <optional>
@@ -34,10 +35,66 @@ class InventoryRepository {
 
   // Active products by name / every category by name, a new list on every change of the table.
   std::unique_ptr<Watch<QList<Product>>> watchProducts();
-  // The same list as a catalog: counters and search keys worked out on the worker, for the day
-  // the list was read.
-  std::unique_ptr<Watch<std::shared_ptr<const ProductCatalog>>> watchCatalog();
   std::unique_ptr<Watch<QList<Category>>> watchCategories();
+
+  // What the catalog list is narrowed by: a category, a stock class and a search text.
+  struct ProductQuery {
+    std::optional<QString> categoryId{};
+    ProductStockFilter stock = ProductStockFilter::all;
+    QString search{};
+    bool operator==(const ProductQuery&) const = default;
+  };
+  // The same filter for the store, with the expiry rule's bound for `today`.
+  static InventoryDao::ProductFilter daoFilter(const ProductQuery& query, QDate today);
+  // The local calendar day of the clock, from any thread.
+  static QDate today();
+
+  // A keyset page of the active products by name that the query keeps.
+  struct ProductPage {
+    QList<Product> products;
+    bool hasMore = false;  // rows follow the last one
+    ProductQuery query;    // what the page was read for
+    QDate today;           // the day the expiry rule was applied for
+  };
+  // The catalog's rows: the first `limit` products the query keeps, read again after every write
+  // to the products table and on `refresh()`. The catalog changes the query and the limit on the
+  // UI thread while the watch reads them on the worker.
+  class ProductWindow {
+   public:
+    ProductWindow(ProductQuery query, int limit) : query_(std::move(query)), limit_(limit) {}
+    void set(const ProductQuery& query, int limit) {
+      const QMutexLocker lock(&mutex_);
+      query_ = query;
+      limit_ = limit;
+    }
+    std::pair<ProductQuery, int> get() const {
+      const QMutexLocker lock(&mutex_);
+      return {query_, limit_};
+    }
+
+   private:
+    mutable QMutex mutex_;
+    ProductQuery query_;
+    int limit_;
+  };
+  std::unique_ptr<Watch<ProductPage>> watchProductWindow(std::shared_ptr<const ProductWindow> window);
+  // The `limit` products after `after` for the same query and day.
+  QCoro::Task<ProductPage> productPage(ProductQuery query, InventoryDao::ProductKey after, int limit, QDate today);
+
+  // The catalog's figures over every active product, again after every write to the table.
+  struct ProductFigures {
+    InventoryDao::ProductFigures counts;
+    QDate today;
+  };
+  std::unique_ptr<Watch<ProductFigures>> watchProductFigures();
+
+  // The first `n` active products by name whose name holds `query` (any case; an empty query
+  // keeps all), and whether the device holds any active product at all.
+  struct NameMatches {
+    QList<Product> products;
+    bool anyStored = false;
+  };
+  QCoro::Task<NameMatches> firstNameMatches(QString query, int n);
   // Any product with that id, active or not.
   QCoro::Task<std::optional<Product>> getProductById(QString id);
 

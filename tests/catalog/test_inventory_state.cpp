@@ -5,6 +5,7 @@
 
 #include "inventory_world.h"
 #include "platform/failure_of.h"
+#include "database/daos/sales_dao.h"
 #include "providers/inventory_provider.h"
 #include "sync/sync_engine.h"
 #include "support/scripted_session.h"
@@ -21,9 +22,9 @@ QJsonObject productJson(const QString& id, const QString& name, double stock = 5
 
 QJsonObject items(const QJsonArray& list) { return QJsonObject{{"items", list}, {"total", list.size()}}; }
 
-QStringList namesOf(const QList<const Product*>& products) {
+QStringList namesOf(const QList<Product>& products) {
   QStringList names;
-  for (const Product* p : products) names << p->name;
+  for (const Product& p : products) names << p.name;
   return names;
 }
 
@@ -59,7 +60,8 @@ class InventoryStateTest : public QObject {
                    {QJsonObject{{"id", "c1"}, {"name", "Vyakula"}, {"tenant_id", "t1"}}});
     QVERIFY(w.state().isLoading);
     QTRY_COMPARE(w.state().productCount, 2);
-    QVERIFY(!w.state().isLoading);
+    QTRY_VERIFY(!w.state().isLoading);
+    QTRY_COMPARE(w.state().products.size(), 2);
     QCOMPARE(w.state().products.first().name, QString("Mchele"));
     QCOMPARE(w.state().lowStockCount, 1);
     QTRY_COMPARE(w.state().categoryCount, 1);
@@ -112,8 +114,9 @@ class InventoryStateTest : public QObject {
     QVERIFY(!w.state().errorMessage);
   }
 
-  // Filters narrow the list in order (category, stock, search) and the counters keep counting
-  // every product; the list is worked out once per state and points into `products`.
+  // Filters narrow the list (category, stock, search together) and the counters keep counting
+  // every product; the rows stay those of the old filters until the new ones' first page is read,
+  // and say which filters they were read for.
   void filtersNarrowTheListAndCountersCountAll() {
     QJsonObject lowTablet = productJson("p1", "Tablet", 2);
     lowTablet["category_id"] = "c1";
@@ -126,22 +129,27 @@ class InventoryStateTest : public QObject {
     CatalogWorld w({lowTablet, lowSoap, fullTablet, xab});
     QTRY_COMPARE(w.state().productCount, 4);
 
+    QTRY_COMPARE(w.state().products.size(), 4);
+
     w.inventory().filterByCategory(QString("c1"));
     w.inventory().showLowStock();
-    QCOMPARE(namesOf(w.state().filteredProducts()), QStringList{"Tablet"});
+    QCOMPARE(w.state().products.size(), 4);  // not read yet
+    QVERIFY(w.state().productsQuery != w.state().query());
+    QTRY_COMPARE(namesOf(w.state().products), QStringList{"Tablet"});
+    QVERIFY(w.state().productsQuery == w.state().query());
     QCOMPARE(w.state().lowStockCount, 2);
     QCOMPARE(toString(w.state().stockFilter), QString("ProductStockFilter.lowStock"));
 
     w.inventory().filterByCategory(std::nullopt);
     w.inventory().setStockFilter(ProductStockFilter::all);
     w.inventory().setSearchQuery("ab");
-    QCOMPARE(namesOf(w.state().filteredProducts()), QStringList({"Chumvi", "Sabuni", "Tablet", "Tablet kubwa"}));
-    const QList<const Product*>& first = w.state().filteredProducts();
-    QCOMPARE(&w.state().filteredProducts(), &first);
-    for (const Product* p : first) QVERIFY(p >= w.state().products.data() && p < w.state().products.data() + 4);
+    QTRY_COMPARE(namesOf(w.state().products), QStringList({"Chumvi", "Sabuni", "Tablet", "Tablet kubwa"}));
+    w.inventory().setSearchQuery("xab");  // the SKU, in another case
+    QTRY_COMPARE(namesOf(w.state().products), QStringList{"Chumvi"});
 
     w.inventory().clearSearch();
-    QCOMPARE(w.state().filteredProducts().size(), 4);
+    QTRY_COMPARE(w.state().products.size(), 4);
+    QCOMPARE(w.state().productCount, 4);
   }
 
   // Left open overnight, the expiry counts are worked out again at midnight, without a write: a
@@ -156,17 +164,109 @@ class InventoryStateTest : public QObject {
     w.clock->set(QDateTime(QDate(2026, 12, 14), QTime(23, 50)));
     QTRY_COMPARE(w.state().productCount, 2);
     QCOMPARE(w.state().expiringCount, 1);
+    QTRY_COMPARE(w.state().products.size(), 2);
     const auto expired = [&](const QString& name) {
       for (const Product& p : w.state().products)
-        if (p.name == name) return p.isExpired(w.state().catalog()->today());
+        if (p.name == name) return p.isExpired(w.state().today);
       return false;
     };
     QVERIFY(!expired("Mkate"));
     const size_t seeds = w.seeds();
     w.clock->set(QDateTime(QDate(2026, 12, 15), QTime(0, 0, 1)));
     QTRY_COMPARE(w.state().expiringCount, 2);
-    QVERIFY(expired("Mkate"));
+    QTRY_VERIFY(expired("Mkate"));
     QCOMPARE(w.seeds(), seeds);
+  }
+
+  // Beyond a page the rows come a page at a time, in name order, none twice; a stock write to a
+  // row of a later page shows in place, and a new product takes its place among the rows read.
+  void pagesFollowTheScrollAndWritesUpdateTheirRows() {
+    CatalogWorld w;
+    const int page = InventoryNotifier::kPageSize;
+    const int n = page * 2 + 30;
+    QStringList expected;
+    for (int i = 0; i < n; ++i) {
+      const QString name = QStringLiteral("Bidhaa %1").arg(i, 3, 10, QLatin1Char('0'));
+      w.insertProduct(QStringLiteral("p%1").arg(i), name, 5);
+      expected << name;
+    }
+    QTRY_COMPARE(w.state().products.size(), page);
+    QVERIFY(w.state().hasMore);
+    QCOMPARE(w.state().productCount, n);
+    w.inventory().loadMore();
+    w.inventory().loadMore();  // one page at a time
+    QTRY_COMPARE(w.state().products.size(), page * 2);
+    QVERIFY(w.state().hasMore);
+    w.inventory().loadMore();
+    QTRY_COMPARE(w.state().products.size(), n);
+    QVERIFY(!w.state().hasMore);
+    QCOMPARE(namesOf(w.state().products), expected);
+    QCOMPARE(w.seeds(), size_t(0));
+
+    OrderedJsonObject movement;
+    movement.insert("product_id", "p150");
+    movement.insert("movement_type", "in");
+    movement.insert("quantity", 7);
+    awaitTask(w.inventory().addStockMovement(movement));
+    QTRY_COMPARE(w.state().products.at(150).stockQuantity, std::optional<double>(12));
+    QCOMPARE(w.state().products.size(), n);
+
+    w.insertProduct("p-new", "Bidhaa 100a", 1);
+    QTRY_COMPARE(w.state().products.at(101).name, QString("Bidhaa 100a"));
+    QCOMPARE(w.state().products.at(151).stockQuantity, std::optional<double>(12));
+    QTRY_COMPARE(w.state().productCount, n + 1);
+  }
+
+  // Searches fold case in every script, not only ASCII, for products (name and SKU) and for
+  // customers (name and e-mail).
+  void searchFoldsCaseBeyondAscii_data() {
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("capital accent") << "ÉLIMU" << QStringList{"ÉLIMU KWA WOTE", "élimu ya msingi"};
+    QTest::newRow("small accent") << "élimu kwa" << QStringList{"ÉLIMU KWA WOTE"};
+    QTest::newRow("greek") << "ΩΜΈΓΑ" << QStringList{"Ωμέγα"};
+    QTest::newRow("sharp s") << "STRAßE" << QStringList{"Straße"};
+    QTest::newRow("ascii") << "CHAI" << QStringList{"Chai"};
+    QTest::newRow("accent is not its base letter") << "elimu" << QStringList{};
+    QTest::newRow("none") << "Ωμέγαξ" << QStringList{};
+  }
+  void searchFoldsCaseBeyondAscii() {
+    QFETCH(QString, search);
+    QFETCH(QStringList, found);
+    const QStringList names{"élimu ya msingi", "ÉLIMU KWA WOTE", "Straße", "Ωμέγα", "Chai"};
+    CatalogWorld w;
+    for (int i = 0; i < names.size(); ++i) {
+      w.insertProduct(QStringLiteral("p%1").arg(i), names[i], 5);
+      const LocalCustomersCompanion customer{.id = QStringLiteral("c%1").arg(i),
+                                             .tenantId = QStringLiteral("t1"),
+                                             .name = names[i],
+                                             .email = QStringLiteral("x%1@duka.co.tz").arg(i)};
+      w.job([customer](DbJobContext& c) { query::insert(c, customer); });
+    }
+    QTRY_COMPARE(w.state().products.size(), names.size());
+    w.inventory().setSearchQuery(search);
+    QTRY_VERIFY(w.state().productsQuery == w.state().query());
+    QCOMPARE(namesOf(w.state().products), found);
+
+    SalesDao& sales = w.container->read(salesDaoProvider);
+    QStringList customers;
+    for (const LocalCustomer& c : awaitTask(sales.getCustomerPage(search, std::nullopt, 10))) customers << c.name;
+    QCOMPARE(customers, found);
+  }
+
+  // A product's SKU is searched in any case; the e-mail of a customer too.
+  void skuAndEmailFoldCase() {
+    CatalogWorld w;
+    w.insertProduct("p1", "Chai", 5);  // SKU "SKU-p1"
+    const LocalCustomersCompanion customer{
+        .id = QStringLiteral("c1"), .tenantId = QStringLiteral("t1"), .name = "Asha", .email = QStringLiteral("Ásha@Duka.co.tz")};
+    w.job([customer](DbJobContext& c) { query::insert(c, customer); });
+    QTRY_COMPARE(w.state().products.size(), 1);
+    w.inventory().setSearchQuery("sku-P1");
+    QTRY_VERIFY(w.state().productsQuery == w.state().query());
+    QCOMPARE(namesOf(w.state().products), QStringList{"Chai"});
+    SalesDao& sales = w.container->read(salesDaoProvider);
+    QCOMPARE(awaitTask(sales.getCustomerPage(QString("áSHA@duka"), std::nullopt, 10)).size(), size_t(1));
   }
 
   // A category made on the server counts at once; the table's list then puts it in name order.
@@ -203,7 +303,7 @@ class InventoryStateTest : public QObject {
     w.session->publish(other);
     QTRY_COMPARE(w.state().productCount, 2);
     QCOMPARE(w.seeds(), size_t(2));
-    QCOMPARE(w.state().filteredProducts().size(), 2);
+    QTRY_COMPARE(w.state().products.size(), 2);
   }
 };
 ZORVEK_TEST(InventoryStateTest);

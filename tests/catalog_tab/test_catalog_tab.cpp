@@ -271,16 +271,16 @@ class CatalogTabTest : public QObject {
   void lowStockKeepsTheCategory() {
     CatalogTabWorld w;
     w.show();
-    QCOMPARE(w.listed(), (QStringList{"Maharage", "Maziwa", "Mchele", "Mtindi", "Soda", "Sukari"}));
+    QTRY_COMPARE(w.listed(), (QStringList{"Maharage", "Maziwa", "Mchele", "Mtindi", "Soda", "Sukari"}));
     auto* food = w.find<FilterChip>("catalogChip_cat-food");
     QCOMPARE(food->label(), QString("Food & Groceries"));
     QVERIFY(food->shortcut().isEmpty());
     QTest::mouseClick(food, Qt::LeftButton);
-    QCOMPARE(w.listed(), (QStringList{"Maharage", "Mchele", "Sukari"}));
+    QTRY_COMPARE(w.listed(), (QStringList{"Maharage", "Mchele", "Sukari"}));
     QCOMPARE(w.find<SummaryStatCard>("catalogLowStockCard")->data().value, QString("2"));
     QTest::mouseClick(w.find("catalogLowStockCard"), Qt::LeftButton);
     QVERIFY(w.state().stockFilter == ProductStockFilter::lowStock);
-    QCOMPARE(w.listed(), QStringList{"Mchele"});
+    QTRY_COMPARE(w.listed(), QStringList{"Mchele"});
     QVERIFY(food->isSelected());
     QVERIFY(!w.find<FilterChip>("catalogChipAll")->isSelected());
     QVERIFY(!w.find<FilterChip>("catalogChipExpiring")->isSelected());
@@ -303,24 +303,25 @@ class CatalogTabTest : public QObject {
     CatalogTabWorld w;
     w.show();
     QTest::mouseClick(w.find("catalogChipExpiring"), Qt::LeftButton);
-    QCOMPARE(w.listed(), (QStringList{"Maziwa", "Mtindi"}));
+    QTRY_COMPARE(w.listed(), (QStringList{"Maziwa", "Mtindi"}));
     QTest::mouseClick(w.find("catalogChip_cat-drinks"), Qt::LeftButton);
     QVERIFY(w.state().stockFilter == ProductStockFilter::expiring);
     QVERIFY(w.find<FilterChip>("catalogChipExpiring")->isSelected());
     QVERIFY(w.find<FilterChip>("catalogChip_cat-drinks")->isSelected());
     auto* search = w.find<QLineEdit>("catalogSearchField");
     QTest::keyClicks(search, "m");
-    QCOMPARE(w.listed(), (QStringList{"Maziwa", "Mtindi"}));
+    QTRY_VERIFY(w.state().productsQuery == w.state().query());
+    QTRY_COMPARE(w.listed(), (QStringList{"Maziwa", "Mtindi"}));
     QTest::keyClicks(search, "a");
     QCOMPARE(w.state().searchQuery, QString("ma"));  // at each keystroke
-    QCOMPARE(w.listed(), QStringList{"Maziwa"});
+    QTRY_COMPARE(w.listed(), QStringList{"Maziwa"});
 
     QTest::mouseClick(w.find(control), Qt::LeftButton);
     QCOMPARE(w.state().selectedCategoryId, std::nullopt);
     QVERIFY(w.state().stockFilter == ProductStockFilter::all);
     QCOMPARE(w.state().searchQuery, QString("ma"));
     QCOMPARE(search->text(), QString("ma"));
-    QCOMPARE(w.listed(), (QStringList{"Maharage", "Maziwa"}));
+    QTRY_COMPARE(w.listed(), (QStringList{"Maharage", "Maziwa"}));
     QVERIFY(w.find<FilterChip>("catalogChipAll")->isSelected());
     QVERIFY(!w.find<FilterChip>("catalogChipExpiring")->isSelected());
 
@@ -328,7 +329,7 @@ class CatalogTabTest : public QObject {
     search->actions().last()->trigger();
     QCOMPARE(search->text(), QString());
     QCOMPARE(w.state().searchQuery, QString());
-    QCOMPARE(w.listed().size(), 6);
+    QTRY_COMPARE(w.listed().size(), 6);
   }
 
   // Who sees what: the add actions and the empty list's button need "products:manage", the
@@ -413,7 +414,7 @@ class CatalogTabTest : public QObject {
     }
 
     QTest::keyClicks(w.find<QLineEdit>("catalogSearchField"), "zzz");
-    QVERIFY(w.shows("catalogEmpty"));
+    QTRY_VERIFY(w.shows("catalogEmpty"));
     QCOMPARE(w.find<QLabel>("catalogEmptyTitle")->text(), QString("No products found"));
     QCOMPARE(w.shows("catalogEmptyAddButton"), addActions);
     if (addActions) {
@@ -502,6 +503,39 @@ class CatalogTabTest : public QObject {
     QCOMPARE(current(), QString("Mtindi"));
     QTest::keyClick(list, Qt::Key_Right);
     QCOMPARE(current(), QString("Mtindi"));
+  }
+
+  // A long catalog reads its rows a page at a time as the keyboard goes down the list, in name
+  // order and none twice; a stock write then repaints its card and leaves the keyboard where it was.
+  void longListReadsPagesAsItGoesDown() {
+    QJsonArray many;
+    QStringList names;
+    for (int i = 0; i < 250; ++i) {
+      const QString number = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+      many.append(catalog_tab::product("p-" + number, "Bidhaa " + number, 10, 2, "cat-food"));
+      names << "Bidhaa " + number;
+    }
+    CatalogTabWorld w(scripted_session::owner(), many);
+    w.show(1300);
+    ProductListView* list = w.list();
+    QTRY_COMPARE(w.listed().size(), InventoryNotifier::kPageSize);
+    list->setFocus();
+    QVERIFY(waitUntil([&] {
+      QTest::keyClick(list, Qt::Key_End);
+      return w.listed().size() == names.size();
+    }));
+    QCOMPARE(w.listed(), names);
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentCard().row, 124);  // the last row, of "Bidhaa 248" and "Bidhaa 249"
+    QCOMPARE(w.list()->gridModel()->rowCount(), 125);
+
+    const ProductListView::Card card = w.cardOf("Bidhaa 121");
+    list->setCurrentCard(card);
+    awaitTask(w.repository().addStockMovement(
+        OrderedJsonObject{{"product_id", "p-121"}, {"movement_type", "in"}, {"quantity", 5}}));
+    QTRY_COMPARE(list->productAt(card)->stockQuantity, std::optional<double>(15));
+    QCOMPARE(list->currentCard(), card);
+    QCOMPARE(w.listed(), names);
   }
 
   // The figure cards take the colours of the theme in force, also after a switch.
@@ -657,7 +691,7 @@ class CatalogTabTest : public QObject {
     QCOMPARE(w.container->read(bottomNavIndexProvider).value(), 2);
     QCOMPARE(w.find<QStackedWidget>("mainTabs")->currentWidget()->objectName(), QString("catalogTab"));
     QTRY_VERIFY(w.shows("catalogProductList"));
-    QCOMPARE(w.listed(), listed);
+    QTRY_COMPARE(w.listed(), listed);
     QCOMPARE(w.find<FilterChip>("catalogChipAll")->isSelected(), false);
     if (!selectedChip.isEmpty()) QVERIFY(w.find<FilterChip>(selectedChip)->isSelected());
     // The home tab's own loads end before the world goes.

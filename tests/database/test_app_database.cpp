@@ -121,7 +121,8 @@ class AppDatabaseTest : public QObject {
     QCOMPARE(indexes, QStringList({"local_customers.idx_local_customers_name",
                                    "local_expenses.idx_local_expenses_category",
                                    "local_expenses.idx_local_expenses_incurred",
-                                   "local_products.idx_local_products_name",
+                                   "local_products.idx_local_products_list",
+                                   "local_products.idx_local_products_stock",
                                    "local_sale_order_items.idx_local_sale_order_items_order",
                                    "local_sale_orders.idx_local_sale_orders_created",
                                    "local_sale_orders.idx_local_sale_orders_sale_time",
@@ -143,7 +144,12 @@ class AppDatabaseTest : public QObject {
     QVERIFY2(newest.contains("idx_local_sale_orders_created") && !newest.contains("TEMP B-TREE"), qPrintable(newest));
     const QString products = plan("SELECT * FROM local_products WHERE is_active = 1 AND (name, id) > ('a', 'b') "
                                   "ORDER BY name, id LIMIT 50");
-    QVERIFY2(products.contains("idx_local_products_name") && !products.contains("TEMP B-TREE"), qPrintable(products));
+    QVERIFY2(products.contains("idx_local_products_list") && !products.contains("TEMP B-TREE"), qPrintable(products));
+    const QString chip = plan("SELECT * FROM local_products WHERE is_active = 1 AND category_id = 'c' AND "
+                              "stock_quantity > 0 AND stock_quantity <= reorder_level ORDER BY name, id LIMIT 50");
+    QVERIFY2(chip.contains("idx_local_products_list") && !chip.contains("TEMP B-TREE"), qPrintable(chip));
+    const QString figures = plan("SELECT COUNT(*), SUM(stock_quantity <= 0) FROM local_products WHERE is_active = 1");
+    QVERIFY2(figures.contains("COVERING INDEX idx_local_products_stock"), qPrintable(figures));
     // The expense list's pages, with and without a category and a date range, walk an index in order.
     for (const char* where : {"incurred_at IS NOT NULL AND (incurred_at, id) < (1, 'b')",
                               "incurred_at IS NOT NULL AND incurred_at >= 1 AND incurred_at <= 2",

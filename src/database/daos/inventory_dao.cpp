@@ -196,30 +196,63 @@ std::string productConditions(const InventoryDao::ProductFilter& filter, std::ve
     where += " AND \"category_id\" = ?";
     args.push_back(*filter.categoryId);
   }
+  if (filter.lowStock) where += " AND \"stock_quantity\" > 0 AND \"stock_quantity\" <= \"reorder_level\"";
+  if (filter.expiringBefore) {
+    where += " AND \"stock_quantity\" > 0 AND \"expiry_date\" < ?";
+    args.push_back(dao::seconds(*filter.expiringBefore));
+  }
   if (filter.search && !filter.search->isEmpty()) {
-    where += " AND (instr(lower(\"name\"), lower(?)) > 0 OR instr(\"sku\", ?) > 0)";
-    args.push_back(*filter.search);
-    args.push_back(*filter.search);
+    // The needle is folded once here rather than once per row in SQL.
+    where += " AND (instr(fold_case(\"name\"), ?) > 0 OR instr(fold_case(\"sku\"), ?) > 0)";
+    const QString needle = filter.search->toCaseFolded();
+    args.push_back(needle);
+    args.push_back(needle);
   }
   return where;
 }
 
 }  // namespace
 
+std::vector<LocalProduct> InventoryDao::productPageIn(DbJobContext& c, const ProductFilter& filter,
+                                                     const std::optional<ProductKey>& after, int limit) {
+  std::vector<SqlValue> args;
+  std::string where = "WHERE \"is_active\" = 1" + productConditions(filter, args);
+  if (after) {
+    where += " AND (\"name\", \"id\") > (?, ?)";
+    args.push_back(after->name);
+    args.push_back(after->id);
+  }
+  args.push_back(qint64(limit));
+  return query::select<LocalProduct>(c, where + " ORDER BY \"name\", \"id\" LIMIT ?", args);
+}
+
 QCoro::Task<std::vector<LocalProduct>> InventoryDao::getProductPage(ProductFilter filter,
                                                                     std::optional<ProductKey> after, int limit) {
   auto job = [filter = std::move(filter), after = std::move(after), limit](DbJobContext& c) {
-    std::vector<SqlValue> args;
-    std::string where = "WHERE \"is_active\" = 1" + productConditions(filter, args);
-    if (after) {
-      where += " AND (\"name\", \"id\") > (?, ?)";
-      args.push_back(after->name);
-      args.push_back(after->id);
-    }
-    args.push_back(qint64(limit));
-    return query::select<LocalProduct>(c, where + " ORDER BY \"name\", \"id\" LIMIT ?", args);
+    return productPageIn(c, filter, after, limit);
   };
   co_return co_await db_.runInBackground(std::move(job));
+}
+
+InventoryDao::ProductFigures InventoryDao::productFiguresIn(DbJobContext& c, const QDateTime& expiringBefore) {
+  auto& st = c.prepareKeyed("local_products.figures", [] {
+    return std::string(
+        "SELECT COUNT(*), "
+        "COALESCE(SUM(\"stock_quantity\" > 0 AND \"stock_quantity\" <= \"reorder_level\"), 0), "
+        "COALESCE(SUM(\"stock_quantity\" <= 0), 0), "
+        "COALESCE(SUM(\"stock_quantity\" > 0 AND \"expiry_date\" < ?), 0) "
+        "FROM \"local_products\" WHERE \"is_active\" = 1");
+  });
+  const auto done = qScopeGuard([&st] { st.tryReset(); });
+  query::bindValue(st, 1, dao::seconds(expiringBefore));
+  ProductFigures figures;
+  if (st.executeStep()) {
+    figures.products = st.getColumn(0).getInt();
+    figures.lowStock = st.getColumn(1).getInt();
+    figures.outOfStock = st.getColumn(2).getInt();
+    figures.expiring = st.getColumn(3).getInt();
+  }
+  return figures;
 }
 
 QCoro::Task<int> InventoryDao::countProducts(ProductFilter filter) {

@@ -61,6 +61,12 @@ class InventoryDao {
                         [shape](DbJobContext& c) { return shape(activeProductsByName(c)); });
   }
 
+  // A read of the caller's over the products table, run again after every write to it.
+  template <class T>
+  std::unique_ptr<Watch<T>> watchProductsWith(std::function<T(DbJobContext&)> query) {
+    return db_.watch<T>({QStringLiteral("local_products")}, std::move(query));
+  }
+
   // One write job of the caller's (a record, its stock change and its queued write in one
   // transaction).
   template <class F>
@@ -86,7 +92,12 @@ class InventoryDao {
   // is the last row of the previous page.
   struct ProductFilter {
     std::optional<QString> categoryId{};
-    std::optional<QString> search{};  // part of the name (any case) or of the SKU
+    // Part of the name or of the SKU, in any case of any script (case folded on both sides).
+    std::optional<QString> search{};
+    // Only products whose stock is above 0 and at most their reorder level.
+    bool lowStock = false;
+    // Only products with a stock above 0 whose expiry date is before this instant.
+    std::optional<QDateTime> expiringBefore{};
   };
   struct ProductKey {
     QString name;
@@ -95,6 +106,20 @@ class InventoryDao {
   QCoro::Task<std::vector<LocalProduct>> getProductPage(ProductFilter filter, std::optional<ProductKey> after,
                                                         int limit);
   QCoro::Task<int> countProducts(ProductFilter filter);
+  // Worker-side forms of the two reads above.
+  static std::vector<LocalProduct> productPageIn(DbJobContext& c, const ProductFilter& filter,
+                                                 const std::optional<ProductKey>& after, int limit);
+  // The catalog's figures over every active product, in one pass: how many there are, how many
+  // are low (stock above 0, at most the reorder level), out (a stock figure of 0 or less), and
+  // have a stock above 0 with an expiry date before `expiringBefore`.
+  struct ProductFigures {
+    int products = 0;
+    int lowStock = 0;
+    int outOfStock = 0;
+    int expiring = 0;
+    bool operator==(const ProductFigures&) const = default;
+  };
+  static ProductFigures productFiguresIn(DbJobContext& c, const QDateTime& expiringBefore);
 
   // Runs a read of the caller's as one job in the worker's background lane.
   template <class F>

@@ -309,8 +309,8 @@ std::string customerConditions(const std::optional<QString>& search, std::vector
   args.push_back(*search);
   args.push_back(*search);
   args.push_back(*search);
-  return " AND (instr(lower(\"name\"), lower(?)) > 0 OR instr(COALESCE(\"phone\", ''), ?) > 0 OR "
-         "instr(lower(COALESCE(\"email\", '')), lower(?)) > 0)";
+  return " AND (instr(fold_case(\"name\"), fold_case(?)) > 0 OR instr(COALESCE(\"phone\", ''), ?) > 0 OR "
+         "instr(fold_case(COALESCE(\"email\", '')), fold_case(?)) > 0)";
 }
 
 }  // namespace

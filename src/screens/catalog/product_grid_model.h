@@ -4,15 +4,14 @@
 #include <QDate>
 #include <QList>
 
-#include <memory>
+#include <functional>
 
 #include "models/inventory_models.h"
 
-class ProductCatalog;
-
 // The catalog's products as list rows of one card each (a narrow window) or two side by side (a
-// wide one). Holds the filtered list of the inventory state (pointers, shared, never copied) and
-// the catalog they point into, so a long list costs one row per card pair and nothing more.
+// wide one). Shares the rows the inventory state has read so far (keyset pages), so a long list
+// costs one row per card pair and nothing more. When the view scrolls near the end of what is
+// read, `fetchMore` asks for the next page through `more`; `hasMore` tells whether there is one.
 class ProductGridModel : public QAbstractListModel {
   Q_OBJECT
  public:
@@ -20,8 +19,13 @@ class ProductGridModel : public QAbstractListModel {
 
   explicit ProductGridModel(QObject* parent = nullptr);
 
-  // `owner` keeps the products of `products` alive; `today` is the day expiry is judged by.
-  void setProducts(std::shared_ptr<const ProductCatalog> owner, QList<const Product*> products, QDate today);
+  void setSource(std::function<bool()> hasMore, std::function<void()> more);
+  // A new list of rows; `today` is the day expiry is judged by. Rows appended after the ones
+  // shown are inserted, rows written in place are repainted; rows added or taken away in the
+  // middle move only the rows after them. The view keeps its current card and scroll position.
+  void setProducts(const QList<Product>& products, QDate today);
+  // Starts over with a new list (another filter): the view goes back to its top.
+  void resetProducts(const QList<Product>& products, QDate today);
   // 1 or 2 cards a row.
   void setColumns(int columns);
   int columns() const { return columns_; }
@@ -36,10 +40,15 @@ class ProductGridModel : public QAbstractListModel {
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
 
  private:
-  std::shared_ptr<const ProductCatalog> owner_;
-  QList<const Product*> products_;
+  int rowsFor(qsizetype products) const { return int((products + columns_ - 1) / columns_); }
+
+  QList<Product> products_;
   QDate today_;
   int columns_ = 1;
+  std::function<bool()> hasMore_;
+  std::function<void()> more_;
 };

@@ -119,6 +119,7 @@ ProductsView::ProductsView(ProviderContainer& container, QWidget* parent) : QWid
   column->addWidget(states_, 1);
 
   InventoryNotifier& notifier = inventory();
+  list_->gridModel()->setSource([&notifier] { return notifier.state().hasMore; }, [&notifier] { notifier.loadMore(); });
   search_->setText(notifier.state().searchQuery);
   watchNotifier(notifier, this, [this] { render(); });
   watchNotifier(container_.read(authProvider), this, [this] { arrange(); });
@@ -285,12 +286,12 @@ void ProductsView::renderList(const InventoryState& s) {
     states_->setCurrentIndex(loadingPage);
     return;
   }
-  const QList<const Product*>& products = s.filteredProducts();
-  const ProductFilter filter{s.selectedCategoryId, s.stockFilter, s.searchQuery};
-  if (s.catalog().get() != shownCatalog_ || !(filter == shownFilter_)) {
-    shownCatalog_ = s.catalog().get();
-    shownFilter_ = filter;
-    list_->gridModel()->setProducts(s.catalog(), products, s.catalog() ? s.catalog()->today() : QDate());
+  const QList<Product>& products = s.products;
+  if (s.productsQuery != shownQuery_) {
+    shownQuery_ = s.productsQuery;
+    list_->gridModel()->resetProducts(products, s.today);
+  } else {
+    list_->gridModel()->setProducts(products, s.today);
   }
   states_->setCurrentIndex(products.isEmpty() ? emptyPage : listPage);
 }

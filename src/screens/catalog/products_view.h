@@ -6,7 +6,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
 #include "models/product_catalog.h"
+#include "repositories/inventory_repository.h"
 
 class FilterChip;
 class InventoryNotifier;
@@ -72,6 +75,6 @@ class ProductsView : public QWidget {
 
   // What is shown now, so a change of state rebuilds only what changed.
   QString chipsShown_;
-  const ProductCatalog* shownCatalog_ = nullptr;
-  ProductFilter shownFilter_;
+  // The filters the list's rows were read for: rows of other filters start the list over.
+  std::optional<InventoryRepository::ProductQuery> shownQuery_;
 };

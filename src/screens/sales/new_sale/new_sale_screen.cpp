@@ -566,11 +566,12 @@ void NewSaleScreen::removeLine(quint64 key) {
 // Searches
 
 QCoro::Task<QList<Product>> NewSaleScreen::searchProducts(QString query) {
-  const InventoryState& inventory = container_.read(inventoryProvider).state();
-  if (inventory.catalog() && !inventory.products.isEmpty())
-    co_return sale_search::firstProducts(*inventory.catalog(), query);
-  // Nothing local yet: the server's first matches. The screen is not touched after the wait.
+  // The first matches by name from the local table; the screen is not touched after a wait.
   SaleServerLookups* lookups = &container_.read(saleServerLookupsProvider);
+  auto reading = container_.read(inventoryRepositoryProvider).firstNameMatches(query, sale_search::kPickerMatches);
+  InventoryRepository::NameMatches local = co_await std::move(reading);
+  if (local.anyStored) co_return std::move(local.products);
+  // Nothing local yet: the server's first matches.
   auto asking = lookups->products(std::move(query));
   co_return co_await std::move(asking);
 }
