@@ -118,15 +118,15 @@ double step(sqlite3_stmt* st, auto&& row) {
   return 0;
 }
 
-// The floor: the plain statements that give the home figures, on their own connection.
+// The floor: the plain statements that give the home figures, on their own connection (the
+// products low on stock and expiring are counted, as the home shows their numbers).
 PlainFigures plainFigures(sqlite3* db, qint64 dayStart, qint64 dayEnd, qint64 expiryCutoff) {
   static const char* const sql[] = {
       "SELECT COALESCE(SUM(total_amount), 0), COUNT(*) FROM local_sale_orders WHERE lower(status) <> 'cancelled' AND "
       "COALESCE(ordered_at, created_at) BETWEEN ?1 AND ?2",
       "SELECT * FROM local_sale_orders ORDER BY created_at DESC LIMIT 5",
-      "SELECT * FROM local_products WHERE is_active = 1 AND ((stock_quantity > 0 AND stock_quantity <= reorder_level) "
-      "OR "
-      "(stock_quantity > 0 AND expiry_date IS NOT NULL AND expiry_date <= ?3))",
+      "SELECT COALESCE(SUM(ROUND(stock_quantity, 6) > 0 AND ROUND(stock_quantity, 6) <= reorder_level), 0), "
+      "COALESCE(SUM(ROUND(stock_quantity, 6) > 0 AND expiry_date < ?3), 0) FROM local_products WHERE is_active = 1",
       "SELECT COALESCE(SUM(ROUND(stock_quantity * cost_price, 2)), 0) FROM local_products WHERE is_active = 1",
       "SELECT COALESCE(SUM(amount), 0) FROM local_expenses WHERE incurred_at BETWEEN ?1 AND ?2"};
   PlainFigures f;
@@ -147,8 +147,8 @@ PlainFigures plainFigures(sqlite3* db, qint64 dayStart, qint64 dayEnd, qint64 ex
     for (int c = 0; c < sqlite3_column_count(s); ++c) sqlite3_column_text(s, c);
   });
   step(st[2], [&](sqlite3_stmt* s) {
-    ++f.low;
-    for (int c = 0; c < sqlite3_column_count(s); ++c) sqlite3_column_text(s, c);
+    f.low = sqlite3_column_int(s, 0);
+    f.expiring = sqlite3_column_int(s, 1);
   });
   step(st[3], [&](sqlite3_stmt* s) { f.stock = sqlite3_column_double(s, 0); });
   step(st[4], [&](sqlite3_stmt* s) { f.expenses = sqlite3_column_double(s, 0); });
@@ -172,7 +172,7 @@ void refresh(int orders) {
     QElapsedTimer timer;
     timer.start();
     f = plainFigures(plain, today.start.toSecsSinceEpoch(), today.end.toSecsSinceEpoch(),
-                     now.addDays(31).toSecsSinceEpoch());
+                     QDateTime(today.start.date().addDays(31), QTime(0, 0)).toSecsSinceEpoch());
     return double(timer.nsecsElapsed()) / 1e6;
   };
   plainRound();  // warm, as ours was
@@ -195,9 +195,11 @@ void refresh(int orders) {
   const double ms = median(wall), floorMs = median(floor);
   std::printf(
       "dashboard local refresh, %6d orders: %8.2f ms (UI thread %6.2f ms); plain SQL %6.2f ms; ratio %6.2f | "
-      "today %d orders %.0f (plain %d %.0f), expenses %.0f (plain %.0f), stock %.0f (plain %.0f); load %s\n",
+      "today %d orders %.0f (plain %d %.0f), expenses %.0f (plain %.0f), stock %.0f (plain %.0f), low %d expiring %d "
+      "(plain %d %d); load %s\n",
       orders, ms, median(ui), floorMs, ms / floorMs, s.todayOrderCount, s.todaySalesTotal, f.count, roundMoney(f.sales),
-      s.todayExpensesTotal, roundMoney(f.expenses), s.totalStockValue, roundMoney(f.stock), qPrintable(loadAverage()));
+      s.todayExpensesTotal, roundMoney(f.expenses), s.totalStockValue, roundMoney(f.stock), s.lowStockCount,
+      s.expiringCount, f.low, f.expiring, qPrintable(loadAverage()));
 }
 
 QCoro::Task<void> recordSale(AppDatabase& db, SyncDao& queue, int n, QDateTime at) {

@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <sqlite3.h>
+
 SQLite::Statement& DbJobContext::prepare(const std::string& sql) {
   auto it = cache_.find(sql);
   if (it == cache_.end()) {
@@ -37,6 +39,19 @@ void DatabaseWorker::submit(Exec exec, QObject* context, Done done, Lane lane) {
   wake_.notify_one();
 }
 
+namespace {
+
+// A kept statement that stopped before its last row (a read of the first row only, a job that
+// threw mid-loop) keeps its read transaction open, and with it a shared lock on the file: any
+// other process writing to the database waits for it, for as long as the app runs. Kept
+// statements are reset again (and their flags with them) when they are next prepared.
+void releaseReads(sqlite3* handle) {
+  for (sqlite3_stmt* st = sqlite3_next_stmt(handle, nullptr); st; st = sqlite3_next_stmt(handle, st))
+    if (sqlite3_stmt_busy(st)) sqlite3_reset(st);
+}
+
+}  // namespace
+
 void DatabaseWorker::loop() {
   for (;;) {
     Job job;
@@ -68,6 +83,7 @@ void DatabaseWorker::loop() {
         error = std::current_exception();
       }
       changed = context.changedTables();
+      releaseReads(db_->getHandle());  // every read ends with its job
     }
 
     // Tell the watchers first (queued on the UI thread, in order), then answer the caller.

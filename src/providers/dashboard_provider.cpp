@@ -81,8 +81,8 @@ DashboardState DashboardState::copyWith(Changes c) const {
   if (c.todayExpensesTotal) next.todayExpensesTotal = *c.todayExpensesTotal;
   if (c.totalStockValue) next.totalStockValue = *c.totalStockValue;
   if (c.recentOrders) next.recentOrders = std::move(*c.recentOrders);
-  if (c.lowStockProducts) next.lowStockProducts = std::move(*c.lowStockProducts);
-  if (c.expiringProducts) next.expiringProducts = std::move(*c.expiringProducts);
+  if (c.lowStockCount) next.lowStockCount = *c.lowStockCount;
+  if (c.expiringCount) next.expiringCount = *c.expiringCount;
   if (c.isLoading) next.isLoading = *c.isLoading;
   if (c.hasLoaded) next.hasLoaded = *c.hasLoaded;
   next.errorMessage = std::move(c.errorMessage);
@@ -235,8 +235,9 @@ QCoro::Task<DashboardNotifier::Figures> DashboardNotifier::localLoad() {
   InventoryRepository& inventory = inventory_;
   AccountingRepository& accounting = accounting_;
   const DayBounds today = DayBounds::of(Clock::instance().now());
-  // Expiry candidates reach past the 30 days of the rule; the rule itself picks from them.
-  const QDateTime expiringBefore(today.start.date().addDays(32), QTime(0, 0));
+  // Expired or expiring soon: an expiry day at most 30 days from today, so a time before the
+  // local midnight that starts the 31st day.
+  const QDateTime expiringBefore(today.start.date().addDays(31), QTime(0, 0));
 
   // The three reads are queued together, so the worker runs them back to back.
   auto readOrders = sales.orderFigures(today.start, today.end, recentOrderLimit);
@@ -252,28 +253,24 @@ QCoro::Task<DashboardNotifier::Figures> DashboardNotifier::localLoad() {
   f.recentOrders = std::move(orders.newest);
   f.todayExpensesTotal = expenses;
   f.totalStockValue = stock.stockValue;
-  applyAttentionRules(f, stock.attentionCandidates);
+  f.lowStockCount = stock.lowStockCount;
+  f.expiringCount = stock.expiringCount;
   co_return f;
 }
 
 void DashboardNotifier::applyProducts(Figures& f, const QList<Product>& products) {
-  applyAttentionRules(f, products);
+  f.lowStockCount = 0;
+  f.expiringCount = 0;
+  // The clock is read once: each reading is a local-time conversion.
+  const QDate today = Clock::instance().now().toLocalTime().date();
+  for (const Product& p : products) {
+    if (p.isLowStock()) ++f.lowStockCount;
+    if (p.needsExpiryAttention(today)) ++f.expiringCount;
+  }
   f.totalStockValue = 0.0;
   for (const Product& p : products)
     f.totalStockValue += roundMoney(p.stockQuantity.value_or(0.0) * p.costPrice.value_or(0.0));
   f.totalStockValue = roundMoney(f.totalStockValue);
-}
-
-void DashboardNotifier::applyAttentionRules(Figures& f, const QList<Product>& candidates) {
-  f.lowStockProducts.clear();
-  f.expiringProducts.clear();
-  // The clock is read once: each reading is a local-time conversion, and a big shop has
-  // thousands of candidates.
-  const QDate today = Clock::instance().now().toLocalTime().date();
-  for (const Product& p : candidates) {
-    if (p.isLowStock()) f.lowStockProducts << p;
-    if (p.needsExpiryAttention(today)) f.expiringProducts << p;
-  }
 }
 
 void DashboardNotifier::publish(Figures f) {
@@ -283,8 +280,8 @@ void DashboardNotifier::publish(Figures f) {
                              .todayExpensesTotal = f.todayExpensesTotal,
                              .totalStockValue = f.totalStockValue,
                              .recentOrders = std::move(f.recentOrders),
-                             .lowStockProducts = std::move(f.lowStockProducts),
-                             .expiringProducts = std::move(f.expiringProducts),
+                             .lowStockCount = f.lowStockCount,
+                             .expiringCount = f.expiringCount,
                              .isLoading = false,
                              .hasLoaded = true}));
 }

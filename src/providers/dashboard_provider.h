@@ -48,8 +48,10 @@ struct DashboardState {
   double todayExpensesTotal = 0.0;
   double totalStockValue = 0.0;
   QList<SaleOrder> recentOrders;  // at most five
-  QList<Product> lowStockProducts;
-  QList<Product> expiringProducts;
+  // How many products are low on stock, and how many expired or expiring soon: the banners show
+  // the numbers, and the catalog lists the products.
+  int lowStockCount = 0;
+  int expiringCount = 0;
   bool isLoading = false;
   bool hasLoaded = false;
   std::optional<QString> errorMessage;
@@ -61,8 +63,8 @@ struct DashboardState {
     std::optional<double> todayExpensesTotal{};
     std::optional<double> totalStockValue{};
     std::optional<QList<SaleOrder>> recentOrders{};
-    std::optional<QList<Product>> lowStockProducts{};
-    std::optional<QList<Product>> expiringProducts{};
+    std::optional<int> lowStockCount{};
+    std::optional<int> expiringCount{};
     std::optional<bool> isLoading{};
     std::optional<bool> hasLoaded{};
     std::optional<QString> errorMessage{};
@@ -119,13 +121,13 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
     double todayExpensesTotal = 0.0;
     double totalStockValue = 0.0;
     QList<SaleOrder> recentOrders;
-    QList<Product> lowStockProducts;
-    QList<Product> expiringProducts;
+    int lowStockCount = 0;
+    int expiringCount = 0;
   };
 
-  // The product rules of both loads: low-stock and expiring lists, and (server load) the stock value.
+  // The product rules of the server load: low-stock and expiring counts, and the stock value (the
+  // local load counts in SQL).
   static void applyProducts(Figures& f, const QList<Product>& products);
-  static void applyAttentionRules(Figures& f, const QList<Product>& candidates);
 
  protected:
   // Publishes a load's figures and marks the cache (scripted states of previews and tests).

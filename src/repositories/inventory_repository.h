@@ -114,13 +114,12 @@ class InventoryRepository {
   // The active local products, in the table's order.
   QCoro::Task<QList<Product>> getProducts();
 
-  // What the home figures need of the stock, read in one job and mapped on the worker.
+  // What the home figures need of the stock, read in one job.
   struct StockFigures {
     double stockValue = 0.0;  // rounded to the cent
-    // Active products that may be low or expiring (table order): the callers apply the rules.
-    QList<Product> attentionCandidates;
+    int lowStockCount = 0;    // active products low on stock
+    int expiringCount = 0;    // active products in stock, expired or expiring by `expiringBefore`
   };
-  // Candidates cover every expiry date before `expiringBefore`.
   QCoro::Task<StockFigures> stockFigures(QDateTime expiringBefore);
 
   // A keyset page of the active products in list order (by name), with the count beside it.

@@ -675,14 +675,10 @@ class CatalogTabTest : public QObject {
     CatalogTabWorld w;
     auto& dashboard = showMainLayout(w, 1300);
     QTRY_VERIFY(!w.state().isLoading && w.state().productCount == 6);
-    Product low;
-    low.id = "p-rice";
-    low.stockQuantity = 3;
-    low.reorderLevel = 5;
     DashboardState figures;
     figures.hasLoaded = true;
-    figures.lowStockProducts = {low};
-    figures.expiringProducts = {low};
+    figures.lowStockCount = 1;
+    figures.expiringCount = 1;
     QTRY_VERIFY(!dashboard.state().isLoading);
     dashboard.publish(figures);
     QTRY_VERIFY(w.shows(banner));

@@ -8,6 +8,7 @@
 #include "database/query.h"
 #include "db_fixture.h"
 #include "repositories/database_providers.h"
+#include "repositories/local_data_owner.h"
 #include "repositories/sync_repository.h"
 #include "support/test_registry.h"
 
@@ -349,6 +350,42 @@ class AppDatabaseTest : public QObject {
     QList<qint64> expected(14, 1);
     expected[11] = 2;  // sync_queue
     QCOMPARE(rowCounts(f), expected);
+  }
+
+  // Another program (the shop-fill script, a backup) writes to the file while the app runs: no
+  // read of the app may stay open after its job, or that write waits for as long as the app runs.
+  void noReadStaysOpenAfterItsJob_data() {
+    QTest::addColumn<QString>("read");
+    QTest::newRow("first row of many") << "first row";
+    QTest::newRow("job that throws mid-read") << "throws";
+    QTest::newRow("the data owner's mark") << "owner";
+  }
+  void noReadStaysOpenAfterItsJob() {
+    QFETCH(QString, read);
+    DbFixture f;
+    f.exec("INSERT INTO sync_meta (entity) VALUES ('a'), ('b'), ('c')");
+    if (read == QLatin1String("owner")) {
+      DbFixture::await(LocalDataOwner(*f.db).record({"t-1", "u-1"}));
+      QCOMPARE(DbFixture::await(LocalDataOwner(*f.db).owner()), (DataOwnerIds{"t-1", "u-1"}));
+    } else {
+      const bool throws = read == QLatin1String("throws");
+      auto job = [throws](DbJobContext& c) {
+        auto& st = c.prepare("SELECT entity FROM sync_meta ORDER BY entity");
+        if (!st.executeStep()) throw std::logic_error("no first row");
+        if (throws) throw std::runtime_error("stopped mid-read");
+      };
+      try {
+        DbFixture::await(f.db->run(job));
+      } catch (const std::runtime_error&) {
+        QVERIFY(throws);
+      }
+    }
+
+    SQLite::Database other(f.path.toStdString(), SQLite::OPEN_READWRITE);  // no busy wait: a lock fails at once
+    other.exec("BEGIN IMMEDIATE");
+    other.exec("INSERT INTO sync_meta (entity) VALUES ('from another program')");
+    other.exec("COMMIT");
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM sync_meta WHERE entity = 'from another program'"), 1);
   }
 
   void providersShareTheOneDatabase() {

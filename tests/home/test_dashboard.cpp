@@ -16,11 +16,6 @@ QStringList idsOf(const QList<SaleOrder>& orders) {
   for (const auto& o : orders) ids << o.id;
   return ids;
 }
-QStringList idsOf(const QList<Product>& products) {
-  QStringList ids;
-  for (const auto& p : products) ids << p.id;
-  return ids;
-}
 QJsonObject summary(double total, int count) {
   return QJsonObject{{"total_sales", total}, {"total_orders", count}, {"total_tax", 0}, {"average_order_value", 0}};
 }
@@ -84,6 +79,10 @@ class DashboardTest : public QObject {
     f.localProduct("p-expiring", 10, 2, 50, local(2026, 12, 14));
     f.localProduct("p-out", 0, 2, 1000, local(2026, 12, 1));
     f.localProduct("p-archived", 2, 5, 1000, std::nullopt, false);
+    // The last day of the 30 the expiry rule looks ahead, to its last second, and the day after.
+    f.localProduct("p-expires-day-30", 1, 0, 0, local(2027, 1, 13));
+    f.localProduct("p-expires-day-30-late", 1, 0, 0, local(2027, 1, 13, 23, 59, 59));
+    f.localProduct("p-expires-day-31", 1, 0, 0, local(2027, 1, 14));
 
     session_test::await(f.dashboard().loadDashboard());
 
@@ -95,8 +94,8 @@ class DashboardTest : public QObject {
     QCOMPARE(s.todaySalesTotal, 1500.0);
     QCOMPARE(s.todayExpensesTotal, 500.0);
     QCOMPARE(s.totalStockValue, 300.0 + 500.0);
-    QCOMPARE(idsOf(s.lowStockProducts), QStringList{"p-low"});
-    QCOMPARE(idsOf(s.expiringProducts), QStringList{"p-expiring"});
+    QCOMPARE(s.lowStockCount, 1);  // p-low
+    QCOMPARE(s.expiringCount, 3);  // p-expiring and both on day 30
     QCOMPARE(idsOf(s.recentOrders),
              QStringList({"o-last-second", "o-entered-late", "o-cancelled", "o-midnight", "o-yesterday"}));
     QCOMPARE(f.server.countOf("GET", "/api/v1/sales/orders"), 0);
@@ -146,7 +145,8 @@ class DashboardTest : public QObject {
     QCOMPARE(f.figures().todayOrderCount, 42);
     QCOMPARE(f.figures().todayExpensesTotal, 2500.5);
     QCOMPARE(f.figures().totalStockValue, 800.0 + 1000.0);
-    QCOMPARE(idsOf(f.figures().lowStockProducts), QStringList{"p1"});
+    QCOMPARE(f.figures().lowStockCount, 1);  // p1
+    QCOMPARE(f.figures().expiringCount, 0);
     QCOMPARE(f.figures().recentOrders.size(), 5);
 
     const auto orders = f.server.requestsTo("GET", "/api/v1/sales/orders");
@@ -390,7 +390,7 @@ class DashboardTest : public QObject {
     QVERIFY(!f.figures().hasLoaded);
     QVERIFY(f.figures().recentOrders.isEmpty());
     QCOMPARE(f.figures().todaySalesTotal, 0.0);
-    QVERIFY(f.figures().lowStockProducts.isEmpty());
+    QCOMPARE(f.figures().lowStockCount, 0);
 
     f.server.releaseHangs();
     session_test::await(std::move(inflight));

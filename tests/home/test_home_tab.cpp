@@ -96,12 +96,8 @@ ScriptedDashboard& scriptedHome(HomeFixture& f, const AuthState& session) {
       });
   f.container->read(dashboardProvider);
   DashboardNotifier::Figures figures;
-  Product low;
-  low.id = "p1";
-  low.stockQuantity = 1;
-  low.reorderLevel = 3;
-  figures.lowStockProducts = {low};
-  figures.expiringProducts = {low};
+  figures.lowStockCount = 1;
+  figures.expiringCount = 1;
   SaleOrder order;
   order.id = "o1";
   order.status = "completed";

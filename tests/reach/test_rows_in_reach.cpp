@@ -191,6 +191,7 @@ QWidget* openList(ReachWorld& w, const QString& kind) {
   auto* layout = w.find<MainLayout>("mainLayout");
   const MainTab tab = kind == "services" ? MainTab::catalog : kind == "expenses" ? MainTab::expenses
                       : kind == "sales"  ? MainTab::sales
+                      : kind == "home"   ? MainTab::home
                                          : MainTab::catalog;
   w.container->read(bottomNavIndexProvider).setValue(int(layout->tabs().indexOf(tab)));
   ReachWorld::settle();
@@ -476,6 +477,7 @@ class RowsInReachTest : public QObject {
     QTest::newRow("catalog") << "catalog";
     QTest::newRow("sales") << "sales";
     QTest::newRow("expenses") << "expenses";
+    QTest::newRow("home") << "home";
   }
   void tabFollowsTheVisualOrder() {
     QFETCH(QString, kind);
@@ -493,6 +495,11 @@ class RowsInReachTest : public QObject {
     start->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(start->hasFocus());
     const QList<QWidget*> stops = tabCycle(start);
+    // The walk scrolls what it reaches into view: positions are compared as laid out, every
+    // scrolled area of the page back at its top.
+    for (QAbstractScrollArea* area : page->findChildren<QAbstractScrollArea*>())
+      if (area->verticalScrollBar()) area->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
     QPushButton* fab = nullptr;
     QList<Page*> pages = page->findChildren<Page*>(QString(), Qt::FindChildrenRecursively);
     pages << qobject_cast<Page*>(page);

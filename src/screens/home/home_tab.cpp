@@ -44,6 +44,7 @@
 #include "widgets/responsive_body.h"
 #include "widgets/shimmer.h"
 #include "widgets/summary_stat_card.h"
+#include "widgets/tab_order.h"
 #include "widgets/text_label.h"
 #include "platform/detach.h"
 
@@ -295,6 +296,26 @@ void HomeTab::render() {
   renderBanners(s);
   renderQuickActions();
   renderRecentOrders(s);
+  keepTabOrder();
+}
+
+void HomeTab::keepTabOrder() {
+  tabOrderQueued_ = false;
+  // Tiles, rows and checklist items are built after the dock and the how-to button, so they would
+  // join the window's Tab order behind them: the page's stops are put back in the order they are seen.
+  auto stopsIn = [](QWidget* area, QList<QWidget*>& stops) {
+    for (QWidget* w : area->findChildren<QWidget*>())
+      if (w->focusPolicy() & Qt::TabFocus) stops << w;
+  };
+  QList<QWidget*> stops{refreshButton_, scroll_};
+  stopsIn(checklistCard_, stops);
+  for (SummaryStatCard* card : statCards_) stops << card;
+  stops << lowStockBanner_ << expiringBanner_;
+  for (QWidget* box : actionBoxes_)
+    if (auto* tile = box->findChild<ActionTile*>()) stops << tile;
+  stops << seeAll_;
+  stopsIn(recentBody_, stops);
+  chainTabOrder(stops);
 }
 
 void HomeTab::renderGreeting() {
@@ -371,10 +392,10 @@ void HomeTab::renderBanners(const DashboardState& s) {
   const auto& l = AppLocalizations::of(this);
   // The banners lead to the catalog tab; without it there is nowhere to go.
   const bool catalog = hasTab(MainTab::catalog);
-  lowStockBanner_->setVisible(catalog && !s.lowStockProducts.isEmpty());
-  expiringBanner_->setVisible(catalog && !s.expiringProducts.isEmpty());
-  lowStockBanner_->setText(lowStockText(int(s.lowStockProducts.size()), l));
-  expiringBanner_->setText(expiringText(int(s.expiringProducts.size()), l));
+  lowStockBanner_->setVisible(catalog && s.lowStockCount > 0);
+  expiringBanner_->setVisible(catalog && s.expiringCount > 0);
+  lowStockBanner_->setText(lowStockText(s.lowStockCount, l));
+  expiringBanner_->setText(expiringText(s.expiringCount, l));
 }
 
 void HomeTab::renderQuickActions() {
@@ -551,6 +572,11 @@ bool HomeTab::eventFilter(QObject* watched, QEvent* event) {
   if (watched == quickActions_ && event->type() == QEvent::Resize) placeQuickActions();
   if (watched == checklistCard_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
     checklistHost_->setVisible(isOwnerRole() && !checklistCard_->isHidden());
+  // The card builds its items anew when its status loads: they take their place once it is done.
+  if (watched == checklistCard_ && event->type() == QEvent::ChildAdded && !tabOrderQueued_) {
+    tabOrderQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { keepTabOrder(); }, Qt::QueuedConnection);
+  }
   return Page::eventFilter(watched, event);
 }
 

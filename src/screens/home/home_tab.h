@@ -62,6 +62,7 @@ class HomeTab : public Page {
   void renderQuickActions();
   void placeQuickActions();
   void renderRecentOrders(const DashboardState& s);
+  void keepTabOrder();
   void arrange();
   MotionBox::Move staggerIn(int index, QPointF offset, double scale) const;
   void push(const QString& location);
@@ -105,4 +106,5 @@ class HomeTab : public Page {
   QPushButton* seeAll_ = nullptr;
   QWidget* recentBody_ = nullptr;
   QString recentKey_;
+  bool tabOrderQueued_ = false;
 };

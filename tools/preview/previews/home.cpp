@@ -31,15 +31,6 @@ SaleOrder order(const char* id, const char* number, const char* customer, const 
   return o;
 }
 
-Product product(const char* name, double stock, int reorder) {
-  Product p;
-  p.id = QLatin1String(name);
-  p.name = QLatin1String(name);
-  p.stockQuantity = stock;
-  p.reorderLevel = reorder;
-  return p;
-}
-
 // Session, connectivity and the two notifiers the home tab reads, all scripted.
 Scripted<DashboardNotifier>& install(const PreviewContext& preview, const AuthState& session) {
   ProviderContainer& c = *preview.container;
@@ -73,8 +64,8 @@ void publishDay(Scripted<DashboardNotifier>& dashboard) {
                       order("b2", "SO-1041", "Juma Hamisi", "cancelled", 7500, 0, 7),
                       order("b3", "SO-1040", "Duka la Rehema wa Kariakoo Sokoni", "completed", 1250000, 12, 30),
                       order("b4", "SO-1039", "Baraka", "refunded", 3000, 13, 45)};
-  day.lowStockProducts = {product("Sukari 1kg", 3, 5), product("Maziwa 500ml", 2, 6), product("Unga 2kg", 1, 4)};
-  day.expiringProducts = {product("Mtindi", 4, 2)};
+  day.lowStockCount = 3;
+  day.expiringCount = 1;
   day.isLoading = false;
   day.hasLoaded = true;
   dashboard.publish(std::move(day));
