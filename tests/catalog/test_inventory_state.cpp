@@ -5,6 +5,7 @@
 
 #include "inventory_world.h"
 #include "platform/failure_of.h"
+#include "database/daos/accounting_dao.h"
 #include "database/daos/sales_dao.h"
 #include "providers/inventory_provider.h"
 #include "sync/sync_engine.h"
@@ -217,8 +218,8 @@ class InventoryStateTest : public QObject {
     QTRY_COMPARE(w.state().productCount, n + 1);
   }
 
-  // Searches fold case in every script, not only ASCII, for products (name and SKU) and for
-  // customers (name and e-mail).
+  // Searches fold case in every script, not only ASCII, for products (name and SKU), for
+  // customers (name and e-mail) and for expenses (description).
   void searchFoldsCaseBeyondAscii_data() {
     QTest::addColumn<QString>("search");
     QTest::addColumn<QStringList>("found");
@@ -241,7 +242,14 @@ class InventoryStateTest : public QObject {
                                              .tenantId = QStringLiteral("t1"),
                                              .name = names[i],
                                              .email = QStringLiteral("x%1@duka.co.tz").arg(i)};
-      w.job([customer](DbJobContext& c) { query::insert(c, customer); });
+      const LocalExpensesCompanion expense{.id = QStringLiteral("e%1").arg(i),
+                                           .tenantId = QStringLiteral("t1"),
+                                           .description = names[i],
+                                           .amount = 1000};
+      w.job([customer, expense](DbJobContext& c) {
+        query::insert(c, customer);
+        query::insert(c, expense);
+      });
     }
     QTRY_COMPARE(w.state().products.size(), names.size());
     w.inventory().setSearchQuery(search);
@@ -252,6 +260,17 @@ class InventoryStateTest : public QObject {
     QStringList customers;
     for (const LocalCustomer& c : awaitTask(sales.getCustomerPage(search, std::nullopt, 10))) customers << c.name;
     QCOMPARE(customers, found);
+
+    const AccountingDao::ExpenseListQuery expenseSearch{.search = search, .now = QDateTime::currentDateTime()};
+    QStringList expenses;
+    for (const LocalExpense& e : w.job([expenseSearch](DbJobContext& c) {
+           return AccountingDao::expenseListPageIn(c, expenseSearch, std::nullopt, 10);
+         }))
+      expenses << e.description;
+    expenses.sort();
+    QStringList expected = found;
+    expected.sort();
+    QCOMPARE(expenses, expected);
   }
 
   // A product's SKU is searched in any case; the e-mail of a customer too.

@@ -172,8 +172,8 @@ std::string matchConditions(const AccountingDao::ExpenseListQuery& q, bool withS
   }
   if (withSearch && !q.search.isEmpty()) {
     where +=
-        " AND (instr(lower(\"description\"), lower(?)) > 0 OR "
-        "instr(lower(COALESCE(\"category_name\", '')), lower(?)) > 0)";
+        " AND (instr(fold_case(\"description\"), fold_case(?)) > 0 OR "
+        "instr(fold_case(COALESCE(\"category_name\", '')), fold_case(?)) > 0)";
     args.push_back(q.search);
     args.push_back(q.search);
   }
