@@ -309,7 +309,7 @@ void saleToList(benchmark::State& state, bool settled) {
 // The sale's own statements in plain SQL, one transaction on the same worker and file.
 void floorSale(benchmark::State& state) {
   Shop& s = openShop(50000);
-  long n = 0;
+  static long n = 0;  // across the repetitions
   settle();
   for (auto _ : state) {
     const std::string id = "floor-" + std::to_string(n++);
@@ -318,9 +318,9 @@ void floorSale(benchmark::State& state) {
       SQLite::Statement label(c.db, "SELECT name, unit FROM local_products WHERE id = 'p-1'");
       label.executeStep();
       SQLite::Statement order(c.db,
-                              "INSERT INTO local_sale_orders (id, tenant_id, branch_id, order_number, sale_type, "
+                              "INSERT INTO local_sale_orders (id, tenant_id, order_number, sale_type, "
                               "status, subtotal, tax_amount, total_amount, payment_method, ordered_at, created_at, "
-                              "updated_at, sync_status) VALUES (?, 't-1', 'b-1', NULL, 'cash', 'completed', 1000, 0, "
+                              "updated_at, sync_status) VALUES (?, 't-1', NULL, 'cash', 'completed', 1000, 0, "
                               "1000, 'cash', strftime('%s'), strftime('%s'), strftime('%s'), 1)");
       order.bind(1, id);
       order.exec();
@@ -337,8 +337,9 @@ void floorSale(benchmark::State& state) {
           "UPDATE local_products SET stock_quantity = MAX(0.0, ROUND(stock_quantity - 1, 6)) + 0.0 WHERE id = 'p-1'");
       SQLite::Statement queued(c.db,
                                "INSERT INTO sync_queue (operation_id, branch_id, entity_type, entity_local_id, "
-                               "http_method, endpoint, payload_json, attempt_count, status, created_at) VALUES (?, "
-                               "'b-1', 'sale_order', ?, 'POST', '/sales/orders', '{}', 0, 'pending', strftime('%s'))");
+                               "http_method, endpoint, payload_json, attempt_count, status, created_at, next_retry_at) "
+                               "VALUES (?, 'b-1', 'sale_order', ?, 'POST', '/sales/orders', '{}', 0, 0, "
+                               "strftime('%s'), strftime('%s'))");
       queued.bind(1, id + "-op");
       queued.bind(2, id);
       queued.exec();
@@ -372,12 +373,16 @@ int main(int argc, char** argv) {
     add(pairs.back().ours, tabSearch, count);
     add(pairs.back().floor, floorSearch, count);
   }
+  // A fixed number of sales: each is followed by an untimed pause for the worker to go quiet.
+  auto addSale = [](const std::string& name, auto fn, auto... args) {
+    benchmark::RegisterBenchmark(name.c_str(), fn, args...)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+  };
   pairs.push_back({"sale -> list, 50000", "tab: sale to the list showing it, 50000", "plain: the sale's statements, 50000"});
-  add(pairs.back().ours, saleToList, false);
-  add(pairs.back().floor, floorSale);
+  addSale(pairs.back().ours, saleToList, false);
+  addSale(pairs.back().floor, floorSale);
   pairs.push_back({"sale -> settled, 50000", "tab: sale to rows and figures read again, 50000",
                    "plain: the sale's statements, 50000"});
-  add(pairs.back().ours, saleToList, true);
+  addSale(pairs.back().ours, saleToList, true);
   shop(1000);
   shop(50000);
   floorStage();
