@@ -155,7 +155,8 @@ struct Shop {
     tab = new SalesTab(*world.container);
     window.layout()->addWidget(tab);
     tab->show();
-    spinUntil([this] { return shows({}, newestId); });
+    // The newest row may be one of the floor's sales, dated by the real clock.
+    spinUntil([this] { return !sales().state().isLoading && model()->rowCount() >= 2; });
     window.repaint();
   }
 
