@@ -124,7 +124,7 @@ struct Counter {
     window->show();
     spinUntil([&c] {
       return c.read(inventoryProvider).state().productCount == productCount &&
-             c.read(salesProvider).state().orders.size() >= orderCount;
+             c.read(salesProvider).state().counters.totalOrders >= orderCount;
     });
   }
 
@@ -178,7 +178,7 @@ void confirmToSheet(benchmark::State& state) {
     settle();
     state.ResumeTiming();
   }
-  state.counters["orders"] = double(counter().world.container->read(salesProvider).state().orders.size());
+  state.counters["orders"] = double(counter().world.container->read(salesProvider).state().counters.totalOrders);
 }
 
 // The screen's own work on the UI thread, timed apart from the wait for the database: the press

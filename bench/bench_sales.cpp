@@ -6,9 +6,9 @@
 // among the 50,500 accepted creates the queue keeps). Both sides keep growing the same way.
 //
 // Then what follows a sale with the sales tab's order list live: the wall time from the call
-// to the published sales state holding the table's new list (beside the same statements plus a
-// plain SELECT of the order rows into a vector), and the UI thread's share of it, the delivery
-// of the new list (beside copying the list's pointers).
+// to the published sales state showing the sale on top of the list's rows read again (beside the
+// same statements plus a plain SELECT of the list's first page into a vector), and the UI
+// thread's share of it, the delivery of the new rows (beside copying a whole list's pointers).
 //
 //   bench_sales [Google Benchmark options]      e.g. bench_sales --benchmark_min_time=2
 #include <QCoreApplication>
@@ -357,7 +357,8 @@ class LiveSales {
   LiveSales() : notifier_(makeSalesNotifier(*shop().world.container)) {
     shop().world.container->read(syncEngineProvider).dispose();
     QObject::connect(notifier_.get(), &NotifierBase::changed, [this] {
-      if (notifier_->state().orders.size() != expected_) return;
+      const QList<SaleOrder>& shown = notifier_->state().orders;
+      if (shown.isEmpty() || shown.first().id == topBefore_ || expected_ < 0) return;
       published_ = true;
       uiThreadClock().markPublished();
     });
@@ -367,7 +368,8 @@ class LiveSales {
   // Records sale `n` through the repository, then handles the UI thread's events until the
   // state holds the table's list with it.
   void sell(OrderedJsonObject request) {
-    expected_ = notifier_->state().orders.size() + 1;
+    expected_ = notifier_->state().counters.totalOrders + 1;
+    topBefore_ = notifier_->state().orders.isEmpty() ? QString() : notifier_->state().orders.first().id;
     published_ = false;
     const SaleOrder made = QCoro::waitFor(shop().repository().createOrder(std::move(request)));
     benchmark::DoNotOptimize(made.totalAmount);
@@ -378,6 +380,7 @@ class LiveSales {
  private:
   std::shared_ptr<SalesNotifier> notifier_;
   qsizetype expected_ = -1;
+  QString topBefore_;  // the newest order shown before the sale
   bool published_ = false;
 };
 
@@ -472,7 +475,7 @@ void afterSaleFloor(benchmark::State& state) {
     const QByteArray payload = saleRequest(i).toJson();
     state.ResumeTiming();
     sale.record(i, now, payload.toStdString());
-    rows = list.read(listedOrders).size();
+    rows = list.read(SalesNotifier::kPageSize).size();
   }
   state.counters["orders"] = double(rows);
 }

@@ -1,134 +1,227 @@
-// The sales tab at a busy shop's size: from a published sales state of 1,000 and of 50,000
-// orders to the tab's first painted frame, beside a plain QListView over the same orders painted
-// by Qt's default delegate; and one search keystroke (filter and regroup, then the frame) at
-// 50,000 orders, beside the plain view filtering the same names. The tab places a long list's first
-// orders before its first frame and the rest a turn later: "whole list placed" times both.
+// The sales tab at 1,000 and at 50,000 orders in a real database file, each beside its floor in
+// the same run, the cases interleaved:
+// - opened cold (a fresh container over the file, as after a restart: the sales state made, the
+//   list's first page and the figures read, the first page painted), beside the same first page
+//   read with plain SQL on the database worker and shown by a plain QListView;
+// - a search typed in (its first page read in SQL and painted), beside the same read and paint;
+// - a sale committed until the list shows it at 50,000 (`createOrder`, then the tab's frame with
+//   the sale on top), beside the sale's own statements in plain SQL (one transaction: the
+//   product's label read, the order, its line, the stock decrement and the queued write). A second
+//   figure waits until the table's rows and the figures have been read again after the sale.
+// The longest event-loop blocks, while the tab opens cold at 50,000 and while a sale reaches the
+// list, are printed after the table.
 //
 //   QT_QPA_PLATFORM=offscreen bench_sales_tab
-#include <QAbstractListModel>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
 #include <QListView>
+#include <QStringListModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include "bench_support.h"
 #include "providers/sales_provider.h"
 #include "screens/sales/order_list_model.h"
 #include "screens/sales/sales_tab.h"
+#include "services/connectivity_service.h"
+#include "sync/sync_engine.h"
 #include "support/app_world.h"
-#include "support/scripted.h"
+#include "support/db_job.h"
+#include "support/fake_connectivity_monitor.h"
 #include "support/scripted_session.h"
 #include "widgets/motion/motion.h"
 
 namespace {
 
-using ScriptedSales = Scripted<SalesNotifier>;
+constexpr const char* kSearch = "halima";
 
-// `count` orders one a minute back from now, in the list's order (newest first).
-QList<SaleOrder> ordersOf(int count) {
-  const QDateTime now = QDateTime::currentDateTime();
-  const char* names[] = {"Neema Kweka", "Baraka Mushi", "Juma Said", "Halima Omari", "Asha Mwinyi"};
-  QList<SaleOrder> orders;
-  orders.reserve(count);
-  for (int i = 0; i < count; ++i) {
-    SaleOrder o;
-    o.id = QStringLiteral("order-%1").arg(i);
-    o.tenantId = QStringLiteral("t-1");
-    o.customerName = QString::fromLatin1(names[i % 5]);
-    o.orderNumber = QStringLiteral("SO-%1").arg(100000 + i);
-    o.status = i % 20 == 0 ? QStringLiteral("cancelled") : QStringLiteral("completed");
-    o.saleType = i % 9 == 0 ? QStringLiteral("credit") : QStringLiteral("cash");
-    o.totalAmount = 1000.0 + (i % 97) * 12.5;
-    o.createdAt = now.addSecs(-60LL * i);
-    orders << o;
-  }
-  return orders;
+void spinUntil(const std::function<bool()>& done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-// The tab in a window of its own, its sales state published by the bench.
-struct Stage {
+// Lets the database worker finish what the last step set off. Not timed.
+void settle(int ms = 300) {
+  QElapsedTimer quiet;
+  quiet.start();
+  while (quiet.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The longest wait between two ticks of a 1 ms timer while it runs: how long the window could
+// not answer.
+class EventLoopProbe {
+ public:
+  EventLoopProbe() {
+    timer_.setInterval(1);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      longestMs_ = std::max(longestMs_, double(sinceTick_.nsecsElapsed()) / 1e6);
+      sinceTick_.restart();
+    });
+    sinceTick_.start();
+    timer_.start();
+  }
+  double longestMs() const { return longestMs_; }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer sinceTick_;
+  double longestMs_ = 0;
+};
+
+// A shop of `count` orders (one every ten minutes back from now, a few names, every twentieth
+// cancelled, every ninth on credit) and one product in stock, written with plain SQL in one
+// transaction.
+struct Shop {
   AppWorld world;
   ScopedInstantMotion instant;
-  ScriptedSales* sales = nullptr;
   QWidget window;
   SalesTab* tab = nullptr;
-  QList<SaleOrder> small = ordersOf(1000), large = ordersOf(50000);
-  // Worked out on the database worker in the application, so outside the timed frame here.
-  OrderCounters smallCounters = OrderCounters::of(small, QDate::currentDate());
-  OrderCounters largeCounters = OrderCounters::of(large, QDate::currentDate());
+  QString newestId;
+  long sold = 0;
 
-  Stage() {
-    installScriptedSession(*world.container).publish(scripted_session::owner());
-    sales = &installScripted(*world.container, salesProvider, [](ProviderContainer& c) {
-      return std::make_shared<ScriptedSales>(c.read(salesRepositoryProvider), c.readShared(salesServiceProvider),
-                                             c.read(syncEngineProvider));
+  explicit Shop(int count) {
+    world.store->setValue(QStringLiteral("access_token"), QStringLiteral("bench-token"));
+    world.store->setValue(QStringLiteral("tenant_id"), QStringLiteral("t-1"));
+    world.store->setValue(QStringLiteral("user_id"), QStringLiteral("u-1"));
+    world.store->setValue(QStringLiteral("active_branch"), QStringLiteral("{\"id\":\"b-1\",\"name\":\"Main\"}"));
+    const qint64 now = world.clock->now().toSecsSinceEpoch();
+    dbJob(world.db(), [&](DbJobContext& c) {
+      const char* names[] = {"Neema Kweka", "Baraka Mushi", "Juma Said", "Halima Omari", "Asha Mwinyi"};
+      SQLite::Transaction tx(c.db);
+      SQLite::Statement order(c.db,
+                              "INSERT INTO local_sale_orders (id, tenant_id, order_number, customer_name, sale_type, "
+                              "status, subtotal, tax_amount, total_amount, payment_method, ordered_at, created_at, "
+                              "updated_at, sync_status) VALUES (?, 't-1', ?, ?, ?, ?, ?, 0, ?, 'cash', ?, ?, ?, 0)");
+      for (int i = 0; i < count; ++i) {
+        const qint64 at = now - qint64(i) * 600;
+        const double total = 1000.0 + (i % 97) * 12.5;
+        order.reset();
+        order.bind(1, "o-" + std::to_string(i));
+        order.bind(2, "SO-" + std::to_string(100000 + i));
+        order.bind(3, names[i % 5]);
+        order.bind(4, i % 9 == 0 ? "credit" : "cash");
+        order.bind(5, i % 20 == 0 ? "cancelled" : "completed");
+        order.bind(6, total);
+        order.bind(7, total);
+        for (int col = 8; col <= 10; ++col) order.bind(col, static_cast<int64_t>(at));
+        order.exec();
+      }
+      c.db.exec(
+          "INSERT INTO local_products (id, tenant_id, sku, name, unit, selling_price, reorder_level, is_active, "
+          "stock_quantity, is_dirty) VALUES ('p-1', 't-1', 'SKU-1', 'Sukari', 'kg', 1000, 5, 1, 100000000, 0)");
+      tx.commit();
+      return 0;
     });
-    // The empty table's seed fails at once (the server has no routes): the state settles first.
-    waitUntil([this] { return !sales->state().isLoading; });
+    newestId = QStringLiteral("o-0");
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
-    tab = new SalesTab(*world.container);
-    column->addWidget(tab);
     window.resize(1300, 900);
     window.show();
     QApplication::processEvents();
   }
-  void publish(const QList<SaleOrder>& orders, const QString& query = {}) {
-    SalesState s;
-    s.orders = orders;
-    s.isLoading = false;
-    s.searchQuery = query;
-    s.counters = orders.size() == large.size() ? largeCounters : smallCounters;
-    sales->publish(std::move(s));
+
+  // A fresh container over the same file, its session signed in, its database open and the sync
+  // engine stopped (a push to a server is no part of what is measured): the application after a
+  // restart, before the sales tab is first shown.
+  void restart() {
+    delete tab;
+    tab = nullptr;
+    world.open();
+    ProviderContainer& c = *world.container;
+    c.overrideWithValue<ConnectivityMonitor>(connectivityMonitorProvider, std::make_shared<FakeConnectivityMonitor>());
+    installScriptedSession(c).publish(scripted_session::owner());
+    c.read(syncEngineProvider).dispose();
+    dbJob(world.db(), [](DbJobContext& c) { return c.db.execAndGet("SELECT 1").getInt(); });
+  }
+
+  SalesNotifier& sales() { return world.container->read(salesProvider); }
+  OrderListModel* model() const { return tab->orderModel(); }
+  // The tab shows the first page of `search`, the newest matching order on top.
+  bool shows(const QString& search, const QString& topId) {
+    const SalesState& s = sales().state();
+    if (s.isLoading || s.searchQuery != search || model()->rowCount() < 2) return false;
+    const SaleOrder& top = model()->orderAt(1);
+    return topId.isEmpty() ? top.customerName->contains(search, Qt::CaseInsensitive) : top.id == topId;
+  }
+
+  void open() {
+    tab = new SalesTab(*world.container);
+    window.layout()->addWidget(tab);
+    tab->show();
+    // The newest row may be one of the floor's sales, dated by the real clock.
+    spinUntil([this] { return !sales().state().isLoading && model()->rowCount() >= 2; });
+    window.repaint();
+  }
+
+  void search(const QString& text) {
+    sales().setSearchQuery(text);
+    spinUntil([&] { return shows(text, text.isEmpty() ? newestId : QString()); });
+    window.repaint();
+  }
+
+  OrderedJsonObject nextSale() {
+    const QJsonArray items{QJsonObject{{"product_id", "p-1"}, {"quantity", 1.0}, {"unit_price", 1000.0 + (sold++ % 50)}}};
+    return OrderedJsonObject{{"sale_type", "cash"}, {"payment_method", "cash"}, {"items", items}};
   }
 };
 
-std::unique_ptr<Stage>& stageHolder() {
-  static std::unique_ptr<Stage> instance;
-  return instance;
+std::unique_ptr<Shop>& shopHolder(int count) {
+  static std::unique_ptr<Shop> small, large;
+  return count > 1000 ? large : small;
 }
 
-Stage& stage() {
-  if (!stageHolder()) stageHolder() = std::make_unique<Stage>();
-  return *stageHolder();
+Shop& shop(int count) {
+  if (!shopHolder(count)) shopHolder(count) = std::make_unique<Shop>(count);
+  return *shopHolder(count);
 }
 
-// A list of the same orders for the floor: the customer name per row.
-class PlainOrders : public QAbstractListModel {
- public:
-  void set(const QList<SaleOrder>& orders, const QString& query) {
-    beginResetModel();
-    shown_.clear();
-    for (int i = 0; i < orders.size(); ++i)
-      if (query.isEmpty() || orders[i].customerName->contains(query, Qt::CaseInsensitive)) shown_.push_back(i);
-    orders_ = orders;
-    endResetModel();
+Shop& openShop(int count) {
+  Shop& s = shop(count);
+  if (!s.tab) {
+    s.restart();
+    s.open();
   }
-  int rowCount(const QModelIndex& = {}) const override { return int(shown_.size()); }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole) return {};
-    return *orders_[shown_[size_t(index.row())]].customerName;
-  }
+  return s;
+}
 
- private:
-  QList<SaleOrder> orders_;
-  std::vector<int> shown_;
-};
-
+// The floor: the same first page read with plain SQL on the database worker, shown by a plain
+// list view.
 struct Floor {
   QWidget window;
   QListView* view = new QListView(&window);
-  PlainOrders model;
+  QStringListModel model;
   Floor() {
     auto* column = new QVBoxLayout(&window);
     column->addWidget(view);
-    view->setModel(&model);
     view->setUniformItemSizes(true);
+    view->setModel(&model);
     window.resize(1300, 900);
     window.show();
     QApplication::processEvents();
+  }
+  void show(AppDatabase& db, const QString& search) {
+    const QStringList names = dbJob(db, [search](DbJobContext& c) {
+      SQLite::Statement select(
+          c.db, search.isEmpty()
+                    ? "SELECT customer_name FROM local_sale_orders ORDER BY COALESCE(created_at, ordered_at) DESC, "
+                      "id DESC LIMIT 101"
+                    : "SELECT customer_name FROM local_sale_orders WHERE instr(lower(COALESCE(customer_name, '')), "
+                      "lower(?1)) > 0 OR instr(lower(id), lower(?1)) > 0 OR instr(lower(status), lower(?1)) > 0 "
+                      "ORDER BY COALESCE(created_at, ordered_at) DESC, id DESC LIMIT 101");
+      if (!search.isEmpty()) select.bind(1, search.toStdString());
+      QStringList out;
+      while (select.executeStep()) out << QString::fromStdString(select.getColumn(0).getString());
+      return out;
+    });
+    model.setStringList(names);
+    window.repaint();
   }
 };
 
@@ -142,68 +235,118 @@ Floor& floorStage() {
   return *floorHolder();
 }
 
-// Each iteration publishes a new list (another copy of the orders, so the tab rebuilds) and
-// paints the window.
-void tabFirstFrame(benchmark::State& state, bool large) {
-  Stage& s = stage();
+void tabOpen(benchmark::State& state, int count) {
+  Shop& s = shop(count);
   for (auto _ : state) {
     state.PauseTiming();
-    QList<SaleOrder> orders = large ? s.large : s.small;
-    orders.detach();
-    s.publish(ordersOf(0));
-    s.window.repaint();
+    s.restart();
     state.ResumeTiming();
-    s.publish(orders);
-    s.window.repaint();
+    s.open();
   }
 }
 
-// The same, then the turn that places the rest of the list and its frame.
-void tabWholeList(benchmark::State& state) {
-  Stage& s = stage();
+void floorOpen(benchmark::State& state, int count) {
+  Shop& s = shop(count);
+  for (auto _ : state) floorStage().show(s.world.db(), {});
+}
+
+void tabSearch(benchmark::State& state, int count) {
+  Shop& s = openShop(count);
   for (auto _ : state) {
     state.PauseTiming();
-    QList<SaleOrder> orders = s.large;
-    orders.detach();
-    s.publish(ordersOf(0));
-    s.window.repaint();
+    s.search({});
     state.ResumeTiming();
-    s.publish(orders);
+    s.search(QString::fromLatin1(kSearch));
+  }
+  s.search({});
+}
+
+void floorSearch(benchmark::State& state, int count) {
+  Shop& s = shop(count);
+  for (auto _ : state) floorStage().show(s.world.db(), QString::fromLatin1(kSearch));
+}
+
+// Records one sale and says so through the flags, which outlive the task: the caller spins until
+// `done` and only then lets the task go, so nothing here refers to a frame that has returned.
+QCoro::Task<void> record(SalesNotifier* sales, OrderedJsonObject request, QString* made, bool* done) {
+  try {
+    auto recording = sales->createOrder(std::move(request));
+    const SaleOrder order = co_await std::move(recording);
+    *made = order.id;
+  } catch (...) {
+    made->clear();
+  }
+  *done = true;
+}
+
+// From the sale handed to the notifier until the tab's frame shows it on top; with `settled`,
+// until the table's rows and the figures have been read again after it too.
+void saleToList(benchmark::State& state, bool settled) {
+  Shop& s = openShop(50000);
+  SalesNotifier& sales = s.sales();
+  settle();
+  for (auto _ : state) {
+    state.PauseTiming();
+    OrderedJsonObject request = s.nextSale();
+    const double todayBefore = sales.state().counters.todaySalesAmount;
+    state.ResumeTiming();
+    bool done = false;
+    QString made;
+    QCoro::Task<void> task = record(&sales, std::move(request), &made, &done);
+    spinUntil([&] { return done && (made.isEmpty() || s.shows({}, made)); });
+    if (made.isEmpty()) {
+      state.SkipWithError("the sale was not recorded");
+      break;
+    }
+    if (settled) spinUntil([&] { return sales.state().counters.todaySalesAmount != todayBefore; });
     s.window.repaint();
-    while (!s.tab->orderModel()->isComplete()) QApplication::processEvents();
-    s.window.repaint();
+    state.PauseTiming();
+    s.newestId = made;
+    settle();
+    state.ResumeTiming();
   }
 }
 
-void floorFirstFrame(benchmark::State& state, bool large) {
-  Floor& f = floorStage();
-  const QList<SaleOrder>& orders = large ? stage().large : stage().small;
+// The sale's own statements in plain SQL, one transaction on the same worker and file.
+void floorSale(benchmark::State& state) {
+  Shop& s = openShop(50000);
+  static long n = 0;  // across the repetitions
+  settle();
   for (auto _ : state) {
-    f.model.set(orders, {});
-    f.window.repaint();
-  }
-}
-
-void tabKeystroke(benchmark::State& state) {
-  Stage& s = stage();
-  s.publish(s.large);
-  s.window.repaint();
-  bool typed = false;
-  for (auto _ : state) {
-    // "neema", then back to empty: each is one keystroke's worth of filter, regroup and frame.
-    typed = !typed;
-    s.sales->setSearchQuery(typed ? QStringLiteral("neema") : QString());
-    s.window.repaint();
-  }
-}
-
-void floorKeystroke(benchmark::State& state) {
-  Floor& f = floorStage();
-  bool typed = false;
-  for (auto _ : state) {
-    typed = !typed;
-    f.model.set(stage().large, typed ? QStringLiteral("neema") : QString());
-    f.window.repaint();
+    const std::string id = "floor-" + std::to_string(n++);
+    dbJob(s.world.db(), [&](DbJobContext& c) {
+      SQLite::Transaction tx(c.db);
+      SQLite::Statement label(c.db, "SELECT name, unit FROM local_products WHERE id = 'p-1'");
+      label.executeStep();
+      SQLite::Statement order(c.db,
+                              "INSERT INTO local_sale_orders (id, tenant_id, order_number, sale_type, "
+                              "status, subtotal, tax_amount, total_amount, payment_method, ordered_at, created_at, "
+                              "updated_at, sync_status) VALUES (?, 't-1', NULL, 'cash', 'completed', 1000, 0, "
+                              "1000, 'cash', strftime('%s'), strftime('%s'), strftime('%s'), 1)");
+      order.bind(1, id);
+      order.exec();
+      SQLite::Statement line(c.db,
+                             "INSERT INTO local_sale_order_items (id, sale_order_id, product_id, product_name, "
+                             "product_unit, quantity, unit_price, discount, line_total) VALUES (?, ?, 'p-1', ?, ?, 1, "
+                             "1000, 0, 1000)");
+      line.bind(1, id + "-1");
+      line.bind(2, id);
+      line.bind(3, label.getColumn(0).getString());
+      line.bind(4, label.getColumn(1).getString());
+      line.exec();
+      c.db.exec(
+          "UPDATE local_products SET stock_quantity = MAX(0.0, ROUND(stock_quantity - 1, 6)) + 0.0 WHERE id = 'p-1'");
+      SQLite::Statement queued(c.db,
+                               "INSERT INTO sync_queue (operation_id, branch_id, entity_type, entity_local_id, "
+                               "http_method, endpoint, payload_json, attempt_count, status, created_at, next_retry_at) "
+                               "VALUES (?, 'b-1', 'sale_order', ?, 'POST', '/sales/orders', '{}', 0, 0, "
+                               "strftime('%s'), strftime('%s'))");
+      queued.bind(1, id + "-op");
+      queued.bind(2, id);
+      queued.exec();
+      tx.commit();
+      return 0;
+    });
   }
 }
 
@@ -214,49 +357,74 @@ int main(int argc, char** argv) {
   tzset();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  initializeInterleaved(argc, argv, 5);
   struct Pair {
     std::string label, ours, floor;
   };
-  const std::vector<Pair> pairs = {
-      {"first frame, 1,000 orders", "tab: state to first frame, 1000", "plain Qt: list view frame, 1000"},
-      {"first frame, 50,000 orders", "tab: state to first frame, 50000", "plain Qt: list view frame, 50000"},
-      {"keystroke, 50,000 orders", "tab: search keystroke, 50000", "plain Qt: filter and frame, 50000"},
-      {"whole list, 50,000 orders", "tab: state to whole list placed, 50000", "plain Qt: list view frame, 50000"}};
-  benchmark::RegisterBenchmark(pairs[0].ours.c_str(), tabFirstFrame, false)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[0].floor.c_str(), floorFirstFrame, false)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[1].ours.c_str(), tabFirstFrame, true)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[1].floor.c_str(), floorFirstFrame, true)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[2].ours.c_str(), tabKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[3].ours.c_str(), tabWholeList)->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[2].floor.c_str(), floorKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
-  stage();
+  std::vector<Pair> pairs;
+  auto add = [](const std::string& name, auto fn, auto... args) {
+    benchmark::RegisterBenchmark(name.c_str(), fn, args...)->Unit(benchmark::kMillisecond)->UseRealTime();
+  };
+  for (int count : {1000, 50000}) {
+    const std::string n = std::to_string(count);
+    pairs.push_back({"open, " + n, "tab: open cold to first page painted, " + n, "plain: page read and painted, " + n});
+    add(pairs.back().ours, tabOpen, count);
+    add(pairs.back().floor, floorOpen, count);
+    pairs.push_back({"search, " + n, "tab: search to its page painted, " + n, "plain: search read and painted, " + n});
+    add(pairs.back().ours, tabSearch, count);
+    add(pairs.back().floor, floorSearch, count);
+  }
+  // A fixed number of sales: each is followed by an untimed pause for the worker to go quiet.
+  auto addSale = [](const std::string& name, auto fn, auto... args) {
+    benchmark::RegisterBenchmark(name.c_str(), fn, args...)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+  };
+  pairs.push_back({"sale -> list, 50000", "tab: sale to the list showing it, 50000", "plain: the sale's statements, 50000"});
+  addSale(pairs.back().ours, saleToList, false);
+  addSale(pairs.back().floor, floorSale);
+  pairs.push_back({"sale -> settled, 50000", "tab: sale to rows and figures read again, 50000",
+                   "plain: the sale's statements, 50000"});
+  addSale(pairs.back().ours, saleToList, true);
+  shop(1000);
+  shop(50000);
   floorStage();
   PairingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  floorHolder().reset();
-  stageHolder().reset();
-  std::printf("\nload %s\n", qPrintable(loadAverage()));
+
+  // The longest blocks of the event loop at 50,000: the tab opened cold, then a sale reaching it.
+  Shop& large = shop(50000);
+  large.restart();
+  {
+    EventLoopProbe probe;
+    settle(200);
+    const double idle = probe.longestMs();
+    QElapsedTimer firstFrame;
+    firstFrame.start();
+    large.open();
+    const double opened = double(firstFrame.nsecsElapsed()) / 1e6;
+    settle(300);
+    std::printf("\nopening the tab cold at 50,000: first frame %.2f ms, longest block %.2f ms (idle before: %.2f ms; "
+                "targets < 100 and < 16)\n",
+                opened, probe.longestMs(), idle);
+  }
+  {
+    EventLoopProbe probe;
+    bool done = false;
+    QString made;
+    QCoro::Task<void> task = record(&large.sales(), large.nextSale(), &made, &done);
+    spinUntil([&] { return done && (made.isEmpty() || large.shows({}, made)); });
+    large.window.repaint();
+    settle(300);
+    std::printf("a sale reaching the list at 50,000: longest block %.2f ms (target < 16)\n", probe.longestMs());
+  }
+  floorHolder().reset();  // widgets go before the application
+  shopHolder(1000).reset();
+  shopHolder(50000).reset();
+  std::printf("load %s\n", qPrintable(loadAverage()));
   for (const Pair& p : pairs) {
     if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;
     const double o = reporter.ms[p.ours], f = reporter.ms[p.floor];
-    std::printf("%-28s %9.3f ms; floor %9.3f ms; ratio %6.2f\n", p.label.c_str(), o, f, o / f);
+    std::printf("%-24s %9.3f ms; floor %9.3f ms; ratio %6.2f\n", p.label.c_str(), o, f, o / f);
   }
-  if (reporter.ms.count(pairs[0].ours) && reporter.ms.count(pairs[1].ours)) {
-    const double growth = reporter.ms[pairs[1].ours] / reporter.ms[pairs[0].ours];
-    std::printf("first frame 50,000 / 1,000: %.2f (target <= 1.5)\n", growth);
-  }
-  if (reporter.ms.count(pairs[2].ours))
-    std::printf("keystroke at 50,000: %.3f ms (%s 16 ms)\n", reporter.ms[pairs[2].ours],
-                reporter.ms[pairs[2].ours] < 16 ? "under" : "NOT under");
   return 0;
 }

@@ -61,13 +61,6 @@ RouteDefinition placeholder(ProviderContainer* c, const char* path, const char* 
           }};
 }
 
-// The customer of the book with that id, for an edit route opened without its customer.
-std::optional<Customer> knownCustomer(ProviderContainer& c, const QString& id) {
-  for (const Customer& known : c.read(customerProvider).state().customers)
-    if (known.id == id) return known;
-  return std::nullopt;
-}
-
 // The form of route `path` for the record handed along with the navigation (an edit), else the
 // one `find` knows by the path's id, else for a new record: `Form` is built from the container
 // and an optional `Record`.
@@ -113,7 +106,13 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
        [c](const RouteState& state) -> QWidget* { return new OrderDetailScreen(*c, state.pathParameter("id")); }},
       {"/customers", [c](const RouteState&) -> QWidget* { return new CustomerListScreen(*c); }},
       editPage<CustomerFormScreen, Customer>(c, "/customers/new"),
-      editPage<CustomerFormScreen, Customer>(c, "/customers/:id/edit", knownCustomer),
+      // Opened without its customer (a link, a customer past the pages the book has read): the
+      // form reads it by its id.
+      {"/customers/:id/edit",
+       [c](const RouteState& state) -> QWidget* {
+         if (const Customer* carried = state.extraAs<Customer>()) return new CustomerFormScreen(*c, *carried);
+         return new CustomerFormScreen(*c, state.pathParameter("id"));
+       }},
       {"/inventory/bulk-import", [c](const RouteState&) -> QWidget* { return new BulkImportScreen(*c); }},
       editPage<ProductFormScreen, Product>(c, "/inventory/products/new"),
       {"/inventory/products/:id",

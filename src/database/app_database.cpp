@@ -32,6 +32,9 @@ const char* const kIndexes[] = {
     "(COALESCE(\"ordered_at\", \"created_at\"), \"status\", \"total_amount\")",
     "CREATE INDEX IF NOT EXISTS \"idx_local_sale_orders_status\" ON \"local_sale_orders\" (\"status\", \"created_at\", "
     "\"id\")",
+    // The sales list's order (newest first by created, else ordered time) and its keyset pages.
+    "CREATE INDEX IF NOT EXISTS \"idx_local_sale_orders_list\" ON \"local_sale_orders\" "
+    "(COALESCE(\"created_at\", \"ordered_at\"), \"id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_local_sale_order_items_order\" ON \"local_sale_order_items\" (\"sale_order_id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_local_expenses_incurred\" ON \"local_expenses\" (\"incurred_at\", \"id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_local_expenses_category\" ON \"local_expenses\" (\"category_id\", "

@@ -1,7 +1,6 @@
 #include "providers/sales_provider.h"
 
 #include <QPointer>
-#include <QThreadPool>
 #include <QUuid>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "platform/day_turn.h"
 #include "platform/detach.h"
 #include "platform/failure_of.h"
+#include "providers/sale_lookups.h"
 #include "providers/search_rules.h"
 #include "services/service_error.h"
 #include "sync/sync_engine.h"
@@ -20,26 +20,8 @@
 
 namespace {
 
-bool isStatus(const SaleOrder& order, QLatin1String status) {
-  return order.status.compare(status, Qt::CaseInsensitive) == 0;
-}
-
-QDate today() { return Clock::instance().now().toLocalTime().date(); }
-
 bool contains(const std::optional<QString>& text, const QString& needle, Qt::CaseSensitivity cs) {
   return text && text->contains(needle, cs);
-}
-
-// Freeing a busy shop's whole order list (hundreds of thousands of texts) takes tens of
-// milliseconds, and the lists a new one replaces are let go on the UI thread: a large one is let
-// go on a pool thread instead (which frees it when no one else holds it).
-void releaseOffUiThread(QList<SaleOrder> replaced, QList<SaleOrder> previous) {
-  constexpr qsizetype releasedInPlaceBelow = 2000;
-  if (std::max(replaced.size(), previous.size()) < releasedInPlaceBelow) return;
-  QThreadPool::globalInstance()->start([replaced = std::move(replaced), previous = std::move(previous)]() mutable {
-    replaced = {};
-    previous = {};
-  });
 }
 
 }  // namespace
@@ -47,41 +29,15 @@ void releaseOffUiThread(QList<SaleOrder> replaced, QList<SaleOrder> previous) {
 // ---------------------------------------------------------------------------------------------
 // Sales
 
-OrderCounters OrderCounters::of(const QList<SaleOrder>& orders, QDate today) {
-  OrderCounters c;
-  c.totalOrders = int(orders.size());
-  for (const SaleOrder& order : orders) {
-    if (isStatus(order, QLatin1String("pending"))) ++c.pendingOrders;
-    if (isStatus(order, QLatin1String("completed"))) ++c.completedOrders;
-    if (isStatus(order, QLatin1String("cancelled"))) continue;
-    const std::optional<QDateTime>& when = order.createdAt ? order.createdAt : order.orderedAt;
-    if (when && when->toLocalTime().date() == today)
-      c.todaySalesAmount = roundMoney(c.todaySalesAmount + order.totalAmount);
-    if (order.saleType == QLatin1String("credit")) {
-      ++c.creditOrdersCount;
-      c.creditOrdersAmount = roundMoney(c.creditOrdersAmount + order.totalAmount);
-    }
-  }
-  return c;
-}
-
 SalesState SalesState::copyWith(Changes c) const {
   SalesState next = *this;
   if (c.orders) next.orders = std::move(*c.orders);
-  if (c.customers) next.customers = std::move(*c.customers);
+  if (c.hasMore) next.hasMore = *c.hasMore;
   if (c.isLoading) next.isLoading = *c.isLoading;
   if (c.searchQuery) next.searchQuery = std::move(*c.searchQuery);
   if (c.counters) next.counters = *c.counters;
   next.errorMessage = std::move(c.errorMessage);
   return next;
-}
-
-QList<SaleOrder> SalesState::filteredOrders() const {
-  if (searchQuery.isEmpty()) return orders;
-  QList<SaleOrder> out;
-  for (const SaleOrder& o : orders)
-    if (matchesSearch(o, searchQuery)) out << o;
-  return out;
 }
 
 bool SalesState::matchesSearch(const SaleOrder& o, const QString& query) {
@@ -95,44 +51,77 @@ SalesNotifier::SalesNotifier(SalesRepository& repository, std::shared_ptr<SalesS
   subscribe();
   // Today's sales are counted for a date: counted again when the day turns.
   connect(new DayTurn(this), &DayTurn::turned, this, [this] {
-    if (!disposed_ && ordersWatch_) ordersWatch_->refresh();
+    if (!disposed_ && countersWatch_) countersWatch_->refresh();
   });
 }
 
 void SalesNotifier::subscribe() {
-  ordersWatch_ = repository_.watchOrdersShapedAs<CountedOrders>([](QList<SaleOrder> orders) {
-    const OrderCounters counters = OrderCounters::of(orders, today());
-    return CountedOrders{std::move(orders), counters};
-  });
-  auto* orders = ordersWatch_.get();
-  connect(orders, &WatchBase::changed, this, [this, orders] {
-    if (disposed_) return;
-    if (orders->error()) {
-      setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(*orders->error())}));
-    } else if (orders->hasValue()) {
-      onOrders(orders->value());
-    }
-  });
-  customersWatch_ = repository_.watchCustomers();
-  auto* customers = customersWatch_.get();
-  connect(customers, &WatchBase::changed, this, [this, customers] {
-    if (disposed_ || !customers->hasValue()) return;
-    setState(state().copyWith({.customers = customers->value(), .errorMessage = state().errorMessage}));
-  });
+  // The rows first: after a write the list shows it before the figures are summed again.
+  window_ = std::make_shared<SalesRepository::OrderWindow>(state().searchQuery, kPageSize);
+  ordersWatch_ = repository_.watchOrderWindow(window_);
+  connect(ordersWatch_.get(), &WatchBase::changed, this, &SalesNotifier::onWindow);
+  countersWatch_ = repository_.watchOrderCounters();
+  connect(countersWatch_.get(), &WatchBase::changed, this, &SalesNotifier::onCounters);
 }
 
-void SalesNotifier::onOrders(const CountedOrders& delivered) {
-  QList<SaleOrder> previous = std::exchange(delivered_, delivered.orders);
-  if (delivered.orders.isEmpty() && !seedStarted_) {
+void SalesNotifier::onWindow() {
+  if (disposed_ || !ordersWatch_) return;
+  if (ordersWatch_->error()) {
+    setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(*ordersWatch_->error())}));
+    return;
+  }
+  if (!ordersWatch_->hasValue()) return;
+  const SalesRepository::OrderPage& page = ordersWatch_->value();
+  // Read for a search typed over since: the run for the new one follows.
+  if (page.search != state().searchQuery) return;
+  ++rowsGeneration_;
+  if (page.orders.isEmpty() && page.search.isEmpty() && !seedStarted_) {
     // The first empty list of this account: fill the tables once from the server.
     seedStarted_ = true;
     detach(seedOnce(), QStringLiteral("sales seed"));
     return;
   }
-  // The state's list and the previous delivery differ after a sale shown ahead of the table.
-  QList<SaleOrder> replaced = state().orders;
-  setState(state().copyWith({.orders = delivered.orders, .isLoading = false, .counters = delivered.counters}));
-  releaseOffUiThread(std::move(replaced), std::move(previous));
+  setState(state().copyWith({.orders = page.orders, .hasMore = page.hasMore, .isLoading = false}));
+}
+
+void SalesNotifier::onCounters() {
+  if (disposed_ || !countersWatch_ || !countersWatch_->hasValue()) return;
+  setState(state().copyWith({.errorMessage = state().errorMessage, .counters = countersWatch_->value()}));
+}
+
+void SalesNotifier::loadMore() {
+  if (disposed_ || readingMore_ || !state().hasMore || state().orders.isEmpty()) return;
+  detach(readMore(), QStringLiteral("sales page"));
+}
+
+QCoro::Task<> SalesNotifier::readMore() {
+  QPointer<SalesNotifier> self(this);
+  const quint64 generation = generation_;
+  const quint64 rows = rowsGeneration_;
+  const QString search = state().searchQuery;
+  readingMore_ = true;
+  auto reading = repository_.orderPage(search, SalesRepository::pageKey(state().orders.last()), kPageSize);
+  std::optional<SalesRepository::OrderPage> page;
+  std::exception_ptr failure;
+  try {
+    page = co_await std::move(reading);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self || !isCurrent(generation)) co_return;
+  readingMore_ = false;
+  // Rows read again from the top since (a write, a search) replaced those this page follows.
+  if (rows != rowsGeneration_ || search != state().searchQuery) co_return;
+  if (failure) {
+    setState(state().copyWith({.errorMessage = ApiError::message(failure)}));
+    co_return;
+  }
+  QList<SaleOrder> shown = state().orders;
+  shown.append(page->orders);
+  // A later write reads every row shown again.
+  window_->set(search, int(std::max<qsizetype>(shown.size(), kPageSize)));
+  setState(state().copyWith(
+      {.orders = std::move(shown), .hasMore = page->hasMore, .errorMessage = state().errorMessage}));
 }
 
 QCoro::Task<> SalesNotifier::seedOnce() {
@@ -145,9 +134,18 @@ QCoro::Task<> SalesNotifier::seedOnce() {
   if (state().isLoading) setState(state().copyWith({.isLoading = false}));
 }
 
+QCoro::Task<std::optional<QList<Customer>>> SalesNotifier::searchCustomers(QString query) {
+  auto reading = repository_.pickerCustomers(std::move(query), sale_search::kPickerMatches);
+  co_return co_await std::move(reading);
+}
+
 QCoro::Task<SaleOrder> SalesNotifier::createOrder(OrderedJsonObject request) {
   QPointer<SalesNotifier> self(this);
   const quint64 generation = generation_;
+  // The sale goes on top of the rows shown: the list's next read takes one row more, so the
+  // last one shown stays (a sale refused only makes that read one row longer).
+  if (window_)
+    window_->set(state().searchQuery, int(std::max<qsizetype>(state().orders.size() + 1, kPageSize)));
   // A failure goes to the cashier's screen, which shows it; the sales tab beneath must not.
   auto write = repository_.createOrder(std::move(request));
   SaleOrder order = co_await std::move(write);
@@ -155,12 +153,15 @@ QCoro::Task<SaleOrder> SalesNotifier::createOrder(OrderedJsonObject request) {
   const bool listed =
       std::any_of(state().orders.begin(), state().orders.end(), [&](const SaleOrder& o) { return o.id == order.id; });
   if (!listed) {
-    // Shown at once; the list's next emission from the table replaces it.
-    QList<SaleOrder> orders = state().orders;
-    orders.prepend(order);
-    OrderCounters counters = state().counters;
-    ++counters.totalOrders;
-    setState(state().copyWith({.orders = std::move(orders), .counters = counters}));
+    // Shown at once (on top: it is the newest); the list's next read from the table replaces it.
+    SalesState next = state();
+    if (SalesState::matchesSearch(order, next.searchQuery)) {
+      SaleOrder shown = order;
+      shown.items.reset();
+      next.orders.prepend(std::move(shown));
+    }
+    ++next.counters.totalOrders;
+    setState(std::move(next));
   }
   // The queued write's event starts the sync pass.
   co_return order;
@@ -193,7 +194,16 @@ QCoro::Task<> SalesNotifier::refresh() {
     setState(state().copyWith({.isLoading = false}));
 }
 
-void SalesNotifier::setSearchQuery(const QString& text) { setState(state().copyWith({.searchQuery = text})); }
+void SalesNotifier::setSearchQuery(const QString& text) {
+  if (text == state().searchQuery) {
+    setState(state().copyWith({}));  // as every publication, drops a pending error text
+    return;
+  }
+  setState(state().copyWith({.searchQuery = text}));
+  if (!window_ || !ordersWatch_) return;
+  window_->set(text, kPageSize);
+  ordersWatch_->refresh();
+}
 
 void SalesNotifier::clearError() { setState(state().copyWith({})); }
 
@@ -201,8 +211,9 @@ void SalesNotifier::setAccount(const QString& accountKey) {
   if (!account_.changesTo(accountKey) || disposed_) return;
   ++generation_;
   ordersWatch_.reset();
-  customersWatch_.reset();
-  delivered_ = {};
+  countersWatch_.reset();
+  window_.reset();
+  readingMore_ = false;
   seedStarted_ = false;
   setState(SalesState{});
   if (!accountKey.isEmpty()) subscribe();
@@ -210,8 +221,7 @@ void SalesNotifier::setAccount(const QString& accountKey) {
 
 void SalesNotifier::dispose() {
   ordersWatch_.reset();
-  customersWatch_.reset();
-  delivered_ = {};
+  countersWatch_.reset();
   disposed_ = true;
 }
 
@@ -312,6 +322,11 @@ QCoro::Task<> CustomerNotifier::seedFromServer() {
 QCoro::Task<> CustomerNotifier::loadCustomers() {
   setState(state().copyWith({.isLoading = state().customers.isEmpty() ? true : state().isLoading}));
   co_await seedFromServer();
+}
+
+QCoro::Task<std::optional<Customer>> CustomerNotifier::customerById(QString id) {
+  auto reading = repository_.getCustomerById(std::move(id));
+  co_return co_await std::move(reading);
 }
 
 void CustomerNotifier::setSearchQuery(const QString& text) {

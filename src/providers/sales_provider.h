@@ -38,34 +38,23 @@
 class SyncDao;
 class SyncEngine;
 
-// The figures of the sales tab's summary over one order list. Cancelled orders are no sales:
-// they count in `totalOrders` only.
-struct OrderCounters {
-  int totalOrders = 0;
-  int pendingOrders = 0;
-  int completedOrders = 0;
-  double todaySalesAmount = 0.0;  // created (else ordered) on `today`, local calendar day
-  int creditOrdersCount = 0;
-  double creditOrdersAmount = 0.0;
-
-  static OrderCounters of(const QList<SaleOrder>& orders, QDate today);
-};
-
 struct SalesState {
-  QList<SaleOrder> orders;    // newest created first, without lines
-  QList<Customer> customers;  // active, by name
+  // The orders matching the search, in list order (newest first), as far as the list has read
+  // them; without lines.
+  QList<SaleOrder> orders;
+  bool hasMore = false;  // more orders match than have been read
   bool isLoading = true;
   // A failure to read the orders (the list, a reseed), shown once by the sales tab. A sale's or a
   // cancel's failure goes back to whoever asked for it (they throw), so it is shown once, where
   // it happened.
   std::optional<QString> errorMessage;
   QString searchQuery;
-  OrderCounters counters;
+  OrderCounters counters;  // over every stored order, whatever the search
 
   // Absent arguments keep the current value, except the error text: a copy without one clears it.
   struct Changes {
     std::optional<QList<SaleOrder>> orders{};
-    std::optional<QList<Customer>> customers{};
+    std::optional<bool> hasMore{};
     std::optional<bool> isLoading{};
     std::optional<QString> errorMessage{};
     std::optional<QString> searchQuery{};
@@ -73,14 +62,14 @@ struct SalesState {
   };
   SalesState copyWith(Changes changes) const;
 
-  // In list order, the orders whose customer name, id or status holds the search text (any
-  // case); all when it is empty.
-  QList<SaleOrder> filteredOrders() const;
   // Whether the order's customer name, id or status holds `query` (any case); any order for an
-  // empty query.
+  // empty query. The list's own search runs in SQL by the same rule.
   static bool matchesSearch(const SaleOrder& order, const QString& query);
 };
 
+// The sales tab's orders and figures. The list reads the first page of the search and further
+// pages as it scrolls (`loadMore`); after a write the rows shown are read again from the top, as
+// many as are shown, and the figures are summed again, both on the database worker.
 class SalesNotifier : public StateNotifier<SalesState> {
   Q_OBJECT
  public:
@@ -96,32 +85,40 @@ class SalesNotifier : public StateNotifier<SalesState> {
   QCoro::Task<> cancelOrder(QString id);
   // Seeds the local tables again; a failure is shown once.
   QCoro::Task<> refresh();
+  // Searched in SQL; the rows shown stay until the search's first page is read.
   void setSearchQuery(const QString& text);
   void clearSearch() { setSearchQuery(QString()); }
   void clearError();
+  // Reads the next page after the last order shown (once at a time; nothing when none follows).
+  void loadMore();
+  // The new sale's customer picker: the first active customers by name that match `query`, read
+  // in SQL; absent when no active customer is stored at all (the picker then asks the server).
+  QCoro::Task<std::optional<QList<Customer>>> searchCustomers(QString query);
 
   void setAccount(const QString& accountKey);
   void dispose();
 
- private:
-  // A list from the orders table with its counters, both worked out on the database worker.
-  struct CountedOrders {
-    QList<SaleOrder> orders;
-    OrderCounters counters;
-  };
+  // Orders read at once, and by every further page.
+  static constexpr int kPageSize = 100;
 
+ private:
   void subscribe();
-  void onOrders(const CountedOrders& delivered);
+  void onWindow();
+  void onCounters();
+  QCoro::Task<> readMore();
   QCoro::Task<> seedOnce();
   bool isCurrent(quint64 generation) const { return !disposed_ && generation == generation_; }
 
   SalesRepository& repository_;
   std::shared_ptr<SalesService> service_;
   SyncEngine& engine_;
-  std::unique_ptr<Watch<CountedOrders>> ordersWatch_;
-  // The watch's last list, held so that the watch never frees a replaced list itself.
-  QList<SaleOrder> delivered_;
-  std::unique_ptr<Watch<QList<Customer>>> customersWatch_;
+  // The list reads the first rows of the search again after every write, as many as it shows.
+  std::shared_ptr<SalesRepository::OrderWindow> window_;
+  std::unique_ptr<Watch<SalesRepository::OrderPage>> ordersWatch_;
+  std::unique_ptr<Watch<OrderCounters>> countersWatch_;
+  // Changes with every new set of rows from the top, so a page read before it is dropped.
+  quint64 rowsGeneration_ = 0;
+  bool readingMore_ = false;
   bool seedStarted_ = false;
   bool disposed_ = false;
   quint64 generation_ = 0;
@@ -160,6 +157,9 @@ class CustomerNotifier : public StateNotifier<CustomerState> {
   QCoro::Task<> deleteCustomer(QString id);
   // Seeds the local tables again.
   QCoro::Task<> loadCustomers();
+  // The stored customer with this id, whether the book has read it or not (a deep link, a row
+  // past the pages read); none when it is not stored.
+  QCoro::Task<std::optional<Customer>> customerById(QString id);
   // Searched in SQL; the rows shown stay until the search's first page is read.
   void setSearchQuery(const QString& text);
   // Reads the next page after the last customer shown (once at a time; nothing when none follows).

@@ -7,6 +7,7 @@
 
 #include "database/daos/dao_support.h"
 #include "database/daos/rekey.h"
+#include "platform/clock.h"
 #include "repositories/queued_write.h"
 #include "utils/formatters.h"
 #include "utils/json_reader.h"
@@ -241,6 +242,50 @@ QCoro::Task<QList<SaleOrder>> SalesRepository::page(SalesDao::OrderFilter filter
   co_return orders;
 }
 
+namespace {
+// One more row than asked tells whether another page follows.
+SalesRepository::OrderPage orderPageOf(DbJobContext& c, const QString& search,
+                                       const std::optional<SalesDao::OrderKey>& after, int limit) {
+  SalesRepository::OrderPage page;
+  page.search = search;
+  SalesDao::OrderFilter filter;
+  if (!search.isEmpty()) filter.search = search;
+  const std::vector<LocalSaleOrder> rows = SalesDao::orderPageIn(c, filter, after, limit + 1);
+  page.hasMore = int(rows.size()) > limit;
+  const size_t kept = std::min(rows.size(), size_t(std::max(limit, 0)));
+  page.orders.reserve(qsizetype(kept));
+  for (size_t i = 0; i < kept; ++i) page.orders.push_back(SalesRepository::mapOrder(rows[i]));
+  return page;
+}
+}  // namespace
+
+std::unique_ptr<Watch<SalesRepository::OrderPage>> SalesRepository::watchOrderWindow(
+    std::shared_ptr<const OrderWindow> window) {
+  return dao_.watchOrdersWith<OrderPage>([window = std::move(window)](DbJobContext& c) {
+    const auto [search, limit] = window->get();
+    return orderPageOf(c, search, std::nullopt, limit);
+  });
+}
+
+QCoro::Task<SalesRepository::OrderPage> SalesRepository::orderPage(QString search, SalesDao::OrderKey after,
+                                                                   int limit) {
+  auto job = [search = std::move(search), after = std::move(after), limit](DbJobContext& c) {
+    return orderPageOf(c, search, after, limit);
+  };
+  auto reading = dao_.read(std::move(job));
+  co_return co_await std::move(reading);
+}
+
+std::unique_ptr<Watch<OrderCounters>> SalesRepository::watchOrderCounters() {
+  return dao_.watchOrdersWith<OrderCounters>([](DbJobContext& c) {
+    const QDate today = Clock::instance().now().toLocalTime().date();
+    const QDateTime start = today.startOfDay();
+    const SalesDao::OrderCounts n = SalesDao::orderCountsIn(c, start, today.addDays(1).startOfDay().addSecs(-1));
+    return OrderCounters{n.total,          n.pending,      n.completed, roundMoney(n.todayAmount),
+                         n.creditCount,    roundMoney(n.creditAmount)};
+  });
+}
+
 QCoro::Task<int> SalesRepository::count(SalesDao::OrderFilter filter) {
   auto read = dao_.countOrders(std::move(filter));
   co_return co_await std::move(read);
@@ -437,6 +482,19 @@ QCoro::Task<void> SalesRepository::seedFromService() {
   co_await std::move(write);
 }
 
+QCoro::Task<std::optional<Customer>> SalesRepository::getCustomerById(QString id) {
+  auto job = [id](DbJobContext& c) -> std::optional<Customer> {
+    std::optional<LocalCustomer> row = query::selectByKey<LocalCustomer>(c, id);
+    // A customer made here and since accepted by the server lives on under the server's id.
+    if (!row)
+      if (const std::optional<QString> serverId = rekey::serverIdOf(c, id))
+        row = query::selectByKey<LocalCustomer>(c, *serverId);
+    if (!row) return std::nullopt;
+    return mapCustomer(*row);
+  };
+  co_return co_await dao_.read(std::move(job));
+}
+
 std::unique_ptr<Watch<QList<Customer>>> SalesRepository::watchCustomers() {
   return dao_.watchAllCustomersAs<Customer>(&mapCustomer);
 }
@@ -469,6 +527,18 @@ QCoro::Task<SalesRepository::CustomerPage> SalesRepository::customerPage(QString
                                                                          int limit) {
   auto job = [search = std::move(search), after = std::move(after), limit](DbJobContext& c) {
     return customerPageOf(c, search, after, limit);
+  };
+  auto reading = dao_.read(std::move(job));
+  co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::optional<QList<Customer>>> SalesRepository::pickerCustomers(QString search, int limit) {
+  auto job = [search = std::move(search), limit](DbJobContext& c) -> std::optional<QList<Customer>> {
+    const SalesRepository::CustomerPage page = customerPageOf(c, search, std::nullopt, limit);
+    if (page.customers.isEmpty() &&
+        query::scalar(c, "SELECT EXISTS (SELECT 1 FROM \"local_customers\" WHERE \"is_active\" = 1)") == 0)
+      return std::nullopt;
+    return page.customers;
   };
   auto reading = dao_.read(std::move(job));
   co_return co_await std::move(reading);

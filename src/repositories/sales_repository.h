@@ -20,6 +20,17 @@
 #include "platform/secure_storage_service.h"
 #include "utils/ordered_json.h"
 
+// The sales tab's figures over the stored orders. Cancelled orders are no sales: they count in
+// `totalOrders` only.
+struct OrderCounters {
+  int totalOrders = 0;
+  int pendingOrders = 0;
+  int completedOrders = 0;
+  double todaySalesAmount = 0.0;  // created (else ordered) on the local calendar day of the read
+  int creditOrdersCount = 0;
+  double creditOrdersAmount = 0.0;
+};
+
 // Offline-first access to sales and customers. A sale, or a customer's create, edit or delete,
 // is written at once: its rows (for a sale also the lines and the stock decrements) and its
 // queued write for the server are one job and one transaction on the database worker, so a
@@ -36,6 +47,41 @@ class SalesRepository {
   // "service_name", "quantity", "unit_price", optional "discount"). A line without a numeric
   // quantity or unit price fails the call (JsonTypeError) before anything is written.
   QCoro::Task<SaleOrder> createOrder(OrderedJsonObject request);
+  // The sales list's rows: the first `limit` orders matching a search (see SalesDao::OrderFilter),
+  // in list order, read again after every write to the orders table and on `refresh()`.
+  struct OrderPage {
+    QList<SaleOrder> orders;
+    bool hasMore = false;  // rows follow the last one
+    QString search;        // what the page was read for
+  };
+  // The search and the number of rows a watched list reads; the screen's notifier changes them on
+  // the UI thread while the watch reads them on the worker.
+  class ListWindow {
+   public:
+    ListWindow(QString search, int limit) : search_(std::move(search)), limit_(limit) {}
+    void set(const QString& search, int limit) {
+      const QMutexLocker lock(&mutex_);
+      search_ = search;
+      limit_ = limit;
+    }
+    std::pair<QString, int> get() const {
+      const QMutexLocker lock(&mutex_);
+      return {search_, limit_};
+    }
+
+   private:
+    mutable QMutex mutex_;
+    QString search_;
+    int limit_;
+  };
+  using OrderWindow = ListWindow;
+  std::unique_ptr<Watch<OrderPage>> watchOrderWindow(std::shared_ptr<const OrderWindow> window);
+  // The `limit` orders after `after` for the same search.
+  QCoro::Task<OrderPage> orderPage(QString search, SalesDao::OrderKey after, int limit);
+  // The figures of the sales tab over every stored order, again after every write to the orders
+  // table and on `refresh()` (the day may have turned).
+  std::unique_ptr<Watch<OrderCounters>> watchOrderCounters();
+
   // Every local order without its lines, newest created first (orders without a created time last).
   QCoro::Task<QList<SaleOrder>> getOrders();
   // The same list, again after every write to the orders table; rows mapped on the worker.
@@ -70,30 +116,18 @@ class SalesRepository {
     QString search;        // what the page was read for
   };
   // The customer book's rows: the first `limit` customers matching the search, read again after
-  // every write to the customers table and on `refresh()`. The book changes the search and the
-  // limit on the UI thread while the watch reads them on the worker.
-  class CustomerWindow {
-   public:
-    CustomerWindow(QString search, int limit) : search_(std::move(search)), limit_(limit) {}
-    void set(const QString& search, int limit) {
-      const QMutexLocker lock(&mutex_);
-      search_ = search;
-      limit_ = limit;
-    }
-    std::pair<QString, int> get() const {
-      const QMutexLocker lock(&mutex_);
-      return {search_, limit_};
-    }
-
-   private:
-    mutable QMutex mutex_;
-    QString search_;
-    int limit_;
-  };
+  // every write to the customers table and on `refresh()`.
+  using CustomerWindow = ListWindow;
   std::unique_ptr<Watch<CustomerPage>> watchCustomerWindow(std::shared_ptr<const CustomerWindow> window);
+  // The first `limit` active customers by name that match `search`; absent when no active
+  // customer is stored at all.
+  QCoro::Task<std::optional<QList<Customer>>> pickerCustomers(QString search, int limit);
   // The `limit` customers after `after` for the same search.
   QCoro::Task<CustomerPage> customerPage(QString search, SalesDao::CustomerKey after, int limit);
   static SalesDao::CustomerKey customerKey(const Customer& last) { return {last.name, last.id}; }
+  // The customer with this id, active or not (an id the sync engine has since replaced by the
+  // server's reads the customer under its server id); none when it is not stored.
+  QCoro::Task<std::optional<Customer>> getCustomerById(QString id);
   // The customer request: "name" and, when filled in, "phone", "email", "address" ("tax_id"
   // read when present); an edit also "is_active".
   QCoro::Task<Customer> createCustomer(OrderedJsonObject request);
@@ -114,7 +148,9 @@ class SalesRepository {
   QCoro::Task<QList<SaleOrder>> page(SalesDao::OrderFilter filter, std::optional<SalesDao::OrderKey> after, int limit);
   QCoro::Task<int> count(SalesDao::OrderFilter filter);
   // The key of the next page after `last`.
-  static SalesDao::OrderKey pageKey(const SaleOrder& last) { return {last.createdAt, last.id}; }
+  static SalesDao::OrderKey pageKey(const SaleOrder& last) {
+    return {last.createdAt ? last.createdAt : last.orderedAt, last.id};
+  }
 
   static SaleOrder mapOrder(const LocalSaleOrder& row);
   static SaleOrderItem mapItem(const LocalSaleOrderItem& row);

@@ -419,6 +419,61 @@ class CustomerScreensTest : public QObject {
     QVERIFY(w.queue().empty());
   }
 
+  // The edit page opened by its route without its customer (a link, a customer the book has not
+  // read) reads the customer by its id; saving edits that customer. An id nobody has opens the
+  // new-customer form.
+  void editByLinkReadsTheCustomer_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("past the pages the book has read") << "c215"
+                                                      << "Mteja 215";
+    QTest::newRow("inactive") << "c007"
+                              << "Mteja 007";
+    QTest::newRow("no such customer") << "nobody"
+                                      << "";
+  }
+  void editByLinkReadsTheCustomer() {
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+    Book w;
+    w.job([](DbJobContext& c) {
+      for (int i = 0; i < CustomerNotifier::kPageSize * 2 + 30; ++i)
+        query::insert(c, LocalCustomersCompanion{.id = QString("c%1").arg(i, 3, 10, QChar('0')),
+                                                 .tenantId = QStringLiteral("t1"),
+                                                 .name = QString("Mteja %1").arg(i, 3, 10, QChar('0')),
+                                                 .isActive = i != 7});
+      c.markChanged("local_customers");
+    });
+    RouterConfig config;
+    config.routes.push_back({"/home", [](const RouteState&) -> QWidget* { return new QWidget; }});
+    for (RouteDefinition& route : AppRoutes::routeTable(*w.container))
+      if (route.path.startsWith(QStringLiteral("/customers"))) config.routes.push_back(std::move(route));
+    config.initialLocation = "/home";
+    w.container->overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
+    AppRouter& router = w.router();
+    w.show(router.navigator());
+    router.start();
+    QVERIFY(waitUntil([&] { return router.location() == "/home"; }));
+    // The book has read its first page only.
+    QTRY_COMPARE(w.container->read(customerProvider).state().customers.size(), CustomerNotifier::kPageSize);
+    router.pushDetached(Routes::editCustomer(id));
+    QTRY_COMPARE(router.location(), Routes::editCustomer(id));
+    auto* form = qobject_cast<CustomerFormScreen*>(router.navigator()->top()->page.data());
+    QVERIFY(form);
+    auto* nameField = form->findChild<QLineEdit*>("customerNameField");
+    auto* submit = form->findChild<QPushButton*>("customerSubmitButton");
+    QTRY_VERIFY(submit->isEnabled());
+    QCOMPARE(nameField->text(), name);
+    QCOMPARE(form->isEditing(), !name.isEmpty());
+    if (name.isEmpty()) return;
+    QCOMPARE(form->findChild<ToggleSwitch*>("customerActiveSwitch")->isChecked(), id != "c007");
+    nameField->setText(name + " B");
+    QTest::mouseClick(submit, Qt::LeftButton);
+    QTRY_COMPARE(w.queue().size(), size_t(1));
+    QCOMPARE(w.queue().back().httpMethod, QString("PUT"));
+    QCOMPARE(w.customer(id)->name, name + " B");
+  }
+
   // With the right, the new button is in the title bar on a wide window and floats on a narrow one.
   void newButtonByWidth_data() {
     QTest::addColumn<int>("width");

@@ -126,6 +126,7 @@ class AppDatabaseTest : public QObject {
                                    "local_products.idx_local_products_stock",
                                    "local_sale_order_items.idx_local_sale_order_items_order",
                                    "local_sale_orders.idx_local_sale_orders_created",
+                                   "local_sale_orders.idx_local_sale_orders_list",
                                    "local_sale_orders.idx_local_sale_orders_sale_time",
                                    "local_sale_orders.idx_local_sale_orders_status",
                                    "sync_queue.idx_sync_queue_local_id", "sync_queue.idx_sync_queue_status_retry"}));
@@ -143,6 +144,14 @@ class AppDatabaseTest : public QObject {
     const QString newest = plan("SELECT * FROM local_sale_orders WHERE created_at IS NOT NULL "
                                 "ORDER BY created_at DESC, id DESC LIMIT 5");
     QVERIFY2(newest.contains("idx_local_sale_orders_created") && !newest.contains("TEMP B-TREE"), qPrintable(newest));
+    // The sales list's pages, after a dated row and among the undated ones: by the index, no sort.
+    for (const char* where :
+         {"COALESCE(created_at, ordered_at) IS NOT NULL AND (COALESCE(created_at, ordered_at), id) < (5, 'x') "
+          "ORDER BY COALESCE(created_at, ordered_at) DESC, id DESC",
+          "COALESCE(created_at, ordered_at) IS NULL AND id < 'x' ORDER BY id DESC"}) {
+      const QString page = plan(std::string("SELECT * FROM local_sale_orders WHERE ") + where + " LIMIT 101");
+      QVERIFY2(page.contains("idx_local_sale_orders_list") && !page.contains("TEMP B-TREE"), qPrintable(page));
+    }
     const QString products = plan("SELECT * FROM local_products WHERE is_active = 1 AND (name, id) > ('a', 'b') "
                                   "ORDER BY name, id LIMIT 50");
     QVERIFY2(products.contains("idx_local_products_list") && !products.contains("TEMP B-TREE"), qPrintable(products));

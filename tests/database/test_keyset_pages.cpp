@@ -28,7 +28,8 @@ struct Stores {
   DbFixture f;
 
   Stores() {
-    auto order = [](const char* id, std::optional<QDateTime> created, const char* status, const char* customer) {
+    auto order = [](const char* id, std::optional<QDateTime> created, const char* status, const char* customer,
+                    std::optional<QDateTime> ordered = std::nullopt) {
       LocalSaleOrdersCompanion row{};
       row.id = QString::fromLatin1(id);
       row.tenantId = QStringLiteral("t1");
@@ -37,6 +38,7 @@ struct Stores {
       row.customerName = std::optional<QString>(QString::fromLatin1(customer));
       row.orderNumber = std::optional<QString>(QStringLiteral("ORD-") + QString::fromLatin1(id));
       if (created) row.createdAt = created;
+      if (ordered) row.orderedAt = ordered;
       return row;
     };
     SalesDao& sales = f.db->salesDao();
@@ -45,7 +47,9 @@ struct Stores {
                                          order("o-c", at(200), "completed", "Juma"),
                                          order("o-d", std::nullopt, "completed", "Juma"),
                                          order("o-e", std::nullopt, "completed", "asha"),
-                                         order("o-f", at(300), "Cancelled", "Juma")}));
+                                         order("o-f", at(300), "Cancelled", "Juma"),
+                                         // A server copy: no created time, placed at 150.
+                                         order("o-g", std::nullopt, "pending", "Baraka", at(150))}));
 
     auto product = [](const char* id, const char* name, const char* category, bool active = true) {
       return LocalProductsCompanion{.id = QString::fromLatin1(id), .tenantId = QStringLiteral("t1"),
@@ -86,10 +90,11 @@ struct Stores {
       SalesDao::OrderFilter f;
       if (filter == QLatin1String("status")) f.status = QStringLiteral("COMPLETED");
       if (filter == QLatin1String("search")) f.search = QStringLiteral("ASHA");
+      if (filter.startsWith(QLatin1String("search:"))) f.search = filter.mid(7);
       count = DbFixture::await(this->f.db->salesDao().countOrders(f));
       return walk([&](std::optional<SalesDao::OrderKey> after,
                       int n) { return DbFixture::await(this->f.db->salesDao().getOrderPage(f, after, n)); },
-                  [](const LocalSaleOrder& o) { return SalesDao::OrderKey{o.createdAt, o.id}; }, limit, sizes);
+                  &SalesDao::orderKeyOf, limit, sizes);
     }
     if (store == QLatin1String("products")) {
       InventoryDao::ProductFilter f;
@@ -134,13 +139,18 @@ class KeysetPagesTest : public QObject {
     QTest::addColumn<int>("limit");
     QTest::addColumn<QStringList>("ids");
     QTest::addColumn<QList<int>>("pageSizes");
-    // Newest created first, ties by id (descending), orders without a created time last.
-    QTest::newRow("orders") << "orders" << "" << 2 << QStringList{"o-f", "o-c", "o-b", "o-a", "o-e", "o-d"}
-                            << QList<int>{2, 2, 2, 0};
+    // Newest first by created time, else ordered time; ties by id (descending); orders with
+    // neither last, a page running from the dated ones into them.
+    QTest::newRow("orders") << "orders" << "" << 2 << QStringList{"o-f", "o-c", "o-b", "o-g", "o-a", "o-e", "o-d"}
+                            << QList<int>{2, 2, 2, 1};
     QTest::newRow("orders, status in any case") << "orders" << "status" << 4
                                                 << QStringList{"o-c", "o-b", "o-a", "o-e", "o-d"} << QList<int>{4, 1};
     QTest::newRow("orders, customer search") << "orders" << "search" << 1 << QStringList{"o-b", "o-e"}
                                              << QList<int>{1, 1, 0};
+    // The search also holds the id and the status in any case, never the order number.
+    QTest::newRow("orders, status search") << "orders" << "search:PEND" << 1 << QStringList{"o-g"} << QList<int>{1, 0};
+    QTest::newRow("orders, id search") << "orders" << "search:O-C" << 2 << QStringList{"o-c"} << QList<int>{1};
+    QTest::newRow("orders, number not searched") << "orders" << "search:ORD" << 2 << QStringList{} << QList<int>{0};
     // Active products by name in byte order (every capital before any small letter), ties by id.
     QTest::newRow("products") << "products" << "" << 2 << QStringList{"p4", "p1", "p2", "p5", "p3"}
                               << QList<int>{2, 2, 1};

@@ -120,7 +120,7 @@ struct NewSaleWorld : SalesWorldOn<ScreenWorld> {
     QVERIFY(waitUntil([&] {
       return container->read(inventoryProvider).state().products.size() == products &&
              container->read(servicesProvider).state().services.size() == services &&
-             container->read(salesProvider).state().customers.size() == customers;
+             int(this->customers().size()) == customers;
     }));
   }
 

@@ -18,7 +18,7 @@ void openForDemoOwner(NewSaleWorld& w) {
   QVERIFY(waitUntil([&w] {
     return !w.container->read(inventoryProvider).state().products.isEmpty() &&
            !w.container->read(servicesProvider).state().services.isEmpty() &&
-           !w.container->read(salesProvider).state().customers.isEmpty();
+           !w.customers().empty();
   }));
   w.open();
 }

@@ -114,10 +114,73 @@ class SalesStateTest : public QObject {
     QCOMPARE(c.creditOrdersAmount, 3000.0);
     QCOMPARE(w.seeds(), size_t(0));
 
+    const auto shown = [&] {
+      QStringList ids;
+      for (const SaleOrder& o : sales.state().orders) ids << o.id;
+      return ids;
+    };
     sales.setSearchQuery("PEND");
-    QCOMPARE(sales.state().filteredOrders().size(), 1);
+    QTRY_COMPARE(shown(), QStringList{"credit-last-month"});
+    sales.setSearchQuery("cancel");
+    QTRY_COMPARE(shown(), (QStringList{"today-cancelled", "credit-cancelled"}));  // one time: by id
     sales.setSearchQuery("month");
-    QCOMPARE(sales.state().filteredOrders().first().id, QString("credit-last-month"));
+    QTRY_COMPARE(shown(), QStringList{"credit-last-month"});
+    // The figures are the whole table's, whatever the search.
+    QCOMPARE(sales.state().counters.totalOrders, 6);
+  }
+
+  // The list reads a page at a time, newest first, as far as it is asked to; a write reads the
+  // rows shown again from the top, as many as are shown, and a sale shows on top at once.
+  void pagesAndWritesKeepTheRowsShown() {
+    SalesStateWorld w;
+    const int total = SalesNotifier::kPageSize * 2 + 50;
+    const QDateTime newest(QDate(2026, 12, 14), QTime(9, 0));
+    w.job([&](DbJobContext& c) {
+      for (int i = 0; i < total; ++i)
+        query::insert(c, LocalSaleOrdersCompanion{.id = QString("o-%1").arg(i, 3, 10, QChar('0')),
+                                                  .tenantId = QStringLiteral("t1"),
+                                                  .saleType = QStringLiteral("cash"),
+                                                  .status = QStringLiteral("completed"),
+                                                  .totalAmount = 100.0,
+                                                  .createdAt = newest.addSecs(-600LL * i),
+                                                  .syncStatus = qint64(0)});
+      c.markChanged("local_sale_orders");
+    });
+    SalesNotifier& sales = w.sales();
+    QTRY_COMPARE(sales.state().orders.size(), SalesNotifier::kPageSize);
+    QVERIFY(sales.state().hasMore);
+    QTRY_COMPARE(sales.state().counters.totalOrders, total);
+    sales.loadMore();
+    sales.loadMore();  // one page at a time
+    QTRY_COMPARE(sales.state().orders.size(), 2 * SalesNotifier::kPageSize);
+    sales.loadMore();
+    QTRY_COMPARE(sales.state().orders.size(), total);
+    QVERIFY(!sales.state().hasMore);
+    for (int i = 0; i < total; ++i) QCOMPARE(sales.state().orders.at(i).id, QString("o-%1").arg(i, 3, 10, QChar('0')));
+
+    // A sale is on top at once and stays there once the table's rows are read again; every row
+    // read before stays shown.
+    w.insertProduct("p1", "Sukari", "kg", 10);
+    const SaleOrder made = awaitTask(sales.createOrder(OrderedJsonObject{
+        {"sale_type", "cash"},
+        {"items", QJsonArray{QJsonObject{{"product_id", "p1"}, {"quantity", 1}, {"unit_price", 1500}}}}}));
+    QCOMPARE(sales.state().orders.first().id, made.id);
+    QVERIFY(!sales.state().orders.first().items);
+    QTRY_COMPARE(sales.state().counters.totalOrders, total + 1);
+    QTRY_COMPARE(sales.state().orders.size(), total + 1);
+    QCOMPARE(sales.state().orders.first().id, made.id);
+    QCOMPARE(sales.state().orders.last().id, QString("o-%1").arg(total - 1, 3, 10, QChar('0')));
+
+    // A row written elsewhere changes in place; a search reads its own first page.
+    w.job([](DbJobContext& c) {
+      c.db.exec("UPDATE local_sale_orders SET status = 'cancelled' WHERE id = 'o-230'");
+      c.markChanged("local_sale_orders");
+    });
+    QTRY_COMPARE(sales.state().orders.at(231).status, QString("cancelled"));
+    sales.setSearchQuery("o-23");
+    QTRY_COMPARE(sales.state().orders.size(), 10);
+    QVERIFY(!sales.state().hasMore);
+    QCOMPARE(sales.state().orders.first().id, QString("o-230"));
   }
 
   // A sale shows at once and once, whichever comes first: the notifier's own publication or the
@@ -184,7 +247,7 @@ class SalesStateTest : public QObject {
                     serverOrder("o-1", "cancelled", "credit", "inv-1"));
     awaitTask(sales.cancelOrder("o-1"));
     QTRY_COMPARE(sales.state().orders.first().status, QString("cancelled"));
-    QCOMPARE(sales.state().counters.creditOrdersCount, 0);
+    QTRY_COMPARE(sales.state().counters.creditOrdersCount, 0);
   }
 
   // Sign-out and another business: the state starts over and the new account's empty tables are

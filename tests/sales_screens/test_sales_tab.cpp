@@ -69,35 +69,79 @@ class SalesTabTest : public QObject {
                                   order("ordered-today", std::nullopt, local(2026, 12, 14, 9, 0))};
     OrderListModel model;
     const auto& l10n = AppLocalizations::forLocale(swahili ? QLocale(QLocale::Swahili) : QLocale(QLocale::English));
-    model.setOrders(orders, {}, QDate(2026, 12, 14), l10n);
+    model.setOrders(orders, QDate(2026, 12, 14), l10n);
     QCOMPARE(rowsOf(model), rows);
-
-    // A search keeps the matching orders and their headers only.
-    model.setOrders(orders, "JANU", QDate(2026, 12, 14), l10n);
-    QCOMPARE(rowsOf(model), (QStringList{"header:Jan 2, 2026", "order:january"}));
   }
 
-  // A long history shows its first orders at once and the rest a turn later, days intact.
-  void longHistoryCompletesAfterItsFirstFrame() {
+  // A new list moves the view only by what changed: a next page is appended, a sale on top goes
+  // in under its day's header, a row taken away leaves with its header when it was the day's
+  // last; the current row stays on its order, and the model is never reset.
+  void newListsMoveOnlyWhatChanged() {
+    const auto& l10n = AppLocalizations::forLocale(QLocale(QLocale::English));
+    const QDate today(2026, 12, 14);
+    const SaleOrder a = order("a", local(2026, 12, 14, 10, 0)), b = order("b", local(2026, 12, 14, 9, 0)),
+                    c = order("c", local(2026, 12, 13, 18, 0)), d = order("d", local(2026, 12, 13, 8, 0)),
+                    e = order("e", local(2026, 1, 2, 8, 0)), made = order("made", local(2026, 12, 14, 11, 0));
+    OrderListModel model;
+    int resets = 0;
+    QStringList moves;
+    connect(&model, &QAbstractItemModel::modelReset, this, [&] { ++resets; });
+    connect(&model, &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex&, int first, int last) { moves << QString("+%1..%2").arg(first).arg(last); });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this,
+            [&](const QModelIndex&, int first, int last) { moves << QString("-%1..%2").arg(first).arg(last); });
+    struct Step {
+      QList<SaleOrder> orders;
+      QStringList rows;
+      QStringList moves;
+    };
+    const Step steps[] = {
+        {{a, b, c}, {"header:Today", "order:a", "order:b", "header:Yesterday", "order:c"}, {"+0..4"}},
+        // The next page: the same day goes on, then a new one.
+        {{a, b, c, d, e},
+         {"header:Today", "order:a", "order:b", "header:Yesterday", "order:c", "order:d", "header:Jan 2, 2026",
+          "order:e"},
+         {"+5..7"}},
+        {{made, a, b, c, d, e},
+         {"header:Today", "order:made", "order:a", "order:b", "header:Yesterday", "order:c", "order:d",
+          "header:Jan 2, 2026", "order:e"},
+         {"+1..1"}},
+        {{made, a, c, d, e},
+         {"header:Today", "order:made", "order:a", "header:Yesterday", "order:c", "order:d", "header:Jan 2, 2026",
+          "order:e"},
+         {"-3..3"}},
+        {{made, a, e}, {"header:Today", "order:made", "order:a", "header:Jan 2, 2026", "order:e"}, {"-3..5"}},
+    };
+    // The current row: "b" until it leaves, then "a".
+    const QString currentAfter[] = {"b", "b", "b", "", "a"};
+    QPersistentModelIndex current;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      const Step& step = steps[i];
+      moves.clear();
+      model.setOrders(step.orders, today, l10n);
+      QCOMPARE(rowsOf(model), step.rows);
+      QCOMPARE(moves, step.moves);
+      if (i == 0) current = model.index(2);
+      QCOMPARE(current.data(OrderListModel::OrderIdRole).toString(), currentAfter[i]);
+      if (!current.isValid()) current = model.index(2);
+    }
+    QCOMPARE(resets, 0);
+  }
+
+  // The day of an order without its own time (its order time, from the end of the list) joins
+  // that day's group from the start of the list.
+  void latecomerJoinsItsDay() {
     QList<SaleOrder> orders;
     for (int i = 0; i < 700; ++i) orders << order(QString("o-%1").arg(i), local(2026, 12, 14, 9, 0).addSecs(-3600 * i));
-    // An order without its own time joins today's group from the end of the list.
     orders << order("late-today", std::nullopt, local(2026, 12, 14, 8, 30));
     OrderListModel model;
     const auto& l10n = AppLocalizations::forLocale(QLocale(QLocale::English));
-    model.setOrders(orders, {}, QDate(2026, 12, 14), l10n);
-    QCOMPARE(model.orderCount(), OrderListModel::kFirstOrders);
-    QVERIFY(!model.isComplete());
-    QTRY_VERIFY(model.isComplete());
+    model.setOrders(orders, QDate(2026, 12, 14), l10n);
     QCOMPARE(model.orderCount(), 701);
     const QStringList rows = rowsOf(model);
     QCOMPARE(rows.mid(0, 2), (QStringList{"header:Today", "order:o-0"}));
     QCOMPARE(rows.at(11), QString("order:late-today"));  // after today's ten hourly orders
     QCOMPARE(rows.count("header:Today"), 1);
-    // A newer search takes over from a list still arriving.
-    model.setOrders(orders, "o-699", QDate(2026, 12, 14), l10n);
-    QTRY_VERIFY(model.isComplete());
-    QCOMPARE(model.orderCount(), 1);
   }
 
   void texts_data() {
@@ -158,8 +202,9 @@ class SalesTabTest : public QObject {
     auto* tab = w.show(new SalesTab(*w.container));
     QTRY_COMPARE(tab->orderModel()->orderCount(), 3);
     auto value = [&](const char* name) { return w.find<SummaryStatCard>(name)->data().value; };
+    // The figures are summed after the rows are read.
+    QTRY_COMPARE(value("salesTransactionsCard"), QString("3"));
     QCOMPARE(value("salesTodayCard"), QString("TZS 5,000"));
-    QCOMPARE(value("salesTransactionsCard"), QString("3"));
     QVERIFY(!w.shows("salesCreditCard"));
 
     w.store(
@@ -193,6 +238,7 @@ class SalesTabTest : public QObject {
                .createdAt = local(2026, 12, 14, o.hour, o.minute)});
     auto* tab = w.show(new SalesTab(*w.container));
     QTRY_COMPARE(tab->orderModel()->orderCount(), 3);
+    QTRY_COMPARE(w.container->read(salesProvider).state().counters.totalOrders, 3);
     const OrderCounters& n = w.container->read(salesProvider).state().counters;
     // Exactly: QCOMPARE of doubles would let 4.4999999999999991 pass.
     QVERIFY(n.todaySalesAmount == 4.5);
@@ -232,7 +278,7 @@ class SalesTabTest : public QObject {
     Q_UNUSED(tab);
   }
 
-  // The search filters at each keystroke; the clear button shows the whole list again. A search
+  // The search reads its rows at each keystroke; the clear button shows the whole list again. A search
   // that matches nothing shows the empty view; a click opens the order.
   void searchAndOpen() {
     SalesScreenWorld w;
@@ -243,13 +289,13 @@ class SalesTabTest : public QObject {
     auto* field = w.find<QLineEdit>("salesSearchField");
     QTest::keyClicks(field, "neem");
     QCOMPARE(w.container->read(salesProvider).state().searchQuery, QString("neem"));
-    QCOMPARE(rowsOf(*tab->orderModel()), (QStringList{"header:Today", "order:o-1"}));
+    QTRY_COMPARE(rowsOf(*tab->orderModel()), (QStringList{"header:Today", "order:o-1"}));
     QTest::keyClicks(field, "x");
-    QVERIFY(w.shows("salesEmpty"));
+    QTRY_VERIFY(w.shows("salesEmpty"));
     field->actions().last()->trigger();  // the clear button
     QCOMPARE(field->text(), QString());
     QCOMPARE(w.container->read(salesProvider).state().searchQuery, QString());
-    QCOMPARE(tab->orderModel()->orderCount(), 2);
+    QTRY_COMPARE(tab->orderModel()->orderCount(), 2);
 
     auto* list = w.find<QListView>("salesOrderList");
     QTRY_VERIFY(list->visualRect(tab->orderModel()->index(2)).isValid());

@@ -287,6 +287,10 @@ std::vector<LocalSaleOrder> SalesDao::newestOrders(DbJobContext& c, int limit) {
 
 namespace {
 
+// The list's sort key: the created time, else (server copies carry none) the ordered time. The
+// index on it serves the pages in both directions; rows with neither sort after every dated row.
+const char* const kListTime = "COALESCE(\"created_at\", \"ordered_at\")";
+
 // The filter's conditions, each starting with " AND ", and their arguments.
 std::string orderConditions(const SalesDao::OrderFilter& filter, std::vector<SqlValue>& args) {
   std::string where;
@@ -296,10 +300,9 @@ std::string orderConditions(const SalesDao::OrderFilter& filter, std::vector<Sql
   }
   if (filter.search && !filter.search->isEmpty()) {
     where +=
-        " AND (instr(lower(COALESCE(\"order_number\", '')), lower(?)) > 0 OR "
-        "instr(lower(COALESCE(\"customer_name\", '')), lower(?)) > 0)";
-    args.push_back(*filter.search);
-    args.push_back(*filter.search);
+        " AND (instr(lower(COALESCE(\"customer_name\", '')), lower(?)) > 0 OR instr(lower(\"id\"), lower(?)) > 0 OR "
+        "instr(lower(\"status\"), lower(?)) > 0)";
+    for (int i = 0; i < 3; ++i) args.push_back(*filter.search);
   }
   return where;
 }
@@ -315,24 +318,68 @@ std::string customerConditions(const std::optional<QString>& search, std::vector
 
 }  // namespace
 
-QCoro::Task<std::vector<LocalSaleOrder>> SalesDao::getOrderPage(OrderFilter filter, std::optional<OrderKey> after,
-                                                                int limit) {
-  auto job = [filter = std::move(filter), after = std::move(after), limit](DbJobContext& c) {
+std::vector<LocalSaleOrder> SalesDao::orderPageIn(DbJobContext& c, const OrderFilter& filter,
+                                                 const std::optional<OrderKey>& after, int limit) {
+  std::vector<LocalSaleOrder> rows;
+  const std::string time = kListTime;
+  if (!after || after->listTime) {
+    // Dated rows by the index on the list time, newest first.
     std::vector<SqlValue> args;
-    std::string where = "WHERE 1" + orderConditions(filter, args);
-    if (after && after->createdAt) {
-      // Rows without a created time sort after every dated row.
-      where += " AND ((\"created_at\", \"id\") < (?, ?) OR \"created_at\" IS NULL)";
-      args.push_back(dao::seconds(*after->createdAt));
-      args.push_back(after->id);
-    } else if (after) {
-      where += " AND \"created_at\" IS NULL AND \"id\" < ?";
+    std::string where = "WHERE " + time + " IS NOT NULL" + orderConditions(filter, args);
+    if (after) {
+      where += " AND (" + time + ", \"id\") < (?, ?)";
+      args.push_back(dao::seconds(*after->listTime));
       args.push_back(after->id);
     }
     args.push_back(qint64(limit));
-    return query::select<LocalSaleOrder>(c, where + " ORDER BY \"created_at\" DESC, \"id\" DESC LIMIT ?", args);
+    rows = query::select<LocalSaleOrder>(c, where + " ORDER BY " + time + " DESC, \"id\" DESC LIMIT ?", args);
+    if (int(rows.size()) >= limit) return rows;
+  }
+  // Then the undated ones, by id.
+  std::vector<SqlValue> args;
+  std::string where = "WHERE " + time + " IS NULL" + orderConditions(filter, args);
+  if (after && !after->listTime) {
+    where += " AND \"id\" < ?";
+    args.push_back(after->id);
+  }
+  args.push_back(qint64(limit - int(rows.size())));
+  std::vector<LocalSaleOrder> undated =
+      query::select<LocalSaleOrder>(c, where + " ORDER BY \"id\" DESC LIMIT ?", args);
+  rows.insert(rows.end(), std::make_move_iterator(undated.begin()), std::make_move_iterator(undated.end()));
+  return rows;
+}
+
+QCoro::Task<std::vector<LocalSaleOrder>> SalesDao::getOrderPage(OrderFilter filter, std::optional<OrderKey> after,
+                                                                int limit) {
+  auto job = [filter = std::move(filter), after = std::move(after), limit](DbJobContext& c) {
+    return orderPageIn(c, filter, after, limit);
   };
   co_return co_await db_.runInBackground(std::move(job));
+}
+
+SalesDao::OrderCounts SalesDao::orderCountsIn(DbJobContext& c, const QDateTime& dayStart, const QDateTime& dayEnd) {
+  auto& st = c.prepareKeyed("local_sale_orders.counts", [] {
+    const std::string live = "lower(\"status\") <> 'cancelled'";
+    const std::string credit = live + " AND \"sale_type\" = 'credit'";
+    return "SELECT COUNT(*), COALESCE(SUM(lower(\"status\") = 'pending'), 0), "
+           "COALESCE(SUM(lower(\"status\") = 'completed'), 0), "
+           "COALESCE(SUM(CASE WHEN " + live + " AND " + std::string(kListTime) +
+           " BETWEEN ?1 AND ?2 THEN \"total_amount\" END), 0), "
+           "COALESCE(SUM(" + credit + "), 0), COALESCE(SUM(CASE WHEN " + credit +
+           " THEN \"total_amount\" END), 0) FROM \"local_sale_orders\"";
+  });
+  const auto done = qScopeGuard([&st] { st.tryReset(); });
+  query::bindAll(st, {dao::seconds(dayStart), dao::seconds(dayEnd)});
+  OrderCounts out;
+  if (st.executeStep()) {
+    out.total = st.getColumn(0).getInt();
+    out.pending = st.getColumn(1).getInt();
+    out.completed = st.getColumn(2).getInt();
+    out.todayAmount = st.getColumn(3).getDouble();
+    out.creditCount = st.getColumn(4).getInt();
+    out.creditAmount = st.getColumn(5).getDouble();
+  }
+  return out;
 }
 
 QCoro::Task<int> SalesDao::countOrders(OrderFilter filter) {

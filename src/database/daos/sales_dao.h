@@ -65,18 +65,43 @@ class SalesDao {
   // The newest `limit` orders by created time, else ordered time; orders with neither come last.
   static std::vector<LocalSaleOrder> newestOrders(DbJobContext& c, int limit);
 
-  // Keyset pages in list order (newest created first, orders without a created time last, ties
-  // by id), for lists that fetch more as they scroll. `after` is the last row of the previous page.
+  // Keyset pages in list order (newest first by the created time, else the ordered time; orders
+  // with neither last; ties by id, descending), for lists that fetch more as they scroll. `after`
+  // is the last row of the previous page.
   struct OrderFilter {
     std::optional<QString> status{};  // compared without regard to case
-    std::optional<QString> search{};  // part of the order number or the customer's name
+    // Part of the customer's name, the id or the status, without regard to case (ASCII letters).
+    std::optional<QString> search{};
   };
   struct OrderKey {
-    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> listTime;  // the created time, else the ordered time
     QString id;
   };
+  static OrderKey orderKeyOf(const LocalSaleOrder& row) {
+    return {row.createdAt ? row.createdAt : row.orderedAt, row.id};
+  }
   QCoro::Task<std::vector<LocalSaleOrder>> getOrderPage(OrderFilter filter, std::optional<OrderKey> after, int limit);
   QCoro::Task<int> countOrders(OrderFilter filter);
+  // See getOrderPage (worker side).
+  static std::vector<LocalSaleOrder> orderPageIn(DbJobContext& c, const OrderFilter& filter,
+                                                 const std::optional<OrderKey>& after, int limit);
+
+  // The sales tab's figures over every stored order, summed by SQLite. Cancelled orders count in
+  // `total` only; "today" is [dayStart, dayEnd] by the created time, else the ordered time.
+  struct OrderCounts {
+    int total = 0;
+    int pending = 0;
+    int completed = 0;
+    double todayAmount = 0.0;  // as summed by SQLite: round it where it is shown
+    int creditCount = 0;
+    double creditAmount = 0.0;
+  };
+  static OrderCounts orderCountsIn(DbJobContext& c, const QDateTime& dayStart, const QDateTime& dayEnd);
+  // A watch over the orders table whose query the caller writes (it runs on the worker).
+  template <class T>
+  std::unique_ptr<Watch<T>> watchOrdersWith(std::function<T(DbJobContext&)> query) {
+    return db_.watch<T>({QStringLiteral("local_sale_orders")}, std::move(query));
+  }
 
   // Active customers by name (byte order), ties by id. The search is part of the name or the
   // e-mail in any case, or of the phone as typed.

@@ -4,11 +4,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
+#include "platform/detach.h"
 #include "platform/provider_container.h"
 #include "providers/auth_provider.h"
 #include "providers/sales_provider.h"
@@ -87,14 +89,41 @@ CustomerFormScreen::CustomerFormScreen(ProviderContainer& container, std::option
   body()->addWidget(submit_);
   body()->addStretch(1);
 
-  if (customer_) {
-    name_->setText(customer_->name);
-    phone_->setText(customer_->phone.value_or(QString()));
-    email_->setText(customer_->email.value_or(QString()));
-    addressField_->setPlainText(customer_->address.value_or(QString()));
-  }
+  if (customer_) fill(*customer_);
 
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
+}
+
+CustomerFormScreen::CustomerFormScreen(ProviderContainer& container, const QString& customerId, QWidget* parent)
+    : CustomerFormScreen(container, std::optional<Customer>(), parent) {
+  pendingId_ = customerId;
+  activeCard_->setVisible(true);
+  submit_->setEnabled(false);
+  relabel();
+}
+
+void CustomerFormScreen::fill(const Customer& customer) {
+  name_->setText(customer.name);
+  phone_->setText(customer.phone.value_or(QString()));
+  email_->setText(customer.email.value_or(QString()));
+  addressField_->setPlainText(customer.address.value_or(QString()));
+}
+
+QCoro::Task<> CustomerFormScreen::readCustomer(QString id) {
+  QPointer<CustomerFormScreen> self(this);
+  auto reading = book_.customerById(std::move(id));
+  const std::optional<Customer> found = co_await std::move(reading);
+  if (!self) co_return;
+  pendingId_.reset();
+  customer_ = found;
+  if (found) {
+    fill(*found);
+    isActive_ = found->isActive;
+    activeSwitch_->setChecked(isActive_);
+  }
+  activeCard_->setVisible(isEditing());
+  submit_->setEnabled(true);
+  relabel();
 }
 
 bool CustomerFormScreen::isValidEmail(const QString& text) {
@@ -150,7 +179,7 @@ bool CustomerFormScreen::validate() {
 }
 
 void CustomerFormScreen::submit() {
-  if (!mayManage() || !validate()) return;
+  if (pendingId_ || !mayManage() || !validate()) return;
   CustomerNotifier* book = &book_;
   OrderedJsonObject body = request(name_->text(), phone_->text(), email_->text(), addressField_->toPlainText(),
                                    isEditing() ? std::optional<bool>(isActive_) : std::nullopt);
@@ -168,5 +197,9 @@ bool CustomerFormScreen::mayManage() const {
 void CustomerFormScreen::onFirstShow() {
   // Opened by its route without the key (the list offers no way here): leave at once, as the
   // product form does; a customer made here would only be refused by the server later.
-  if (!mayManage()) leave();
+  if (!mayManage()) {
+    leave();
+    return;
+  }
+  if (pendingId_) detach(readCustomer(*pendingId_), QStringLiteral("customer form"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 
 #include <optional>
@@ -23,8 +24,12 @@ class CustomerFormScreen : public Page {
   Q_OBJECT
  public:
   CustomerFormScreen(ProviderContainer& container, std::optional<Customer> customer, QWidget* parent = nullptr);
+  // Edits the stored customer with this id, read when the page first shows (a link to the edit
+  // page of any customer, read by the book or not); the page becomes the new-customer form when
+  // no customer has that id.
+  CustomerFormScreen(ProviderContainer& container, const QString& customerId, QWidget* parent = nullptr);
 
-  bool isEditing() const { return customer_.has_value(); }
+  bool isEditing() const { return customer_.has_value() || pendingId_.has_value(); }
   // The e-mail check: empty after trimming, or something@something.something.
   static bool isValidEmail(const QString& text);
   // The request the form sends for these texts: the trimmed name, the other texts only when
@@ -40,9 +45,12 @@ class CustomerFormScreen : public Page {
   bool validate();
   void submit();
   bool mayManage() const;
+  QCoro::Task<> readCustomer(QString id);
+  void fill(const Customer& customer);
 
   CustomerNotifier& book_;
   std::optional<Customer> customer_;
+  std::optional<QString> pendingId_;  // the customer being read by its id
   bool isActive_ = true;
 
   FormField* name_ = nullptr;

@@ -111,13 +111,11 @@ SalesTab::SalesTab(ProviderContainer& container, QWidget* parent)
   list_->viewport()->setAutoFillBackground(false);
   list_->setAutoFillBackground(false);
   model_ = new OrderListModel(list_);
+  // Further pages are read as the view scrolls near the end of what is read.
+  model_->setSource([this] { return container_.read(salesProvider).state().hasMore; },
+                    [this] { container_.read(salesProvider).loadMore(); });
   list_->setModel(model_);
   list_->setItemDelegate(new OrderCardDelegate(list_));
-  // The rest of a long list arrives a turn after its first orders.
-  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-    if (!container_.read(salesProvider).state().isLoading)
-      states_->setCurrentIndex(model_->rowCount() == 0 ? emptyPage : listPage);
-  });
   connect(list_, &QListView::clicked, this, &SalesTab::openOrder);
   connect(list_, &QListView::activated, this, &SalesTab::openOrder);
   // The pull completes at once: the title bar's button reloads.
@@ -286,14 +284,13 @@ void SalesTab::renderList(const SalesState& s) {
   }
   const auto& l = AppLocalizations::of(this);
   const QDate today = Clock::instance().now().toLocalTime().date();
-  if (s.orders.constData() != shownOrders_ || s.orders.size() != shownCount_ || s.searchQuery != shownQuery_ ||
-      today != shownToday_ || l.localeName != shownLanguage_) {
+  if (s.orders.constData() != shownOrders_ || s.orders.size() != shownCount_ || today != shownToday_ ||
+      l.localeName != shownLanguage_) {
     shownOrders_ = s.orders.constData();
     shownCount_ = s.orders.size();
-    shownQuery_ = s.searchQuery;
     shownToday_ = today;
     shownLanguage_ = l.localeName;
-    model_->setOrders(s.orders, s.searchQuery, today, l);
+    model_->setOrders(s.orders, today, l);
   }
   states_->setCurrentIndex(model_->rowCount() == 0 ? emptyPage : listPage);
 }

@@ -22,8 +22,8 @@ struct SalesState;
 
 // The main layout's sales page: today's figures, the order search and the order history grouped
 // by day, all from the sales state (which follows the local tables). Leads to the new sale and to
-// each order. The history is one list view over a model of day headers and orders, so only the
-// rows in sight are painted however long the history grows.
+// each order. The history is one list view over a model of day headers and orders read a page at
+// a time as the view scrolls, so only the rows read are held and only those in sight painted.
 class SalesTab : public Page {
   Q_OBJECT
  public:
@@ -69,7 +69,6 @@ class SalesTab : public Page {
   // What the list shows now, to rebuild it only when one of them changes.
   const SaleOrder* shownOrders_ = nullptr;
   qsizetype shownCount_ = -1;
-  QString shownQuery_;
   QDate shownToday_;
   QString shownLanguage_;
 };

@@ -74,7 +74,7 @@ NewSaleScreen* screenOverShop(const PreviewContext& preview) {
   auto* screen = new NewSaleScreen(c);
   waitUntil([&c] {
     return !c.read(inventoryProvider).state().products.isEmpty() &&
-           !c.read(servicesProvider).state().services.isEmpty() && !c.read(salesProvider).state().customers.isEmpty();
+           !c.read(servicesProvider).state().services.isEmpty() && !c.read(customerProvider).state().customers.isEmpty();
   });
   return screen;
 }

@@ -581,10 +581,13 @@ QCoro::Task<QList<Service>> NewSaleScreen::searchServices(QString query) {
 }
 
 QCoro::Task<QList<Customer>> NewSaleScreen::searchCustomers(QString query) {
-  // Every active customer, whatever the customer list's own search shows.
-  const QList<Customer>& customers = container_.read(salesProvider).state().customers;
-  if (!customers.isEmpty()) co_return sale_search::firstCustomers(customers, query);
+  // Every active customer, whatever the customer list's own search shows, searched in SQL. The
+  // screen is not touched after the wait.
+  SalesNotifier* sales = &container_.read(salesProvider);
   SaleServerLookups* lookups = &container_.read(saleServerLookupsProvider);
+  auto reading = sales->searchCustomers(query);
+  const std::optional<QList<Customer>> stored = co_await std::move(reading);
+  if (stored) co_return *stored;
   auto asking = lookups->customers(std::move(query));
   co_return co_await std::move(asking);
 }
