@@ -219,7 +219,7 @@ class InventoryStateTest : public QObject {
   }
 
   // Searches fold case in every script, not only ASCII, for products (name and SKU), for
-  // customers (name and e-mail) and for expenses (description).
+  // customers (name and e-mail), for expenses (description) and for orders (customer's name).
   void searchFoldsCaseBeyondAscii_data() {
     QTest::addColumn<QString>("search");
     QTest::addColumn<QStringList>("found");
@@ -246,9 +246,15 @@ class InventoryStateTest : public QObject {
                                            .tenantId = QStringLiteral("t1"),
                                            .description = names[i],
                                            .amount = 1000};
-      w.job([customer, expense](DbJobContext& c) {
+      const LocalSaleOrdersCompanion order{.id = QStringLiteral("o%1").arg(i),
+                                           .tenantId = QStringLiteral("t1"),
+                                           .customerName = names[i],
+                                           .status = QStringLiteral("completed"),
+                                           .totalAmount = 1000};
+      w.job([customer, expense, order](DbJobContext& c) {
         query::insert(c, customer);
         query::insert(c, expense);
+        query::insert(c, order);
       });
     }
     QTRY_COMPARE(w.state().products.size(), names.size());
@@ -271,6 +277,12 @@ class InventoryStateTest : public QObject {
     QStringList expected = found;
     expected.sort();
     QCOMPARE(expenses, expected);
+
+    QStringList orders;
+    for (const LocalSaleOrder& o : awaitTask(sales.getOrderPage({.search = search}, std::nullopt, 10)))
+      orders << o.customerName.value_or(QString());
+    orders.sort();
+    QCOMPARE(orders, expected);
   }
 
   // A product's SKU is searched in any case; the e-mail of a customer too.

@@ -300,7 +300,8 @@ std::string orderConditions(const SalesDao::OrderFilter& filter, std::vector<Sql
   }
   if (filter.search && !filter.search->isEmpty()) {
     where +=
-        " AND (instr(lower(COALESCE(\"customer_name\", '')), lower(?)) > 0 OR instr(lower(\"id\"), lower(?)) > 0 OR "
+        " AND (instr(fold_case(COALESCE(\"customer_name\", '')), fold_case(?)) > 0 OR "
+        "instr(lower(\"id\"), lower(?)) > 0 OR "
         "instr(lower(\"status\"), lower(?)) > 0)";
     for (int i = 0; i < 3; ++i) args.push_back(*filter.search);
   }

@@ -70,7 +70,7 @@ class SalesDao {
   // is the last row of the previous page.
   struct OrderFilter {
     std::optional<QString> status{};  // compared without regard to case
-    // Part of the customer's name, the id or the status, without regard to case (ASCII letters).
+    // Part of the customer's name, the id or the status, without regard to case (in every script).
     std::optional<QString> search{};
   };
   struct OrderKey {
