@@ -23,7 +23,6 @@
 #include "screens/login_screen.h"
 #include "screens/notifications/notifications_screen.h"
 #include "screens/onboarding_screen.h"
-#include "screens/placeholder_page.h"
 #include "screens/registration/register_flow_screen.h"
 #include "screens/reports/daily_report_detail_screen.h"
 #include "screens/reports/reports_screen.h"
@@ -48,17 +47,6 @@ namespace {
 QCoro::Task<std::optional<QString>> redirect(StoredSessionReader reader, RouteState state) {
   const StoredSession session = co_await reader();
   co_return SessionRedirect::redirectFor(state.path, session);
-}
-
-// A route whose screen lands later: a page named after that screen.
-RouteDefinition placeholder(ProviderContainer* c, const char* path, const char* screenName) {
-  const QString name = QString::fromLatin1(screenName);
-  return {QString::fromLatin1(path), [c, name](const RouteState& state) -> QWidget* {
-            QStringList arguments;
-            for (auto it = state.pathParameters.cbegin(); it != state.pathParameters.cend(); ++it)
-              arguments << it.key() + " = " + it.value();
-            return new PlaceholderPage(*c, name, arguments.join(", "));
-          }};
 }
 
 // The form of route `path` for the record handed along with the navigation (an edit), else the
