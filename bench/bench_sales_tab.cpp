@@ -348,6 +348,13 @@ void floorSale(benchmark::State& state) {
       return 0;
     });
   }
+  // The floor's sales are now the list's newest rows: a search cleared afterwards waits for the
+  // newest row in the list's own order.
+  s.newestId = QString::fromStdString(dbJob(s.world.db(), [](DbJobContext& c) {
+    return c.db.execAndGet("SELECT id FROM local_sale_orders ORDER BY COALESCE(created_at, ordered_at) DESC, id DESC "
+                           "LIMIT 1")
+        .getString();
+  }));
 }
 
 }  // namespace
