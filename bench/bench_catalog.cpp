@@ -50,34 +50,6 @@ const QString kSearchBefore = QStringLiteral("sugar 1");
 const QString kSearch = QStringLiteral("sugar 1k");
 const QString kCategory = QStringLiteral("cat-3");
 
-// Waits on the UI thread's events until `done`.
-template <class F>
-void spinUntil(F done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-// The longest wait between two ticks of a 1 ms timer while it runs: how long the window could
-// not answer.
-class EventLoopProbe {
- public:
-  EventLoopProbe() {
-    timer_.setInterval(1);
-    timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      longestMs_ = std::max(longestMs_, double(sinceTick_.nsecsElapsed()) / 1e6);
-      sinceTick_.restart();
-    });
-    sinceTick_.start();
-    timer_.start();
-  }
-  double longestMs() const { return longestMs_; }
-
- private:
-  QTimer timer_;
-  QElapsedTimer sinceTick_;
-  double longestMs_ = 0;
-};
-
 const char* const brands[] = {"Azam",   "Kilimanjaro", "Bakhresa", "Mo",     "Serengeti", "Tanga Fresh", "Kibo",
                               "Safari", "Uhuru",       "Pwani",    "Simba",  "Twiga",     "Nyota",       "Jambo",
                               "Kifaru", "Bora",        "Zanzibar", "Mwanza", "Ruvuma",    "Dodoma",      "Asante",

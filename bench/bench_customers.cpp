@@ -32,34 +32,6 @@ namespace {
 
 constexpr const char* kSearch = "halima";
 
-// Waits on the UI thread's events until `done`.
-template <class F>
-void spinUntil(F done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-// The longest wait between two ticks of a 1 ms timer while it runs: how long the window could
-// not answer.
-class EventLoopProbe {
- public:
-  EventLoopProbe() {
-    timer_.setInterval(1);
-    timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      longestMs_ = std::max(longestMs_, double(sinceTick_.nsecsElapsed()) / 1e6);
-      sinceTick_.restart();
-    });
-    sinceTick_.start();
-    timer_.start();
-  }
-  double longestMs() const { return longestMs_; }
-
- private:
-  QTimer timer_;
-  QElapsedTimer sinceTick_;
-  double longestMs_ = 0;
-};
-
 // A shop's book of `count` customers, written with plain SQL in one transaction: names from a
 // few first and last names with a running number, a phone on most, an e-mail on some.
 struct Shop {

@@ -31,12 +31,6 @@ auto job(AppDatabase& db, F body) -> QCoro::Task<std::invoke_result_t<F&, DbJobC
   co_return co_await db.run(std::move(body));
 }
 
-double threadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];

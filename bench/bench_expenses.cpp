@@ -66,34 +66,6 @@ QList<Expense> yearOf(int count, const QDateTime& now) {
   return list;
 }
 
-// Waits on the UI thread's events until `done`.
-template <class F>
-void spinUntil(F done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-// The longest wait between two ticks of a 1 ms timer while it runs: how long the window could
-// not answer.
-class EventLoopProbe {
- public:
-  EventLoopProbe() {
-    timer_.setInterval(1);
-    timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      longestMs_ = std::max(longestMs_, double(sinceTick_.nsecsElapsed()) / 1e6);
-      sinceTick_.restart();
-    });
-    sinceTick_.start();
-    timer_.start();
-  }
-  double longestMs() const { return longestMs_; }
-
- private:
-  QTimer timer_;
-  QElapsedTimer sinceTick_;
-  double longestMs_ = 0;
-};
-
 // Two searches with no row in common, so a search's page tells itself from the other's.
 constexpr const char* kSearch = "number 1234";
 constexpr const char* kOtherSearch = "number 5678";

@@ -94,10 +94,6 @@ void fill(AppDatabase& db, qint64 nowSecs) {
   QCoro::waitFor(job(db, body));
 }
 
-void spinUntil(const std::function<bool()>& done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 // The shop with the screen open in a window, its lists loaded; the sync engine stopped (its push
 // to a server is no part of the path measured).
 struct Counter {

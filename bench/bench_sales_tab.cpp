@@ -42,38 +42,12 @@ namespace {
 
 constexpr const char* kSearch = "halima";
 
-void spinUntil(const std::function<bool()>& done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 // Lets the database worker finish what the last step set off. Not timed.
 void settle(int ms = 300) {
   QElapsedTimer quiet;
   quiet.start();
   while (quiet.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
-
-// The longest wait between two ticks of a 1 ms timer while it runs: how long the window could
-// not answer.
-class EventLoopProbe {
- public:
-  EventLoopProbe() {
-    timer_.setInterval(1);
-    timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      longestMs_ = std::max(longestMs_, double(sinceTick_.nsecsElapsed()) / 1e6);
-      sinceTick_.restart();
-    });
-    sinceTick_.start();
-    timer_.start();
-  }
-  double longestMs() const { return longestMs_; }
-
- private:
-  QTimer timer_;
-  QElapsedTimer sinceTick_;
-  double longestMs_ = 0;
-};
 
 // A shop of `count` orders (one every ten minutes back from now, a few names, every twentieth
 // cancelled, every ninth on credit) and one product in stock, written with plain SQL in one

@@ -54,28 +54,6 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The longest wait between two ticks of a 1 ms timer while it runs: how long the window could
-// not answer.
-class EventLoopProbe {
- public:
-  EventLoopProbe() {
-    timer_.setInterval(1);
-    timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      longestMs_ = std::max(longestMs_, double(sinceTick_.nsecsElapsed()) / 1e6);
-      sinceTick_.restart();
-    });
-    sinceTick_.start();
-    timer_.start();
-  }
-  double longestMs() const { return longestMs_; }
-
- private:
-  QTimer timer_;
-  QElapsedTimer sinceTick_;
-  double longestMs_ = 0;
-};
-
 // The first paint of a widget named `name` or of anything inside it, in ms since `clock` began.
 class FirstPaint : public QObject {
  public:

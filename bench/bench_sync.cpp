@@ -81,44 +81,6 @@ double durableFloor(const QString& path) {
   return ms;
 }
 
-// The UI thread's CPU time so far: on a shared machine a gap of the loop may be the thread waiting
-// for a core, not work of its own.
-double threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// The longest wait between two ticks of a 1 ms timer while it runs: how long the window could
-// not answer. Beside it, the most CPU time the thread itself spent between two ticks (its own
-// longest block, whatever the machine's other work).
-class EventLoopProbe {
- public:
-  EventLoopProbe() {
-    timer_.setInterval(1);
-    timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      longestMs_ = std::max(longestMs_, double(sinceTick_.nsecsElapsed()) / 1e6);
-      sinceTick_.restart();
-      const double cpu = threadCpuMs();
-      longestCpuMs_ = std::max(longestCpuMs_, cpu - cpuAtTick_);
-      cpuAtTick_ = cpu;
-    });
-    sinceTick_.start();
-    cpuAtTick_ = threadCpuMs();
-    timer_.start();
-  }
-  double longestMs() const { return longestMs_; }
-  double longestCpuMs() const { return longestCpuMs_; }
-
- private:
-  QTimer timer_;
-  QElapsedTimer sinceTick_;
-  double longestMs_ = 0;
-  double cpuAtTick_ = 0;
-  double longestCpuMs_ = 0;
-};
-
 struct PushRound {
   double ms = 0, floorMs = 0;
   qint64 done = 0;
