@@ -125,6 +125,18 @@ struct Shop {
     return topId.isEmpty() ? top.customerName->contains(search, Qt::CaseInsensitive) : top.id == topId;
   }
 
+  // The newest order in the list's own order. The sales of the floor are dated by the real clock
+  // and ours by the world's still one, and sales within one second go by id: the sale just made
+  // is not always the list's top row once its rows have been read again.
+  QString newestInList() {
+    return QString::fromStdString(dbJob(world.db(), [](DbJobContext& c) {
+      return c.db
+          .execAndGet("SELECT id FROM local_sale_orders ORDER BY COALESCE(created_at, ordered_at) DESC, id DESC "
+                      "LIMIT 1")
+          .getString();
+    }));
+  }
+
   void open() {
     tab = new SalesTab(*world.container);
     window.layout()->addWidget(tab);
@@ -275,8 +287,8 @@ void saleToList(benchmark::State& state, bool settled) {
     if (settled) spinUntil([&] { return sales.state().counters.todaySalesAmount != todayBefore; });
     s.window.repaint();
     state.PauseTiming();
-    s.newestId = made;
     settle();
+    s.newestId = s.newestInList();
     state.ResumeTiming();
   }
 }
@@ -324,11 +336,7 @@ void floorSale(benchmark::State& state) {
   }
   // The floor's sales are now the list's newest rows: a search cleared afterwards waits for the
   // newest row in the list's own order.
-  s.newestId = QString::fromStdString(dbJob(s.world.db(), [](DbJobContext& c) {
-    return c.db.execAndGet("SELECT id FROM local_sale_orders ORDER BY COALESCE(created_at, ordered_at) DESC, id DESC "
-                           "LIMIT 1")
-        .getString();
-  }));
+  s.newestId = s.newestInList();
 }
 
 }  // namespace

@@ -35,6 +35,13 @@ const char* const kIndexes[] = {
     // The sales list's order (newest first by created, else ordered time) and its keyset pages.
     "CREATE INDEX IF NOT EXISTS \"idx_local_sale_orders_list\" ON \"local_sale_orders\" "
     "(COALESCE(\"created_at\", \"ordered_at\"), \"id\")",
+    // The sales tab's figures, counted again after every sale: by status, and the credit sales
+    // with their totals, each one index range without reading the orders' rows. Both carry the
+    // status itself: SQLite takes an index for covering only when it holds the columns read.
+    "CREATE INDEX IF NOT EXISTS \"idx_local_sale_orders_state\" ON \"local_sale_orders\" (lower(\"status\"), "
+    "\"status\")",
+    "CREATE INDEX IF NOT EXISTS \"idx_local_sale_orders_credit\" ON \"local_sale_orders\" (\"sale_type\", "
+    "\"status\", \"total_amount\")",
     "CREATE INDEX IF NOT EXISTS \"idx_local_sale_order_items_order\" ON \"local_sale_order_items\" (\"sale_order_id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_local_expenses_incurred\" ON \"local_expenses\" (\"incurred_at\", \"id\")",
     "CREATE INDEX IF NOT EXISTS \"idx_local_expenses_category\" ON \"local_expenses\" (\"category_id\", "

@@ -4,6 +4,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include "database/daos/sales_dao.h"
 #include "database/daos/sync_dao.h"
 #include "database/query.h"
 #include "db_fixture.h"
@@ -126,8 +127,10 @@ class AppDatabaseTest : public QObject {
                                    "local_products.idx_local_products_stock",
                                    "local_sale_order_items.idx_local_sale_order_items_order",
                                    "local_sale_orders.idx_local_sale_orders_created",
+                                   "local_sale_orders.idx_local_sale_orders_credit",
                                    "local_sale_orders.idx_local_sale_orders_list",
                                    "local_sale_orders.idx_local_sale_orders_sale_time",
+                                   "local_sale_orders.idx_local_sale_orders_state",
                                    "local_sale_orders.idx_local_sale_orders_status",
                                    "sync_queue.idx_sync_queue_local_id", "sync_queue.idx_sync_queue_status_retry"}));
 
@@ -152,6 +155,17 @@ class AppDatabaseTest : public QObject {
       const QString page = plan(std::string("SELECT * FROM local_sale_orders WHERE ") + where + " LIMIT 101");
       QVERIFY2(page.contains("idx_local_sale_orders_list") && !page.contains("TEMP B-TREE"), qPrintable(page));
     }
+    // The sales tab's figures read index entries only, in the ranges they count; rows only for
+    // today's orders, found by the list's time.
+    const QString counts = plan(SalesDao::orderCountsSql());
+    for (const QString& step : counts.split(QStringLiteral(" / "))) {
+      if (!step.contains(QStringLiteral("local_sale_orders"))) continue;
+      const bool today = step.startsWith(QStringLiteral("SEARCH")) && step.contains(QStringLiteral("idx_local_sale_orders_list"));
+      QVERIFY2(step.contains(QStringLiteral("COVERING INDEX")) || today, qPrintable(counts));
+    }
+    for (const char* index : {"idx_local_sale_orders_state (<expr>=?)", "idx_local_sale_orders_state (<expr><?)",
+                              "idx_local_sale_orders_state (<expr>>?)", "idx_local_sale_orders_credit (sale_type=?)"})
+      QVERIFY2(counts.contains(QString::fromLatin1(index)), qPrintable(counts));
     const QString products = plan("SELECT * FROM local_products WHERE is_active = 1 AND (name, id) > ('a', 'b') "
                                   "ORDER BY name, id LIMIT 50");
     QVERIFY2(products.contains("idx_local_products_list") && !products.contains("TEMP B-TREE"), qPrintable(products));

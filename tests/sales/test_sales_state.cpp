@@ -104,14 +104,19 @@ class SalesStateTest : public QObject {
     storeOrder(w, "credit-last-month", 3000, "pending", "credit", QDateTime(QDate(2026, 11, 14), QTime(9, 0)));
     storeOrder(w, "credit-cancelled", 700, "Cancelled", "credit", today);
     storeOrder(w, "utc-today", 400, "completed", "cash", QDateTime(QDate(2026, 12, 13), QTime(21, 0, 5), Qt::UTC));
+    // A status in capitals counts as its own; one that is neither pending nor completed in neither.
+    const QDateTime lastMonth(QDate(2026, 11, 20), QTime(10, 0));
+    storeOrder(w, "capitals", 800, "COMPLETED", "cash", lastMonth);
+    storeOrder(w, "refunded-credit", 900, "refunded", "credit", lastMonth);
+    storeOrder(w, "on-hold", 600, "awaiting", "cash", lastMonth);
     SalesNotifier& sales = w.sales();
-    QTRY_COMPARE(sales.state().counters.totalOrders, 6);
+    QTRY_COMPARE(sales.state().counters.totalOrders, 9);
     const OrderCounters& c = sales.state().counters;
     QCOMPARE(c.pendingOrders, 1);
-    QCOMPARE(c.completedOrders, 3);
+    QCOMPARE(c.completedOrders, 4);
     QCOMPARE(c.todaySalesAmount, 1400.0);
-    QCOMPARE(c.creditOrdersCount, 1);
-    QCOMPARE(c.creditOrdersAmount, 3000.0);
+    QCOMPARE(c.creditOrdersCount, 2);
+    QCOMPARE(c.creditOrdersAmount, 3900.0);
     QCOMPARE(w.seeds(), size_t(0));
 
     const auto shown = [&] {
@@ -126,7 +131,7 @@ class SalesStateTest : public QObject {
     sales.setSearchQuery("month");
     QTRY_COMPARE(shown(), QStringList{"credit-last-month"});
     // The figures are the whole table's, whatever the search.
-    QCOMPARE(sales.state().counters.totalOrders, 6);
+    QCOMPARE(sales.state().counters.totalOrders, 9);
   }
 
   // The list reads a page at a time, newest first, as far as it is asked to; a write reads the

@@ -358,17 +358,29 @@ QCoro::Task<std::vector<LocalSaleOrder>> SalesDao::getOrderPage(OrderFilter filt
   co_return co_await db_.runInBackground(std::move(job));
 }
 
+const std::string& SalesDao::orderCountsSql() {
+  // Each figure reads only the index range it needs, never the rows of every order: the whole
+  // count from the smallest index, pending and credit by their own ranges, completed as the rest
+  // of the count (the statuses below and above "completed" are the few), today by the list's
+  // time. A sale then costs a few index steps to count again, however many orders are stored.
+  static const std::string sql = [] {
+    const std::string from = " FROM \"local_sale_orders\"";
+    const std::string state = "lower(\"status\")";
+    return "SELECT total.n, pending.n, total.n - below.n - above.n, today.amount, credit.n, credit.amount FROM "
+           "(SELECT COUNT(*) AS n" + from + ") AS total, "
+           "(SELECT COUNT(*) AS n" + from + " WHERE " + state + " = 'pending') AS pending, "
+           "(SELECT COUNT(*) AS n" + from + " WHERE " + state + " < 'completed') AS below, "
+           "(SELECT COUNT(*) AS n" + from + " WHERE " + state + " > 'completed') AS above, "
+           "(SELECT COALESCE(SUM(\"total_amount\"), 0) AS amount" + from + " WHERE " + std::string(kListTime) +
+           " BETWEEN ?1 AND ?2 AND " + state + " <> 'cancelled') AS today, "
+           "(SELECT COUNT(*) AS n, COALESCE(SUM(\"total_amount\"), 0) AS amount" + from +
+           " WHERE \"sale_type\" = 'credit' AND " + state + " <> 'cancelled') AS credit";
+  }();
+  return sql;
+}
+
 SalesDao::OrderCounts SalesDao::orderCountsIn(DbJobContext& c, const QDateTime& dayStart, const QDateTime& dayEnd) {
-  auto& st = c.prepareKeyed("local_sale_orders.counts", [] {
-    const std::string live = "lower(\"status\") <> 'cancelled'";
-    const std::string credit = live + " AND \"sale_type\" = 'credit'";
-    return "SELECT COUNT(*), COALESCE(SUM(lower(\"status\") = 'pending'), 0), "
-           "COALESCE(SUM(lower(\"status\") = 'completed'), 0), "
-           "COALESCE(SUM(CASE WHEN " + live + " AND " + std::string(kListTime) +
-           " BETWEEN ?1 AND ?2 THEN \"total_amount\" END), 0), "
-           "COALESCE(SUM(" + credit + "), 0), COALESCE(SUM(CASE WHEN " + credit +
-           " THEN \"total_amount\" END), 0) FROM \"local_sale_orders\"";
-  });
+  auto& st = c.prepareKeyed("local_sale_orders.counts", [] { return orderCountsSql(); });
   const auto done = qScopeGuard([&st] { st.tryReset(); });
   query::bindAll(st, {dao::seconds(dayStart), dao::seconds(dayEnd)});
   OrderCounts out;

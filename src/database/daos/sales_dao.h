@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class SalesDao {
@@ -97,6 +98,8 @@ class SalesDao {
     double creditAmount = 0.0;
   };
   static OrderCounts orderCountsIn(DbJobContext& c, const QDateTime& dayStart, const QDateTime& dayEnd);
+  // Its statement (?1, ?2: the day's bounds in seconds), for a look at its query plan.
+  static const std::string& orderCountsSql();
   // A watch over the orders table whose query the caller writes (it runs on the worker).
   template <class T>
   std::unique_ptr<Watch<T>> watchOrdersWith(std::function<T(DbJobContext&)> query) {
