@@ -122,7 +122,8 @@ struct Shop {
     const SalesState& s = sales().state();
     if (s.isLoading || s.searchQuery != search || model()->rowCount() < 2) return false;
     const SaleOrder& top = model()->orderAt(1);
-    return topId.isEmpty() ? top.customerName->contains(search, Qt::CaseInsensitive) : top.id == topId;
+    // A sale of ours or of the floor has no customer.
+    return topId.isEmpty() ? top.customerName.value_or(QString()).contains(search, Qt::CaseInsensitive) : top.id == topId;
   }
 
   // The newest order in the list's own order. The sales of the floor are dated by the real clock
@@ -334,6 +335,14 @@ void floorSale(benchmark::State& state) {
       return 0;
     });
   }
+  // Plain SQL tells no watcher: the open tab learns of the floor's sales here, untimed, as of any
+  // write of ours, and reads its rows again. Without this the list kept the rows from before, and
+  // a search cleared afterwards waited for the newest row (a floor's sale) without end.
+  dbJob(s.world.db(), [](DbJobContext& c) {
+    c.markChanged("local_sale_orders");
+    return 0;
+  });
+  settle();
   // The floor's sales are now the list's newest rows: a search cleared afterwards waits for the
   // newest row in the list's own order.
   s.newestId = s.newestInList();
