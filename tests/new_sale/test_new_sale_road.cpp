@@ -60,6 +60,8 @@ class NewSaleRoadTest : public QObject {
     NewSaleWorld w(true);
     openForDemoOwner(w);
     SalesNotifier& sales = w.container->read(salesProvider);
+    // The figures before the sale: the demo shop's orders, once they have been counted.
+    QTRY_VERIFY(sales.state().counters.totalOrders > 0);
     const double todayBefore = sales.state().counters.todaySalesAmount;
     const int ordersBefore = sales.state().counters.totalOrders;
     const double sodaBefore = localStock(w, "prod-soda");
