@@ -9,6 +9,11 @@
 #include <algorithm>
 #include <climits>
 
+namespace {
+// How far past its row a row's painting may reach (a focus ring's pen): repainted with the row.
+constexpr int kPaintMargin = 2;
+}  // namespace
+
 UniformRowView::UniformRowView(QWidget* parent) : QListView(parent) {
   setUniformItemSizes(true);
   setVerticalScrollMode(ScrollPerPixel);
@@ -126,7 +131,7 @@ QRegion UniformRowView::visualRegionForSelection(const QItemSelection& selection
     if (range.parent() != rootIndex() || range.left() > modelColumn() || range.right() < modelColumn()) continue;
     const QRect first = visualRect(model()->index(range.top(), modelColumn(), rootIndex()));
     const QRect last = visualRect(model()->index(range.bottom(), modelColumn(), rootIndex()));
-    region += first.united(last);
+    region += first.united(last).adjusted(0, -kPaintMargin, 0, kPaintMargin);
   }
   return region;
 }
@@ -198,6 +203,9 @@ void UniformRowView::currentChanged(const QModelIndex& current, const QModelInde
   }
 #endif
   QAbstractItemView::currentChanged(current, previous);
+  // A focus ring may be drawn a pixel past its row: repaint the margin too.
+  for (const QModelIndex& row : {previous, current})
+    if (row.isValid()) viewport()->update(visualRect(row).adjusted(0, -kPaintMargin, 0, kPaintMargin));
 }
 
 void UniformRowView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
