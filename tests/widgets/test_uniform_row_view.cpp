@@ -55,8 +55,7 @@ class UniformRowViewTest : public QObject {
   // Arrows, page keys, Home and End move the current row and bring it into sight.
   void keysMoveAndScroll() {
     Stage s;
-    QTest::keyClick(&s.view, Qt::Key_Down);  // no current row yet: the first
-    QCOMPARE(s.current(), 0);
+    QCOMPARE(s.current(), 0);  // focus lands on the first row
     QTest::keyClick(&s.view, Qt::Key_Down);
     QTest::keyClick(&s.view, Qt::Key_Down);
     QTest::keyClick(&s.view, Qt::Key_Up);
