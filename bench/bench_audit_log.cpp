@@ -1,7 +1,8 @@
 // The audit log at a long history's size. Reading: one page of 50 entries with change maps, read
 // by the order-keeping reader, beside QJsonDocument::fromJson of the same bytes. The list: with
 // 100,000 entries shown, one further page of 50 appended and the window painted, beside the same
-// with 50 entries shown (a page appended must cost its page, not the list).
+// with 50 entries shown (a page appended must cost its page, not the list). The list is the
+// screen's: a UniformRowView (rows placed by their number) over the audit model and delegate.
 //
 //   QT_QPA_PLATFORM=offscreen bench_audit_log
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include "screens/audit/audit_tile_delegate.h"
 #include "utils/ordered_json_reader.h"
 #include "widgets/motion/motion.h"
+#include "widgets/uniform_row_view.h"
 
 namespace {
 
@@ -76,7 +78,7 @@ QList<AuditLog> entriesOf(int count) {
 struct Stage {
   ScopedInstantMotion instant;
   QWidget window;
-  QListView* list = new QListView(&window);
+  QListView* list = new UniformRowView(&window);
   AuditLogModel* model = new AuditLogModel(list);
   QList<AuditLog> all = entriesOf(100050);
   Stage() {

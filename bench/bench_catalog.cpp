@@ -3,7 +3,8 @@
 //  - opening the catalog cold (a fresh container over the file, as after a restart: the state is
 //    made, its first page and its figures read, the tab built and painted), beside the same page
 //    and the same figures read with plain SQL on the database worker and shown by a plain
-//    QListView with uniform item sizes;
+//    QListView with uniform item sizes (the figures as the same four counts over their partial
+//    indexes: counted in one scan of every product, the floor was slower than the app);
 //  - one keystroke in the search field (the search's first page read in SQL and painted), beside
 //    the same search in plain SQLite (its own lower(), which folds ASCII only) and a plain list;
 //  - a category chip chosen and the whole list chosen again, beside the same page in plain SQL;
@@ -264,10 +265,15 @@ struct Floor {
     return out;
   }
   static void figures(DbJobContext& c) {
-    SQLite::Statement count(c.db,
-                            "SELECT COUNT(*), SUM(stock_quantity > 0 AND stock_quantity <= reorder_level), "
-                            "SUM(stock_quantity <= 0), SUM(stock_quantity > 0 AND expiry_date < ?) FROM local_products "
-                            "WHERE is_active = 1");
+    // The same four counts as the catalog's, each over its partial index (one scan of every
+    // product would be a slower floor than the app's own read).
+    SQLite::Statement count(
+        c.db,
+        "SELECT (SELECT COUNT(*) FROM local_products) - (SELECT COUNT(*) FROM local_products WHERE is_active IS NOT 1), "
+        "(SELECT COUNT(*) FROM local_products WHERE is_active = 1 AND stock_quantity > 0 AND "
+        "stock_quantity <= reorder_level), (SELECT COUNT(*) FROM local_products WHERE is_active = 1 AND "
+        "stock_quantity <= 0), (SELECT COUNT(*) FROM local_products WHERE is_active = 1 AND stock_quantity > 0 AND "
+        "expiry_date IS NOT NULL AND expiry_date < ?)");
     count.bind(1, static_cast<int64_t>(QDateTime(today.addDays(31), QTime(0, 0)).toSecsSinceEpoch()));
     count.executeStep();
   }

@@ -49,16 +49,13 @@ QCoro::Task<std::optional<QString>> redirect(StoredSessionReader reader, RouteSt
   co_return SessionRedirect::redirectFor(state.path, session);
 }
 
-// The form of route `path` for the record handed along with the navigation (an edit), else the
-// one `find` knows by the path's id, else for a new record: `Form` is built from the container
-// and an optional `Record`.
+// The form of route `path` for the record handed along with the navigation (an edit), else for
+// a new record: `Form` is built from the container and an optional `Record`.
 template <class Form, class Record>
-RouteDefinition editPage(ProviderContainer* c, const char* path,
-                         std::optional<Record> (*find)(ProviderContainer&, const QString&) = nullptr) {
-  return {QString::fromLatin1(path), [c, find](const RouteState& state) -> QWidget* {
+RouteDefinition editPage(ProviderContainer* c, const char* path) {
+  return {QString::fromLatin1(path), [c](const RouteState& state) -> QWidget* {
             if (const Record* carried = state.extraAs<Record>()) return new Form(*c, *carried);
-            const QString id = state.pathParameter("id");
-            return new Form(*c, find && !id.isEmpty() ? find(*c, id) : std::nullopt);
+            return new Form(*c, std::nullopt);
           }};
 }
 

@@ -51,10 +51,22 @@ const char* const kIndexes[] = {
     "DROP INDEX IF EXISTS \"idx_local_products_name\"",
     "CREATE INDEX IF NOT EXISTS \"idx_local_products_list\" ON \"local_products\" (\"name\", \"id\", \"sku\", "
     "\"is_active\", \"category_id\", \"stock_quantity\", \"reorder_level\", \"expiry_date\")",
-    // The catalog's figures, counted over every product without reading the rows. "is_active" goes
+    // Home's stock figures, counted over every product without reading the rows. "is_active" goes
     // last: leading, it would be chosen for the pages' "is_active = 1" over the name order.
     "CREATE INDEX IF NOT EXISTS \"idx_local_products_stock\" ON \"local_products\" (\"stock_quantity\", "
     "\"reorder_level\", \"expiry_date\", \"is_active\")",
+    // The catalog's figures, one partial index each that holds the columns its count tests, so a
+    // count walks only the products it counts (a few thousand of 100,000), not every product.
+    "CREATE INDEX IF NOT EXISTS \"idx_local_products_inactive\" ON \"local_products\" (\"is_active\") "
+    "WHERE \"is_active\" IS NOT 1",
+    "CREATE INDEX IF NOT EXISTS \"idx_local_products_low\" ON \"local_products\" (\"stock_quantity\", "
+    "\"reorder_level\", \"is_active\") "
+    "WHERE \"is_active\" = 1 AND \"stock_quantity\" > 0 AND \"stock_quantity\" <= \"reorder_level\"",
+    "CREATE INDEX IF NOT EXISTS \"idx_local_products_out\" ON \"local_products\" (\"stock_quantity\", "
+    "\"is_active\") WHERE \"is_active\" = 1 AND \"stock_quantity\" <= 0",
+    "CREATE INDEX IF NOT EXISTS \"idx_local_products_expiry\" ON \"local_products\" (\"expiry_date\", "
+    "\"stock_quantity\", \"is_active\") "
+    "WHERE \"is_active\" = 1 AND \"stock_quantity\" > 0 AND \"expiry_date\" IS NOT NULL",
     "CREATE INDEX IF NOT EXISTS \"idx_sync_queue_status_retry\" ON \"sync_queue\" (\"status\", \"next_retry_at\")",
     // Every write that names another record looks up whether its create was accepted (CurrentIds).
     "CREATE INDEX IF NOT EXISTS \"idx_sync_queue_local_id\" ON \"sync_queue\" (\"entity_local_id\")",

@@ -93,3 +93,15 @@ BulkCreateResult BulkCreateResult::fromJson(const QJsonObject& json) {
   }
   return result;
 }
+
+QString toString(ProductStockFilter filter) {
+  switch (filter) {
+    case ProductStockFilter::all:
+      return QStringLiteral("ProductStockFilter.all");
+    case ProductStockFilter::lowStock:
+      return QStringLiteral("ProductStockFilter.lowStock");
+    case ProductStockFilter::expiring:
+      return QStringLiteral("ProductStockFilter.expiring");
+  }
+  return {};
+}

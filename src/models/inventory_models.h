@@ -59,6 +59,12 @@ struct Product {
 };
 
 // A product category.
+// The catalog's stock filter, in the order the catalog offers it.
+enum class ProductStockFilter { all, lowStock, expiring };
+
+// "ProductStockFilter.all", "ProductStockFilter.lowStock", "ProductStockFilter.expiring".
+QString toString(ProductStockFilter filter);
+
 struct Category {
   QString id;
   QString name;

@@ -111,12 +111,12 @@ void ExpenseListNotifier::withoutDeleted(QList<Expense>& rows) const {
 
 QCoro::Task<bool> ExpenseListNotifier::readWindow() {
   QPointer self(this);
-  const quint64 generation = ++rowsGeneration_;
+  const quint64 generation = pager_.rowsReplaced();
   const ExpenseListState& s = state();
   const int limit = std::max(kPageSize, int(s.expenses.size()));
   auto read = repository_.expenseWindow(filter(), s.searchQuery, Clock::instance().now(), limit);
   AccountingRepository::ExpenseWindow window = co_await std::move(read);
-  if (!self || generation != rowsGeneration_) co_return false;
+  if (!self || !pager_.isLatestRows(generation)) co_return false;
   withoutDeleted(window.expenses);
   ExpenseListState next = state();
   next.expenses = std::move(window.expenses);
@@ -196,35 +196,24 @@ QCoro::Task<> ExpenseListNotifier::reread() {
 }
 
 void ExpenseListNotifier::loadMore() {
-  if (readingMore_ || !state().hasMore || state().expenses.isEmpty()) return;
-  detach(readMore(), QStringLiteral("expense list page"));
-}
-
-QCoro::Task<> ExpenseListNotifier::readMore() {
-  QPointer self(this);
-  readingMore_ = true;
-  const quint64 generation = rowsGeneration_;
-  const ExpenseListState& s = state();
-  auto read = repository_.expenseRows(filter(), s.searchQuery, Clock::instance().now(),
-                                      AccountingRepository::pageKey(s.expenses.constLast()), kPageSize);
-  std::exception_ptr failure;
-  AccountingRepository::ExpenseRows page;
-  try {
-    page = co_await std::move(read);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self) co_return;
-  readingMore_ = false;
-  if (failure) std::rethrow_exception(failure);
-  // Rows read again from the top meanwhile replace what this page followed.
-  if (generation != rowsGeneration_) co_return;
-  withoutDeleted(page.expenses);
-  ExpenseListState next = state();
-  next.expenses.append(std::move(page.expenses));
-  next.hasMore = page.hasMore;
-  for (auto it = page.dayTotals.cbegin(); it != page.dayTotals.cend(); ++it) next.dayTotals.insert(it.key(), it.value());
-  setState(std::move(next));
+  if (!state().hasMore || state().expenses.isEmpty()) return;
+  pager_.readNext<AccountingRepository::ExpenseRows>(
+      this,
+      [this] {
+        const ExpenseListState& s = state();
+        return repository_.expenseRows(filter(), s.searchQuery, Clock::instance().now(),
+                                       AccountingRepository::pageKey(s.expenses.constLast()), kPageSize);
+      },
+      [this](AccountingRepository::ExpenseRows page) {
+        withoutDeleted(page.expenses);
+        ExpenseListState next = state();
+        next.expenses.append(std::move(page.expenses));
+        next.hasMore = page.hasMore;
+        for (auto it = page.dayTotals.cbegin(); it != page.dayTotals.cend(); ++it)
+          next.dayTotals.insert(it.key(), it.value());
+        setState(std::move(next));
+      },
+      {}, QStringLiteral("expense list page"));
 }
 
 QCoro::Task<> ExpenseListNotifier::selectCategory(std::optional<QString> categoryId) {

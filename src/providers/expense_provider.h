@@ -24,6 +24,7 @@
 #include "models/accounting_models.h"
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
+#include "providers/keyset_pager.h"
 #include "repositories/accounting_repository.h"
 #include "services/expense_service.h"
 #include "utils/ordered_json.h"
@@ -115,7 +116,6 @@ class ExpenseListNotifier : public StateNotifier<ExpenseListState> {
   // Reads the first rows (as many as are shown, a page at least) for the current filter and
   // search; answers false when a newer read of the first rows started meanwhile or the notifier went.
   QCoro::Task<bool> readWindow();
-  QCoro::Task<> readMore();
   void withoutDeleted(QList<Expense>& rows) const;
 
   AccountingRepository& repository_;
@@ -123,9 +123,9 @@ class ExpenseListNotifier : public StateNotifier<ExpenseListState> {
   ExpenseEditor& editor_;
   quint64 latestLoad_ = 0;
   int runningLoads_ = 0;
-  // Changes with every read of the first rows, so a page or a read started before it is dropped.
-  quint64 rowsGeneration_ = 0;
-  bool readingMore_ = false;
+  // Reads the pages after the first rows; every read of the first rows drops a page or a read
+  // of them started before it.
+  KeysetPager pager_;
   // Expenses taken off the list by a delete; a read that began before it must not bring them back.
   QSet<QString> deleted_;
 };

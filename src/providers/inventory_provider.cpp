@@ -78,7 +78,7 @@ void InventoryNotifier::onWindow() {
   const InventoryRepository::ProductPage& page = productsWatch_->value();
   // Read for filters changed since: the run for the new ones follows.
   if (!(page.query == state().query())) return;
-  ++rowsGeneration_;
+  pager_.rowsReplaced();
   if (page.products.isEmpty() && !seedStarted_ && page.query == InventoryRepository::ProductQuery{}) {
     // The first empty table of this account: fill it once from the server.
     seedStarted_ = true;
@@ -94,39 +94,24 @@ void InventoryNotifier::onWindow() {
 }
 
 void InventoryNotifier::loadMore() {
-  if (disposed_ || readingMore_ || !state().hasMore || state().products.isEmpty()) return;
-  detach(readMore(), QStringLiteral("catalog page"));
-}
-
-QCoro::Task<> InventoryNotifier::readMore() {
-  QPointer<InventoryNotifier> self(this);
-  const quint64 generation = generation_;
-  const quint64 rows = rowsGeneration_;
+  if (disposed_ || !state().hasMore || state().products.isEmpty()) return;
   const InventoryRepository::ProductQuery query = state().query();
-  readingMore_ = true;
-  auto reading =
-      repository_.productPage(query, InventoryRepository::pageKey(state().products.last()), kPageSize, state().today);
-  std::optional<InventoryRepository::ProductPage> page;
-  std::exception_ptr failure;
-  try {
-    page = co_await std::move(reading);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self || !isCurrent(generation)) co_return;
-  readingMore_ = false;
-  // Rows read again from the top since (a write, a filter) replaced those this page follows.
-  if (rows != rowsGeneration_ || !(query == state().query())) co_return;
-  if (failure) {
-    setState(state().copyWith({.errorMessage = ApiError::message(failure)}));
-    co_return;
-  }
-  QList<Product> shown = state().products;
-  shown.append(page->products);
-  // A later write reads every row shown again.
-  window_->set(query, int(std::max<qsizetype>(shown.size(), kPageSize)));
-  setState(state().copyWith(
-      {.products = std::move(shown), .hasMore = page->hasMore, .errorMessage = state().errorMessage}));
+  pager_.readNext<InventoryRepository::ProductPage>(
+      this,
+      [this, query] {
+        return repository_.productPage(query, InventoryRepository::pageKey(state().products.last()), kPageSize,
+                                       state().today);
+      },
+      [this, query](InventoryRepository::ProductPage page) {
+        QList<Product> shown = state().products;
+        shown.append(page.products);
+        // A later write reads every row shown again.
+        window_->set(query, KeysetPager::windowFor(shown.size(), kPageSize));
+        setState(state().copyWith(
+            {.products = std::move(shown), .hasMore = page.hasMore, .errorMessage = state().errorMessage}));
+      },
+      [this](std::exception_ptr failure) { setState(state().copyWith({.errorMessage = ApiError::message(failure)})); },
+      QStringLiteral("catalog page"));
 }
 
 void InventoryNotifier::setQuery(InventoryState::Changes changes) {
@@ -136,7 +121,7 @@ void InventoryNotifier::setQuery(InventoryState::Changes changes) {
   const InventoryRepository::ProductQuery query = state().query();
   if (query == before || !window_ || !productsWatch_) return;
   // The first page of the new filters; a page still being read for the old ones is dropped.
-  ++rowsGeneration_;
+  pager_.rowsReplaced();
   window_->set(query, kPageSize);
   productsWatch_->refresh();
 }
@@ -203,7 +188,7 @@ void InventoryNotifier::setAccount(const QString& accountKey) {
   figuresWatch_.reset();
   categoriesWatch_.reset();
   seedStarted_ = false;
-  readingMore_ = false;
+  pager_.reset();
   setState(InventoryState{});
   if (!accountKey.isEmpty()) subscribe();
 }
@@ -212,6 +197,7 @@ void InventoryNotifier::dispose() {
   productsWatch_.reset();
   figuresWatch_.reset();
   categoriesWatch_.reset();
+  pager_.reset();
   disposed_ = true;
 }
 

@@ -24,10 +24,10 @@
 #include <optional>
 
 #include "models/inventory_models.h"
-#include "models/product_catalog.h"
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
 #include "providers/account_scope.h"
+#include "providers/keyset_pager.h"
 #include "repositories/inventory_repository.h"
 #include "services/inventory_service.h"
 #include "utils/ordered_json.h"
@@ -117,7 +117,6 @@ class InventoryNotifier : public StateNotifier<InventoryState> {
   void subscribe();
   void onWindow();
   void setQuery(InventoryState::Changes changes);
-  QCoro::Task<> readMore();
   QCoro::Task<> seedOnce();
   bool isCurrent(quint64 generation) const { return !disposed_ && generation == generation_; }
 
@@ -127,9 +126,8 @@ class InventoryNotifier : public StateNotifier<InventoryState> {
   std::unique_ptr<Watch<InventoryRepository::ProductPage>> productsWatch_;
   std::unique_ptr<Watch<InventoryRepository::ProductFigures>> figuresWatch_;
   std::unique_ptr<Watch<QList<Category>>> categoriesWatch_;
-  // Changes with every new set of rows from the top, so a page read before it is dropped.
-  quint64 rowsGeneration_ = 0;
-  bool readingMore_ = false;
+  // Reads the pages after the first rows; rows read again from the top drop a page under way.
+  KeysetPager pager_;
   bool seedStarted_ = false;
   bool disposed_ = false;
   quint64 generation_ = 0;

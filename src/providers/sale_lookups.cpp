@@ -6,33 +6,13 @@
 
 namespace sale_search {
 
-QList<Product> firstProducts(const ProductCatalog& catalog, QStringView query) {
-  QList<Product> found;
-  for (const Product* p : catalog.firstNameMatches(query, kPickerMatches)) found << *p;
-  return found;
-}
-
-namespace {
-
-// The first picker-full of `records` that `matches` the query, in their order.
-template <class Record, class Matches>
-QList<Record> firstMatching(const QList<Record>& records, const QString& query, Matches matches) {
-  QList<Record> found;
-  for (const Record& r : records) {
+QList<Service> firstServices(const QList<Service>& services, const QString& query) {
+  QList<Service> found;
+  for (const Service& s : services) {
     if (found.size() >= kPickerMatches) break;
-    if (matches(r, query)) found << r;
+    if (serviceMatches(s, query)) found << s;
   }
   return found;
-}
-
-}  // namespace
-
-QList<Customer> firstCustomers(const QList<Customer>& customers, const QString& query) {
-  return firstMatching(customers, query, customerMatches);
-}
-
-QList<Service> firstServices(const QList<Service>& services, const QString& query) {
-  return firstMatching(services, query, serviceMatches);
 }
 
 }  // namespace sale_search

@@ -3,13 +3,11 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <QStringView>
 
 #include <functional>
 #include <memory>
 
 #include "models/inventory_models.h"
-#include "models/product_catalog.h"
 #include "models/sales_models.h"
 #include "models/service_models.h"
 #include "platform/provider_container.h"
@@ -20,10 +18,6 @@ class SalesService;
 // The new sale's pickers: their searches over the local lists; each answers at most `kPickerMatches`.
 namespace sale_search {
 inline constexpr int kPickerMatches = 10;
-// The first products whose name holds the query (any case), in list order.
-QList<Product> firstProducts(const ProductCatalog& catalog, QStringView query);
-// The first customers that match the query (customerMatches).
-QList<Customer> firstCustomers(const QList<Customer>& customers, const QString& query);
 // The first services that match the query (serviceMatches).
 QList<Service> firstServices(const QList<Service>& services, const QString& query);
 }  // namespace sale_search

@@ -74,7 +74,7 @@ void SalesNotifier::onWindow() {
   const SalesRepository::OrderPage& page = ordersWatch_->value();
   // Read for a search typed over since: the run for the new one follows.
   if (page.search != state().searchQuery) return;
-  ++rowsGeneration_;
+  pager_.rowsReplaced();
   if (page.orders.isEmpty() && page.search.isEmpty() && !seedStarted_) {
     // The first empty list of this account: fill the tables once from the server.
     seedStarted_ = true;
@@ -90,38 +90,23 @@ void SalesNotifier::onCounters() {
 }
 
 void SalesNotifier::loadMore() {
-  if (disposed_ || readingMore_ || !state().hasMore || state().orders.isEmpty()) return;
-  detach(readMore(), QStringLiteral("sales page"));
-}
-
-QCoro::Task<> SalesNotifier::readMore() {
-  QPointer<SalesNotifier> self(this);
-  const quint64 generation = generation_;
-  const quint64 rows = rowsGeneration_;
+  if (disposed_ || !state().hasMore || state().orders.isEmpty()) return;
   const QString search = state().searchQuery;
-  readingMore_ = true;
-  auto reading = repository_.orderPage(search, SalesRepository::pageKey(state().orders.last()), kPageSize);
-  std::optional<SalesRepository::OrderPage> page;
-  std::exception_ptr failure;
-  try {
-    page = co_await std::move(reading);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self || !isCurrent(generation)) co_return;
-  readingMore_ = false;
-  // Rows read again from the top since (a write, a search) replaced those this page follows.
-  if (rows != rowsGeneration_ || search != state().searchQuery) co_return;
-  if (failure) {
-    setState(state().copyWith({.errorMessage = ApiError::message(failure)}));
-    co_return;
-  }
-  QList<SaleOrder> shown = state().orders;
-  shown.append(page->orders);
-  // A later write reads every row shown again.
-  window_->set(search, int(std::max<qsizetype>(shown.size(), kPageSize)));
-  setState(state().copyWith(
-      {.orders = std::move(shown), .hasMore = page->hasMore, .errorMessage = state().errorMessage}));
+  pager_.readNext<SalesRepository::OrderPage>(
+      this,
+      [this, search] {
+        return repository_.orderPage(search, SalesRepository::pageKey(state().orders.last()), kPageSize);
+      },
+      [this, search](SalesRepository::OrderPage page) {
+        QList<SaleOrder> shown = state().orders;
+        shown.append(page.orders);
+        // A later write reads every row shown again.
+        window_->set(search, KeysetPager::windowFor(shown.size(), kPageSize));
+        setState(state().copyWith(
+            {.orders = std::move(shown), .hasMore = page.hasMore, .errorMessage = state().errorMessage}));
+      },
+      [this](std::exception_ptr failure) { setState(state().copyWith({.errorMessage = ApiError::message(failure)})); },
+      QStringLiteral("sales page"));
 }
 
 QCoro::Task<> SalesNotifier::seedOnce() {
@@ -200,6 +185,8 @@ void SalesNotifier::setSearchQuery(const QString& text) {
     return;
   }
   setState(state().copyWith({.searchQuery = text}));
+  // A page still being read for the old search is dropped.
+  pager_.rowsReplaced();
   if (!window_ || !ordersWatch_) return;
   window_->set(text, kPageSize);
   ordersWatch_->refresh();
@@ -213,7 +200,7 @@ void SalesNotifier::setAccount(const QString& accountKey) {
   ordersWatch_.reset();
   countersWatch_.reset();
   window_.reset();
-  readingMore_ = false;
+  pager_.reset();
   seedStarted_ = false;
   setState(SalesState{});
   if (!accountKey.isEmpty()) subscribe();
@@ -222,6 +209,7 @@ void SalesNotifier::setAccount(const QString& accountKey) {
 void SalesNotifier::dispose() {
   ordersWatch_.reset();
   countersWatch_.reset();
+  pager_.reset();
   disposed_ = true;
 }
 
@@ -260,7 +248,7 @@ void CustomerNotifier::onWindow() {
   const SalesRepository::CustomerPage& page = watch_->value();
   // Read for a search typed over since: the run for the new one follows.
   if (page.search != state().searchQuery) return;
-  ++rowsGeneration_;
+  pager_.rowsReplaced();
   // An empty table on the first read waits for the seed before it shows as empty.
   if (!page.customers.isEmpty() || seedStarted_)
     setState(state().copyWith({.customers = page.customers,
@@ -273,38 +261,23 @@ void CustomerNotifier::onWindow() {
 }
 
 void CustomerNotifier::loadMore() {
-  if (disposed_ || readingMore_ || !state().hasMore || state().customers.isEmpty()) return;
-  detach(readMore(), QStringLiteral("customers page"));
-}
-
-QCoro::Task<> CustomerNotifier::readMore() {
-  QPointer<CustomerNotifier> self(this);
-  const quint64 generation = generation_;
-  const quint64 rows = rowsGeneration_;
+  if (disposed_ || !state().hasMore || state().customers.isEmpty()) return;
   const QString search = state().searchQuery;
-  readingMore_ = true;
-  auto reading = repository_.customerPage(search, SalesRepository::customerKey(state().customers.last()), kPageSize);
-  std::optional<SalesRepository::CustomerPage> page;
-  std::exception_ptr failure;
-  try {
-    page = co_await std::move(reading);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!self || !isCurrent(generation)) co_return;
-  readingMore_ = false;
-  // Rows read again from the top since (a write, a search) replaced those this page follows.
-  if (rows != rowsGeneration_ || search != state().searchQuery) co_return;
-  if (failure) {
-    setState(state().copyWith({.errorMessage = ApiError::message(failure)}));
-    co_return;
-  }
-  QList<Customer> shown = state().customers;
-  shown.append(page->customers);
-  // A later write reads every row shown again.
-  window_->set(search, int(std::max<qsizetype>(shown.size(), kPageSize)));
-  setState(state().copyWith(
-      {.customers = std::move(shown), .hasMore = page->hasMore, .errorMessage = state().errorMessage}));
+  pager_.readNext<SalesRepository::CustomerPage>(
+      this,
+      [this, search] {
+        return repository_.customerPage(search, SalesRepository::customerKey(state().customers.last()), kPageSize);
+      },
+      [this, search](SalesRepository::CustomerPage page) {
+        QList<Customer> shown = state().customers;
+        shown.append(page.customers);
+        // A later write reads every row shown again.
+        window_->set(search, KeysetPager::windowFor(shown.size(), kPageSize));
+        setState(state().copyWith(
+            {.customers = std::move(shown), .hasMore = page.hasMore, .errorMessage = state().errorMessage}));
+      },
+      [this](std::exception_ptr failure) { setState(state().copyWith({.errorMessage = ApiError::message(failure)})); },
+      QStringLiteral("customers page"));
 }
 
 QCoro::Task<> CustomerNotifier::seedFromServer() {
@@ -332,6 +305,8 @@ QCoro::Task<std::optional<Customer>> CustomerNotifier::customerById(QString id) 
 void CustomerNotifier::setSearchQuery(const QString& text) {
   if (text == state().searchQuery) return;
   setState(state().copyWith({.searchQuery = text}));
+  // A page still being read for the old search is dropped.
+  pager_.rowsReplaced();
   if (!window_ || !watch_) return;
   window_->set(text, kPageSize);
   watch_->refresh();
@@ -373,7 +348,7 @@ void CustomerNotifier::setAccount(const QString& accountKey) {
   ++generation_;
   watch_.reset();
   window_.reset();
-  readingMore_ = false;
+  pager_.reset();
   seedStarted_ = false;
   setState(CustomerState{});
   if (!accountKey.isEmpty()) subscribe();
@@ -381,6 +356,7 @@ void CustomerNotifier::setAccount(const QString& accountKey) {
 
 void CustomerNotifier::dispose() {
   watch_.reset();
+  pager_.reset();
   disposed_ = true;
 }
 

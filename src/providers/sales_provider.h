@@ -28,6 +28,7 @@
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
 #include "providers/account_scope.h"
+#include "providers/keyset_pager.h"
 #include "providers/payment_keys.h"
 #include "repositories/sales_repository.h"
 #include "models/accounting_models.h"
@@ -105,7 +106,6 @@ class SalesNotifier : public StateNotifier<SalesState> {
   void subscribe();
   void onWindow();
   void onCounters();
-  QCoro::Task<> readMore();
   QCoro::Task<> seedOnce();
   bool isCurrent(quint64 generation) const { return !disposed_ && generation == generation_; }
 
@@ -116,9 +116,8 @@ class SalesNotifier : public StateNotifier<SalesState> {
   std::shared_ptr<SalesRepository::OrderWindow> window_;
   std::unique_ptr<Watch<SalesRepository::OrderPage>> ordersWatch_;
   std::unique_ptr<Watch<OrderCounters>> countersWatch_;
-  // Changes with every new set of rows from the top, so a page read before it is dropped.
-  quint64 rowsGeneration_ = 0;
-  bool readingMore_ = false;
+  // Reads the pages after the first rows; rows read again from the top drop a page under way.
+  KeysetPager pager_;
   bool seedStarted_ = false;
   bool disposed_ = false;
   quint64 generation_ = 0;
@@ -174,7 +173,6 @@ class CustomerNotifier : public StateNotifier<CustomerState> {
  private:
   void subscribe();
   void onWindow();
-  QCoro::Task<> readMore();
   QCoro::Task<> seedFromServer();
   template <class T>
   QCoro::Task<T> save(QCoro::Task<T> saving);
@@ -184,9 +182,8 @@ class CustomerNotifier : public StateNotifier<CustomerState> {
   // The book reads the first rows of the search again after every write, as many as it shows.
   std::shared_ptr<SalesRepository::CustomerWindow> window_;
   std::unique_ptr<Watch<SalesRepository::CustomerPage>> watch_;
-  // Changes with every new set of rows from the top, so a page read before it is dropped.
-  quint64 rowsGeneration_ = 0;
-  bool readingMore_ = false;
+  // Reads the pages after the first rows; rows read again from the top drop a page under way.
+  KeysetPager pager_;
   bool seedStarted_ = false;
   bool disposed_ = false;
   quint64 generation_ = 0;

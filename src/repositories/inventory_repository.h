@@ -11,7 +11,6 @@
 #include "database/daos/inventory_dao.h"
 #include "database/daos/sync_dao.h"
 #include "models/inventory_models.h"
-#include "models/product_catalog.h"
 #include "platform/provider_container.h"
 #include "repositories/database_providers.h"
 #include "services/inventory_service.h"

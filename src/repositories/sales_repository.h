@@ -86,17 +86,6 @@ class SalesRepository {
   QCoro::Task<QList<SaleOrder>> getOrders();
   // The same list, again after every write to the orders table; rows mapped on the worker.
   std::unique_ptr<Watch<QList<SaleOrder>>> watchOrders();
-  // The same watched list handed to `shape` on the worker, so figures over the whole list are
-  // worked out there too; the watcher keeps what `shape` answers.
-  template <class T>
-  std::unique_ptr<Watch<T>> watchOrdersShapedAs(std::function<T(QList<SaleOrder>)> shape) {
-    return dao_.watchAllOrdersShapedAs<T>([shape = std::move(shape)](const std::vector<LocalSaleOrder>& rows) {
-      QList<SaleOrder> orders;
-      orders.reserve(qsizetype(rows.size()));
-      for (const LocalSaleOrder& row : rows) orders << mapOrder(row);
-      return shape(std::move(orders));
-    });
-  }
   // The local order with its lines. An id the sync engine has since replaced by the server's
   // reads the order under its server id.
   QCoro::Task<std::optional<SaleOrder>> getOrderById(QString id);

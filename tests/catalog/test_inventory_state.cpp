@@ -300,6 +300,39 @@ class InventoryStateTest : public QObject {
     QCOMPARE(awaitTask(sales.getCustomerPage(QString("áSHA@duka"), std::nullopt, 10)).size(), size_t(1));
   }
 
+  // The customer search the book and the sale's picker share: names and e-mail addresses in any
+  // case, phone digits as typed; a page holds the first ones by name.
+  void customerSearchRule() {
+    CatalogWorld w;
+    auto add = [&](const QString& id, const QString& name, const QString& phone, const QString& email) {
+      const LocalCustomersCompanion customer{.id = id,
+                                             .tenantId = QStringLiteral("t1"),
+                                             .name = name,
+                                             .phone = phone,
+                                             .email = email.isEmpty() ? std::optional<QString>() : email};
+      w.job([customer](DbJobContext& c) { query::insert(c, customer); });
+    };
+    add("1", "Amina Juma", "+255712000111", "amina@duka.co.tz");
+    add("2", "Baraka Mushi", "+255754999888", {});
+    add("3", "neema kweka", "0700 123 456", "NEEMA@mail.tz");
+    SalesDao& sales = w.container->read(salesDaoProvider);
+    auto ids = [&](const QString& q, int n = 10) {
+      QStringList out;
+      for (const LocalCustomer& c : awaitTask(sales.getCustomerPage(q, std::nullopt, n))) out << c.id;
+      return out.join(',');
+    };
+    QCOMPARE(ids("999"), QString("2"));
+    QCOMPARE(ids("NEEMA"), QString("3"));
+    QCOMPARE(ids("DUKA.CO"), QString("1"));
+    QCOMPARE(ids("mushi"), QString("2"));
+    QCOMPARE(ids("0700 123"), QString("3"));
+    QCOMPARE(ids("0700123"), QString());
+    QCOMPARE(ids(""), QString("1,2,3"));
+    QCOMPARE(ids("zzz"), QString());
+    for (int i = 0; i < 20; ++i) add(QString::number(100 + i), "Mteja", "0", {});
+    QCOMPARE(ids("mteja").count(',') + 1, 10);
+  }
+
   // A category made on the server counts at once; the table's list then puts it in name order.
   void newCategoryCountsBeforeItIsStored() {
     CatalogWorld w({productJson("p1", "Mchele")},

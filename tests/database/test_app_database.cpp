@@ -4,6 +4,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include "database/daos/inventory_dao.h"
 #include "database/daos/sales_dao.h"
 #include "database/daos/sync_dao.h"
 #include "database/query.h"
@@ -123,7 +124,11 @@ class AppDatabaseTest : public QObject {
     QCOMPARE(indexes, QStringList({"local_customers.idx_local_customers_name",
                                    "local_expenses.idx_local_expenses_category",
                                    "local_expenses.idx_local_expenses_incurred",
+                                   "local_products.idx_local_products_expiry",
+                                   "local_products.idx_local_products_inactive",
                                    "local_products.idx_local_products_list",
+                                   "local_products.idx_local_products_low",
+                                   "local_products.idx_local_products_out",
                                    "local_products.idx_local_products_stock",
                                    "local_sale_order_items.idx_local_sale_order_items_order",
                                    "local_sale_orders.idx_local_sale_orders_created",
@@ -174,6 +179,17 @@ class AppDatabaseTest : public QObject {
     QVERIFY2(chip.contains("idx_local_products_list") && !chip.contains("TEMP B-TREE"), qPrintable(chip));
     const QString figures = plan("SELECT COUNT(*), SUM(stock_quantity <= 0) FROM local_products WHERE is_active = 1");
     QVERIFY2(figures.contains("COVERING INDEX idx_local_products_stock"), qPrintable(figures));
+    // The catalog's figures: each count walks its own partial index, the whole table is counted
+    // without a scan of its rows.
+    const QString catalogFigures = plan(
+        "SELECT (SELECT COUNT(*) FROM local_products) - (SELECT COUNT(*) FROM local_products WHERE is_active IS NOT 1), "
+        "(SELECT COUNT(*) FROM local_products WHERE is_active = 1 AND stock_quantity > 0 AND stock_quantity <= "
+        "reorder_level), (SELECT COUNT(*) FROM local_products WHERE is_active = 1 AND stock_quantity <= 0), "
+        "(SELECT COUNT(*) FROM local_products WHERE is_active = 1 AND stock_quantity > 0 AND expiry_date IS NOT NULL "
+        "AND expiry_date < 5)");
+    for (const char* index : {"COVERING INDEX idx_local_products_inactive", "COVERING INDEX idx_local_products_low",
+                              "COVERING INDEX idx_local_products_out", "COVERING INDEX idx_local_products_expiry"})
+      QVERIFY2(catalogFigures.contains(index), qPrintable(catalogFigures));
     // The expense list's pages, with and without a category and a date range, walk an index in order.
     for (const char* where : {"incurred_at IS NOT NULL AND (incurred_at, id) < (1, 'b')",
                               "incurred_at IS NOT NULL AND incurred_at >= 1 AND incurred_at <= 2",
@@ -184,6 +200,35 @@ class AppDatabaseTest : public QObject {
       QVERIFY2(expenses.contains("SEARCH local_expenses USING INDEX") && !expenses.contains("TEMP B-TREE"),
                qPrintable(expenses));
     }
+  }
+
+  // The catalog's figures count every class of product once, whatever index each count walks.
+  void catalogFiguresCountEachClass() {
+    DbFixture f;
+    // (id, active, stock, reorder level, expiry in seconds); the expiry bound is 1000.
+    f.exec(
+        "INSERT INTO local_products (id, tenant_id, sku, name, unit, selling_price, is_active, stock_quantity, "
+        "reorder_level, expiry_date) VALUES "
+        "('low', 't', 's', 'n', 'u', 1, 1, 3, 3, NULL), "           // at the reorder level: low
+        "('low-frac', 't', 's', 'n', 'u', 1, 1, 0.5, 0, NULL), "    // above 0, above a level of 0: none
+        "('full', 't', 's', 'n', 'u', 1, 1, 3.5, 3, NULL), "        // above the level: none
+        "('zero', 't', 's', 'n', 'u', 1, 1, 0, 3, 10), "            // out, and not expiring without stock
+        "('minus', 't', 's', 'n', 'u', 1, 1, -2, 3, NULL), "        // out
+        "('soon', 't', 's', 'n', 'u', 1, 1, 9, 3, 999), "           // expiring, not low
+        "('low-soon', 't', 's', 'n', 'u', 1, 1, 1, 3, 0), "         // low and expiring
+        "('at-bound', 't', 's', 'n', 'u', 1, 1, 9, 3, 1000), "      // the bound itself is not before it
+        "('archived', 't', 's', 'n', 'u', 1, 0, 1, 3, 10), "        // counts nowhere
+        "('archived-out', 't', 's', 'n', 'u', 1, 0, 0, 3, NULL)");
+    auto figures = [&f] {
+      return DbFixture::await(f.db->run([](DbJobContext& c) {
+        return InventoryDao::productFiguresIn(c, QDateTime::fromSecsSinceEpoch(1000));
+      }));
+    };
+    QCOMPARE(figures(), (InventoryDao::ProductFigures{.products = 8, .lowStock = 2, .outOfStock = 2, .expiring = 2}));
+    // A write moves a product between classes; archiving takes it out of every count.
+    f.exec("UPDATE local_products SET stock_quantity = 0 WHERE id = 'low'");
+    f.exec("UPDATE local_products SET is_active = 0 WHERE id = 'soon'");
+    QCOMPARE(figures(), (InventoryDao::ProductFigures{.products = 7, .lowStock = 1, .outOfStock = 3, .expiring = 1}));
   }
 
   void columnsAreDeclaredAsTheSchemaSays_data() {

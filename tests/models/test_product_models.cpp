@@ -127,6 +127,12 @@ class ProductModelsTest : public QObject {
     QCOMPARE(p.isExpired(), expired);
     QCOMPARE(p.isExpiringSoon(), soon);
     QCOMPARE(p.needsExpiryAttention(), expired || soon);
+    // The rules for a given day (read on the worker) do not look at the clock: it is a year away.
+    clock->set(QDateTime(kToday.addYears(1), QTime(12, 0)));
+    QCOMPARE(p.isExpired(kToday), expired);
+    QCOMPARE(p.isExpiringSoon(kToday), soon);
+    QCOMPARE(p.needsExpiryAttention(kToday), expired || soon);
+    clock->set(QDateTime(kToday, QTime(23, 30)));
   }
 
   // Keys in the server's order; optional ones only when set, the expiry date always.
@@ -215,6 +221,12 @@ class ProductModelsTest : public QObject {
     QCOMPARE(result.okIndexes, okIndexes);
     QCOMPARE(result.created, qint64(answer.value("created").toVariant().toInt()));
     QCOMPARE(result.failed, qint64(answer.value("failed").toInt()));
+  }
+
+  void stockFilterText() {
+    QCOMPARE(toString(ProductStockFilter::all), QString("ProductStockFilter.all"));
+    QCOMPARE(toString(ProductStockFilter::lowStock), QString("ProductStockFilter.lowStock"));
+    QCOMPARE(toString(ProductStockFilter::expiring), QString("ProductStockFilter.expiring"));
   }
 };
 

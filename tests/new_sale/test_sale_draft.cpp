@@ -421,27 +421,6 @@ class SaleDraftTest : public QObject {
     QCOMPARE(sale_numbers::priceFieldText(0), QString());
     QCOMPARE(sale_labels::servicePickerLabel(service("s", 3500.5)), QString("Service s · TZS 3,501"));
   }
-
-  // The customer search: names and e-mail addresses in any case, phone digits as typed, the
-  // first ten in list order.
-  void customerMatches() {
-    QList<Customer> book{customer("1", "Amina Juma", "+255712000111", "amina@duka.co.tz"),
-                         customer("2", "Baraka Mushi", "+255754999888"),
-                         customer("3", "neema kweka", "0700 123 456", "NEEMA@mail.tz")};
-    auto ids = [&](const QString& q) {
-      QStringList out;
-      for (const Customer& c : sale_search::firstCustomers(book, q)) out << c.id;
-      return out.join(',');
-    };
-    QCOMPARE(ids("999"), QString("2"));
-    QCOMPARE(ids("NEEMA"), QString("3"));
-    QCOMPARE(ids("DUKA.CO"), QString("1"));
-    QCOMPARE(ids("mushi"), QString("2"));
-    QCOMPARE(ids(""), QString("1,2,3"));
-    QCOMPARE(ids("zzz"), QString());
-    for (int i = 0; i < 20; ++i) book << customer(QString::number(100 + i), "Mteja", "0");
-    QCOMPARE(sale_search::firstCustomers(book, "mteja").size(), 10);
-  }
 };
 
 ZORVEK_TEST(SaleDraftTest);

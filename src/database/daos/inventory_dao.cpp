@@ -172,13 +172,6 @@ QCoro::Task<void> InventoryDao::resolveProductLocalId(QString localId, QString s
   co_await db_.run(std::move(job));
 }
 
-std::vector<LocalProduct> InventoryDao::attentionCandidates(DbJobContext& c, const QDateTime& expiringBefore) {
-  return query::select<LocalProduct>(c,
-                                     "WHERE \"is_active\" = 1 AND ((\"stock_quantity\" > 0 AND \"stock_quantity\" <= "
-                                     "\"reorder_level\") OR \"expiry_date\" < ?) ORDER BY rowid",
-                                     {dao::seconds(expiringBefore)});
-}
-
 double InventoryDao::stockValue(DbJobContext& c) {
   auto& st = c.prepare(
       "SELECT COALESCE(SUM(round_money(COALESCE(\"stock_quantity\", 0) * COALESCE(\"cost_price\", 0))), 0) "
@@ -236,12 +229,17 @@ QCoro::Task<std::vector<LocalProduct>> InventoryDao::getProductPage(ProductFilte
 
 InventoryDao::ProductFigures InventoryDao::productFiguresIn(DbJobContext& c, const QDateTime& expiringBefore) {
   auto& st = c.prepareKeyed("local_products.figures", [] {
+    // Each figure counts the entries of its own partial index, so a write costs a count of the
+    // products it can concern, not of the whole table. The active products are all of them (the
+    // table's own count, which SQLite keeps without a scan of rows) less the inactive ones.
     return std::string(
-        "SELECT COUNT(*), "
-        "COALESCE(SUM(\"stock_quantity\" > 0 AND \"stock_quantity\" <= \"reorder_level\"), 0), "
-        "COALESCE(SUM(\"stock_quantity\" <= 0), 0), "
-        "COALESCE(SUM(\"stock_quantity\" > 0 AND \"expiry_date\" < ?), 0) "
-        "FROM \"local_products\" WHERE \"is_active\" = 1");
+        "SELECT (SELECT COUNT(*) FROM \"local_products\") - "
+        "(SELECT COUNT(*) FROM \"local_products\" WHERE \"is_active\" IS NOT 1), "
+        "(SELECT COUNT(*) FROM \"local_products\" WHERE \"is_active\" = 1 AND \"stock_quantity\" > 0 AND "
+        "\"stock_quantity\" <= \"reorder_level\"), "
+        "(SELECT COUNT(*) FROM \"local_products\" WHERE \"is_active\" = 1 AND \"stock_quantity\" <= 0), "
+        "(SELECT COUNT(*) FROM \"local_products\" WHERE \"is_active\" = 1 AND \"stock_quantity\" > 0 AND "
+        "\"expiry_date\" IS NOT NULL AND \"expiry_date\" < ?)");
   });
   const auto done = qScopeGuard([&st] { st.tryReset(); });
   query::bindValue(st, 1, dao::seconds(expiringBefore));

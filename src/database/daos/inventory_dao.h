@@ -82,9 +82,6 @@ class InventoryDao {
   static void incrementStockIn(DbJobContext& c, const QString& productId, double quantity);
   static void decrementStockIn(DbJobContext& c, const QString& productId, double quantity);
   // Reads for the figures of a view, worker side; the caller runs them in one job through `read`.
-  // Active products whose stock is above 0 and at most their reorder level, or whose expiry date
-  // is before `expiringBefore`, in table order: the candidates of the stock and expiry rules.
-  static std::vector<LocalProduct> attentionCandidates(DbJobContext& c, const QDateTime& expiringBefore);
   // The value of the active stock: each product's stock times cost, rounded to the cent, summed.
   static double stockValue(DbJobContext& c);
 
@@ -109,9 +106,9 @@ class InventoryDao {
   // Worker-side forms of the two reads above.
   static std::vector<LocalProduct> productPageIn(DbJobContext& c, const ProductFilter& filter,
                                                  const std::optional<ProductKey>& after, int limit);
-  // The catalog's figures over every active product, in one pass: how many there are, how many
-  // are low (stock above 0, at most the reorder level), out (a stock figure of 0 or less), and
-  // have a stock above 0 with an expiry date before `expiringBefore`.
+  // The catalog's figures over every active product, in one statement: how many there are, how
+  // many are low (stock above 0, at most the reorder level), out (a stock figure of 0 or less),
+  // and have a stock above 0 with an expiry date before `expiringBefore`.
   struct ProductFigures {
     int products = 0;
     int lowStock = 0;

@@ -122,12 +122,6 @@ class SalesDao {
   std::unique_ptr<Watch<QList<Record>>> watchAllOrdersAs(Record (*map)(const LocalSaleOrder&)) {
     return watchMapped<Record, LocalSaleOrder>(QStringLiteral("local_sale_orders"), &ordersNewestFirst, map);
   }
-  // The orders newest created first, shaped on the worker as a whole into what the watcher keeps.
-  template <class T, class Shape>
-  std::unique_ptr<Watch<T>> watchAllOrdersShapedAs(Shape shape) {
-    return db_.watch<T>({QStringLiteral("local_sale_orders")},
-                        [shape](DbJobContext& c) { return shape(ordersNewestFirst(c)); });
-  }
   template <class Record>
   std::unique_ptr<Watch<QList<Record>>> watchAllCustomersAs(Record (*map)(const LocalCustomer&)) {
     return watchMapped<Record, LocalCustomer>(QStringLiteral("local_customers"), &activeCustomersByName, map);

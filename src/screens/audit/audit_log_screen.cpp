@@ -29,6 +29,7 @@
 #include "widgets/responsive_body.h"
 #include "widgets/shimmer.h"
 #include "widgets/text_label.h"
+#include "widgets/uniform_row_view.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ AuditLogScreen::AuditLogScreen(ProviderContainer& container, QWidget* parent)
   emptyPull_->setObjectName(QStringLiteral("auditEmptyPull"));
   states_->addWidget(emptyPull_);
 
-  list_ = new QListView;
+  list_ = new UniformRowView;
   list_->setObjectName(QStringLiteral("auditLogList"));
   list_->setAccessibleName(QStringLiteral("Audit entries"));
   list_->setFrameShape(QFrame::NoFrame);

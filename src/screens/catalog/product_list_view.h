@@ -7,7 +7,6 @@
 
 #include "models/inventory_models.h"
 
-class ProductCatalog;
 class ProductGridModel;
 
 // The catalog's product cards: one list view over a ProductGridModel painted by

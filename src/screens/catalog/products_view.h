@@ -8,7 +8,6 @@
 
 #include <optional>
 
-#include "models/product_catalog.h"
 #include "repositories/inventory_repository.h"
 
 class FilterChip;
