@@ -404,8 +404,9 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::processQueueItem(SyncQueueData 
   if (!self) co_return ItemOutcome{};
   if (outcome.completed) co_return outcome;
   auto record = recordFailure(std::move(row), failure);
-  const bool held = co_await std::move(record);
-  co_return ItemOutcome{.networkFailure = held};
+  ItemOutcome failed;
+  failed.networkFailure = co_await std::move(record);
+  co_return failed;
 }
 
 QCoro::Task<bool> SyncEngine::recordFailure(SyncQueueData row, std::exception_ptr error) {
