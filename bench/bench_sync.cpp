@@ -48,8 +48,12 @@ struct Setup : AppWorld {
   }
 };
 
-// What the disk allows a push at best: every write's row is committed twice (in flight before
-// the request, its outcome after), each commit in its own transaction as the engine does.
+// The two-commit floor the push is measured against: every write's row committed twice (in
+// flight before the request, its outcome after), each commit in its own transaction, with no
+// request at all. The engine now commits once per write (a write's outcome together with the
+// next write's in-flight mark), so it may come under this floor on a quiet disk. The floor is left
+// as the goal was set: its table carries none of the app's indexes on sync_queue (the status
+// index is updated by each of our commits), so its commits write a little less than ours.
 double durableFloor(const QString& path) {
   sqlite3* db = nullptr;
   sqlite3_open(path.toUtf8().constData(), &db);

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -250,34 +251,54 @@ QCoro::Task<SyncEngine::PushOutcome> SyncEngine::pushPendingQueue(bool ignoreRet
   // one (an edit queued while the create was on its way, a sale naming a new customer) waits for
   // the next pass: sent now it would name an id the server does not know.
   std::vector<QString> unsentCreates;
-  const auto waitsForACreate = [&unsentCreates](const SyncQueueData& row) -> std::optional<QString> {
-    for (const QString& id : unsentCreates)
+  const auto waitsForACreate = [](const SyncQueueData& row,
+                                  const std::vector<QString>& unsent) -> std::optional<QString> {
+    for (const QString& id : unsent)
       if (row.entityLocalId == id || rekey::namesRecord(row.endpoint, row.payloadJson, id)) return id;
     return std::nullopt;
   };
   const auto isCreate = [](const SyncQueueData& row) { return row.httpMethod.toUpper() == QLatin1String("POST"); };
+  const auto notDue = [&](const SyncQueueData& row) { return !ignoreRetryAt && row.nextRetryAt > now; };
+  // The row this pass sends after row `i` when row `i` is accepted: the rows between wait, as the
+  // loop below will find (a create among them that waits makes the writes naming it wait too).
+  const auto nextToSend = [&](size_t i) -> std::optional<SyncQueueData> {
+    std::vector<QString> unsent = unsentCreates;
+    for (size_t j = i + 1; j < rows.size(); ++j) {
+      if (!waitsForACreate(rows[j], unsent) && !notDue(rows[j])) return rows[j];
+      if (isCreate(rows[j])) unsent.push_back(rows[j].entityLocalId);
+    }
+    return std::nullopt;
+  };
+  // The row the last completion marked in flight, as stored then.
+  std::optional<SyncQueueData> taken;
   for (size_t i = 0; i < rows.size(); ++i) {
+    const bool inFlight = taken && taken->id == rows[i].id;
+    if (inFlight) rows[i] = *std::exchange(taken, std::nullopt);
     const SyncQueueData& row = rows[i];
-    if (const std::optional<QString> create = waitsForACreate(row)) {
-      syncLog(QString::fromUtf8("wait id=%1 %2 %3 for the create of %4").arg(row.id).arg(row.httpMethod, row.endpoint, *create));
-      if (isCreate(row)) unsentCreates.push_back(row.entityLocalId);
-      continue;
+    if (!inFlight) {
+      if (const std::optional<QString> create = waitsForACreate(row, unsentCreates)) {
+        syncLog(QString::fromUtf8("wait id=%1 %2 %3 for the create of %4").arg(row.id).arg(row.httpMethod, row.endpoint, *create));
+        if (isCreate(row)) unsentCreates.push_back(row.entityLocalId);
+        continue;
+      }
+      if (notDue(row)) {
+        syncLog(QString::fromUtf8("skip id=%1 %2 %3 until %4")
+                    .arg(row.id)
+                    .arg(row.httpMethod, row.endpoint, row.nextRetryAt.toUTC().toString(Qt::ISODate)));
+        if (isCreate(row)) unsentCreates.push_back(row.entityLocalId);
+        continue;
+      }
     }
-    if (!ignoreRetryAt && row.nextRetryAt > now) {
-      syncLog(QString::fromUtf8("skip id=%1 %2 %3 until %4")
-                  .arg(row.id)
-                  .arg(row.httpMethod, row.endpoint, row.nextRetryAt.toUTC().toString(Qt::ISODate)));
-      if (isCreate(row)) unsentCreates.push_back(row.entityLocalId);
-      continue;
-    }
-    auto process = processQueueItem(row, account);
-    const ItemOutcome outcome = co_await std::move(process);
+    auto process = processQueueItem(row, account, inFlight, nextToSend(i));
+    ItemOutcome outcome = co_await std::move(process);
     if (!self) co_return pushed;
     if (isCreate(row) && !outcome.completed) unsentCreates.push_back(row.entityLocalId);
     pushed.networkFailure = pushed.networkFailure || outcome.networkFailure;
     pushed.reKeyed = pushed.reKeyed || outcome.reKeyed;
+    taken = std::move(outcome.next);
     if (outcome.reKeyed) {
-      // The re-key rewrote later queued writes that named the device id: send those texts.
+      // The re-key rewrote later queued writes that named the device id: send those texts (the
+      // row taken in flight, if any, came back already rewritten).
       auto reread = syncDao_.getPendingItems();
       const std::vector<SyncQueueData> fresh = co_await std::move(reread);
       if (!self) co_return pushed;
@@ -293,23 +314,30 @@ QCoro::Task<SyncEngine::PushOutcome> SyncEngine::pushPendingQueue(bool ignoreRet
   co_return pushed;
 }
 
-QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds account) {
+QCoro::Task<bool> SyncEngine::stillSignedInAs(DataOwnerIds account) {
+  const StoredAccount stored = co_await LocalDataOwner::storedAccount(storage_);
+  co_return stored.hasToken && stored.ids == account;
+}
+
+QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds account,
+                                                                  bool inFlight, std::optional<SyncQueueData> next) {
   QPointer<SyncEngine> self(this);
   syncLog(
       QString::fromUtf8("process id=%1 %2 %3 entity=%4").arg(row.id).arg(row.httpMethod, row.endpoint, row.entityType));
   // The rows were read for `account`. A request can outlast a forced sign-out and the next
   // account's sign-in (whose wipe these rows no longer see): send nothing more once the stored
-  // account is another.
-  const StoredAccount stored = co_await LocalDataOwner::storedAccount(storage_);
-  if (!self) co_return ItemOutcome{};
-  if (!stored.hasToken || !(stored.ids == account))
-    throw std::runtime_error("the stored session changed during the pass");
-  co_await syncDao_.markInFlight(row.id);
-  if (!self) co_return ItemOutcome{};
+  // account is another. A row already in flight was checked before its mark.
+  if (!inFlight) {
+    auto check = stillSignedInAs(account);
+    const bool same = co_await std::move(check);
+    if (!self) co_return ItemOutcome{};
+    if (!same) throw std::runtime_error("the stored session changed during the pass");
+    co_await syncDao_.markInFlight(row.id);
+    if (!self) co_return ItemOutcome{};
+  }
 
   std::exception_ptr failure;
-  bool completed = false;
-  bool reKeyed = false;
+  ItemOutcome outcome;
   try {
     auto readBranch = storage_.getActiveBranchId();
     const std::optional<QString> activeBranch = co_await std::move(readBranch);
@@ -325,12 +353,41 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::processQueueItem(SyncQueueData 
     if (!self) co_return ItemOutcome{};
     std::optional<QString> serverId = serverIdOf(response.data);
     if (row.httpMethod.toUpper() != QLatin1String("POST")) serverId.reset();
-    // The completion and the settling of the record's local-change marker go to the database
-    // worker together: one trip per accepted write instead of two.
-    auto complete = syncDao_.completeAndSettle(row.id, row.entityType, row.entityLocalId, serverId);
-    const SyncDao::Completion done = co_await std::move(complete);
-    if (!self) co_return ItemOutcome{};
-    reKeyed = serverId.has_value();
+    SyncDao::Completion done;
+    bool recorded = false;
+    if (next) {
+      // The next write is marked in flight in the commit that completes this one, when the
+      // session it would be sent for is still the stored one.
+      auto check = stillSignedInAs(account);
+      const bool same = co_await std::move(check);
+      if (!self) co_return ItemOutcome{};
+      if (same) {
+        std::optional<QString> handoverError;
+        try {
+          auto step = syncDao_.completeAndTakeNext(row.id, row.entityType, row.entityLocalId, serverId, next->id);
+          SyncDao::Handover handover = co_await std::move(step);
+          done = handover.completion;
+          outcome.next = std::move(handover.next);
+          recorded = true;
+        } catch (const std::exception& e) {
+          handoverError = QString::fromUtf8(e.what());
+        }
+        if (!self) co_return ItemOutcome{};
+        // Nothing of the step was written: the completion is tried alone, the next write takes
+        // its own mark.
+        if (handoverError)
+          syncLog(QString::fromUtf8("could not complete id=%1 together with the mark of id=%2").arg(row.id).arg(next->id),
+                  *handoverError);
+      }
+    }
+    if (!recorded) {
+      // The completion and the settling of the record's local-change marker go to the database
+      // worker together: one trip per accepted write instead of two.
+      auto complete = syncDao_.completeAndSettle(row.id, row.entityType, row.entityLocalId, serverId);
+      done = co_await std::move(complete);
+      if (!self) co_return ItemOutcome{};
+    }
+    outcome.reKeyed = serverId.has_value();
     if (serverId)
       syncLog(QString::fromUtf8("completed id=%1 resolved serverId=%2").arg(row.id).arg(*serverId));
     else
@@ -340,15 +397,16 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::processQueueItem(SyncQueueData 
     if (done.settleError)
       syncLog(QString::fromUtf8("could not clear the local-change marker of %1 %2").arg(row.entityType, row.entityLocalId),
               *done.settleError);
-    completed = true;
+    outcome.completed = true;
   } catch (...) {
     failure = std::current_exception();
   }
   if (!self) co_return ItemOutcome{};
-  if (completed) co_return ItemOutcome{.reKeyed = reKeyed, .completed = true};
+  if (outcome.completed) co_return outcome;
   auto record = recordFailure(std::move(row), failure);
-  const bool held = co_await std::move(record);
-  co_return ItemOutcome{.networkFailure = held};
+  ItemOutcome failed;
+  failed.networkFailure = co_await std::move(record);
+  co_return failed;
 }
 
 QCoro::Task<bool> SyncEngine::recordFailure(SyncQueueData row, std::exception_ptr error) {

@@ -67,6 +67,8 @@ class SyncEngine : public QObject {
     bool reKeyed = false;         // a device-made record moved to the server's id
     bool networkFailure = false;  // no answer came: the server may have stored the write
     bool completed = false;       // the server accepted the write
+    // The write to send next, already marked in flight in the commit that completed this one.
+    std::optional<SyncQueueData> next;
   };
   // What the rows of one push came to, together.
   struct PushOutcome {
@@ -74,8 +76,14 @@ class SyncEngine : public QObject {
     bool networkFailure = false;
   };
   QCoro::Task<PushOutcome> pushPendingQueue(bool ignoreRetryAt, DataOwnerIds account);
-  // Throws, leaving the row untouched, when `account` is no longer the stored one.
-  QCoro::Task<ItemOutcome> processQueueItem(SyncQueueData row, DataOwnerIds account);
+  // Throws, leaving the row untouched, when `account` is no longer the stored one. A row taken
+  // `inFlight` by the previous write's completion is sent without another mark. `next` is the
+  // write the pass sends after this one, if any: when this one is accepted, its completion and
+  // the in-flight mark of `next` commit together.
+  QCoro::Task<ItemOutcome> processQueueItem(SyncQueueData row, DataOwnerIds account, bool inFlight,
+                                            std::optional<SyncQueueData> next);
+  // Whether the stored session is still `account`'s.
+  QCoro::Task<bool> stillSignedInAs(DataOwnerIds account);
   // Answers whether the row was held for a network failure.
   QCoro::Task<bool> recordFailure(SyncQueueData row, std::exception_ptr error);
   void scheduleRetry();

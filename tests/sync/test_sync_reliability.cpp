@@ -343,6 +343,126 @@ class SyncReliabilityTest : public QObject {
 
     QCOMPARE(f->scalar("SELECT is_dirty FROM local_customers WHERE id = 'c1'"), 1);
   }
+
+  // A write's completion and the in-flight mark of the next one share a commit. Whatever part of
+  // that step cannot be written, every request leaves with its row in flight on disk, an accepted
+  // write is not sent again, and a write that could not be marked is not sent.
+  void eachWriteLeavesInFlightOnDisk_data() {
+    QTest::addColumn<QString>("refused");  // the update the database refuses, if any
+    QTest::addColumn<QList<int>>("statuses");
+    QTest::addColumn<QList<int>>("sends");
+    QTest::newRow("nothing refused") << QString() << QList<int>{4, 4, 4} << QList<int>{1, 1, 1};
+    QTest::newRow("completion of the first") << "NEW.status = 4 AND OLD.id = 1" << QList<int>{2, 4, 4}
+                                             << QList<int>{1, 1, 1};
+    QTest::newRow("in-flight mark of the second") << "NEW.status = 1 AND OLD.id = 2" << QList<int>{4, 0, 0}
+                                                  << QList<int>{1, 0, 0};
+  }
+  void eachWriteLeavesInFlightOnDisk() {
+    QFETCH(QString, refused);
+    QFETCH(QList<int>, statuses);
+    QFETCH(QList<int>, sends);
+    struct Seen {
+      std::mutex mutex;
+      std::vector<int> statusAtSend;
+    };
+    auto seen = std::make_shared<Seen>();
+    const QString path = f->path;
+    f->server.on("PUT", "^/api/v1/sales/customers/.*", [seen, path](const RecordedRequest& request) {
+      // What a crash at this moment would leave: the row as committed, read by another connection.
+      SQLite::Database other(path.toStdString(), SQLite::OPEN_READONLY);
+      other.setBusyTimeout(5000);
+      SQLite::Statement st(other, "SELECT status FROM sync_queue WHERE operation_id = ?");
+      st.bind(1, request.header("X-Idempotency-Key").toStdString());
+      const int status = st.executeStep() ? st.getColumn(0).getInt() : -1;
+      std::lock_guard lock(seen->mutex);
+      seen->statusAtSend.push_back(status);
+      return FakeResponse::json(QJsonObject{});
+    });
+    for (const char* id : {"c1", "c2", "c3"})
+      f->queue("customer", "PUT", QStringLiteral("/sales/customers/") + id, obj(R"({"name":"Asha"})"), id);
+    if (!refused.isEmpty())
+      f->exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE OF status ON sync_queue WHEN " + refused.toStdString() +
+              " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+
+    f->flush();
+
+    QList<int> stored, sent;
+    for (const SyncQueueData& row : f->rows()) stored << int(row.status);
+    for (const char* id : {"c1", "c2", "c3"})
+      sent << f->server.countOf("PUT", QStringLiteral("/api/v1/sales/customers/") + id);
+    QCOMPARE(stored, statuses);
+    QCOMPARE(sent, sends);
+    std::lock_guard lock(seen->mutex);
+    for (const int status : seen->statusAtSend) QCOMPARE(status, int(SyncQueueStatus::inFlight));
+  }
+
+  // The app stops while a write is on its way: the next write is already in flight on disk or
+  // not at all, so the next start sends every write, the interrupted one again under its key.
+  void stopMidPushLosesAndDuplicatesNothing() {
+    f->server.setIdempotencyDedup(true);
+    auto handled = std::make_shared<std::atomic<int>>(0);
+    f->server.on("PUT", "^/api/v1/sales/customers/.*", [handled](const RecordedRequest& request) {
+      handled->fetch_add(1);
+      FakeResponse answer = FakeResponse::json(QJsonObject{});
+      answer.hang = request.path.endsWith("/c2");
+      return answer;
+    });
+    std::vector<qint64> ids;
+    for (const char* id : {"c1", "c2", "c3"})
+      ids.push_back(f->queue("customer", "PUT", QStringLiteral("/sales/customers/") + id, obj(R"({"name":"Asha"})"), id));
+    f->engine().flushInBackground();
+    QVERIFY(waitUntil([&] { return f->server.countOf("PUT", "/api/v1/sales/customers/c2") == 1; }));
+    QCOMPARE(f->row(ids[0]).status, qint64(SyncQueueStatus::completed));
+    QCOMPARE(f->row(ids[1]).status, qint64(SyncQueueStatus::inFlight));
+
+    f->container.reset();
+    f->server.releaseHangs();
+    f->server.on("PUT", "^/api/v1/sales/customers/.*", [handled](const RecordedRequest&) {
+      handled->fetch_add(1);
+      return FakeResponse::json(QJsonObject{});
+    });
+    f->open();
+    f->flush();
+
+    for (const qint64 id : ids) QCOMPARE(f->row(id).status, qint64(SyncQueueStatus::completed));
+    QCOMPARE(handled->load(), 3);
+    QCOMPARE(f->server.countOf("PUT", "/api/v1/sales/customers/c1"), 1);
+    QCOMPARE(f->server.countOf("PUT", "/api/v1/sales/customers/c3"), 1);
+    const auto resent = f->sent("PUT", "/sales/customers/c2");
+    QCOMPARE(resent.size(), size_t(2));
+    QCOMPARE(resent[1].header("X-Idempotency-Key"), resent[0].header("X-Idempotency-Key"));
+  }
+
+  // A write queued while a push is on its way is sent once, after the writes queued before it.
+  void writeQueuedDuringAPushIsSentOnceInOrder() {
+    f->server.on("PUT", "^/api/v1/sales/customers/.*", [](const RecordedRequest& request) {
+      FakeResponse answer = FakeResponse::json(QJsonObject{});
+      answer.hang = request.path.endsWith("/c1");
+      return answer;
+    });
+    f->queue("customer", "PUT", "/sales/customers/c1", obj(R"({"name":"One"})"), "c1");
+    f->queue("customer", "PUT", "/sales/customers/c2", obj(R"({"name":"Two"})"), "c2");
+    f->engine().flushInBackground();
+    QVERIFY(waitUntil([&] { return f->server.countOf("PUT", "/api/v1/sales/customers/c1") == 1; }));
+    const SyncQueueCompanion late{.operationId = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                  .branchId = QStringLiteral("b1"),
+                                  .entityType = QStringLiteral("customer"),
+                                  .entityLocalId = QStringLiteral("c3"),
+                                  .httpMethod = QStringLiteral("PUT"),
+                                  .endpoint = QStringLiteral("/sales/customers/c3"),
+                                  .payloadJson = QStringLiteral(R"({"name":"Three"})"),
+                                  .createdAt = f->clock->now(),
+                                  .nextRetryAt = f->clock->now()};
+    await(f->syncDao().enqueue(late));
+    f->server.releaseHangs();
+    QVERIFY(waitUntil([&] { return !f->engine().isFlushing(); }));
+
+    QStringList writes;
+    for (const auto& r : f->server.requests())
+      if (r.method == "PUT") writes << r.path.section('/', -1);
+    QCOMPARE(writes, QStringList({"c1", "c2", "c3"}));
+    QCOMPARE(f->scalar("SELECT COUNT(*) FROM sync_queue WHERE status = 4"), 3);
+  }
 };
 
 ZORVEK_TEST(SyncReliabilityTest);

@@ -222,30 +222,60 @@ QCoro::Task<bool> SyncDao::settleLocalChange(QString entityType, QString entityL
   co_return co_await db_.run(std::move(job));
 }
 
+namespace {
+
+// The accepted row completed; with a `serverId` it is a create, and its record moves to that id.
+void completeIn(DbJobContext& c, qint64 id, const EntityKind* kind, const QString& entityLocalId,
+                const std::optional<QString>& serverId) {
+  if (!serverId) {
+    query::updateByKey(c, SyncQueueCompanion{.status = column(S::completed)}, id);
+    return;
+  }
+  c.transaction([&] {
+    // Completed first: the re-key then sees only the record's other writes as unfinished.
+    query::updateByKey(c, SyncQueueCompanion{.entityServerId = *serverId, .status = column(S::completed)}, id);
+    if (kind && kind->rekey) kind->rekey(c, entityLocalId, *serverId);
+  });
+}
+
+// Settles the record after its completion; a failure rolls back the settling alone.
+SyncDao::Completion settleAfterCompletion(DbJobContext& c, const QString& entityType, const QString& entityLocalId) {
+  SyncDao::Completion out;
+  try {
+    out.settled = settleIn(c, entityType, entityLocalId);
+  } catch (const std::exception& e) {
+    out.settleError = QString::fromUtf8(e.what());
+  }
+  return out;
+}
+
+}  // namespace
+
+QCoro::Task<SyncDao::Handover> SyncDao::completeAndTakeNext(qint64 id, QString entityType, QString entityLocalId,
+                                                            std::optional<QString> serverId, qint64 nextId) {
+  const EntityKind* kind = serverId ? findEntityKind(entityType) : nullptr;
+  auto job = [id, kind, entityType, entityLocalId, serverId, nextId](DbJobContext& c) {
+    return c.transaction([&] {
+      Handover out;
+      completeIn(c, id, kind, entityLocalId, serverId);
+      out.completion = settleAfterCompletion(c, entityType, entityLocalId);
+      const int marked = query::execute(c, "sync_queue",
+                                        "UPDATE \"sync_queue\" SET \"status\" = ? WHERE \"id\" = ? AND " + kSendable,
+                                        {column(S::inFlight), nextId});
+      if (marked > 0) out.next = query::selectByKey<SyncQueueData>(c, nextId);
+      return out;
+    });
+  };
+  co_return co_await db_.run(std::move(job));
+}
+
 QCoro::Task<SyncDao::Completion> SyncDao::completeAndSettle(qint64 id, QString entityType, QString entityLocalId,
                                                             std::optional<QString> serverId) {
-  const SyncQueueCompanion change = serverId
-                                        ? SyncQueueCompanion{.entityServerId = *serverId, .status = column(S::completed)}
-                                        : SyncQueueCompanion{.status = column(S::completed)};
   const EntityKind* kind = serverId ? findEntityKind(entityType) : nullptr;
-  auto job = [id, change, kind, entityType, entityLocalId, serverId](DbJobContext& c) {
-    if (serverId) {
-      c.transaction([&] {
-        // Completed first: the re-key then sees only the record's other writes as unfinished.
-        query::updateByKey(c, change, id);
-        if (kind && kind->rekey) kind->rekey(c, entityLocalId, *serverId);
-      });
-    } else {
-      query::updateByKey(c, change, id);
-    }
+  auto job = [id, kind, entityType, entityLocalId, serverId](DbJobContext& c) {
+    completeIn(c, id, kind, entityLocalId, serverId);
     // The completion is committed: a failure from here on only delays the marker to the next one.
-    Completion out;
-    try {
-      out.settled = settleIn(c, entityType, entityLocalId);
-    } catch (const std::exception& e) {
-      out.settleError = QString::fromUtf8(e.what());
-    }
-    return out;
+    return settleAfterCompletion(c, entityType, entityLocalId);
   };
   co_return co_await db_.run(std::move(job));
 }

@@ -97,6 +97,20 @@ class SyncDao : public QObject {
   QCoro::Task<Completion> completeAndSettle(qint64 id, QString entityType, QString entityLocalId,
                                             std::optional<QString> serverId = std::nullopt);
 
+  // What completing an accepted row and taking the next one in flight came to.
+  struct Handover {
+    Completion completion;
+    // The next row as stored once it is in flight (a re-key in the same step may have rewritten
+    // its endpoint or body); none when it was no longer pending or waiting, and is left as it was.
+    std::optional<SyncQueueData> next;
+  };
+  // completeAndSettle for row `id`, and row `nextId` marked in flight, in ONE commit: a push pays
+  // one commit per write instead of two. The completion stands or falls with the in-flight mark;
+  // only the settling may fail alone (as in completeAndSettle). When this throws, nothing of it
+  // is written.
+  QCoro::Task<Handover> completeAndTakeNext(qint64 id, QString entityType, QString entityLocalId,
+                                            std::optional<QString> serverId, qint64 nextId);
+
   QCoro::Task<std::optional<QDateTime>> getLastPulledAt();
   QCoro::Task<void> setLastPulledAt(QDateTime time);
 
