@@ -7,7 +7,10 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -118,17 +121,15 @@ size_t columnMapHash(const ColumnMap& m) {
 
 namespace table_detail {
 
-namespace {
-
 // Qt turns a local date-time into epoch seconds and back through the C library's time-zone code,
 // about a microsecond a call under its lock. Rows repeat their times (an order's three stamps, a
 // batch written with one "now"), so each thread remembers its recent conversions. An entry is the
 // very value Qt made for the same input in the same zone, so the answers stay exact; a change of
 // the TZ variable (tests switch zones) forgets them all.
-class ZoneConversions {
+class LocalTimes {
  public:
-  static ZoneConversions& here() {
-    thread_local ZoneConversions conversions;
+  static LocalTimes& here() {
+    thread_local LocalTimes conversions;
     conversions.followZone();
     return conversions;
   }
@@ -188,14 +189,12 @@ class ZoneConversions {
   std::size_t next_ = 0;
 };
 
-}  // namespace
-
 qint64 toUnixSeconds(const QDateTime& t) {
   if (t.timeSpec() != Qt::LocalTime || !t.isValid()) return t.toMSecsSinceEpoch() / 1000;
-  return ZoneConversions::here().seconds(t);
+  return LocalTimes::here().seconds(t);
 }
 
-QDateTime fromUnixSeconds(qint64 seconds) { return ZoneConversions::here().local(seconds); }
+QDateTime fromUnixSeconds(qint64 seconds) { return LocalTimes::here().local(seconds); }
 
 QString formatValue(const QString& v) { return v; }
 QString formatValue(qint64 v) { return QString::number(v); }
@@ -232,6 +231,31 @@ namespace {
 }
 }  // namespace
 
+void readField(const RowCursor& row, int index, const char* column, QString& out) {
+  if (row.isNull(index)) nullInRequired(column);
+  out = row.text(index);
+}
+void readField(const RowCursor& row, int index, const char* column, qint64& out) {
+  const SQLite::Column& col = row.column(index);
+  if (col.isNull()) nullInRequired(column);
+  out = col.getInt64();
+}
+void readField(const RowCursor& row, int index, const char* column, double& out) {
+  const SQLite::Column& col = row.column(index);
+  if (col.isNull()) nullInRequired(column);
+  out = col.getDouble();
+}
+void readField(const RowCursor& row, int index, const char* column, bool& out) {
+  const SQLite::Column& col = row.column(index);
+  if (col.isNull()) nullInRequired(column);
+  out = col.getInt64() != 0;
+}
+void readField(const RowCursor& row, int index, const char* column, QDateTime& out) {
+  const SQLite::Column& col = row.column(index);
+  if (col.isNull()) nullInRequired(column);
+  out = row.localTimes().local(col.getInt64());
+}
+
 void readField(const SQLite::Statement& st, int index, const char* column, QString& out) {
   if (st.isColumnNull(index)) nullInRequired(column);
   const auto col = st.getColumn(index);
@@ -255,3 +279,65 @@ void readField(const SQLite::Statement& st, int index, const char* column, QDate
 }
 
 }  // namespace table_detail
+
+// The texts each column gave so far, by their bytes. Columns repeat texts down a list (the tenant
+// on every row, a category, a status, a customer's name): a repeat is handed out as the string
+// made the first time, which costs neither an allocation nor decoding and lets the rows share the
+// memory. A column that rarely repeats (ids, descriptions) is not looked up after its first rows.
+struct RowCursor::Texts {
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  struct Column {
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> seen;
+    const std::pair<const std::string, QString>* last = nullptr;  // the text looked up last
+    int looked = 0;
+    int found = 0;
+    bool lookingUp = true;
+  };
+  static constexpr int kTrialRows = 64;
+  static constexpr std::size_t kMostTexts = 256;
+  std::vector<Column> columns;
+};
+
+RowCursor::RowCursor(const SQLite::Statement& st)
+    : times_(&table_detail::LocalTimes::here()), texts_(std::make_unique<Texts>()) {
+  const int count = st.getColumnCount();
+  columns_.reserve(std::size_t(count));
+  for (int i = 0; i < count; ++i) columns_.push_back(st.getColumn(i));
+  texts_->columns.resize(std::size_t(count));
+}
+
+RowCursor::~RowCursor() = default;
+
+QString RowCursor::text(int index) const {
+  const SQLite::Column& col = columns_[std::size_t(index)];
+  // The pointer first, then its length, as SQLite asks.
+  const auto* bytes = static_cast<const char*>(col.getBlob());
+  const int size = col.getBytes();
+  Texts::Column& memo = texts_->columns[std::size_t(index)];
+  if (!memo.lookingUp || size == 0) return QString::fromUtf8(bytes, size);
+  const std::string_view key(bytes, std::size_t(size));
+  ++memo.looked;
+  if (memo.last && key == memo.last->first) {
+    ++memo.found;
+    return memo.last->second;
+  }
+  if (const auto it = memo.seen.find(key); it != memo.seen.end()) {
+    ++memo.found;
+    memo.last = &*it;
+    return it->second;
+  }
+  QString made = QString::fromUtf8(bytes, size);
+  if ((memo.looked >= Texts::kTrialRows && memo.found * 4 < memo.looked) || memo.seen.size() >= Texts::kMostTexts) {
+    memo.lookingUp = false;
+    memo.last = nullptr;
+    memo.seen.clear();
+    return made;
+  }
+  memo.last = &*memo.seen.emplace(std::string(key), made).first;
+  return made;
+}
+
+bool RowCursor::isNull(int index) const { return columns_[std::size_t(index)].isNull(); }
