@@ -133,9 +133,15 @@ class TableRecordsTest : public QObject {
       qputenv("TZ", testZone);
       tzset();
     });
-    const QList<qint64> stamps{forward - 86400, forward - 1, forward,     forward + 1, back - 3600, back - 1801,
-                               back - 1,        back,        back + 1,    back + 1799, back + 3599, back + 86400,
-                               1700000000,      0,           -86400,      4102444800};
+    constexpr qint64 day = 86400;
+    const QList<qint64> stamps{// quiet days before and after each change, and the edges of the two days around it
+                               forward - 10 * day, forward - 10 * day + 3661, forward - 2 * day - 1, forward - 2 * day,
+                               back + 2 * day - 1, back + 2 * day, back + 10 * day, back + 10 * day + 59,
+                               // the changes themselves
+                               forward - day, forward - 1, forward, forward + 1, back - 3600, back - 1801, back - 1,
+                               back, back + 1, back + 1799, back + 3599, back + day,
+                               // the epoch, a day before it, and other years
+                               1700000000, 1700003723, 0, -day, 4102444800, 4102444800 + 7 * day};
     DbFixture f;
     for (qint64 s : stamps)
       f.exec("INSERT INTO local_services (id, tenant_id, name, created_at, updated_at) VALUES ('s" +
@@ -180,6 +186,37 @@ class TableRecordsTest : public QObject {
       record.updatedAt = t;
       DbFixture::await(f.db->servicesDao().upsertServices({record}));
       QCOMPARE(f.scalar("SELECT updated_at FROM local_services WHERE id = 'w'"), t.toSecsSinceEpoch());
+    }
+  }
+
+  // Every stored time of a year, read in order as a list reads them (a step of 26 minutes and 7
+  // seconds, so the times fall on every minute and second of the hour): each is the time Qt makes.
+  void storedTimesThroughAYearAreQtsOwn_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("no daylight saving") << QByteArray("Africa/Dar_es_Salaam");
+    QTest::newRow("daylight saving") << QByteArray("Europe/London");
+    QTest::newRow("half-hour change") << QByteArray("Australia/Lord_Howe");
+    QTest::newRow("zone file not found") << QByteArray("Nowhere/Atlantis");
+  }
+  void storedTimesThroughAYearAreQtsOwn() {
+    QFETCH(QByteArray, zone);
+    const QByteArray testZone = qgetenv("TZ");
+    auto restore = qScopeGuard([&] {
+      qputenv("TZ", testZone);
+      tzset();
+    });
+    qputenv("TZ", zone);
+    tzset();
+    const qint64 start = 1735689600;  // 2025-01-01 00:00 UTC
+    for (qint64 s = start; s < start + 366 * 86400; s += 26 * 60 + 7) {
+      const QDateTime read = table_detail::fromUnixSeconds(s);
+      const QDateTime expected = QDateTime::fromSecsSinceEpoch(s, Qt::LocalTime);
+      if (read.date() != expected.date() || read.time() != expected.time() ||
+          read.isDaylightTime() != expected.isDaylightTime() || read != expected ||
+          read.toSecsSinceEpoch() != s || read.toString(Qt::ISODate) != expected.toString(Qt::ISODate))
+        QFAIL(qPrintable(QStringLiteral("%1 read as %2, Qt makes %3")
+                             .arg(s)
+                             .arg(read.toString(Qt::ISODateWithMs), expected.toString(Qt::ISODateWithMs))));
     }
   }
 
