@@ -1,10 +1,17 @@
 // The expense list at a busy shop's size, 20,000 expenses in a real database file, each case beside
 // its floor in the same run, interleaved: (a) the repository's whole local list beside a plain
-// prepared SELECT into structs; (b) the tab opened cold (a fresh container over the file: the
-// list's state made, its first page and totals read and painted) beside the same page read with
-// plain SQL and shown by a plain QListView with uniform item sizes; (c) a search typed in, to its
-// page painted, beside the same search in plain SQL; (d) an expense recorded on the device to the
-// list showing it, beside the write's own statements in plain SQL and the page read and painted.
+// SELECT into structs of the same eleven columns the repository reads (times as plain integers),
+// run as a job on the database worker whose structs are handed to the UI thread, as the
+// repository's rows are. The floor once read seven columns (not user_id, receipt_ref, updated_at,
+// sync_status) on the UI thread through a second connection of its own: less reading than ours,
+// plus SQLite's lock around every call of a connection opened for any thread, and the UI thread's
+// heap growing and shrinking under a 5 MB vector each round (24-107 ms at eleven columns, three
+// to ten times the same code on the worker), which measured the heap more than the read.
+// (b) The tab opened cold (a fresh container over the file: the list's state made, its first page
+// and totals read and painted) beside the same page read with plain SQL and shown by a plain
+// QListView with uniform item sizes; (c) a search typed in, to its page painted, beside the same
+// search in plain SQL; (d) an expense recorded on the device to the list showing it, beside the
+// write's own statements in plain SQL and the page read and painted.
 // The longest event-loop block while the tab opens is printed after the table.
 //
 //   bench_expenses [google benchmark flags]
@@ -80,7 +87,6 @@ struct Shop {
   ScopedInstantMotion instant;
   QDateTime now = world.clock->now();
   QList<Expense> year = yearOf(kExpenses, now);
-  sqlite3* plain = nullptr;
   QWidget window;
   ExpenseListScreen* screen = nullptr;
   int written = 0;
@@ -105,8 +111,6 @@ struct Shop {
       });
     };
     QCoro::waitFor(job(world.db(), fill));
-    sqlite3_open(world.path.toUtf8().constData(), &plain);
-    sqlite3_busy_timeout(plain, 5000);
     world.server.onJson("GET", "/api/v1/accounting/expenses", 200, QJsonObject{{"items", QJsonArray()}});
     world.server.onJson("GET", "/api/v1/accounting/expense-categories", 200, QJsonObject{{"items", QJsonArray()}});
     auto* column = new QVBoxLayout(&window);
@@ -115,7 +119,6 @@ struct Shop {
     window.show();
     QApplication::processEvents();
   }
-  ~Shop() { sqlite3_close(plain); }
 
   // A fresh container over the same file, its session signed in and its database open: the
   // application after a restart, before the tab is opened.
@@ -187,14 +190,36 @@ Shop& shop() {
 }
 
 struct PlainExpense {
-  std::string id, tenantId, categoryId, categoryName, description;
+  std::string id, tenantId, categoryId, categoryName, userId, description;
   double amount = 0;
-  int64_t incurredAt = 0;
+  std::string receiptRef;
+  int64_t incurredAt = 0, updatedAt = 0, syncStatus = 0;
 };
+
+// Every column of local_expenses, as the repository reads them.
+constexpr const char* kAllColumnsSql =
+    "SELECT id, tenant_id, category_id, category_name, user_id, description, amount, receipt_ref, incurred_at, "
+    "updated_at, sync_status FROM local_expenses ORDER BY incurred_at DESC";
+
+PlainExpense plainRow(sqlite3_stmt* st);
 
 std::string text(sqlite3_stmt* st, int column) {
   const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
   return t ? std::string(t) : std::string();
+}
+
+PlainExpense plainRow(sqlite3_stmt* st) {
+  return PlainExpense{text(st, 0),
+                      text(st, 1),
+                      text(st, 2),
+                      text(st, 3),
+                      text(st, 4),
+                      text(st, 5),
+                      sqlite3_column_double(st, 6),
+                      text(st, 7),
+                      sqlite3_column_int64(st, 8),
+                      sqlite3_column_int64(st, 9),
+                      sqlite3_column_int64(st, 10)};
 }
 
 void repositoryList(benchmark::State& state) {
@@ -205,20 +230,18 @@ void repositoryList(benchmark::State& state) {
   }
 }
 void repositoryListFloor(benchmark::State& state) {
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(shop().plain,
-                     "SELECT id, tenant_id, category_id, category_name, description, amount, incurred_at FROM "
-                     "local_expenses ORDER BY incurred_at DESC",
-                     -1, &st, nullptr);
   for (auto _ : state) {
-    std::vector<PlainExpense> rows;
-    while (sqlite3_step(st) == SQLITE_ROW)
-      rows.push_back(PlainExpense{text(st, 0), text(st, 1), text(st, 2), text(st, 3), text(st, 4),
-                                  sqlite3_column_double(st, 5), sqlite3_column_int64(st, 6)});
-    sqlite3_reset(st);
-    benchmark::DoNotOptimize(rows);
+    auto read = [](DbJobContext& c) {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(c.db.getHandle(), kAllColumnsSql, -1, &st, nullptr);
+      std::vector<PlainExpense> rows;
+      while (sqlite3_step(st) == SQLITE_ROW) rows.push_back(plainRow(st));
+      sqlite3_finalize(st);
+      return rows;
+    };
+    const std::vector<PlainExpense> rows = QCoro::waitFor(job(shop().world.db(), read));
+    if (rows.size() < size_t(kExpenses)) state.SkipWithError("wrong count");
   }
-  sqlite3_finalize(st);
 }
 
 // Where getExpenses' time goes: the rows read into their records on the worker alone, beside the
@@ -236,14 +259,9 @@ void workerSelectFloor(benchmark::State& state) {
   for (auto _ : state) {
     auto read = [](DbJobContext& c) {
       sqlite3_stmt* h = nullptr;
-      sqlite3_prepare_v2(c.db.getHandle(),
-                         "SELECT id, tenant_id, category_id, category_name, description, amount, incurred_at FROM "
-                         "local_expenses ORDER BY incurred_at DESC",
-                         -1, &h, nullptr);
+      sqlite3_prepare_v2(c.db.getHandle(), kAllColumnsSql, -1, &h, nullptr);
       std::vector<PlainExpense> rows;
-      while (sqlite3_step(h) == SQLITE_ROW)
-        rows.push_back(PlainExpense{text(h, 0), text(h, 1), text(h, 2), text(h, 3), text(h, 4),
-                                    sqlite3_column_double(h, 5), sqlite3_column_int64(h, 6)});
+      while (sqlite3_step(h) == SQLITE_ROW) rows.push_back(plainRow(h));
       sqlite3_finalize(h);
       return rows.size();
     };

@@ -9,6 +9,7 @@
 #include "database/app_database.h"
 #include "app/crash_reporting_application.h"
 #include "platform/crash_reporter.h"
+#include "platform/local_zone.h"
 #include "platform/provider_container.h"
 #include "platform/single_instance.h"
 #include "router/router_provider.h"
@@ -22,6 +23,9 @@
 #include "theme/theme_mode.h"
 
 int main(int argc, char* argv[]) {
+  // Before anything reads a time or starts a thread: local times then convert without a look at
+  // /etc/localtime each.
+  pinLocalZone();
   // Reports an exception that escapes any event handler or slot instead of ending the run.
   CrashReportingApplication app(argc, argv);
   // Preferences live under this organisation and name; set before anything reads QSettings.

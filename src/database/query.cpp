@@ -1,5 +1,6 @@
 #include "database/query.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace query {
@@ -19,6 +20,21 @@ void bindValue(SQLite::Statement& st, int index, const SqlValue& value) {
 void bindAll(SQLite::Statement& st, const std::vector<SqlValue>& args, int first) {
   for (size_t i = 0; i < args.size(); ++i) bindValue(st, first + int(i), args[i]);
 }
+
+namespace {
+
+// Rows answered by each statement the last time it ran, on this thread (the database worker's).
+// A statement is cached for the connection's life, so its address names it.
+thread_local std::unordered_map<const SQLite::Statement*, std::size_t> lastRows;
+
+}  // namespace
+
+std::size_t expectedRows(const SQLite::Statement& st) {
+  const auto it = lastRows.find(&st);
+  return it == lastRows.end() ? 1 : std::max<std::size_t>(it->second, 1);
+}
+
+void rememberRows(const SQLite::Statement& st, std::size_t rows) { lastRows[&st] = rows; }
 
 namespace {
 

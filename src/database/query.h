@@ -33,6 +33,11 @@ int execute(DbJobContext& c, const char* table, const std::string& sql, const st
 qint64 scalar(DbJobContext& c, const std::string& sql, const std::vector<SqlValue>& args = {});
 std::optional<QString> scalarText(DbJobContext& c, const std::string& sql, const std::vector<SqlValue>& args = {});
 
+// How many rows the statement answered the last time it ran on this thread (at least one), so a
+// read reserves its vector once instead of growing it step by step.
+std::size_t expectedRows(const SQLite::Statement& st);
+void rememberRows(const SQLite::Statement& st, std::size_t rows);
+
 template <class Companion>
 void insert(DbJobContext& c, const Companion& record, Mode mode = Mode::Insert) {
   const TableInfo& table = Companion::Table::info();
@@ -65,7 +70,13 @@ std::vector<Row> select(DbJobContext& c, const std::string& tail = {}, const std
   bindAll(st, args);
   std::vector<Row> rows;
   try {
-    while (st.executeStep()) rows.push_back(Row::Table::map(st));
+    if (!st.executeStep()) return rows;
+    const RowCursor row(st);
+    rows.reserve(expectedRows(st));
+    do Row::Table::read(row, rows.emplace_back());
+    while (st.executeStep());
+    rememberRows(st, rows.size());
+    if (rows.capacity() > 2 * rows.size() + 16) rows.shrink_to_fit();  // far fewer rows than last time
   } catch (...) {
     st.reset();  // a half-read statement would keep its read open
     throw;

@@ -108,25 +108,40 @@ class TableRecordsTest : public QObject {
     QCOMPARE(row->createdAt->time(), QTime(14, 5, 9));
   }
 
-  // Stored seconds read back and written again in a zone without and one with daylight saving,
-  // around London's 2025 changes (01:00 UTC on 30 March forward, on 26 October back). Each row is
-  // read twice, the zone is switched between two reads of the same rows, and the two readings of
-  // the hour set back are written apart: remembered conversions must answer what Qt answers.
+  // Stored seconds read back and written again in zones without and with daylight saving, around
+  // a zone's clock changes (`forward`: the hour skipped; `back`: the hour read twice), the epoch,
+  // a day before it, and far ahead where the zone file's rule takes over from its list. Each row
+  // is read twice, the zone is switched between two reads of the same rows, and the two readings
+  // of the time set back are written apart: every time handed out must be the very one Qt makes.
   void storedTimesReadAndWriteAsTheirZoneSays_data() {
     QTest::addColumn<QByteArray>("zone");
-    QTest::newRow("no daylight saving") << QByteArray("Africa/Dar_es_Salaam");
-    QTest::newRow("daylight saving") << QByteArray("Europe/London");
+    QTest::addColumn<qint64>("forward");
+    QTest::addColumn<qint64>("back");
+    // London's 2025 changes: 01:00 UTC on 30 March forward, on 26 October back.
+    QTest::newRow("no daylight saving") << QByteArray("Africa/Dar_es_Salaam") << 1743296400LL << 1761440400LL;
+    QTest::newRow("daylight saving") << QByteArray("Europe/London") << 1743296400LL << 1761440400LL;
+    QTest::newRow("rule beyond the list") << QByteArray("Europe/London") << 4109878800LL << 4128627600LL;
+    // Half an hour back on 6 April and forward on 5 October 2025 (local), south of the equator.
+    QTest::newRow("half-hour change") << QByteArray("Australia/Lord_Howe") << 1759591800LL << 1743865200LL;
   }
   void storedTimesReadAndWriteAsTheirZoneSays() {
     QFETCH(QByteArray, zone);
+    QFETCH(qint64, forward);
+    QFETCH(qint64, back);
     const QByteArray testZone = qgetenv("TZ");
     auto restore = qScopeGuard([&] {
       qputenv("TZ", testZone);
       tzset();
     });
-    const qint64 forward = 1743296400, back = 1761440400;  // 2025-03-30 and 2025-10-26, 01:00 UTC
-    const QList<qint64> stamps{forward - 1, forward, forward + 1,        back - 3600, back - 1,
-                               back,        back + 1, back + 3599, 1700000000, -86400};
+    constexpr qint64 day = 86400;
+    const QList<qint64> stamps{// quiet days before and after each change, and the edges of the two days around it
+                               forward - 10 * day, forward - 10 * day + 3661, forward - 2 * day - 1, forward - 2 * day,
+                               back + 2 * day - 1, back + 2 * day, back + 10 * day, back + 10 * day + 59,
+                               // the changes themselves
+                               forward - day, forward - 1, forward, forward + 1, back - 3600, back - 1801, back - 1,
+                               back, back + 1, back + 1799, back + 3599, back + day,
+                               // the epoch, a day before it, and other years
+                               1700000000, 1700003723, 0, -day, 4102444800, 4102444800 + 7 * day};
     DbFixture f;
     for (qint64 s : stamps)
       f.exec("INSERT INTO local_services (id, tenant_id, name, created_at, updated_at) VALUES ('s" +
@@ -151,15 +166,17 @@ class TableRecordsTest : public QObject {
             QCOMPARE(read.time(), expected.time());
             QCOMPARE(read.isDaylightTime(), expected.isDaylightTime());
             QCOMPARE(read.toSecsSinceEpoch(), s);
+            QCOMPARE(read.toString(Qt::ISODate), expected.toString(Qt::ISODate));
+            QCOMPARE(read, expected);
           }
         }
       }
     };
     checkIn(zone);
-    checkIn(zone == "Europe/London" ? QByteArray("Africa/Dar_es_Salaam") : QByteArray("Europe/London"));
+    checkIn(zone == "Africa/Dar_es_Salaam" ? QByteArray("Europe/London") : QByteArray("Africa/Dar_es_Salaam"));
     checkIn(zone);
 
-    // Written back: both readings of 01:30 on the day London sets its clocks back, in turn.
+    // Written back: the readings of the time set back, on either side of the change, in turn.
     qputenv("TZ", zone);
     tzset();
     const QDateTime first = QDateTime::fromSecsSinceEpoch(back - 1800, Qt::LocalTime);
@@ -170,6 +187,48 @@ class TableRecordsTest : public QObject {
       DbFixture::await(f.db->servicesDao().upsertServices({record}));
       QCOMPARE(f.scalar("SELECT updated_at FROM local_services WHERE id = 'w'"), t.toSecsSinceEpoch());
     }
+  }
+
+  // Every stored time of a year, read in order as a list reads them (a step of 26 minutes and 7
+  // seconds, so the times fall on every minute and second of the hour): each is the time Qt makes.
+  void storedTimesThroughAYearAreQtsOwn_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("no daylight saving") << QByteArray("Africa/Dar_es_Salaam");
+    QTest::newRow("daylight saving") << QByteArray("Europe/London");
+    QTest::newRow("half-hour change") << QByteArray("Australia/Lord_Howe");
+    QTest::newRow("zone file not found") << QByteArray("Nowhere/Atlantis");
+  }
+  void storedTimesThroughAYearAreQtsOwn() {
+    QFETCH(QByteArray, zone);
+    const QByteArray testZone = qgetenv("TZ");
+    auto restore = qScopeGuard([&] {
+      qputenv("TZ", testZone);
+      tzset();
+    });
+    qputenv("TZ", zone);
+    tzset();
+    const qint64 start = 1735689600;  // 2025-01-01 00:00 UTC
+    for (qint64 s = start; s < start + 366 * 86400; s += 26 * 60 + 7) {
+      const QDateTime read = table_detail::fromUnixSeconds(s);
+      const QDateTime expected = QDateTime::fromSecsSinceEpoch(s, Qt::LocalTime);
+      if (read.date() != expected.date() || read.time() != expected.time() ||
+          read.isDaylightTime() != expected.isDaylightTime() || read != expected ||
+          read.toSecsSinceEpoch() != s || read.toString(Qt::ISODate) != expected.toString(Qt::ISODate))
+        QFAIL(qPrintable(QStringLiteral("%1 read as %2, Qt makes %3")
+                             .arg(s)
+                             .arg(read.toString(Qt::ISODateWithMs), expected.toString(Qt::ISODateWithMs))));
+    }
+  }
+
+  // An empty text is a value, even in a column that must have one; a NULL in an optional column is
+  // no value (a NULL where a value is needed fails: readOfNullInRequiredColumnFails).
+  void emptyTextIsAValue() {
+    DbFixture f;
+    f.exec("INSERT INTO local_services (id, tenant_id, name, created_at) VALUES ('a', '', '', NULL)");
+    const auto row = readService(f, "a");
+    QVERIFY(row);
+    QVERIFY(row->tenantId.isEmpty() && row->name.isEmpty());
+    QVERIFY(!row->createdAt);
   }
 
   void upsertKeepsAbsentColumnsAndClearsGivenNull() {

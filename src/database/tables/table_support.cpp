@@ -1,13 +1,19 @@
 #include "database/tables/table_support.h"
 
 #include <QLocale>
+#include <QTimeZone>
 
 #include <SQLiteCpp/Column.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -118,28 +124,40 @@ size_t columnMapHash(const ColumnMap& m) {
 
 namespace table_detail {
 
-namespace {
-
-// Qt turns a local date-time into epoch seconds and back through the C library's time-zone code,
-// about a microsecond a call under its lock. Rows repeat their times (an order's three stamps, a
-// batch written with one "now"), so each thread remembers its recent conversions. An entry is the
-// very value Qt made for the same input in the same zone, so the answers stay exact; a change of
-// the TZ variable (tests switch zones) forgets them all.
-class ZoneConversions {
+// Qt turns a local date-time into epoch seconds and back through the C library's time-zone code:
+// a lock, and for a zone whose last change lies in the past (East Africa's was in 1961) a parse
+// of the zone's rule text on every call; 20,000 dated rows spent about 4 ms on it, and 135 ms when
+// TZ is unset (glibc then looks at /etc/localtime each time).
+//
+// Between two changes of the zone's offset a local date-time differs from another only by its
+// milliseconds: Qt 6 keeps such a value in one machine word, the milliseconds above a byte of
+// flags. So the thread keeps the span around the last time it converted (the zone's transitions
+// from QTimeZone, two days short of each for the hours read twice or skipped, at most half a year
+// each way) and the word Qt made there, and makes the other times of the span from that word.
+// The span is used only after Qt's own answers at its two ends and its middle came out as the very
+// words the span gives; otherwise (a value Qt keeps elsewhere, a zone Qt and the C library read
+// differently, a TZ that names no zone file) every time of the span is Qt's own conversion. Either
+// way a time handed out is bit for bit the value Qt makes, so it compares, formats and serialises
+// as before. Rows also repeat their times (an order's three stamps, a batch written with one
+// "now"), so the Qt conversions are remembered too. A change of the TZ variable (tests switch
+// zones) forgets all of it.
+class LocalTimes {
  public:
-  static ZoneConversions& here() {
-    thread_local ZoneConversions conversions;
+  static LocalTimes& here() {
+    thread_local LocalTimes conversions;
     conversions.followZone();
     return conversions;
   }
 
   QDateTime local(qint64 seconds) {
-    Local& slot = locals_[std::size_t(seconds) % kLocals];
-    if (slot.filled && slot.seconds == seconds) return slot.time;
-    QDateTime t = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
-    if (!t.isValid()) throw std::runtime_error("Stored date-time is out of range: " + std::to_string(seconds));
-    slot = {seconds, t, true};
-    return t;
+    if (span_.contains(seconds)) {
+      if (span_.usable) return span_.at(seconds);
+    } else {
+      const QDateTime made = convert(seconds);
+      span_ = spanAround(seconds, made);
+      return made;
+    }
+    return convert(seconds);
   }
 
   // Only local date-times are looked up: the others convert without the C library.
@@ -156,6 +174,62 @@ class ZoneConversions {
   }
 
  private:
+  // A stretch of time with one offset from UTC and one daylight flag. `usable`: its times are made
+  // from `word`, the value Qt made at `base`; otherwise each is converted by Qt.
+  struct Span {
+    qint64 from = 0, to = 0;  // [from, to)
+    qint64 base = 0;
+    quint64 word = 0;
+    bool usable = false;
+
+    bool contains(qint64 s) const { return from <= s && s < to; }
+    quint64 wordAt(qint64 s) const { return word + quint64(s - base) * 1000 * 256; }
+    QDateTime at(qint64 s) const {
+      QDateTime t;
+      const quint64 w = wordAt(s);
+      std::memcpy(static_cast<void*>(&t), &w, sizeof w);
+      return t;
+    }
+  };
+  static_assert(sizeof(QDateTime) == sizeof(quint64), "a local date-time is one machine word");
+  static quint64 wordOf(const QDateTime& t) {
+    quint64 w;
+    std::memcpy(&w, static_cast<const void*>(&t), sizeof w);
+    return w;
+  }
+  static constexpr qint64 kMargin = 2 * 86400;      // more than any offset a zone ever changed by
+  static constexpr qint64 kReach = 183LL * 86400;  // how far a span reaches either way
+
+  QDateTime convert(qint64 seconds) {
+    Local& slot = locals_[std::size_t(seconds) % kLocals];
+    if (slot.filled && slot.seconds == seconds) return slot.time;
+    QDateTime t = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+    if (!t.isValid()) throw std::runtime_error("Stored date-time is out of range: " + std::to_string(seconds));
+    slot = {seconds, t, true};
+    return t;
+  }
+
+  // The span around `seconds`, where Qt made `made`.
+  Span spanAround(qint64 seconds, const QDateTime& made) {
+    Span span{seconds - kReach, seconds + kReach, seconds, wordOf(made), false};
+    if (!zone_.isValid()) return span;
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
+    qint64 before = span.from - kMargin, after = span.to + kMargin;  // the changes around it
+    const QTimeZone::OffsetData previous = zone_.previousTransition(at.addSecs(1));
+    if (previous.atUtc.isValid()) before = std::max(before, previous.atUtc.toSecsSinceEpoch());
+    const QTimeZone::OffsetData next = zone_.nextTransition(at);
+    if (next.atUtc.isValid()) after = std::min(after, next.atUtc.toSecsSinceEpoch());
+    // Close to a change, Qt converts: the stretch up to two days from it.
+    if (seconds < before + kMargin) return Span{before, before + kMargin, seconds, 0, false};
+    if (seconds >= after - kMargin) return Span{after - kMargin, after, seconds, 0, false};
+    span.from = std::max(span.from, before + kMargin);
+    span.to = std::min(span.to, after - kMargin);
+    for (const qint64 probe : {span.from, span.to - 1, span.from + (span.to - span.from) / 2})
+      if (wordOf(QDateTime::fromSecsSinceEpoch(probe, Qt::LocalTime)) != span.wordAt(probe)) return span;
+    span.usable = true;
+    return span;
+  }
+
   static constexpr std::size_t kLocals = 256;
   static constexpr std::size_t kSeconds = 4;
   struct Local {
@@ -174,28 +248,31 @@ class ZoneConversions {
   void followZone() {
     const char* tz = std::getenv("TZ");
     const bool set = tz != nullptr;
-    if (set == zoneSet_ && (!set || zone_ == tz)) return;
+    if (set == zoneSet_ && (!set || zoneName_ == tz)) return;
     zoneSet_ = set;
-    zone_ = set ? tz : "";
+    zoneName_ = set ? tz : "";
+    // Without TZ the C library follows /etc/localtime as it changes: no span is trusted then.
+    zone_ = set ? QTimeZone(QByteArray(tz)) : QTimeZone();
+    span_ = Span{};
     for (Local& l : locals_) l = Local{};
     for (Seconds& e : seconds_) e = Seconds{};
   }
 
   bool zoneSet_ = false;
-  std::string zone_;
+  std::string zoneName_;
+  QTimeZone zone_;
+  Span span_;
   std::array<Local, kLocals> locals_{};
   std::array<Seconds, kSeconds> seconds_{};
   std::size_t next_ = 0;
 };
 
-}  // namespace
-
 qint64 toUnixSeconds(const QDateTime& t) {
   if (t.timeSpec() != Qt::LocalTime || !t.isValid()) return t.toMSecsSinceEpoch() / 1000;
-  return ZoneConversions::here().seconds(t);
+  return LocalTimes::here().seconds(t);
 }
 
-QDateTime fromUnixSeconds(qint64 seconds) { return ZoneConversions::here().local(seconds); }
+QDateTime fromUnixSeconds(qint64 seconds) { return LocalTimes::here().local(seconds); }
 
 QString formatValue(const QString& v) { return v; }
 QString formatValue(qint64 v) { return QString::number(v); }
@@ -232,6 +309,31 @@ namespace {
 }
 }  // namespace
 
+void readField(const RowCursor& row, int index, const char* column, QString& out) {
+  if (row.isNull(index)) nullInRequired(column);
+  out = row.text(index);
+}
+void readField(const RowCursor& row, int index, const char* column, qint64& out) {
+  const SQLite::Column& col = row.column(index);
+  if (col.isNull()) nullInRequired(column);
+  out = col.getInt64();
+}
+void readField(const RowCursor& row, int index, const char* column, double& out) {
+  const SQLite::Column& col = row.column(index);
+  if (col.isNull()) nullInRequired(column);
+  out = col.getDouble();
+}
+void readField(const RowCursor& row, int index, const char* column, bool& out) {
+  const SQLite::Column& col = row.column(index);
+  if (col.isNull()) nullInRequired(column);
+  out = col.getInt64() != 0;
+}
+void readField(const RowCursor& row, int index, const char* column, QDateTime& out) {
+  const SQLite::Column& col = row.column(index);
+  if (col.isNull()) nullInRequired(column);
+  out = row.localTimes().local(col.getInt64());
+}
+
 void readField(const SQLite::Statement& st, int index, const char* column, QString& out) {
   if (st.isColumnNull(index)) nullInRequired(column);
   const auto col = st.getColumn(index);
@@ -255,3 +357,65 @@ void readField(const SQLite::Statement& st, int index, const char* column, QDate
 }
 
 }  // namespace table_detail
+
+// The texts each column gave so far, by their bytes. Columns repeat texts down a list (the tenant
+// on every row, a category, a status, a customer's name): a repeat is handed out as the string
+// made the first time, which costs neither an allocation nor decoding and lets the rows share the
+// memory. A column that rarely repeats (ids, descriptions) is not looked up after its first rows.
+struct RowCursor::Texts {
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  struct Column {
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> seen;
+    const std::pair<const std::string, QString>* last = nullptr;  // the text looked up last
+    int looked = 0;
+    int found = 0;
+    bool lookingUp = true;
+  };
+  static constexpr int kTrialRows = 64;
+  static constexpr std::size_t kMostTexts = 256;
+  std::vector<Column> columns;
+};
+
+RowCursor::RowCursor(const SQLite::Statement& st)
+    : times_(&table_detail::LocalTimes::here()), texts_(std::make_unique<Texts>()) {
+  const int count = st.getColumnCount();
+  columns_.reserve(std::size_t(count));
+  for (int i = 0; i < count; ++i) columns_.push_back(st.getColumn(i));
+  texts_->columns.resize(std::size_t(count));
+}
+
+RowCursor::~RowCursor() = default;
+
+QString RowCursor::text(int index) const {
+  const SQLite::Column& col = columns_[std::size_t(index)];
+  // The pointer first, then its length, as SQLite asks.
+  const auto* bytes = static_cast<const char*>(col.getBlob());
+  const int size = col.getBytes();
+  Texts::Column& memo = texts_->columns[std::size_t(index)];
+  if (!memo.lookingUp || size == 0) return QString::fromUtf8(bytes, size);
+  const std::string_view key(bytes, std::size_t(size));
+  ++memo.looked;
+  if (memo.last && key == memo.last->first) {
+    ++memo.found;
+    return memo.last->second;
+  }
+  if (const auto it = memo.seen.find(key); it != memo.seen.end()) {
+    ++memo.found;
+    memo.last = &*it;
+    return it->second;
+  }
+  QString made = QString::fromUtf8(bytes, size);
+  if ((memo.looked >= Texts::kTrialRows && memo.found * 4 < memo.looked) || memo.seen.size() >= Texts::kMostTexts) {
+    memo.lookingUp = false;
+    memo.last = nullptr;
+    memo.seen.clear();
+    return made;
+  }
+  memo.last = &*memo.seen.emplace(std::string(key), made).first;
+  return made;
+}
+
+bool RowCursor::isNull(int index) const { return columns_[std::size_t(index)].isNull(); }

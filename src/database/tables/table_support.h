@@ -19,10 +19,12 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -217,7 +219,52 @@ size_t fieldHash(const std::optional<T>& v) {
 inline size_t combineHash(size_t seed, size_t h) { return seed ^ (h + 0x9e3779b9 + (seed << 6) + (seed >> 2)); }
 size_t sqlHash(const SqlValue& v);
 
+class LocalTimes;
+
+}  // namespace table_detail
+
+// The current row of a running statement, read column by column. The column handles are made
+// once per statement and follow its steps, so reading a value costs no handle of its own; the
+// thread's local-time conversions are looked up once too. Made on a row (after a step that
+// answered one); valid while the statement lives.
+class RowCursor {
+ public:
+  explicit RowCursor(const SQLite::Statement& st);
+  ~RowCursor();
+  RowCursor(const RowCursor&) = delete;
+  RowCursor& operator=(const RowCursor&) = delete;
+
+  bool isNull(int index) const;
+  const SQLite::Column& column(int index) const { return columns_[std::size_t(index)]; }
+  table_detail::LocalTimes& localTimes() const { return *times_; }
+  // The column's text; a text equal to one the column gave lately is that same (shared) string.
+  QString text(int index) const;
+
+ private:
+  struct Texts;
+  std::vector<SQLite::Column> columns_;
+  table_detail::LocalTimes* times_;
+  std::unique_ptr<Texts> texts_;
+};
+
+namespace table_detail {
+
 // Reads one result column into a record field; a NULL in a non-nullable column fails the read.
+void readField(const RowCursor& row, int index, const char* column, QString& out);
+void readField(const RowCursor& row, int index, const char* column, qint64& out);
+void readField(const RowCursor& row, int index, const char* column, double& out);
+void readField(const RowCursor& row, int index, const char* column, bool& out);
+void readField(const RowCursor& row, int index, const char* column, QDateTime& out);
+template <class T>
+void readField(const RowCursor& row, int index, const char* column, std::optional<T>& out) {
+  if (row.isNull(index)) {
+    out.reset();
+    return;
+  }
+  readField(row, index, column, out.emplace());
+}
+
+// The same for a statement read without a cursor (a single value or row).
 void readField(const SQLite::Statement& st, int index, const char* column, QString& out);
 void readField(const SQLite::Statement& st, int index, const char* column, qint64& out);
 void readField(const SQLite::Statement& st, int index, const char* column, double& out);
@@ -276,7 +323,7 @@ size_t columnMapHash(const ColumnMap& m);
 #define ZV_ROW_TEXT(f, col, type, kind, dflt, since) \
   table_detail::appendPart(s, first, #f, table_detail::formatValue(f));
 #define ZV_ROW_JSON(f, col, type, kind, dflt, since) o.insert(QStringLiteral(#f), table_detail::jsonValue(f));
-#define ZV_ROW_READ(f, col, type, kind, dflt, since) table_detail::readField(st, i++, col, r.f);
+#define ZV_ROW_READ(f, col, type, kind, dflt, since) table_detail::readField(row, i++, col, r.f);
 #define ZV_ROW_TO_COMPANION(f, col, type, kind, dflt, since) table_detail::giveIfPresent(c.f, f);
 #define ZV_COMPANION_MAP(f, col, type, kind, dflt, since)            \
   if (f.present()) m.push_back({i, table_detail::toSql(f.value())}); \
@@ -308,6 +355,8 @@ size_t columnMapHash(const ColumnMap& m);
     const ColumnInfo& primaryKey() const { return info().columns[info().keyColumn]; }                     \
     inline void validateIntegrity(const Companion& c, bool isInsert) const;                               \
     static Row map(const SQLite::Statement& st, int first = 0);                                           \
+    /* Fills `r` from the cursor's row, its columns from `first` on, in declared order. */                \
+    static void read(const RowCursor& row, Row& r, int first = 0);                                        \
   };                                                                                                      \
   struct Companion {                                                                                      \
     COLUMNS(ZV_COMPANION_FIELD)                                                                           \
@@ -361,9 +410,12 @@ size_t columnMapHash(const ColumnMap& m);
   inline void Decl##Table::validateIntegrity(const Companion& c, bool isInsert) const {                   \
     info().checkIntegrity(c.columnMap(), isInsert, [&] { return c.toString(); });                         \
   }                                                                                                       \
-  inline Row Decl##Table::map(const SQLite::Statement& st, int first) {                                   \
-    Row r;                                                                                                \
+  inline void Decl##Table::read(const RowCursor& row, Row& r, int first) {                                \
     int i = first;                                                                                        \
     COLUMNS(ZV_ROW_READ)                                                                                  \
+  }                                                                                                       \
+  inline Row Decl##Table::map(const SQLite::Statement& st, int first) {                                   \
+    Row r;                                                                                                \
+    read(RowCursor(st), r, first);                                                                        \
     return r;                                                                                             \
   }
