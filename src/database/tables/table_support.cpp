@@ -1,7 +1,6 @@
 #include "database/tables/table_support.h"
 
 #include <QLocale>
-#include <QTimeZone>
 
 #include <SQLiteCpp/Column.h>
 
@@ -9,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -124,23 +122,11 @@ size_t columnMapHash(const ColumnMap& m) {
 
 namespace table_detail {
 
-// Qt turns a local date-time into epoch seconds and back through the C library's time-zone code:
-// a lock, and for a zone whose last change lies in the past (East Africa's was in 1961) a parse
-// of the zone's rule text on every call; 20,000 dated rows spent about 4 ms on it, and 135 ms when
-// TZ is unset (glibc then looks at /etc/localtime each time).
-//
-// Between two changes of the zone's offset a local date-time differs from another only by its
-// milliseconds: Qt 6 keeps such a value in one machine word, the milliseconds above a byte of
-// flags. So the thread keeps the span around the last time it converted (the zone's transitions
-// from QTimeZone, two days short of each for the hours read twice or skipped, at most half a year
-// each way) and the word Qt made there, and makes the other times of the span from that word.
-// The span is used only after Qt's own answers at its two ends and its middle came out as the very
-// words the span gives; otherwise (a value Qt keeps elsewhere, a zone Qt and the C library read
-// differently, a TZ that names no zone file) every time of the span is Qt's own conversion. Either
-// way a time handed out is bit for bit the value Qt makes, so it compares, formats and serialises
-// as before. Rows also repeat their times (an order's three stamps, a batch written with one
-// "now"), so the Qt conversions are remembered too. A change of the TZ variable (tests switch
-// zones) forgets all of it.
+// Qt turns a local date-time into epoch seconds and back through the C library's time-zone code,
+// one call per value. Rows repeat their times (an order's three stamps, a batch written with one
+// "now"), so each thread remembers its recent conversions both ways. A change of the TZ variable
+// (tests switch zones) forgets them. Without TZ, glibc looks at /etc/localtime on every call, so
+// the app names the zone at start (platform/local_zone).
 class LocalTimes {
  public:
   static LocalTimes& here() {
@@ -150,14 +136,12 @@ class LocalTimes {
   }
 
   QDateTime local(qint64 seconds) {
-    if (span_.contains(seconds)) {
-      if (span_.usable) return span_.at(seconds);
-    } else {
-      const QDateTime made = convert(seconds);
-      span_ = spanAround(seconds, made);
-      return made;
-    }
-    return convert(seconds);
+    Local& slot = locals_[std::size_t(seconds) % kLocals];
+    if (slot.filled && slot.seconds == seconds) return slot.time;
+    QDateTime t = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+    if (!t.isValid()) throw std::runtime_error("Stored date-time is out of range: " + std::to_string(seconds));
+    slot = {seconds, t, true};
+    return t;
   }
 
   // Only local date-times are looked up: the others convert without the C library.
@@ -174,62 +158,6 @@ class LocalTimes {
   }
 
  private:
-  // A stretch of time with one offset from UTC and one daylight flag. `usable`: its times are made
-  // from `word`, the value Qt made at `base`; otherwise each is converted by Qt.
-  struct Span {
-    qint64 from = 0, to = 0;  // [from, to)
-    qint64 base = 0;
-    quint64 word = 0;
-    bool usable = false;
-
-    bool contains(qint64 s) const { return from <= s && s < to; }
-    quint64 wordAt(qint64 s) const { return word + quint64(s - base) * 1000 * 256; }
-    QDateTime at(qint64 s) const {
-      QDateTime t;
-      const quint64 w = wordAt(s);
-      std::memcpy(static_cast<void*>(&t), &w, sizeof w);
-      return t;
-    }
-  };
-  static_assert(sizeof(QDateTime) == sizeof(quint64), "a local date-time is one machine word");
-  static quint64 wordOf(const QDateTime& t) {
-    quint64 w;
-    std::memcpy(&w, static_cast<const void*>(&t), sizeof w);
-    return w;
-  }
-  static constexpr qint64 kMargin = 2 * 86400;      // more than any offset a zone ever changed by
-  static constexpr qint64 kReach = 183LL * 86400;  // how far a span reaches either way
-
-  QDateTime convert(qint64 seconds) {
-    Local& slot = locals_[std::size_t(seconds) % kLocals];
-    if (slot.filled && slot.seconds == seconds) return slot.time;
-    QDateTime t = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
-    if (!t.isValid()) throw std::runtime_error("Stored date-time is out of range: " + std::to_string(seconds));
-    slot = {seconds, t, true};
-    return t;
-  }
-
-  // The span around `seconds`, where Qt made `made`.
-  Span spanAround(qint64 seconds, const QDateTime& made) {
-    Span span{seconds - kReach, seconds + kReach, seconds, wordOf(made), false};
-    if (!zone_.isValid()) return span;
-    const QDateTime at = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
-    qint64 before = span.from - kMargin, after = span.to + kMargin;  // the changes around it
-    const QTimeZone::OffsetData previous = zone_.previousTransition(at.addSecs(1));
-    if (previous.atUtc.isValid()) before = std::max(before, previous.atUtc.toSecsSinceEpoch());
-    const QTimeZone::OffsetData next = zone_.nextTransition(at);
-    if (next.atUtc.isValid()) after = std::min(after, next.atUtc.toSecsSinceEpoch());
-    // Close to a change, Qt converts: the stretch up to two days from it.
-    if (seconds < before + kMargin) return Span{before, before + kMargin, seconds, 0, false};
-    if (seconds >= after - kMargin) return Span{after - kMargin, after, seconds, 0, false};
-    span.from = std::max(span.from, before + kMargin);
-    span.to = std::min(span.to, after - kMargin);
-    for (const qint64 probe : {span.from, span.to - 1, span.from + (span.to - span.from) / 2})
-      if (wordOf(QDateTime::fromSecsSinceEpoch(probe, Qt::LocalTime)) != span.wordAt(probe)) return span;
-    span.usable = true;
-    return span;
-  }
-
   static constexpr std::size_t kLocals = 256;
   static constexpr std::size_t kSeconds = 4;
   struct Local {
@@ -251,17 +179,12 @@ class LocalTimes {
     if (set == zoneSet_ && (!set || zoneName_ == tz)) return;
     zoneSet_ = set;
     zoneName_ = set ? tz : "";
-    // Without TZ the C library follows /etc/localtime as it changes: no span is trusted then.
-    zone_ = set ? QTimeZone(QByteArray(tz)) : QTimeZone();
-    span_ = Span{};
     for (Local& l : locals_) l = Local{};
     for (Seconds& e : seconds_) e = Seconds{};
   }
 
   bool zoneSet_ = false;
   std::string zoneName_;
-  QTimeZone zone_;
-  Span span_;
   std::array<Local, kLocals> locals_{};
   std::array<Seconds, kSeconds> seconds_{};
   std::size_t next_ = 0;

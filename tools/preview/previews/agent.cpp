@@ -132,7 +132,7 @@ AgentRegisterEntityScreen* registerAt(const PreviewContext& preview, AgentRegist
 ZORVEK_PREVIEW("agent-register-contact") { return new AgentRegisterEntityScreen(*preview.container); }
 ZORVEK_PREVIEW("agent-register-code") {
   Stage* stage = nullptr;
-  auto* screen = registerAt(preview, AgentRegisterEntityScreen::Step::otp, stage);
+  registerAt(preview, AgentRegisterEntityScreen::Step::otp, stage);
   QWidget* picture = stage->finish();
   delete stage;
   return picture;
