@@ -70,6 +70,9 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS \"idx_sync_queue_status_retry\" ON \"sync_queue\" (\"status\", \"next_retry_at\")",
     // Every write that names another record looks up whether its create was accepted (CurrentIds).
     "CREATE INDEX IF NOT EXISTS \"idx_sync_queue_local_id\" ON \"sync_queue\" (\"entity_local_id\")",
+    // A write's completion looks up the record's other id among the accepted creates.
+    "CREATE INDEX IF NOT EXISTS \"idx_sync_queue_server_id\" ON \"sync_queue\" (\"entity_server_id\") "
+    "WHERE \"entity_server_id\" IS NOT NULL",
     "CREATE INDEX IF NOT EXISTS \"idx_local_customers_name\" ON \"local_customers\" (\"name\", \"id\")",
 };
 

@@ -267,7 +267,7 @@ class InventoryStateTest : public QObject {
     for (const LocalCustomer& c : awaitTask(sales.getCustomerPage(search, std::nullopt, 10))) customers << c.name;
     QCOMPARE(customers, found);
 
-    const AccountingDao::ExpenseListQuery expenseSearch{.search = search, .now = QDateTime::currentDateTime()};
+    const AccountingDao::ExpenseListQuery expenseSearch{.filter = {}, .search = search, .now = QDateTime::currentDateTime()};
     QStringList expenses;
     for (const LocalExpense& e : w.job([expenseSearch](DbJobContext& c) {
            return AccountingDao::expenseListPageIn(c, expenseSearch, std::nullopt, 10);

@@ -137,7 +137,8 @@ class AppDatabaseTest : public QObject {
                                    "local_sale_orders.idx_local_sale_orders_sale_time",
                                    "local_sale_orders.idx_local_sale_orders_state",
                                    "local_sale_orders.idx_local_sale_orders_status",
-                                   "sync_queue.idx_sync_queue_local_id", "sync_queue.idx_sync_queue_status_retry"}));
+                                   "sync_queue.idx_sync_queue_local_id", "sync_queue.idx_sync_queue_server_id",
+                                   "sync_queue.idx_sync_queue_status_retry"}));
 
     auto plan = [&db](const std::string& sql) {
       SQLite::Statement explain(db, "EXPLAIN QUERY PLAN " + sql);
@@ -171,6 +172,11 @@ class AppDatabaseTest : public QObject {
     for (const char* index : {"idx_local_sale_orders_state (<expr>=?)", "idx_local_sale_orders_state (<expr><?)",
                               "idx_local_sale_orders_state (<expr>>?)", "idx_local_sale_orders_credit (sale_type=?)"})
       QVERIFY2(counts.contains(QString::fromLatin1(index)), qPrintable(counts));
+    // A completion finds the record's linked ids by the two id indexes, not among every completed write.
+    const QString linked = plan(SyncDao::linkedIdsSql());
+    QVERIFY2(linked.contains("idx_sync_queue_local_id") && linked.contains("idx_sync_queue_server_id") &&
+                 !linked.contains("status_retry"),
+             qPrintable(linked));
     const QString products = plan("SELECT * FROM local_products WHERE is_active = 1 AND (name, id) > ('a', 'b') "
                                   "ORDER BY name, id LIMIT 50");
     QVERIFY2(products.contains("idx_local_products_list") && !products.contains("TEMP B-TREE"), qPrintable(products));

@@ -169,6 +169,16 @@ QCoro::Task<int> SyncDao::unresolvedCountForBranchSwitch() {
   co_return co_await db_.run(std::move(job));
 }
 
+const std::string& SyncDao::linkedIdsSql() {
+  // "+status" keeps the status index out: completed rows are the whole history, while the two
+  // ids each find their few rows by their own index.
+  static const std::string sql = "SELECT \"entity_local_id\", \"entity_server_id\" FROM \"sync_queue\" WHERE +" +
+                                 syncStatusIn({S::completed}) +
+                                 " AND \"entity_type\" = ? AND \"entity_server_id\" IS NOT NULL AND "
+                                 "(\"entity_local_id\" = ? OR \"entity_server_id\" = ?)";
+  return sql;
+}
+
 namespace {
 
 // Clears the local-change marker of the record whose writes were queued under `entityLocalId`
@@ -185,11 +195,7 @@ bool settleIn(DbJobContext& c, const QString& entityType, const QString& entityL
     // completed create that links a device id to a server id.
     QSet<QString> ids{entityLocalId};
     {
-      auto& st = c.prepare("SELECT \"entity_local_id\", \"entity_server_id\" FROM \"sync_queue\" WHERE " +
-                           syncStatusIn({S::completed}) +
-                           " AND "
-                           "\"entity_type\" = ? AND \"entity_server_id\" IS NOT NULL AND "
-                           "(\"entity_local_id\" = ? OR \"entity_server_id\" = ?)");
+      auto& st = c.prepare(SyncDao::linkedIdsSql());
       query::bindAll(st, {entityType, entityLocalId, entityLocalId});
       while (st.executeStep()) {
         ids.insert(QString::fromStdString(st.getColumn(0).getString()));

@@ -48,6 +48,9 @@ class SyncDao : public QObject {
   // The same insert inside the caller's job (worker side), so a record and its queued write
   // commit together. The caller announces the row with `announceEnqueued` after the commit.
   static void enqueueIn(DbJobContext& c, const SyncQueueCompanion& entry);
+  // The completed creates that link a record's device id and server id, either way round (its
+  // own statement, so the query plan can be checked).
+  static const std::string& linkedIdsSql();
   // Fires `onEnqueued` once (queued on the event loop), for a row stored by `enqueueIn`.
   void announceEnqueued();
 
