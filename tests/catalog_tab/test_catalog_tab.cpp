@@ -220,6 +220,8 @@ class CatalogTabTest : public QObject {
     act(all, QAccessibleActionInterface::pressAction());
     QTRY_COMPARE(toString(w.state().stockFilter), toString(ProductStockFilter::all));  // a press lands after its animation
     QVERIFY(all->isSelected() && !expiring->isSelected());
+    // The list reads the chosen filter's rows in SQL: until they land it shows the last filter's.
+    QTRY_VERIFY(w.listed().contains(QStringLiteral("Mchele")));
 
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.list());
     QCOMPARE(list->childCount(), int(w.listed().size()));
