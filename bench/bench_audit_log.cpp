@@ -95,14 +95,8 @@ struct Stage {
   }
 };
 
-std::unique_ptr<Stage>& stageHolder() {
-  static std::unique_ptr<Stage> instance;
-  return instance;
-}
-Stage& stage() {
-  if (!stageHolder()) stageHolder() = std::make_unique<Stage>();
-  return *stageHolder();
-}
+LazyFixture<Stage> stages;
+Stage& stage() { return stages.get(); }
 
 // Each iteration shows `shown` entries, then appends the next 50 and paints.
 void appendPage(benchmark::State& state, int shown) {
@@ -145,7 +139,7 @@ int main(int argc, char** argv) {
   PairingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  stageHolder().reset();
+  stages.reset();
   std::printf("\nload %s\n", qPrintable(loadAverage()));
   for (const Pair& p : pairs) {
     if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;

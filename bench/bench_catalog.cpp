@@ -228,15 +228,8 @@ struct Shop {
   }
 };
 
-std::unique_ptr<Shop>& shopHolder() {
-  static std::unique_ptr<Shop> instance;
-  return instance;
-}
-
-Shop& shop() {
-  if (!shopHolder()) shopHolder() = std::make_unique<Shop>();
-  return *shopHolder();
-}
+LazyFixture<Shop> shops;
+Shop& shop() { return shops.get(); }
 
 // The floor: the same reads with plain SQL on the database worker, shown by a plain list view
 // with uniform item sizes.
@@ -313,15 +306,8 @@ struct Floor {
   }
 };
 
-std::unique_ptr<Floor>& floorHolder() {
-  static std::unique_ptr<Floor> instance;
-  return instance;
-}
-
-Floor& floorStage() {
-  if (!floorHolder()) floorHolder() = std::make_unique<Floor>();
-  return *floorHolder();
-}
+LazyFixture<Floor> floors;
+Floor& floorStage() { return floors.get(); }
 
 void catalogOpen(benchmark::State& state) {
   Shop& s = shop();
@@ -449,8 +435,8 @@ int main(int argc, char** argv) {
     std::printf("\nlongest block opening the catalog at %d: %.2f ms (idle before: %.2f ms; target < 16)\n",
                 productCount, probe.longestMs(), idle);
   }
-  floorHolder().reset();  // widgets go before the application
-  shopHolder().reset();
+  floors.reset();  // widgets go before the application
+  shops.reset();
   std::printf("%d products; load %s\n", productCount, qPrintable(loadAverage()));
   for (const Pair& p : pairs) {
     if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;

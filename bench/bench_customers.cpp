@@ -108,15 +108,8 @@ struct Shop {
   }
 };
 
-std::unique_ptr<Shop>& shopHolder(int count) {
-  static std::unique_ptr<Shop> small, large;
-  return count > 1000 ? large : small;
-}
-
-Shop& shop(int count) {
-  if (!shopHolder(count)) shopHolder(count) = std::make_unique<Shop>(count);
-  return *shopHolder(count);
-}
+LazyFixture<Shop> smallShop, largeShop;
+Shop& shop(int count) { return (count > 1000 ? largeShop : smallShop).get(count); }
 
 // The floor: the same first page read with plain SQL on the database worker, shown by a plain
 // list view with uniform item sizes.
@@ -151,15 +144,8 @@ struct Floor {
   }
 };
 
-std::unique_ptr<Floor>& floorHolder() {
-  static std::unique_ptr<Floor> instance;
-  return instance;
-}
-
-Floor& floorStage() {
-  if (!floorHolder()) floorHolder() = std::make_unique<Floor>();
-  return *floorHolder();
-}
+LazyFixture<Floor> floors;
+Floor& floorStage() { return floors.get(); }
 
 void bookOpen(benchmark::State& state, int count) {
   Shop& s = shop(count);
@@ -244,9 +230,9 @@ int main(int argc, char** argv) {
     std::printf("\nlongest block opening the book at 20,000: %.2f ms (idle before: %.2f ms; target < 16)\n", longest,
                 idle);
   }
-  floorHolder().reset();  // widgets go before the application
-  shopHolder(1000).reset();
-  shopHolder(20000).reset();
+  floors.reset();  // widgets go before the application
+  smallShop.reset();
+  largeShop.reset();
   std::printf("load %s\n", qPrintable(loadAverage()));
   for (const Pair& p : pairs) {
     if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;

@@ -179,15 +179,8 @@ struct Shop {
   }
 };
 
-std::unique_ptr<Shop>& shopHolder() {
-  static std::unique_ptr<Shop> instance;
-  return instance;
-}
-
-Shop& shop() {
-  if (!shopHolder()) shopHolder() = std::make_unique<Shop>();
-  return *shopHolder();
-}
+LazyFixture<Shop> shops;
+Shop& shop() { return shops.get(); }
 
 struct PlainExpense {
   std::string id, tenantId, categoryId, categoryName, userId, description;
@@ -321,15 +314,8 @@ struct Floor {
   }
 };
 
-std::unique_ptr<Floor>& floorHolder() {
-  static std::unique_ptr<Floor> instance;
-  return instance;
-}
-
-Floor& floorStage() {
-  if (!floorHolder()) floorHolder() = std::make_unique<Floor>();
-  return *floorHolder();
-}
+LazyFixture<Floor> floors;
+Floor& floorStage() { return floors.get(); }
 
 void tabOpen(benchmark::State& state) {
   Shop& s = shop();
@@ -428,8 +414,8 @@ int main(int argc, char** argv) {
     std::printf("\nlongest block opening the tab at 20,000: %.2f ms (idle before: %.2f ms; target < 16)\n",
                 probe.longestMs(), idle);
   }
-  floorHolder().reset();  // widgets go before the application
-  shopHolder().reset();
+  floors.reset();  // widgets go before the application
+  shops.reset();
   std::printf("%d expenses; load %s\n", kExpenses, qPrintable(loadAverage()));
   for (const Pair& p : pairs) {
     if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.other)) continue;

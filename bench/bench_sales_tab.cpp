@@ -159,15 +159,8 @@ struct Shop {
   }
 };
 
-std::unique_ptr<Shop>& shopHolder(int count) {
-  static std::unique_ptr<Shop> small, large;
-  return count > 1000 ? large : small;
-}
-
-Shop& shop(int count) {
-  if (!shopHolder(count)) shopHolder(count) = std::make_unique<Shop>(count);
-  return *shopHolder(count);
-}
+LazyFixture<Shop> smallShop, largeShop;
+Shop& shop(int count) { return (count > 1000 ? largeShop : smallShop).get(count); }
 
 Shop& openShop(int count) {
   Shop& s = shop(count);
@@ -212,15 +205,8 @@ struct Floor {
   }
 };
 
-std::unique_ptr<Floor>& floorHolder() {
-  static std::unique_ptr<Floor> instance;
-  return instance;
-}
-
-Floor& floorStage() {
-  if (!floorHolder()) floorHolder() = std::make_unique<Floor>();
-  return *floorHolder();
-}
+LazyFixture<Floor> floors;
+Floor& floorStage() { return floors.get(); }
 
 void tabOpen(benchmark::State& state, int count) {
   Shop& s = shop(count);
@@ -415,9 +401,9 @@ int main(int argc, char** argv) {
     settle(300);
     std::printf("a sale reaching the list at 50,000: longest block %.2f ms (target < 16)\n", probe.longestMs());
   }
-  floorHolder().reset();  // widgets go before the application
-  shopHolder(1000).reset();
-  shopHolder(50000).reset();
+  floors.reset();  // widgets go before the application
+  smallShop.reset();
+  largeShop.reset();
   std::printf("load %s\n", qPrintable(loadAverage()));
   for (const Pair& p : pairs) {
     if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;

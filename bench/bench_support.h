@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The 1, 5 and 15 minute load averages ("?" when unknown): figures on a busy machine read apart.
@@ -55,6 +57,22 @@ class PairingReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> ms;
+};
+
+// A bench's fixture, made on its first use so only the cases that run pay for it, and dropped by
+// `reset()` before the program ends (its widgets must go before the application).
+template <class T>
+class LazyFixture {
+ public:
+  template <class... Args>
+  T& get(Args&&... args) {
+    if (!value_) value_ = std::make_unique<T>(std::forward<Args>(args)...);
+    return *value_;
+  }
+  void reset() { value_.reset(); }
+
+ private:
+  std::unique_ptr<T> value_;
 };
 
 // Waits on the UI thread's events until `done`.
