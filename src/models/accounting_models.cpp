@@ -35,7 +35,7 @@ QDateTime reportTime(const QJsonValue& value) { return parseDate(value).value_or
 
 }  // namespace
 
-QString accountingTimeText(const QDateTime& time) { return time.toString(Qt::ISODateWithMs); }
+QString accountingTimeText(const QDateTime& time) { return isoTimeText(time); }
 
 Expense Expense::fromJson(const QJsonObject& json) {
   constexpr const char* where = "Expense";

@@ -8,10 +8,8 @@
 
 namespace {
 
-QString isoText(const QDateTime& time) { return time.toString(Qt::ISODateWithMs); }
-
 void insertTimeIfSet(OrderedJsonObject& json, const QString& key, const std::optional<QDateTime>& time) {
-  if (time) json.insert(key, isoText(*time));
+  if (time) json.insert(key, isoTimeText(*time));
 }
 
 void insertIfSet(OrderedJsonObject& json, const QString& key, const std::optional<QString>& text) {

@@ -22,7 +22,7 @@ QJsonObject Service::toJson() const {
                    {QStringLiteral("name"), name},
                    {QStringLiteral("price"), price},
                    {QStringLiteral("is_active"), isActive}};
-  if (createdAt) json.insert(QStringLiteral("created_at"), createdAt->toString(Qt::ISODate));
-  if (updatedAt) json.insert(QStringLiteral("updated_at"), updatedAt->toString(Qt::ISODate));
+  if (createdAt) json.insert(QStringLiteral("created_at"), isoTimeText(*createdAt, Qt::ISODate));
+  if (updatedAt) json.insert(QStringLiteral("updated_at"), isoTimeText(*updatedAt, Qt::ISODate));
   return json;
 }

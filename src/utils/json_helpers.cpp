@@ -84,6 +84,11 @@ std::optional<QDateTime> parseDate(const QJsonValue& value) {
   return parsed;
 }
 
+QString isoTimeText(const QDateTime& time, Qt::DateFormat format) {
+  if (time.timeSpec() == Qt::OffsetFromUTC) return time.toLocalTime().toString(format);
+  return time.toString(format);
+}
+
 std::optional<QString> dateToApi(const std::optional<QDateTime>& date) {
   if (!date || !date->isValid()) return std::nullopt;
   const QDate d = date->date();

@@ -20,6 +20,11 @@ std::optional<QDateTime> parseDate(const QJsonValue& value);
 // The date-time form of the same reader (a value that is already a date-time is kept).
 std::optional<QDateTime> parseDate(const std::optional<QDateTime>& value);
 
+// ISO-8601 text of a time as records write it: "Z" after a UTC time, no zone after a local one.
+// A time with a fixed offset (stored times are read so) is written as the local clock's time at
+// that instant, like a local one.
+QString isoTimeText(const QDateTime& time, Qt::DateFormat format = Qt::ISODateWithMs);
+
 // "YYYY-MM-DD" of the date-time's own calendar date (no zone conversion).
 std::optional<QString> dateToApi(const std::optional<QDateTime>& date);
 

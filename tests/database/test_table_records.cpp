@@ -8,6 +8,7 @@
 #include "database/query.h"
 #include "db_fixture.h"
 #include "support/test_registry.h"
+#include "utils/json_helpers.h"
 
 namespace {
 
@@ -17,6 +18,24 @@ LocalServicesCompanion minimalService(const QString& id = QStringLiteral("s1")) 
 
 std::optional<LocalService> readService(DbFixture& f, const QString& id) {
   return DbFixture::await(f.db->run([id](DbJobContext& c) { return query::selectByKey<LocalService>(c, id); }));
+}
+
+// A stored time is read as the local clock's: the instant `seconds`, with the date, time and offset
+// Qt's own local conversion gives it (the offset tells apart the two readings of an hour set back),
+// written as ISO text as a local time is, and never a UTC date-time (which would write with "Z"
+// and compare unequal to a local one in a record). Answers what differs, or nothing.
+QString differsFromLocal(const QDateTime& read, qint64 seconds) {
+  const QDateTime expected = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+  const bool same = read.timeSpec() != Qt::UTC && read.date() == expected.date() &&
+                    read.time() == expected.time() && read.offsetFromUtc() == expected.offsetFromUtc() &&
+                    read == expected && read.toSecsSinceEpoch() == seconds &&
+                    isoTimeText(read) == expected.toString(Qt::ISODateWithMs);
+  if (same) return {};
+  return QStringLiteral("%1 read as %2 (spec %3), Qt makes %4")
+      .arg(seconds)
+      .arg(read.toString(Qt::ISODateWithMs))
+      .arg(int(read.timeSpec()))
+      .arg(expected.toString(Qt::ISODateWithMs));
 }
 
 }  // namespace
@@ -102,10 +121,10 @@ class TableRecordsTest : public QObject {
     DbFixture::await(f.db->servicesDao().insertService(record));
     const auto row = readService(f, "s1");
     QCOMPARE(*row->updatedAt, localTime(2025, 3, 1, 14, 5, 9));
-    QCOMPARE(row->updatedAt->timeSpec(), Qt::LocalTime);
+    QCOMPARE(differsFromLocal(*row->updatedAt, localTime(2025, 3, 1, 14, 5, 9).toSecsSinceEpoch()), QString());
     // 11:05:09 UTC is 14:05:09 in Dar es Salaam.
-    QCOMPARE(row->createdAt->timeSpec(), Qt::LocalTime);
     QCOMPARE(row->createdAt->time(), QTime(14, 5, 9));
+    QCOMPARE(differsFromLocal(*row->createdAt, row->createdAt->toSecsSinceEpoch()), QString());
   }
 
   // Stored seconds read back and written again in zones without and with daylight saving, around
@@ -159,16 +178,7 @@ class TableRecordsTest : public QObject {
         QCOMPARE(rows.size(), size_t(stamps.size()));
         for (const LocalService& row : rows) {
           const qint64 s = row.id.mid(1).toLongLong();
-          const QDateTime expected = QDateTime::fromSecsSinceEpoch(s, Qt::LocalTime);
-          for (const QDateTime& read : {*row.createdAt, *row.updatedAt}) {
-            QCOMPARE(read.timeSpec(), Qt::LocalTime);
-            QCOMPARE(read.date(), expected.date());
-            QCOMPARE(read.time(), expected.time());
-            QCOMPARE(read.isDaylightTime(), expected.isDaylightTime());
-            QCOMPARE(read.toSecsSinceEpoch(), s);
-            QCOMPARE(read.toString(Qt::ISODate), expected.toString(Qt::ISODate));
-            QCOMPARE(read, expected);
-          }
+          for (const QDateTime& read : {*row.createdAt, *row.updatedAt}) QCOMPARE(differsFromLocal(read, s), QString());
         }
       }
     };
@@ -209,14 +219,8 @@ class TableRecordsTest : public QObject {
     tzset();
     const qint64 start = 1735689600;  // 2025-01-01 00:00 UTC
     for (qint64 s = start; s < start + 366 * 86400; s += 26 * 60 + 7) {
-      const QDateTime read = table_detail::fromUnixSeconds(s);
-      const QDateTime expected = QDateTime::fromSecsSinceEpoch(s, Qt::LocalTime);
-      if (read.date() != expected.date() || read.time() != expected.time() ||
-          read.isDaylightTime() != expected.isDaylightTime() || read != expected ||
-          read.toSecsSinceEpoch() != s || read.toString(Qt::ISODate) != expected.toString(Qt::ISODate))
-        QFAIL(qPrintable(QStringLiteral("%1 read as %2, Qt makes %3")
-                             .arg(s)
-                             .arg(read.toString(Qt::ISODateWithMs), expected.toString(Qt::ISODateWithMs))));
+      const QString differs = differsFromLocal(table_detail::fromUnixSeconds(s), s);
+      if (!differs.isEmpty()) QFAIL(qPrintable(differs));
     }
   }
 

@@ -50,6 +50,26 @@ class JsonHelpersTest : public QObject {
     QCOMPARE(parseInt(value), asInt);
   }
 
+  // Records write a UTC time with "Z" and a local one without a zone; a time with a fixed offset
+  // (stored times are read so) is written as the local clock's at its instant, whatever its offset.
+  void isoTimeTexts_data() {
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QString>("text");
+    const qint64 s = 1750000000;  // 2025-06-15 15:06:40 UTC, 18:06:40 in Dar es Salaam
+    QTest::newRow("utc") << QDateTime::fromSecsSinceEpoch(s, Qt::UTC) << "2025-06-15T15:06:40.000Z";
+    QTest::newRow("local") << QDateTime::fromSecsSinceEpoch(s, Qt::LocalTime) << "2025-06-15T18:06:40.000";
+    QTest::newRow("local offset") << QDateTime::fromSecsSinceEpoch(s, Qt::OffsetFromUTC, 3 * 3600)
+                                  << "2025-06-15T18:06:40.000";
+    QTest::newRow("other offset") << QDateTime::fromSecsSinceEpoch(s, Qt::OffsetFromUTC, -5 * 3600)
+                                  << "2025-06-15T18:06:40.000";
+  }
+  void isoTimeTexts() {
+    QFETCH(QDateTime, time);
+    QFETCH(QString, text);
+    QCOMPARE(isoTimeText(time), text);
+    QCOMPARE(isoTimeText(time, Qt::ISODate), text.left(19) + (text.endsWith(u'Z') ? QStringLiteral("Z") : QString()));
+  }
+
   void dates() {
     const auto utc = parseDate(j("\"2024-03-05T10:00:00Z\""));
     QVERIFY(utc);

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/local_offsets.h"
+
 namespace {
 
 const char* sqlType(ColumnType t) {
@@ -122,11 +124,11 @@ size_t columnMapHash(const ColumnMap& m) {
 
 namespace table_detail {
 
-// Qt turns a local date-time into epoch seconds and back through the C library's time-zone code,
-// one call per value. Rows repeat their times (an order's three stamps, a batch written with one
-// "now"), so each thread remembers its recent conversions both ways. A change of the TZ variable
-// (tests switch zones) forgets them. Without TZ, glibc looks at /etc/localtime on every call, so
-// the app names the zone at start (platform/local_zone).
+// Stored times are read as the local clock's (LocalOffsets makes them with the zone's offset at
+// their instant, without the C library where it can). Rows repeat their times (an order's three
+// stamps, a batch written with one "now"), so each thread remembers its recent readings, which
+// then share one value, and its recent conversions of Qt's local date-times back to seconds. A
+// change of the TZ variable (tests switch zones) forgets them.
 class LocalTimes {
  public:
   static LocalTimes& here() {
@@ -138,13 +140,13 @@ class LocalTimes {
   QDateTime local(qint64 seconds) {
     Local& slot = locals_[std::size_t(seconds) % kLocals];
     if (slot.filled && slot.seconds == seconds) return slot.time;
-    QDateTime t = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+    QDateTime t = LocalOffsets::here().localTime(seconds);
     if (!t.isValid()) throw std::runtime_error("Stored date-time is out of range: " + std::to_string(seconds));
     slot = {seconds, t, true};
     return t;
   }
 
-  // Only local date-times are looked up: the others convert without the C library.
+  // Only Qt's local date-times are looked up: the others convert without the C library.
   qint64 seconds(const QDateTime& t) {
     const qint64 day = t.date().toJulianDay();
     const int msecs = t.time().msecsSinceStartOfDay();
@@ -232,29 +234,33 @@ namespace {
 }
 }  // namespace
 
-void readField(const RowCursor& row, int index, const char* column, QString& out) {
+void readPresent(const RowCursor& row, int index, QString& out) { out = row.text(index); }
+void readPresent(const RowCursor& row, int index, qint64& out) { out = row.column(index).getInt64(); }
+void readPresent(const RowCursor& row, int index, double& out) { out = row.column(index).getDouble(); }
+void readPresent(const RowCursor& row, int index, bool& out) { out = row.column(index).getInt64() != 0; }
+void readPresent(const RowCursor& row, int index, QDateTime& out) {
+  out = row.localTimes().local(row.column(index).getInt64());
+}
+
+template <class T>
+void readRequired(const RowCursor& row, int index, const char* column, T& out) {
   if (row.isNull(index)) nullInRequired(column);
-  out = row.text(index);
+  readPresent(row, index, out);
+}
+void readField(const RowCursor& row, int index, const char* column, QString& out) {
+  readRequired(row, index, column, out);
 }
 void readField(const RowCursor& row, int index, const char* column, qint64& out) {
-  const SQLite::Column& col = row.column(index);
-  if (col.isNull()) nullInRequired(column);
-  out = col.getInt64();
+  readRequired(row, index, column, out);
 }
 void readField(const RowCursor& row, int index, const char* column, double& out) {
-  const SQLite::Column& col = row.column(index);
-  if (col.isNull()) nullInRequired(column);
-  out = col.getDouble();
+  readRequired(row, index, column, out);
 }
 void readField(const RowCursor& row, int index, const char* column, bool& out) {
-  const SQLite::Column& col = row.column(index);
-  if (col.isNull()) nullInRequired(column);
-  out = col.getInt64() != 0;
+  readRequired(row, index, column, out);
 }
 void readField(const RowCursor& row, int index, const char* column, QDateTime& out) {
-  const SQLite::Column& col = row.column(index);
-  if (col.isNull()) nullInRequired(column);
-  out = row.localTimes().local(col.getInt64());
+  readRequired(row, index, column, out);
 }
 
 void readField(const SQLite::Statement& st, int index, const char* column, QString& out) {

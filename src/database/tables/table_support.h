@@ -255,13 +255,19 @@ void readField(const RowCursor& row, int index, const char* column, qint64& out)
 void readField(const RowCursor& row, int index, const char* column, double& out);
 void readField(const RowCursor& row, int index, const char* column, bool& out);
 void readField(const RowCursor& row, int index, const char* column, QDateTime& out);
+// The value of a column known not to be NULL.
+void readPresent(const RowCursor& row, int index, QString& out);
+void readPresent(const RowCursor& row, int index, qint64& out);
+void readPresent(const RowCursor& row, int index, double& out);
+void readPresent(const RowCursor& row, int index, bool& out);
+void readPresent(const RowCursor& row, int index, QDateTime& out);
 template <class T>
-void readField(const RowCursor& row, int index, const char* column, std::optional<T>& out) {
+void readField(const RowCursor& row, int index, const char*, std::optional<T>& out) {
   if (row.isNull(index)) {
     out.reset();
     return;
   }
-  readField(row, index, column, out.emplace());
+  readPresent(row, index, out.emplace());
 }
 
 // The same for a statement read without a cursor (a single value or row).
