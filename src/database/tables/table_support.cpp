@@ -134,13 +134,14 @@ class LocalTimes {
   static LocalTimes& here() {
     thread_local LocalTimes conversions;
     conversions.followZone();
+    conversions.offsets_ = &LocalOffsets::here();  // follows the zone too
     return conversions;
   }
 
   QDateTime local(qint64 seconds) {
     Local& slot = locals_[std::size_t(seconds) % kLocals];
     if (slot.filled && slot.seconds == seconds) return slot.time;
-    QDateTime t = LocalOffsets::here().localTime(seconds);
+    QDateTime t = offsets_->localTime(seconds);
     if (!t.isValid()) throw std::runtime_error("Stored date-time is out of range: " + std::to_string(seconds));
     slot = {seconds, t, true};
     return t;
@@ -187,6 +188,7 @@ class LocalTimes {
 
   bool zoneSet_ = false;
   std::string zoneName_;
+  LocalOffsets* offsets_ = nullptr;
   std::array<Local, kLocals> locals_{};
   std::array<Seconds, kSeconds> seconds_{};
   std::size_t next_ = 0;
