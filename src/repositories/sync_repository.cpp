@@ -225,6 +225,17 @@ QCoro::Task<std::vector<Record>> recordsAside(QObject* context, QJsonArray items
   co_return co_await aside(context, std::move(work));
 }
 
+// The records of one kind made aside, then written by `upsert` in one go; none writes nothing.
+template <class Record, class Build, class Upsert>
+QCoro::Task<void> storeRecords(QObject* context, QJsonArray items, const char* where, Build build, Upsert upsert) {
+  if (items.isEmpty()) co_return;
+  auto map = recordsAside<Record>(context, std::move(items), where, build);
+  std::vector<Record> out = co_await std::move(map);
+  if (out.empty()) co_return;
+  auto write = upsert(std::move(out));
+  co_await std::move(write);
+}
+
 QueryParams sinceQuery(const std::optional<QDateTime>& mark) {
   return {{QStringLiteral("since"), mark ? mark->toUTC().toString(Qt::ISODate) : kEpochMark}};
 }
@@ -314,24 +325,15 @@ QCoro::Task<void> SyncRepository::applyCustomers(QJsonArray items) {
 }
 
 QCoro::Task<void> SyncRepository::applyProductCategories(QJsonArray items) {
-  if (items.isEmpty()) co_return;
-  auto map =
-      recordsAside<LocalProductCategoriesCompanion>(&syncDao_, std::move(items), "ProductCategory", categoryRecord);
-  std::vector<LocalProductCategoriesCompanion> out = co_await std::move(map);
-  if (!out.empty()) {
-    auto write = inventoryDao_.upsertCategories(std::move(out));
-    co_await std::move(write);
-  }
+  return storeRecords<LocalProductCategoriesCompanion>(
+      &syncDao_, std::move(items), "ProductCategory", categoryRecord,
+      [this](auto out) { return inventoryDao_.upsertCategories(std::move(out)); });
 }
 
 QCoro::Task<void> SyncRepository::applyProducts(QJsonArray items) {
-  if (items.isEmpty()) co_return;
-  auto map = recordsAside<LocalProductsCompanion>(&syncDao_, std::move(items), "Product", productRecord);
-  std::vector<LocalProductsCompanion> out = co_await std::move(map);
-  if (!out.empty()) {
-    auto write = inventoryDao_.upsertProductsRespectingDirty(std::move(out));
-    co_await std::move(write);
-  }
+  return storeRecords<LocalProductsCompanion>(&syncDao_, std::move(items), "Product", productRecord, [this](auto out) {
+    return inventoryDao_.upsertProductsRespectingDirty(std::move(out));
+  });
 }
 
 QCoro::Task<void> SyncRepository::applySaleOrders(QJsonArray items) {
@@ -368,42 +370,25 @@ QCoro::Task<void> SyncRepository::applySaleOrders(QJsonArray items) {
 }
 
 QCoro::Task<void> SyncRepository::applyInvoices(QJsonArray items) {
-  if (items.isEmpty()) co_return;
-  auto map = recordsAside<LocalInvoicesCompanion>(&syncDao_, std::move(items), "Invoice", invoiceRecord);
-  std::vector<LocalInvoicesCompanion> out = co_await std::move(map);
-  if (!out.empty()) {
-    auto write = accountingDao_.upsertInvoices(std::move(out));
-    co_await std::move(write);
-  }
+  return storeRecords<LocalInvoicesCompanion>(&syncDao_, std::move(items), "Invoice", invoiceRecord, [this](auto out) {
+    return accountingDao_.upsertInvoices(std::move(out));
+  });
 }
 
 QCoro::Task<void> SyncRepository::applyExpenseCategories(QJsonArray items) {
-  if (items.isEmpty()) co_return;
-  auto map = recordsAside<LocalExpenseCategoriesCompanion>(&syncDao_, std::move(items), "ExpenseCategory",
-                                                           expenseCategoryRecord);
-  std::vector<LocalExpenseCategoriesCompanion> out = co_await std::move(map);
-  if (!out.empty()) {
-    auto write = accountingDao_.upsertExpenseCategories(std::move(out));
-    co_await std::move(write);
-  }
+  return storeRecords<LocalExpenseCategoriesCompanion>(
+      &syncDao_, std::move(items), "ExpenseCategory", expenseCategoryRecord,
+      [this](auto out) { return accountingDao_.upsertExpenseCategories(std::move(out)); });
 }
 
 QCoro::Task<void> SyncRepository::applyExpenses(QJsonArray items) {
-  if (items.isEmpty()) co_return;
-  auto map = recordsAside<LocalExpensesCompanion>(&syncDao_, std::move(items), "Expense", expenseRecord);
-  std::vector<LocalExpensesCompanion> out = co_await std::move(map);
-  if (!out.empty()) {
-    auto write = accountingDao_.upsertExpenses(std::move(out));
-    co_await std::move(write);
-  }
+  return storeRecords<LocalExpensesCompanion>(&syncDao_, std::move(items), "Expense", expenseRecord, [this](auto out) {
+    return accountingDao_.upsertExpenses(std::move(out));
+  });
 }
 
 QCoro::Task<void> SyncRepository::applyTaxRates(QJsonArray items) {
-  if (items.isEmpty()) co_return;
-  auto map = recordsAside<LocalTaxRatesCompanion>(&syncDao_, std::move(items), "TaxRate", taxRateRecord);
-  std::vector<LocalTaxRatesCompanion> out = co_await std::move(map);
-  if (!out.empty()) {
-    auto write = accountingDao_.upsertTaxRates(std::move(out));
-    co_await std::move(write);
-  }
+  return storeRecords<LocalTaxRatesCompanion>(&syncDao_, std::move(items), "TaxRate", taxRateRecord, [this](auto out) {
+    return accountingDao_.upsertTaxRates(std::move(out));
+  });
 }
