@@ -424,16 +424,9 @@ int main(int argc, char** argv) {
   Shop& s = shop();
   s.restart();
   {
-    EventLoopProbe probe;
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const double idle = probe.longestMs();
-    s.open();
-    settle.restart();
-    while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const OpeningBlock block = longestBlockOpening([&s] { s.open(); });
     std::printf("\nlongest block opening the catalog at %d: %.2f ms (idle before: %.2f ms; target < 16)\n",
-                productCount, probe.longestMs(), idle);
+                productCount, block.longestMs, block.idleMs);
   }
   floors.reset();  // widgets go before the application
   shops.reset();

@@ -218,17 +218,10 @@ int main(int argc, char** argv) {
   large.restart();
   double longest = 0;
   {
-    EventLoopProbe probe;
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const double idle = probe.longestMs();
-    large.open();
-    settle.restart();
-    while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    longest = probe.longestMs();
+    const OpeningBlock block = longestBlockOpening([&large] { large.open(); });
+    longest = block.longestMs;
     std::printf("\nlongest block opening the book at 20,000: %.2f ms (idle before: %.2f ms; target < 16)\n", longest,
-                idle);
+                block.idleMs);
   }
   floors.reset();  // widgets go before the application
   smallShop.reset();

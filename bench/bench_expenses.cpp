@@ -403,16 +403,9 @@ int main(int argc, char** argv) {
   {
     Shop& s = shop();
     s.restart();
-    EventLoopProbe probe;
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const double idle = probe.longestMs();
-    s.open();
-    settle.restart();
-    while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const OpeningBlock block = longestBlockOpening([&s] { s.open(); });
     std::printf("\nlongest block opening the tab at 20,000: %.2f ms (idle before: %.2f ms; target < 16)\n",
-                probe.longestMs(), idle);
+                block.longestMs, block.idleMs);
   }
   floors.reset();  // widgets go before the application
   shops.reset();

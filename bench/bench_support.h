@@ -118,3 +118,26 @@ class EventLoopProbe {
   double longestCpuMs_ = 0;
   double cpuAtTick_ = 0;
 };
+
+// The longest event-loop block while `open()` runs and the loop then settles for 300 ms, beside
+// the longest in 200 ms of idle before it (what the machine itself adds).
+struct OpeningBlock {
+  double longestMs = 0;
+  double idleMs = 0;
+};
+template <class F>
+OpeningBlock longestBlockOpening(F open) {
+  auto settleFor = [](int ms) {
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  };
+  EventLoopProbe probe;
+  settleFor(200);
+  OpeningBlock block;
+  block.idleMs = probe.longestMs();
+  open();
+  settleFor(300);
+  block.longestMs = probe.longestMs();
+  return block;
+}
