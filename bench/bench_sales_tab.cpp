@@ -126,6 +126,20 @@ struct Shop {
     return topId.isEmpty() ? top.customerName.value_or(QString()).contains(search, Qt::CaseInsensitive) : top.id == topId;
   }
 
+  // Waits until the sale `made` by the task has been on top of the list. The rows read again after
+  // the write may put a floor's sale (dated by the real clock) above it before the loop looks, so
+  // the orders the list has had on top since the sale was handed over are kept as they come.
+  void waitForTop(const bool& done, const QString& made) {
+    QStringList tops;
+    const QMetaObject::Connection seen =
+        QObject::connect(model(), &QAbstractItemModel::rowsInserted, [&] {
+          if (model()->rowCount() >= 2 && model()->kindAt(1) == OrderListModel::Kind::order)
+            tops << model()->orderAt(1).id;
+        });
+    spinUntil([&] { return done && (made.isEmpty() || tops.contains(made) || shows({}, made)); });
+    QObject::disconnect(seen);
+  }
+
   // The newest order in the list's own order. The sales of the floor are dated by the real clock
   // and ours by the world's still one, and sales within one second go by id: the sale just made
   // is not always the list's top row once its rows have been read again.
@@ -266,7 +280,7 @@ void saleToList(benchmark::State& state, bool settled) {
     bool done = false;
     QString made;
     QCoro::Task<void> task = record(&sales, std::move(request), &made, &done);
-    spinUntil([&] { return done && (made.isEmpty() || s.shows({}, made)); });
+    s.waitForTop(done, made);
     if (made.isEmpty()) {
       state.SkipWithError("the sale was not recorded");
       break;
@@ -396,7 +410,7 @@ int main(int argc, char** argv) {
     bool done = false;
     QString made;
     QCoro::Task<void> task = record(&large.sales(), large.nextSale(), &made, &done);
-    spinUntil([&] { return done && (made.isEmpty() || large.shows({}, made)); });
+    large.waitForTop(done, made);
     large.window.repaint();
     settle(300);
     std::printf("a sale reaching the list at 50,000: longest block %.2f ms (target < 16)\n", probe.longestMs());

@@ -35,12 +35,14 @@ SummaryStatCard::SummaryStatCard(Data data, QWidget* parent) : QWidget(parent), 
 
 void SummaryStatCard::setData(Data data) {
   const bool tappable = static_cast<bool>(data.onTap);
+  // Only a subtitle put in or taken out changes the card's height.
+  const bool resized = data.subtitle.has_value() != data_.subtitle.has_value();
   data.index = data_.index;  // the position in the row is fixed once entered
   data_ = std::move(data);
   setAccessibleName(data_.label);
   setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
   setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
-  updateGeometry();
+  if (resized) updateGeometry();
   update();
 }
 

@@ -144,6 +144,102 @@ class SalesTabTest : public QObject {
     QCOMPARE(rows.count("header:Today"), 1);
   }
 
+  // A new list tells the view only what changed, whatever the list before it: rows put in or
+  // taken out where they are, and a repaint only for the rows that read differently (an order
+  // written in place or re-keyed, a header relabelled by a new day or language). A list read
+  // again with nothing changed tells the view nothing. "+" rows inserted, "-" removed, "~"
+  // changed, as the view hears them.
+  void newListsTellOnlyWhatChanged_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("daysOn");  // today moves on by this many days between the lists
+    QTest::addColumn<bool>("swahili");  // the second list is shown in Swahili
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("told");
+    const QStringList abcd{"a", "b", "c", "d"};
+    const QStringList rows{"header:Today",     "order:a", "order:b",
+                           "header:Yesterday", "order:c", "order:d"};
+    QTest::newRow("the same rows read again") << abcd << abcd << 0 << false << rows << QStringList{};
+    QTest::newRow("a sale on top of its day")
+        << abcd << QStringList{"made", "a", "b", "c", "d"} << 0 << false
+        << QStringList{"header:Today", "order:made", "order:a", "order:b", "header:Yesterday", "order:c", "order:d"}
+        << QStringList{"+1..1"};
+    QTest::newRow("a sale starts a day") << QStringList{"c", "d"} << QStringList{"made", "c", "d"} << 0 << false
+                                         << QStringList{"header:Today", "order:made", "header:Yesterday", "order:c",
+                                                        "order:d"}
+                                         << QStringList{"+0..1"};
+    QTest::newRow("a next page") << abcd << QStringList{"a", "b", "c", "d", "e"} << 0 << false
+                                 << rows + QStringList{"header:Jan 2, 2026", "order:e"} << QStringList{"+6..7"};
+    QTest::newRow("an order written in place")
+        << abcd << QStringList{"a", "b cancelled", "c", "d"} << 0 << false << rows << QStringList{"~2..2"};
+    QTest::newRow("an order re-keyed by the server")
+        << abcd << QStringList{"a", "b re-keyed", "c", "d"} << 0 << false
+        << QStringList{"header:Today", "order:a", "order:srv-b", "header:Yesterday", "order:c", "order:d"}
+        << QStringList{"~2..2"};
+    QTest::newRow("a day's last order removed")
+        << QStringList{"a", "c", "e"} << QStringList{"a", "e"} << 0 << false
+        << QStringList{"header:Today", "order:a", "header:Jan 2, 2026", "order:e"} << QStringList{"-2..3"};
+    // Its header and a card trade places: they differ in height, so the view gets new rows.
+    QTest::newRow("an order moved to the day before")
+        << abcd << QStringList{"a", "b yesterday", "c", "d"} << 0 << false
+        << QStringList{"header:Today", "order:a", "header:Yesterday", "order:b", "order:c", "order:d"}
+        << QStringList{"-2..3", "+2..3"};
+    QTest::newRow("today moves on") << abcd << abcd << 1 << false
+                                    << QStringList{"header:Yesterday", "order:a", "order:b", "header:Dec 13, 2026",
+                                                   "order:c", "order:d"}
+                                    << QStringList{"~0..0", "~3..3"};
+    // A card without a customer names the walk-in customer in the language shown ("a" has one).
+    QTest::newRow("another language") << abcd << abcd << 0 << true
+                                      << QStringList{"header:Leo", "order:a", "order:b", "header:Jana", "order:c",
+                                                     "order:d"}
+                                      << QStringList{"~0..0", "~2..5"};
+  }
+  void newListsTellOnlyWhatChanged() {
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(int, daysOn);
+    QFETCH(bool, swahili);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, told);
+    const QDate today(2026, 12, 14);
+    QMap<QString, SaleOrder> orders{{"a", order("a", local(2026, 12, 14, 9, 0))},
+                                    {"b", order("b", local(2026, 12, 14, 8, 0))},
+                                    {"c", order("c", local(2026, 12, 13, 18, 0))},
+                                    {"d", order("d", local(2026, 12, 13, 8, 0))},
+                                    {"e", order("e", local(2026, 1, 2, 8, 0))},
+                                    {"made", order("made", local(2026, 12, 14, 9, 30))}};
+    orders["a"].customerName = "Neema Kweka";
+    orders["b cancelled"] = orders["b"];
+    orders["b cancelled"].status = "cancelled";
+    orders["b re-keyed"] = orders["b"];
+    orders["b re-keyed"].id = "srv-b";
+    orders["b re-keyed"].orderNumber = "SO-1001";
+    orders["b yesterday"] = orders["b"];
+    orders["b yesterday"].createdAt = local(2026, 12, 13, 20, 0);
+    // Each list is made anew, as a read from the table makes it.
+    auto list = [&](const QStringList& names) {
+      QList<SaleOrder> out;
+      for (const QString& name : names) out << orders.value(name);
+      return out;
+    };
+    const auto& english = AppLocalizations::forLocale(QLocale(QLocale::English));
+    OrderListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setOrders(list(before), today, english);
+
+    QStringList heard;
+    auto range = [&](const char* sign, int first, int last) { heard << QString("%1%2..%3").arg(sign).arg(first).arg(last); };
+    connect(&model, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex&, int f, int l) { range("+", f, l); });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, [&](const QModelIndex&, int f, int l) { range("-", f, l); });
+    connect(&model, &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex& f, const QModelIndex& l) { range("~", f.row(), l.row()); });
+    connect(&model, &QAbstractItemModel::modelReset, this, [&] { heard << "reset"; });
+    model.setOrders(list(after), today.addDays(daysOn),
+                    swahili ? AppLocalizations::forLocale(QLocale(QLocale::Swahili)) : english);
+    QCOMPARE(rowsOf(model), rows);
+    QCOMPARE(heard, told);
+  }
+
   void texts_data() {
     QTest::addColumn<QTime>("time");
     QTest::addColumn<QString>("clock");

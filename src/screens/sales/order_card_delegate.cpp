@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 #include "l10n/app_localizations.h"
 #include "screens/sales/order_list_model.h"
@@ -14,6 +15,39 @@
 namespace {
 constexpr int kPadding = 16;
 constexpr int kIconSize = 18;
+
+// A card's rounded fill and outline (or focus ring) for a row of `size`, drawn once per look and
+// kept: antialiased curves cost most of a card's paint, and every card of a list looks alike.
+QPixmap cardFrame(QSize size, const QColor& fill, const QColor& line, bool ring, qreal dpr) {
+  const QString key = QStringLiteral("orderCardFrame:%1x%2:%3:%4:%5:%6")
+                          .arg(size.width())
+                          .arg(size.height())
+                          .arg(fill.rgba())
+                          .arg(line.rgba())
+                          .arg(int(ring))
+                          .arg(dpr);
+  QPixmap frame;
+  if (QPixmapCache::find(key, &frame)) return frame;
+  frame = QPixmap(size * dpr);
+  frame.setDevicePixelRatio(dpr);
+  frame.fill(Qt::transparent);
+  QPainter p(&frame);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF card = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 4.5, -0.5, -4.5);
+  QPainterPath outline;
+  outline.addRoundedRect(card, 12, 12);
+  p.fillPath(outline, fill);
+  if (ring) {
+    QPainterPath inner;
+    inner.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p.strokePath(inner, QPen(line, 2));
+  } else {
+    p.strokePath(outline, QPen(line, 1));
+  }
+  p.end();
+  QPixmapCache::insert(key, frame);
+  return frame;
+}
 }  // namespace
 
 OrderCardDelegate::OrderCardDelegate(QWidget* view) : QStyledItemDelegate(view), view_(view) {}
@@ -49,20 +83,14 @@ void OrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   const SaleOrder& order = model->orderAt(row);
   const auto& l10n = AppLocalizations::of(view_);
   const QRectF card = QRectF(option.rect).adjusted(0.5, 4.5, -0.5, -4.5);
-  QPainterPath outline;
-  outline.addRoundedRect(card, 12, 12);
   QColor fill = c.surface;
   if (option.state & QStyle::State_MouseOver) fill = c.surfaceContainerLow;
   if (option.state & QStyle::State_Selected && option.state & QStyle::State_HasFocus) fill = c.surfaceContainer;
-  p->fillPath(outline, fill);
   // The current row of the focused list carries the house focus ring.
   const bool current = (option.state & QStyle::State_HasFocus) && view_->hasFocus();
-  p->setPen(current ? QPen(c.onSurface, 2) : QPen(c.outlineVariant, 1));
-  p->drawPath(current ? [&] {
-    QPainterPath ring;
-    ring.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    return ring;
-  }() : outline);
+  const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+  p->drawPixmap(option.rect.topLeft(),
+                cardFrame(option.rect.size(), fill, current ? c.onSurface : c.outlineVariant, current, dpr));
 
   const StatusStyle style = statusStyle(order.status, view_);
   const QRect inner = card.toRect().adjusted(kPadding, 10, -kPadding, -10);
@@ -90,7 +118,6 @@ void OrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
       QFontMetrics(nameFont).elidedText(sales_texts::listCustomer(order, l10n), Qt::ElideRight, nameRect.width()));
 
   // Second line: number and time at the left; credit and status icons at the right.
-  const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
   int iconsLeft = bottom.right() + 1 - kIconSize;
   const int iconTop = bottom.center().y() - kIconSize / 2 + 1;
   p->drawPixmap(iconsLeft, iconTop, AppIcons::pixmap(style.icon, kIconSize, style.color, dpr));

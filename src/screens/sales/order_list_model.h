@@ -15,11 +15,14 @@ class AppLocalizations;
 
 // The sales tab's order history as list rows: a day header, then that day's orders, for each day
 // in the order its first order appears. Holds the orders the sales state has read (shared, never
-// copied) and only the row layout beside it. A new list moves the view only by what changed:
-// rows appended by the next page are inserted, a row written in place is repainted, rows added or
-// taken away in the middle are inserted or removed there, so the current row and the scroll
-// position stay. When the view scrolls near the end of what is read, `fetchMore` asks for the
-// next page through `more`; `hasMore` tells whether there is one.
+// copied) and only the row layout beside it. A new list costs what changed: orders kept at the
+// start and at the end keep the day worked out for them, day labels are made only for new days
+// (or a new today or language), and the view is told only of the rows put in or taken out (a sale
+// on top, a next page, a row removed, with their day header when a day starts or empties) and of
+// the rows whose card now reads differently. So the current row and the scroll position stay, and
+// a list read again with nothing changed moves and repaints nothing. When the view scrolls near the
+// end of what is read, `fetchMore` asks for the next page through `more`; `hasMore` tells whether
+// there is one.
 class OrderListModel : public QAbstractListModel {
   Q_OBJECT
  public:
@@ -52,11 +55,19 @@ class OrderListModel : public QAbstractListModel {
     int label;
     qint64 day;  // Julian day; 0 for no time
   };
-  bool sameRow(const Row& a, const QList<SaleOrder>& aOrders, const Row& b, const QList<SaleOrder>& bOrders) const;
+  // One row of the old layout against one of the new: the same row (a header of the same day, an
+  // order of the same id), and whether what it shows changed.
+  enum class Match { other, same, changed };
+  Match match(const Row& was, const Row& now, const QList<SaleOrder>& orders, const QStringList& labels,
+              bool languageChanged) const;
 
   QList<SaleOrder> orders_;
-  QStringList labels_;
+  std::vector<qint64> days_;  // the day of each order, as in Row
+  QStringList labels_;  // one per day group, in the order of the groups
+  std::vector<qint64> labelDays_;  // the day of each label
   std::vector<Row> rows_;
+  QDate today_;
+  QString language_;
   std::function<bool()> hasMore_;
   std::function<void()> more_;
 };
