@@ -294,12 +294,18 @@ void saleToList(benchmark::State& state, bool settled) {
   }
 }
 
-// The sale's own statements in plain SQL, one transaction on the same worker and file.
+// The sale's own statements in plain SQL, one transaction on the same worker and file. Each one
+// starts after the same untimed settle as each sale of ours: run back to back, the same commit
+// (the same pages written, the same four syncs) took half the time, with caches and the disk kept
+// warm by the sale before it, which no sale at a till has.
 void floorSale(benchmark::State& state) {
   Shop& s = openShop(50000);
   static long n = 0;  // across the repetitions
   settle();
   for (auto _ : state) {
+    state.PauseTiming();
+    settle();
+    state.ResumeTiming();
     const std::string id = "floor-" + std::to_string(n++);
     dbJob(s.world.db(), [&](DbJobContext& c) {
       SQLite::Transaction tx(c.db);
