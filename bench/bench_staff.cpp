@@ -1,5 +1,8 @@
 // The staff cache and list at 2,000 members. (a) getStaff beside a plain prepared SELECT into
-// structs; (b) upsertFromApi beside a plain prepared INSERT OR REPLACE in one transaction; (c) the
+// structs of the same ten columns the repository reads (the time as a plain integer), run as a job
+// on the database worker whose structs are handed to the UI thread, as the repository's rows are
+// (it once read nine columns on the UI thread through a second connection of its own); (b)
+// upsertFromApi beside a plain prepared INSERT OR REPLACE in one transaction; (c) the
 // members to the first painted list (model, delegate, one grab of the viewport) at 50 and 2,000,
 // and the paint alone, which must not grow with the count.
 //
@@ -20,6 +23,7 @@
 #include "screens/staff/staff_card_delegate.h"
 #include "screens/staff/staff_list_model.h"
 #include "support/app_world.h"
+#include "support/db_job.h"
 
 namespace {
 
@@ -67,6 +71,7 @@ Shop& shop() {
 struct PlainMember {
   std::string id, name, email, phone, staffId, branchId, role;
   bool active = true, mustChange = false;
+  sqlite3_int64 updatedAt = 0;
 };
 
 std::string text(sqlite3_stmt* st, int column) {
@@ -82,20 +87,24 @@ void getStaff(benchmark::State& state) {
   }
 }
 void getStaffFloor(benchmark::State& state) {
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(shop().plain,
-                     "SELECT id, name, email, phone_number, staff_id, branch_id, role, is_active, "
-                     "must_change_password FROM local_staff_members ORDER BY name",
-                     -1, &st, nullptr);
   for (auto _ : state) {
-    std::vector<PlainMember> rows;
-    while (sqlite3_step(st) == SQLITE_ROW)
-      rows.push_back(PlainMember{text(st, 0), text(st, 1), text(st, 2), text(st, 3), text(st, 4), text(st, 5),
-                                 text(st, 6), sqlite3_column_int(st, 7) != 0, sqlite3_column_int(st, 8) != 0});
-    sqlite3_reset(st);
-    benchmark::DoNotOptimize(rows);
+    auto read = [](DbJobContext& c) {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(c.db.getHandle(),
+                         "SELECT id, name, email, phone_number, staff_id, branch_id, role, is_active, "
+                         "must_change_password, updated_at FROM local_staff_members ORDER BY name",
+                         -1, &st, nullptr);
+      std::vector<PlainMember> rows;
+      while (sqlite3_step(st) == SQLITE_ROW)
+        rows.push_back(PlainMember{text(st, 0), text(st, 1), text(st, 2), text(st, 3), text(st, 4), text(st, 5),
+                                   text(st, 6), sqlite3_column_int(st, 7) != 0, sqlite3_column_int(st, 8) != 0,
+                                   sqlite3_column_int64(st, 9)});
+      sqlite3_finalize(st);
+      return rows;
+    };
+    const std::vector<PlainMember> rows = dbJob(shop().world.db(), read);
+    if (rows.size() != size_t(kMembers)) state.SkipWithError("wrong count");
   }
-  sqlite3_finalize(st);
 }
 
 void upsert(benchmark::State& state) {
