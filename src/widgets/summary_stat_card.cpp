@@ -33,12 +33,20 @@ SummaryStatCard::SummaryStatCard(Data data, QWidget* parent) : QWidget(parent), 
   }
 }
 
+bool SummaryStatCard::Data::sameFace(const Data& other) const {
+  return label == other.label && value == other.value && subtitle == other.subtitle && icon == other.icon &&
+         backgroundColor == other.backgroundColor && iconColor == other.iconColor && valueColor == other.valueColor &&
+         labelColor == other.labelColor;
+}
+
 void SummaryStatCard::setData(Data data) {
   const bool tappable = static_cast<bool>(data.onTap);
+  const bool unchanged = data_.sameFace(data) && tappable == static_cast<bool>(data_.onTap);
   // Only a subtitle put in or taken out changes the card's height.
   const bool resized = data.subtitle.has_value() != data_.subtitle.has_value();
   data.index = data_.index;  // the position in the row is fixed once entered
-  data_ = std::move(data);
+  data_ = std::move(data);  // the new tap, even when nothing shows it
+  if (unchanged) return;
   setAccessibleName(data_.label);
   setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
   setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);

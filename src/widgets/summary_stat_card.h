@@ -28,12 +28,15 @@ class SummaryStatCard : public QWidget {
     QColor valueColor;
     QColor labelColor;
     std::function<void()> onTap;
+
+    // Whether `other` looks the same on screen (its position and tap aside).
+    bool sameFace(const Data& other) const;
   };
 
   explicit SummaryStatCard(Data data, QWidget* parent = nullptr);
 
   const Data& data() const { return data_; }
-  // New figures; the entrance is not replayed.
+  // New figures; the entrance is not replayed. Figures that look as before cost no repaint.
   void setData(Data data);
   // The entrance's progress (0 hidden, 1 in place).
   double entrance() const { return entrance_; }

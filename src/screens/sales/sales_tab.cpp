@@ -48,13 +48,6 @@ class OrderListView : public QListView {
   void setBottomRoom(int pixels) { setViewportMargins(0, 0, 0, pixels); }
 };
 
-// What a figure card shows (its position and tap aside).
-bool sameFace(const SummaryStatCard::Data& a, const SummaryStatCard::Data& b) {
-  return a.label == b.label && a.value == b.value && a.subtitle == b.subtitle && a.icon == b.icon &&
-         a.backgroundColor == b.backgroundColor && a.iconColor == b.iconColor && a.valueColor == b.valueColor &&
-         a.labelColor == b.labelColor;
-}
-
 }  // namespace
 
 SalesTab::SalesTab(ProviderContainer& container, QWidget* parent)
@@ -277,9 +270,8 @@ void SalesTab::renderCards(const SalesState& s) {
        c.onSurfaceVariant,
        {}},
   };
-  // A card is set again only when its face changes: setting one lays the row of cards out again.
   for (int i = 0; i < 3; ++i) {
-    if (sameFace(cards_[i]->data(), data[i])) continue;
+    if (cards_[i]->data().sameFace(data[i])) continue;
     cards_[i]->setData(data[i]);
     cards_[i]->setAccessibleName(data[i].label + QStringLiteral(": ") + data[i].value);
   }
