@@ -193,7 +193,8 @@ class InventoryStateTest : public QObject {
     }
     QTRY_COMPARE(w.state().products.size(), page);
     QVERIFY(w.state().hasMore);
-    QCOMPARE(w.state().productCount, n);
+    // The count is read apart from the rows and may come after them.
+    QTRY_COMPARE(w.state().productCount, n);
     w.inventory().loadMore();
     w.inventory().loadMore();  // one page at a time
     QTRY_COMPARE(w.state().products.size(), page * 2);

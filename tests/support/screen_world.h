@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QSet>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -29,6 +28,7 @@
 #include "router/navigator_stack.h"
 #include "router/router_provider.h"
 #include "support/app_world.h"
+#include "support/seen_objects.h"
 #include "widgets/app_toast.h"
 #include "widgets/motion/motion.h"
 #include "widgets/overlay_host.h"
@@ -49,14 +49,14 @@ class ToastLog : public QObject {
     if (event->type() == QEvent::ChildPolished)
       if (auto* toast = qobject_cast<AppToast*>(static_cast<QChildEvent*>(event)->child());
           toast && !seen_.contains(toast)) {
-        seen_.insert(toast);
+        seen_.remember(toast);
         shown << (toast->isError() ? QStringLiteral("error: ") : QStringLiteral("notice: ")) + toast->message();
       }
     return false;
   }
 
  private:
-  QSet<const QObject*> seen_;
+  SeenObjects seen_;
 };
 
 template <class Base>
