@@ -12,6 +12,8 @@
 
 #include "app/app_routes.h"
 #include "providers/navigation_provider.h"
+#include "providers/notification_provider.h"
+#include "providers/services_provider.h"
 #include "router/router_provider.h"
 #include "screens/catalog/catalog_tab.h"
 #include "screens/catalog/product_list_view.h"
@@ -186,6 +188,8 @@ QWidget* openList(ReachWorld& w, const QString& kind) {
   if (kind == "customers" || kind == "notifications") {
     QWidget* page = w.push(QStringLiteral("/") + kind);
     ReachWorld::settle();
+    // The page's own read answers after the rows already held: its rows are built again then.
+    if (kind == "notifications") waitUntil([&w] { return !w.container->read(notificationProvider).state().isLoading; });
     return page;
   }
   auto* layout = w.find<MainLayout>("mainLayout");
@@ -199,6 +203,7 @@ QWidget* openList(ReachWorld& w, const QString& kind) {
   if (kind == "services") {
     qobject_cast<CatalogTab*>(view)->setSegment(1);
     ReachWorld::settle();
+    waitUntil([&w] { return !w.container->read(servicesProvider).state().isLoading; });
   }
   return view;
 }

@@ -165,7 +165,7 @@ class SheetComponentsTest : public QObject {
     grows->setMinimumHeight(200);
     QTRY_VERIFY(panel->height() >= before + 150);
     auto* scroll = panel->findChild<QScrollArea*>("sheetBody");
-    QVERIFY(!scroll->verticalScrollBar()->isVisible());
+    QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());  // once the panel has its new height
     OverlayHost::of(&window)->dismissTop();
     QCoro::waitFor(std::move(sheet));
   }
