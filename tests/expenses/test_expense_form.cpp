@@ -89,7 +89,11 @@ Expense recordOffline(ExpenseFixture& f, const QString& description, const QStri
   fill(f, description, amount);
   submit(f);
   waitUntil([&] { return f.router().location() == QStringLiteral("/home"); });
-  waitUntil([&f] { return !f.container->read(syncEngineProvider).isFlushing(); });
+  // The push of the create starts after the save: wait until it has been tried and has ended.
+  waitUntil([&f] {
+    return f.server.countOf("POST", "/api/v1/accounting/expenses") > 0 &&
+           !f.container->read(syncEngineProvider).isFlushing();
+  });
   const QList<Expense> stored = session_test::await(f.container->read(accountingRepositoryProvider).getExpenses());
   return stored.value(0);
 }

@@ -279,7 +279,9 @@ class ApiClientTest : public QObject {
     // The next 401 tries again.
     refreshAnswers(200, {{"access_token", "new-access"}}, 0ms);
     QVERIFY(call(client.get("/items/3")).response);
-    QCOMPARE(server->countOf("POST", "/api/v1/auth/refresh"), 2);
+    // A refresh that timed out on a busy machine may never have reached the server: what shows
+    // that this one ran is the token it stored.
+    QCOMPARE(store->values().value("access_token"), QString("new-access"));
   }
 
   void aResent401FailsWithoutAnotherRefresh() {
