@@ -91,6 +91,19 @@ class AuditScreensTest : public QObject {
     QCOMPARE(w.listCount(), 2);
   }
 
+  // A window made taller brings the end of a scrolling page within reach without a scroll: the
+  // next page is read then.
+  void aWindowMadeTallerReadsTheNextPage() {
+    AuditScreens w;
+    w.count = 70;
+    w.openList();
+    QVERIFY(w.settle(1));
+    QCoreApplication::processEvents();
+    QCOMPARE(w.listCount(), 1);
+    w.window->resize(1300, 8000);
+    QVERIFY(waitUntil([&w] { return w.state().items.size() == 70; }));
+  }
+
   // The focus ring shows on a highlighted chip too: on-surface ink over its primary border.
   void focusRingOnHighlightedChip() {
     AuditScreens w;

@@ -187,7 +187,8 @@ class BulkImportTest : public QObject {
     QVERIFY(!sent.header("X-Idempotency-Key").isEmpty());
     QCOMPARE(w.text("bulkResultTitle"), QStringLiteral("Import Finished with Errors"));
     QCOMPARE(w.text("bulkResultSummary"), QStringLiteral("2 products imported, 1 skipped."));
-    QCOMPARE(w.text("bulkResultLine1"), QStringLiteral("• Row 2 (Sukari): A product with this name already exists"));
+    // A line put in a shown card shows from the next turn of the event loop.
+    QTRY_COMPARE(w.text("bulkResultLine1"), QStringLiteral("• Row 2 (Sukari): A product with this name already exists"));
     QStringList left;
     for (const BulkRow& row : page->rows()) left << row->name;
     QCOMPARE(left, (QStringList{"Bad", "Sukari", "Chumvi ya mawe", ""}));

@@ -146,6 +146,10 @@ AuditLogScreen::AuditLogScreen(ProviderContainer& container, QWidget* parent)
   connect(list_, &QListView::clicked, this, &AuditLogScreen::openEntry);
   connect(list_, &QListView::activated, this, &AuditLogScreen::openEntry);
   connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &AuditLogScreen::maybeLoadMore);
+  // A list that grows taller (the window made larger, laid out late) can bring the end within
+  // reach without a scroll: ask again after the layout that changed the range.
+  connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &AuditLogScreen::maybeLoadMore,
+          Qt::QueuedConnection);
   // Rows just added may leave the end within reach (a short page never scrolls): ask again
   // once they are laid out.
   connect(model_, &AuditLogModel::entriesAppended, this, [this] {
