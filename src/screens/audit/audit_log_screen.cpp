@@ -146,20 +146,10 @@ AuditLogScreen::AuditLogScreen(ProviderContainer& container, QWidget* parent)
   connect(list_, &QListView::clicked, this, &AuditLogScreen::openEntry);
   connect(list_, &QListView::activated, this, &AuditLogScreen::openEntry);
   connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &AuditLogScreen::maybeLoadMore);
-  // A list that grows taller (the window made larger, laid out late) can bring the end within
-  // reach without a scroll: ask again after the layout that changed the range.
-  connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &AuditLogScreen::maybeLoadMore,
-          Qt::QueuedConnection);
-  // Rows just added may leave the end within reach (a short page never scrolls): ask again
-  // once they are laid out.
-  connect(model_, &AuditLogModel::entriesAppended, this, [this] {
-    QPointer<AuditLogScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-      if (!self) return;
-      self->list_->doItemsLayout();
-      self->maybeLoadMore();
-    });
-  });
+  // Rows just added (a short page never scrolls) or a list grown taller (the window made larger)
+  // can bring the end within reach without a scroll.
+  connect(model_, &AuditLogModel::entriesAppended, this, &AuditLogScreen::maybeLoadMoreOnceLaidOut);
+  connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &AuditLogScreen::maybeLoadMoreOnceLaidOut);
   listPull_ = new PullToRefreshArea(list_, [this] { return pullRefresh(); }, states_);
   listPull_->setObjectName(QStringLiteral("auditListPull"));
   states_->addWidget(listPull_);
@@ -196,6 +186,17 @@ void AuditLogScreen::render() {
       if (log) log->clearError();
     });
   }
+}
+
+void AuditLogScreen::maybeLoadMoreOnceLaidOut() {
+  // After this turn, and over a layout of the rows the model holds then: a range read before the
+  // delayed layout ran would still be that of fewer rows.
+  QPointer<AuditLogScreen> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self) return;
+    self->list_->doItemsLayout();
+    self->maybeLoadMore();
+  });
 }
 
 void AuditLogScreen::maybeLoadMore() {

@@ -32,6 +32,7 @@ class AuditLogScreen : public Page {
  private:
   void render();
   void maybeLoadMore();
+  void maybeLoadMoreOnceLaidOut();
   void pickAction();
   void pickDateRange();
   void openEntry(const QModelIndex& index);
