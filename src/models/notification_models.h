@@ -24,6 +24,8 @@ struct AppNotification {
     return type == QLatin1String("product_expiring") || type == QLatin1String("product_expired");
   }
 
+  bool operator==(const AppNotification&) const = default;
+
   // Fails (JsonTypeError) when a required text is missing or "is_read" is not a boolean.
   static AppNotification fromJson(const QJsonObject& json);
 };

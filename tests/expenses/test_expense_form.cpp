@@ -333,7 +333,8 @@ class ExpenseFormTest : public QObject {
     QVERIFY(waitUntil([&] { return f.sheets() == 0; }));
     QCOMPARE(f.server.requestsTo("POST", "/api/v1/accounting/expense-categories").front().json()["name"].toString(),
              QStringLiteral("Fuel"));
-    QCOMPARE(form->selectedCategoryId(), std::optional<QString>("c-fuel"));
+    // The form takes the new category when the sheet's answer reaches it, after the sheet has gone.
+    QTRY_COMPARE(form->selectedCategoryId(), std::optional<QString>("c-fuel"));
     QCOMPARE(f.find<QComboBox>(QStringLiteral("expenseCategory"))->currentText(), QStringLiteral("Fuel"));
   }
 
@@ -349,7 +350,7 @@ class ExpenseFormTest : public QObject {
     QTest::keyClicks(nameField(sheet), "Stationery");
     QTest::mouseClick(sheet->findChild<QPushButton*>("newCategorySubmit"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return f.sheets() == 0; }));
-    QCOMPARE(f.find<QComboBox>(QStringLiteral("expenseCategory"))->currentText(), QStringLiteral("Stationery"));
+    QTRY_COMPARE(f.find<QComboBox>(QStringLiteral("expenseCategory"))->currentText(), QStringLiteral("Stationery"));
     fill(f, "Karatasi", "2500");
     submit(f);
     QVERIFY(waitUntil([&] { return f.router().location() == QStringLiteral("/home"); }));
@@ -458,6 +459,7 @@ class ExpenseFormTest : public QObject {
     QTest::keyClicks(nameField(sheet), "Stationery");
     QTest::mouseClick(sheet->findChild<QPushButton*>("newCategorySubmit"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return f.sheets() == 0; }));
+    QTRY_COMPARE(f.find<QComboBox>(QStringLiteral("expenseCategory"))->currentText(), QStringLiteral("Stationery"));
     QStringList stored;
     for (const ExpenseCategory& c :
          session_test::await(f.container->read(accountingRepositoryProvider).getExpenseCategories()))

@@ -253,6 +253,9 @@ class RowsInReachTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Measured as the application draws them: with its style sheet, whatever class ran before.
+  void initTestCase() { applyAppTheme(AppTheme::lightTheme()); }
+
   // Every tab (both catalog segments) and every page with a list, at the narrow window with the
   // dock and at the wide one with the sidebar.
   void lastItemClearsEveryFloatingControl_data() {

@@ -157,7 +157,9 @@ void NotificationsScreen::render() {
   states_->setCurrentWidget(pull_);
   empty_->setVisible(state.items.isEmpty());
   list_->setVisible(!state.items.isEmpty());
-  rebuildTiles();
+  // A read that only starts or ends leaves the rows as they are (and the keyboard on its row);
+  // the tiles follow the language themselves.
+  if (asCards_ != builtAsCards_ || state.items != builtItems_) rebuildTiles();
 }
 
 void NotificationsScreen::rebuildTiles() {
@@ -168,6 +170,8 @@ void NotificationsScreen::rebuildTiles() {
   clearLayout(listLayout_);
   tiles_.clear();
   const QList<AppNotification>& items = notifications_.state().items;
+  builtItems_ = items;
+  builtAsCards_ = asCards_;
   listLayout_->setContentsMargins(0, asCards_ ? 16 : 0, 0, asCards_ ? 16 : 0);
   listLayout_->setSpacing(asCards_ ? 8 : 0);
   for (qsizetype i = 0; i < items.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "models/notification_models.h"
 #include "widgets/page.h"
 
 class NotificationNotifier;
@@ -45,6 +46,9 @@ class NotificationsScreen : public Page {
   bool asCards_ = false;
   bool widthKnown_ = false;
   QList<NotificationTile*> tiles_;
+  // What the tiles show: they are built again only when it changes.
+  QList<AppNotification> builtItems_;
+  bool builtAsCards_ = false;
 
   QPushButton* markAllRead_;
   QStackedWidget* states_;
