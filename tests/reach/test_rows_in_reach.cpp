@@ -150,14 +150,12 @@ QStringList obstacles(ReachWorld& w, QWidget* page, const QString& where) {
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         QCoreApplication::processEvents();
       }
-      // The rows of the last page are laid out a moment later: to the end once that has settled.
-      int end = -1;
-      for (int round = 0; round < 50 && end != area->verticalScrollBar()->maximum(); ++round) {
-        end = area->verticalScrollBar()->maximum();
-        QTest::qWait(5);
-        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-        QCoreApplication::processEvents();
-      }
+      // The rows of the last page are laid out a moment later (a delayed layout): lay them out
+      // now, then to the end.
+      QCoreApplication::processEvents();
+      view->doItemsLayout();
+      area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+      QCoreApplication::processEvents();
     }
     const QRect last = lastItem(area);
     if (last.isEmpty()) continue;

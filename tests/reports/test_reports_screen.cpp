@@ -197,7 +197,8 @@ class ReportsScreenTest : public QObject {
     w.press(QStringLiteral("reportsLastMonth"));
     QVERIFY(waitUntil([&] { return w.revenue() == QStringLiteral("TZS 2,000"); }));
     w.server.releaseHangs();
-    QTest::qWait(300);
+    QVERIFY(waitUntil([&] { return screen->isCached(ReportsScreen::thisMonthRange()); }));
+    QCoreApplication::processEvents();
     QCOMPARE(w.revenue(), QStringLiteral("TZS 2,000"));
     w.press(QStringLiteral("reportsThisMonth"));
     QCOMPARE(w.revenue(), QStringLiteral("TZS 3,000"));

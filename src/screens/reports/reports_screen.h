@@ -55,6 +55,8 @@ class ReportsScreen : public Page {
   int segment() const { return segment_; }
   bool isLoading() const { return loading_; }
   bool isExporting() const { return exporting_; }
+  // Whether the reports of `range` are held, answered for it even after another was chosen.
+  bool isCached(const DateTimeRange& range) const { return cache_.contains(cacheKey(range)); }
 
   // What a press on a segment does.
   void selectSegment(int segment);
