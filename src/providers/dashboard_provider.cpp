@@ -199,6 +199,7 @@ QCoro::Task<> DashboardNotifier::publishLocalLoad(quint64 number, std::exception
 }
 
 QCoro::Task<DashboardNotifier::Figures> DashboardNotifier::serverLoad() {
+  QPointer<DashboardNotifier> self(this);
   const DayBounds today = DayBounds::of(Clock::instance().now());
   // All four start at once.
   auto ordersTask = fetchOrders(server_.sales);
@@ -219,6 +220,8 @@ QCoro::Task<DashboardNotifier::Figures> DashboardNotifier::serverLoad() {
     f.todaySalesTotal = summary.value->totalSales;
     f.todayOrderCount = int(summary.value->totalOrders);
   } else {
+    // Gone while the server answered (its container closed): the caller drops what this returns.
+    if (!self) co_return f;
     // Without the server's summary, today's sales come from every local order of today; the
     // five recent orders alone would undercount a busy day.
     auto read = sales_.orderFigures(today.start, today.end, 0);

@@ -273,10 +273,13 @@ ProductDetailNotifier::ProductDetailNotifier(QString productId, InventoryReposit
       service_(std::move(service)) {}
 
 QCoro::Task<Product> ProductDetailNotifier::read() {
-  auto local = repository_.getProductById(productId_);
+  // Held by the frame: the notifier may go while the local read runs.
+  const std::shared_ptr<InventoryService> service = service_;
+  const QString productId = productId_;
+  auto local = repository_.getProductById(productId);
   std::optional<Product> stored = co_await std::move(local);
   if (stored) co_return std::move(*stored);
-  auto fetching = service_->getProduct(productId_);
+  auto fetching = service->getProduct(productId);
   co_return co_await std::move(fetching);
 }
 

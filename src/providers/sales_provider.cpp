@@ -393,16 +393,20 @@ OrderDetailNotifier::OrderDetailNotifier(QString orderId, SalesRepository& repos
 }
 
 QCoro::Task<OrderDetailNotifier::Reading> OrderDetailNotifier::read(bool fromServer) {
-  auto local = repository_.getOrderById(orderId_);
+  // Held by the frame: the notifier may go while a read runs. The repository outlives it.
+  const auto service = service_;
+  const QString orderId = orderId_;
+  SalesRepository& repository = repository_;
+  auto local = repository.getOrderById(orderId);
   const std::optional<SaleOrder> stored = co_await std::move(local);
   const bool mayLackInvoice =
       stored && stored->saleType == QLatin1String("credit") && stored->isPending() && !stored->invoiceId;
   if (stored && !mayLackInvoice && !fromServer) co_return Reading{*stored};
   bool unanswered = false;
   try {
-    auto fetching = service_->getOrder(stored ? stored->id : orderId_);
+    auto fetching = service->getOrder(stored ? stored->id : orderId);
     SaleOrder fetched = co_await std::move(fetching);
-    auto caching = repository_.cacheServerOrder(fetched);
+    auto caching = repository.cacheServerOrder(fetched);
     co_await std::move(caching);
     co_return Reading{std::move(fetched), true};
   } catch (...) {
