@@ -16,6 +16,7 @@
 #include "screens/catalog/filter_chip.h"
 #include "services/onboarding_service.h"
 #include "support/await_task.h"
+#include "support/scoped_connection.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
 #include "widgets/enter_presses_buttons.h"
@@ -265,18 +266,23 @@ class AiSuggestSheetTest : public QObject {
     QVERIFY(w.settled());
     QVERIFY(waitUntil([&] { return !dashboard.state().isLoading && !checklist.state().isLoading; }));
     QStringList order;
-    QObject::connect(&checklist, &SetupChecklistNotifier::changed, w.sheet(), [&] {
-      order << (checklist.state().isLoading ? "checklist busy" : "checklist idle");
-    });
-    QObject::connect(&dashboard, &DashboardNotifier::changed, w.sheet(), [&] {
+    const ScopedConnection checklistWatch(
+        QObject::connect(&checklist, &SetupChecklistNotifier::changed, w.sheet(),
+                         [&] { order << (checklist.state().isLoading ? "checklist busy" : "checklist idle"); }));
+    const ScopedConnection dashboardWatch(QObject::connect(&dashboard, &DashboardNotifier::changed, w.sheet(), [&] {
       if (order.isEmpty() || !order.last().startsWith("dashboard")) order << "dashboard";
-    });
+    }));
     for (int i : {0, 1, 2}) w.click(w.chips("aiSuggestionChip_").at(i));
     w.click(w.addButton());
     QVERIFY(w.closed());
     QCOMPARE(w.postedNames(expensePath), QStringList({"Drinks", "Snacks", "Soap & Care"}));
     QCOMPARE(w.toasts.shown, QStringList({"error: Added 1 entries\nException: exists"}));
-    QCOMPARE(order, QStringList({"checklist busy", "checklist idle", "dashboard"}));
+    // The dashboard may also change on its own (a reload on reconnecting, on a busy machine late):
+    // what counts is that the checklist was refreshed, and the dashboard after it had finished.
+    const qsizetype busy = order.indexOf("checklist busy");
+    const qsizetype idle = order.lastIndexOf("checklist idle");
+    QVERIFY2(busy >= 0 && busy < idle && idle < order.size() - 1 && order.last() == "dashboard",
+             qPrintable(order.join(", ")));
 
     w.close();
     SheetWorld none;

@@ -9,6 +9,7 @@
 #include "catalog_screens/product_screens_world.h"
 #include "platform/failure_of.h"
 #include "screens/inventory/stock_adjustment_sheet.h"
+#include "support/scoped_connection.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
 #include "widgets/form_submit_button.h"
@@ -262,16 +263,18 @@ class ProductFormTest : public QObject {
     QVERIFY(form);
     ProductFormNotifier& notifier = w.productForm();
     bool again = false;
-    QObject::connect(&notifier, &ProductFormNotifier::saved, form, [&] {
+    const ScopedConnection savedWatch(QObject::connect(&notifier, &ProductFormNotifier::saved, form, [&] {
       if (!again) {
         again = true;
         // A second change in the frame of the save.
-        detach([](ProductFormNotifier& n) -> QCoro::Task<> {
-          auto archiving = failureOf(n.archiveProduct(QStringLiteral("p-unknown")));
-          co_await std::move(archiving);
-        }(notifier), QStringLiteral("test"));
+        detach(
+            [](ProductFormNotifier& n) -> QCoro::Task<> {
+              auto archiving = failureOf(n.archiveProduct(QStringLiteral("p-unknown")));
+              co_await std::move(archiving);
+            }(notifier),
+            QStringLiteral("test"));
       }
-    });
+    }));
     fill(form, {});
     QTest::mouseClick(form->findChild<QAbstractButton*>("productFormSubmit"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.router().location() == "/elsewhere"; }));

@@ -25,6 +25,7 @@
 #include "support/screen_world.h"
 #include "services/connectivity_service.h"
 #include "support/fake_connectivity_monitor.h"
+#include "support/scoped_connection.h"
 #include "support/scripted.h"
 #include "support/test_registry.h"
 #include "theme/app_theme.h"
@@ -560,9 +561,9 @@ class CatalogTabTest : public QObject {
     w.show();
     w.toasts.clear();
     QString failure;
-    QObject::connect(&w.inventory(), &NotifierBase::changed, w.window.get(), [&] {
+    const ScopedConnection failureWatch(QObject::connect(&w.inventory(), &NotifierBase::changed, w.window.get(), [&] {
       if (w.state().errorMessage) failure = *w.state().errorMessage;
-    });
+    }));
     w.server.onJson("GET", "/api/v1/inventory/products", 500, QJsonObject{{"detail", "Server is resting"}});
     QTest::mouseClick(w.find("catalogRefreshButton"), Qt::LeftButton);
     QVERIFY(w.shows("catalogLoading"));

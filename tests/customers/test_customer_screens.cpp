@@ -17,6 +17,7 @@
 #include "screens/customers/customer_form_screen.h"
 #include "screens/customers/customer_list_screen.h"
 #include "screens/customers/customer_list_view.h"
+#include "support/scoped_connection.h"
 #include "support/test_registry.h"
 #include "widgets/toggle_switch.h"
 #include "widgets/overlay_host.h"
@@ -124,9 +125,9 @@ class CustomerScreensTest : public QObject {
     w.clock->timeScale = 0.0;  // the waits of what follows end at once
     QStringList applied;
     CustomerNotifier& book = w.container->read(customerProvider);
-    QObject::connect(&book, &NotifierBase::changed, w.window.get(), [&] {
+    const ScopedConnection appliedWatch(QObject::connect(&book, &NotifierBase::changed, w.window.get(), [&] {
       if (applied.isEmpty() || applied.last() != book.state().searchQuery) applied << book.state().searchQuery;
-    });
+    }));
     QTest::keyClicks(field, "e");
     QTest::keyClicks(field, "m");
     QTRY_COMPARE(applied, QStringList{"neem"});

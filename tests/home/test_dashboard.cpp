@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "home/home_fixture.h"
+#include "support/scoped_connection.h"
 #include "support/test_registry.h"
 
 using home_test::local;
@@ -266,9 +267,9 @@ class DashboardTest : public QObject {
       return FakeResponse::json(QJsonObject{{"pulled_at", "2026-12-14T07:00:00Z"}, {"sale_orders", orders}});
     });
     QList<std::pair<int, double>> published;
-    QObject::connect(&f.dashboard(), &NotifierBase::changed, &f.dashboard(), [&] {
+    const ScopedConnection publishedWatch(QObject::connect(&f.dashboard(), &NotifierBase::changed, &f.dashboard(), [&] {
       if (!f.figures().isLoading) published.append({f.figures().todayOrderCount, f.figures().todaySalesTotal});
-    });
+    }));
     const auto pulls = [&] { return f.server.requestsTo("GET", "/api/v1/sync/pull").size(); };
     const size_t pullsBefore = pulls();
 
@@ -297,9 +298,9 @@ class DashboardTest : public QObject {
     f.localOrder("o1", 100, local(2026, 12, 14, 8, 0), local(2026, 12, 14, 8, 0));
     session_test::await(f.dashboard().loadDashboard());
     int started = 0;
-    QObject::connect(&f.dashboard(), &NotifierBase::changed, &f.dashboard(), [&] {
+    const ScopedConnection startedWatch(QObject::connect(&f.dashboard(), &NotifierBase::changed, &f.dashboard(), [&] {
       if (f.figures().isLoading) ++started;
-    });
+    }));
 
     SyncDao& queue = f.db().syncDao();
     emit queue.onEnqueued();  // the refresh's read now waits on the worker

@@ -21,6 +21,7 @@
 #include "screens/home/action_tile.h"
 #include "screens/shell/main_layout.h"
 #include "screens/shell/navigation_sidebar.h"
+#include "support/scoped_connection.h"
 #include "theme/app_typography.h"
 #include "support/scripted_session.h"
 #include "support/test_registry.h"
@@ -380,10 +381,10 @@ class HomeTabTest : public QObject {
     auto* chip = sidebar->findChild<QWidget*>("branchChip");
     bool sawBusy = false;
     auto& auth = f.container->read(authProvider);
-    QObject::connect(&auth, &NotifierBase::changed, chip, [&] {
+    const ScopedConnection busyWatch(QObject::connect(&auth, &NotifierBase::changed, chip, [&] {
       if (auth.state().isLoading)
         sawBusy = sawBusy || (!chip->isEnabled() && chip->findChild<QWidget*>("branchSwitchSpinner")->isVisible());
-    });
+    }));
     QAction* mwenge = sidebar->branchMenu()->findChild<QAction*>("branch:b-2");
     QVERIFY(mwenge);
     mwenge->trigger();

@@ -6,6 +6,7 @@
 
 #include "providers/sales_provider.h"
 #include "sales_world.h"
+#include "support/scoped_connection.h"
 #include "support/scripted_session.h"
 #include "support/test_registry.h"
 #include "utils/api_error.h"
@@ -216,7 +217,8 @@ class SalesStateTest : public QObject {
     // A refused sale comes back to whoever recorded it; the shared state, which every sales
     // screen shows, keeps no trace of it.
     int published = 0;
-    connect(&sales, &SalesNotifier::changed, this, [&published] { ++published; });
+    const ScopedConnection publishedWatch(
+        QObject::connect(&sales, &SalesNotifier::changed, this, [&published] { ++published; }));
     QString refused;
     try {
       awaitTask(sales.createOrder(OrderedJsonObject{{"items", QJsonArray{QJsonObject{{"product_id", "p1"}}}}}));

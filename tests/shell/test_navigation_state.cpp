@@ -5,6 +5,7 @@
 #include "providers/navigation_provider.h"
 #include "screens/shell/main_layout.h"
 #include "support/await_task.h"
+#include "support/scoped_connection.h"
 #include "support/scripted_session.h"
 #include "support/test_registry.h"
 
@@ -156,7 +157,8 @@ class NavigationStateTest : public QObject {
     {
       NavigationStyleNotifier notifier;
       int changes = 0;
-      connect(&notifier, &NotifierBase::changed, this, [&] { ++changes; });
+      const ScopedConnection changesWatch(
+          QObject::connect(&notifier, &NotifierBase::changed, this, [&] { ++changes; }));
       awaitTask(notifier.setStyle(NavigationStyle::floatingDock));
       QCOMPARE(toString(notifier.state()), QString("NavigationStyle.floatingDock"));
       QTest::qWait(20);
