@@ -343,6 +343,7 @@ class InvoiceScreensTest : public QObject {
     w.openRouter();
     w.push<InvoiceDetailScreen>("/invoices/i-1");
     QTRY_COMPARE(w.server.countOf("GET", kPayments), 1);
+    QTRY_COMPARE(w.server.countOf("GET", kInvoices + "/i-1"), 1);
     QVERIFY(w.shows("invoiceDetailLoading"));
     w.server.releaseHangs();
     QTRY_VERIFY(w.shows("invoiceDetailsCard"));

@@ -69,13 +69,19 @@ FakeServer::FakeServer(int port) : server_(std::make_unique<httplib::Server>()) 
     rec.body = QByteArray::fromStdString(req.body);
     rec.remotePort = req.remote_port;
 
+    // Taken before the request is recorded: a release after a test saw the request lets it go,
+    // even if this thread had not begun to wait yet.
+    uint64_t hangGeneration = 0;
+    {
+      std::lock_guard lock(hangMutex_);
+      hangGeneration = hangGeneration_;
+    }
     const FakeResponse answer = dispatch(rec);
     const bool loseAnswer = answer.dropConnection || loseAllAnswers_ || losesAnswerTo(rec);
 
     if (answer.hang) {
       std::unique_lock lock(hangMutex_);
-      const auto generation = hangGeneration_;
-      hangReleased_.wait(lock, [&] { return stopping_ || hangGeneration_ != generation; });
+      hangReleased_.wait(lock, [&] { return stopping_ || hangGeneration_ != hangGeneration; });
     }
     if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
 

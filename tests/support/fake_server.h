@@ -84,7 +84,8 @@ class FakeServer {
   }
   void clearRequests();
 
-  // Lets every request that is waiting on a `hang` answer go on.
+  // Lets every request recorded so far whose answer is a `hang` go on (one that arrives later waits
+  // for the next release).
   void releaseHangs();
   // Blocks (off the UI thread) until `n` requests are recorded or the timeout passes.
   bool waitForRequests(size_t n, std::chrono::milliseconds timeout) const;
