@@ -1,5 +1,7 @@
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimeZone>
 #include <QtTest>
 
 #include "notifications/notifications_world.h"
@@ -59,6 +61,23 @@ class NotificationsScreenTest : public QObject {
     QTRY_VERIFY(!unread.markAll()->isVisibleTo(unread.window.get()));
     QCOMPARE(unread.server.countOf("POST", "/api/v1/notifications/read-all"), 1);
     QVERIFY(unread.tile("a")->notification().isRead);
+  }
+
+  // Loaded again with the same notifications, the rows stay as they are (the keyboard on its row)
+  // and tell again how long ago each came.
+  void sameNotificationsKeepTheirRows() {
+    NotificationsScreenWorld w;
+    w.clock->set(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone::utc()));
+    w.open({Note{"a"}, Note{"b", "product_expiring", true}});
+    const QPointer<NotificationTile> shown = w.placed("a");
+    QVERIFY(shown);
+    shown->setFocus();
+    QVERIFY(shown->accessibleDescription().endsWith("2h ago"));
+    w.clock->set(QDateTime(QDate(2026, 12, 14), QTime(12, 0), QTimeZone::utc()));
+    w.load();
+    QCOMPARE(w.tile("a"), shown.data());
+    QVERIFY(shown->hasFocus());
+    QVERIFY2(shown->accessibleDescription().endsWith("5h ago"), qPrintable(shown->accessibleDescription()));
   }
 
   // Mark read first, then open the report; once read, a tap (here by keyboard) only opens it.

@@ -19,6 +19,8 @@ class NotificationTile : public QFrame {
   NotificationTile(AppNotification notification, bool asCard, std::function<void()> onTap, QWidget* parent = nullptr);
 
   const AppNotification& notification() const { return notification_; }
+  // Its texts again: in the language chosen, and how long ago from now.
+  void relabel();
   QString title() const;
   bool isCard() const { return asCard_; }
 
@@ -34,8 +36,6 @@ class NotificationTile : public QFrame {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  void relabel();
-
   AppNotification notification_;
   bool asCard_;
   std::function<void()> onTap_;

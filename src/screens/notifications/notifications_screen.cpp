@@ -157,9 +157,13 @@ void NotificationsScreen::render() {
   states_->setCurrentWidget(pull_);
   empty_->setVisible(state.items.isEmpty());
   list_->setVisible(!state.items.isEmpty());
-  // A read that only starts or ends leaves the rows as they are (and the keyboard on its row);
-  // the tiles follow the language themselves.
-  if (asCards_ != builtAsCards_ || state.items != builtItems_) rebuildTiles();
+  // A read that only starts or ends, or brings the same notifications, leaves the rows as they
+  // are (and the keyboard on its row); only how long ago each came is told again.
+  if (asCards_ != builtAsCards_ || state.items != builtItems_) {
+    rebuildTiles();
+    return;
+  }
+  for (NotificationTile* tile : tiles_) tile->relabel();
 }
 
 void NotificationsScreen::rebuildTiles() {
