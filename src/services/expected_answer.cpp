@@ -49,7 +49,9 @@ QCoro::Task<ApiResponse> orFail(QCoro::Task<ApiResponse> request, QString fallba
   try {
     co_return co_await std::move(request);
   } catch (const ApiException& e) {
-    throw std::runtime_error(ApiError::message(e, fallback).toStdString());
+    // A ServiceException keeps whether the server answered: a create whose answer was lost may
+    // have been stored, and its caller keeps the create's idempotency key for the next press.
+    throw ServiceException(ApiError::message(e, fallback), e);
   }
 }
 

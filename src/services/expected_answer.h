@@ -43,7 +43,8 @@ QCoro::Task<QJsonValue> expect(QCoro::Task<ApiResponse> request, Expected expect
 // server's text (with "detail"), another success status with `failure`.
 QCoro::Task<QJsonValue> expect(QCoro::Task<ApiResponse> request, int expected, QString failure, int orExpected = 0);
 
-// The answer of a request, or a std::runtime_error with ApiError::message of its failure
+// The answer of a request, or a ServiceException (a std::runtime_error that tells whether the
+// server answered) with ApiError::message of its failure
 // (`fallback` when it has no text of its own). No status is checked.
 QCoro::Task<ApiResponse> orFail(QCoro::Task<ApiResponse> request, QString fallback);
 
