@@ -1,6 +1,7 @@
 #include "services/expense_service.h"
 
 #include "services/expected_answer.h"
+#include "services/retry_keys.h"
 #include "utils/path_segment.h"
 
 namespace {
@@ -29,9 +30,11 @@ QCoro::Task<QList<Expense>> ExpenseService::getExpenses(ExpenseQuery query) {
   co_return answer::itemsOf<Expense>(body, "Expense list");
 }
 
-QCoro::Task<ExpenseCategory> ExpenseService::createExpenseCategory(OrderedJsonObject body) {
-  auto request =
-      answer::expect(client_->post(kCategories, body), 201, QStringLiteral("Failed to create expense category"));
+QCoro::Task<ExpenseCategory> ExpenseService::createExpenseCategory(OrderedJsonObject body,
+                                                                  std::optional<QString> idempotencyKey) {
+  auto request = answer::expect(client_->request(QStringLiteral("POST"), kCategories, body,
+                                                 idempotencyKeyHeader(idempotencyKey)),
+                                201, QStringLiteral("Failed to create expense category"));
   const QJsonValue reply = co_await std::move(request);
   co_return answer::recordOf<ExpenseCategory>(reply, "ExpenseCategory");
 }

@@ -30,8 +30,10 @@ class ExpenseService {
   // ISO-8601 text with milliseconds, without a zone.
   QCoro::Task<QList<Expense>> getExpenses(ExpenseQuery query);
   QCoro::Task<QList<Expense>> getExpenses() { return getExpenses(ExpenseQuery{}); }
-  // {"name": ...}; only a 201 answer is a success (a 200 may have stored it, but fails).
-  QCoro::Task<ExpenseCategory> createExpenseCategory(OrderedJsonObject body);
+  // {"name": ...}; only a 201 answer is a success (a 200 may have stored it, but fails). With a
+  // key, it goes as "X-Idempotency-Key", so a resend after a lost answer is stored once.
+  QCoro::Task<ExpenseCategory> createExpenseCategory(OrderedJsonObject body,
+                                                     std::optional<QString> idempotencyKey = std::nullopt);
   QCoro::Task<Expense> updateExpense(QString id, OrderedJsonObject body);
   // 200 or 204, the reply's body unread.
   QCoro::Task<void> deleteExpense(QString id);
