@@ -302,7 +302,11 @@ QCoro::Task<> ProductDetailNotifier::reload() {
 // CategoryCreator
 
 QCoro::Task<Category> CategoryCreator::create(QString name) {
-  auto creating = service_->createCategory(OrderedJsonObject{{QStringLiteral("name"), name}});
+  const OrderedJsonObject body{{QStringLiteral("name"), name}};
+  std::function<QCoro::Task<Category>(QString)> send = [service = service_, body](QString key) {
+    return service->createCategory(body, std::move(key));
+  };
+  auto creating = sendWithRetryKey<Category>(keys_, body.toJson(), std::move(send));
   co_return co_await std::move(creating);
 }
 

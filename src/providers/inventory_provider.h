@@ -26,6 +26,7 @@
 #include "models/inventory_models.h"
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
+#include "providers/account_retry_keys.h"
 #include "providers/account_scope.h"
 #include "providers/keyset_pager.h"
 #include "repositories/inventory_repository.h"
@@ -191,16 +192,20 @@ class ProductDetailNotifier : public StateNotifier<AsyncValue<Product>> {
   quint64 generation_ = 0;
 };
 
-// Creates product categories on the server.
+// Creates product categories on the server (the product form's sheet, the AI suggestions). A
+// name whose create got no answer goes out again with the same idempotency key, whichever of
+// them sends it, so the server makes it once.
 class CategoryCreator {
  public:
-  explicit CategoryCreator(std::shared_ptr<InventoryService> service) : service_(std::move(service)) {}
+  CategoryCreator(std::shared_ptr<InventoryService> service, std::shared_ptr<RetryKeys> keys)
+      : service_(std::move(service)), keys_(std::move(keys)) {}
 
   // Sends {"name": name}; answers the server's category or fails with its user text.
   QCoro::Task<Category> create(QString name);
 
  private:
   std::shared_ptr<InventoryService> service_;
+  std::shared_ptr<RetryKeys> keys_;
 };
 
 std::shared_ptr<InventoryNotifier> makeInventoryNotifier(ProviderContainer& c);
@@ -212,5 +217,6 @@ std::shared_ptr<ProductDetailNotifier> makeProductDetailNotifier(ProviderContain
 inline const FamilyProvider<ProductDetailNotifier, QString> productDetailProvider{"productDetailProvider",
                                                                                   makeProductDetailNotifier};
 inline const Provider<CategoryCreator> categoryCreatorProvider{
-    "categoryCreatorProvider",
-    [](ProviderContainer& c) { return std::make_shared<CategoryCreator>(c.readShared(inventoryServiceProvider)); }};
+    "categoryCreatorProvider", [](ProviderContainer& c) {
+      return std::make_shared<CategoryCreator>(c.readShared(inventoryServiceProvider), makeAccountRetryKeys(c));
+    }};

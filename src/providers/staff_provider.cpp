@@ -7,10 +7,12 @@
 
 #include "utils/api_error.h"
 
-StaffNotifier::StaffNotifier(StaffRepository& repository, ServiceFactory makeService, QObject* parent)
+StaffNotifier::StaffNotifier(StaffRepository& repository, ServiceFactory makeService,
+                             std::shared_ptr<RetryKeys> invitationKeys, QObject* parent)
     : StateNotifier<StaffListState>(StaffListState{}, parent),
       repository_(repository),
-      makeService_(std::move(makeService)) {}
+      makeService_(std::move(makeService)),
+      invitationKeys_(std::move(invitationKeys)) {}
 
 QCoro::Task<> StaffNotifier::load() {
   QPointer<StaffNotifier> self(this);
@@ -67,8 +69,12 @@ QCoro::Task<StaffUser> StaffNotifier::createStaff(QString name, QStringList perm
                                                   std::optional<QString> email, std::optional<QString> phoneNumber,
                                                   std::optional<QString> branchId) {
   std::shared_ptr<UserService> service = makeService_();
-  auto creating = service->createStaff(std::move(name), std::move(permissions), std::move(email),
-                                       std::move(phoneNumber), std::move(branchId));
+  const QByteArray fingerprint = UserService::invitationBody(name, permissions, email, phoneNumber, branchId).toJson();
+  std::function<QCoro::Task<StaffUser>(QString)> send = [service, name, permissions, email, phoneNumber,
+                                                         branchId](QString key) {
+    return service->createStaff(name, permissions, email, phoneNumber, branchId, std::move(key));
+  };
+  auto creating = sendWithRetryKey<StaffUser>(invitationKeys_, fingerprint, std::move(send));
   co_return co_await std::move(creating);
 }
 
@@ -94,8 +100,9 @@ QCoro::Task<> StaffNotifier::reactivateStaff(QString id) {
 
 std::shared_ptr<StaffNotifier> makeStaffNotifier(ProviderContainer& c) {
   ProviderContainer* container = &c;
-  auto notifier = std::make_shared<StaffNotifier>(c.read(staffRepositoryProvider), [container] {
-    return std::make_shared<UserService>(container->readShared(apiClientProvider));
-  });
+  auto notifier = std::make_shared<StaffNotifier>(
+      c.read(staffRepositoryProvider),
+      [container] { return std::make_shared<UserService>(container->readShared(apiClientProvider)); },
+      c.readShared(staffInvitationKeysProvider));
   return notifier;
 }

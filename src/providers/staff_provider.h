@@ -8,7 +8,9 @@
 //   StaffUser made = co_await staff->createStaff(...);  // throws with the user text on failure
 //
 // Each screen holds its own notifier, so its list starts empty and goes with it. Every load and
-// every call makes its own UserService over the container's one client.
+// every call makes its own UserService over the container's one client. The keys of invitations
+// whose answer was lost are the container's (staffInvitationKeysProvider): the same invitation
+// sent again, from the same page or a new one, is made once.
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -23,6 +25,7 @@
 
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
+#include "providers/account_retry_keys.h"
 #include "repositories/staff_repository.h"
 #include "services/user_service.h"
 
@@ -41,7 +44,8 @@ class StaffNotifier : public StateNotifier<StaffListState> {
   Q_OBJECT
  public:
   using ServiceFactory = std::function<std::shared_ptr<UserService>()>;
-  StaffNotifier(StaffRepository& repository, ServiceFactory makeService, QObject* parent = nullptr);
+  StaffNotifier(StaffRepository& repository, ServiceFactory makeService, std::shared_ptr<RetryKeys> invitationKeys,
+                QObject* parent = nullptr);
 
   // Shows the cached members (a failed read counts as an empty cache), then the server's list
   // stored and read back, each member with the server's keys. A failure of the server's part
@@ -49,7 +53,8 @@ class StaffNotifier : public StateNotifier<StaffListState> {
   // last to finish is shown.
   QCoro::Task<> load();
 
-  // Server calls; each throws with its user text on failure and leaves the state alone.
+  // Server calls; each throws with its user text on failure and leaves the state alone. An
+  // invitation with the values of one whose answer was lost carries that one's key.
   QCoro::Task<StaffUser> createStaff(QString name, QStringList permissions, std::optional<QString> email,
                                      std::optional<QString> phoneNumber, std::optional<QString> branchId);
   QCoro::Task<> updatePermissions(QString id, QStringList permissions);
@@ -59,7 +64,11 @@ class StaffNotifier : public StateNotifier<StaffListState> {
  private:
   StaffRepository& repository_;
   ServiceFactory makeService_;
+  std::shared_ptr<RetryKeys> invitationKeys_;
 };
 
-// A notifier over the container's staff repository and client.
+// The keys of staff invitations whose answer was lost, for the signed-in account.
+inline const Provider<RetryKeys> staffInvitationKeysProvider{"staffInvitationKeysProvider", makeAccountRetryKeys};
+
+// A notifier over the container's staff repository, client and invitation keys.
 std::shared_ptr<StaffNotifier> makeStaffNotifier(ProviderContainer& c);

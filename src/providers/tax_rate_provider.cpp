@@ -7,8 +7,11 @@
 #include "utils/api_error.h"
 
 TaxRateNotifier::TaxRateNotifier(AccountingRepository& repository, std::shared_ptr<TaxRateService> service,
-                                 QObject* parent)
-    : StateNotifier<TaxRateState>(TaxRateState{}, parent), repository_(repository), service_(std::move(service)) {}
+                                 std::shared_ptr<RetryKeys> createKeys, QObject* parent)
+    : StateNotifier<TaxRateState>(TaxRateState{}, parent),
+      repository_(repository),
+      service_(std::move(service)),
+      createKeys_(std::move(createKeys)) {}
 
 QCoro::Task<> TaxRateNotifier::load() {
   QPointer self(this);
@@ -53,11 +56,21 @@ QCoro::Task<> TaxRateNotifier::load() {
 
 QCoro::Task<TaxRate> TaxRateNotifier::save(std::optional<QString> id, OrderedJsonObject body) {
   std::shared_ptr<TaxRateService> service = service_;
-  auto saving = id ? service->updateTaxRate(*id, std::move(body)) : service->createTaxRate(std::move(body));
-  TaxRate saved = co_await std::move(saving);
-  co_return saved;
+  if (id) {
+    auto updating = service->updateTaxRate(*id, std::move(body));
+    TaxRate updated = co_await std::move(updating);
+    co_return updated;
+  }
+  const QByteArray fingerprint = body.toJson();
+  std::function<QCoro::Task<TaxRate>(QString)> send = [service, body](QString key) {
+    return service->createTaxRate(body, std::move(key));
+  };
+  auto creating = sendWithRetryKey<TaxRate>(createKeys_, fingerprint, std::move(send));
+  TaxRate created = co_await std::move(creating);
+  co_return created;
 }
 
 std::shared_ptr<TaxRateNotifier> makeTaxRateNotifier(ProviderContainer& c) {
-  return std::make_shared<TaxRateNotifier>(c.read(accountingRepositoryProvider), c.readShared(taxRateServiceProvider));
+  return std::make_shared<TaxRateNotifier>(c.read(accountingRepositoryProvider), c.readShared(taxRateServiceProvider),
+                                           c.readShared(taxRateCreateKeysProvider));
 }

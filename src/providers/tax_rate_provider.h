@@ -17,6 +17,7 @@
 #include "models/accounting_models.h"
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
+#include "providers/account_retry_keys.h"
 #include "repositories/accounting_repository.h"
 #include "services/tax_rate_service.h"
 #include "utils/ordered_json.h"
@@ -31,19 +32,25 @@ class TaxRateNotifier : public StateNotifier<TaxRateState> {
   Q_OBJECT
  public:
   TaxRateNotifier(AccountingRepository& repository, std::shared_ptr<TaxRateService> service,
-                  QObject* parent = nullptr);
+                  std::shared_ptr<RetryKeys> createKeys, QObject* parent = nullptr);
 
   // Never fails: a failure shows as the error text only while no rate is shown.
   QCoro::Task<> load();
   // The sheet's body ("name", "rate", "is_default", "is_active"): created without an id, updated
-  // with one. Throws the failure; the caller loads again after a success.
+  // with one. Throws the failure; the caller loads again after a success. A create of the body of
+  // one whose answer was lost carries that one's key, so the server makes the rate once.
   QCoro::Task<TaxRate> save(std::optional<QString> id, OrderedJsonObject body);
   bool hasRunningLoads() const { return runningLoads_ > 0; }
 
  private:
   AccountingRepository& repository_;
   std::shared_ptr<TaxRateService> service_;
+  std::shared_ptr<RetryKeys> createKeys_;
   int runningLoads_ = 0;
 };
+
+// The keys of tax-rate creates whose answer was lost, for the signed-in account: they outlive the
+// screen, so a rate added again from a new one is made once.
+inline const Provider<RetryKeys> taxRateCreateKeysProvider{"taxRateCreateKeysProvider", makeAccountRetryKeys};
 
 std::shared_ptr<TaxRateNotifier> makeTaxRateNotifier(ProviderContainer& c);

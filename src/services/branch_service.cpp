@@ -1,7 +1,7 @@
 #include "services/branch_service.h"
 
 #include "services/expected_answer.h"
-#include "utils/ordered_json.h"
+#include "services/retry_keys.h"
 
 namespace {
 const QString kBranches = QStringLiteral("/branches");
@@ -15,12 +15,19 @@ QCoro::Task<BranchListResult> BranchService::listBranches() {
   co_return BranchListResult{answer::itemsOf<Branch>(reply.data, "Branch list")};
 }
 
-QCoro::Task<Branch> BranchService::createBranch(QString name, QString code, QString location) {
+OrderedJsonObject BranchService::branchBody(const QString& name, const QString& code, const QString& location) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("name"), name);
   body.insert(QStringLiteral("code"), code);
   if (!location.isEmpty()) body.insert(QStringLiteral("location"), location);
-  auto request = answer::orFail(client_->post(kBranches, body), QStringLiteral("Could not create branch"));
+  return body;
+}
+
+QCoro::Task<Branch> BranchService::createBranch(QString name, QString code, QString location,
+                                                std::optional<QString> idempotencyKey) {
+  auto request = answer::orFail(client_->request(QStringLiteral("POST"), kBranches, branchBody(name, code, location),
+                                                 idempotencyKeyHeader(idempotencyKey)),
+                                QStringLiteral("Could not create branch"));
   const ApiResponse reply = co_await std::move(request);
   co_return answer::recordOf<Branch>(reply.data, "Branch");
 }

@@ -1,6 +1,7 @@
 #include "services/inventory_service.h"
 
 #include "services/expected_answer.h"
+#include "services/retry_keys.h"
 #include "utils/json_reader.h"
 #include "utils/path_segment.h"
 
@@ -45,16 +46,18 @@ QCoro::Task<QList<Category>> InventoryService::getCategories() {
   co_return answer::itemsOf<Category>(data, "Category list");
 }
 
-QCoro::Task<Product> InventoryService::createProduct(OrderedJsonObject body) {
-  auto answer = expect(client_->post(QStringLiteral("/inventory/products"), body), 201,
-                       QStringLiteral("Failed to create product: "));
+QCoro::Task<Product> InventoryService::createProduct(OrderedJsonObject body, std::optional<QString> idempotencyKey) {
+  auto answer = expect(client_->request(QStringLiteral("POST"), QStringLiteral("/inventory/products"), body,
+                                        idempotencyKeyHeader(idempotencyKey)),
+                       201, QStringLiteral("Failed to create product: "));
   const QJsonValue data = co_await std::move(answer);
   co_return Product::fromJson(json::asObject(data, "Product"));
 }
 
-QCoro::Task<Category> InventoryService::createCategory(OrderedJsonObject body) {
-  auto answer = expect(client_->post(QStringLiteral("/inventory/categories"), body), 201,
-                       QStringLiteral("Failed to create category: "));
+QCoro::Task<Category> InventoryService::createCategory(OrderedJsonObject body, std::optional<QString> idempotencyKey) {
+  auto answer = expect(client_->request(QStringLiteral("POST"), QStringLiteral("/inventory/categories"), body,
+                                        idempotencyKeyHeader(idempotencyKey)),
+                       201, QStringLiteral("Failed to create category: "));
   const QJsonValue data = co_await std::move(answer);
   co_return Category::fromJson(json::asObject(data, "Category"));
 }
@@ -74,10 +77,8 @@ QCoro::Task<BulkCreateResult> InventoryService::bulkCreateProducts(QList<Ordered
     body.append(items[i].toJson());
   }
   body.append("]}");
-  ExtraHeaders headers;
-  if (idempotencyKey) headers.append({QByteArrayLiteral("X-Idempotency-Key"), idempotencyKey->toUtf8()});
   auto answer = expect(client_->request(QStringLiteral("POST"), QStringLiteral("/inventory/products/bulk"),
-                                        JsonBody::fromJsonText(std::move(body)), headers),
+                                        JsonBody::fromJsonText(std::move(body)), idempotencyKeyHeader(idempotencyKey)),
                        200, QStringLiteral("Failed to import products: "));
   const QJsonValue data = co_await std::move(answer);
   co_return BulkCreateResult::fromJson(json::asObject(data, "Bulk import"));

@@ -25,8 +25,10 @@ class InventoryService {
   QCoro::Task<QList<Product>> getProducts(int limit, QString search = {});
   QCoro::Task<Product> getProduct(QString id);
   QCoro::Task<QList<Category>> getCategories();
-  QCoro::Task<Product> createProduct(OrderedJsonObject body);
-  QCoro::Task<Category> createCategory(OrderedJsonObject body);
+  // A create sent with `idempotencyKey` carries it as "X-Idempotency-Key": a press again after a
+  // lost answer, with the same key, is stored once.
+  QCoro::Task<Product> createProduct(OrderedJsonObject body, std::optional<QString> idempotencyKey = std::nullopt);
+  QCoro::Task<Category> createCategory(OrderedJsonObject body, std::optional<QString> idempotencyKey = std::nullopt);
   QCoro::Task<Product> updateProduct(QString id, OrderedJsonObject body);
   // Sends {"items": items}, each item with its keys in its own order; `idempotencyKey`, when
   // given, goes out as "X-Idempotency-Key" so a repeat of an unanswered import is stored once.

@@ -1,6 +1,7 @@
 #include "services/tax_rate_service.h"
 
 #include "services/expected_answer.h"
+#include "services/retry_keys.h"
 #include "utils/path_segment.h"
 
 namespace {
@@ -15,8 +16,10 @@ QCoro::Task<QList<TaxRate>> TaxRateService::getTaxRates() {
   co_return answer::itemsOf<TaxRate>(body, "Tax rate list");
 }
 
-QCoro::Task<TaxRate> TaxRateService::createTaxRate(OrderedJsonObject body) {
-  auto request = answer::expect(client_->post(kTaxRates, body), 201, QStringLiteral("Failed to create tax rate"));
+QCoro::Task<TaxRate> TaxRateService::createTaxRate(OrderedJsonObject body, std::optional<QString> idempotencyKey) {
+  auto request = answer::expect(
+      client_->request(QStringLiteral("POST"), kTaxRates, body, idempotencyKeyHeader(idempotencyKey)), 201,
+      QStringLiteral("Failed to create tax rate"));
   const QJsonValue reply = co_await std::move(request);
   co_return answer::recordOf<TaxRate>(reply, "TaxRate");
 }

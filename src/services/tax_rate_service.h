@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "models/accounting_models.h"
 #include "services/api_client.h"
@@ -18,8 +19,9 @@ class TaxRateService {
 
   QCoro::Task<QList<TaxRate>> getTaxRates();
   // The tax-rate form's "name", "rate", "is_default", "is_active". A create expects 201, an
-  // update 200.
-  QCoro::Task<TaxRate> createTaxRate(OrderedJsonObject body);
+  // update 200. A create sent with `idempotencyKey` carries it as "X-Idempotency-Key", so a rate
+  // saved again after a lost answer is made once.
+  QCoro::Task<TaxRate> createTaxRate(OrderedJsonObject body, std::optional<QString> idempotencyKey = std::nullopt);
   QCoro::Task<TaxRate> updateTaxRate(QString id, OrderedJsonObject body);
 
  private:

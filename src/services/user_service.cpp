@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "services/expected_answer.h"
+#include "services/retry_keys.h"
 #include "utils/api_error.h"
 #include "utils/json_helpers.h"
 #include "utils/json_reader.h"
@@ -48,16 +49,27 @@ QCoro::Task<QList<StaffUser>> UserService::listStaff() {
   co_return staff;
 }
 
-QCoro::Task<StaffUser> UserService::createStaff(QString name, QStringList permissions, std::optional<QString> email,
-                                                std::optional<QString> phoneNumber, std::optional<QString> branchId) {
+OrderedJsonObject UserService::invitationBody(const QString& name, const QStringList& permissions,
+                                              const std::optional<QString>& email,
+                                              const std::optional<QString>& phoneNumber,
+                                              const std::optional<QString>& branchId) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("name"), name);
   if (email && !email->isEmpty()) body.insert(QStringLiteral("email"), *email);
   if (phoneNumber && !phoneNumber->isEmpty()) body.insert(QStringLiteral("phone_number"), *phoneNumber);
   body.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(permissions));
   if (branchId) body.insert(QStringLiteral("branch_id"), *branchId);
-  const ApiResponse reply =
-      co_await answer::orFail(client_->post(QStringLiteral("/users"), body), QStringLiteral("Failed to invite staff"));
+  return body;
+}
+
+QCoro::Task<StaffUser> UserService::createStaff(QString name, QStringList permissions, std::optional<QString> email,
+                                                std::optional<QString> phoneNumber, std::optional<QString> branchId,
+                                                std::optional<QString> idempotencyKey) {
+  const OrderedJsonObject body = invitationBody(name, permissions, email, phoneNumber, branchId);
+  auto request = answer::orFail(client_->request(QStringLiteral("POST"), QStringLiteral("/users"), body,
+                                                 idempotencyKeyHeader(idempotencyKey)),
+                                QStringLiteral("Failed to invite staff"));
+  const ApiResponse reply = co_await std::move(request);
   co_return StaffUser::fromJson(json::asObject(reply.data, "StaffUser"));
 }
 

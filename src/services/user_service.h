@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "services/api_client.h"
+#include "utils/ordered_json.h"
 
 // A staff account as the server returns it.
 struct StaffUser {
@@ -31,18 +32,25 @@ struct StaffUser {
   static StaffUser fromJson(const QJsonObject& json);
 };
 
-// The business's staff accounts under "/users". A transport failure becomes std::runtime_error
-// with ApiError::message and the call's fallback; other failures (a reader's JsonTypeError, a
-// list answer that is no array) pass unchanged.
+// The business's staff accounts under "/users". A failed request becomes a ServiceException with
+// ApiError::message and the call's fallback (it tells whether the server answered); other
+// failures (a reader's JsonTypeError, a list answer that is no array) pass unchanged.
 class UserService {
  public:
   explicit UserService(std::shared_ptr<ApiClient> client);
 
   QCoro::Task<QList<StaffUser>> listStaff();
-  // E-mail and phone are sent only when not empty, the branch only when given.
+  // The invitation's body: e-mail and phone only when not empty, the branch only when given.
+  static OrderedJsonObject invitationBody(const QString& name, const QStringList& permissions,
+                                          const std::optional<QString>& email,
+                                          const std::optional<QString>& phoneNumber,
+                                          const std::optional<QString>& branchId);
+  // Sends invitationBody; `idempotencyKey`, when given, goes as "X-Idempotency-Key" so that an
+  // invitation pressed again after a lost answer makes one member.
   QCoro::Task<StaffUser> createStaff(QString name, QStringList permissions, std::optional<QString> email = std::nullopt,
                                      std::optional<QString> phoneNumber = std::nullopt,
-                                     std::optional<QString> branchId = std::nullopt);
+                                     std::optional<QString> branchId = std::nullopt,
+                                     std::optional<QString> idempotencyKey = std::nullopt);
   // `id` is percent-encoded into the path; the changes go as they are.
   QCoro::Task<StaffUser> updateStaff(QString id, QJsonObject changes);
   QCoro::Task<> deactivateStaff(QString id);

@@ -17,6 +17,7 @@
 
 #include "platform/detach.h"
 #include "providers/auth_provider.h"
+#include "providers/branch_creator.h"
 #include "providers/dashboard_provider.h"
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
@@ -155,7 +156,8 @@ QWidget* branchCard(const Branch& branch, bool current, QWidget* parent, QPushBu
 
 BranchManagementScreen::BranchManagementScreen(ProviderContainer& container, QWidget* parent)
     : Page(container, {.name = QStringLiteral("branches"), .maxWidth = kMaxContentWidth, .scrolls = false}, parent),
-      service_(container.read(branchServiceProvider)) {
+      service_(container.read(branchServiceProvider)),
+      creator_(container.read(branchCreatorProvider)) {
   setTitle(QStringLiteral("Branches"));
   states_ = new QStackedWidget;
   auto* spinnerBox = new QWidget(states_);
@@ -262,7 +264,7 @@ QCoro::Task<> BranchManagementScreen::create() {
   if (!typed || typed->name.size() < 2 || typed->code.size() < 2) co_return;
   const NewBranch branch = *typed;
   try {
-    auto made = service_.createBranch(branch.name, branch.code, branch.location);
+    auto made = creator_.create(branch.name, branch.code, branch.location);
     co_await std::move(made);
   } catch (...) {
     const QString failure = ApiError::message(std::current_exception());

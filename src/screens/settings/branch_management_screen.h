@@ -11,6 +11,7 @@
 #include "services/branch_service.h"
 #include "widgets/page.h"
 
+class BranchCreator;
 class BusySpinner;
 class PullToRefreshArea;
 class QPushButton;
@@ -45,6 +46,7 @@ class BranchManagementScreen : public Page {
   void setSwitching(bool switching);
 
   BranchService& service_;
+  BranchCreator& creator_;  // keeps the key of a branch whose answer was lost
   std::optional<BranchListResult> result_;
   bool loading_ = true;
   bool switching_ = false;
