@@ -2,6 +2,7 @@
 
 #include "providers/sales_provider.h"
 #include "router/router_provider.h"
+#include "router/routes.h"
 #include "router/session_redirect.h"
 
 #include "screens/accounting/invoice_detail_screen.h"
@@ -66,7 +67,11 @@ std::vector<RouteDefinition> routeTable(ProviderContainer& container) {
   std::vector<RouteDefinition> routes{
       {"/", [c](const RouteState&) -> QWidget* { return new SplashScreen(*c); }},
       {"/onboarding", [c](const RouteState&) -> QWidget* { return new OnboardingScreen(*c); }},
-      {"/login", [c](const RouteState&) -> QWidget* { return new LoginScreen(*c); }},
+      {"/login",
+       [c](const RouteState& state) -> QWidget* {
+         const Routes::LoginPrefill* prefill = state.extraAs<Routes::LoginPrefill>();
+         return new LoginScreen(*c, prefill ? std::optional<QString>(prefill->identifier) : std::nullopt);
+       }},
       {"/register", [c](const RouteState&) -> QWidget* { return new RegisterFlowScreen(*c); }},
       {"/forgot-password", [c](const RouteState&) -> QWidget* { return new ForgotPasswordScreen(*c); }},
       {"/business/edit", [c](const RouteState&) -> QWidget* { return new BusinessEditScreen(*c); }},

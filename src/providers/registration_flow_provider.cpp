@@ -1,10 +1,14 @@
 #include "providers/registration_flow_provider.h"
 
+#include <QCryptographicHash>
 #include <QPointer>
 
 #include <exception>
+#include <functional>
 
 #include "providers/auth_provider.h"
+#include "services/registration_refusal.h"
+#include "services/service_error.h"
 #include "utils/api_error.h"
 #include "utils/otp_exception.h"
 #include "utils/tanzania_phone.h"
@@ -200,15 +204,37 @@ QCoro::Task<bool> RegistrationFlowNotifier::submit() {
   request.referralSourceOther = d.referralSourceOther.value_or(QString());
   request.region = *d.region;
   request.verificationToken = *d.verificationToken;
+  // The same registration (same values, same verification) is one create on the server: the
+  // fingerprint is a digest of its body, so the password is not kept twice.
+  const QByteArray fingerprint =
+      QCryptographicHash::hash(AuthService::registrationBody(request).toJson(), QCryptographicHash::Sha256);
+  AuthService* service = &service_;
+  std::function<QCoro::Task<LoginResponse>(QString)> send = [service, request](QString key) {
+    return service->registerBusiness(request, std::move(key));
+  };
+  std::exception_ptr failure;
   try {
-    auto registering = service_.registerBusiness(std::move(request));
+    auto registering = sendWithRetryKey<LoginResponse>(retryKeys_, fingerprint, std::move(send));
     const LoginResponse response = co_await std::move(registering);
     if (!self) co_return false;
     container_.read(authProvider).commitLogin(response);
     apply({.isLoading = false});
     co_return true;
   } catch (...) {
-    if (self) setError(ApiError::message(std::current_exception()));
+    failure = std::current_exception();
   }
+  if (!self) co_return false;
+  if (failedWithoutAnswer(failure)) answerLost_ = true;
+  if (answerLost_ && refusalMeansAlreadyRegistered(failure))
+    setError(maybeRegisteredText(), maybeRegisteredCode());
+  else
+    setError(ApiError::message(failure));
   co_return false;
+}
+
+std::optional<QString> RegistrationFlowNotifier::signInIdentifier() const {
+  const RegistrationData& d = state().data;
+  const bool phoneFirst = state().primaryChannel == PrimaryChannel::phone;
+  const std::optional<QString>& first = phoneFirst ? d.phoneE164 : d.email;
+  return first ? first : (phoneFirst ? d.email : d.phoneE164);
 }

@@ -14,12 +14,14 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
 #include "services/auth_service.h"
+#include "services/retry_keys.h"
 
 enum class FlowStep { contact, otp, business, owner };
 
@@ -131,6 +133,12 @@ class RegistrationFlowNotifier : public StateNotifier<RegistrationFlowState> {
   static QString invalidEmailText() { return QStringLiteral("Enter a valid email address"); }
   static QString incompleteText() { return QStringLiteral("Please complete all steps before submitting"); }
   static QString noContactText() { return QStringLiteral("Provide a phone number or email address"); }
+  // A sign-up pressed again after its answer was lost, refused because its verification is spent
+  // (or its contact taken): the first one may have created the business.
+  static QString maybeRegisteredCode() { return QStringLiteral("maybe_registered"); }
+  static QString maybeRegisteredText() {
+    return QStringLiteral("Your business may already be registered. Sign in with this number or e-mail.");
+  }
 
   RegistrationFlowNotifier(AuthService& service, ProviderContainer& container, QObject* parent = nullptr);
 
@@ -151,8 +159,12 @@ class RegistrationFlowNotifier : public StateNotifier<RegistrationFlowState> {
   // The five fields become exactly these (no description leaves none). Clears the error.
   void setOwner(const QString& ownerName, const QString& password, const QString& confirmPassword,
                 const QString& referralSource, const std::optional<QString>& referralSourceOther);
-  // Registers the business and signs the new owner in; true on success.
+  // Registers the business and signs the new owner in; true on success. The same registration
+  // pressed again after a lost answer goes with the first one's idempotency key; refused then
+  // for its verification, the error is maybeRegisteredCode().
   QCoro::Task<bool> submit();
+  // What the owner signs in with: the verified contact (the other one when it is absent).
+  std::optional<QString> signInIdentifier() const;
   void goTo(FlowStep step);
   void clearError();
 
@@ -167,6 +179,10 @@ class RegistrationFlowNotifier : public StateNotifier<RegistrationFlowState> {
 
   AuthService& service_;
   ProviderContainer& container_;
+  // The key of a registration whose answer was lost, kept for the same registration pressed again.
+  std::shared_ptr<RetryKeys> retryKeys_ = std::make_shared<RetryKeys>();
+  // A registration of this wizard went out and got no answer: the server may hold the business.
+  bool answerLost_ = false;
 };
 
 // Made when the wizard first reads it; the wizard drops it with invalidate when it closes, so the

@@ -46,9 +46,11 @@ AppRouter::~AppRouter() {
 
 void AppRouter::start() { goDetached(config_.initialLocation); }
 
-void AppRouter::goDetached(QString location) {
+void AppRouter::goDetached(QString location, std::any extra) {
   const QString where = QStringLiteral("go to %1").arg(location);
-  detach([](QCoro::Task<bool> going) -> QCoro::Task<> { co_await std::move(going); }(go(std::move(location))), where);
+  detach([](QCoro::Task<bool> going) -> QCoro::Task<> { co_await std::move(going); }(
+             go(std::move(location), std::move(extra))),
+         where);
 }
 
 void AppRouter::pushDetached(QString location) {

@@ -62,7 +62,7 @@ class AppRouter : public QObject {
   QCoro::Task<std::any> push(QString location, std::any extra = {});
   // The same for a caller that does not wait (a tap, a finished flow): started through
   // `detach`, so a page that fails to build is logged and reported, never lost.
-  void goDetached(QString location);
+  void goDetached(QString location, std::any extra = {});
   void pushDetached(QString location);
   // Opens a page the caller built over the current one, outside the route table: no redirect
   // runs, and the location stays that of the page below. `name` tells observers what it is.

@@ -11,6 +11,10 @@ namespace Routes {
 QString splash();
 QString onboarding();
 QString login();
+// What a navigation to login() may carry as its extra value: the identifier to fill in.
+struct LoginPrefill {
+  QString identifier;
+};
 QString registerBusiness();
 QString forgotPassword();
 

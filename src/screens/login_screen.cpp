@@ -321,11 +321,12 @@ void LoginSheet::leaveTo(const QString& location, bool push) {
 
 // ---------------------------------------------------------------------------------------------
 
-LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent)
+LoginScreen::LoginScreen(ProviderContainer& container, std::optional<QString> identifier, QWidget* parent)
     : Page(container,
            {.name = QStringLiteral("login"), .maxWidth = QWIDGETSIZE_MAX, .scrolls = false, .hasAppBar = false, .scrollsAsOneWhenLow = false},
            parent),
-      container_(container) {
+      container_(container),
+      identifier_(std::move(identifier)) {
   // The hero and the form panel side by side, over the whole page.
   auto* stage = new QWidget;
   stage->setObjectName("loginStage");
@@ -408,6 +409,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent)
   panelColumn->addStretch(1);
   embeddedForm_ = new LoginSheet(container, true, formPanel_);
   embeddedForm_->setActionOwner(this);
+  if (identifier_) embeddedForm_->fillIdentifier(*identifier_);
   panelColumn->addWidget(embeddedForm_);
   panelColumn->addStretch(1);
   auto* panelTerms = new QLabel(formPanel_);
@@ -458,12 +460,16 @@ void LoginSheet::showEvent(QShowEvent* event) {
   // focus.
   if (focusedOnce_) return;
   focusedOnce_ = true;
-  QTimer::singleShot(0, identifier_, [field = identifier_] { field->setFocus(Qt::OtherFocusReason); });
+  QLineEdit* first = identifier_->text().isEmpty() ? identifier_ : password_;
+  QTimer::singleShot(0, first, [first] { first->setFocus(Qt::OtherFocusReason); });
 }
+
+void LoginSheet::fillIdentifier(const QString& identifier) { identifier_->setText(identifier); }
 
 QCoro::Task<> LoginScreen::openLoginSheet() {
   auto* form = new LoginSheet(container_, false);
   form->setActionOwner(this);
+  if (identifier_) form->fillIdentifier(*identifier_);
   sheet_ = form;
   auto sheet = showAppBottomSheet<bool>(this, form);
   co_await std::move(sheet);
@@ -504,4 +510,11 @@ void LoginScreen::applyLayout() {
   formPanel_->setVisible(desktop);
   // The wide layout has its own form: the narrow one's sheet goes.
   if (desktop && sheet_) closeAppBottomSheet(sheet_);
+  // Sent here with an identifier: on a narrow window the form that holds it opens at once.
+  if (!desktop && identifier_ && !openedForIdentifier_) {
+    openedForIdentifier_ = true;
+    QTimer::singleShot(0, this, [this] {
+      if (!sheet_ && desktop_ == false) detach(openLoginSheet(), QStringLiteral("sign-in sheet"));
+    });
+  }
 }

@@ -33,6 +33,8 @@ class LoginSheet : public QWidget {
 
   // Validates, signs in and navigates; ignored while a sign-in is running.
   void login();
+  // Fills in the identifier (a sign-up that may have gone through); the password takes the focus.
+  void fillIdentifier(const QString& identifier);
 
  protected:
   void showEvent(QShowEvent*) override;
@@ -71,7 +73,10 @@ class LoginSheet : public QWidget {
 class LoginScreen : public Page {
   Q_OBJECT
  public:
-  explicit LoginScreen(ProviderContainer& container, QWidget* parent = nullptr);
+  // `identifier`, when given, is filled into the form (the sheet's on a narrow window, which
+  // then opens by itself).
+  explicit LoginScreen(ProviderContainer& container, std::optional<QString> identifier = std::nullopt,
+                       QWidget* parent = nullptr);
 
   // The accent colour of the headline on the darkened photograph.
   static QColor heroAccent();
@@ -87,6 +92,8 @@ class LoginScreen : public Page {
   void scheduleErrorToast();
 
   ProviderContainer& container_;
+  std::optional<QString> identifier_;
+  bool openedForIdentifier_ = false;
   QPointer<LoginSheet> sheet_;
   QWidget* hero_;
   QWidget* narrowTop_;

@@ -3,8 +3,10 @@
 #include <QJsonObject>
 
 #include <cmath>
-#include <stdexcept>
 
+#include "services/registration_refusal.h"
+#include "services/retry_keys.h"
+#include "services/service_error.h"
 #include "utils/api_error.h"
 #include "utils/json_reader.h"
 #include "utils/otp_exception.h"
@@ -41,7 +43,7 @@ QCoro::Task<ApiResponse> AgentService::post(QString path, OrderedJsonObject body
     auto call = client_->post(path, body);
     co_return co_await std::move(call);
   } catch (const ApiException& e) {
-    throw std::runtime_error(ApiError::message(e, fallback).toStdString());
+    throw ServiceException(ApiError::message(e, fallback), e);
   }
 }
 
@@ -86,7 +88,7 @@ QCoro::Task<AgentOtpVerifyResult> AgentService::verifyRegisterEmailOtp(QString c
                    std::move(email), std::move(code));
 }
 
-QCoro::Task<AgentEntityRegisterResult> AgentService::registerEntity(RegisterEntityRequest request) {
+OrderedJsonObject AgentService::registerEntityBody(const RegisterEntityRequest& request) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("business_name"), request.businessName);
   body.insert(QStringLiteral("owner_name"), request.ownerName);
@@ -99,9 +101,20 @@ QCoro::Task<AgentEntityRegisterResult> AgentService::registerEntity(RegisterEnti
   insertIfGiven(body, QStringLiteral("business_type_other"), request.businessTypeOther);
   body.insert(QStringLiteral("region"), request.region);
   body.insert(QStringLiteral("referral_source"), QStringLiteral("sales_rep"));
-  auto call = post(QStringLiteral("/agents/entities/register"), body, QStringLiteral("Failed to register entity"));
-  const ApiResponse answer = co_await std::move(call);
-  co_return AgentEntityRegisterResult::fromJson(json::asObject(answer.data, "AgentEntityRegisterResult"));
+  return body;
+}
+
+QCoro::Task<AgentEntityRegisterResult> AgentService::registerEntity(RegisterEntityRequest request,
+                                                                    std::optional<QString> idempotencyKey) {
+  std::optional<ApiResponse> answer;
+  try {
+    auto call = client_->request(QStringLiteral("POST"), QStringLiteral("/agents/entities/register"),
+                                 registerEntityBody(request), idempotencyKeyHeader(idempotencyKey));
+    answer = co_await std::move(call);
+  } catch (const ApiException& e) {
+    throw RegistrationException(ApiError::message(e, QStringLiteral("Failed to register entity")), e);
+  }
+  co_return AgentEntityRegisterResult::fromJson(json::asObject(answer->data, "AgentEntityRegisterResult"));
 }
 
 QCoro::Task<> AgentService::forgotEntityPassword(QString identifier) {

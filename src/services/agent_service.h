@@ -14,9 +14,10 @@
 // one POST of texts; the service keeps nothing but its client.
 //
 // Failures: the four code calls throw OtpException (the server's reason and wait, and the user
-// text with the call's fallback); the other three throw std::runtime_error with ApiError::message
-// of the failure and their fallback. An answer that is no object, or lacks a required key, fails
-// with the reader's JsonTypeError unchanged.
+// text with the call's fallback); the other three throw ServiceException (the registration its
+// RegistrationException) with ApiError::message of the failure and their fallback, which tells
+// whether the server answered. An answer that is no object, or lacks a required key, fails with
+// the reader's JsonTypeError unchanged.
 class AgentService {
  public:
   explicit AgentService(std::shared_ptr<ApiClient> client);
@@ -39,7 +40,12 @@ class AgentService {
     QString verificationToken;
   };
   // Empty or absent optional texts are left out of the body; "referral_source" is always "sales_rep".
-  QCoro::Task<AgentEntityRegisterResult> registerEntity(RegisterEntityRequest request);
+  // `idempotencyKey` goes as "X-Idempotency-Key": the same registration sent again after a lost
+  // answer is stored once.
+  QCoro::Task<AgentEntityRegisterResult> registerEntity(RegisterEntityRequest request,
+                                                        std::optional<QString> idempotencyKey = std::nullopt);
+  // The registration's body, in the server's key order.
+  static OrderedJsonObject registerEntityBody(const RegisterEntityRequest& request);
 
   // `identifier` is the owner's phone number or e-mail address.
   QCoro::Task<> forgotEntityPassword(QString identifier);

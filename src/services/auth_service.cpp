@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "services/registration_refusal.h"
+#include "services/retry_keys.h"
 #include "utils/api_error.h"
 #include "utils/json_reader.h"
 #include "utils/otp_exception.h"
@@ -66,7 +68,7 @@ QCoro::Task<LoginResponse> AuthService::login(QString identifier, QString passwo
   co_return response;
 }
 
-QCoro::Task<LoginResponse> AuthService::registerBusiness(RegistrationRequest request) {
+OrderedJsonObject AuthService::registrationBody(const RegistrationRequest& request) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("business_name"), request.businessName);
   body.insert(QStringLiteral("owner_name"), request.ownerName);
@@ -80,9 +82,20 @@ QCoro::Task<LoginResponse> AuthService::registerBusiness(RegistrationRequest req
   body.insert(QStringLiteral("region"), request.region);
   body.insert(QStringLiteral("referral_source"), request.referralSource);
   insertIfNotEmpty(body, QStringLiteral("referral_source_other"), request.referralSourceOther);
-  const ApiResponse answer =
-      co_await send(client_->post(QStringLiteral("/auth/register"), body), QStringLiteral("Registration failed"));
-  LoginResponse response = LoginResponse::fromJson(json::asObject(answer.data, "LoginResponse"));
+  return body;
+}
+
+QCoro::Task<LoginResponse> AuthService::registerBusiness(RegistrationRequest request,
+                                                         std::optional<QString> idempotencyKey) {
+  std::optional<ApiResponse> answer;
+  try {
+    auto call = client_->request(QStringLiteral("POST"), QStringLiteral("/auth/register"), registrationBody(request),
+                                 idempotencyKeyHeader(idempotencyKey));
+    answer = co_await std::move(call);
+  } catch (const ApiException& e) {
+    throw RegistrationException(ApiError::message(e, QStringLiteral("Registration failed")), e);
+  }
+  LoginResponse response = LoginResponse::fromJson(json::asObject(answer->data, "LoginResponse"));
   co_await storeSession(response);
   co_return response;
 }

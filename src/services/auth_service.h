@@ -54,9 +54,13 @@ class AuthService {
 
   // Accepts status 200 only; stores the whole session.
   QCoro::Task<LoginResponse> login(QString identifier, QString password);
-  // Registration of a new business; stores the whole session like a sign-in.
-  // ("register" is a C++ keyword.)
-  QCoro::Task<LoginResponse> registerBusiness(RegistrationRequest request);
+  // Registration of a new business; stores the whole session like a sign-in. `idempotencyKey`
+  // goes as "X-Idempotency-Key": the same sign-up sent again after a lost answer is stored once.
+  // Fails with RegistrationException. ("register" is a C++ keyword.)
+  QCoro::Task<LoginResponse> registerBusiness(RegistrationRequest request,
+                                              std::optional<QString> idempotencyKey = std::nullopt);
+  // The registration's body, in the server's key order.
+  static OrderedJsonObject registrationBody(const RegistrationRequest& request);
   QCoro::Task<OtpRequestResult> requestRegistrationOtp(QString phoneNumber);
   QCoro::Task<OtpRequestResult> requestRegistrationEmailOtp(QString email);
   // Both answer the verification token to send with the registration.

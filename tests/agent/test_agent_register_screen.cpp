@@ -6,8 +6,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "providers/auth_provider.h"
 #include "router/routes.h"
 #include "screens/agent/agent_register_entity_screen.h"
+#include "support/await_task.h"
 #include "support/log_capture.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
@@ -36,7 +38,9 @@ QJsonObject registered(const QJsonValue& email, const QJsonValue& phone) {
 struct RegisterWorld : ScreenWorld {
   AgentRegisterEntityScreen* screen = nullptr;
 
-  RegisterWorld() {
+  // On the demo server (`demo`), or with every route scripted here.
+  explicit RegisterWorld(bool demo = false) : ScreenWorld(AppWorld::Options{.demoRoutes = demo}) {
+    if (demo) return;
     for (const QString& path : {phoneOtp, emailOtp})
       server.onJson("POST", path, 200, QJsonObject{{"expires_in", 300}, {"resend_in", 60}});
     for (const QString& path : {phoneVerify, emailVerify})
@@ -294,6 +298,75 @@ class AgentRegisterScreenTest : public QObject {
     const QJsonObject body = w.registerBody();
     QCOMPARE(body.contains(key), !sent.isEmpty());
     QCOMPARE(body.value(key).toString(), sent);
+  }
+
+  // A registration whose answer is lost (the server stored it), pressed again: the same key goes
+  // with it. A server that replays the first answer shows it registered; one that refuses the
+  // spent verification gets the screen to say the business may already exist, naming the owner's
+  // contact, and to offer the way back to the agent home. Either way the server holds one business.
+  void lostAnswerPressedAgain_data() {
+    QTest::addColumn<bool>("dedup");
+    QTest::addColumn<bool>("swahili");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("server replays the first answer") << true << false << "";
+    QTest::newRow("spent verification") << false << false
+                                        << "This business may already be registered. The owner can sign in with "
+                                           "+255765432100.";
+    QTest::newRow("spent verification, Swahili")
+        << false << true << "Biashara hii huenda tayari imesajiliwa. Mmiliki anaweza kuingia kwa +255765432100.";
+  }
+  void lostAnswerPressedAgain() {
+    QFETCH(bool, dedup);
+    QFETCH(bool, swahili);
+    QFETCH(QString, text);
+    const QString phone = QStringLiteral("+255765432100");
+    RegisterWorld w(/*demo=*/true);
+    w.server.setIdempotencyDedup(dedup);
+    QVERIFY(awaitTask(w.container->read(authProvider).login(DemoStore::agentEmail, DemoStore::agentPassword)));
+    auto ownersWithPhone = [&w, phone] {
+      return w.demo.with([&](QJsonObject& d) {
+        int n = 0;
+        for (const QJsonValue& u : d.value("users").toArray()) n += u.toObject().value("phone_number") == phone;
+        return n;
+      });
+    };
+    w.showRouter({{Routes::agent(), [](const RouteState&) -> QWidget* { return new QLabel("agent home"); }},
+                  {Routes::agentRegisterEntity(),
+                   [&w](const RouteState&) -> QWidget* { return new AgentRegisterEntityScreen(*w.container); }}},
+                 800, swahili);
+    w.push(Routes::agent());
+    w.screen = w.push<AgentRegisterEntityScreen>(Routes::agentRegisterEntity());
+    QVERIFY(w.screen);
+    w.toDetails("0765 432 100");
+    w.fillDetails("Duka la Zawadi", "first1");
+    w.pickType("retail_shop");
+    w.pickRegion("dodoma");
+
+    w.server.setLoseAnswersTo("POST", registerPath, true);
+    w.press("agentRegisterButton");
+    QVERIFY(waitUntil([&] { return w.toasts.count() == 1 && !w.screen->isLoading(); }));
+    QCOMPARE(w.screen->step(), Step::details);
+    QVERIFY(!w.shows("agentMaybeRegisteredBox"));
+    QCOMPARE(ownersWithPhone(), 1);  // stored, though the answer never came
+    w.server.setLoseAnswersTo("POST", registerPath, false);
+    w.press("agentRegisterButton");
+
+    if (dedup) {
+      QVERIFY(w.reaches(Step::done));
+      QCOMPARE(w.find<QLabel>("agentResultName")->text(), QString("Duka la Zawadi"));
+    } else {
+      QVERIFY(waitUntil([&] { return w.shows("agentMaybeRegisteredBox"); }));
+      QCOMPARE(w.find<QLabel>("agentMaybeRegisteredText")->text(), text);
+      QCOMPARE(w.screen->step(), Step::details);
+      QCOMPARE(w.toasts.count(), 1);
+    }
+    QCOMPARE(ownersWithPhone(), 1);
+    const auto sent = w.server.requestsTo("POST", registerPath);
+    QVERIFY(!sent.front().header("X-Idempotency-Key").isEmpty());
+    QCOMPARE(sent.back().header("X-Idempotency-Key"), sent.front().header("X-Idempotency-Key"));
+    if (dedup) return;
+    w.press("agentBackHomeButton");
+    QVERIFY(waitUntil([&] { return w.router().location() == Routes::agent(); }));
   }
 
   void backAndRegisterAnother() {

@@ -8,11 +8,13 @@
 #include "platform/secure_store.h"
 #include "services/agent_service.h"
 #include "services/auth_service.h"
+#include "services/service_error.h"
 #include "support/await_task.h"
 #include "support/demo/demo_api.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_server.h"
 #include "support/test_registry.h"
+#include "utils/api_error.h"
 #include "utils/json_reader.h"
 #include "utils/otp_exception.h"
 
@@ -206,6 +208,37 @@ class AgentServiceTest : public QObject {
     const AgentEntityRegisterResult result = AgentEntityRegisterResult::fromJson(nullEmail);
     QVERIFY(!result.ownerEmail);
     QVERIFY(!result.ownerPhoneNumber);
+  }
+
+  // A failure tells whether the server answered: a call whose answer was lost may have been
+  // carried out there (a registration stored), one the server refused was not.
+  void failuresTellWhetherTheServerAnswered_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("lost");
+    for (const char* call : {"register", "forgot-password", "reset-password"})
+      for (bool lost : {true, false})
+        QTest::newRow(qPrintable(QString("%1, %2").arg(call, lost ? "answer lost" : "refused")))
+            << QString("/api/v1/agents/entities/%1").arg(call) << lost;
+  }
+  void failuresTellWhetherTheServerAnswered() {
+    QFETCH(QString, path);
+    QFETCH(bool, lost);
+    server->onResponse("POST", path, FakeResponse::json(lost ? 200 : 400, QJsonObject{{"detail", "No"}}));
+    server->setLoseAnswersTo("POST", path, lost);
+    std::exception_ptr failure;
+    try {
+      if (path == registerPath)
+        awaitTask(service->registerEntity(fullRequest()));
+      else if (path.endsWith("forgot-password"))
+        awaitTask(service->forgotEntityPassword("neema@duka.tz"));
+      else
+        awaitTask(service->resetEntityPassword("neema@duka.tz", "246810", "secret1", "secret1"));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    QVERIFY(failure);
+    QCOMPARE(failedWithoutAnswer(failure), lost);
+    QCOMPARE(ApiError::message(failure) == QString("No"), !lost);  // the server's words when it answered
   }
 
   void plainCallsFailWithTheirFallbacks() {

@@ -7,11 +7,13 @@
 
 #include <chrono>
 
+#include "app/app_routes.h"
 #include "l10n/app_localizations.h"
 #include "platform/crash_reporter.h"
 #include "providers/auth_provider.h"
 #include "providers/locale_provider.h"
 #include "providers/registration_flow_provider.h"
+#include "router/routes.h"
 #include "screens/registration/business_step.h"
 #include "screens/registration/contact_step.h"
 #include "screens/registration/otp_step.h"
@@ -385,6 +387,75 @@ class RegisterFlowScreenTest : public QObject {
     z.click("createAccountButton");
     QTRY_COMPARE(z.w.router().location(), QString("/home"));
     QVERIFY(z.w.container->read(authProvider).state().isAuthenticated);
+  }
+
+  // A sign-up whose answer is lost, pressed again on the owner step. A server that replays the
+  // first answer takes it home signed in. One that refuses the spent verification gets the step to
+  // say the business may already exist; its button opens sign-in (the app's own route) with the
+  // number filled in: in the form beside the picture on a wide window, in the sheet on a narrow one.
+  void lostAnswerPressedAgain_data() {
+    QTest::addColumn<bool>("dedup");
+    QTest::addColumn<bool>("swahili");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("server replays the first answer") << true << false << 1300 << "";
+    QTest::newRow("spent verification, wide") << false << false << 1300
+                                              << "Your business may already be registered. Sign in with this number "
+                                                 "or e-mail.";
+    QTest::newRow("spent verification, narrow, Swahili")
+        << false << true << 600 << "Biashara yako huenda tayari imesajiliwa. Ingia kwa namba au barua pepe hii.";
+  }
+  void lostAnswerPressedAgain() {
+    QFETCH(bool, dedup);
+    QFETCH(bool, swahili);
+    QFETCH(int, width);
+    QFETCH(QString, text);
+    ScreenWorld w(AppWorld::Options{.demoRoutes = true});
+    w.server.setIdempotencyDedup(dedup);
+    std::vector<RouteDefinition> routes;
+    for (RouteDefinition& route : AppRoutes::routeTable(*w.container))
+      if (route.path == Routes::registerBusiness() || route.path == Routes::login()) routes.push_back(std::move(route));
+    w.showRouter(std::move(routes), width, swahili);
+    auto* screen = w.push<RegisterFlowScreen>(Routes::registerBusiness());
+    QVERIFY(screen);
+    RegistrationFlowNotifier& flow = w.container->read(registrationFlowProvider);
+    flow.setPhone(QStringLiteral("0787 654 321"));
+    QVERIFY(awaitTask(flow.requestOtp()));
+    QVERIFY(awaitTask(flow.verifyOtp(demoCode)));
+    flow.setBusiness(QStringLiteral("Duka la Neema"), QStringLiteral("retail_shop"), std::nullopt,
+                     QStringLiteral("arusha"));
+    screen->goTo(FlowStep::owner);
+    auto edit = [&w](const char* name) { return w.find<QLineEdit>(name); };
+    QTest::keyClicks(edit("ownerNameField"), "Neema Mushi");
+    QTest::keyClicks(edit("ownerPasswordField"), "siri-1234");
+    QTest::keyClicks(edit("ownerConfirmField"), "siri-1234");
+    screen->findChild<OwnerStep*>()->pickReferral(QStringLiteral("friend_family"));
+    w.find<QCheckBox>("termsCheck")->setChecked(true);
+
+    w.server.setLoseAnswersTo("POST", registerPath, true);
+    QTest::mouseClick(w.find<QPushButton>("createAccountButton"), Qt::LeftButton);
+    QTRY_VERIFY(w.shows("ownerErrorBox") && !flow.state().isLoading);
+    QVERIFY(!w.shows("ownerSignInButton"));
+    w.server.setLoseAnswersTo("POST", registerPath, false);
+    QTest::mouseClick(w.find<QPushButton>("createAccountButton"), Qt::LeftButton);
+
+    if (dedup) {
+      QTRY_COMPARE(w.router().location(), Routes::home());
+      QVERIFY(w.container->read(authProvider).state().isAuthenticated);
+      return;
+    }
+    QTRY_VERIFY(w.shows("ownerSignInButton"));
+    QCOMPARE(w.find<QLabel>("ownerErrorText")->text(), text);
+    QCOMPARE(w.find<QPushButton>("ownerSignInButton")->text(), QString(swahili ? "Ingia" : "Sign in"));
+    QVERIFY(!w.container->read(authProvider).state().isAuthenticated);
+    QTest::mouseClick(w.find<QPushButton>("ownerSignInButton"), Qt::LeftButton);
+    QTRY_COMPARE(w.router().location(), Routes::login());
+    QTRY_VERIFY(!w.container->isCreated(registrationFlowProvider));
+    const char* formName = width >= 1024 ? "loginFormEmbedded" : "loginFormSheet";
+    QTRY_VERIFY(w.shows(formName));
+    QWidget* form = w.find<QWidget>(formName);
+    QCOMPARE(form->findChild<QLineEdit*>("identifierField")->text(), QString("+255787654321"));
+    QTRY_VERIFY(form->findChild<QLineEdit*>("passwordField")->hasFocus());
   }
 
   // The whole sign-up through the screens, keyboard only where a person could: it ends at home

@@ -272,6 +272,56 @@ class RegistrationFlowTest : public QObject {
     QVERIFY(!f.world.container->read(authProvider).state().isAuthenticated);
   }
 
+  // After a lost answer, the same registration pressed again and refused for its verification (or
+  // its contact) means the first one may have created the business; another refusal, or that
+  // refusal without a lost answer, is shown in the server's words.
+  void refusalAfterALostAnswer_data() {
+    QTest::addColumn<bool>("answerLost");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<bool>("maybeRegistered");
+    const QJsonObject spent{{"detail", "Verification is missing or expired."}};
+    QTest::newRow("spent verification") << true << 400 << spent << true;
+    QTest::newRow("a code naming the verification")
+        << true << 400
+        << QJsonObject{{"detail", QJsonObject{{"code", "verification_expired"}, {"message", "Verify again"}}}} << true;
+    QTest::newRow("verification token missing")
+        << true << 422
+        << QJsonObject{{"detail", QJsonArray{QJsonObject{{"loc", QJsonArray{"body", "verification_token"}},
+                                                         {"msg", "Field required"}}}}}
+        << true;
+    QTest::newRow("contact taken") << true << 409 << QJsonObject{{"detail", "This phone number is already registered"}}
+                                   << true;
+    QTest::newRow("another refusal") << true << 400 << QJsonObject{{"detail", "Passwords do not match"}} << false;
+    QTest::newRow("rate limited") << true << 429 << QJsonObject{{"detail", "Too many verification attempts"}} << false;
+    QTest::newRow("spent verification, no answer lost") << false << 400 << spent << false;
+  }
+  void refusalAfterALostAnswer() {
+    QFETCH(bool, answerLost);
+    QFETCH(int, status);
+    QFETCH(QJsonObject, body);
+    QFETCH(bool, maybeRegistered);
+    Flow f;
+    f.fillAll();
+    f.flow().goTo(FlowStep::owner);
+    if (answerLost) {
+      f.world.server.onJson("POST", registerPath, 200, registeredAnswer());
+      f.world.server.setLoseAnswersTo("POST", registerPath, true);
+      QVERIFY(!awaitTask(f.flow().submit()));
+      QVERIFY(f.state().errorMessage && !f.state().errorCode);
+      f.world.server.setLoseAnswersTo("POST", registerPath, false);
+    }
+    f.world.server.onJson("POST", registerPath, status, body);
+    QVERIFY(!awaitTask(f.flow().submit()));
+    QCOMPARE(f.state().errorCode == RegistrationFlowNotifier::maybeRegisteredCode(), maybeRegistered);
+    QCOMPARE(f.state().errorMessage == RegistrationFlowNotifier::maybeRegisteredText(), maybeRegistered);
+    QVERIFY(f.state().errorMessage && !f.state().errorMessage->isEmpty());
+    QVERIFY(!f.state().isLoading);
+    QCOMPARE(f.state().step, FlowStep::owner);
+    QCOMPARE(f.flow().signInIdentifier(), std::optional<QString>("+255712345678"));
+    QVERIFY(!f.world.container->read(authProvider).state().isAuthenticated);
+  }
+
   // The wizard closed while a call ran: its answer reaches nobody and the next flow starts afresh.
   void answerAfterInvalidateChangesNothing_data() {
     QTest::addColumn<QString>("call");
@@ -355,6 +405,69 @@ class RegistrationDemoTest : public QObject {
     QCOMPARE(auth.state().tenant->id, tenantId);
     SyncEngine& engine = w.container->read(syncEngineProvider);
     QVERIFY(waitUntil([&engine] { return !engine.isFlushing(); }));
+  }
+
+  // A sign-up whose answer is lost (the server stored it) is pressed again. The same sign-up goes
+  // with the same key: a server that de-duplicates replays the first answer and the owner ends
+  // signed in, with one business on the server. A server that ignores the key, or a sign-up
+  // changed in between (a new key), meets the spent verification: the business may already exist.
+  void lostAnswerThenPressedAgain_data() {
+    QTest::addColumn<bool>("dedup");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("same sign-up, server replays") << true << false << true;
+    QTest::newRow("same sign-up, server ignores the key") << false << false << false;
+    QTest::newRow("changed sign-up, new key") << true << true << false;
+  }
+  void lostAnswerThenPressedAgain() {
+    QFETCH(bool, dedup);
+    QFETCH(bool, changed);
+    QFETCH(bool, signedIn);
+    const QString phone = QStringLiteral("+255754111222");
+    AppWorld w({.demoRoutes = true});
+    w.server.setIdempotencyDedup(dedup);
+    auto ownersWithPhone = [&w, phone] {
+      return w.demo.with([&](QJsonObject& d) {
+        int n = 0;
+        for (const QJsonValue& u : d.value("users").toArray()) n += u.toObject().value("phone_number") == phone;
+        return n;
+      });
+    };
+    auto businesses = [&w] { return w.demo.with([](QJsonObject& d) { return d.value("registered_businesses").toObject().size(); }); };
+    const qsizetype businessesBefore = businesses();
+    auto& flow = w.container->read(registrationFlowProvider);
+    flow.setPhone("0754 111 222");
+    QVERIFY(awaitTask(flow.requestOtp()));
+    QVERIFY(awaitTask(flow.verifyOtp(DemoStore::registrationCode)));
+    flow.setBusiness("Duka la Neema", "retail_shop", std::nullopt, "arusha");
+    flow.setOwner("Neema Mushi", "siri-1234", "siri-1234", "facebook", std::nullopt);
+
+    w.server.setLoseAnswersTo("POST", registerPath, true);
+    QVERIFY(!awaitTask(flow.submit()));
+    QVERIFY(flow.state().errorMessage && !flow.state().errorCode);
+    QCOMPARE(ownersWithPhone(), 1);  // stored, though the answer never came
+    w.server.setLoseAnswersTo("POST", registerPath, false);
+    if (changed) flow.setOwner("Neema A. Mushi", "siri-1234", "siri-1234", "facebook", std::nullopt);
+
+    QCOMPARE(awaitTask(flow.submit()), signedIn);
+    QCOMPARE(ownersWithPhone(), 1);
+    QCOMPARE(businesses(), businessesBefore + 1);
+    const auto sent = w.server.requestsTo("POST", registerPath);
+    const QString firstKey = sent.front().header("X-Idempotency-Key");
+    QVERIFY(!firstKey.isEmpty());
+    QCOMPARE(sent.back().header("X-Idempotency-Key") == firstKey, !changed);
+    AuthNotifier& auth = w.container->read(authProvider);
+    if (signedIn) {
+      QVERIFY(auth.state().isAuthenticated);
+      QCOMPARE(auth.state().tenant->name, QString("Duka la Neema"));
+      QVERIFY(!w.store->values().value("access_token").isEmpty());
+      QVERIFY(passEnded(w));  // the session started: its first sync pass pulled
+    } else {
+      QCOMPARE(flow.state().errorCode, std::optional<QString>(RegistrationFlowNotifier::maybeRegisteredCode()));
+      QCOMPARE(flow.signInIdentifier(), std::optional<QString>(phone));
+      QVERIFY(!auth.state().isAuthenticated);
+      QVERIFY(w.store->values().value("access_token").isEmpty());
+    }
   }
 
   // A verified contact that already has an account is refused; the token stays good for a retry.

@@ -1,5 +1,6 @@
 #include "screens/agent/agent_register_entity_screen.h"
 
+#include <QCryptographicHash>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,8 +12,13 @@
 #include "l10n/relabel_on_language_change.h"
 #include "platform/detach.h"
 #include "platform/secure_storage_service.h"
+#include "router/router_provider.h"
+#include "router/routes.h"
 #include "screens/agent/agent_parts.h"
 #include "services/agent_service.h"
+#include "services/registration_refusal.h"
+#include "services/retry_keys.h"
+#include "services/service_error.h"
 #include "theme/style_sheet_builder.h"
 #include "utils/api_error.h"
 #include "utils/otp_exception.h"
@@ -43,7 +49,8 @@ AgentRegisterEntityScreen::AgentRegisterEntityScreen(ProviderContainer& containe
     : Page(container, {.name = QStringLiteral("agentRegisterEntity"), .maxWidth = 560, .alwaysShowsBack = true},
            parent),
       service_(std::make_shared<AgentService>(std::make_shared<ApiClient>(container.read(apiClientOptionsProvider),
-                                                                          container.read(secureStorageProvider)))) {
+                                                                          container.read(secureStorageProvider)))),
+      retryKeys_(std::make_shared<RetryKeys>()) {
   progress_ = new StepProgressIndicator(3, 0, 6, this);
   progress_->setObjectName(QStringLiteral("agentRegisterProgress"));
   body()->addWidget(progress_);
@@ -131,6 +138,21 @@ AgentRegisterEntityScreen::AgentRegisterEntityScreen(ProviderContainer& containe
   s3->addWidget(password_);
   confirm_ = passwordField(QStringLiteral("agentConfirmPasswordField"), detailsStep_);
   s3->addWidget(confirm_);
+  maybeRegistered_ = new QFrame(detailsStep_);
+  maybeRegistered_->setObjectName(QStringLiteral("agentMaybeRegisteredBox"));
+  setVariant(maybeRegistered_, Variant::outlinedBox);
+  auto* noticeColumn = new QVBoxLayout(maybeRegistered_);
+  noticeColumn->setContentsMargins(12, 10, 12, 10);
+  noticeColumn->setSpacing(8);
+  maybeRegisteredText_ = wrapped(maybeRegistered_, "bodyMedium", "error");
+  maybeRegisteredText_->setObjectName(QStringLiteral("agentMaybeRegisteredText"));
+  noticeColumn->addWidget(maybeRegisteredText_);
+  backHome_ = new QPushButton(maybeRegistered_);
+  backHome_->setObjectName(QStringLiteral("agentBackHomeButton"));
+  setVariant(backHome_, Variant::outlined);
+  noticeColumn->addWidget(backHome_, 0, Qt::AlignLeft);
+  maybeRegistered_->hide();
+  s3->addWidget(maybeRegistered_);
   registerButton_ = stepButton(detailsStep_, QStringLiteral("agentRegisterButton"));
   s3->addWidget(registerButton_);
   stack->addWidget(detailsStep_);
@@ -176,6 +198,9 @@ AgentRegisterEntityScreen::AgentRegisterEntityScreen(ProviderContainer& containe
     if (!loading_) detach(submitRegister(), QStringLiteral("agent registration"));
   });
   connect(registerAnother_, &QPushButton::clicked, this, [this] { resetFlow(); });
+  // The agent cannot sign in for the owner: nothing is left to do here but go back.
+  connect(backHome_, &QPushButton::clicked, this,
+          [this] { this->container().read(routerProvider).goDetached(Routes::agent()); });
   contact_->enterPresses(sendButton_);
   // The pickers sit between the contact and the "other" description; Enter moves along the
   // typed fields, Tab through everything.
@@ -213,6 +238,12 @@ void AgentRegisterEntityScreen::relabel() {
   regionLabel_->setText(l.text("Region", "Mkoa"));
   password_->setCaption(l.text("Owner password", "Nywila ya mmiliki"));
   confirm_->setCaption(l.text("Confirm password", "Thibitisha nywila"));
+  maybeRegisteredText_->setText(
+      l.text("This business may already be registered. The owner can sign in with %1.",
+             "Biashara hii huenda tayari imesajiliwa. Mmiliki anaweza kuingia kwa %1.")
+          .arg(destination_));
+  backHome_->setText(l.text("Back to agent home", "Rudi kwenye eneo la wakala"));
+  backHome_->setAccessibleName(backHome_->text());
   registerButton_->setLabel(l.text("Register entity", "Sajili biashara"));
   doneTitle_->setText(l.text("Entity registered", "Biashara imesajiliwa"));
   registerAnother_->setText(l.text("Register another", "Sajili nyingine"));
@@ -427,27 +458,46 @@ QCoro::Task<> AgentRegisterEntityScreen::submitRegister() {
     if (!otherContact.isEmpty()) request.phoneNumber = TanzaniaPhone::tryNormalize(otherContact);
   }
 
+  // The same registration (same values, same verification) is one create on the server: the
+  // fingerprint is a digest of its body, so the password is not kept twice.
+  const QByteArray fingerprint =
+      QCryptographicHash::hash(AgentService::registerEntityBody(request).toJson(), QCryptographicHash::Sha256);
   QPointer<AgentRegisterEntityScreen> self(this);
   std::shared_ptr<AgentService> service = service_;
+  std::function<QCoro::Task<AgentEntityRegisterResult>(QString)> send = [service, request](QString key) {
+    return service->registerEntity(request, std::move(key));
+  };
+  showMaybeRegistered(false);
   setLoading(true);
   std::exception_ptr failure;
   std::optional<AgentEntityRegisterResult> result;
   try {
-    auto registering = service->registerEntity(std::move(request));
+    auto registering = sendWithRetryKey<AgentEntityRegisterResult>(retryKeys_, fingerprint, std::move(send));
     result = co_await std::move(registering);
   } catch (...) {
     failure = std::current_exception();
   }
   if (!self) co_return;
   setLoading(false);
+  if (failedWithoutAnswer(failure)) answerLost_ = true;
+  if (failure && answerLost_ && refusalMeansAlreadyRegistered(failure) && isStillShown()) {
+    showMaybeRegistered(true);
+    co_return;
+  }
   if (failure) {
     showError(failure);
     co_return;
   }
+  answerLost_ = false;
   if (!isStillShown()) co_return;
   result_ = std::move(result);
   showResult();
   setStep(Step::done);
+}
+
+void AgentRegisterEntityScreen::showMaybeRegistered(bool shown) {
+  maybeRegistered_->setVisible(shown);
+  if (shown) backHome_->setFocus(Qt::OtherFocusReason);
 }
 
 void AgentRegisterEntityScreen::showResult() {
@@ -474,6 +524,9 @@ void AgentRegisterEntityScreen::resetFlow() {
   businessType_.reset();
   region_.reset();
   result_.reset();
+  retryKeys_->clear();
+  answerLost_ = false;
+  showMaybeRegistered(false);
   businessTypeDropdown_->setValue(std::nullopt);
   regionDropdown_->setValue(std::nullopt);
   businessOther_->hide();

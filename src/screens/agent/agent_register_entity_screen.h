@@ -17,11 +17,13 @@ class BusinessTypeDropdown;
 class BusyButton;
 class FormField;
 class OtpInput;
+class QFrame;
 class OtpResendTimer;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class RegionDropdown;
+class RetryKeys;
 class StepProgressIndicator;
 
 // "/agent/register-entity": an agent registers a new business for its owner. The owner's phone or
@@ -67,6 +69,9 @@ class AgentRegisterEntityScreen : public Page, public BackHandler {
   QCoro::Task<> submitRegister();
   void resetFlow();
   void showError(std::exception_ptr error);
+  // Says that the business may already exist (a registration pressed again after a lost answer,
+  // refused for its spent verification), or takes the notice away.
+  void showMaybeRegistered(bool shown);
 
   std::shared_ptr<AgentService> service_;
   Step step_ = Step::channel;
@@ -78,6 +83,10 @@ class AgentRegisterEntityScreen : public Page, public BackHandler {
   std::optional<QString> region_;
   bool loading_ = false;
   std::optional<AgentEntityRegisterResult> result_;
+  // The key of a registration whose answer was lost, kept for the same registration pressed again.
+  std::shared_ptr<RetryKeys> retryKeys_;
+  // A registration went out and got no answer: the server may hold the business.
+  bool answerLost_ = false;
 
   StepProgressIndicator* progress_;
   QWidget* steps_;
@@ -109,6 +118,9 @@ class AgentRegisterEntityScreen : public Page, public BackHandler {
   RegionDropdown* regionDropdown_;
   FormField* password_;
   FormField* confirm_;
+  QFrame* maybeRegistered_;
+  QLabel* maybeRegisteredText_;
+  QPushButton* backHome_;
   BusyButton* registerButton_;
   // done
   QLabel* doneTitle_;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -95,11 +96,21 @@ OwnerStep::OwnerStep(ProviderContainer& container, RegistrationFlowNotifier& flo
                                           errorIcon->devicePixelRatioF()));
   });
   errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
+  auto* errorColumn = new QVBoxLayout;
+  errorColumn->setSpacing(8);
   errorText_ = makeLabel(errorBox_, "bodyMedium", {}, "error");
   errorText_->setObjectName(QStringLiteral("ownerErrorText"));
   errorText_->setWordWrap(true);
-  errorRow->addWidget(errorText_, 1);
+  errorColumn->addWidget(errorText_);
+  // Shown when the business may already exist: its owner signs in rather than signing up again.
+  signIn_ = new QPushButton(errorBox_);
+  signIn_->setObjectName(QStringLiteral("ownerSignInButton"));
+  setVariant(signIn_, Variant::outlined);
+  signIn_->setCursor(Qt::PointingHandCursor);
+  errorColumn->addWidget(signIn_, 0, Qt::AlignLeft);
+  errorRow->addLayout(errorColumn, 1);
   column->addWidget(errorBox_);
+  connect(signIn_, &QPushButton::clicked, this, &OwnerStep::signInInstead);
 
   column->addSpacing(6);
   create_ = StepParts::mainButton(this, QStringLiteral("createAccountButton"));
@@ -144,14 +155,33 @@ void OwnerStep::relabel(const AppLocalizations& l) {
   terms_->setAccessibleName(l.text("I agree to the Terms and Privacy Policy.",
                                    "Ninakubali Masharti na Sera ya Faragha."));
   StepParts::setMainButton(create_, l.text("Create account", "Fungua akaunti"), QStringLiteral("check_circle"));
+  signIn_->setText(l.text("Sign in", "Ingia"));
+  signIn_->setAccessibleName(signIn_->text());
   if (autoValidate_) validate();
+  render();
+}
+
+QString OwnerStep::localizedError(const RegistrationFlowState& state, const AppLocalizations& l) {
+  if (state.errorCode == RegistrationFlowNotifier::maybeRegisteredCode())
+    return l.text("Your business may already be registered. Sign in with this number or e-mail.",
+                  "Biashara yako huenda tayari imesajiliwa. Ingia kwa namba au barua pepe hii.");
+  return state.errorMessage.value_or(QString());
 }
 
 void OwnerStep::render() {
   const RegistrationFlowState& s = flow_.state();
   errorBox_->setVisible(s.errorMessage.has_value());
-  errorText_->setText(s.errorMessage.value_or(QString()));
+  errorText_->setText(localizedError(s, AppLocalizations::of(this)));
+  signIn_->setVisible(s.errorCode == RegistrationFlowNotifier::maybeRegisteredCode());
+  signIn_->setEnabled(!s.isLoading);
   create_->setBusy(s.isLoading);
+}
+
+void OwnerStep::signInInstead() {
+  if (flow_.state().isLoading) return;
+  // The wizard goes with the move, and its flow with it.
+  container_.read(routerProvider)
+      .goDetached(Routes::login(), Routes::LoginPrefill{flow_.signInIdentifier().value_or(QString())});
 }
 
 void OwnerStep::pickReferral(const QString& source) {

@@ -16,6 +16,7 @@ class ProviderContainer;
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QPushButton;
 class ReferralSourceDropdown;
 
 // The wizard's last step: the owner's name and password, how they heard of us, the terms, and the
@@ -34,8 +35,14 @@ class OwnerStep : public QWidget {
   static QString termsUrl();
   static QString privacyUrl();
 
+  // The text of the flow's error: the flow's own message, except where the step words a known
+  // code itself (a sign-up that may already have gone through).
+  static QString localizedError(const RegistrationFlowState& state, const AppLocalizations& l);
+
  private:
   void submit();
+  // Sign-in with the sign-up's contact filled in, in place of the wizard.
+  void signInInstead();
   static QCoro::Task<> createAccount(QPointer<OwnerStep> self);
   bool validate();
   void render();
@@ -58,5 +65,6 @@ class OwnerStep : public QWidget {
   QLabel* termsText_;
   QFrame* errorBox_;
   QLabel* errorText_;
+  QPushButton* signIn_;
   BusyButton* create_;
 };

@@ -36,7 +36,7 @@ FakeResponse registerBusiness(DemoStore& store, const RecordedRequest& r) {
     QJsonObject tokens = d.value("verification_tokens").toObject();
     const QString verified = tokens.value(token).toString();
     if (token.isEmpty() || (verified != "phone:" + phone && verified != "email:" + email))
-      return error(400, "Invalid or expired verification token");
+      return error(400, "Verification is missing or expired.");
     for (const auto& u : d.value("users").toArray()) {
       const QJsonObject user = u.toObject();
       if ((!phone.isEmpty() && user.value("phone_number").toString() == phone) ||

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+#include "services/service_error.h"
+
+class ApiException;
+
+// The failure of a business registration (an owner's own sign-up, or an agent's for an owner),
+// with what kind of refusal it was. A refusal that a registration already stored would explain
+// matters after a lost answer: the first try may have created the business and spent its
+// verification, so the same sign-up pressed again is refused although it succeeded.
+class RegistrationException : public ServiceException {
+ public:
+  enum class Refusal {
+    other,              // no answer, or refused for another reason
+    verification,       // the verification is missing, expired or already spent
+    alreadyRegistered,  // the contact already has an account (409)
+  };
+
+  RegistrationException(const QString& text, const ApiException& cause);
+  Refusal refusal() const { return refusal_; }
+
+ private:
+  Refusal refusal_;
+};
+
+// Whether `failure` is a registration refused in a way that an earlier, stored registration of
+// the same business explains (its verification spent, its contact taken).
+bool refusalMeansAlreadyRegistered(std::exception_ptr failure);
