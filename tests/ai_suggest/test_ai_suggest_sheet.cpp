@@ -335,6 +335,65 @@ class AiSuggestSheetTest : public QObject {
     QVERIFY(w.closed());
   }
 
+  // The server stored an added suggestion but its answer was lost: the same suggestion added again
+  // from a new opening of the sheet goes out as the first one did (same key, same body, the SKU
+  // too) and the demo holds it once.
+  void addedAgainAfterALostAnswer_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("collection");
+    QTest::addColumn<QJsonObject>("suggested");
+    QTest::newRow("product category") << "product_categories" << categoriesPath << "categories"
+                                      << suggestion("Cold Drinks", "Vinywaji Baridi");
+    QTest::newRow("product") << "products" << productsPath << "products"
+                             << suggestion("Fresh Milk 500ml", "Maziwa Fresh", "piece", 1500);
+    QTest::newRow("expense category") << "expense_categories" << "/api/v1/accounting/expense-categories"
+                                      << "expense_categories" << suggestion("Generator Fuel", "Mafuta ya Jenereta");
+  }
+  void addedAgainAfterALostAnswer() {
+    QFETCH(QString, type);
+    QFETCH(QString, path);
+    QFETCH(QString, collection);
+    QFETCH(QJsonObject, suggested);
+    SheetWorld w;
+    w.server.onJson("POST", suggestPath, 200, answer({suggested}));
+    w.server.setIdempotencyDedup(true);
+    const QString name = suggested.value("name_en").toString();
+    auto addOnce = [&] {
+      if (!w.open(type) || !w.settled()) return false;
+      if (type == QLatin1String("products")) {
+        w.click(w.chips("aiCategoryChip_").at(0));
+        if (!waitUntil([&] { return w.chips("aiSuggestionChip_").size() == 1; })) return false;
+      }
+      w.click(w.chips("aiSuggestionChip_").at(0));
+      w.click(w.addButton());
+      return w.closed();
+    };
+    const auto stored = [&] {
+      return w.demo.with([&](QJsonObject& d) {
+        int n = 0;
+        for (const QJsonValue& record : d.value(collection).toArray()) n += record.toObject().value("name") == name;
+        return n;
+      });
+    };
+
+    w.server.setLoseAnswersTo("POST", path, true);
+    QVERIFY(addOnce());
+    QCOMPARE(w.toasts.count(), 1);
+    QVERIFY(w.toasts.last().startsWith("error: "));
+    QCOMPARE(stored(), 1);
+
+    w.server.setLoseAnswersTo("POST", path, false);
+    w.clock->advance(std::chrono::milliseconds(4321));  // a product's SKU is made from the clock
+    QVERIFY(addOnce());
+    QCOMPARE(w.toasts.last(), QStringLiteral("notice: Added 1 entries"));
+    QCOMPARE(stored(), 1);
+    const auto posts = w.server.requestsTo("POST", path);
+    QVERIFY(!posts.front().header("X-Idempotency-Key").isEmpty());
+    QCOMPARE(posts.back().header("X-Idempotency-Key"), posts.front().header("X-Idempotency-Key"));
+    QCOMPARE(posts.back().body, posts.front().body);
+  }
+
   // Closed while the AI is asked, and while entries are made: nothing shows and nothing breaks;
   // what the server made stays made.
   void closedWhileRunning() {

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <atomic>
+
 #include "catalog_screens/product_screens_world.h"
 #include "platform/failure_of.h"
 #include "screens/inventory/stock_adjustment_sheet.h"
@@ -350,6 +352,41 @@ class ProductFormTest : public QObject {
     QVERIFY(!w.overlays() || w.overlays()->depth() == 0);
     QCOMPARE(form->findChild<QComboBox*>("productCategoryField")->currentText(), QStringLiteral("Juices"));
     QCOMPARE(w.inventory().state().categories.last().id, QStringLiteral("cat-juice"));
+  }
+
+  // The server stored the sheet's category but its answer was lost: pressing "Create" again makes
+  // no second one; the form picks the one made and the device holds it once.
+  void newCategoryPressedAgainAfterALostAnswer() {
+    std::atomic<int> made{0};
+    ProductScreensWorld w;
+    const QString path = QStringLiteral("/api/v1/inventory/categories");
+    w.server.on("POST", path, [&made](const RecordedRequest& r) {
+      return FakeResponse::json(201, ProductScreensWorld::category(QStringLiteral("cat-new-%1").arg(++made),
+                                                                   r.json().toObject().value("name").toString()));
+    });
+    w.server.setIdempotencyDedup(true);
+    w.server.setLoseAnswersTo("POST", path, true);
+    auto* form = w.push<ProductFormScreen>(Routes::newProduct());
+    QVERIFY(form);
+    QVERIFY(waitUntil([&] { return form->findChild<QComboBox*>("productCategoryField")->count() == 3; }));
+    QTest::mouseClick(form->findChild<QAbstractButton*>("productNewCategory"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.find<QLineEdit>("newCategoryName"); }));
+    auto* name = w.find<QLineEdit>("newCategoryName");
+    QTest::keyClicks(name, "Juices");
+    QTest::keyClick(name, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return !w.text("newCategoryError").isEmpty(); }));
+    QCOMPARE(made.load(), 1);
+
+    w.server.setLoseAnswersTo("POST", path, false);
+    QTest::keyClick(name, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return form->categoryId() == QStringLiteral("cat-new-1"); }));
+    QCOMPARE(made.load(), 1);
+    const auto sent = w.server.requestsTo("POST", path);
+    QVERIFY(!sent.front().header("X-Idempotency-Key").isEmpty());
+    QCOMPARE(sent.back().header("X-Idempotency-Key"), sent.front().header("X-Idempotency-Key"));
+    int juices = 0;
+    for (const Category& c : w.inventory().state().categories) juices += c.name == QStringLiteral("Juices");
+    QCOMPARE(juices, 1);
   }
 
   void keyboardRoad() {

@@ -7,11 +7,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QtTest>
+
+#include <atomic>
 
 #include "repositories/staff_repository.h"
 #include "router/routes.h"
@@ -20,6 +23,7 @@
 #include "screens/staff/staff_list_model.h"
 #include "screens/staff/staff_list_screen.h"
 #include "support/await_task.h"
+#include "support/log_capture.h"
 #include "support/screen_world.h"
 #include "support/scripted_session.h"
 #include "support/test_env.h"
@@ -111,6 +115,44 @@ struct StaffWorld : ScreenWorld {
     QTest::keyClicks(field, name);
   }
   void tick(const QString& key, bool on) { find<QCheckBox>(QStringLiteral("permission:") + key)->setChecked(on); }
+
+  // A server that makes a member, with a staff ID and a temporary password of its own, for every
+  // invitation it handles (a de-duplicated one is answered again without a new member).
+  void makeMembers(std::atomic<int>* made) {
+    server.on("POST", kUsers, [made](const RecordedRequest& r) {
+      const QString n = QString::number(++*made);
+      return FakeResponse::json(201, userJson(QStringLiteral("u-new-") + n, r.json().toObject().value("name").toString(),
+                                              {{"staff_id", QStringLiteral("STF-ABC23") + n},
+                                               {"temporary_password", QStringLiteral("Tmp-9xQ4rT2z-") + n}}));
+    });
+  }
+  // Presses "Create Staff" with the answer lost after the server acted, then again with it
+  // answered, and waits for the credentials sheet.
+  bool inviteTwiceOverALostAnswer(const QString& name) {
+    server.setIdempotencyDedup(true);
+    server.setLoseAnswersTo("POST", kUsers, true);
+    fillName(name);
+    QTest::mouseClick(find<QPushButton>("inviteStaffSubmit"), Qt::LeftButton);
+    if (!waitUntil([this] { return toasts.count() == 1 && find<QPushButton>("inviteStaffSubmit")->isEnabled(); }))
+      return false;
+    server.setLoseAnswersTo("POST", kUsers, false);
+    QTest::mouseClick(find<QPushButton>("inviteStaffSubmit"), Qt::LeftButton);
+    return waitUntil([this] { return find("staffCredentialsSheet") != nullptr; });
+  }
+  // Opens the permissions editor of the list's `row` once the server's keys are in.
+  EditStaffPermissionsScreen* openEditor(StaffListScreen* list, int row) {
+    if (!waitUntil([&] { return page() == "list" && server.countOf("GET", kUsers) == 1; })) return nullptr;
+    if (!waitUntil([&] { return entries(menuOf(list, row)).first() == "Edit permissions"; })) return nullptr;
+    menuOf(list, row)->actions().first()->trigger();
+    waitUntil([this] { return find<EditStaffPermissionsScreen>("staffPermissionsScreen") != nullptr; });
+    return find<EditStaffPermissionsScreen>("staffPermissionsScreen");
+  }
+};
+
+// Debug messages of every category but Qt's own are written while it lives.
+struct AllDebugMessages {
+  AllDebugMessages() { QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true\nqt.*.debug=false")); }
+  ~AllDebugMessages() { QLoggingCategory::setFilterRules(QString()); }
 };
 
 // The staff list, the invitation with its one-time credentials, and the permissions editor.
@@ -326,6 +368,64 @@ class StaffScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return w.topSheet() == nullptr; }));
     settle();
     QCOMPARE(w.router().location(), QStringLiteral("/home"));
+  }
+
+  // The server stored the invitation but its answer was lost: pressing "Create Staff" again makes
+  // no second member, and the one made shows its credentials.
+  void invitationPressedAgainAfterALostAnswer() {
+    std::atomic<int> made{0};
+    StaffWorld w;
+    w.makeMembers(&made);
+    w.openInvite();
+    QVERIFY(w.inviteTwiceOverALostAnswer(QStringLiteral("Neema Kweka")));
+    QCOMPARE(made.load(), 1);
+    QCOMPARE(w.find<QLabel>("credentialStaffIdValue")->text(), QStringLiteral("STF-ABC231"));
+    QCOMPARE(w.find<QLabel>("credentialPasswordValue")->text(), QStringLiteral("Tmp-9xQ4rT2z-1"));
+    const auto sent = w.server.requestsTo("POST", kUsers);
+    QVERIFY(!sent.front().header("X-Idempotency-Key").isEmpty());
+    QCOMPARE(sent.back().header("X-Idempotency-Key"), sent.front().header("X-Idempotency-Key"));
+    QTest::mouseClick(w.find<QPushButton>("credentialsDone"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.router().location() == QStringLiteral("/home"); }));
+  }
+
+  // The temporary password is shown once and written nowhere: no log line of an invitation (one
+  // whose answer was lost, then answered and copied) holds it, debug messages included.
+  void temporaryPasswordInNoLogLine() {
+    std::atomic<int> made{0};
+    StaffWorld w;
+    w.makeMembers(&made);
+    AllDebugMessages debug;
+    LogCapture log;
+    w.openInvite();
+    QVERIFY(w.inviteTwiceOverALostAnswer(QStringLiteral("Neema Kweka")));
+    QTest::mouseClick(w.find<QToolButton>("credentialPasswordCopy"), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>("credentialsDone"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.router().location() == QStringLiteral("/home"); }));
+    settle();
+    QGuiApplication::clipboard()->clear();
+    for (const QString& line : log.all()) QVERIFY2(!line.contains(QStringLiteral("Tmp-9xQ4rT2z")), qPrintable(line));
+  }
+
+  // Keys the catalogue does not offer are shown as lines and sent back as they were.
+  void keysOutsideTheCatalogueKept() {
+    StaffWorld w;
+    QJsonArray users = team();
+    users[1] = userJson("u-juma", "Juma",
+                        {{"permissions", QJsonArray{"sales:view", "invoices:manage", "reports:view"}}});
+    w.serve(users);
+    EditStaffPermissionsScreen* editor = w.openEditor(w.openList(), 1);
+    QVERIFY(editor);
+    QCOMPARE(editor->selected(), (QStringList{"sales:view", "reports:view"}));
+    QStringList lines;
+    for (QLabel* line : editor->findChildren<QLabel*>("otherPermission")) lines << line->text();
+    QCOMPARE(lines, QStringList{"invoices:manage"});
+
+    const QString path = QStringLiteral("/api/v1/users/u-juma");
+    w.server.onJson("PUT", path, 200, userJson("u-juma", "Juma"));
+    QTest::mouseClick(w.find<QPushButton>("staffPermissionsSave"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.server.countOf("PUT", path) == 1; }));
+    QCOMPARE(w.lastBody("PUT", path),
+             (QJsonObject{{"permissions", QJsonArray{"sales:view", "reports:view", "invoices:manage"}}}));
   }
 
   // The editor starts from the server's keys; saving sends exactly the ticks; a failure keeps it.

@@ -9,6 +9,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -18,9 +20,12 @@
 #include "platform/detach.h"
 #include "platform/provider_container.h"
 #include "providers/ai_suggest_provider.h"
+#include "providers/ai_suggest_retries.h"
 #include "providers/dashboard_provider.h"
+#include "providers/inventory_provider.h"
 #include "providers/setup_checklist_provider.h"
 #include "screens/catalog/filter_chip.h"
+#include "services/retry_keys.h"
 #include "services/service_error.h"
 #include "sync/sync_engine.h"
 #include "theme/style_sheet_builder.h"
@@ -91,15 +96,37 @@ QWidget* messageBlock(QWidget* parent, const QString& iconName, const QColor& ic
   return block;
 }
 
-// A product to create from a suggestion, its keys in the order the server documents.
-OrderedJsonObject productBody(const AISuggestion& s, const QString& categoryId) {
+// A product to create from a suggestion, its keys in the order the server documents. Without a
+// SKU it is the product as the person means it, whatever SKU it goes out with.
+OrderedJsonObject productBody(const AISuggestion& s, const QString& categoryId, const std::optional<QString>& sku) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("name"), s.nameEn);
-  body.insert(QStringLiteral("sku"), AiSuggestSheet::suggestSku(s.nameEn));
+  if (sku) body.insert(QStringLiteral("sku"), *sku);
   body.insert(QStringLiteral("unit"), s.unit.value_or(QStringLiteral("piece")));
   body.insert(QStringLiteral("category_id"), categoryId);
   if (s.priceHint) body.insert(QStringLiteral("selling_price"), *s.priceHint);
   return body;
+}
+
+// Creates the product of a suggestion. While an earlier add of the same suggestion has no answer,
+// it goes out again as that one did: the same key and the same SKU.
+QCoro::Task<> addProduct(std::shared_ptr<InventoryService> inventory, std::shared_ptr<AiSuggestRetries> retries,
+                         AISuggestion s, QString categoryId) {
+  const QByteArray fingerprint = productBody(s, categoryId, std::nullopt).toJson();
+  const OrderedJsonObject body =
+      retries->productBody(fingerprint, productBody(s, categoryId, AiSuggestSheet::suggestSku(s.nameEn)));
+  std::function<QCoro::Task<Product>(QString)> send = [inventory, body](QString key) {
+    return inventory->createProduct(body, std::move(key));
+  };
+  auto creating = sendWithRetryKey<Product>(retries->products(), fingerprint, std::move(send));
+  std::exception_ptr failure;
+  try {
+    co_await std::move(creating);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  retries->forgetSettledProducts();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace
@@ -407,23 +434,30 @@ QCoro::Task<> AiSuggestSheet::addSelected() {
   const QString type = type_;
   const QString categoryId = state_.pickedCategory ? state_.pickedCategory->id : QString();
   const AiSuggestServices& services = container.read(aiSuggestServicesProvider);
-  const auto inventory = type == kExpenseCategories ? nullptr : services.inventory();
+  const auto inventory = type == kProducts ? services.inventory() : nullptr;
   const auto expenses = type == kExpenseCategories ? services.expenses() : nullptr;
+  // Each add keeps its key while its answer is unknown, for the same suggestion added again.
+  const std::shared_ptr<CategoryCreator> categories = container.readShared(categoryCreatorProvider);
+  const std::shared_ptr<AiSuggestRetries> retries = container.readShared(aiSuggestRetriesProvider);
 
   int created = 0;
   std::optional<QString> firstFailure;
   for (const AISuggestion& s : chosen) {
     try {
-      OrderedJsonObject nameOnly;
-      nameOnly.insert(QStringLiteral("name"), s.nameEn);
       if (type == kProductCategories) {
-        auto creating = inventory->createCategory(nameOnly);
+        auto creating = categories->create(s.nameEn);
         co_await std::move(creating);
       } else if (type == kExpenseCategories) {
-        auto creating = expenses->createExpenseCategory(nameOnly);
+        OrderedJsonObject nameOnly;
+        nameOnly.insert(QStringLiteral("name"), s.nameEn);
+        std::function<QCoro::Task<ExpenseCategory>(QString)> send = [expenses, nameOnly](QString key) {
+          return expenses->createExpenseCategory(nameOnly, std::move(key));
+        };
+        auto creating = sendWithRetryKey<ExpenseCategory>(retries->expenseCategories(), nameOnly.toJson(),
+                                                          std::move(send));
         co_await std::move(creating);
       } else {
-        auto creating = inventory->createProduct(productBody(s, categoryId));
+        auto creating = addProduct(inventory, retries, s, categoryId);
         co_await std::move(creating);
       }
       ++created;
