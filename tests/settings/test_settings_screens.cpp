@@ -8,6 +8,8 @@
 #include <QTimeEdit>
 #include <QtTest>
 
+#include <atomic>
+
 #include "database/app_database.h"
 #include "providers/app_update_provider.h"
 #include "router/routes.h"
@@ -404,6 +406,57 @@ class SettingsScreensTest : public QObject {
     }
     QVERIFY(waitUntil([&] { return w.server.countOf("GET", kBranches) == 2; }));
     QCOMPARE(w.lastBody("POST", kBranches), sent);
+  }
+
+  // The server stored a new branch but its answer was lost: the same branch added again is made
+  // once, and the list and the session show it once.
+  void branchAddedAgainAfterALostAnswer() {
+    std::atomic<int> made{0};
+    SettingsWorld w;
+    const QJsonArray kept{branchJson("b-1", "Kariakoo", "KAR", QJsonValue()),
+                          branchJson("b-2", "Mwenge", "MWE", QJsonValue())};
+    w.server.on("POST", kBranches, [&made](const RecordedRequest&) {
+      return FakeResponse::json(201, branchJson(QStringLiteral("b-new-%1").arg(++made), "Sinza", "SIN", "Shekilango"));
+    });
+    w.openBranches(kept);
+    w.server.on("GET", kBranches, [&made, kept](const RecordedRequest&) {
+      QJsonArray items = kept;
+      for (int n = 1; n <= made; ++n) items << branchJson(QStringLiteral("b-new-%1").arg(n), "Sinza", "SIN", "Shekilango");
+      return FakeResponse::json(QJsonObject{{"items", items}});
+    });
+    w.server.setIdempotencyDedup(true);
+    w.server.setLoseAnswersTo("POST", kBranches, true);
+    // Opens the sheet, types the branch into its fields and presses Enter in the last one.
+    auto add = [&w] {
+      w.click("addBranchButton");
+      if (!waitUntil([&] { return w.topSheet() && w.topSheet()->findChild<QLineEdit*>("branchNameField"); }))
+        return false;
+      QWidget* sheet = w.topSheet();
+      const std::pair<const char*, QString> typed[] = {
+          {"branchNameField", "Sinza"}, {"branchCodeField", "sin"}, {"branchLocationField", "Shekilango"}};
+      for (const auto& [field, text] : typed) {
+        auto* input = sheet->findChild<QLineEdit*>(QLatin1String(field));
+        input->setFocus();
+        QTest::keyClicks(input, text);
+      }
+      QTest::keyClick(sheet->findChild<QLineEdit*>("branchLocationField"), Qt::Key_Return);
+      return waitUntil([&] { return w.topSheet() == nullptr; });
+    };
+    QVERIFY(add());
+    QVERIFY(waitUntil([&] { return w.toasts.count() == 1; }));
+    QCOMPARE(made.load(), 1);
+
+    w.server.setLoseAnswersTo("POST", kBranches, false);
+    QVERIFY(add());
+    QVERIFY(waitUntil([&] { return w.server.countOf("GET", kBranches) == 2 && w.find("branchCard_b-new-1"); }));
+    QCOMPARE(made.load(), 1);
+    const auto sent = w.server.requestsTo("POST", kBranches);
+    QVERIFY(!sent.front().header("X-Idempotency-Key").isEmpty());
+    QCOMPARE(sent.back().header("X-Idempotency-Key"), sent.front().header("X-Idempotency-Key"));
+    QCOMPARE(w.toasts.count(), 1);
+    int sinza = 0;
+    for (const Branch& b : w.session->state().branches) sinza += b.name == QStringLiteral("Sinza");
+    QCOMPARE(sinza, 1);
   }
 
   // ---- Password ----
