@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/detach.h"
+#include "services/service_error.h"
 #include "utils/api_error.h"
 #include "utils/formatters.h"
 
@@ -163,10 +164,20 @@ QCoro::Task<> InvoiceDetailNotifier::loadData() {
   if (failure) {
     next.errorText = ApiError::message(failure);
   } else {
+    keys_.serverPayments(invoiceId_, paid);
     next.invoice = std::move(invoice);
     next.payments = std::move(paid);
-    next.awaitingServer = false;
+    unsettled_ = false;
+    next.awaitingServer = paymentsOut_ > 0;
   }
+  setState(std::move(next));
+}
+
+void InvoiceDetailNotifier::publishAwaiting() {
+  const bool awaiting = unsettled_ || paymentsOut_ > 0;
+  if (state().awaitingServer == awaiting) return;
+  InvoiceDetailState next = state();
+  next.awaitingServer = awaiting;
   setState(std::move(next));
 }
 
@@ -188,24 +199,33 @@ QCoro::Task<> InvoiceDetailNotifier::cancelInvoice() {
   co_await std::move(reloading);
 }
 
-QCoro::Task<Payment> InvoiceDetailNotifier::recordPayment(PaymentRequest payment) {
+QCoro::Task<Payment> InvoiceDetailNotifier::recordPayment(PaymentRequest payment, bool another) {
   QPointer self(this);
-  const QString key = unanswered_.keyFor(payment);
+  if (another) keys_.recordAnother(payment);
+  const SeenPayments seenBefore = state().invoice ? seenPayments(state().payments) : SeenPayments();
+  ++paymentsOut_;
+  publishAwaiting();
   std::shared_ptr<PaymentService> payments = payments_;
+  const OrderedJsonObject body = payment.body();
+  std::function<QCoro::Task<Payment>(QString)> post = [payments, body](QString key) {
+    return payments->recordPayment(body, key);
+  };
+  auto sending = sendWithRetryKey<Payment>(keys_.retryKeys(), payment.fingerprint(), std::move(post));
   std::optional<Payment> recorded;
   std::exception_ptr failure;
   try {
-    auto recording = payments->recordPayment(payment.body(), key);
-    recorded = co_await std::move(recording);
+    recorded = co_await std::move(sending);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (self && unanswered_.settle(payment, key, failure)) {
-    // The server may hold the payment: its copy of the invoice comes before another payment.
-    InvoiceDetailState next = state();
-    next.awaitingServer = true;
-    setState(std::move(next));
-    detach(loadData(), QStringLiteral("invoice after an unanswered payment"));
+  if (self) {
+    --paymentsOut_;
+    const bool answered = !failedWithoutAnswer(failure);
+    keys_.sent(payment, seenBefore, answered);
+    // Stored, or perhaps stored: the server's copy of the invoice comes before another payment.
+    if (recorded || !answered) unsettled_ = true;
+    publishAwaiting();
+    if (unsettled_) detach(loadData(), QStringLiteral("invoice after a payment"));
   }
   if (failure) std::rethrow_exception(failure);
   co_return std::move(*recorded);

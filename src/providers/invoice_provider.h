@@ -66,8 +66,8 @@ struct InvoiceDetailState {
   QList<Payment> payments;
   bool loading = false;
   std::optional<QString> errorText;
-  // A payment went out without an answer: the server may hold it, so no other payment is offered
-  // until the invoice has been read again.
+  // A payment is out, or went out without an answer: the server may hold it, so no other
+  // payment is offered until the invoice has been read again.
   bool awaitingServer = false;
 
   // What is still owed, to the cent (negative when overpaid).
@@ -88,17 +88,25 @@ class InvoiceDetailNotifier : public StateNotifier<InvoiceDetailState> {
   // text). Throws the request's failure, with nothing reloaded.
   QCoro::Task<> issueInvoice();
   QCoro::Task<> cancelInvoice();
-  // Records a payment; throws the service's failure. Every submission of the same payment goes
-  // out with one idempotency key, kept from a submission that got no answer until one with a
-  // status arrives. After a submission without an answer the invoice is read again before
-  // another payment is offered.
-  QCoro::Task<Payment> recordPayment(PaymentRequest payment);
+  // Records a payment; throws the service's failure. A submission again of a payment whose answer
+  // was lost goes out with the same key (PaymentKeys), unless `another`. After a submission
+  // without an answer the invoice is read again before another payment is offered; after a
+  // stored one too, for a page that stayed.
+  QCoro::Task<Payment> recordPayment(PaymentRequest payment, bool another = false);
+  // Whether recording `payment` again may store it twice: the page asks first.
+  bool mayAlreadyBeRecorded(const PaymentRequest& payment) const { return keys_.mayAlreadyBeRecorded(payment); }
+  // A new payment sheet opens.
+  void startNewPayment() { keys_.startNewPayment(); }
 
  private:
   QString invoiceId_;
   std::shared_ptr<InvoiceService> invoices_;
   std::shared_ptr<PaymentService> payments_;
-  UnansweredPayments unanswered_;
+  void publishAwaiting();
+
+  PaymentKeys keys_;
+  int paymentsOut_ = 0;
+  bool unsettled_ = false;  // a payment's answer was lost, or it was stored: read the invoice again
   quint64 generation_ = 0;
 };
 

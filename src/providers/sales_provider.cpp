@@ -456,9 +456,14 @@ QCoro::Task<bool> OrderDetailNotifier::load(bool fromServer) {
     auto paying = readPayments(*invoice);
     payments = co_await std::move(paying);
     if (!self || generation != generation_) co_return false;
-    if (payments.paid) {
+    if (payments.payments) {
+      keys_.serverPayments(*invoice, *payments.payments);
+      seenInvoice_ = *invoice;
+      seen_ = seenPayments(*payments.payments);
+      double sum = 0.0;
+      for (const Payment& p : *payments.payments) sum = roundMoney(sum + p.amount);
       OrderDetailState next = state();
-      next.paidAmount = payments.paid;
+      next.paidAmount = sum;
       setState(std::move(next));
     }
   }
@@ -472,10 +477,7 @@ QCoro::Task<OrderDetailNotifier::PaymentsRead> OrderDetailNotifier::readPayments
   PaymentsRead read;
   try {
     auto reading = paymentService_->getPayments(invoiceId);
-    const QList<Payment> payments = co_await std::move(reading);
-    double sum = 0.0;
-    for (const Payment& p : payments) sum = roundMoney(sum + p.amount);
-    read.paid = sum;
+    read.payments = co_await std::move(reading);
   } catch (...) {
     // Offline or refused: the page shows the total.
     read.unanswered = failedWithoutAnswer(std::current_exception());
@@ -484,6 +486,12 @@ QCoro::Task<OrderDetailNotifier::PaymentsRead> OrderDetailNotifier::readPayments
 }
 
 void OrderDetailNotifier::setAwaitingServer(bool awaiting) {
+  unsettled_ = awaiting;
+  publishAwaiting();
+}
+
+void OrderDetailNotifier::publishAwaiting() {
+  const bool awaiting = unsettled_ || paymentsOut_ > 0;
   if (state().awaitingServer == awaiting) return;
   OrderDetailState next = state();
   next.awaitingServer = awaiting;
@@ -500,21 +508,33 @@ QCoro::Task<> OrderDetailNotifier::settleWithServer() {
   if (self && unanswered) engine_.flushInBackground();
 }
 
-QCoro::Task<Payment> OrderDetailNotifier::recordPayment(PaymentRequest payment) {
+QCoro::Task<Payment> OrderDetailNotifier::recordPayment(PaymentRequest payment, bool another) {
   QPointer<OrderDetailNotifier> self(this);
-  const QString key = unanswered_.keyFor(payment);
+  if (another) keys_.recordAnother(payment);
+  const SeenPayments seenBefore = seenInvoice_ == payment.invoiceId ? seen_ : SeenPayments();
+  ++paymentsOut_;
+  publishAwaiting();
+  const auto service = paymentService_;
+  const OrderedJsonObject body = payment.body();
+  std::function<QCoro::Task<Payment>(QString)> post = [service, body](QString key) {
+    return service->recordPayment(body, key);
+  };
+  auto sending = sendWithRetryKey<Payment>(keys_.retryKeys(), payment.fingerprint(), std::move(post));
   std::optional<Payment> recorded;
   std::exception_ptr failure;
   try {
-    auto recording = paymentService_->recordPayment(payment.body(), key);
-    recorded = co_await std::move(recording);
+    recorded = co_await std::move(sending);
   } catch (...) {
     failure = std::current_exception();
   }
   if (self) {
-    if (unanswered_.settle(payment, key, failure)) {
+    --paymentsOut_;
+    const bool answered = !failedWithoutAnswer(failure);
+    keys_.sent(payment, seenBefore, answered);
+    if (!answered) {
       detach(settleWithServer(), QStringLiteral("order after an unanswered payment"));
     } else {
+      publishAwaiting();
       // Answered, stored or refused: the server's copy shows what it holds now.
       detach(reloadFromServer(), QStringLiteral("order after payment"));
     }

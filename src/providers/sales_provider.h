@@ -214,7 +214,8 @@ struct OrderDetailState : AsyncValue<SaleOrder> {
 // gets no answer either, after the next sync pass that reaches the server
 // (`SyncDao::onLocalRowsSynced`). It asks the engine for that pass; the engine repeats a pass
 // that meets no answer on its retry timer, and a reconnect forces one. `awaitingServer` holds
-// until the server answers the order's read (and its payments' read, for a payable invoice).
+// while a payment is out, and until the server answers the order's read (and its payments'
+// read, for a payable invoice).
 class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
   Q_OBJECT
  public:
@@ -231,11 +232,14 @@ class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
   // The server may have changed the order in a way the page does not know (a write without an
   // answer, a refused cancel): hold back payments and read its copy, now and until it answers.
   QCoro::Task<> settleWithServer();
-  // Records a payment; fails with the service's error. Every submission of the same payment
-  // goes out with one idempotency key, kept from a submission that got no answer until one with
-  // a status arrives, so a payment sent again from any sheet of this order is stored once. The
-  // order is then read from the server again.
-  QCoro::Task<Payment> recordPayment(PaymentRequest payment);
+  // Records a payment; fails with the service's error. A submission again of a payment whose
+  // answer was lost goes out with the same key (PaymentKeys), so it is stored once, unless
+  // `another`. The order is then read from the server again.
+  QCoro::Task<Payment> recordPayment(PaymentRequest payment, bool another = false);
+  // Whether recording `payment` again may store it twice: the page asks first.
+  bool mayAlreadyBeRecorded(const PaymentRequest& payment) const { return keys_.mayAlreadyBeRecorded(payment); }
+  // A new payment sheet opens.
+  void startNewPayment() { keys_.startNewPayment(); }
 
  private:
   struct Reading {
@@ -244,7 +248,7 @@ class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
     bool unanswered = false;  // the server was asked and did not answer
   };
   struct PaymentsRead {
-    std::optional<double> paid;
+    std::optional<QList<Payment>> payments;
     bool unanswered = false;
   };
 
@@ -253,13 +257,19 @@ class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
   QCoro::Task<bool> load(bool fromServer);
   QCoro::Task<PaymentsRead> readPayments(QString invoiceId);
   void setAwaitingServer(bool awaiting);
+  void publishAwaiting();
 
   QString orderId_;
   SalesRepository& repository_;
   SyncEngine& engine_;
   std::shared_ptr<SalesService> service_;
   std::shared_ptr<PaymentService> paymentService_;
-  UnansweredPayments unanswered_;
+  PaymentKeys keys_;
+  // The payments last read, of this invoice: what a payment going out is told apart from.
+  QString seenInvoice_;
+  SeenPayments seen_;
+  int paymentsOut_ = 0;
+  bool unsettled_ = false;  // the server may hold more than the page shows
   quint64 generation_ = 0;
 };
 

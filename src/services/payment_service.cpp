@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include "services/expected_answer.h"
+#include "services/retry_keys.h"
 #include "utils/json_reader.h"
 
 namespace {
@@ -23,10 +24,9 @@ QCoro::Task<QList<Payment>> PaymentService::getPayments(QString invoiceId) {
 }
 
 QCoro::Task<Payment> PaymentService::recordPayment(OrderedJsonObject body, std::optional<QString> idempotencyKey) {
-  ExtraHeaders headers;
-  if (idempotencyKey) headers.append({QByteArrayLiteral("X-Idempotency-Key"), idempotencyKey->toUtf8()});
-  auto request = answer::expect(client_->request(QStringLiteral("POST"), kPaymentsPath, body, headers), 201,
-                                QStringLiteral("Failed to record payment"));
+  auto request =
+      answer::expect(client_->request(QStringLiteral("POST"), kPaymentsPath, body, idempotencyKeyHeader(idempotencyKey)),
+                     201, QStringLiteral("Failed to record payment"));
   const QJsonValue data = co_await std::move(request);
   co_return answer::recordOf<Payment>(data, "Payment");
 }

@@ -62,10 +62,13 @@ inline QJsonObject taxRateJson(const QString& id, const QString& name, double ra
                      {"is_active", active}};
 }
 
-// The server's payments: one per idempotency key, as the real server keeps them.
+// The server's payments: one per idempotency key, as the real server keeps them. While held,
+// its answers to payments, or to reads of the invoice, wait for the server's releaseHangs().
 struct PaymentLedger {
   std::mutex lock;
   std::map<QString, QJsonObject> byKey;
+  bool holdPayments = false;
+  bool holdReads = false;
   int stored() {
     const std::lock_guard guard(lock);
     return int(byKey.size());
@@ -118,13 +121,17 @@ struct InvoiceWorld : ScreenWorld {
                                                          body.value("amount").toDouble(),
                                                          body.value("method").toString(), body.value("mobile_ref")))
                  .first;
-      return FakeResponse::json(201, it->second);
+      FakeResponse answer = FakeResponse::json(201, it->second);
+      answer.hang = ledger->holdPayments;
+      return answer;
     });
     server.on("GET", invoice_test::kInvoices + "/" + invoice.id, [ledger, invoice](const RecordedRequest&) {
       const std::lock_guard guard(ledger->lock);
       invoice_test::InvoiceJson now = invoice;
       for (const auto& [key, p] : ledger->byKey) now.paid += p.value("amount").toDouble();
-      return FakeResponse::json(200, now.json());
+      FakeResponse answer = FakeResponse::json(200, now.json());
+      answer.hang = ledger->holdReads;
+      return answer;
     });
     server.on("GET", invoice_test::kPayments, [ledger](const RecordedRequest&) {
       const std::lock_guard guard(ledger->lock);

@@ -14,6 +14,7 @@
 #include "screens/accounting/tax_rate_screen.h"
 #include "support/test_registry.h"
 #include "utils/formatters.h"
+#include "widgets/overlay_host.h"
 #include "widgets/status_badge.h"
 #include "widgets/confirmation_sheet.h"
 #include "widgets/form_submit_button.h"
@@ -454,51 +455,126 @@ class InvoiceScreensTest : public QObject {
     QCOMPARE(ledger.stored(), 1);
   }
 
-  // A payment whose answer is lost: the sheet stays, no other payment is offered until the
-  // invoice is read again, and the retry carries the same key, so the server holds one payment.
-  void lostAnswerIsRetriedWithTheSameKey() {
+  // A payment whose answer is lost after the server stored it: the sheet stays, and no other
+  // payment is offered until the invoice is read again, which shows it stored. A second
+  // instalment of the same amount and method from a new sheet is a new payment: the server holds
+  // both.
+  void secondInstalmentOfTheSameAmountIsStored() {
     InvoiceWorld w;
+    w.server.setIdempotencyDedup(true);
     invoice_test::PaymentLedger ledger;
     w.keepPayments(&ledger, {.id = "i-1", .due = 12500});
     openDetail(w, "i-1");
     w.server.setLoseAnswersTo("POST", kPayments, true);
-    submitPayment(w, "5000");
+    submitPayment(w, "5000", "mobile_money", "QX1");
     QTRY_VERIFY(w.toasts.last().startsWith("error: Network error: "));
     QCOMPARE(ledger.stored(), 1);
     QVERIFY(w.topSheet());
-    // Reopened after closing: offered again only once the invoice has been read.
     QVERIFY(OverlayHost::of(w.window.get())->dismissTop());
     QTRY_VERIFY(!w.topSheet());
     QTRY_COMPARE(w.textOf("invoiceBalanceValue"), formatTzs(7500));
     w.server.setLoseAnswersTo("POST", kPayments, false);
-    submitPayment(w, "5000");
+    submitPayment(w, "5000", "mobile_money", "QX1");
     QTRY_COMPARE(w.toasts.last(), QString("notice: Payment recorded successfully"));
-    QCOMPARE(ledger.stored(), 1);
+    QCOMPARE(ledger.stored(), 2);
     const auto sent = w.server.requestsTo("POST", kPayments);
-    QVERIFY(sent.size() >= 2);  // the transport may re-send a request whose connection closed unanswered
-    QVERIFY(!sent.front().header("X-Idempotency-Key").isEmpty());
-    for (const RecordedRequest& r : sent) QCOMPARE(r.header("X-Idempotency-Key"), sent.front().header("X-Idempotency-Key"));
+    QCOMPARE(sent.back().json(), sent.front().json());
+    QVERIFY(sent.back().header("X-Idempotency-Key") != sent.front().header("X-Idempotency-Key"));
   }
 
-  // The same sheet sends again with the same key; another amount is another payment.
-  void retryFromTheSameSheetThenAnotherPayment() {
+  // The same sheet pressed again after a lost answer asks first: declined, nothing is sent;
+  // "Record another" records a second payment. A new detail of the same invoice, then another
+  // amount: a payment with a key of its own.
+  void retryFromTheSameSheetAsksFirst() {
     InvoiceWorld w;
+    w.server.setIdempotencyDedup(true);
     invoice_test::PaymentLedger ledger;
     w.keepPayments(&ledger, {.id = "i-1", .due = 12500});
-    auto* page = openDetail(w, "i-1");
+    openDetail(w, "i-1");
     w.server.setLoseAnswersTo("POST", kPayments, true);
+    {
+      const std::lock_guard guard(ledger.lock);
+      ledger.holdReads = true;  // the invoice is not read again meanwhile
+    }
     submitPayment(w, "5000");
     QTRY_VERIFY(w.toasts.last().startsWith("error: "));
     w.server.setLoseAnswersTo("POST", kPayments, false);
-    submitPayment(w, "5000");
+    const int posts = w.server.countOf("POST", kPayments);
+    auto pressAgain = [&](const char* answer) {
+      QTRY_VERIFY(w.inSheet<FormSubmitButton>("invoicePaymentSubmit") &&
+                  w.inSheet<FormSubmitButton>("invoicePaymentSubmit")->isEnabled());
+      QTest::mouseClick(w.inSheet<FormSubmitButton>("invoicePaymentSubmit"), Qt::LeftButton);
+      QTRY_VERIFY(w.inSheet<QLabel>("confirmationMessage"));
+      QCOMPARE(w.inSheet<QLabel>("confirmationMessage")->text(),
+               QString("A payment of TZS 5,000 may already be recorded. Record another?"));
+      QTest::mouseClick(w.inSheet<QPushButton>(answer), Qt::LeftButton);
+    };
+    pressAgain("confirmationCancel");
+    QTRY_VERIFY(w.inSheet<RecordPaymentSheet>("recordInvoicePaymentSheet"));
+    QTRY_VERIFY(w.inSheet<FormSubmitButton>("invoicePaymentSubmit")->isEnabled());
+    QCOMPARE(w.server.countOf("POST", kPayments), posts);
+    pressAgain("confirmationConfirm");
     QTRY_COMPARE(w.toasts.last(), QString("notice: Payment recorded successfully"));
-    QCOMPARE(ledger.stored(), 1);
-    Q_UNUSED(page);
-    // A new detail of the same invoice: a new payment has a key of its own.
+    QCOMPARE(ledger.stored(), 2);
+    {
+      const std::lock_guard guard(ledger.lock);
+      ledger.holdReads = false;
+    }
+    w.server.releaseHangs();
+
     w.push<InvoiceDetailScreen>("/invoices/i-1");
     QTRY_VERIFY(w.shows("invoiceRecordPaymentButton"));
     submitPayment(w, "2500");
-    QTRY_COMPARE(ledger.stored(), 2);
+    QTRY_COMPARE(ledger.stored(), 3);
+  }
+
+  // While a payment's answer is unknown (out, or lost and the invoice not yet read again), Record
+  // Payment is not offered, even when the cashier closed the sheet meanwhile. Once the server's
+  // copy is read, it is.
+  void recordPaymentNotOfferedWhileAnAnswerIsUnknown() {
+    InvoiceWorld w;
+    w.server.setIdempotencyDedup(true);
+    invoice_test::PaymentLedger ledger;
+    w.keepPayments(&ledger, {.id = "i-1", .due = 12500});
+    auto* page = openDetail(w, "i-1");
+    auto offered = [&] {
+      auto* button = w.find<QPushButton>("invoiceRecordPaymentButton");
+      return button && button->isVisible() && button->isEnabled();
+    };
+    QTRY_VERIFY(offered());
+    {
+      const std::lock_guard guard(ledger.lock);
+      ledger.holdPayments = true;
+    }
+    w.server.setLoseAnswersTo("POST", kPayments, true);
+    submitPayment(w, "5000");
+    QTRY_COMPARE(w.server.countOf("POST", kPayments), 1);
+    QVERIFY(OverlayHost::of(w.window.get())->dismissTop());
+    QTRY_VERIFY(!w.topSheet());
+    QVERIFY(!offered());
+    page->openRecordPayment();
+    QVERIFY(!w.topSheet());
+
+    const int reads = w.server.countOf("GET", kInvoices + "/i-1");
+    {
+      const std::lock_guard guard(ledger.lock);
+      ledger.holdPayments = false;
+      ledger.holdReads = true;
+    }
+    w.server.releaseHangs();
+    QTRY_VERIFY(w.server.countOf("GET", kInvoices + "/i-1") > reads);
+    QVERIFY(!offered());
+    page->openRecordPayment();
+    QVERIFY(!w.topSheet());
+
+    {
+      const std::lock_guard guard(ledger.lock);
+      ledger.holdReads = false;
+    }
+    w.server.releaseHangs();
+    QTRY_COMPARE(w.textOf("invoiceBalanceValue"), formatTzs(7500));
+    QTRY_VERIFY(offered());
+    QCOMPARE(ledger.stored(), 1);
   }
 };
 

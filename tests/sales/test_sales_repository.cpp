@@ -179,6 +179,31 @@ class SalesRepositoryTest : public QObject {
     QCOMPARE(made.items->at(1).lineTotal, 2500.0);
   }
 
+  // A sale's figures are stored to the cent where they are added up: 0.1 + 0.2 is
+  // 0.30000000000000004 in doubles, and the row must hold 0.3. Compared exactly, as QCOMPARE
+  // forgives the last bits of a double.
+  void storedTotalIsRoundedToCents_data() {
+    QTest::addColumn<OrderedJsonObject>("request");
+    QTest::addColumn<double>("firstLine");
+    QTest::addColumn<double>("total");
+    QTest::newRow("0.1 + 0.2") << OrderedJsonObject{{"items", lines({line("p1", 1, 0.1), line("p2", 1, 0.2)})}}
+                               << 0.1 << 0.3;
+    QTest::newRow("three at 0.1") << OrderedJsonObject{{"items", lines({line("p1", 3, 0.1)})}} << 0.3 << 0.3;
+    QTest::newRow("0.7 less 0.4") << OrderedJsonObject{{"items", lines({line("p1", 1, 0.7, 0.4)})}} << 0.3 << 0.3;
+  }
+  void storedTotalIsRoundedToCents() {
+    QFETCH(OrderedJsonObject, request);
+    QFETCH(double, firstLine);
+    QFETCH(double, total);
+    const SaleOrder made = awaitTask(w->repository().createOrder(request));
+    const LocalSaleOrder stored = w->orders().at(0);
+    const auto exact = [](double value) { return QString::number(value, 'g', 17); };
+    QCOMPARE(exact(stored.totalAmount), exact(total));
+    QCOMPARE(exact(stored.subtotal), exact(total));
+    QCOMPARE(exact(w->lines().at(0).lineTotal), exact(firstLine));
+    QCOMPARE(exact(made.totalAmount), exact(total));
+  }
+
   // Each line records what it sold; stock goes down per product line, never below 0, and only
   // for stored products.
   void linesRecordWhatTheySold() {

@@ -2,6 +2,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 #include "providers/sales_provider.h"
@@ -14,6 +15,11 @@
 namespace {
 
 QJsonObject items(const QJsonArray& list) { return QJsonObject{{"items", list}, {"total", list.size()}}; }
+
+QJsonObject paymentJson(const QString& id, double amount, const QString& method) {
+  return QJsonObject{{"id", id},         {"invoice_id", "inv-1"},  {"amount", amount},
+                     {"method", method}, {"paid_at", "2026-12-14T07:00:00Z"}};
+}
 
 // A stored order as the seed or a pull leaves it.
 void storeOrder(SalesWorld& w, const QString& id, double total, const QString& status, const QString& saleType,
@@ -405,42 +411,55 @@ class OrderDetailTest : public QObject {
     if (online && askedServer) QCOMPARE(w.orders().front().invoiceId, std::optional<QString>("inv-1"));
   }
 
-  // Every submission of the payment the cashier means goes out under one key until the server
-  // answers one of them with a status. Another payment (to the cent), or the same one after an
-  // answer, goes out under a new key.
+  // A submission again of the payment the cashier means goes out under the key of the one whose
+  // answer was lost, while no read of the server's payments lists it. Another payment (to the
+  // cent), the same one after an answer, after the server listed it, or recorded as another,
+  // goes out under a new key.
   void paymentKeyFollowsThePaymentMeant_data() {
     QTest::addColumn<QString>("firstAnswer");  // to 1500 in cash: "lost", "stored" or "refused"
+    QTest::addColumn<bool>("listed");          // the payments read after it list it
+    QTest::addColumn<bool>("another");         // sent again as another payment
     QTest::addColumn<double>("amount");        // then sent
     QTest::addColumn<QString>("method");
     QTest::addColumn<bool>("sameKey");
-    QTest::newRow("lost, sent again") << "lost" << 1500.0 << "cash" << true;
-    QTest::newRow("lost, the same to the cent") << "lost" << 1500.004 << "cash" << true;
-    QTest::newRow("lost, a cent more") << "lost" << 1500.01 << "cash" << false;
-    QTest::newRow("lost, another method") << "lost" << 1500.0 << "mobile_money" << false;
-    QTest::newRow("stored, sent again") << "stored" << 1500.0 << "cash" << false;
-    QTest::newRow("refused, sent again") << "refused" << 1500.0 << "cash" << false;
+    QTest::newRow("lost, sent again") << "lost" << false << false << 1500.0 << "cash" << true;
+    QTest::newRow("lost, the same to the cent") << "lost" << false << false << 1500.004 << "cash" << true;
+    QTest::newRow("lost, a cent more") << "lost" << false << false << 1500.01 << "cash" << false;
+    QTest::newRow("lost, another method") << "lost" << false << false << 1500.0 << "mobile_money" << false;
+    QTest::newRow("lost, listed by the read") << "lost" << true << false << 1500.0 << "cash" << false;
+    QTest::newRow("lost, recorded as another") << "lost" << false << true << 1500.0 << "cash" << false;
+    QTest::newRow("stored, sent again") << "stored" << true << false << 1500.0 << "cash" << false;
+    QTest::newRow("refused, sent again") << "refused" << false << false << 1500.0 << "cash" << false;
   }
   void paymentKeyFollowsThePaymentMeant() {
     QFETCH(QString, firstAnswer);
+    QFETCH(bool, listed);
+    QFETCH(bool, another);
     QFETCH(double, amount);
     QFETCH(QString, method);
     QFETCH(bool, sameKey);
     const char* payments = "/api/v1/accounting/payments";
     SalesStateWorld w;
+    w.server.setIdempotencyDedup(true);
     storeOrder(w, "o-1", 4000, "pending", "credit", QDateTime(QDate(2026, 12, 1), QTime(9, 0)), QString("inv-1"));
-    w.server.onJson("GET", payments, 200, items({}));
-    const QJsonObject stored{{"id", "p1"},
-                             {"invoice_id", "inv-1"},
-                             {"amount", 1500},
-                             {"method", "cash"},
-                             {"paid_at", "2026-12-14T07:00:00Z"}};
-    if (firstAnswer == "refused")
-      w.server.onJson("POST", payments, 422, QJsonObject{{"detail", "Invoice is already paid"}});
-    else
-      w.server.onJson("POST", payments, 201, stored);
+    auto posted = std::make_shared<std::atomic<int>>(0);
+    w.server.on("GET", payments, [posted, listed](const RecordedRequest&) {
+      QJsonArray list;
+      for (int i = 1; listed && i <= *posted; ++i) list.append(paymentJson(QString("p%1").arg(i), 1500, "cash"));
+      return FakeResponse::json(items(list));
+    });
+    w.server.on("POST", payments, [posted, firstAnswer](const RecordedRequest& r) {
+      if (firstAnswer == "refused" && *posted == 0) {
+        ++*posted;
+        return FakeResponse::json(422, QJsonObject{{"detail", "Invoice is already paid"}});
+      }
+      const QJsonObject body = r.json().toObject();
+      return FakeResponse::json(201, paymentJson(QString("p%1").arg(++*posted), body.value("amount").toDouble(),
+                                                 body.value("method").toString()));
+    });
     w.server.setLoseAnswersTo("POST", payments, firstAnswer == "lost");
     OrderDetailNotifier& detail = w.container->read(orderDetailProvider, QString("o-1"));
-    QTRY_VERIFY(!detail.state().isLoading);
+    QTRY_VERIFY(detail.state().paidAmount);
     const PaymentRequest first{.invoiceId = "inv-1", .amount = 1500, .method = "cash"};
     bool failed = false;
     try {
@@ -449,12 +468,85 @@ class OrderDetailTest : public QObject {
       failed = true;
     }
     QCOMPARE(failed, firstAnswer != "stored");
+    // The page reads the server's copy after every answer, and after none.
+    QTRY_VERIFY(!detail.state().awaitingServer && !detail.state().isLoading);
     w.server.setLoseAnswersTo("POST", payments, false);
-    w.server.onJson("POST", payments, 201, stored);
-    awaitTask(detail.recordPayment({.invoiceId = "inv-1", .amount = amount, .method = method}));
+    const int reads = w.server.countOf("GET", payments);
+    awaitTask(detail.recordPayment({.invoiceId = "inv-1", .amount = amount, .method = method}, another));
+    QTRY_VERIFY(w.server.countOf("GET", payments) > reads);
     const auto sent = w.server.requestsTo("POST", payments);
     QCOMPARE(sent.back().header("X-Idempotency-Key") == sent.front().header("X-Idempotency-Key"), sameKey);
     QCOMPARE(sent.back().json().toObject().value("method").toString(), method);
+  }
+
+  // Whether the page asks before the same payment goes out again. A payment whose answer was lost
+  // may be on the server until a read of its payments tells; once a read lists it, the cashier
+  // pressing again may mean a retry, until a new sheet starts a new payment. A read that does not
+  // list it settles it: sent again, it keeps its key. Without the payments of before, only a new
+  // sheet after a read settles it.
+  void paymentMayAlreadyBeRecorded_data() {
+    QTest::addColumn<QString>("answer");  // to 1500 in cash: "lost" or "stored"
+    QTest::addColumn<bool>("readBefore");  // the invoice's payments were read before it went out
+    QTest::addColumn<QString>("read");     // the read after it: "held", "lists it", "without it"
+    QTest::addColumn<bool>("asks");        // after that read
+    QTest::addColumn<bool>("asksInANewSheet");
+    QTest::newRow("lost, no read yet") << "lost" << true << "held" << true << true;
+    QTest::newRow("lost, read lists it") << "lost" << true << "lists it" << true << false;
+    QTest::newRow("lost, read without it") << "lost" << true << "without it" << false << false;
+    QTest::newRow("lost, nothing read before") << "lost" << false << "lists it" << true << false;
+    QTest::newRow("stored") << "stored" << true << "lists it" << false << false;
+  }
+  void paymentMayAlreadyBeRecorded() {
+    QFETCH(QString, answer);
+    QFETCH(bool, readBefore);
+    QFETCH(QString, read);
+    QFETCH(bool, asks);
+    QFETCH(bool, asksInANewSheet);
+    const char* payments = "/api/v1/accounting/payments";
+    SalesStateWorld w;
+    w.server.setIdempotencyDedup(true);
+    storeOrder(w, "o-1", 4000, "pending", "credit", QDateTime(QDate(2026, 12, 1), QTime(9, 0)), QString("inv-1"));
+    struct Server {
+      std::atomic<bool> posted = false;
+      std::atomic<bool> answering;
+      std::atomic<bool> holding = false;
+    };
+    auto server = std::make_shared<Server>();
+    server->answering = readBefore;
+    w.server.on("GET", payments, [server, read](const RecordedRequest&) {
+      if (!server->answering) return FakeResponse::json(503, QJsonObject{{"detail", "Try later"}});
+      QJsonArray list{paymentJson("p0", 500, "cash")};
+      if (server->posted && read == "lists it") list.append(paymentJson("p1", 1500, "cash"));
+      FakeResponse answer = FakeResponse::json(items(list));
+      answer.hang = server->holding;
+      return answer;
+    });
+    w.server.on("POST", payments, [server](const RecordedRequest&) {
+      server->posted = true;
+      return FakeResponse::json(201, paymentJson("p1", 1500, "cash"));
+    });
+    w.server.setLoseAnswersTo("POST", payments, answer == "lost");
+    OrderDetailNotifier& detail = w.container->read(orderDetailProvider, QString("o-1"));
+    awaitTask(detail.reload());
+    QCOMPARE(bool(detail.state().paidAmount), readBefore);
+    server->answering = true;
+    server->holding = read == "held";
+    const int reads = w.server.countOf("GET", payments);
+    const PaymentRequest payment{.invoiceId = "inv-1", .amount = 1500, .method = "cash"};
+    try {
+      awaitTask(detail.recordPayment(payment));
+    } catch (const std::exception&) {
+    }
+    QTRY_VERIFY(w.server.countOf("GET", payments) > reads);
+    if (read != "held") QTRY_VERIFY(!detail.state().awaitingServer);
+    QCOMPARE(detail.mayAlreadyBeRecorded(payment), asks);
+    // Another amount is never in doubt.
+    QVERIFY(!detail.mayAlreadyBeRecorded({.invoiceId = "inv-1", .amount = 1500.01, .method = "cash"}));
+    detail.startNewPayment();
+    QCOMPARE(detail.mayAlreadyBeRecorded(payment), asksInANewSheet);
+    server->holding = false;
+    w.server.releaseHangs();
+    QTRY_VERIFY(!detail.state().awaitingServer);
   }
 
   // A reload keeps the order shown until the new answer.

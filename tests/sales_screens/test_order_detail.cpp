@@ -366,27 +366,42 @@ class OrderDetailScreenTest : public QObject {
     QCOMPARE(OverlayHost::of(w.window.get())->depth(), 0);
   }
 
-  // The answer of the first attempt is lost after the server stored the payment: the sheet stays
-  // with an error, and the retry carries the same key, so the server keeps one payment. The page
-  // then shows the server's copy of the order.
-  void retryAfterALostAnswerRecordsOnePayment() {
+  // The first attempt never reaches the server's ledger (the connection drops on the way): the
+  // sheet stays with an error. Once the page's read shows no such payment, the retry goes out at
+  // once with the same key, and the server keeps one payment. The page then shows the server's
+  // copy of the order.
+  void retryOfAPaymentTheServerNeverGotKeepsItsKey() {
     SalesScreenWorld w;
+    w.server.setIdempotencyDedup(true);
     creditOrderWithPayments(w, 4000, {});
     struct Ledger {
       std::mutex lock;
       QMap<QString, QJsonObject> byKey;
-      bool answering = false;  // until then every answer is lost after the payment is stored
+      bool reaching = false;  // until then every payment is lost before it is stored
     };
     auto ledger = std::make_shared<Ledger>();
     w.server.on("POST", kPayments, [ledger](const RecordedRequest& r) {
       const std::lock_guard guard(ledger->lock);
+      if (!ledger->reaching) {
+        FakeResponse lost = FakeResponse::json(500, QJsonObject{});
+        lost.dropConnection = true;
+        return lost;
+      }
       const QString key = r.header("X-Idempotency-Key");
-      if (!ledger->byKey.contains(key)) ledger->byKey.insert(key, payment("p-" + key, 4000));
-      FakeResponse answer = FakeResponse::json(201, ledger->byKey.value(key));
-      answer.dropConnection = !ledger->answering;
-      return answer;
+      ledger->byKey.insert(key, payment("p-" + key, 4000));
+      return FakeResponse::json(201, ledger->byKey.value(key));
     });
-    w.server.onJson("GET", "/api/v1/sales/orders/o-1", 200, serverOrder("o-1", "completed", "credit", "inv-1"));
+    w.server.on("GET", kPayments, [ledger](const RecordedRequest&) {
+      const std::lock_guard guard(ledger->lock);
+      QJsonArray list;
+      for (const QJsonObject& p : ledger->byKey) list.append(p);
+      return FakeResponse::json(items(list));
+    });
+    w.server.on("GET", "/api/v1/sales/orders/o-1", [ledger](const RecordedRequest&) {
+      const std::lock_guard guard(ledger->lock);
+      return FakeResponse::json(
+          serverOrder("o-1", ledger->byKey.isEmpty() ? "pending" : "completed", "credit", "inv-1"));
+    });
     openDetail(w, "o-1");
     QTest::mouseClick(w.find("orderPayAction"), Qt::LeftButton);
     QTRY_VERIFY(inSheet<QPushButton>(w, "paymentSubmitButton"));
@@ -394,9 +409,11 @@ class OrderDetailScreenTest : public QObject {
     QTRY_VERIFY(w.toasts.last().startsWith("error: "));
     QTRY_VERIFY(inSheet<QPushButton>(w, "paymentSubmitButton")->isEnabled());
     QCOMPARE(inSheet<QLineEdit>(w, "paymentAmountField")->text(), QString("4000"));
+    // The page has read the server's payments: none.
+    QTRY_VERIFY(!w.container->read(orderDetailProvider, QString("o-1")).state().awaitingServer);
     {
       const std::lock_guard guard(ledger->lock);
-      ledger->answering = true;
+      ledger->reaching = true;
     }
     QTest::mouseClick(inSheet<QPushButton>(w, "paymentSubmitButton"), Qt::LeftButton);
     QTRY_COMPARE(w.toasts.last(), QString("notice: Payment recorded"));
@@ -415,11 +432,12 @@ class OrderDetailScreenTest : public QObject {
   }
 
   // The server stores a payment and its answer is lost. The page offers nothing to pay until it
-  // has read the server's payments; the cashier closes the sheet, opens a new one and submits the
-  // same payment again: it goes out under the first key and the server keeps one payment. Once
-  // answered, the same amount again is a new payment.
-  void paymentSentAgainFromANewSheetIsStoredOnce() {
+  // has read the server's payments, which show it stored. The customer then pays a second
+  // instalment of the same amount and method, from a new sheet: it is a new payment with a key of
+  // its own, and the server holds both.
+  void secondInstalmentOfTheSameAmountIsStored() {
     SalesScreenWorld w;
+    w.server.setIdempotencyDedup(true);
     w.store({.id = "o-1", .total = 4000, .status = "pending", .saleType = "credit", .invoiceId = QString("inv-1")});
     auto ledger = serveLedger(w, 4000);
     openDetail(w, "o-1");
@@ -449,18 +467,66 @@ class OrderDetailScreenTest : public QObject {
 
     submitPayment(w, "1500");
     QTRY_COMPARE(w.toasts.last(), QString("notice: Payment recorded"));
-    QCOMPARE(ledger->stored(), 1);
+    QCOMPARE(ledger->stored(), 2);
     const auto sent = w.server.requestsTo("POST", kPayments);
-    for (const RecordedRequest& r : sent)
-      QCOMPARE(r.header("X-Idempotency-Key"), sent.front().header("X-Idempotency-Key"));
-    QTRY_COMPARE(textOf(w, "outstandingBalanceAmount"), QString("TZS 2,500"));
-
-    QTRY_VERIFY(w.shows("orderPayAction"));
-    submitPayment(w, "1500");
-    QTRY_COMPARE(ledger->stored(), 2);
-    QVERIFY(w.server.requestsTo("POST", kPayments).back().header("X-Idempotency-Key") !=
-            sent.front().header("X-Idempotency-Key"));
+    QVERIFY(sent.back().header("X-Idempotency-Key") != sent.front().header("X-Idempotency-Key"));
     QTRY_COMPARE(textOf(w, "outstandingBalanceAmount"), QString("TZS 1,000"));
+  }
+
+  // The answer of a payment is lost and the page has not yet read the server's payments. The
+  // cashier presses Record Payment again in the same sheet: the page asks first. Declined,
+  // nothing is sent and the sheet stays; "Record another" records a second payment.
+  void retryOfAnUnsettledPaymentAsksFirst_data() {
+    QTest::addColumn<bool>("swahili");
+    QTest::addColumn<bool>("another");
+    QTest::addColumn<QString>("question");
+    const QString english = "A payment of TZS 1,500 may already be recorded. Record another?";
+    const QString swahili = "Malipo ya TZS 1,500 huenda yamesharekodiwa. Rekodi mengine?";
+    QTest::newRow("declined") << false << false << english;
+    QTest::newRow("record another") << false << true << english;
+    QTest::newRow("Swahili, record another") << true << true << swahili;
+  }
+  void retryOfAnUnsettledPaymentAsksFirst() {
+    QFETCH(bool, swahili);
+    QFETCH(bool, another);
+    QFETCH(QString, question);
+    SalesScreenWorld w;
+    w.server.setIdempotencyDedup(true);
+    w.store({.id = "o-1", .total = 4000, .status = "pending", .saleType = "credit", .invoiceId = QString("inv-1")});
+    auto ledger = serveLedger(w, 4000);
+    w.show(new OrderDetailScreen(*w.container, "o-1"), 1300, swahili);
+    QTRY_VERIFY(w.container->read(orderDetailProvider, QString("o-1")).state().paidAmount);
+    QTRY_VERIFY(w.shows("orderPayAction"));
+    w.server.setLoseAnswersTo("POST", kPayments, true);
+    ledger->holdReads = true;
+    submitPayment(w, "1500");
+    QTRY_VERIFY(w.toasts.last().startsWith("error: "));
+    QTRY_VERIFY(inSheet<QPushButton>(w, "paymentSubmitButton")->isEnabled());
+    w.server.setLoseAnswersTo("POST", kPayments, false);
+    const int posts = w.server.countOf("POST", kPayments);
+
+    QTest::mouseClick(inSheet<QPushButton>(w, "paymentSubmitButton"), Qt::LeftButton);
+    QTRY_VERIFY(inSheet<QLabel>(w, "confirmationMessage"));
+    QCOMPARE(inSheet<QLabel>(w, "confirmationMessage")->text(), question);
+    QTest::mouseClick(inSheet<QPushButton>(w, another ? "confirmationConfirm" : "confirmationCancel"), Qt::LeftButton);
+    if (another) {
+      QTRY_VERIFY(w.toasts.last().endsWith(swahili ? "Malipo yamerekodiwa" : "Payment recorded"));
+      QCOMPARE(ledger->stored(), 2);
+      const auto sent = w.server.requestsTo("POST", kPayments);
+      QVERIFY(sent.back().header("X-Idempotency-Key") != sent.front().header("X-Idempotency-Key"));
+    } else {
+      QTRY_VERIFY(inSheet<QPushButton>(w, "paymentSubmitButton") &&
+                  inSheet<QPushButton>(w, "paymentSubmitButton")->isEnabled());
+      QCOMPARE(OverlayHost::of(w.window.get())->depth(), 1);
+      QCOMPARE(w.server.countOf("POST", kPayments), posts);
+      QCOMPARE(ledger->stored(), 1);
+    }
+    {
+      const std::lock_guard guard(ledger->lock);
+      ledger->holdReads = false;
+    }
+    w.server.releaseHangs();
+    QTRY_VERIFY(!w.container->read(orderDetailProvider, QString("o-1")).state().awaitingServer);
   }
 
   // The server cancels the order and the answer is lost, the read after it too. The page offers

@@ -323,8 +323,12 @@ QCoro::Task<> InvoiceDetailScreen::recordPayment() {
   QPointer self(this);
   // The notifier outlives the page and keeps the payment's key across sheets.
   InvoiceDetailNotifier* detail = detail_;
-  RecordPaymentSheet::Submit submit = [detail](PaymentRequest payment) { return detail->recordPayment(payment); };
-  auto* sheet = new RecordPaymentSheet(id_, detail_->state().balanceDue(), std::move(submit));
+  // A new payment: one the page has shown stored is not asked about again.
+  detail->startNewPayment();
+  PaymentRecorder recorder{
+      .mayAlreadyBeRecorded = [detail](const PaymentRequest& p) { return detail->mayAlreadyBeRecorded(p); },
+      .record = [detail](PaymentRequest p, bool another) { return detail->recordPayment(std::move(p), another); }};
+  auto* sheet = new RecordPaymentSheet(id_, detail_->state().balanceDue(), std::move(recorder));
   auto opening = showAppBottomSheet<bool>(this, sheet);
   const std::optional<bool> recorded = co_await std::move(opening);
   if (!self || !recorded.value_or(false)) co_return;

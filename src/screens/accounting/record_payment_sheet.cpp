@@ -24,10 +24,10 @@ constexpr Method kMethods[] = {
     {"cash", "Cash"}, {"mobile_money", "Mobile Money"}, {"bank_transfer", "Bank Transfer"}, {"card", "Card"}};
 }  // namespace
 
-RecordPaymentSheet::RecordPaymentSheet(QString invoiceId, double balanceDue, Submit submit, QWidget* parent)
+RecordPaymentSheet::RecordPaymentSheet(QString invoiceId, double balanceDue, PaymentRecorder recorder, QWidget* parent)
     : AppBottomSheetContent(QStringLiteral("Record Payment"), new QWidget, {}, parent),
       invoiceId_(std::move(invoiceId)),
-      submit_(std::move(submit)) {
+      recorder_(std::move(recorder)) {
   setObjectName(QStringLiteral("recordInvoicePaymentSheet"));
   QWidget* body = child();
   auto* column = new QVBoxLayout(body);
@@ -133,7 +133,13 @@ void RecordPaymentSheet::submit() {
   if (button_->isLoading()) return;
   std::optional<PaymentRequest> payment = validatedPayment();
   if (!payment) return;
-  runAction<Payment>(
-      this, ActionBusy::of(button_), [send = submit_, p = *payment] { return send(p); },
-      [this](const Payment&) { closeAppBottomSheet(this, true); });
+  // A payment the person chose not to record again leaves the sheet open.
+  runAction<std::optional<Payment>>(
+      this, ActionBusy::of(button_),
+      [context = QPointer<QWidget>(this), recorder = recorder_, p = *payment] {
+        return recordPaymentAskingFirst(context, recorder, p, false);
+      },
+      [this](const std::optional<Payment>& recorded) {
+        if (recorded) closeAppBottomSheet(this, true);
+      });
 }

@@ -7,6 +7,7 @@
 
 #include "models/accounting_models.h"
 #include "providers/payment_keys.h"
+#include "screens/accounting/payment_recorder.h"
 #include "widgets/app_bottom_sheet_content.h"
 
 class FormField;
@@ -21,10 +22,9 @@ class QComboBox;
 class RecordPaymentSheet : public AppBottomSheetContent {
   Q_OBJECT
  public:
-  // Sends the payment (the keeper of its idempotency key is the caller's); fails with the user's text.
-  using Submit = std::function<QCoro::Task<Payment>(PaymentRequest)>;
-
-  RecordPaymentSheet(QString invoiceId, double balanceDue, Submit submit, QWidget* parent = nullptr);
+  // `recorder` sends the payment (the keeper of its idempotency key is the page's); a payment
+  // that may already be recorded is sent again only once the person has confirmed it.
+  RecordPaymentSheet(QString invoiceId, double balanceDue, PaymentRecorder recorder, QWidget* parent = nullptr);
 
   // The amount field's first text: the balance with two decimals when above 0, else empty.
   static QString initialAmount(double balanceDue);
@@ -42,7 +42,7 @@ class RecordPaymentSheet : public AppBottomSheetContent {
 
  private:
   QString invoiceId_;
-  Submit submit_;
+  PaymentRecorder recorder_;
   NumberField* amount_;
   QComboBox* method_;
   FormField* reference_;

@@ -443,10 +443,13 @@ QCoro::Task<> OrderDetailScreen::showRecordPayment() {
   QPointer<OrderDetailScreen> self(this);
   OrderDetailNotifier* detail = detail_;
   const QString invoiceId = *detail_->state().value->invoiceId;
-  RecordCreditPaymentSheet::Record record = [detail, invoiceId](double amount, QString method) {
-    return detail->recordPayment({.invoiceId = invoiceId, .amount = amount, .method = std::move(method)});
-  };
-  auto sheet = RecordCreditPaymentSheet::show(this, detail_->state().outstandingBalance(), std::move(record));
+  // A new payment: one the page has shown stored is not asked about again.
+  detail->startNewPayment();
+  PaymentRecorder recorder{
+      .mayAlreadyBeRecorded = [detail](const PaymentRequest& p) { return detail->mayAlreadyBeRecorded(p); },
+      .record = [detail](PaymentRequest p, bool another) { return detail->recordPayment(std::move(p), another); }};
+  auto sheet =
+      RecordCreditPaymentSheet::show(this, invoiceId, detail_->state().outstandingBalance(), std::move(recorder));
   const bool recorded = co_await std::move(sheet);
   if (!self || !recorded) co_return;
   const auto& l = AppLocalizations::of(this);

@@ -26,12 +26,14 @@ namespace {
 const char* const kMethods[] = {"cash", "mobile_money", "card", "bank_transfer"};
 }
 
-RecordCreditPaymentSheet::RecordCreditPaymentSheet(double proposedAmount, Record record, QWidget* parent)
+RecordCreditPaymentSheet::RecordCreditPaymentSheet(QString invoiceId, double proposedAmount, PaymentRecorder recorder,
+                                                   QWidget* parent)
     // The title is there from the start: the sheet takes its height when it opens.
     : AppBottomSheetContent(AppLocalizations::forLocale(QLocale()).text(QStringLiteral("Record Payment"),
                                                                         QStringLiteral("Rekodi Malipo")),
                             new QWidget, {}, parent),
-      record_(std::move(record)) {
+      invoiceId_(std::move(invoiceId)),
+      recorder_(std::move(recorder)) {
   setObjectName(QStringLiteral("recordPaymentSheet"));
   QWidget* body = child();
   auto* column = new QVBoxLayout(body);
@@ -96,15 +98,23 @@ void RecordCreditPaymentSheet::submit() {
     showAppToast(this, l.text(QStringLiteral("Enter a valid amount"), QStringLiteral("Ingiza kiasi halali")), true);
     return;
   }
-  // A failure shows its text and leaves the sheet open, to send again.
-  runAction<Payment>(
-      this, ActionBusy::of(submit_), [record = record_, paid = *amount, method = method_] { return record(paid, method); },
-      [this](const Payment&) { closeAppBottomSheet(this, true); });
+  // A failure shows its text and leaves the sheet open, to send again; so does a payment the
+  // cashier chose not to record again.
+  const PaymentRequest payment{.invoiceId = invoiceId_, .amount = *amount, .method = method_};
+  runAction<std::optional<Payment>>(
+      this, ActionBusy::of(submit_),
+      [context = QPointer<QWidget>(this), recorder = recorder_, payment] {
+        return recordPaymentAskingFirst(context, recorder, payment, true);
+      },
+      [this](const std::optional<Payment>& recorded) {
+        if (recorded) closeAppBottomSheet(this, true);
+      });
 }
 
-QCoro::Task<bool> RecordCreditPaymentSheet::show(QWidget* context, double proposedAmount, Record record) {
-  std::function<QWidget*()> builder = [proposedAmount, record] {
-    return new RecordCreditPaymentSheet(proposedAmount, record);
+QCoro::Task<bool> RecordCreditPaymentSheet::show(QWidget* context, QString invoiceId, double proposedAmount,
+                                                 PaymentRecorder recorder) {
+  std::function<QWidget*()> builder = [invoiceId, proposedAmount, recorder] {
+    return new RecordCreditPaymentSheet(invoiceId, proposedAmount, recorder);
   };
   auto sheet = showAppBottomSheet<bool>(context, std::move(builder));
   const std::optional<bool> recorded = co_await std::move(sheet);
