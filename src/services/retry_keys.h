@@ -25,8 +25,11 @@
 // with two different fingerprints.
 //
 //   auto keys = std::make_shared<RetryKeys>();        // one per keeper (a notifier, a flow)
-//   Branch b = co_await sendWithRetryKey<Branch>(keys, body.toJson(),
-//       [service, body](QString key) { return service->createBranch(body, key); });
+//   std::function<QCoro::Task<Branch>(QString)> send = [service, body](QString key) {
+//     return service->createBranch(body, key);
+//   };
+//   auto creating = sendWithRetryKey<Branch>(keys, body.toJson(), std::move(send));
+//   Branch b = co_await std::move(creating);   // named first: see pitfalls.md
 class RetryKeys {
  public:
   struct Attempt {
