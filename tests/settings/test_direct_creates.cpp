@@ -2,6 +2,7 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <exception>
 #include <memory>
 
 #include "providers/branch_creator.h"
@@ -116,7 +117,12 @@ class DirectCreatesTest : public QObject {
     QCOMPARE(countNamed(w, collection, name), 1);
 
     w.server.setLoseAnswersTo("POST", path, false);
-    const QString made = awaitTask(press(w.container.get(), kind));
+    QString made;
+    try {
+      made = awaitTask(press(w.container.get(), kind));
+    } catch (const std::exception& e) {
+      QFAIL(qPrintable(QStringLiteral("pressed again, it failed: ") + QString::fromUtf8(e.what())));
+    }
     QCOMPARE(countNamed(w, collection, name), 1);
     QVERIFY(w.demoIds(collection).contains(made));
     const QStringList keys = keysSent(w.server, path);
