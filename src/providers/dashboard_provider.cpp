@@ -4,6 +4,7 @@
 
 #include "database/daos/sync_dao.h"
 #include "platform/clock.h"
+#include "platform/day_turn.h"
 #include "providers/account_scope.h"
 #include "services/expense_service.h"
 #include "services/inventory_service.h"
@@ -116,6 +117,12 @@ DashboardNotifier::DashboardNotifier(ServerServices server, SalesRepository& sal
   reconnectSubscription_ = connect(&connectivity_, &ConnectivityService::onReconnected, this, [this] {
     detach(forceRefresh(), QStringLiteral("dashboard refresh on reconnect"));
   });
+  // Today's figures and the expiry count belong to a date: once shown (or on their way), they
+  // load again when the day turns, and the cache of yesterday's load is not reused.
+  connect(new DayTurn(this), &DayTurn::turned, this, [this] {
+    cacheMark_.reset();
+    if (state().hasLoaded || state().isLoading) detach(forceRefresh(), QStringLiteral("dashboard at midnight"));
+  });
 }
 
 void DashboardNotifier::dispose() {
@@ -134,7 +141,9 @@ void DashboardNotifier::setAccount(const QString& accountKey) {
 
 QCoro::Task<> DashboardNotifier::loadDashboard() {
   const QDateTime now = Clock::instance().now();
-  if (cacheMark_ && cacheMark_->secsTo(now) < cacheSeconds && !state().recentOrders.isEmpty()) co_return;
+  // A mark of another day holds another day's figures, however recent (a late day turn).
+  const bool sameDay = cacheMark_ && cacheMark_->toLocalTime().date() == now.toLocalTime().date();
+  if (sameDay && cacheMark_->secsTo(now) < cacheSeconds && !state().recentOrders.isEmpty()) co_return;
   co_await runLoad();
 }
 
@@ -266,13 +275,13 @@ void DashboardNotifier::applyProducts(Figures& f, const QList<Product>& products
   f.expiringCount = 0;
   // The clock is read once: each reading is a local-time conversion.
   const QDate today = Clock::instance().now().toLocalTime().date();
+  f.totalStockValue = 0.0;
   for (const Product& p : products) {
+    if (!p.isActive) continue;  // archived: off the shelf (and never expiring)
     if (p.isLowStock()) ++f.lowStockCount;
     if (p.needsExpiryAttention(today)) ++f.expiringCount;
-  }
-  f.totalStockValue = 0.0;
-  for (const Product& p : products)
     f.totalStockValue += roundMoney(p.stockQuantity.value_or(0.0) * p.costPrice.value_or(0.0));
+  }
   f.totalStockValue = roundMoney(f.totalStockValue);
 }
 

@@ -12,6 +12,9 @@
 // attention, read in the database worker's background lane): a refresh no longer reads the
 // whole history of orders and expenses.
 //
+// Today's figures follow the local date: at local midnight a dashboard that has loaded loads
+// again.
+//
 // Loads may overlap; each takes a number, and only the newest may publish (figures, error or
 // cache mark). The state belongs to one account: a change of signed-in user, business or
 // branch, and sign-out, drop it together with the cache mark and any load still running.
@@ -125,8 +128,9 @@ class DashboardNotifier : public StateNotifier<DashboardState> {
     int expiringCount = 0;
   };
 
-  // The product rules of the server load: low-stock and expiring counts, and the stock value (the
-  // local load counts in SQL).
+  // The product rules of the server load: low-stock and expiring counts, and the stock value. The
+  // server's list holds archived products too; like the local load (in SQL), these count only the
+  // active ones, so a figure does not depend on where it was read.
   static void applyProducts(Figures& f, const QList<Product>& products);
 
  protected:

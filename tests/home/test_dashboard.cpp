@@ -326,6 +326,110 @@ class DashboardTest : public QObject {
     QCOMPARE(f.figures().todaySalesTotal, 150.0);
   }
 
+  // Left open overnight with nothing else happening (no write, no reconnect, no refresh), the
+  // home's today figures and its expiry count turn at local midnight: the evening's sale and
+  // expense are yesterday's, and a product 31 days from its expiry on the 14th is 30 days from
+  // it on the 15th. Online the requests ask for the new day.
+  void todayFiguresTurnAtMidnight_data() {
+    QTest::addColumn<bool>("online");
+    QTest::newRow("from the local tables") << false;
+    QTest::newRow("from the server") << true;
+  }
+  void todayFiguresTurnAtMidnight() {
+    QFETCH(bool, online);
+    HomeFixture f(online);
+    f.clock->set(local(2026, 12, 14, 23, 30));
+    f.signIn();
+    f.localOrder("o-evening", 4500, local(2026, 12, 14, 23, 0), local(2026, 12, 14, 23, 0));
+    f.localExpense("e-evening", 300, local(2026, 12, 14, 22, 0));
+    f.localProduct("p-milk", 5, 0, 100, local(2027, 1, 14));
+    // The server's answers for the day asked for: the evening's figures on the 14th, none after.
+    const auto onThe14th = [](const RecordedRequest& r) {
+      return r.queryValue("start_date").startsWith(QStringLiteral("2026-12-14"));
+    };
+    f.server.onJson("GET", "/api/v1/sales/orders", 200,
+                    home_test::itemsOf({orderJson("o-evening", 4500, "2026-12-14T20:00:00Z")}));
+    QJsonObject milk = productJson("p-milk", 5, 0, 100);
+    milk["expiry_date"] = "2027-01-14";
+    f.server.onJson("GET", "/api/v1/inventory/products", 200, home_test::itemsOf({milk}));
+    f.server.on("GET", "/api/v1/accounting/reports/sales-summary", [onThe14th](const RecordedRequest& r) {
+      return FakeResponse::json(onThe14th(r) ? summary(4500, 1) : summary(0, 0));
+    });
+    f.server.on("GET", "/api/v1/accounting/expenses", [onThe14th](const RecordedRequest& r) {
+      QJsonArray expenses;
+      if (onThe14th(r))
+        expenses.append(QJsonObject{{"id", "e-evening"},
+                                    {"tenant_id", "t-1"},
+                                    {"description", "Umeme"},
+                                    {"amount", 300},
+                                    {"incurred_at", "2026-12-14T19:00:00Z"}});
+      return FakeResponse::json(home_test::itemsOf(expenses));
+    });
+
+    session_test::await(f.dashboard().loadDashboard());
+    QCOMPARE(f.figures().todaySalesTotal, 4500.0);
+    QCOMPARE(f.figures().todayOrderCount, 1);
+    QCOMPARE(f.figures().todayExpensesTotal, 300.0);
+    QCOMPARE(f.figures().expiringCount, 0);
+    const int summariesBefore = f.server.countOf("GET", "/api/v1/accounting/reports/sales-summary");
+
+    f.clock->set(local(2026, 12, 14, 23, 59, 59));
+    QCoreApplication::processEvents();
+    QCOMPARE(f.figures().todaySalesTotal, 4500.0);
+    QVERIFY(!f.figures().isLoading);
+
+    f.clock->set(local(2026, 12, 15, 0, 0, 1));
+    QVERIFY(waitUntil([&] { return f.figures().todaySalesTotal == 0.0 && !f.figures().isLoading; }));
+    QCOMPARE(f.figures().todayOrderCount, 0);
+    QCOMPARE(f.figures().todayExpensesTotal, 0.0);
+    QCOMPARE(f.figures().expiringCount, 1);
+    QCOMPARE(idsOf(f.figures().recentOrders), QStringList{"o-evening"});
+    if (online) {
+      const auto summaries = f.server.requestsTo("GET", "/api/v1/accounting/reports/sales-summary");
+      QCOMPARE(int(summaries.size()), summariesBefore + 1);
+      QCOMPARE(summaries.back().queryValue("start_date"), QString("2026-12-15T00:00:00.000"));
+      QCOMPARE(summaries.back().queryValue("end_date"), QString("2026-12-15T23:59:59.000"));
+    } else {
+      QCOMPARE(f.server.countOf("GET", "/api/v1/sales/orders"), 0);
+    }
+
+    // The home shown again a minute later keeps the new day's figures.
+    f.clock->advance(std::chrono::minutes(1));
+    session_test::await(f.dashboard().loadDashboard());
+    QCOMPARE(f.figures().todaySalesTotal, 0.0);
+    QCOMPARE(f.figures().todayOrderCount, 0);
+  }
+
+  // At 01:30 on 1 December here it is still 30 November in UTC: "today" is the local day, for
+  // the requests and for the local rows, even with the clock holding the UTC instant.
+  void todayIsTheLocalDay_data() {
+    QTest::addColumn<bool>("online");
+    QTest::newRow("from the local tables") << false;
+    QTest::newRow("from the server") << true;
+  }
+  void todayIsTheLocalDay() {
+    QFETCH(bool, online);
+    HomeFixture f(online);
+    f.clock->set(QDateTime(QDate(2026, 11, 30), QTime(22, 30), Qt::UTC));
+    f.signIn();
+    f.localOrder("o-after-midnight", 1200, local(2026, 12, 1, 0, 45), local(2026, 12, 1, 0, 45));
+    f.localOrder("o-last-night", 8000, local(2026, 11, 30, 23, 30), local(2026, 11, 30, 23, 30));
+    f.serve(QJsonArray{orderJson("o-after-midnight", 1200, "2026-11-30T21:45:00Z")}, QJsonArray{}, QJsonArray{},
+            summary(1200, 1));
+
+    session_test::await(f.dashboard().loadDashboard());
+    QCOMPARE(f.figures().todaySalesTotal, 1200.0);
+    QCOMPARE(f.figures().todayOrderCount, 1);
+    if (online) {
+      for (const char* path : {"/api/v1/accounting/reports/sales-summary", "/api/v1/accounting/expenses"}) {
+        const auto sent = f.server.requestsTo("GET", path);
+        QCOMPARE(int(sent.size()), 1);
+        QCOMPARE(sent[0].queryValue("start_date"), QString("2026-12-01T00:00:00.000"));
+        QCOMPARE(sent[0].queryValue("end_date"), QString("2026-12-01T23:59:59.000"));
+      }
+    }
+  }
+
   // A fresh result is reused for 10 minutes, but only when it found recent orders.
   void cacheRules_data() {
     QTest::addColumn<bool>("withOrders");
