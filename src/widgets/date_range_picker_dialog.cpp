@@ -111,7 +111,7 @@ QCoro::Task<std::optional<DateTimeRange>> DateRangePickerDialog::show(QWidget* c
 
 QCoro::Task<std::optional<DateTimeRange>> DateRangePickerDialog::showFrom(QWidget* context, QDate firstDay,
                                                                           std::optional<DateTimeRange> initial) {
-  const QDate today = Clock::instance().now().date();
+  const QDate today = Clock::instance().now().toLocalTime().date();
   std::function<QWidget*()> builder = [initial, today, firstDay] {
     return new DateRangePickerDialog(firstDay, today, initial);
   };

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QTabBar>
 #include <QPushButton>
@@ -87,6 +88,8 @@ struct ReportsWorld : ScreenWorld {
 };
 
 const QDateTime k15March(QDate(2024, 3, 15), QTime(10, 0));
+// 01:30 on 1 December 2026 in Dar es Salaam (UTC+3), held as the UTC instant it is.
+const QDateTime kFirstOfDecemberEarly(QDate(2026, 11, 30), QTime(22, 30), Qt::UTC);
 
 // The colour inside `area` of `image` that stands out most from `fill`: a label's own colour
 // (its antialiased edges only blend towards the fill).
@@ -116,6 +119,10 @@ class ReportsScreenTest : public QObject {
     QTest::newRow("March of a common year") << QDateTime(QDate(2023, 3, 31), QTime(23, 59))
                                             << "2023-03-01T00:00:00.000_2023-03-31T23:59:59.000"
                                             << "2023-02-01T00:00:00.000_2023-02-28T23:59:59.000";
+    // 01:30 on 1 December in Dar es Salaam is still 30 November in UTC: the months are local.
+    QTest::newRow("01:30 on the 1st, the day before in UTC")
+        << kFirstOfDecemberEarly << "2026-12-01T00:00:00.000_2026-12-31T23:59:59.000"
+        << "2026-11-01T00:00:00.000_2026-11-30T23:59:59.000";
   }
   void ranges() {
     ScopedManualClock clock;
@@ -138,6 +145,26 @@ class ReportsScreenTest : public QObject {
     }
     QCOMPARE(w.find<QLabel>(QStringLiteral("reportsTotalOrdersValue"))->text(), QStringLiteral("3"));
     QVERIFY(w.find<QToolButton>(QStringLiteral("reportsExportButton"))->isEnabled());
+  }
+
+  // Just after midnight on the 1st, "This Month" asks for the local month that has begun, and the
+  // custom picker offers the local today as its last day.
+  void localMonthAndTodayAfterMidnight() {
+    ReportsWorld w;
+    w.open(kFirstOfDecemberEarly);
+    for (const QString& path : {kSales, kProfitLoss, kTax}) {
+      const auto sent = w.server.requestsTo(QStringLiteral("GET"), path);
+      QCOMPARE(int(sent.size()), 1);
+      QCOMPARE(sent[0].queryValue(QStringLiteral("start_date")), QStringLiteral("2026-12-01T00:00:00.000"));
+      QCOMPARE(sent[0].queryValue(QStringLiteral("end_date")), QStringLiteral("2026-12-31T23:59:59.000"));
+    }
+    QCOMPARE(w.revenue(), QStringLiteral("TZS 12,000"));
+    w.press(QStringLiteral("reportsCustom"));
+    QVERIFY(waitUntil([&] { return w.topSheet() && w.topSheet()->findChild<DateRangePickerDialog*>(); }));
+    auto* picker = w.topSheet()->findChild<DateRangePickerDialog*>();
+    QCOMPARE(picker->calendar()->maximumDate(), QDate(2026, 12, 1));
+    QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("dateRangeCancel")), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.topSheet() == nullptr; }));
   }
 
   // Switching back and refreshing within the hour fetch nothing; at the hour the refresh fetches.

@@ -233,13 +233,13 @@ QWidget* ReportsScreen::buildError() {
 }
 
 DateTimeRange ReportsScreen::thisMonthRange() {
-  const QDate today = Clock::instance().now().date();
+  const QDate today = Clock::instance().now().toLocalTime().date();
   const QDate first(today.year(), today.month(), 1);
   return DateTimeRange::ofDays(first, first.addMonths(1).addDays(-1));
 }
 
 DateTimeRange ReportsScreen::lastMonthRange() {
-  const QDate today = Clock::instance().now().date();
+  const QDate today = Clock::instance().now().toLocalTime().date();
   const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
   return DateTimeRange::ofDays(first, first.addMonths(1).addDays(-1));
 }
