@@ -1,7 +1,9 @@
 #include <QSet>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
+#include <optional>
 
 #include "reports/reports_support.h"
 #include "support/await_task.h"
@@ -66,6 +68,69 @@ class PdfReportTest : public QObject {
       QVERIFY2(loss.contains(expected), qPrintable(expected + QStringLiteral(" missing from:\n") + loss));
     // The order count is a plain number, not money and not grouped.
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Total Orders\\s+321\\n"))), qPrintable(text));
+  }
+
+  // Each label stands on the line of its own figure, read back from the drawn page: the label at
+  // the left edge of its row, the figure at the right edge, their middles at the same height.
+  // Every figure differs from every other, so one drawn on a neighbour's row, or a row whose
+  // texts are drawn apart, shows.
+  void eachLabelOnTheLineOfItsFigure() {
+    const SalesSummaryReport s{.totalSales = 1111111, .totalOrders = 222, .totalTax = 4444, .averageOrderValue = 3333};
+    const ProfitLossReport pl{.revenue = 5555555,
+                              .costOfGoodsSold = 666666,
+                              .grossProfit = 7777777,
+                              .operatingExpenses = 888888,
+                              .netProfit = 99999};
+    const TaxSummaryReport tax{.totalCollected = 101010, .totalPaid = 121212, .netTaxLiability = 131313};
+    const QList<PdfWord> words = wordsOf(PdfFile(buildDocument(loadFonts(FontFiles::shipped()), QStringLiteral("B"),
+                                                               periodText(kStart, kEnd), reportBody(pl, s, tax)))
+                                             .boxes());
+    const QList<std::pair<QString, QString>> rows{
+        {QStringLiteral("Total Revenue"), QStringLiteral("TZS 1,111,111")},
+        {QStringLiteral("Total Orders"), QStringLiteral("222")},
+        {QStringLiteral("Average Order Value"), QStringLiteral("TZS 3,333")},
+        {QStringLiteral("Tax Collected"), QStringLiteral("TZS 4,444")},
+        {QStringLiteral("Revenue"), QStringLiteral("TZS 5,555,555")},
+        {QStringLiteral("Cost of Goods Sold"), QStringLiteral("TZS 666,666")},
+        {QStringLiteral("Gross Profit"), QStringLiteral("TZS 7,777,777")},
+        {QStringLiteral("Operating Expenses"), QStringLiteral("TZS 888,888")},
+        {QStringLiteral("Net Profit"), QStringLiteral("TZS 99,999")},
+        {QStringLiteral("Total Tax Collected"), QStringLiteral("TZS 101,010")},
+        {QStringLiteral("Tax Paid"), QStringLiteral("TZS 121,212")},
+        {QStringLiteral("Net Tax Liability"), QStringLiteral("TZS 131,313")},
+    };
+    // The box of the words of `text` drawn one after another on one line whose first word starts
+    // near `firstLeft` or whose last ends near `lastRight` (pass a negative value to skip one).
+    const auto find = [&words](const QString& text, double firstLeft, double lastRight) -> std::optional<PdfWord> {
+      const QStringList parts = text.split(QLatin1Char(' '));
+      for (qsizetype i = 0; i + parts.size() <= words.size(); ++i) {
+        bool same = true;
+        for (qsizetype k = 0; k < parts.size() && same; ++k)
+          same = words[i + k].text == parts[k] && std::abs(words[i + k].yMin - words[i].yMin) < 0.5;
+        if (!same) continue;
+        const PdfWord& first = words[i];
+        const PdfWord& last = words[i + parts.size() - 1];
+        if (firstLeft >= 0 && std::abs(first.xMin - firstLeft) > 2) continue;
+        if (lastRight >= 0 && std::abs(last.xMax - lastRight) > 2) continue;
+        return PdfWord{first.xMin, first.yMin, last.xMax, last.yMax, text};
+      }
+      return std::nullopt;
+    };
+    // Rows keep 14 points inside the 40-point page margins.
+    const double left = 40 + 14, right = 595.28 - 40 - 14;
+    double previousMiddle = 0;
+    for (const auto& [label, figure] : rows) {
+      const std::optional<PdfWord> l = find(label, left, -1);
+      const std::optional<PdfWord> f = find(figure, -1, right);
+      QVERIFY2(l, qPrintable(label + QStringLiteral(" not at the left of a row")));
+      QVERIFY2(f, qPrintable(figure + QStringLiteral(" not at the right of a row")));
+      const double labelMiddle = (l->yMin + l->yMax) / 2, figureMiddle = (f->yMin + f->yMax) / 2;
+      QVERIFY2(
+          std::abs(labelMiddle - figureMiddle) < 1.0,
+          qPrintable(QStringLiteral("%1 at %2, %3 at %4").arg(label).arg(labelMiddle).arg(figure).arg(figureMiddle)));
+      QVERIFY2(labelMiddle > previousMiddle, qPrintable(label + QStringLiteral(" out of order")));
+      previousMiddle = labelMiddle;
+    }
   }
 
   void namesAndDates_data() {
