@@ -173,6 +173,13 @@ void upgrade(SQLite::Database& db, int from, const AppDatabase::Options& options
         addColumnIfMissing(d, LocalStaffMembersTable::info(), "branch_id");
         addColumnIfMissing(d, SyncQueueTable::info(), "branch_id");
       },
+      [](SQLite::Database& d) {
+        addColumnIfMissing(d, SyncQueueTable::info(), "sent_at");
+        // Whether an earlier version began to send an unfinished row is not known: the server may
+        // hold it, so it counts as sent (at the earliest time it could have been).
+        d.exec("UPDATE \"sync_queue\" SET \"sent_at\" = \"created_at\" WHERE \"sent_at\" IS NULL AND \"status\" != " +
+               std::to_string(int(SyncQueueStatus::completed)));
+      },
   };
   for (int target = 2; target <= AppDatabase::schemaVersion; ++target) {
     if (from >= target) continue;

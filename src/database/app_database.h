@@ -36,7 +36,7 @@ class StaffDao;
 class AppDatabase : public QObject {
   Q_OBJECT
  public:
-  static constexpr int schemaVersion = 7;
+  static constexpr int schemaVersion = 8;
 
   struct Options {
     // Called inside each upgrade step's transaction, after the step and before its commit,

@@ -19,18 +19,34 @@ ExpenseEditor::ExpenseEditor(AccountingRepository& repository, std::shared_ptr<E
                              std::function<void()> afterWrite)
     : repository_(repository), service_(std::move(service)), afterWrite_(std::move(afterWrite)) {}
 
+namespace {
+
+// The body of a new category, which is also its create's fingerprint.
+OrderedJsonObject categoryBody(const QString& name) {
+  OrderedJsonObject body;
+  body.insert(QStringLiteral("name"), name);
+  return body;
+}
+
+}  // namespace
+
 QCoro::Task<QList<ExpenseCategory>> ExpenseEditor::loadCategories() {
+  std::shared_ptr<RetryKeys> keys = categoryKeys_;
   auto local = repository_.getExpenseCategories();
   QList<ExpenseCategory> categories = co_await std::move(local);
-  if (!categories.isEmpty()) co_return categories;
-  auto remote = service_->getExpenseCategories();
-  QList<ExpenseCategory> fetched = co_await std::move(remote);
-  co_return fetched;
+  if (categories.isEmpty()) {
+    auto remote = service_->getExpenseCategories();
+    categories = co_await std::move(remote);
+  }
+  // A category whose create's answer was lost and that shows up now is stored: its key has done
+  // its work.
+  for (const ExpenseCategory& category : categories) keys->release(categoryBody(category.name).toJson());
+  co_return categories;
 }
 
 QCoro::Task<void> ExpenseEditor::save(std::optional<QString> editId, OrderedJsonObject body) {
   if (editId) {
-    // An expense whose create is still queued changes on the device, and its create goes as edited.
+    // An expense that still has queued writes changes on the device, and its change is queued.
     auto unsent = repository_.editUnsentExpense(*editId, body);
     if (co_await std::move(unsent) != AccountingRepository::UnsentChange::none) {
       afterWrite_();
@@ -49,9 +65,12 @@ QCoro::Task<void> ExpenseEditor::save(std::optional<QString> editId, OrderedJson
 }
 
 QCoro::Task<ExpenseCategory> ExpenseEditor::createCategory(QString name) {
-  OrderedJsonObject body;
-  body.insert(QStringLiteral("name"), name);
-  auto create = service_->createExpenseCategory(std::move(body));
+  const OrderedJsonObject body = categoryBody(name);
+  std::shared_ptr<ExpenseService> service = service_;
+  std::function<QCoro::Task<ExpenseCategory>(QString)> send = [service, body](QString key) {
+    return service->createExpenseCategory(body, std::move(key));
+  };
+  auto create = sendWithRetryKey<ExpenseCategory>(categoryKeys_, body.toJson(), std::move(send));
   ExpenseCategory created = co_await std::move(create);
   // Stored at once, so an expense recorded with it names it before the next pull.
   std::exception_ptr failure;
@@ -68,7 +87,7 @@ QCoro::Task<ExpenseCategory> ExpenseEditor::createCategory(QString name) {
 }
 
 QCoro::Task<void> ExpenseEditor::deleteExpense(QString id) {
-  // An expense whose create is still queued goes with its create: the server never hears of it.
+  // An expense that still has queued writes goes on the device, its delete queued after them.
   auto unsent = repository_.deleteUnsentExpense(id);
   if (co_await std::move(unsent) != AccountingRepository::UnsentChange::none) {
     afterWrite_();

@@ -27,6 +27,7 @@
 #include "providers/keyset_pager.h"
 #include "repositories/accounting_repository.h"
 #include "services/expense_service.h"
+#include "services/retry_keys.h"
 #include "utils/ordered_json.h"
 
 // Writes of the expense screens that go beyond the repository: server updates and deletes kept
@@ -39,20 +40,26 @@ class ExpenseEditor {
   // The local categories; only when there are none, the server's (not stored).
   QCoro::Task<QList<ExpenseCategory>> loadCategories();
   // Without an id a new expense on the device (queued, works offline); with one the server's
-  // update, whose answer replaces the local row, unless the expense's create is still queued:
-  // then the row and the queued create change on the device (offline too). Tells the home tab
-  // after a success.
+  // update, whose answer replaces the local row, unless the expense still has queued writes:
+  // then the row changes on the device (offline too) and the change is queued (see
+  // AccountingRepository::editUnsentExpense). Tells the home tab after a success.
   QCoro::Task<void> save(std::optional<QString> editId, OrderedJsonObject body);
-  // The server's create, then the category stored locally, so every list names it at once.
+  // The server's create, then the category stored locally, so every list names it at once. A
+  // create of the same name pressed again after a lost answer (from this sheet or a later one)
+  // carries the same idempotency key, so the server stores it once.
   QCoro::Task<ExpenseCategory> createCategory(QString name);
   // The server's delete, then the local row, so neither a reload nor home's totals count it. An
-  // expense whose create is still queued goes with its create, without a word to the server.
+  // expense that still has queued writes goes on the device, and its delete is queued after them
+  // (or its create that was never sent goes with it, without a word to the server).
   QCoro::Task<void> deleteExpense(QString id);
 
  private:
   AccountingRepository& repository_;
   std::shared_ptr<ExpenseService> service_;
   std::function<void()> afterWrite_;
+  // The keys of category creates whose answer was lost; the editor lives as long as the
+  // container, so a sheet opened again finds them.
+  std::shared_ptr<RetryKeys> categoryKeys_ = std::make_shared<RetryKeys>();
 };
 
 std::shared_ptr<ExpenseEditor> makeExpenseEditor(ProviderContainer& c);

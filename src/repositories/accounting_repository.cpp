@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "database/daos/dao_support.h"
+#include "database/daos/rekey.h"
 #include "database/query.h"
 #include "repositories/queued_write.h"
 #include "utils/formatters.h"
@@ -147,13 +148,36 @@ QCoro::Task<void> AccountingRepository::deleteLocalExpense(QString id) {
 
 namespace {
 
-// The queued create of a device-made expense that the server has not accepted yet, if any.
-std::optional<SyncQueueData> unsentCreateIn(DbJobContext& c, const QString& id) {
-  return query::selectOne<SyncQueueData>(
-      c,
-      "WHERE \"entity_type\" = 'expense' AND \"entity_local_id\" = ? AND \"http_method\" = 'POST' AND NOT " +
-          syncStatusIn({SyncQueueStatus::completed}) + " ORDER BY \"id\"",
-      {id});
+// The expense's queued writes not yet accepted, oldest first: those queued under `id`, and those
+// queued under the other id of its accepted create.
+std::vector<SyncQueueData> unfinishedWritesIn(DbJobContext& c, const QString& id) {
+  std::vector<SqlValue> args{id};
+  {
+    auto& st = c.prepare(SyncDao::linkedIdsSql());
+    query::bindAll(st, {QStringLiteral("expense"), id, id});
+    while (st.executeStep())
+      for (int column : {0, 1}) {
+        const QString linked = QString::fromStdString(st.getColumn(column).getString());
+        if (std::find(args.begin(), args.end(), SqlValue(linked)) == args.end()) args.push_back(linked);
+      }
+    st.reset();
+  }
+  std::string in = "?";
+  for (size_t i = 1; i < args.size(); ++i) in += ", ?";
+  return query::select<SyncQueueData>(c,
+                                      "WHERE \"entity_type\" = 'expense' AND \"entity_local_id\" IN (" + in +
+                                          ") AND NOT " + syncStatusIn({SyncQueueStatus::completed}) +
+                                          " ORDER BY \"id\"",
+                                      args);
+}
+
+// The one write that may still change in place: a create no send of which was ever begun.
+std::optional<SyncQueueData> neverSentCreate(const std::vector<SyncQueueData>& unfinished) {
+  if (unfinished.size() != 1) return std::nullopt;
+  const SyncQueueData& row = unfinished.front();
+  if (row.httpMethod != QLatin1String("POST") || row.sentAt || row.status == qint64(SyncQueueStatus::inFlight))
+    return std::nullopt;
+  return row;
 }
 
 // The queued create's payload with the form's fields of `body`: the body's keys in its order,
@@ -183,8 +207,10 @@ QCoro::Task<AccountingRepository::UnsentChange> AccountingRepository::editUnsent
           .row(now);
   auto job = [id, body, form, now, followUp](DbJobContext& c) {
     return c.transaction([&] {
-      const std::optional<SyncQueueData> create = unsentCreateIn(c, id);
-      if (!create) return UnsentChange::none;
+      const std::vector<SyncQueueData> unfinished = unfinishedWritesIn(c, id);
+      if (unfinished.empty()) return UnsentChange::none;
+      // The screen may hold the device id of an expense whose create was accepted since.
+      CurrentIds ids(c);
       std::optional<QString> categoryName;
       if (form.categoryId) categoryName = AccountingDao::expenseCategoryNameIn(c, *form.categoryId);
       query::updateByKey(c,
@@ -194,11 +220,15 @@ QCoro::Task<AccountingRepository::UnsentChange> AccountingRepository::editUnsent
                                                 .amount = form.amount,
                                                 .receiptRef = form.receiptRef,
                                                 .updatedAt = now},
-                         id);
-      query::execute(c, "sync_queue", "UPDATE \"sync_queue\" SET \"payload_json\" = ? WHERE \"id\" = ?",
-                     {rewrittenPayload(create->payloadJson, body, id), create->id});
-      if (create->status != qint64(SyncQueueStatus::inFlight)) return UnsentChange::rewritten;
-      SyncDao::enqueueIn(c, followUp);
+                         ids.of(id));
+      if (const std::optional<SyncQueueData> create = neverSentCreate(unfinished)) {
+        query::execute(c, "sync_queue", "UPDATE \"sync_queue\" SET \"payload_json\" = ? WHERE \"id\" = ?",
+                       {rewrittenPayload(create->payloadJson, body, id), create->id});
+        return UnsentChange::rewritten;
+      }
+      SyncQueueCompanion entry = followUp;
+      ids.rewrite(entry);
+      SyncDao::enqueueIn(c, entry);
       return UnsentChange::followUp;
     });
   };
@@ -220,14 +250,17 @@ QCoro::Task<AccountingRepository::UnsentChange> AccountingRepository::deleteUnse
           .row(dao::now());
   auto job = [id, followUp](DbJobContext& c) {
     return c.transaction([&] {
-      const std::optional<SyncQueueData> create = unsentCreateIn(c, id);
-      if (!create) return UnsentChange::none;
-      query::execute(c, "local_expenses", "DELETE FROM \"local_expenses\" WHERE \"id\" = ?", {id});
-      if (create->status != qint64(SyncQueueStatus::inFlight)) {
+      const std::vector<SyncQueueData> unfinished = unfinishedWritesIn(c, id);
+      if (unfinished.empty()) return UnsentChange::none;
+      CurrentIds ids(c);
+      query::execute(c, "local_expenses", "DELETE FROM \"local_expenses\" WHERE \"id\" = ?", {ids.of(id)});
+      if (const std::optional<SyncQueueData> create = neverSentCreate(unfinished)) {
         query::execute(c, "sync_queue", "DELETE FROM \"sync_queue\" WHERE \"id\" = ?", {create->id});
         return UnsentChange::rewritten;
       }
-      SyncDao::enqueueIn(c, followUp);
+      SyncQueueCompanion entry = followUp;
+      ids.rewrite(entry);
+      SyncDao::enqueueIn(c, entry);
       return UnsentChange::followUp;
     });
   };
@@ -285,7 +318,7 @@ QCoro::Task<void> AccountingRepository::upsertExpensesFromApi(QList<Expense> exp
   // expense cannot slip in between.
   auto job = [expenses = std::move(expenses)](DbJobContext& c) {
     c.transaction([&] {
-      QSet<QString> pending;
+      QSet<QString> pending = rekey::recordsWithUnfinishedWrites(c, QStringLiteral("expense"));
       for (const LocalExpense& row : query::select<LocalExpense>(c, "WHERE \"sync_status\" = 1")) pending << row.id;
       std::vector<LocalExpensesCompanion> writes;
       for (const Expense& e : expenses) {

@@ -41,18 +41,21 @@ class AccountingRepository {
 
   // How a change of an expense made on the device was kept.
   enum class UnsentChange {
-    none,       // its create has reached the server: the change is the server's to make
-    rewritten,  // its create still waits in the queue and now carries the change; nothing else goes
-    followUp,   // its create is being sent right now: the change is queued behind it, naming the
-                // device id that the create's answer then replaces
+    none,       // no queued write of it is unfinished: the change is the server's to make
+    rewritten,  // its create was never sent: the create now carries the change (a delete drops
+                // it), and nothing else goes
+    followUp,   // a send of its create was begun (the server may hold it) or another write of it
+                // still waits: the change is queued behind them and reaches the server's id once
+                // the create's answer names it
   };
-  // An edit (the form's body, as for createExpense) of an expense made on the device whose create
-  // has not reached the server: in one transaction the local row and the queued create's payload
-  // take the body's fields (keys of the payload the form does not own stay), and nothing more is
-  // queued. While the create is in flight a PUT follows it instead. `none` writes nothing.
+  // An edit (the form's body, as for createExpense) of an expense that still has queued writes:
+  // in one transaction the local row takes the body's fields, and either the never-sent create's
+  // payload takes them too (keys of the payload the form does not own stay) or a PUT is queued.
+  // A create is rewritten only while no send of it was begun: its key must never carry two
+  // bodies. `none` writes nothing.
   QCoro::Task<UnsentChange> editUnsentExpense(QString id, OrderedJsonObject body);
-  // The same for a delete: the local row and the queued create go together, so the server never
-  // hears of the expense; while the create is in flight, the row goes and a DELETE follows it.
+  // The same for a delete: the local row goes, and with it the create that was never sent (the
+  // server never hears of the expense) or, once a send was begun, a DELETE is queued after it.
   QCoro::Task<UnsentChange> deleteUnsentExpense(QString id);
 
   // Local expenses, newest incurred first (rows without a time last), that match every given
@@ -67,8 +70,9 @@ class AccountingRepository {
   QCoro::Task<QList<TaxRate>> getTaxRates();
 
   // The server's lists over the local rows with the same ids; rows the list lacks stay. An
-  // expense still waiting to be pushed keeps its local row (the server copy is skipped), and
-  // user_id is never written. An empty list (after the skip) writes nothing.
+  // expense still waiting to be pushed, or named by a queued write not yet accepted, keeps its
+  // local row or its absence (the server copy is skipped), and user_id is never written. An empty
+  // list (after the skip) writes nothing.
   QCoro::Task<void> upsertExpensesFromApi(QList<Expense> expenses);
   QCoro::Task<void> upsertExpenseCategoriesFromApi(QList<ExpenseCategory> categories);
   QCoro::Task<void> upsertInvoicesFromApi(QList<Invoice> invoices);

@@ -31,10 +31,10 @@ QCoro::Task<QList<Expense>> ExpenseService::getExpenses(ExpenseQuery query) {
 }
 
 QCoro::Task<ExpenseCategory> ExpenseService::createExpenseCategory(OrderedJsonObject body,
-                                                                  std::optional<QString> idempotencyKey) {
-  auto request = answer::expect(client_->request(QStringLiteral("POST"), kCategories, body,
-                                                 idempotencyKeyHeader(idempotencyKey)),
-                                201, QStringLiteral("Failed to create expense category"));
+                                                                   std::optional<QString> idempotencyKey) {
+  auto request =
+      answer::expect(client_->request(QStringLiteral("POST"), kCategories, body, idempotencyKeyHeader(idempotencyKey)),
+                     201, QStringLiteral("Failed to create expense category"));
   const QJsonValue reply = co_await std::move(request);
   co_return answer::recordOf<ExpenseCategory>(reply, "ExpenseCategory");
 }

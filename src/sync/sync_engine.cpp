@@ -332,8 +332,16 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::processQueueItem(SyncQueueData 
     const bool same = co_await std::move(check);
     if (!self) co_return ItemOutcome{};
     if (!same) throw std::runtime_error("the stored session changed during the pass");
-    co_await syncDao_.markInFlight(row.id);
+    // The row is sent as the mark finds it: an edit or a delete since the pass read the queue may
+    // have changed or dropped a create that was never sent.
+    auto mark = syncDao_.markInFlight(row.id);
+    std::optional<SyncQueueData> marked = co_await std::move(mark);
     if (!self) co_return ItemOutcome{};
+    if (!marked) {
+      syncLog(QString::fromUtf8("skip id=%1 — no longer waiting to be sent").arg(row.id));
+      co_return ItemOutcome{};
+    }
+    row = std::move(*marked);
   }
 
   std::exception_ptr failure;

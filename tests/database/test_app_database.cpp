@@ -59,6 +59,9 @@ void buildOldFile(const QString& path, int version) {
           "VALUES ('p1', 't1', 'S1', 'Soap', 'pcs', 500, 7)");
   db.exec("INSERT INTO sync_queue (operation_id, entity_type, entity_local_id, http_method, endpoint, payload_json, "
           "created_at, next_retry_at) VALUES ('op', 'customer', 'c1', 'POST', '/sales/customers', '{}', 1, 1)");
+  db.exec("INSERT INTO sync_queue (operation_id, entity_type, entity_local_id, http_method, endpoint, payload_json, "
+          "status, created_at, next_retry_at) "
+          "VALUES ('done', 'customer', 'c0', 'POST', '/sales/customers', '{}', 4, 1, 1)");
   if (version >= 2) db.exec("INSERT INTO local_staff_members (id, name, role) VALUES ('u1', 'Juma', 'cashier')");
   db.exec("PRAGMA user_version = " + std::to_string(version));
 }
@@ -82,10 +85,10 @@ class AppDatabaseTest : public QObject {
     QCOMPARE(AppDatabase::defaultPath(), docs + QStringLiteral("/zorvek.db"));
   }
 
-  void newFileHasTheFourteenTablesAtVersion7() {
+  void newFileHasTheFourteenTablesAtVersion8() {
     DbFixture f;
     f.exec("SELECT 1");
-    QCOMPARE(userVersion(f.path), 7);
+    QCOMPARE(userVersion(f.path), 8);
     SQLite::Database db(f.path.toStdString(), SQLite::OPEN_READONLY);
     QStringList order;
     SQLite::Statement st(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence' "
@@ -105,6 +108,7 @@ class AppDatabaseTest : public QObject {
     QTest::newRow("new file") << 0;
     QTest::newRow("version 1 file") << 1;
     QTest::newRow("version 6 file") << 6;
+    QTest::newRow("version 7 file") << 7;
   }
   void indexesAreAddedAtOpenWithoutChangingTheSchema() {
     QFETCH(int, fromVersion);
@@ -252,7 +256,8 @@ class AppDatabaseTest : public QObject {
                               "http_method TEXT notnull=1 default=- pk=0; endpoint TEXT notnull=1 default=- pk=0; "
                               "payload_json TEXT notnull=1 default=- pk=0; attempt_count INTEGER notnull=1 default=0 pk=0; "
                               "status INTEGER notnull=1 default=0 pk=0; error_message TEXT notnull=0 default=- pk=0; "
-                              "created_at INTEGER notnull=1 default=- pk=0; next_retry_at INTEGER notnull=1 default=- pk=0";
+                              "created_at INTEGER notnull=1 default=- pk=0; next_retry_at INTEGER notnull=1 default=- pk=0; "
+                              "sent_at INTEGER notnull=0 default=- pk=0";
     QTest::newRow("meta") << "sync_meta"
                           << "entity TEXT notnull=1 default=- pk=1; last_pulled_at INTEGER notnull=0 default=- pk=0";
     QTest::newRow("staff") << "local_staff_members"
@@ -284,7 +289,7 @@ class AppDatabaseTest : public QObject {
     const QMap<QString, int> counts{{"local_customers", 11}, {"local_sale_orders", 19}, {"local_sale_order_items", 10},
                                     {"local_products", 15},  {"local_product_categories", 4}, {"local_stock_movements", 11},
                                     {"local_invoices", 13},  {"local_expense_categories", 5}, {"local_expenses", 11},
-                                    {"local_tax_rates", 7},  {"local_services", 8},  {"sync_queue", 14},
+                                    {"local_tax_rates", 7},  {"local_services", 8},  {"sync_queue", 15},
                                     {"sync_meta", 2},        {"local_staff_members", 10}};
     for (const QString& line : schema) {
       const QString name = line.section(QStringLiteral(": "), 0, 0);
@@ -299,7 +304,7 @@ class AppDatabaseTest : public QObject {
 
   void upgradesEveryEarlierVersionToTodaysSchema_data() {
     QTest::addColumn<int>("version");
-    for (int v = 1; v <= 6; ++v) QTest::addRow("from %d", v) << v;
+    for (int v = 1; v <= 7; ++v) QTest::addRow("from %d", v) << v;
   }
   void upgradesEveryEarlierVersionToTodaysSchema() {
     QFETCH(int, version);
@@ -325,8 +330,16 @@ class AppDatabaseTest : public QObject {
       }));
       QCOMPARE(product->stockQuantity, 7.0);
       QVERIFY(!product->expiryDate);
+      // A queued write of an earlier version may have been sent: it counts as sent, unless it was
+      // accepted already.
+      const auto queue = DbFixture::await(db.run([](DbJobContext& c) {
+        return query::select<SyncQueueData>(c, "ORDER BY \"id\"");
+      }));
+      QCOMPARE(queue.size(), size_t(2));
+      QCOMPARE(queue[0].sentAt, std::optional(queue[0].createdAt));
+      QCOMPARE(queue[1].sentAt, std::nullopt);
     }
-    QCOMPARE(userVersion(old), 7);
+    QCOMPARE(userVersion(old), 8);
     // Added columns stand last in the stored table, so compare the columns by name.
     QCOMPARE(schemaOf(old, true), schemaOf(fresh, true));
   }
@@ -360,7 +373,7 @@ class AppDatabaseTest : public QObject {
       AppDatabase db(path);  // the next start goes on from version 3
       QCOMPARE(DbFixture::await(db.syncDao().getPendingItems()).size(), size_t(1));
     }
-    QCOMPARE(userVersion(path), 7);
+    QCOMPARE(userVersion(path), 8);
   }
 
   void newerVersionRunsNoStep() {

@@ -164,6 +164,44 @@ class RekeyTest : public QObject {
     QCOMPARE(column(f, "SELECT id || ':' || sync_status AS v FROM local_expenses"), QStringList{"srv-1:0"});
   }
 
+  // An expense changed on the device after its create was sent: while the change waits, no copy
+  // from the server (a list stored before the create's answer came, a pull) overwrites the edit
+  // or brings back the deleted row; once the change is accepted, the server's copies count again.
+  void anExpenseChangedAfterItsCreateOutlivesTheServersCopies_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("edited") << "PUT";
+    QTest::newRow("deleted") << "DELETE";
+  }
+  void anExpenseChangedAfterItsCreateOutlivesTheServersCopies() {
+    QFETCH(QString, change);
+    DbFixture f;
+    auto& sync = f.db->syncDao();
+    auto& accounting = f.db->accountingDao();
+    const auto expense = [](const QString& id, double amount) {
+      return LocalExpensesCompanion{.id = id, .tenantId = QStringLiteral("t1"), .description = QStringLiteral("Mafuta"),
+                                    .amount = amount, .syncStatus = qint64(0)};
+    };
+    const auto amounts = [&f] {
+      return column(f, "SELECT id || ':' || CAST(amount AS INTEGER) AS v FROM local_expenses ORDER BY id");
+    };
+    auto create = queued("POST", "/accounting/expenses", R"({"amount":4500,"_local_id":"local-1"})");
+    auto later = queued(change, "/accounting/expenses/local-1", R"({"amount":6000})");
+    create.entityType = later.entityType = QStringLiteral("expense");
+    DbFixture::await(sync.enqueue(create));
+    DbFixture::await(sync.enqueue(later));
+    if (change == "PUT") DbFixture::await(accounting.insertExpense(expense(kLocal, 6000)));
+    DbFixture::await(accounting.upsertExpenses({expense(kServer, 4500)}));
+    DbFixture::await(sync.completeCreate(1, "expense", kLocal, kServer));
+    const QStringList onDevice = change == "PUT" ? QStringList{"srv-1:6000"} : QStringList{};
+    QCOMPARE(amounts(), onDevice);
+    QCOMPARE(f.text("SELECT endpoint FROM sync_queue WHERE id = 2"), QStringLiteral("/accounting/expenses/srv-1"));
+    DbFixture::await(accounting.upsertExpenses({expense(kServer, 4500), expense("srv-2", 100)}));
+    QCOMPARE(amounts(), onDevice + QStringList{"srv-2:100"});
+    DbFixture::await(sync.markCompleted(2));
+    DbFixture::await(accounting.upsertExpenses({expense(kServer, 6000)}));
+    QCOMPARE(amounts(), QStringList({"srv-1:6000", "srv-2:100"}));
+  }
+
   void queuedWritesFollowTheNewId() {
     DbFixture f;
     auto& sync = f.db->syncDao();

@@ -123,6 +123,69 @@ class SyncDaoTest : public QObject {
     QCOMPARE(r.nextRetryAt, clock->now());
   }
 
+  // Taking a row in flight records, in the same write, that a send began, and answers the row as
+  // stored then (a write since the queue was read may have changed it). A row that is no longer
+  // pending or waiting is neither taken nor marked.
+  void theInFlightMarkRecordsASend_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("pending") << int(SyncQueueStatus::pending) << true;
+    QTest::newRow("waiting") << int(SyncQueueStatus::waitingRetry) << true;
+    QTest::newRow("in flight") << int(SyncQueueStatus::inFlight) << false;
+    QTest::newRow("failed") << int(SyncQueueStatus::failed) << false;
+    QTest::newRow("completed") << int(SyncQueueStatus::completed) << false;
+    QTest::newRow("conflict") << int(SyncQueueStatus::conflict) << false;
+  }
+  void theInFlightMarkRecordsASend() {
+    QFETCH(int, status);
+    QFETCH(bool, taken);
+    ScopedManualClock clock(localTime(2025, 6, 1, 12, 0, 0));
+    DbFixture f;
+    auto& dao = f.db->syncDao();
+    seedStatuses(f, {status});
+    f.exec("UPDATE sync_queue SET payload_json = '{\"amount\":2}'");
+    const std::optional<SyncQueueData> marked = DbFixture::await(dao.markInFlight(1));
+    QCOMPARE(marked.has_value(), taken);
+    if (!taken) {
+      QCOMPARE(row(f, 1).status, status);
+      QCOMPARE(row(f, 1).sentAt, std::nullopt);
+      return;
+    }
+    QCOMPARE(marked->payloadJson, QStringLiteral("{\"amount\":2}"));
+    QCOMPARE(marked->status, int(SyncQueueStatus::inFlight));
+    QCOMPARE(marked->sentAt, std::optional(clock->now()));
+    QCOMPARE(row(f, 1).sentAt, marked->sentAt);
+    // Nothing that befalls the row afterwards forgets that it was sent.
+    clock->advance(std::chrono::minutes(5));
+    DbFixture::await(dao.releaseAfterNetworkError(1, "offline"));
+    DbFixture::await(dao.markRetry(1, "500"));
+    DbFixture::await(dao.resetForRetry(1));
+    DbFixture::await(dao.clearBackoff());
+    QCOMPARE(row(f, 1).sentAt, marked->sentAt);
+    QVERIFY(!DbFixture::await(dao.markInFlight(42)));
+  }
+
+  // The row a completion takes in flight is marked sent in the same commit, and comes back as
+  // stored; one that went meanwhile is not taken.
+  void theRowTakenWithACompletionIsMarkedSent() {
+    ScopedManualClock clock(localTime(2025, 6, 1, 12, 0, 0));
+    DbFixture f;
+    auto& dao = f.db->syncDao();
+    for (const char* id : {"a", "b", "c"}) DbFixture::await(dao.enqueue(queued(id)));
+    QVERIFY(DbFixture::await(dao.markInFlight(1)));
+    f.exec("UPDATE sync_queue SET payload_json = '{\"amount\":2}' WHERE id = 2");
+    clock->advance(std::chrono::minutes(1));
+    const SyncDao::Handover first = DbFixture::await(dao.completeAndTakeNext(1, "customer", "a", std::nullopt, 2));
+    QVERIFY(first.next);
+    QCOMPARE(first.next->payloadJson, QStringLiteral("{\"amount\":2}"));
+    QCOMPARE(first.next->sentAt, std::optional(clock->now()));
+    QCOMPARE(row(f, 2).status, int(SyncQueueStatus::inFlight));
+    DbFixture::await(dao.deleteQueueItem(3));
+    const SyncDao::Handover second = DbFixture::await(dao.completeAndTakeNext(2, "customer", "b", std::nullopt, 3));
+    QVERIFY(!second.next);
+    QCOMPARE(row(f, 2).status, int(SyncQueueStatus::completed));
+  }
+
   void bulkResetsTouchOnlyTheirRows() {
     DbFixture f;
     auto& dao = f.db->syncDao();

@@ -3,6 +3,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+
+#include <atomic>
+#include <memory>
 
 #include "expenses/expense_fixture.h"
 #include "screens/expenses/expense_form_screen.h"
@@ -357,10 +361,11 @@ class ExpenseFormTest : public QObject {
     QCOMPARE(queuedBodies(f).value(0)["category_id"].toString(), QStringLiteral("c-new"));
   }
 
-  // An expense recorded offline and changed before its create was sent: the change is made on
-  // the device (its row and its queued create, together) and nothing else is sent; back online,
-  // only the create goes, as edited.
-  void anUnsentExpenseIsEditedOnTheDevice() {
+  // An expense recorded offline and changed afterwards: its create was tried, so the server may
+  // hold it and the create must go on as it was sent. The row changes on the device at once, and
+  // the change is queued behind the create; back online, the create goes as first sent and the
+  // change follows to the id the server gave it.
+  void anOfflineExpenseEditedAfterItsSendWasTriedQueuesTheChange() {
     ExpenseFixture f;
     f.category("c-rent", "Rent");
     f.category("c-fuel", "Fuel");
@@ -371,6 +376,7 @@ class ExpenseFormTest : public QObject {
     QVERIFY(waitUntil([&] { return f.router().location() == editPage && f.shows("expenseForm"); }));
     fill(f, "Umeme wa mwezi", "2000", "R-7");
     f.find<QComboBox>(QStringLiteral("expenseCategory"))->setCurrentText("Fuel");
+    const int tries = f.server.countOf("POST", "/api/v1/accounting/expenses");
     submit(f);
     QVERIFY(waitUntil([&] { return f.router().location() == QStringLiteral("/home"); }));
     QVERIFY(!f.lastToastIsError());
@@ -378,43 +384,69 @@ class ExpenseFormTest : public QObject {
     QCOMPARE(local.size(), 1);
     QCOMPARE(local[0].amount, 2000.0);
     QCOMPARE(local[0].categoryName, std::optional<QString>("Fuel"));
-    QCOMPARE(queuedExpenseWrites(f), QStringList{"POST /accounting/expenses"});
-    const QJsonObject queued = queuedBodies(f).value(0);
-    QCOMPARE(queued["amount"].toDouble(), 2000.0);
-    QCOMPARE(queued["category_id"].toString(), QStringLiteral("c-fuel"));
-    QCOMPARE(queued["receipt_ref"].toString(), QStringLiteral("R-7"));
-    QCOMPARE(queued["_local_id"].toString(), recorded.id);
-    QVERIFY(queued.contains("incurred_at"));  // what the form does not own stays as it was queued
+    // The queued change starts a pass of its own, which tries the create again while offline.
+    QVERIFY(waitUntil([&] {
+      return f.server.countOf("POST", "/api/v1/accounting/expenses") > tries &&
+             !f.container->read(syncEngineProvider).isFlushing();
+    }));
+    QCOMPARE(queuedExpenseWrites(f),
+             QStringList({"POST /accounting/expenses", "PUT /accounting/expenses/" + recorded.id}));
+    const QList<QJsonObject> queued = queuedBodies(f);
+    QCOMPARE(queued.size(), 2);
+    QCOMPARE(queued[0]["amount"].toDouble(), 1500.0);
+    QCOMPARE(queued[0]["description"].toString(), QStringLiteral("Umeme"));
+    QCOMPARE(queued[1]["amount"].toDouble(), 2000.0);
+    QCOMPARE(queued[1]["category_id"].toString(), QStringLiteral("c-fuel"));
+    QCOMPARE(queued[1]["receipt_ref"].toString(), QStringLiteral("R-7"));
 
     backOnline(f);
     const size_t online = f.server.requests().size();
     session_test::await(f.container->read(syncEngineProvider).flush(true));
-    QCOMPARE(expenseWrites(f, online), QStringList{"POST /api/v1/accounting/expenses"});
-    const QJsonObject sent = f.server.requestsTo("POST", "/api/v1/accounting/expenses").back().json().toObject();
-    QCOMPARE(sent["amount"].toDouble(), 2000.0);
-    QCOMPARE(sent["description"].toString(), QStringLiteral("Umeme wa mwezi"));
-    QVERIFY(!sent.contains("_local_id"));
-    QVERIFY(!expenseWrites(f).join(' ').contains("PUT") && !expenseWrites(f).join(' ').contains("DELETE"));
+    QCOMPARE(expenseWrites(f, online),
+             QStringList({"POST /api/v1/accounting/expenses", "PUT /api/v1/accounting/expenses/e-srv"}));
+    // Every try of the create carried the body it was first sent with.
+    for (const RecordedRequest& post : f.server.requestsTo("POST", "/api/v1/accounting/expenses")) {
+      QCOMPARE(post.json()["amount"].toDouble(), 1500.0);
+      QVERIFY(!post.json().toObject().contains("_local_id"));
+    }
+    const QJsonObject change = f.server.requestsTo("PUT", "/api/v1/accounting/expenses/e-srv").back().json().toObject();
+    QCOMPARE(change["amount"].toDouble(), 2000.0);
+    QCOMPARE(change["description"].toString(), QStringLiteral("Umeme wa mwezi"));
+    const QList<Expense> synced = session_test::await(f.container->read(accountingRepositoryProvider).getExpenses());
+    QCOMPARE(synced.size(), 1);
+    QCOMPARE(synced[0].id, QStringLiteral("e-srv"));
+    QCOMPARE(synced[0].amount, 2000.0);
   }
 
-  // Edited and then deleted before it was sent: the row and its queued create go together, and
-  // the server never hears of the expense.
-  void anUnsentExpenseDeletedNeverReachesTheServer() {
+  // Recorded offline, edited and then deleted: the row goes at once, and the edit and the delete
+  // wait behind the create that was tried. Back online all three go, the last two to the
+  // server's id, so the server ends without the expense as the device does.
+  void anOfflineExpenseDeletedAfterItsSendWasTriedIsDeletedOnTheServer() {
     ExpenseFixture f;
     f.category("c-rent", "Rent");
     const Expense recorded = recordOffline(f, "Maji", "700");
     ExpenseEditor& editor = f.container->read(expenseEditorProvider);
+    const int tries = f.server.countOf("POST", "/api/v1/accounting/expenses");
     OrderedJsonObject edit{{"category_id", "c-rent"}, {"description", "Maji ya wiki"}, {"amount", 900}};
     session_test::await(editor.save(recorded.id, edit));
     session_test::await(editor.deleteExpense(recorded.id));
     QVERIFY(f.localExpenseIds().isEmpty());
-    QVERIFY(queuedExpenseWrites(f).isEmpty());
+    const QString onDevice = "/accounting/expenses/" + recorded.id;
+    QCOMPARE(queuedExpenseWrites(f),
+             QStringList({"POST /accounting/expenses", "PUT " + onDevice, "DELETE " + onDevice}));
+    QVERIFY(waitUntil([&] {
+      return f.server.countOf("POST", "/api/v1/accounting/expenses") > tries &&
+             !f.container->read(syncEngineProvider).isFlushing();
+    }));
 
     backOnline(f);
+    f.server.onResponse("DELETE", "^/api/v1/accounting/expenses/.*$", FakeResponse::empty(204));
     const size_t online = f.server.requests().size();
     session_test::await(f.container->read(syncEngineProvider).flush(true));
-    QVERIFY(expenseWrites(f, online).isEmpty());
-    QVERIFY(!expenseWrites(f).join(' ').contains("PUT") && !expenseWrites(f).join(' ').contains("DELETE"));
+    QCOMPARE(expenseWrites(f, online),
+             QStringList({"POST /api/v1/accounting/expenses", "PUT /api/v1/accounting/expenses/e-srv",
+                          "DELETE /api/v1/accounting/expenses/e-srv"}));
+    QVERIFY(f.localExpenseIds().isEmpty());
   }
 
   // Changed while its create is on its way: the change follows the create, and goes to the id
@@ -443,6 +475,53 @@ class ExpenseFormTest : public QObject {
     }));
     QCOMPARE(f.server.requestsTo("PUT", "/api/v1/accounting/expenses/e-srv").front().json()["amount"].toDouble(),
              450.0);
+  }
+
+  // A new category whose answer was lost, created again from the sheet opened anew: the second
+  // press carries the first one's key, so a server that replays a repeated key's answer stores
+  // it once, and the device keeps one row of it.
+  void aCategoryCreatedAgainAfterALostAnswerIsStoredOnce() {
+    ExpenseFixture f;
+    f.category("c-rent", "Rent");
+    const QString path = QStringLiteral("/api/v1/accounting/expense-categories");
+    auto stored = std::make_shared<std::atomic<int>>(0);
+    f.server.on("POST", path, [stored](const RecordedRequest& request) {
+      const int n = ++*stored;
+      return FakeResponse::json(201,
+                                categoryJson(QStringLiteral("c-new-%1").arg(n), request.json()["name"].toString()));
+    });
+    f.server.setIdempotencyDedup(true);
+    f.server.setLoseAnswersTo("POST", path, true);
+    ExpenseFormScreen* form = openForm(f, "/expenses/new");
+    QVERIFY(form);
+    const auto press = [&f, form] {
+      form->openNewCategory();
+      waitUntil([&] { return f.sheets() == 1; });
+      auto* sheet = OverlayHost::of(f.window.get())->topPanel()->findChild<NamedItemSheet*>();
+      QTest::keyClicks(nameField(sheet), "Kodi ya Duka");
+      QTest::mouseClick(sheet->findChild<QPushButton*>("newCategorySubmit"), Qt::LeftButton);
+      return QPointer<NamedItemSheet>(sheet);
+    };
+    const QPointer<NamedItemSheet> lost = press();
+    QVERIFY(waitUntil([&] { return lost && !lost->errorText().isEmpty(); }));
+    OverlayHost::of(f.window.get())->dismissTop();
+    QVERIFY(waitUntil([&] { return f.sheets() == 0; }));
+
+    f.server.setLoseAnswersTo("POST", path, false);
+    press();
+    QVERIFY(waitUntil([&] { return f.sheets() == 0; }));
+    QTRY_COMPARE(f.find<QComboBox>(QStringLiteral("expenseCategory"))->currentText(), QStringLiteral("Kodi ya Duka"));
+    const std::vector<RecordedRequest> posts = f.server.requestsTo("POST", path);
+    QVERIFY(posts.size() >= 2);
+    QVERIFY(!posts.front().header("X-Idempotency-Key").isEmpty());
+    for (const RecordedRequest& post : posts)
+      QCOMPARE(post.header("X-Idempotency-Key"), posts.front().header("X-Idempotency-Key"));
+    QCOMPARE(stored->load(), 1);
+    QStringList local;
+    for (const ExpenseCategory& c :
+         session_test::await(f.container->read(accountingRepositoryProvider).getExpenseCategories()))
+      local << c.id + ':' + c.name;
+    QCOMPARE(local, QStringList({"c-new-1:Kodi ya Duka", "c-rent:Rent"}));
   }
 
   // A category made in the sheet is stored at once: the expense saved with it names it in the

@@ -54,10 +54,12 @@ QCoro::Task<void> AccountingDao::deleteExpense(QString id) {
 
 void AccountingDao::rekeyExpense(DbJobContext& c, const QString& localId, const QString& serverId) {
   if (localId != serverId && rekey::exists(c, "local_expenses", serverId)) {
-    query::execute(c, "local_expenses", "DELETE FROM \"local_expenses\" WHERE \"id\" = ?", {localId});
-  } else {
-    query::updateByKey(c, LocalExpensesCompanion{.id = serverId, .syncStatus = qint64(0)}, localId);
+    // An edit or a delete made on the device after the create is newer than the copy.
+    const bool deviceWins = rekey::hasUnfinishedWrite(c, QStringLiteral("expense"), localId);
+    query::execute(c, "local_expenses", "DELETE FROM \"local_expenses\" WHERE \"id\" = ?",
+                   {deviceWins ? serverId : localId});
   }
+  query::updateByKey(c, LocalExpensesCompanion{.id = serverId, .syncStatus = qint64(0)}, localId);
   rekey::rewriteQueuedReferences(c, localId, serverId);
 }
 
@@ -68,7 +70,12 @@ QCoro::Task<void> AccountingDao::resolveExpenseLocalId(QString localId, QString 
 
 QCoro::Task<void> AccountingDao::upsertExpenses(std::vector<LocalExpensesCompanion> expenses) {
   if (expenses.empty()) co_return;
-  auto job = [expenses = std::move(expenses)](DbJobContext& c) { dao::upsertBatch(c, expenses); };
+  // Read and written in one job, so no queued write can settle in between.
+  auto job = [expenses = std::move(expenses)](DbJobContext& c) mutable {
+    const QSet<QString> waiting = rekey::recordsWithUnfinishedWrites(c, QStringLiteral("expense"));
+    std::erase_if(expenses, [&](const LocalExpensesCompanion& e) { return e.id.present() && waiting.contains(*e.id); });
+    dao::upsertBatch(c, expenses);
+  };
   co_await db_.run(std::move(job));
 }
 

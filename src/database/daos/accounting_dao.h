@@ -90,7 +90,10 @@ class AccountingDao {
   QCoro::Task<void> deleteExpense(QString id);
   QCoro::Task<void> resolveExpenseLocalId(QString localId, QString serverId);
   // The same inside the caller's transaction (worker side), for the sync engine's completion.
+  // When a load already stored the server's copy, the device's row wins while a later write of it
+  // (an edit, a delete) still waits to be sent, and the copy wins otherwise.
   static void rekeyExpense(DbJobContext& c, const QString& localId, const QString& serverId);
+  // Skips the expenses that a queued write still unfinished names (rekey::recordsWithUnfinishedWrites).
   QCoro::Task<void> upsertExpenses(std::vector<LocalExpensesCompanion> expenses);
   QCoro::Task<void> upsertExpenseCategories(std::vector<LocalExpenseCategoriesCompanion> categories);
   QCoro::Task<void> upsertInvoices(std::vector<LocalInvoicesCompanion> invoices);

@@ -91,6 +91,31 @@ bool hasUnfinishedWrite(DbJobContext& c, const QString& entityType, const QStrin
              {entityType, localId}) > 0;
 }
 
+QSet<QString> recordsWithUnfinishedWrites(DbJobContext& c, const QString& entityType) {
+  using S = SyncQueueStatus;
+  QSet<QString> ids;
+  {
+    // Listed statuses, so the status index finds the few unfinished rows among the history.
+    auto& st = c.prepare("SELECT DISTINCT \"entity_local_id\" FROM \"sync_queue\" WHERE " +
+                         syncStatusIn({S::pending, S::inFlight, S::waitingRetry, S::failed, S::conflict}) +
+                         " AND \"entity_type\" = ?");
+    query::bindAll(st, {entityType});
+    while (st.executeStep()) ids.insert(QString::fromStdString(st.getColumn(0).getString()));
+    st.reset();
+  }
+  const QSet<QString> queuedUnder = ids;
+  for (const QString& id : queuedUnder) {
+    auto& st = c.prepare(SyncDao::linkedIdsSql());
+    query::bindAll(st, {entityType, id, id});
+    while (st.executeStep()) {
+      ids.insert(QString::fromStdString(st.getColumn(0).getString()));
+      ids.insert(QString::fromStdString(st.getColumn(1).getString()));
+    }
+    st.reset();
+  }
+  return ids;
+}
+
 bool exists(DbJobContext& c, const char* table, const QString& id) {
   return query::scalar(c, std::string("SELECT COUNT(*) FROM \"") + table + "\" WHERE \"id\" = ?", {id}) > 0;
 }

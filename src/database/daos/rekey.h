@@ -5,6 +5,7 @@
 #include "database/tables/sync_queue.h"
 #include "platform/database_worker.h"
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -28,6 +29,11 @@ bool namesRecord(const QString& endpoint, const QString& payload, const QString&
 // "changed on this device" marker while one is: an edit made offline must not be overwritten by
 // the pull before it is sent.
 bool hasUnfinishedWrite(DbJobContext& c, const QString& entityType, const QString& localId);
+
+// The ids of the records of `entityType` that a queued write still unfinished names: the id it
+// was queued under and, once the record's create was accepted, the other id of that create. A
+// copy from the server must not overwrite such a record, nor bring back one deleted on the device.
+QSet<QString> recordsWithUnfinishedWrites(DbJobContext& c, const QString& entityType);
 
 // Whether `table` holds a row whose "id" is `id`.
 bool exists(DbJobContext& c, const char* table, const QString& id);

@@ -57,9 +57,23 @@ QCoro::Task<int> SyncDao::setStatus(qint64 id, SyncQueueCompanion change) {
   co_return co_await db_.run(std::move(job));
 }
 
-QCoro::Task<void> SyncDao::markInFlight(qint64 id) {
-  const SyncQueueCompanion change{.status = column(S::inFlight)};
-  co_await setStatus(id, change);
+namespace {
+
+// Takes row `id` in flight when it is pending or waiting; answers it as stored then.
+std::optional<SyncQueueData> takeInFlightIn(DbJobContext& c, qint64 id, const QDateTime& now) {
+  const int marked = query::execute(
+      c, "sync_queue", "UPDATE \"sync_queue\" SET \"status\" = ?, \"sent_at\" = ? WHERE \"id\" = ? AND " + kSendable,
+      {column(S::inFlight), dao::seconds(now), id});
+  if (marked == 0) return std::nullopt;
+  return query::selectByKey<SyncQueueData>(c, id);
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<SyncQueueData>> SyncDao::markInFlight(qint64 id) {
+  const QDateTime now = dao::now();
+  auto job = [id, now](DbJobContext& c) { return takeInFlightIn(c, id, now); };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<void> SyncDao::markCompleted(qint64 id) {
@@ -260,15 +274,13 @@ SyncDao::Completion settleAfterCompletion(DbJobContext& c, const QString& entity
 QCoro::Task<SyncDao::Handover> SyncDao::completeAndTakeNext(qint64 id, QString entityType, QString entityLocalId,
                                                             std::optional<QString> serverId, qint64 nextId) {
   const EntityKind* kind = serverId ? findEntityKind(entityType) : nullptr;
-  auto job = [id, kind, entityType, entityLocalId, serverId, nextId](DbJobContext& c) {
+  const QDateTime now = dao::now();
+  auto job = [id, kind, entityType, entityLocalId, serverId, nextId, now](DbJobContext& c) {
     return c.transaction([&] {
       Handover out;
       completeIn(c, id, kind, entityLocalId, serverId);
       out.completion = settleAfterCompletion(c, entityType, entityLocalId);
-      const int marked = query::execute(c, "sync_queue",
-                                        "UPDATE \"sync_queue\" SET \"status\" = ? WHERE \"id\" = ? AND " + kSendable,
-                                        {column(S::inFlight), nextId});
-      if (marked > 0) out.next = query::selectByKey<SyncQueueData>(c, nextId);
+      out.next = takeInFlightIn(c, nextId, now);
       return out;
     });
   };

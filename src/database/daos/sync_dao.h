@@ -56,7 +56,11 @@ class SyncDao : public QObject {
 
   // Rows the engine may send: status pending or waiting, by ascending id (due or not).
   QCoro::Task<std::vector<SyncQueueData>> getPendingItems();
-  QCoro::Task<void> markInFlight(qint64 id);
+  // Takes a pending or waiting row in flight to be sent, and records that a send was begun
+  // (sent_at) in the same statement. Answers the row as stored then (a write made since the row
+  // was read may have changed or removed it); none when it is no longer pending or waiting, and
+  // then nothing is written.
+  QCoro::Task<std::optional<SyncQueueData>> markInFlight(qint64 id);
   QCoro::Task<void> markCompleted(qint64 id);
   QCoro::Task<void> markServerIdResolved(qint64 id, QString serverId);
   // The server accepted the create of row `id` as `serverId`: in one transaction the row is
@@ -107,10 +111,10 @@ class SyncDao : public QObject {
     // its endpoint or body); none when it was no longer pending or waiting, and is left as it was.
     std::optional<SyncQueueData> next;
   };
-  // completeAndSettle for row `id`, and row `nextId` marked in flight, in ONE commit: a push pays
-  // one commit per write instead of two. The completion stands or falls with the in-flight mark;
-  // only the settling may fail alone (as in completeAndSettle). When this throws, nothing of it
-  // is written.
+  // completeAndSettle for row `id`, and row `nextId` taken in flight (as markInFlight takes it), in
+  // ONE commit: a push pays one commit per write instead of two. The completion stands or falls
+  // with the in-flight mark; only the settling may fail alone (as in completeAndSettle). When this
+  // throws, nothing of it is written.
   QCoro::Task<Handover> completeAndTakeNext(qint64 id, QString entityType, QString entityLocalId,
                                             std::optional<QString> serverId, qint64 nextId);
 

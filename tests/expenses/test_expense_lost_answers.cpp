@@ -1,0 +1,248 @@
+// Changes made to a new expense while its create's fate is unknown, against the demo server,
+// which stores every create and replays the first answer to a repeated key: a create the server
+// may hold keeps its body and key, the change follows it to the server's id, and the server and
+// the device end alike.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QSet>
+#include <QTest>
+#include <QUuid>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "database/daos/sync_dao.h"
+#include "database/query.h"
+#include "platform/detach.h"
+#include "providers/expense_provider.h"
+#include "repositories/accounting_repository.h"
+#include "services/expense_service.h"
+#include "support/app_world.h"
+#include "support/await_task.h"
+#include "support/test_registry.h"
+#include "sync/sync_engine.h"
+
+namespace {
+
+const QString kExpenses = QStringLiteral("/api/v1/accounting/expenses");
+const QString kDescription = QStringLiteral("Mafuta ya jenereta");
+
+OrderedJsonObject expenseForm(double amount) {
+  return OrderedJsonObject{{"category_id", "expcat-transport"}, {"description", kDescription}, {"amount", amount}};
+}
+
+// The demo owner signed in and pulled once. The retry that a pass without an answer arms waits
+// while the test works; the test starts the passes it needs.
+struct ExpenseWorld : AppWorld {
+  ExpenseWorld() : AppWorld(Options{.demoRoutes = true}) {
+    clock->timeScale = 1000;
+    signInAsDemoOwner();
+    syncOnce();
+    server.setIdempotencyDedup(true);
+  }
+  ~ExpenseWorld() {
+    waitUntil([this] { return !engine().isFlushing(); });
+  }
+
+  SyncEngine& engine() { return container->read(syncEngineProvider); }
+  AccountingRepository& repository() { return container->read(accountingRepositoryProvider); }
+  // The expense screens' editor, without their refreshes of the home tab.
+  ExpenseEditor& editor() {
+    if (!editor_)
+      editor_ = std::make_unique<ExpenseEditor>(repository(), container->readShared(expenseServiceProvider), [] {});
+    return *editor_;
+  }
+  template <class F>
+  auto job(F body) {
+    return awaitTask(db().run(std::move(body)));
+  }
+
+  // The amounts of the expenses described as kDescription, smallest first.
+  QList<double> serverAmounts() {
+    QList<double> amounts = demo.with([](QJsonObject& d) {
+      QList<double> out;
+      for (const QJsonValue& e : d.value("expenses").toArray())
+        if (e["description"].toString() == kDescription) out << e["amount"].toDouble();
+      return out;
+    });
+    std::sort(amounts.begin(), amounts.end());
+    return amounts;
+  }
+  QList<double> deviceAmounts() {
+    return job([](DbJobContext& c) {
+      QList<double> out;
+      for (const LocalExpense& e :
+           query::select<LocalExpense>(c, "WHERE \"description\" = ? ORDER BY \"amount\"", {kDescription}))
+        out << e.amount;
+      return out;
+    });
+  }
+  // The expense writes still queued and not accepted, as "<method> <endpoint>".
+  QStringList unfinishedExpenseWrites() {
+    return job([](DbJobContext& c) {
+      QStringList out;
+      for (const SyncQueueData& row :
+           query::select<SyncQueueData>(c, "WHERE \"entity_type\" = 'expense' AND \"status\" != 4 ORDER BY \"id\""))
+        out << row.httpMethod + ' ' + row.endpoint;
+      return out;
+    });
+  }
+  // The idempotency keys that went out with more than one body.
+  QStringList keysSentWithTwoBodies() const {
+    QMap<QString, QSet<QByteArray>> bodies;
+    for (const RecordedRequest& r : server.requests()) {
+      const QString key = r.header(QStringLiteral("X-Idempotency-Key"));
+      if (!key.isEmpty()) bodies[key].insert(r.body);
+    }
+    QStringList twice;
+    for (auto it = bodies.cbegin(); it != bodies.cend(); ++it)
+      if (it.value().size() > 1) twice << it.key();
+    return twice;
+  }
+
+  std::unique_ptr<ExpenseEditor> editor_;
+};
+
+// Whether the pull ran after `method`'s first request to an expense and before its last.
+bool pullRanBetweenTries(const std::vector<RecordedRequest>& requests, const QString& method) {
+  std::optional<size_t> first, last;
+  for (size_t i = 0; i < requests.size(); ++i) {
+    if (requests[i].method != method || !requests[i].path.startsWith(kExpenses + '/')) continue;
+    if (!first) first = i;
+    last = i;
+  }
+  if (!first || *first == *last) return false;
+  for (size_t i = *first + 1; i < *last; ++i)
+    if (requests[i].method == "GET" && requests[i].path == "/api/v1/sync/pull") return true;
+  return false;
+}
+
+}  // namespace
+
+class ExpenseLostAnswerTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The create is stored but its answer lost; the expense is then edited or deleted on the
+  // device. The create is sent again as it was (the server replays its answer), the change
+  // follows to the server's id, and both ends hold the change. The device holds it all along:
+  // also when the expense list stored the server's copy before the create was answered, and when
+  // the change is refused once, so that a pull runs between the create's answer and the change's.
+  void aChangeAfterALostCreateAnswerLandsOnce_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("listFirst");
+    QTest::addColumn<bool>("refusedOnce");
+    for (const char* change : {"edit", "delete"}) {
+      QTest::addRow("%s", change) << change << false << false;
+      QTest::addRow("%s, refused once", change) << change << false << true;
+      QTest::addRow("%s, the list loaded first", change) << change << true << false;
+      QTest::addRow("%s, the list loaded first, refused once", change) << change << true << true;
+    }
+  }
+  void aChangeAfterALostCreateAnswerLandsOnce() {
+    QFETCH(QString, change);
+    QFETCH(bool, listFirst);
+    QFETCH(bool, refusedOnce);
+    const QString method = change == "edit" ? QStringLiteral("PUT") : QStringLiteral("DELETE");
+    const QList<double> expected = change == "edit" ? QList<double>{6000} : QList<double>{};
+    ExpenseWorld w;
+    w.server.setLoseAnswersTo("POST", kExpenses, true);
+    const Expense made = awaitTask(w.repository().createExpense(expenseForm(4500)));
+    QVERIFY(waitUntil([&] { return w.server.countOf("POST", kExpenses) > 0 && !w.engine().isFlushing(); }));
+    QCOMPARE(w.serverAmounts(), QList<double>{4500});
+    if (listFirst) {
+      std::shared_ptr<ExpenseListNotifier> list = makeExpenseListNotifier(*w.container);
+      awaitTask(list->load());
+      QCOMPARE(w.deviceAmounts(), QList<double>({4500, 4500}));  // the device's row and the server's copy
+    }
+
+    if (change == "edit")
+      awaitTask(w.editor().save(made.id, expenseForm(6000)));
+    else
+      awaitTask(w.editor().deleteExpense(made.id));
+
+    w.server.setLoseAnswersTo("POST", kExpenses, false);
+    if (refusedOnce) {
+      w.server.onResponse(method, "^/api/v1/accounting/expenses/.*$",
+                          FakeResponse::json(500, QJsonObject{{"detail", "Try again later"}}));
+      w.syncOnce();
+      QCOMPARE(w.serverAmounts(), QList<double>{4500});
+      QCOMPARE(w.deviceAmounts(), expected);
+      w.server.clearRoutes();
+      installDemoRoutes(w.server, w.demo);
+    }
+    w.syncOnce();
+    if (refusedOnce) QVERIFY(pullRanBetweenTries(w.server.requests(), method));
+    QVERIFY(waitUntil([&] { return !w.engine().isFlushing(); }));
+
+    QCOMPARE(w.serverAmounts(), expected);
+    QCOMPARE(w.deviceAmounts(), expected);
+    QCOMPARE(w.unfinishedExpenseWrites(), QStringList());
+    QCOMPARE(w.keysSentWithTwoBodies(), QStringList());
+    for (const RecordedRequest& post : w.server.requestsTo("POST", kExpenses))
+      QCOMPARE(post.json()["amount"].toDouble(), 4500.0);
+    w.syncOnce();  // a later pass changes nothing
+    QCOMPARE(w.deviceAmounts(), expected);
+  }
+
+  // A pass has read the queue and is held by an earlier write when the new expense is edited or
+  // deleted: its create was never sent, so it changes in place (or goes) and nothing else is
+  // queued, and the pass sends the create as it stands when it takes it, or not at all.
+  void aChangeBeforeTheCreateIsEverSentChangesItInPlace_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("edit") << "edit";
+    QTest::newRow("delete") << "delete";
+  }
+  void aChangeBeforeTheCreateIsEverSentChangesItInPlace() {
+    QFETCH(QString, change);
+    ExpenseWorld w;
+    const QJsonObject emptyPull{{"pulled_at", w.clock->now().toUTC().toString(Qt::ISODate)}};
+    // The next pass holds in its pull, so the two writes queued meanwhile are read by one pass.
+    FakeResponse heldPull = FakeResponse::json(emptyPull);
+    heldPull.hang = true;
+    w.server.onResponse("GET", "/api/v1/sync/pull", heldPull);
+    const int pulls = w.server.countOf("GET", "/api/v1/sync/pull");
+    detach(w.engine().flush(true), QStringLiteral("held pass"));
+    QVERIFY(waitUntil([&] { return w.server.countOf("GET", "/api/v1/sync/pull") > pulls; }));
+
+    // The earlier write: the server holds it back, then refuses it.
+    FakeResponse heldRefusal = FakeResponse::json(503, QJsonObject{{"detail", "Try again later"}});
+    heldRefusal.hang = true;
+    w.server.onResponse("POST", "/api/v1/sales/customers", heldRefusal);
+    const QDateTime now = w.clock->now();
+    awaitTask(
+        w.container->read(syncDaoProvider)
+            .enqueue(SyncQueueCompanion{.operationId = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                        .entityType = QStringLiteral("customer"),
+                                        .entityLocalId = QStringLiteral("cust-held"),
+                                        .httpMethod = QStringLiteral("POST"),
+                                        .endpoint = QStringLiteral("/sales/customers"),
+                                        .payloadJson = QStringLiteral(R"({"name":"Mteja","_local_id":"cust-held"})"),
+                                        .createdAt = now,
+                                        .nextRetryAt = now}));
+    const Expense made = awaitTask(w.repository().createExpense(expenseForm(4500)));
+    w.server.onResponse("GET", "/api/v1/sync/pull", FakeResponse::json(emptyPull));
+    w.server.releaseHangs();
+    QVERIFY(waitUntil([&] { return w.server.countOf("POST", "/api/v1/sales/customers") > 0; }));
+
+    if (change == "edit")
+      awaitTask(w.editor().save(made.id, expenseForm(6000)));
+    else
+      awaitTask(w.editor().deleteExpense(made.id));
+    QCOMPARE(w.unfinishedExpenseWrites(), change == "edit" ? QStringList{"POST /accounting/expenses"} : QStringList());
+    w.server.releaseHangs();
+    QVERIFY(waitUntil([&] { return !w.engine().isFlushing(); }));
+
+    const QList<double> expected = change == "edit" ? QList<double>{6000} : QList<double>{};
+    QCOMPARE(w.server.countOf("POST", kExpenses), int(expected.size()));
+    for (const RecordedRequest& r : w.server.requests()) QVERIFY(!r.path.startsWith(kExpenses + '/'));
+    QCOMPARE(w.serverAmounts(), expected);
+    QCOMPARE(w.deviceAmounts(), expected);
+    QCOMPARE(w.unfinishedExpenseWrites(), QStringList());
+  }
+};
+
+ZORVEK_TEST(ExpenseLostAnswerTest);
+#include "test_expense_lost_answers.moc"
