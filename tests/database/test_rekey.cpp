@@ -212,10 +212,14 @@ class RekeyTest : public QObject {
     DbFixture::await(sync.enqueue(queued("PUT", "/sales/customers/local-10", R"({"note":"local-1 is mentioned"})")));
     DbFixture::await(sync.enqueue(queued("PUT", "/sales/customers/c7", "{\"note\":\"say \\\"local-1\"}")));
     DbFixture::await(sync.markCompleted(3));
+    f.exec("UPDATE sync_queue SET sent_at = 1 WHERE id IN (2, 4)");  // sent once, their answers lost
     DbFixture::await(f.db->salesDao().insertCustomer(customer(kLocal)));
     DbFixture::await(f.db->salesDao().resolveCustomerLocalId(kLocal, kServer));
 
     const auto rows = DbFixture::await(f.db->run([](DbJobContext& c) { return query::select<SyncQueueData>(c, "ORDER BY id"); }));
+    // A sent write whose text changes goes under a new key; the others keep theirs.
+    QVERIFY(rows[1].operationId != QStringLiteral("op") && !rows[1].operationId.isEmpty());
+    for (const size_t unchanged : {0, 2, 3, 4}) QCOMPARE(rows[unchanged].operationId, QStringLiteral("op"));
     QCOMPARE(rows[0].endpoint, QStringLiteral("/sales/customers/srv-1"));
     QCOMPARE(rows[0].payloadJson, QStringLiteral(R"({"name":"Asha","email":"local-1x"})"));  // not a match: untouched
     // Whole strings only, the keys left in their order.

@@ -5,6 +5,7 @@
 
 #include <QStringView>
 #include <QUrl>
+#include <QUuid>
 
 #include "utils/ordered_json.h"
 #include "utils/path_segment.h"
@@ -56,23 +57,30 @@ int rewriteQueuedReferences(DbJobContext& c, const QString& oldId, const QString
   struct Change {
     qint64 id;
     QString endpoint, payload;
+    bool sent;
   };
   std::vector<Change> changes;
   {
-    auto& st = c.prepare("SELECT \"id\", \"endpoint\", \"payload_json\" FROM \"sync_queue\" WHERE NOT " +
-                         syncStatusIn({SyncQueueStatus::completed}));
+    auto& st = c.prepare(
+        "SELECT \"id\", \"endpoint\", \"payload_json\", \"sent_at\" IS NOT NULL FROM \"sync_queue\" WHERE NOT " +
+        syncStatusIn({SyncQueueStatus::completed}));
     while (st.executeStep()) {
       const QString endpoint = QString::fromStdString(st.getColumn(1).getString());
       const QString payload = QString::fromStdString(st.getColumn(2).getString());
       const QString newEndpoint = rewriteEndpoint(endpoint, oldId, newId);
       const QString newPayload = rewritePayload(payload, oldId, newId);
       if (newEndpoint != endpoint || newPayload != payload)
-        changes.push_back({st.getColumn(0).getInt64(), newEndpoint, newPayload});
+        changes.push_back({st.getColumn(0).getInt64(), newEndpoint, newPayload, st.getColumn(3).getInt() != 0});
     }
   }
   for (const auto& change : changes) {
     query::execute(c, "sync_queue", "UPDATE \"sync_queue\" SET \"endpoint\" = ?, \"payload_json\" = ? WHERE \"id\" = ?",
                    {change.endpoint, change.payload, change.id});
+    // A write already sent naming the device id goes on as another request: its key never
+    // carries a second body.
+    if (change.sent)
+      query::execute(c, "sync_queue", "UPDATE \"sync_queue\" SET \"operation_id\" = ? WHERE \"id\" = ?",
+                     {QUuid::createUuid().toString(QUuid::WithoutBraces), change.id});
   }
   return int(changes.size());
 }

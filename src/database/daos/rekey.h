@@ -16,8 +16,8 @@ namespace rekey {
 
 // Rewrites every queued write that is not completed and names `oldId`: as a segment of its
 // endpoint path, or as a whole JSON string of its payload (a string that merely contains the id
-// is left alone, and the payload keeps its key order). Answers the number of queue rows
-// rewritten.
+// is left alone, and the payload keeps its key order). A write that was sent already takes a
+// new operation id with its new text. Answers the number of queue rows rewritten.
 int rewriteQueuedReferences(DbJobContext& c, const QString& oldId, const QString& newId);
 
 // Whether a queued write (its endpoint and payload text) names `id`: as a segment of its endpoint
