@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/detach.h"
 #include "platform/failure_of.h"
+#include "providers/account_retry_keys.h"
 #include "providers/dashboard_provider.h"
 #include "providers/setup_checklist_provider.h"
 #include "utils/api_error.h"
@@ -16,8 +17,11 @@
 // ---- ExpenseEditor ----
 
 ExpenseEditor::ExpenseEditor(AccountingRepository& repository, std::shared_ptr<ExpenseService> service,
-                             std::function<void()> afterWrite)
-    : repository_(repository), service_(std::move(service)), afterWrite_(std::move(afterWrite)) {}
+                             std::function<void()> afterWrite, std::shared_ptr<RetryKeys> categoryKeys)
+    : repository_(repository),
+      service_(std::move(service)),
+      afterWrite_(std::move(afterWrite)),
+      categoryKeys_(std::move(categoryKeys)) {}
 
 namespace {
 
@@ -106,8 +110,9 @@ std::shared_ptr<ExpenseEditor> makeExpenseEditor(ProviderContainer& c) {
     detach(container->read(setupChecklistProvider).refresh(), QStringLiteral("setup checklist after expense"));
     detach(container->read(dashboardProvider).refreshFromLocal(), QStringLiteral("dashboard after expense"));
   };
+  // A category create kept for one business is never replayed to another signed in later.
   return std::make_shared<ExpenseEditor>(c.read(accountingRepositoryProvider), c.readShared(expenseServiceProvider),
-                                         std::move(afterWrite));
+                                         std::move(afterWrite), makeAccountRetryKeys(c));
 }
 
 // ---- ExpenseListNotifier ----

@@ -34,8 +34,10 @@
 // in step with the local table, and the home tab told after each one.
 class ExpenseEditor {
  public:
+  // `categoryKeys` keep the idempotency keys of category creates whose answer was lost.
   ExpenseEditor(AccountingRepository& repository, std::shared_ptr<ExpenseService> service,
-                std::function<void()> afterWrite);
+                std::function<void()> afterWrite,
+                std::shared_ptr<RetryKeys> categoryKeys = std::make_shared<RetryKeys>());
 
   // The local categories; only when there are none, the server's (not stored).
   QCoro::Task<QList<ExpenseCategory>> loadCategories();
@@ -57,9 +59,9 @@ class ExpenseEditor {
   AccountingRepository& repository_;
   std::shared_ptr<ExpenseService> service_;
   std::function<void()> afterWrite_;
-  // The keys of category creates whose answer was lost; the editor lives as long as the
-  // container, so a sheet opened again finds them.
-  std::shared_ptr<RetryKeys> categoryKeys_ = std::make_shared<RetryKeys>();
+  // Kept for the signed-in business; the editor lives as long as the container, so a sheet
+  // opened again finds them.
+  std::shared_ptr<RetryKeys> categoryKeys_;
 };
 
 std::shared_ptr<ExpenseEditor> makeExpenseEditor(ProviderContainer& c);
