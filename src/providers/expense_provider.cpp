@@ -11,6 +11,7 @@
 #include "providers/account_retry_keys.h"
 #include "providers/dashboard_provider.h"
 #include "providers/setup_checklist_provider.h"
+#include "services/service_error.h"
 #include "utils/api_error.h"
 #include "utils/formatters.h"
 
@@ -98,7 +99,20 @@ QCoro::Task<void> ExpenseEditor::deleteExpense(QString id) {
     co_return;
   }
   auto remove = service_->deleteExpense(id);
-  co_await std::move(remove);
+  std::exception_ptr failure;
+  try {
+    co_await std::move(remove);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // A delete pressed again after its answer was lost finds the expense gone: the first one
+    // was stored, and the local row must go as well (a pull never removes it).
+    const bool goneAfterLostAnswer = unansweredDeletes_.contains(id) && answeredStatus(failure) == 404;
+    if (failedWithoutAnswer(failure)) unansweredDeletes_.insert(id);
+    if (!goneAfterLostAnswer) std::rethrow_exception(failure);
+  }
+  unansweredDeletes_.remove(id);
   auto local = repository_.deleteLocalExpense(id);
   co_await std::move(local);
   afterWrite_();

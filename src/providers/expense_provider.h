@@ -52,7 +52,8 @@ class ExpenseEditor {
   QCoro::Task<ExpenseCategory> createCategory(QString name);
   // The server's delete, then the local row, so neither a reload nor home's totals count it. An
   // expense that still has queued writes goes on the device, and its delete is queued after them
-  // (or its create that was never sent goes with it, without a word to the server).
+  // (or its create that was never sent goes with it, without a word to the server). A delete
+  // pressed again after a lost answer that finds the expense gone on the server (404) succeeds.
   QCoro::Task<void> deleteExpense(QString id);
 
  private:
@@ -62,6 +63,8 @@ class ExpenseEditor {
   // Kept for the signed-in business; the editor lives as long as the container, so a sheet
   // opened again finds them.
   std::shared_ptr<RetryKeys> categoryKeys_;
+  // Expenses whose server delete got no answer: the server may have deleted them already.
+  QSet<QString> unansweredDeletes_;
 };
 
 std::shared_ptr<ExpenseEditor> makeExpenseEditor(ProviderContainer& c);

@@ -29,7 +29,7 @@
 //     return service->createBranch(body, key);
 //   };
 //   auto creating = sendWithRetryKey<Branch>(keys, body.toJson(), std::move(send));
-//   Branch b = co_await std::move(creating);   // named first: see pitfalls.md
+//   Branch b = co_await std::move(creating);   // named first: g++ 12 mishandles temporaries in co_await
 class RetryKeys {
  public:
   struct Attempt {

@@ -6,7 +6,20 @@
 #include "utils/json_reader.h"
 
 ServiceException::ServiceException(const QString& text, const ApiException& cause)
-    : ServiceException(text, cause.response().has_value()) {}
+    : ServiceException(text, cause.response().has_value(), cause.statusCode()) {}
+
+int answeredStatus(std::exception_ptr failure) {
+  if (!failure) return 0;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ServiceException& e) {
+    return e.status();
+  } catch (const ApiException& e) {
+    return e.statusCode();
+  } catch (...) {
+    return 0;
+  }
+}
 
 bool failedWithoutAnswer(std::exception_ptr failure) {
   if (!failure) return false;

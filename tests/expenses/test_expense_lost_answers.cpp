@@ -16,9 +16,11 @@
 #include "database/daos/sync_dao.h"
 #include "database/query.h"
 #include "platform/detach.h"
+#include "platform/failure_of.h"
 #include "providers/expense_provider.h"
 #include "repositories/accounting_repository.h"
 #include "services/expense_service.h"
+#include "services/service_error.h"
 #include "support/app_world.h"
 #include "support/await_task.h"
 #include "support/test_registry.h"
@@ -241,6 +243,34 @@ class ExpenseLostAnswerTest : public QObject {
     QCOMPARE(w.serverAmounts(), expected);
     QCOMPARE(w.deviceAmounts(), expected);
     QCOMPARE(w.unfinishedExpenseWrites(), QStringList());
+  }
+
+  // An expense the server already holds, deleted while the connection drops the answer: the
+  // server deleted it, so the delete pressed again finds it gone (404), and that is a success
+  // that removes the device's row too. A 404 without a lost answer before it stays a failure.
+  void aDeletePressedAgainAfterALostAnswerEndsTheExpense() {
+    ExpenseWorld w;
+    const Expense made = awaitTask(w.repository().createExpense(expenseForm(4500)));
+    w.syncOnce();
+    QVERIFY(waitUntil([&] { return w.unfinishedExpenseWrites().isEmpty() && !w.engine().isFlushing(); }));
+    const QString serverId = awaitTask(w.repository().getExpenses()).constFirst().id;
+    QVERIFY(serverId != made.id);
+    QCOMPARE(w.serverAmounts(), QList<double>{4500});
+
+    w.server.setLoseAnswersTo("DELETE", kExpenses + '/' + serverId, true);
+    const std::exception_ptr lost = awaitTask(failureOf(w.editor().deleteExpense(serverId)));
+    QVERIFY(failedWithoutAnswer(lost));
+    QCOMPARE(w.serverAmounts(), QList<double>{});
+    QCOMPARE(w.deviceAmounts(), QList<double>{4500});
+
+    w.server.setLoseAnswersTo("DELETE", kExpenses + '/' + serverId, false);
+    awaitTask(w.editor().deleteExpense(serverId));
+    QCOMPARE(w.deviceAmounts(), QList<double>{});
+    QCOMPARE(w.server.countOf("DELETE", kExpenses + '/' + serverId), 2);
+
+    // Never sent before: the server's 404 is the user's error.
+    const std::exception_ptr refused = awaitTask(failureOf(w.editor().deleteExpense(QStringLiteral("exp-unknown"))));
+    QCOMPARE(answeredStatus(refused), 404);
   }
 };
 
