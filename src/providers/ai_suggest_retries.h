@@ -3,8 +3,8 @@
 // What the AI suggestions sheet keeps from one opening to the next for the adds whose answer was
 // lost: their idempotency keys and, for a product, the body it went out with (its SKU is made
 // from the clock). The same suggestion added again is then the same request under the same key,
-// and the server stores it once. Product categories go through the category creator's keys,
-// shared with the product form's sheet.
+// and the server stores it once. Categories share their keys with the other sheets that make them
+// (the category creator's, the expense form's).
 //
 //   AiSuggestRetries& retries = container.read(aiSuggestRetriesProvider);
 //   const OrderedJsonObject body = retries.productBody(fingerprint, freshBody);
@@ -18,6 +18,7 @@
 
 #include "platform/provider_container.h"
 #include "providers/account_retry_keys.h"
+#include "providers/expense_provider.h"
 #include "utils/ordered_json.h"
 
 class AiSuggestRetries {
@@ -42,5 +43,5 @@ class AiSuggestRetries {
 
 inline const Provider<AiSuggestRetries> aiSuggestRetriesProvider{
     "aiSuggestRetriesProvider", [](ProviderContainer& c) {
-      return std::make_shared<AiSuggestRetries>(makeAccountRetryKeys(c), makeAccountRetryKeys(c));
+      return std::make_shared<AiSuggestRetries>(makeAccountRetryKeys(c), c.readShared(expenseCategoryKeysProvider));
     }};

@@ -8,7 +8,6 @@
 #include "platform/clock.h"
 #include "platform/detach.h"
 #include "platform/failure_of.h"
-#include "providers/account_retry_keys.h"
 #include "providers/dashboard_provider.h"
 #include "providers/setup_checklist_provider.h"
 #include "services/service_error.h"
@@ -124,9 +123,8 @@ std::shared_ptr<ExpenseEditor> makeExpenseEditor(ProviderContainer& c) {
     detach(container->read(setupChecklistProvider).refresh(), QStringLiteral("setup checklist after expense"));
     detach(container->read(dashboardProvider).refreshFromLocal(), QStringLiteral("dashboard after expense"));
   };
-  // A category create kept for one business is never replayed to another signed in later.
   return std::make_shared<ExpenseEditor>(c.read(accountingRepositoryProvider), c.readShared(expenseServiceProvider),
-                                         std::move(afterWrite), makeAccountRetryKeys(c));
+                                         std::move(afterWrite), c.readShared(expenseCategoryKeysProvider));
 }
 
 // ---- ExpenseListNotifier ----

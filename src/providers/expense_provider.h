@@ -25,6 +25,7 @@
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
 #include "providers/keyset_pager.h"
+#include "providers/account_retry_keys.h"
 #include "repositories/accounting_repository.h"
 #include "services/expense_service.h"
 #include "services/retry_keys.h"
@@ -66,6 +67,11 @@ class ExpenseEditor {
   // Expenses whose server delete got no answer: the server may have deleted them already.
   QSet<QString> unansweredDeletes_;
 };
+
+// The kept keys of expense-category creates whose answer was lost, shared by every place that
+// makes one (the form's sheet, the suggestions sheet), for the signed-in business. A create's
+// fingerprint is its body, {"name": name}.
+inline const Provider<RetryKeys> expenseCategoryKeysProvider{"expenseCategoryKeysProvider", makeAccountRetryKeys};
 
 std::shared_ptr<ExpenseEditor> makeExpenseEditor(ProviderContainer& c);
 inline const Provider<ExpenseEditor> expenseEditorProvider{"expenseEditorProvider", makeExpenseEditor};
