@@ -134,7 +134,32 @@ ExpenseListNotifier::ExpenseListNotifier(AccountingRepository& repository, std::
     : StateNotifier<ExpenseListState>(ExpenseListState{}, parent),
       repository_(repository),
       service_(std::move(service)),
-      editor_(editor) {}
+      editor_(editor),
+      expenseWrites_(repository.watchExpenseWrites()) {
+  connect(expenseWrites_.get(), &WatchBase::changed, this, &ExpenseListNotifier::onExpenseWrites);
+}
+
+void ExpenseListNotifier::onExpenseWrites() {
+  // The watch's first run tells of no write; a list never loaded has no window to read again.
+  if (expenseWrites_->emissions() <= 1 || latestLoad_ == 0) return;
+  detach(followWrites(), QStringLiteral("expense list after a write"));
+}
+
+QCoro::Task<> ExpenseListNotifier::followWrites() {
+  QPointer self(this);
+  ++runningLoads_;
+  std::exception_ptr failure;
+  try {
+    // The rows shown and the totals, as many rows as are shown: a newer read drops this one.
+    auto read = readWindow();
+    co_await std::move(read);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  --runningLoads_;
+  if (failure) std::rethrow_exception(failure);
+}
 
 ExpenseFilter ExpenseListNotifier::filter() const {
   const ExpenseListState& s = state();

@@ -103,6 +103,8 @@ struct ExpenseListState {
   bool hasRange() const { return rangeStart && rangeEnd; }
 };
 
+// Once loaded, the list follows the local expenses: a write to them made anywhere (a sync
+// pass's re-key, pull or completion, another screen) reads the rows shown and the totals again.
 class ExpenseListNotifier : public StateNotifier<ExpenseListState> {
   Q_OBJECT
  public:
@@ -121,7 +123,8 @@ class ExpenseListNotifier : public StateNotifier<ExpenseListState> {
   void loadMore();
   // Reads the totals and the rows shown again from the local table (the day turned, say).
   QCoro::Task<> reread();
-  // Whether a load is still under way (its server half included).
+  // Whether a load, or a read after a write to the expenses, is still under way (a load's server
+  // half included).
   bool hasRunningLoads() const { return runningLoads_ > 0; }
   // Takes the row off the list at once; throws the failure (the row may come back with a load).
   QCoro::Task<void> deleteExpense(QString id);
@@ -135,6 +138,9 @@ class ExpenseListNotifier : public StateNotifier<ExpenseListState> {
   // search; answers false when a newer read of the first rows started meanwhile or the notifier went.
   QCoro::Task<bool> readWindow();
   void withoutDeleted(QList<Expense>& rows) const;
+  // Reads the window again after a write to the expenses, once the list has loaded.
+  void onExpenseWrites();
+  QCoro::Task<> followWrites();
 
   AccountingRepository& repository_;
   std::shared_ptr<ExpenseService> service_;
@@ -146,6 +152,7 @@ class ExpenseListNotifier : public StateNotifier<ExpenseListState> {
   KeysetPager pager_;
   // Expenses taken off the list by a delete; a read that began before it must not bring them back.
   QSet<QString> deleted_;
+  std::unique_ptr<WatchBase> expenseWrites_;
 };
 
 std::shared_ptr<ExpenseListNotifier> makeExpenseListNotifier(ProviderContainer& c);

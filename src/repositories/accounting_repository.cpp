@@ -1,7 +1,6 @@
 #include "repositories/accounting_repository.h"
 
 #include <QJsonDocument>
-#include <QSet>
 #include <QUuid>
 
 #include <algorithm>
@@ -314,28 +313,23 @@ QCoro::Task<QList<TaxRate>> AccountingRepository::getTaxRates() {
 
 QCoro::Task<void> AccountingRepository::upsertExpensesFromApi(QList<Expense> expenses) {
   if (expenses.isEmpty()) co_return;
-  // Pending ids and the batch are read and written in one job, so a push that re-keys a pending
-  // expense cannot slip in between.
-  auto job = [expenses = std::move(expenses)](DbJobContext& c) {
-    c.transaction([&] {
-      QSet<QString> pending = rekey::recordsWithUnfinishedWrites(c, QStringLiteral("expense"));
-      for (const LocalExpense& row : query::select<LocalExpense>(c, "WHERE \"sync_status\" = 1")) pending << row.id;
-      std::vector<LocalExpensesCompanion> writes;
-      for (const Expense& e : expenses) {
-        if (pending.contains(e.id)) continue;
-        writes.push_back(LocalExpensesCompanion{.id = e.id,
-                                                .tenantId = e.tenantId,
-                                                .categoryId = e.categoryId,
-                                                .categoryName = e.categoryName,
-                                                .description = e.description,
-                                                .amount = e.amount,
-                                                .receiptRef = e.receiptRef,
-                                                .incurredAt = e.incurredAt,
-                                                .updatedAt = e.createdAt.value_or(e.incurredAt),
-                                                .syncStatus = qint64(0)});
-      }
-      if (!writes.empty()) dao::upsertBatch(c, writes);
-    });
+  std::vector<LocalExpensesCompanion> copies;
+  copies.reserve(size_t(expenses.size()));
+  for (const Expense& e : expenses)
+    copies.push_back(LocalExpensesCompanion{.id = e.id,
+                                            .tenantId = e.tenantId,
+                                            .categoryId = e.categoryId,
+                                            .categoryName = e.categoryName,
+                                            .description = e.description,
+                                            .amount = e.amount,
+                                            .receiptRef = e.receiptRef,
+                                            .incurredAt = e.incurredAt,
+                                            .updatedAt = e.createdAt.value_or(e.incurredAt),
+                                            .syncStatus = qint64(0)});
+  // What the copies are checked against and the batch are read and written in one job, so a push
+  // that re-keys a pending expense cannot slip in between.
+  auto job = [copies = std::move(copies)](DbJobContext& c) mutable {
+    c.transaction([&] { AccountingDao::storeServerExpensesIn(c, std::move(copies)); });
   };
   auto write = dao_.write(std::move(job));
   co_await std::move(write);

@@ -71,8 +71,10 @@ class AccountingRepository {
 
   // The server's lists over the local rows with the same ids; rows the list lacks stay. An
   // expense still waiting to be pushed, or named by a queued write not yet accepted, keeps its
-  // local row or its absence (the server copy is skipped), and user_id is never written. An empty
-  // list (after the skip) writes nothing.
+  // local row or its absence (the server copy is skipped), and user_id is never written. A copy
+  // that may be a new expense of the device's whose create is not answered yet waits for that
+  // answer (AccountingDao::storeServerExpensesIn, as the pull stores them). An empty list (after
+  // the skip) writes nothing.
   QCoro::Task<void> upsertExpensesFromApi(QList<Expense> expenses);
   QCoro::Task<void> upsertExpenseCategoriesFromApi(QList<ExpenseCategory> categories);
   QCoro::Task<void> upsertInvoicesFromApi(QList<Invoice> invoices);
@@ -105,6 +107,9 @@ class AccountingRepository {
     bool any = false;
   };
   QCoro::Task<ExpenseWindow> expenseWindow(ExpenseFilter filter, QString search, QDateTime now, int limit);
+  // Tells after every write to the local expenses (a sync pass's re-key or pull included) that
+  // the rows a list shows may have changed (see AccountingDao::watchExpenseWrites).
+  std::unique_ptr<WatchBase> watchExpenseWrites() { return dao_.watchExpenseWrites(); }
   // The `limit` rows after `after`.
   QCoro::Task<ExpenseRows> expenseRows(ExpenseFilter filter, QString search, QDateTime now,
                                        AccountingDao::ExpenseKey after, int limit);

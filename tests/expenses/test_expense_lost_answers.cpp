@@ -25,6 +25,7 @@
 #include "support/await_task.h"
 #include "support/test_registry.h"
 #include "sync/sync_engine.h"
+#include "utils/formatters.h"
 
 namespace {
 
@@ -104,6 +105,41 @@ struct ExpenseWorld : AppWorld {
     return twice;
   }
 
+  // The ids of the expenses described as kDescription: on the server, on the device, on a list.
+  QStringList serverIds() {
+    QStringList ids = demo.with([](QJsonObject& d) {
+      QStringList out;
+      for (const QJsonValue& e : d.value("expenses").toArray())
+        if (e["description"].toString() == kDescription) out << e["id"].toString();
+      return out;
+    });
+    ids.sort();
+    return ids;
+  }
+  QStringList deviceIds() {
+    return job([](DbJobContext& c) {
+      QStringList out;
+      for (const LocalExpense& e : query::select<LocalExpense>(c, "WHERE \"description\" = ? ORDER BY \"id\"",
+                                                               {kDescription}))
+        out << e.id;
+      return out;
+    });
+  }
+  static QStringList shownIds(const ExpenseListNotifier& list) {
+    QStringList ids;
+    for (const Expense& e : list.state().expenses)
+      if (e.description == kDescription) ids << e.id;
+    ids.sort();
+    return ids;
+  }
+  // An expense list over the editor above, loaded.
+  std::shared_ptr<ExpenseListNotifier> loadedList() {
+    auto list = std::make_shared<ExpenseListNotifier>(repository(), container->readShared(expenseServiceProvider),
+                                                      editor());
+    awaitTask(list->load());
+    return list;
+  }
+
   std::unique_ptr<ExpenseEditor> editor_;
 };
 
@@ -130,8 +166,9 @@ class ExpenseLostAnswerTest : public QObject {
   // The create is stored but its answer lost; the expense is then edited or deleted on the
   // device. The create is sent again as it was (the server replays its answer), the change
   // follows to the server's id, and both ends hold the change. The device holds it all along:
-  // also when the expense list stored the server's copy before the create was answered, and when
-  // the change is refused once, so that a pull runs between the create's answer and the change's.
+  // also when the expense list read the server's list before the create was answered (the copy
+  // waits for that answer), and when the change is refused once, so that a pull runs between the
+  // create's answer and the change's.
   void aChangeAfterALostCreateAnswerLandsOnce_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("listFirst");
@@ -157,7 +194,7 @@ class ExpenseLostAnswerTest : public QObject {
     if (listFirst) {
       std::shared_ptr<ExpenseListNotifier> list = makeExpenseListNotifier(*w.container);
       awaitTask(list->load());
-      QCOMPARE(w.deviceAmounts(), QList<double>({4500, 4500}));  // the device's row and the server's copy
+      QCOMPARE(w.deviceAmounts(), QList<double>{4500});  // the server's copy waits for the create's answer
     }
 
     if (change == "edit")
@@ -187,6 +224,104 @@ class ExpenseLostAnswerTest : public QObject {
       QCOMPARE(post.json()["amount"].toDouble(), 4500.0);
     w.syncOnce();  // a later pass changes nothing
     QCOMPARE(w.deviceAmounts(), expected);
+  }
+
+  // The server stored a new expense but its answer was lost. Its copy, read by the expense list
+  // or by a pull (the create's resend refused, so the pass goes on to pull), is an id the device
+  // does not know with the content of that create: it is not stored beside the device's row, so
+  // the list shows the expense once and today's total counts it once. Once the create is
+  // answered, the device's row carries the server's id, and the copy is stored over it.
+  void aServerCopyOfAnUnansweredCreateWaitsForTheAnswer_data() {
+    QTest::addColumn<bool>("pulled");
+    QTest::newRow("the list's read") << false;
+    QTest::newRow("a pull") << true;
+  }
+  void aServerCopyOfAnUnansweredCreateWaitsForTheAnswer() {
+    QFETCH(bool, pulled);
+    ExpenseWorld w;
+    std::shared_ptr<ExpenseListNotifier> list = w.loadedList();
+    const double today = list->state().summary.today;
+    w.server.setLoseAnswersTo("POST", kExpenses, true);
+    const Expense made = awaitTask(w.repository().createExpense(expenseForm(4500)));
+    QVERIFY(waitUntil([&] { return w.server.countOf("POST", kExpenses) > 0 && !w.engine().isFlushing(); }));
+    w.server.setLoseAnswersTo("POST", kExpenses, false);
+    QCOMPARE(w.serverAmounts(), QList<double>{4500});
+    if (pulled) {
+      // The resend meets a refusal rather than the stored answer, and the pass pulls.
+      w.server.setIdempotencyDedup(false);
+      w.server.onResponse("POST", kExpenses, FakeResponse::json(503, QJsonObject{{"detail", "Try again later"}}));
+      const int pulls = w.server.countOf("GET", "/api/v1/sync/pull");
+      w.syncOnce();
+      QVERIFY(w.server.countOf("GET", "/api/v1/sync/pull") > pulls);
+      QCOMPARE(w.deviceIds(), QStringList{made.id});
+      w.server.clearRoutes();
+      installDemoRoutes(w.server, w.demo);
+      w.server.setIdempotencyDedup(true);
+    }
+    awaitTask(list->load());
+    QCOMPARE(w.deviceIds(), QStringList{made.id});
+    QCOMPARE(ExpenseWorld::shownIds(*list), QStringList{made.id});
+    QCOMPARE(list->state().summary.today, roundMoney(today + 4500));
+
+    w.syncOnce();
+    const QStringList serverIds = w.serverIds();
+    QCOMPARE(serverIds.size(), 1);
+    QCOMPARE(w.deviceIds(), serverIds);
+    QVERIFY(waitUntil([&] { return ExpenseWorld::shownIds(*list) == serverIds; }));
+    awaitTask(list->load());
+    QCOMPARE(w.deviceAmounts(), QList<double>{4500});
+    QCOMPARE(ExpenseWorld::shownIds(*list), serverIds);
+    QCOMPARE(list->state().summary.today, roundMoney(today + 4500));
+  }
+
+  // The list follows what a sync pass writes to the local expenses, without a refresh. The
+  // device's new expense is deleted while a copy of the server's stands beside it (as an earlier
+  // version of the app stored one); the pass that lands the create and then the delete removes
+  // the copy: it leaves the list and today's total drops. A pull's new expense joins the list.
+  void theListFollowsASyncPassWithoutARefresh() {
+    ExpenseWorld w;
+    std::shared_ptr<ExpenseListNotifier> list = w.loadedList();
+    const double today = list->state().summary.today;
+    w.server.setLoseAnswersTo("POST", kExpenses, true);
+    const Expense made = awaitTask(w.repository().createExpense(expenseForm(4500)));
+    QVERIFY(waitUntil([&] { return w.server.countOf("POST", kExpenses) > 0 && !w.engine().isFlushing(); }));
+    w.server.setLoseAnswersTo("POST", kExpenses, false);
+    const QString copyId = w.serverIds().constFirst();
+    awaitTask(w.db().accountingDao().insertExpense(LocalExpensesCompanion{.id = copyId,
+                                                                          .tenantId = QString(DemoStore::tenantId),
+                                                                          .categoryId = QStringLiteral("expcat-transport"),
+                                                                          .description = kDescription,
+                                                                          .amount = 4500.0,
+                                                                          .incurredAt = made.incurredAt}));
+    awaitTask(list->load());
+    QStringList both{made.id, copyId};
+    both.sort();
+    QCOMPARE(ExpenseWorld::shownIds(*list), both);
+    QCOMPARE(list->state().summary.today, roundMoney(today + 9000));
+    awaitTask(list->deleteExpense(made.id));
+    QCOMPARE(ExpenseWorld::shownIds(*list), QStringList{copyId});
+
+    w.syncOnce();
+    QCOMPARE(w.serverIds(), QStringList());
+    QCOMPARE(w.deviceIds(), QStringList());
+    QVERIFY2(waitUntil([&] { return ExpenseWorld::shownIds(*list).isEmpty(); }),
+             qPrintable(ExpenseWorld::shownIds(*list).join(", ")));
+    QCOMPARE(list->state().summary.today, roundMoney(today));
+
+    w.demo.with([&](QJsonObject& d) {
+      QJsonArray expenses = d.value("expenses").toArray();
+      expenses.append(QJsonObject{{"id", "exp-other-till"},
+                                  {"tenant_id", DemoStore::tenantId},
+                                  {"category_id", "expcat-transport"},
+                                  {"description", kDescription},
+                                  {"amount", 1250.5},
+                                  {"incurred_at", w.clock->now().toUTC().toString(Qt::ISODate)}});
+      d["expenses"] = expenses;
+    });
+    w.syncOnce();
+    QVERIFY(waitUntil([&] { return ExpenseWorld::shownIds(*list) == QStringList{"exp-other-till"}; }));
+    QCOMPARE(list->state().summary.today, roundMoney(today + 1250.5));
+    QVERIFY(waitUntil([&] { return !list->hasRunningLoads(); }));
   }
 
   // A pass has read the queue and is held by an earlier write when the new expense is edited or

@@ -2,6 +2,7 @@
 
 #include "database/daos/dao_support.h"
 #include "database/daos/rekey.h"
+#include "database/daos/unanswered_creates.h"
 #include "utils/formatters.h"
 
 #include <algorithm>
@@ -25,6 +26,11 @@ QCoro::Task<std::vector<LocalInvoice>> AccountingDao::getAllInvoices() {
 QCoro::Task<std::vector<LocalTaxRate>> AccountingDao::getAllTaxRates() {
   auto job = [](DbJobContext& c) { return query::select<LocalTaxRate>(c, "WHERE \"is_active\" = 1"); };
   co_return co_await db_.run(std::move(job));
+}
+
+std::unique_ptr<WatchBase> AccountingDao::watchExpenseWrites() {
+  // No statement: the watcher reads what it needs itself, for its own filter and time.
+  return db_.watch<bool>({QStringLiteral("local_expenses")}, [](DbJobContext&) { return true; });
 }
 
 QCoro::Task<void> AccountingDao::insertExpense(LocalExpensesCompanion expense) {
@@ -68,13 +74,35 @@ QCoro::Task<void> AccountingDao::resolveExpenseLocalId(QString localId, QString 
   co_await db_.run(std::move(job));
 }
 
+namespace {
+
+// Whether a server copy holds what a create of the device's sent, as the server keeps it.
+bool holdsSentExpense(const QJsonObject& sent, const LocalExpensesCompanion& copy) {
+  using namespace sent_fields;
+  return sameMoney(sent, "amount", copy.amount) && sameText(sent, "description", copy.description) &&
+         sameText(sent, "category_id", copy.categoryId) && sameTextIfSent(sent, "receipt_ref", copy.receiptRef);
+}
+
+}  // namespace
+
+void AccountingDao::storeServerExpensesIn(DbJobContext& c, std::vector<LocalExpensesCompanion> copies) {
+  const QString kind = QStringLiteral("expense");
+  QSet<QString> newer = rekey::recordsWithUnfinishedWrites(c, kind);
+  {
+    auto& st = c.prepare("SELECT \"id\" FROM \"local_expenses\" WHERE \"sync_status\" = 1");
+    while (st.executeStep()) newer.insert(QString::fromStdString(st.getColumn(0).getString()));
+    st.reset();
+  }
+  std::erase_if(copies, [&](const LocalExpensesCompanion& e) { return e.id.present() && newer.contains(*e.id); });
+  deferCopiesOfUnansweredCreates(c, kind, "local_expenses", copies, &holdsSentExpense);
+  if (!copies.empty()) dao::upsertBatch(c, copies);
+}
+
 QCoro::Task<void> AccountingDao::upsertExpenses(std::vector<LocalExpensesCompanion> expenses) {
   if (expenses.empty()) co_return;
   // Read and written in one job, so no queued write can settle in between.
   auto job = [expenses = std::move(expenses)](DbJobContext& c) mutable {
-    const QSet<QString> waiting = rekey::recordsWithUnfinishedWrites(c, QStringLiteral("expense"));
-    std::erase_if(expenses, [&](const LocalExpensesCompanion& e) { return e.id.present() && waiting.contains(*e.id); });
-    dao::upsertBatch(c, expenses);
+    c.transaction([&] { storeServerExpensesIn(c, std::move(expenses)); });
   };
   co_await db_.run(std::move(job));
 }

@@ -65,6 +65,11 @@ class AccountingDao {
   // Whether any expense matches the filter (no search).
   static bool anyExpenseIn(DbJobContext& c, const ExpenseListQuery& query);
 
+  // Runs again after every committed write to the expenses table (and once when made), so a list
+  // can read the rows it shows again; its value means nothing. A write that changes no row does
+  // not count.
+  std::unique_ptr<WatchBase> watchExpenseWrites();
+
   // Runs a read of the caller's as one job in the worker's background lane.
   template <class F>
   QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> read(F job) {
@@ -93,7 +98,15 @@ class AccountingDao {
   // When a load already stored the server's copy, the device's row wins while a later write of it
   // (an edit, a delete) still waits to be sent, and the copy wins otherwise.
   static void rekeyExpense(DbJobContext& c, const QString& localId, const QString& serverId);
-  // Skips the expenses that a queued write still unfinished names (rekey::recordsWithUnfinishedWrites).
+  // Stores the server's copies of expenses (worker side, inside the caller's transaction): the
+  // one way they reach the table, from a pull or a list's read. Skipped: an expense that a queued
+  // write still unfinished names (rekey::recordsWithUnfinishedWrites) or that waits to be pushed
+  // (sync_status 1), whose device row is newer; and, put off until its create is answered, a copy
+  // of an id the device does not know with the content of a create of the device's that was sent
+  // and is not answered yet (amount to the cent, description, category, receipt when sent; see
+  // unanswered_creates.h). Nothing left writes nothing.
+  static void storeServerExpensesIn(DbJobContext& c, std::vector<LocalExpensesCompanion> copies);
+  // The same as one job, for the pull.
   QCoro::Task<void> upsertExpenses(std::vector<LocalExpensesCompanion> expenses);
   QCoro::Task<void> upsertExpenseCategories(std::vector<LocalExpenseCategoriesCompanion> categories);
   QCoro::Task<void> upsertInvoices(std::vector<LocalInvoicesCompanion> invoices);

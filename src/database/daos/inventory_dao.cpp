@@ -2,6 +2,7 @@
 
 #include "database/daos/dao_support.h"
 #include "database/daos/rekey.h"
+#include "database/daos/unanswered_creates.h"
 
 #include <QScopeGuard>
 
@@ -45,6 +46,20 @@ LocalProductsCompanion withRoundedStock(LocalProductsCompanion record) {
 std::vector<LocalProductsCompanion> withRoundedStock(std::vector<LocalProductsCompanion> records) {
   for (auto& record : records) record = withRoundedStock(std::move(record));
   return records;
+}
+
+// Whether a server copy holds what a create of the device's sent, as the server keeps it: a copy
+// of an id the device does not know yet waits until that create is answered (see
+// unanswered_creates.h).
+bool holdsSentProduct(const QJsonObject& sent, const LocalProductsCompanion& copy) {
+  using namespace sent_fields;
+  return sameText(sent, "name", copy.name) && sameMoney(sent, "selling_price", copy.sellingPrice) &&
+         sameTextIfSent(sent, "sku", copy.sku) && sameTextIfSent(sent, "unit", copy.unit) &&
+         sameTextIfSent(sent, "category_id", copy.categoryId);
+}
+
+void deferCopiesOfUnansweredProducts(DbJobContext& c, std::vector<LocalProductsCompanion>& copies) {
+  deferCopiesOfUnansweredCreates(c, QStringLiteral("product"), "local_products", copies, &holdsSentProduct);
 }
 
 }  // namespace
@@ -94,7 +109,8 @@ QCoro::Task<void> InventoryDao::upsertCategories(std::vector<LocalProductCategor
 
 QCoro::Task<void> InventoryDao::upsertProductsRespectingDirty(std::vector<LocalProductsCompanion> products) {
   if (products.empty()) co_return;
-  auto job = [products = std::move(products)](DbJobContext& c) {
+  auto job = [products = std::move(products)](DbJobContext& c) mutable {
+    deferCopiesOfUnansweredProducts(c, products);
     // One transaction instead of one commit per record; a failing record keeps the ones before
     // it (they are committed) and stops the run, as applying them one by one would.
     c.db.exec("BEGIN");
@@ -137,7 +153,9 @@ void InventoryDao::upsertProductIn(DbJobContext& c, const LocalProductsCompanion
 }
 
 void InventoryDao::upsertProductsIn(DbJobContext& c, const std::vector<LocalProductsCompanion>& products) {
-  dao::upsertBatch(c, withRoundedStock(products));
+  std::vector<LocalProductsCompanion> copies = withRoundedStock(products);
+  deferCopiesOfUnansweredProducts(c, copies);
+  dao::upsertBatch(c, copies);
 }
 
 void InventoryDao::insertMovementIn(DbJobContext& c, const LocalStockMovementsCompanion& movement) {

@@ -36,8 +36,10 @@ class InventoryDao {
   QCoro::Task<void> upsertProducts(std::vector<LocalProductsCompanion> products);
   QCoro::Task<void> upsertCategories(std::vector<LocalProductCategoriesCompanion> categories);
   // A server copy is skipped only when the stored row is dirty and its updated_at is strictly
-  // later than the copy's. Runs as one job and one transaction; when a record fails, the records
-  // before it stay written and the error reaches the caller.
+  // later than the copy's, or when it may be the device's own create whose answer is not known
+  // yet (it waits for that answer; see unanswered_creates.h). Runs as one job and one
+  // transaction; when a record fails, the records before it stay written and the error reaches
+  // the caller.
   QCoro::Task<void> upsertProductsRespectingDirty(std::vector<LocalProductsCompanion> products);
   QCoro::Task<void> decrementStock(QString productId, double quantity);
   QCoro::Task<void> incrementStock(QString productId, double quantity);
@@ -77,6 +79,7 @@ class InventoryDao {
   static std::vector<LocalProduct> activeProductsByName(DbJobContext& c);
   static std::vector<LocalProductCategory> categoriesByName(DbJobContext& c);
   static void upsertProductIn(DbJobContext& c, const LocalProductsCompanion& product);
+  // Server copies; one that may be the device's unanswered create waits (unanswered_creates.h).
   static void upsertProductsIn(DbJobContext& c, const std::vector<LocalProductsCompanion>& products);
   static void insertMovementIn(DbJobContext& c, const LocalStockMovementsCompanion& movement);
   static void incrementStockIn(DbJobContext& c, const QString& productId, double quantity);

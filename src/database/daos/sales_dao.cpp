@@ -3,6 +3,9 @@
 #include "database/daos/dao_support.h"
 #include "database/daos/rekey.h"
 #include "database/daos/sync_dao.h"
+#include "database/daos/unanswered_creates.h"
+#include "utils/formatters.h"
+#include "utils/json_helpers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +21,31 @@ const char* const kActiveByName = "WHERE \"is_active\" = 1 ORDER BY \"name\"";
 const char* const kNewestFirst =
     "ORDER BY coalesce(\"created_at\", \"ordered_at\") IS NULL, coalesce(\"created_at\", \"ordered_at\") DESC, "
     "\"id\" DESC";
+
+// Whether a server copy holds what a create of the device's sent, as the server keeps it: a copy
+// of an id the device does not know yet waits until that create is answered (see
+// unanswered_creates.h).
+bool holdsSentCustomer(const QJsonObject& sent, const LocalCustomersCompanion& copy) {
+  using namespace sent_fields;
+  return sameText(sent, "name", copy.name) && sameTextIfSent(sent, "phone", copy.phone) &&
+         sameTextIfSent(sent, "email", copy.email) && sameTextIfSent(sent, "address", copy.address) &&
+         sameTextIfSent(sent, "tax_id", copy.taxId);
+}
+
+bool holdsSentOrder(const QJsonObject& sent, const LocalSaleOrdersCompanion& copy) {
+  using namespace sent_fields;
+  double total = 0.0;
+  for (const QJsonValue item : sent.value(QLatin1String("items")).toArray()) {
+    const QJsonObject line = item.toObject();
+    total += roundMoney(parseDouble(line.value(QLatin1String("quantity"))) *
+                            parseDouble(line.value(QLatin1String("unit_price"))) -
+                        parseDouble(line.value(QLatin1String("discount"))));
+  }
+  const QString sentType = sent.value(QLatin1String("sale_type")).toString();
+  const QString saleType = sentType.isEmpty() ? QStringLiteral("cash") : sentType;
+  return (!copy.saleType.present() || *copy.saleType == saleType) && sameText(sent, "customer_id", copy.customerId) &&
+         sameMoney(total, copy.totalAmount) && sameTimeIfBoth(sent, "ordered_at", copy.orderedAt);
+}
 }  // namespace
 
 QCoro::Task<std::vector<LocalCustomer>> SalesDao::getAllCustomers() {
@@ -72,7 +100,9 @@ void SalesDao::deactivateCustomerIn(DbJobContext& c, const QString& id, const QD
 }
 
 void SalesDao::upsertCustomersIn(DbJobContext& c, const std::vector<LocalCustomersCompanion>& customers) {
-  dao::upsertBatch(c, customers);
+  std::vector<LocalCustomersCompanion> copies = customers;
+  deferCopiesOfUnansweredCreates(c, QStringLiteral("customer"), "local_customers", copies, &holdsSentCustomer);
+  dao::upsertBatch(c, copies);
 }
 
 QCoro::Task<std::vector<LocalCustomer>> SalesDao::getPendingCustomers() {
@@ -237,17 +267,23 @@ void SalesDao::upsertOrderCopiesIn(DbJobContext& c, const std::vector<LocalSaleO
                                    const std::vector<QString>& replaceLinesOf,
                                    const std::vector<LocalSaleOrderItemsCompanion>& lines) {
   c.transaction([&] {
-    for (const auto& order : orders) query::insert(c, order, query::Mode::Upsert);
-    if (!replaceLinesOf.empty()) {
+    std::vector<LocalSaleOrdersCompanion> copies = orders;
+    const QSet<QString> deferred =
+        deferCopiesOfUnansweredCreates(c, QStringLiteral("sale_order"), "local_sale_orders", copies, &holdsSentOrder);
+    for (const auto& order : copies) query::insert(c, order, query::Mode::Upsert);
+    QJsonArray ids;
+    for (const QString& id : replaceLinesOf)
+      if (!deferred.contains(id)) ids.append(id);
+    if (!ids.isEmpty()) {
       // One statement whatever the number of orders: the ids go in as one JSON array.
-      QJsonArray ids;
-      for (const QString& id : replaceLinesOf) ids.append(id);
       query::execute(
           c, "local_sale_order_items",
           "DELETE FROM \"local_sale_order_items\" WHERE \"sale_order_id\" IN (SELECT \"value\" FROM json_each(?))",
           {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
     }
-    for (const auto& line : lines) query::insert(c, line, query::Mode::Upsert);
+    for (const auto& line : lines)
+      if (!line.saleOrderId.present() || !deferred.contains(*line.saleOrderId))
+        query::insert(c, line, query::Mode::Upsert);
   });
 }
 

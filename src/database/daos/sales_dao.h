@@ -164,6 +164,7 @@ class SalesDao {
   static void upsertOrderCopiesIn(DbJobContext& c, const std::vector<LocalSaleOrdersCompanion>& orders,
                                   const std::vector<QString>& replaceLinesOf,
                                   const std::vector<LocalSaleOrderItemsCompanion>& lines);
+  // Server copies; one that may be the device's unanswered create waits (unanswered_creates.h).
   static void upsertCustomersIn(DbJobContext& c, const std::vector<LocalCustomersCompanion>& customers);
   static void insertCustomerIn(DbJobContext& c, const LocalCustomersCompanion& customer);
   static void updateCustomerIn(DbJobContext& c, const QString& id, const LocalCustomersCompanion& changes);
@@ -183,7 +184,9 @@ class SalesDao {
   QCoro::Task<void> deleteItemsForOrder(QString orderId);
   // The server's copies of orders in one transaction: upserts `orders`, deletes the stored lines
   // of the orders in `replaceLinesOf`, then upserts `lines`. Either all of it is written or none,
-  // so a failure never leaves an order without its lines.
+  // so a failure never leaves an order without its lines. An order that may be the device's own
+  // create whose answer is not known yet waits for that answer, with its lines (see
+  // unanswered_creates.h).
   QCoro::Task<void> upsertOrderCopies(std::vector<LocalSaleOrdersCompanion> orders, std::vector<QString> replaceLinesOf,
                                       std::vector<LocalSaleOrderItemsCompanion> lines);
 

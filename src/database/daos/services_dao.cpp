@@ -2,6 +2,7 @@
 
 #include "database/daos/dao_support.h"
 #include "database/daos/rekey.h"
+#include "database/daos/unanswered_creates.h"
 
 #include <QSet>
 
@@ -52,6 +53,13 @@ QCoro::Task<void> ServicesDao::upsertServerCopies(std::vector<LocalServicesCompa
     copies.reserve(services.size());
     for (const LocalServicesCompanion& s : services)
       if (!pending.contains(s.id.value())) copies.push_back(s);
+    // A copy of an id the device does not know yet with what a create of the device's sent waits
+    // until that create is answered (see unanswered_creates.h).
+    deferCopiesOfUnansweredCreates(c, QStringLiteral("service"), "local_services", copies,
+                                   [](const QJsonObject& sent, const LocalServicesCompanion& copy) {
+                                     return sent_fields::sameText(sent, "name", copy.name) &&
+                                            sent_fields::sameMoney(sent, "price", copy.price);
+                                   });
     if (!copies.empty()) dao::upsertBatch(c, copies);
   };
   co_await db_.run(std::move(job));

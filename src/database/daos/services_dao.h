@@ -29,7 +29,9 @@ class ServicesDao {
   QCoro::Task<void> archiveServiceLocal(QString id);
   QCoro::Task<void> upsertServices(std::vector<LocalServicesCompanion> services);
   // The server's copies in one job and one batch, except for rows with an unconfirmed local
-  // change (sync_status 1), read in the same job so an edit made meanwhile is never overwritten.
+  // change (sync_status 1), read in the same job so an edit made meanwhile is never overwritten,
+  // and for a copy that may be the device's own create whose answer is not known yet (it waits
+  // for that answer; see unanswered_creates.h).
   QCoro::Task<void> upsertServerCopies(std::vector<LocalServicesCompanion> services);
   // Re-keys the service row only (sale lines keep the device id); queued writes that name the
   // device id follow. When the server's copy is already stored, the device row goes.
