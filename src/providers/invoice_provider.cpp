@@ -168,9 +168,18 @@ QCoro::Task<> InvoiceDetailNotifier::loadData() {
     next.invoice = std::move(invoice);
     next.payments = std::move(paid);
     unsettled_ = false;
+    retry_.reset();
     next.awaitingServer = paymentsOut_ > 0;
   }
   setState(std::move(next));
+  // A payment's fate is still unknown and the server did not answer: asked again later,
+  // whatever else happens meanwhile.
+  if (failure && unsettled_ && failedWithoutAnswer(failure)) retry_.schedule(this, [this] { rereadWhileUnsettled(); });
+}
+
+void InvoiceDetailNotifier::rereadWhileUnsettled() {
+  // A payment still out reads the invoice again when it ends.
+  if (unsettled_ && paymentsOut_ == 0) detach(loadData(), QStringLiteral("invoice detail, read again"));
 }
 
 void InvoiceDetailNotifier::publishAwaiting() {

@@ -21,6 +21,7 @@
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
 #include "providers/payment_keys.h"
+#include "providers/server_read_retry.h"
 #include "repositories/accounting_repository.h"
 #include "services/invoice_service.h"
 #include "services/payment_service.h"
@@ -90,8 +91,9 @@ class InvoiceDetailNotifier : public StateNotifier<InvoiceDetailState> {
   QCoro::Task<> cancelInvoice();
   // Records a payment; throws the service's failure. A submission again of a payment whose answer
   // was lost goes out with the same key (PaymentKeys), unless `another`. After a submission
-  // without an answer the invoice is read again before another payment is offered; after a
-  // stored one too, for a page that stayed.
+  // without an answer the invoice is read again before another payment is offered (and again
+  // after a growing wait, while that read gets no answer: ServerReadRetry); after a stored one
+  // too, for a page that stayed.
   QCoro::Task<Payment> recordPayment(PaymentRequest payment, bool another = false);
   // Whether recording `payment` again may store it twice: the page asks first.
   bool mayAlreadyBeRecorded(const PaymentRequest& payment) const { return keys_.mayAlreadyBeRecorded(payment); }
@@ -103,8 +105,11 @@ class InvoiceDetailNotifier : public StateNotifier<InvoiceDetailState> {
   std::shared_ptr<InvoiceService> invoices_;
   std::shared_ptr<PaymentService> payments_;
   void publishAwaiting();
+  // The retry's read of the invoice, while a payment's fate is still unknown.
+  void rereadWhileUnsettled();
 
   PaymentKeys keys_;
+  ServerReadRetry retry_;
   int paymentsOut_ = 0;
   bool unsettled_ = false;  // a payment's answer was lost, or it was stored: read the invoice again
   quint64 generation_ = 0;

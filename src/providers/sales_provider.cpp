@@ -470,6 +470,8 @@ QCoro::Task<bool> OrderDetailNotifier::load(bool fromServer) {
   const bool unanswered = reading.unanswered || payments.unanswered;
   // The server answered every read, with its copy or with a refusal that no waiting mends.
   if (!unanswered) setAwaitingServer(false);
+  // Still without the server's word: asked again later, whatever else happens meanwhile.
+  else if (unsettled_) retry_.schedule(this, [this] { rereadWhileUnsettled(); });
   co_return unanswered;
 }
 
@@ -487,7 +489,14 @@ QCoro::Task<OrderDetailNotifier::PaymentsRead> OrderDetailNotifier::readPayments
 
 void OrderDetailNotifier::setAwaitingServer(bool awaiting) {
   unsettled_ = awaiting;
+  // Settled, or a read of the server's copy starts now: no earlier retry is wanted.
+  retry_.reset();
   publishAwaiting();
+}
+
+void OrderDetailNotifier::rereadWhileUnsettled() {
+  // A payment still out reads the order again when it ends.
+  if (unsettled_ && paymentsOut_ == 0) detach(reloadFromServer(), QStringLiteral("order detail, read again"));
 }
 
 void OrderDetailNotifier::publishAwaiting() {
@@ -503,8 +512,9 @@ QCoro::Task<> OrderDetailNotifier::settleWithServer() {
   setAwaitingServer(true);
   auto loading = load(true);
   const bool unanswered = co_await std::move(loading);
-  // No answer yet: a sync pass is the probe. The engine repeats a pass that meets no answer on
-  // its retry timer; the first one that reaches the server has this read again.
+  // No answer yet: the read is tried again on its own back-off (see `load`). A sync pass that
+  // reaches the server meanwhile has it read at once; the engine repeats a pass that meets no
+  // answer on its retry timer.
   if (self && unanswered) engine_.flushInBackground();
 }
 

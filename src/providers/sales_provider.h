@@ -30,6 +30,7 @@
 #include "providers/account_scope.h"
 #include "providers/keyset_pager.h"
 #include "providers/payment_keys.h"
+#include "providers/server_read_retry.h"
 #include "repositories/sales_repository.h"
 #include "models/accounting_models.h"
 #include "services/payment_service.h"
@@ -210,12 +211,12 @@ struct OrderDetailState : AsyncValue<SaleOrder> {
 // read after the order, so the page can show what is still owed.
 //
 // A payment or cancel that got no answer may have been applied on the server all the same. The
-// notifier then reads the server's copy again (`settleWithServer`): at once and, when that read
-// gets no answer either, after the next sync pass that reaches the server
-// (`SyncDao::onLocalRowsSynced`). It asks the engine for that pass; the engine repeats a pass
-// that meets no answer on its retry timer, and a reconnect forces one. `awaitingServer` holds
-// while a payment is out, and until the server answers the order's read (and its payments'
-// read, for a payable invoice).
+// notifier then reads the server's copy again (`settleWithServer`): at once and, while that read
+// gets no answer, again after a growing wait (`ServerReadRetry`) and after every sync pass that
+// reaches the server (`SyncDao::onLocalRowsSynced`), until the server answers. A pass is no sure
+// probe on its own: the server may answer the sync and drop the order's reads, and a pass that
+// succeeds arms no retry. `awaitingServer` holds while a payment is out, and until the server
+// answers the order's read (and its payments' read, for a payable invoice).
 class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
   Q_OBJECT
  public:
@@ -258,6 +259,8 @@ class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
   QCoro::Task<PaymentsRead> readPayments(QString invoiceId);
   void setAwaitingServer(bool awaiting);
   void publishAwaiting();
+  // The retry's read of the server's copy, while the page still waits for it.
+  void rereadWhileUnsettled();
 
   QString orderId_;
   SalesRepository& repository_;
@@ -270,6 +273,7 @@ class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
   SeenPayments seen_;
   int paymentsOut_ = 0;
   bool unsettled_ = false;  // the server may hold more than the page shows
+  ServerReadRetry retry_;
   quint64 generation_ = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include "invoice_world.h"
 #include "providers/invoice_provider.h"
+#include "providers/server_read_retry.h"
 #include "router/navigator_stack.h"
 #include "screens/accounting/invoice_detail_screen.h"
 #include "screens/accounting/invoice_list_screen.h"
@@ -526,6 +527,36 @@ class InvoiceScreensTest : public QObject {
     QTRY_VERIFY(w.shows("invoiceRecordPaymentButton"));
     submitPayment(w, "2500");
     QTRY_COMPARE(ledger.stored(), 3);
+  }
+
+  // A payment whose answer is lost, and the reads of the invoice after it lost too: the page
+  // shows why it has nothing to offer. Once the server answers again, with nothing happening but
+  // what the app does by itself, the page reads the invoice within its longest wait: the
+  // balance counts the payment, and Record Payment is offered again.
+  void pageSettlesByItselfOnceTheServerAnswers() {
+    InvoiceWorld w;
+    w.server.setIdempotencyDedup(true);
+    invoice_test::PaymentLedger ledger;
+    w.keepPayments(&ledger, {.id = "i-1", .due = 12500});
+    openDetail(w, "i-1");
+    QTRY_VERIFY(w.shows("invoiceRecordPaymentButton"));
+    w.server.setLoseAllAnswers(true);
+    submitPayment(w, "5000");
+    QTRY_VERIFY(w.toasts.last().startsWith("error: Network error: "));
+    QCOMPARE(ledger.stored(), 1);
+    QVERIFY(OverlayHost::of(w.window.get())->dismissTop());
+    QTRY_VERIFY(w.shows("invoiceDetailError"));
+    QVERIFY(w.textOf("invoiceDetailErrorText").startsWith("Network error: "));
+    QVERIFY(!w.shows("invoiceRecordPaymentButton"));
+
+    const int reads = w.server.countOf("GET", kInvoices + "/i-1");
+    w.server.setLoseAllAnswers(false);
+    w.clock->advance(ServerReadRetry::kLongestWait);
+    QTRY_COMPARE(w.textOf("invoiceBalanceValue"), formatTzs(7500));
+    QCOMPARE(w.server.countOf("GET", kInvoices + "/i-1"), reads + 1);
+    QTRY_VERIFY(w.find<QPushButton>("invoiceRecordPaymentButton") &&
+                w.find<QPushButton>("invoiceRecordPaymentButton")->isEnabled());
+    QCOMPARE(ledger.stored(), 1);
   }
 
   // While a payment's answer is unknown (out, or lost and the invoice not yet read again), Record

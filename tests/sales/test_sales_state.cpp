@@ -549,6 +549,51 @@ class OrderDetailTest : public QObject {
     QTRY_VERIFY(!detail.state().awaitingServer);
   }
 
+  // After a payment whose answer is lost, while the server drops the reads of the order, the
+  // detail reads it again by itself: after 5 s, then each time twice as late up to every 30 s,
+  // never sooner; once the server answers, it has settled and reads nothing more by itself.
+  void unansweredReadIsTriedAgainEverLater() {
+    const QString order = "/api/v1/sales/orders/o-1";
+    SalesStateWorld w;
+    storeOrder(w, "o-1", 4000, "pending", "credit", QDateTime(QDate(2026, 12, 1), QTime(9, 0)), QString("inv-1"));
+    w.server.onJson("GET", order, 200, serverOrder("o-1", "pending", "credit", "inv-1"));
+    w.server.onJson("GET", "/api/v1/accounting/payments", 200, items({}));
+    w.server.setLoseAnswersTo("GET", order, true);
+    w.server.setLoseAnswersTo("POST", "/api/v1/accounting/payments", true);
+    OrderDetailNotifier& detail = w.container->read(orderDetailProvider, QString("o-1"));
+    QTRY_VERIFY(detail.state().paidAmount);
+    try {
+      awaitTask(detail.recordPayment({.invoiceId = "inv-1", .amount = 1500, .method = "cash"}));
+    } catch (const std::exception&) {
+    }
+    QTRY_VERIFY(!detail.state().isLoading);
+    QVERIFY(detail.state().awaitingServer);
+    // (A request whose connection drops may be sent twice by the HTTP stack: reads are counted
+    // by the detail's loading state, requests only as "more".)
+    int requests = w.server.countOf("GET", order);
+    using namespace std::chrono_literals;
+    for (const std::chrono::milliseconds wait : {5000ms, 10000ms, 20000ms, 30000ms, 30000ms}) {
+      // A read starts at once when it is due: its state says so before any answer.
+      w.clock->advance(wait - 1ms);
+      QVERIFY(!detail.state().isLoading);
+      w.clock->advance(1ms);
+      QVERIFY(detail.state().isLoading);
+      QTRY_VERIFY(!detail.state().isLoading);
+      QVERIFY(w.server.countOf("GET", order) > requests);
+      requests = w.server.countOf("GET", order);
+      QVERIFY(detail.state().awaitingServer);
+    }
+
+    w.server.setLoseAnswersTo("GET", order, false);
+    w.clock->advance(30s);
+    QVERIFY(detail.state().isLoading);
+    QTRY_VERIFY(!detail.state().awaitingServer && !detail.state().isLoading);
+    requests = w.server.countOf("GET", order);
+    w.clock->advance(std::chrono::hours(1));
+    QVERIFY(!detail.state().isLoading);
+    QCOMPARE(w.server.countOf("GET", order), requests);
+  }
+
   // A reload keeps the order shown until the new answer.
   void reloadKeepsTheOrderShown() {
     SalesStateWorld w;

@@ -16,6 +16,7 @@
 #include "screens/sales/record_credit_payment_sheet.h"
 #include "screens/sales/sales_tab.h"
 #include "repositories/local_data_owner.h"
+#include "providers/server_read_retry.h"
 #include "sync/sync_engine.h"
 #include "support/test_registry.h"
 #include "utils/formatters.h"
@@ -566,6 +567,65 @@ class OrderDetailScreenTest : public QObject {
     QTRY_COMPARE(w.find<StatusBadge>("orderStatusBadge")->status(), QString("cancelled"));
     QVERIFY(!w.shows("orderPayAction") && !w.shows("orderCancelAction") && !w.shows("outstandingBalanceCard"));
     QCOMPARE(w.orders().front().status, QString("cancelled"));
+  }
+
+  // The server stores a payment and its answer is lost; so are the page's reads of the order and
+  // its payments after it, while the sync answers, answers with an error, or is lost too. The
+  // page offers no payment meanwhile and says why. Once the reads are answered again, with
+  // nothing happening but what the app does by itself, the page reads the server's copy within
+  // its longest wait: the balance counts the payment, and Pay is offered again.
+  void pageSettlesByItselfOnceTheServerAnswers_data() {
+    QTest::addColumn<QString>("sync");  // while the reads are lost: "answers", "refused", "lost"
+    QTest::addColumn<bool>("swahili");
+    QTest::newRow("sync answers") << "answers" << false;
+    QTest::newRow("sync refused") << "refused" << false;
+    QTest::newRow("nothing answers") << "lost" << false;
+    QTest::newRow("nothing answers, Swahili") << "lost" << true;
+  }
+  void pageSettlesByItselfOnceTheServerAnswers() {
+    QFETCH(QString, sync);
+    QFETCH(bool, swahili);
+    const QString order = "/api/v1/sales/orders/o-1";
+    const QString pull = "/api/v1/sync/pull";
+    SalesScreenWorld w;
+    w.server.setIdempotencyDedup(true);
+    w.store({.id = "o-1", .total = 4000, .status = "pending", .saleType = "credit", .invoiceId = QString("inv-1")});
+    auto ledger = serveLedger(w, 4000);
+    ownLocalData(w);
+    openDetail(w, "o-1", swahili);
+    QTRY_VERIFY(w.shows("orderPayAction"));
+    QVERIFY(!w.shows("outstandingBalanceWaiting"));
+
+    if (sync == "refused") w.server.onJson("GET", pull, 503, QJsonObject{{"detail", "Try again later"}});
+    if (sync == "lost") w.server.setLoseAllAnswers(true);
+    for (const QString& read : {order, QString(kPayments)}) w.server.setLoseAnswersTo("GET", read, true);
+    w.server.setLoseAnswersTo("POST", kPayments, true);
+    const int pulls = w.server.countOf("GET", pull);
+    const int orderReads = w.server.countOf("GET", order);
+    submitPayment(w, "1500");
+    QTRY_VERIFY(w.toasts.last().startsWith("error: "));
+    QCOMPARE(ledger->stored(), 1);
+    QVERIFY(OverlayHost::of(w.window.get())->dismissTop());
+    // What the page does at once has run its course: its read, the sync pass it asks for and,
+    // when that pass reached the server, the read it starts before the pass ends.
+    SyncEngine& engine = w.container->read(syncEngineProvider);
+    const OrderDetailState& state = w.container->read(orderDetailProvider, QString("o-1")).state();
+    QTRY_VERIFY(w.server.countOf("GET", pull) > pulls && !engine.isFlushing() && !state.isLoading);
+    QVERIFY(w.server.countOf("GET", order) > orderReads);
+    QVERIFY(state.awaitingServer);
+    QVERIFY(!w.shows("orderPayAction") && !w.shows("outstandingBalancePay"));
+    QCOMPARE(textOf(w, "outstandingBalanceAmount"), QString("TZS 4,000"));
+    QCOMPARE(textOf(w, "outstandingBalanceWaiting"), swahili ? QString("Inasubiri seva ithibitishe salio")
+                                                              : QString("Waiting for the server to confirm the balance"));
+
+    w.server.setLoseAllAnswers(false);
+    for (const QString& read : {order, QString(kPayments)}) w.server.setLoseAnswersTo("GET", read, false);
+    w.clock->advance(ServerReadRetry::kLongestWait);
+    QTRY_COMPARE(textOf(w, "outstandingBalanceAmount"), QString("TZS 2,500"));
+    QTRY_VERIFY(w.shows("orderPayAction"));
+    QVERIFY(w.shows("outstandingBalancePay"));
+    QVERIFY(!w.shows("outstandingBalanceWaiting"));
+    QCOMPARE(ledger->stored(), 1);
   }
 
   // A cancel refused because the order is no longer pending there: the page reads the server's

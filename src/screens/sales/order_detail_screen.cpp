@@ -303,6 +303,16 @@ void OrderDetailScreen::renderBody(const SaleOrder& order, const OrderDetailStat
     setTextTone(amount, "warning");
     texts->addWidget(caption);
     texts->addWidget(amount);
+    // Why no Pay is offered: the balance may not count a payment whose answer is still unknown.
+    if (state.awaitingServer) {
+      auto* waiting = plainLabel(l.text(QStringLiteral("Waiting for the server to confirm the balance"),
+                                        QStringLiteral("Inasubiri seva ithibitishe salio")),
+                                 card, "bodySmall");
+      waiting->setObjectName(QStringLiteral("outstandingBalanceWaiting"));
+      waiting->setWordWrap(true);
+      setTextTone(waiting, "muted");
+      texts->addWidget(waiting);
+    }
     row->addLayout(texts, 1);
     if (offersPay(order)) {
       auto* pay = new SuccessButton(SuccessButton::Kind::filled, QStringLiteral("payment"), card);
