@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -83,6 +84,42 @@ struct Wizard {
     screen->findChild<OwnerStep*>()->pickReferral(QStringLiteral("friend_family"));
   }
 };
+
+// The wizard on the app's own sign-up and sign-in routes in a window `width` × `height`, at the
+// owner step filled in with the terms accepted: one press creates the account.
+RegisterFlowScreen* readyToCreate(ScreenWorld& w, int width, bool swahili, int height = 900) {
+  std::vector<RouteDefinition> routes;
+  for (RouteDefinition& route : AppRoutes::routeTable(*w.container))
+    if (route.path == Routes::registerBusiness() || route.path == Routes::login()) routes.push_back(std::move(route));
+  w.showRouter(std::move(routes), width, swahili);
+  w.window->resize(width, height);
+  auto* screen = w.push<RegisterFlowScreen>(Routes::registerBusiness());
+  if (!screen) return nullptr;
+  RegistrationFlowNotifier& flow = w.container->read(registrationFlowProvider);
+  flow.setPhone(QStringLiteral("0787 654 321"));
+  if (!awaitTask(flow.requestOtp()) || !awaitTask(flow.verifyOtp(demoCode))) return nullptr;
+  flow.setBusiness(QStringLiteral("Duka la Neema"), QStringLiteral("retail_shop"), std::nullopt,
+                   QStringLiteral("arusha"));
+  screen->goTo(FlowStep::owner);
+  QTest::keyClicks(w.find<QLineEdit>("ownerNameField"), "Neema Mushi");
+  QTest::keyClicks(w.find<QLineEdit>("ownerPasswordField"), "siri-1234");
+  QTest::keyClicks(w.find<QLineEdit>("ownerConfirmField"), "siri-1234");
+  screen->findChild<OwnerStep*>()->pickReferral(QStringLiteral("friend_family"));
+  w.find<QCheckBox>("termsCheck")->setChecked(true);
+  return screen;
+}
+
+// Why `widget` is not shown whole inside `top` (empty when it is): squeezed below the height it
+// asks for at its width, or cut off by one of its parents.
+QString squeezedOrCut(const QWidget* widget, const QWidget* top) {
+  const int wanted = widget->hasHeightForWidth() ? widget->heightForWidth(widget->width()) : widget->sizeHint().height();
+  if (widget->height() < wanted)
+    return QStringLiteral("%1 is %2 high, asks for %3").arg(widget->objectName()).arg(widget->height()).arg(wanted);
+  for (const QWidget* w = widget; w != top && w->parentWidget(); w = w->parentWidget())
+    if (!w->parentWidget()->rect().contains(w->geometry()))
+      return QStringLiteral("%1 is cut off by %2").arg(widget->objectName(), w->parentWidget()->objectName());
+  return {};
+}
 
 RegistrationFlowState withError(const QString& code, qint64 retryAfter) {
   RegistrationFlowState s;
@@ -412,25 +449,8 @@ class RegisterFlowScreenTest : public QObject {
     QFETCH(QString, text);
     ScreenWorld w(AppWorld::Options{.demoRoutes = true});
     w.server.setIdempotencyDedup(dedup);
-    std::vector<RouteDefinition> routes;
-    for (RouteDefinition& route : AppRoutes::routeTable(*w.container))
-      if (route.path == Routes::registerBusiness() || route.path == Routes::login()) routes.push_back(std::move(route));
-    w.showRouter(std::move(routes), width, swahili);
-    auto* screen = w.push<RegisterFlowScreen>(Routes::registerBusiness());
-    QVERIFY(screen);
+    QVERIFY(readyToCreate(w, width, swahili));
     RegistrationFlowNotifier& flow = w.container->read(registrationFlowProvider);
-    flow.setPhone(QStringLiteral("0787 654 321"));
-    QVERIFY(awaitTask(flow.requestOtp()));
-    QVERIFY(awaitTask(flow.verifyOtp(demoCode)));
-    flow.setBusiness(QStringLiteral("Duka la Neema"), QStringLiteral("retail_shop"), std::nullopt,
-                     QStringLiteral("arusha"));
-    screen->goTo(FlowStep::owner);
-    auto edit = [&w](const char* name) { return w.find<QLineEdit>(name); };
-    QTest::keyClicks(edit("ownerNameField"), "Neema Mushi");
-    QTest::keyClicks(edit("ownerPasswordField"), "siri-1234");
-    QTest::keyClicks(edit("ownerConfirmField"), "siri-1234");
-    screen->findChild<OwnerStep*>()->pickReferral(QStringLiteral("friend_family"));
-    w.find<QCheckBox>("termsCheck")->setChecked(true);
 
     w.server.setLoseAnswersTo("POST", registerPath, true);
     QTest::mouseClick(w.find<QPushButton>("createAccountButton"), Qt::LeftButton);
@@ -456,6 +476,66 @@ class RegisterFlowScreenTest : public QObject {
     QWidget* form = w.find<QWidget>(formName);
     QCOMPARE(form->findChild<QLineEdit*>("identifierField")->text(), QString("+255787654321"));
     QTRY_VERIFY(form->findChild<QLineEdit*>("passwordField")->hasFocus());
+  }
+
+  // The owner step grows with its error, the lost answer's and then, after a press again, the
+  // "may already be registered" text with its button: nothing is squeezed or cut off, the page
+  // scrolls to each part on a low window, and the keyboard reaches the sign-in button.
+  void ownerStepErrorsTakeTheirRoom_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("swahili");
+    QTest::newRow("800x600") << 800 << 600 << false;
+    QTest::newRow("800x600 Swahili") << 800 << 600 << true;
+    QTest::newRow("1300x800") << 1300 << 800 << false;
+    QTest::newRow("1300x800 Swahili") << 1300 << 800 << true;
+  }
+  void ownerStepErrorsTakeTheirRoom() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, swahili);
+    ScreenWorld w(AppWorld::Options{.demoRoutes = true});
+    RegisterFlowScreen* screen = readyToCreate(w, width, swahili, height);
+    QVERIFY(screen);
+    RegistrationFlowNotifier& flow = w.container->read(registrationFlowProvider);
+    QScrollArea* scroll = screen->scrollArea();
+    auto checkWhole = [&](const QStringList& names) {
+      QCoreApplication::processEvents();
+      for (const QString& name : names) {
+        QWidget* widget = w.find(name);
+        QVERIFY2(widget && widget->isVisibleTo(w.window.get()), qPrintable(name));
+        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+          if (auto* field = qobject_cast<FormField*>(up)) widget = field;
+        const QString why = squeezedOrCut(widget, scroll->widget());
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        scroll->ensureWidgetVisible(widget, 0, 0);
+        const QRect shown(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown), qPrintable(name + " cannot be scrolled into view"));
+      }
+    };
+    const QStringList form{"ownerNameField", "ownerPasswordField", "ownerConfirmField", "termsSentence",
+                           "createAccountButton"};
+
+    w.server.setLoseAnswersTo("POST", registerPath, true);
+    QTest::mouseClick(w.find<QPushButton>("createAccountButton"), Qt::LeftButton);
+    QTRY_VERIFY(w.shows("ownerErrorBox") && !flow.state().isLoading);
+    checkWhole(form + QStringList{"ownerErrorText"});
+    if (QTest::currentTestFailed()) return;
+
+    w.server.setLoseAnswersTo("POST", registerPath, false);
+    QTest::mouseClick(w.find<QPushButton>("createAccountButton"), Qt::LeftButton);
+    QTRY_VERIFY(w.shows("ownerSignInButton") && !flow.state().isLoading);
+    checkWhole(form + QStringList{"ownerErrorText", "ownerSignInButton"});
+    if (QTest::currentTestFailed()) return;
+
+    // Shift+Tab from the main button reaches the sign-in button, scrolled into view.
+    auto* create = w.find<QPushButton>("createAccountButton");
+    create->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(create, Qt::Key_Backtab);
+    auto* signIn = w.find<QPushButton>("ownerSignInButton");
+    QTRY_VERIFY(signIn->hasFocus());
+    const QRect shown(signIn->mapTo(scroll->viewport(), QPoint(0, 0)), signIn->size());
+    QVERIFY(scroll->viewport()->rect().contains(shown));
   }
 
   // The whole sign-up through the screens, keyboard only where a person could: it ends at home

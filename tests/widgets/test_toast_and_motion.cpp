@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -142,6 +143,35 @@ class MotionBoxTest : public QObject {
     QVERIFY(finished.wait(2000));
     QVERIFY(!box.isPlaying());
     QCOMPARE(box.child()->pos(), QPoint(0, 0));
+  }
+
+  // A part of the child shown after the box is laid out (an error line) makes the box, and the
+  // column around it, give the child its new height instead of squeezing it into the old one.
+  void growsWithItsChild() {
+    ScopedInstantMotion instant;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* child = new QWidget;
+    auto* childColumn = new QVBoxLayout(child);
+    auto* line = new QPushButton("line");
+    line->setMinimumHeight(40);
+    auto* later = new QPushButton("shown later");
+    later->setMinimumHeight(40);
+    later->hide();
+    childColumn->addWidget(line);
+    childColumn->addWidget(later);
+    auto* box = new MotionBox(child);
+    column->addWidget(box);
+    column->addStretch();
+    window.resize(300, 400);
+    window.show();
+    box->enter(MotionBox::slideUp(Motion::medium));
+    QTRY_VERIFY(box->height() >= child->sizeHint().height());
+
+    later->show();
+    QTRY_VERIFY(box->height() >= child->sizeHint().height());
+    QCOMPARE(child->height(), box->height());
+    QVERIFY(later->height() >= 40 && line->height() >= 40);
   }
 
   void hoverLiftFollowsThePointer() {

@@ -1,5 +1,6 @@
 #include "widgets/motion/motion_box.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimer>
@@ -24,6 +25,14 @@ QSize MotionBox::sizeHint() const { return child_->sizeHint(); }
 QSize MotionBox::minimumSizeHint() const { return child_->minimumSizeHint(); }
 bool MotionBox::hasHeightForWidth() const { return child_->hasHeightForWidth(); }
 int MotionBox::heightForWidth(int w) const { return child_->heightForWidth(w); }
+
+bool MotionBox::event(QEvent* event) {
+  // The child is in no layout of ours, so a change of its size hint (an error line shown) reaches
+  // the box only as a layout request: passed on, or the box's parent keeps the old height and the
+  // child is squeezed into it.
+  if (event->type() == QEvent::LayoutRequest) updateGeometry();
+  return QWidget::event(event);
+}
 
 void MotionBox::resizeEvent(QResizeEvent* e) {
   child_->resize(e->size());

@@ -47,6 +47,7 @@ class MotionBox : public QWidget {
   void finished();
 
  protected:
+  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent*) override;
   void paintEvent(QPaintEvent*) override;
 

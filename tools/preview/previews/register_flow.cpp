@@ -1,6 +1,8 @@
 // The sign-up wizard, one picture per step: the contact step with both contacts and a refused
 // request, the code step after a wrong code, the business step with "other" described, and the
 // owner step with the server's refusal.
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 
 #include "preview_registry.h"
@@ -18,7 +20,9 @@ class PreviewFlow : public RegistrationFlowNotifier {
   void force(RegistrationFlowState state) { setState(std::move(state)); }
 };
 
-QWidget* wizard(const PreviewContext& preview, RegistrationFlowState state) {
+// `errorLater`: the error comes after the step is on screen, as a server's answer does, so the
+// picture shows the step growing to take it.
+QWidget* wizard(const PreviewContext& preview, RegistrationFlowState state, bool errorLater = false) {
   const QLocale device = preview.swahili ? LocaleNotifier::swahili() : LocaleNotifier::english();
   preview.container->overrideProvider(localeProvider, [device](ProviderContainer& c) {
     return std::make_shared<LocaleNotifier>(c.read(languagePreferenceServiceProvider), device);
@@ -31,7 +35,16 @@ QWidget* wizard(const PreviewContext& preview, RegistrationFlowState state) {
   withoutError.errorRetryAfter.reset();
   flow->force(withoutError);
   auto* screen = new RegisterFlowScreen(*preview.container);
-  flow->force(state);  // moving to the step clears an error: set it again
+  if (errorLater) {
+    QTimer::singleShot(0, screen, [flow, state] {
+      flow->force(state);
+      // The new height climbs one level of layouts per turn of the loop; the picture is taken
+      // after a few turns only.
+      for (int level = 0; level < 20; ++level) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    });
+  } else {
+    flow->force(state);  // moving to the step clears an error: set it again
+  }
   return screen;
 }
 
@@ -40,6 +53,18 @@ RegistrationData contacts() {
   d.phoneE164 = QStringLiteral("+255712345678");
   d.email = QStringLiteral("neema@duka.co.tz");
   return d;
+}
+
+// The owner step filled in and ready to create the account.
+RegistrationFlowState ownerFilledIn() {
+  RegistrationFlowState s;
+  s.step = FlowStep::owner;
+  s.data = contacts();
+  s.data.ownerName = QStringLiteral("Neema Mushi");
+  s.data.password = QStringLiteral("siri-1234");
+  s.data.confirmPassword = QStringLiteral("siri-1234");
+  s.data.referralSource = QStringLiteral("friend_family");
+  return s;
 }
 
 }  // namespace
@@ -84,4 +109,19 @@ ZORVEK_PREVIEW("register-owner") {
   s.data.referralSource = QStringLiteral("friend_family");
   s.errorMessage = QStringLiteral("An account with this phone number or email already exists");
   return wizard(preview, s);
+}
+
+// The same step when the server's answer comes after it is shown: a lost answer, then a retry
+// that says the business may already exist.
+ZORVEK_PREVIEW("register-owner-lost-answer") {
+  RegistrationFlowState s = ownerFilledIn();
+  s.errorMessage = QStringLiteral("Unable to connect. Check your internet connection.");
+  return wizard(preview, s, true);
+}
+
+ZORVEK_PREVIEW("register-owner-may-exist") {
+  RegistrationFlowState s = ownerFilledIn();
+  s.errorMessage = RegistrationFlowNotifier::maybeRegisteredText();
+  s.errorCode = RegistrationFlowNotifier::maybeRegisteredCode();
+  return wizard(preview, s, true);
 }
