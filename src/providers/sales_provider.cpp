@@ -450,22 +450,25 @@ QCoro::Task<bool> OrderDetailNotifier::load(bool fromServer) {
   const std::optional<QString> shownInvoice = state().value ? payableInvoice(*state().value) : std::nullopt;
   if (invoice && invoice == shownInvoice) outcome.paidAmount = state().paidAmount;
   outcome.awaitingServer = state().awaitingServer;
+  // The order shows at once; the load runs on while a payable invoice's payments are read.
+  outcome.isLoading = invoice.has_value();
   setState(std::move(outcome));
   PaymentsRead payments;
   if (invoice) {
     auto paying = readPayments(*invoice);
     payments = co_await std::move(paying);
     if (!self || generation != generation_) co_return false;
+    OrderDetailState next = state();
+    next.isLoading = false;
     if (payments.payments) {
       keys_.serverPayments(*invoice, *payments.payments);
       seenInvoice_ = *invoice;
       seen_ = seenPayments(*payments.payments);
       double sum = 0.0;
       for (const Payment& p : *payments.payments) sum = roundMoney(sum + p.amount);
-      OrderDetailState next = state();
       next.paidAmount = sum;
-      setState(std::move(next));
     }
+    setState(std::move(next));
   }
   const bool unanswered = reading.unanswered || payments.unanswered;
   // The server answered every read, with its copy or with a refusal that no waiting mends.
