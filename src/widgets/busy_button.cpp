@@ -16,10 +16,12 @@ void BusyButton::setLabel(const QString& label) {
 }
 
 void BusyButton::setBusy(bool busy) {
+  if (busy && !busy_) focusReturn_ = FocusReturn::around(this, [this] { setEnabled(false); });
   busy_ = busy;
   setEnabled(!busy);
   setText(busy ? QString() : label_);
   spinner_->setVisible(busy);
+  if (!busy) focusReturn_.restore();
 }
 
 void BusyButton::resizeEvent(QResizeEvent* event) {

@@ -3,10 +3,12 @@
 #include <QPushButton>
 #include <QString>
 
+#include "widgets/focus_return.h"
+
 class BusySpinner;
 
 // A full-width button that shows a small spinner in place of its label while busy (and is
-// disabled then).
+// disabled then). A button that had the keyboard focus has it again once it is no longer busy.
 class BusyButton : public QPushButton {
   Q_OBJECT
  public:
@@ -22,4 +24,5 @@ class BusyButton : public QPushButton {
   QString label_;
   bool busy_ = false;
   BusySpinner* spinner_;
+  FocusReturn focusReturn_;
 };

@@ -24,9 +24,11 @@ FormSubmitButton::FormSubmitButton(FormSubmitButtonOptions options, QWidget* par
 }
 
 void FormSubmitButton::setLoading(bool loading) {
-  loading_ = loading;
   // A disabled button takes no presses, by mouse or keyboard.
+  if (loading && !loading_) focusReturn_ = FocusReturn::around(this, [this] { setEnabled(false); });
+  loading_ = loading;
   setEnabled(!loading);
+  if (!loading) focusReturn_.restore();
   if (loading) {
     spin_->start();
   } else {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "widgets/focus_return.h"
+
 class QVariantAnimation;
 
 struct FormSubmitButtonOptions {
@@ -16,7 +18,8 @@ struct FormSubmitButtonOptions {
 };
 
 // A form's main button: full width, 52 high, radius 10. While loading it takes no presses and
-// shows a small spinner instead of its label.
+// shows a small spinner instead of its label; a button that had the keyboard focus has it again
+// once loaded.
 class FormSubmitButton : public QPushButton {
   Q_OBJECT
  public:
@@ -41,4 +44,5 @@ class FormSubmitButton : public QPushButton {
   std::optional<QColor> color_;
   bool loading_ = false;
   QVariantAnimation* spin_;
+  FocusReturn focusReturn_;
 };

@@ -70,7 +70,7 @@ void showFailure(QWidget* owner, std::exception_ptr failure) { showAppToast(owne
 
 QCoro::Task<> run(QPointer<QWidget> owner, ActionBusy busy, std::function<QCoro::Task<>()> action,
                   std::function<void()> done) {
-  busy.set(true);
+  FocusReturn focus = FocusReturn::around(owner, [&busy] { busy.set(true); });
   std::exception_ptr failure;
   try {
     auto running = action();
@@ -81,6 +81,7 @@ QCoro::Task<> run(QPointer<QWidget> owner, ActionBusy busy, std::function<QCoro:
   if (!owner) co_return;
   end(owner);
   busy.set(false);
+  focus.restore();
   if (failure) {
     showFailure(owner, failure);
     co_return;

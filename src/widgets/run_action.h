@@ -11,6 +11,8 @@
 //       [this](const Customer&) { leave(); });
 //
 // `action` is called only when the action may start: a task starts running when it is made.
+// Whatever the busy state disables or hides, the keyboard focus is back on the control that had
+// it (the button pressed) once the action ends, so Enter pressed again retries a failed action.
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -23,6 +25,7 @@
 #include <utility>
 
 #include "platform/detach.h"
+#include "widgets/focus_return.h"
 
 class BusyButton;
 class FormSubmitButton;
@@ -67,7 +70,7 @@ void showFailure(QWidget* owner, std::exception_ptr failure);
 template <class T>
 QCoro::Task<> run(QPointer<QWidget> owner, ActionBusy busy, std::function<QCoro::Task<T>()> action,
                   std::function<void(T)> done) {
-  busy.set(true);
+  FocusReturn focus = FocusReturn::around(owner, [&busy] { busy.set(true); });
   std::optional<T> result;
   std::exception_ptr failure;
   try {
@@ -79,6 +82,7 @@ QCoro::Task<> run(QPointer<QWidget> owner, ActionBusy busy, std::function<QCoro:
   if (!owner) co_return;
   end(owner);
   busy.set(false);
+  focus.restore();
   if (failure) {
     showFailure(owner, failure);
     co_return;

@@ -28,6 +28,7 @@
 #include "support/scripted_session.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
+#include "widgets/enter_presses_buttons.h"
 
 namespace {
 
@@ -386,6 +387,33 @@ class StaffScreensTest : public QObject {
     QCOMPARE(sent.back().header("X-Idempotency-Key"), sent.front().header("X-Idempotency-Key"));
     QTest::mouseClick(w.find<QPushButton>("credentialsDone"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.router().location() == QStringLiteral("/home"); }));
+  }
+
+  // Keyboard only: Enter on "Create Staff" meets a lost answer; the focus stays on the button
+  // (not the page's back arrow), so Enter again is the retry, and it makes no second member.
+  void invitationRetriedWithEnterAfterALostAnswer() {
+    std::atomic<int> made{0};
+    StaffWorld w;
+    w.makeMembers(&made);
+    installEnterPressesButtons(qApp);
+    w.openInvite();
+    w.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    w.server.setIdempotencyDedup(true);
+    w.server.setLoseAnswersTo("POST", kUsers, true);
+    w.fillName(QStringLiteral("Neema Kweka"));
+    auto* submit = w.find<QPushButton>("inviteStaffSubmit");
+    submit->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), submit);
+    QTest::keyClick(submit, Qt::Key_Return);
+    QTRY_COMPARE(w.toasts.count(), 1);
+    QTRY_VERIFY(submit->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), submit);
+
+    w.server.setLoseAnswersTo("POST", kUsers, false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(waitUntil([&w] { return w.find("staffCredentialsSheet") != nullptr; }));
+    QCOMPARE(made.load(), 1);
   }
 
   // The temporary password is shown once and written nowhere: no log line of an invitation (one

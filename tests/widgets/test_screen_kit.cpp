@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,7 +17,10 @@
 #include "router/back_handler.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
+#include "support/scoped_connection.h"
+#include "widgets/busy_button.h"
 #include "widgets/elided_label.h"
+#include "widgets/enter_presses_buttons.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/form_field.h"
 #include "widgets/form_submit_button.h"
@@ -92,6 +96,28 @@ QCoro::Task<int> gated(std::shared_ptr<Gate> gate, int value, QString error) {
   gate->finished = true;
   if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
   co_return value;
+}
+
+// A button named "kitAction" of `page` and what shows its action busy: "submit" and "busy" the
+// button's own spinner, "disabling" a plain button disabled, "hiding" a plain button hidden.
+std::pair<QPushButton*, ActionBusy> busyButton(const QString& kind, QWidget* page) {
+  QPushButton* button = nullptr;
+  ActionBusy busy;
+  if (kind == QStringLiteral("submit")) {
+    auto* submit = new FormSubmitButton({.label = QStringLiteral("Save")}, page);
+    busy = ActionBusy::of(submit);
+    button = submit;
+  } else if (kind == QStringLiteral("busy")) {
+    auto* spinning = new BusyButton(page);
+    spinning->setLabel(QStringLiteral("Save"));
+    busy = ActionBusy::of(spinning);
+    button = spinning;
+  } else {
+    button = new QPushButton(QStringLiteral("Save"), page);
+    busy = kind == QStringLiteral("hiding") ? ActionBusy::hiding(button) : ActionBusy::disabling(button);
+  }
+  button->setObjectName(QStringLiteral("kitAction"));
+  return {button, busy};
 }
 
 }  // namespace
@@ -273,6 +299,98 @@ class ScreenKitTest : public QObject {
     QVERIFY(runAction<int>(page, ActionBusy::of(button), second, onDone));
     QTRY_COMPARE(done, 2);
     QCOMPARE(w.toasts.count(), 1);
+  }
+
+  // Disabling or hiding the focused button would send Qt's focus on to the page's back arrow. While
+  // the action runs the focus is on no control, so Enter pressed meanwhile leaves nothing; once it
+  // failed the focus is back on the button and Enter retries. Whatever shows the busy state: the
+  // button's own spinner, a plain button disabled, the button hidden.
+  void failedActionLeavesTheFocusOnItsButton_data() {
+    QTest::addColumn<QString>("busyKind");
+    QTest::newRow("form submit button") << "submit";
+    QTest::newRow("busy button") << "busy";
+    QTest::newRow("plain button disabled") << "disabling";
+    QTest::newRow("button hidden") << "hiding";
+  }
+  void failedActionLeavesTheFocusOnItsButton() {
+    QFETCH(QString, busyKind);
+    ScreenWorld w;
+    ProviderContainer* c = w.container.get();
+    w.showRouter({{QStringLiteral("/kit"), [c](const RouteState&) -> QWidget* { return new KitPage(*c); }}});
+    installEnterPressesButtons(qApp);
+    w.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    auto* page = w.push<KitPage>(QStringLiteral("/kit"));
+    QVERIFY(page && page->backButton()->isVisible());
+    auto [button, busy] = busyButton(busyKind, page);
+    page->body()->addWidget(button);
+    auto gate = std::make_shared<Gate>();
+    int presses = 0;
+    ScopedConnection pressed(connect(button, &QPushButton::clicked, page, [&presses, gate, page, busy = busy] {
+      ++presses;
+      std::function<QCoro::Task<int>()> failing = [gate] { return gated(gate, 0, QStringLiteral("No answer")); };
+      runAction<int>(page, busy, failing);
+    }));
+    auto enter = [&w] {
+      QWidget* focused = QApplication::focusWidget();
+      QTest::keyClick(focused ? focused : w.window.get(), Qt::Key_Return);
+    };
+    button->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), button);
+
+    enter();
+    QCOMPARE(presses, 1);
+    QCOMPARE(QApplication::focusWidget(), nullptr);
+    enter();  // pressed again while it runs: nothing happens
+    QCOMPARE(presses, 1);
+    QCOMPARE(w.router().location(), QString("/kit"));
+    gate->open = true;
+    QTRY_COMPARE(w.toasts.shown, QStringList({"error: No answer"}));
+    QCOMPARE(QApplication::focusWidget(), button);
+
+    gate->open = false;
+    enter();
+    QCOMPARE(presses, 2);
+    // Put somewhere else by the person meanwhile, the focus stays there.
+    page->backButton()->setFocus(Qt::MouseFocusReason);
+    gate->open = true;
+    QTRY_COMPARE(w.toasts.count(), 2);
+    QCOMPARE(QApplication::focusWidget(), page->backButton());
+    QCOMPARE(w.router().location(), QString("/kit"));
+  }
+
+  // An action whose success leaves the page: the focus comes back to its button first, and the
+  // page goes without anything touching it afterwards.
+  void succeededActionMayLeaveThePage_data() {
+    QTest::addColumn<QString>("busyKind");
+    QTest::newRow("form submit button") << "submit";
+    QTest::newRow("busy button") << "busy";
+    QTest::newRow("plain button disabled") << "disabling";
+  }
+  void succeededActionMayLeaveThePage() {
+    QFETCH(QString, busyKind);
+    ScreenWorld w;
+    ProviderContainer* c = w.container.get();
+    w.showRouter({{QStringLiteral("/kit"), [c](const RouteState&) -> QWidget* { return new KitPage(*c); }}});
+    w.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QPointer<KitPage> page = w.push<KitPage>(QStringLiteral("/kit"));
+    QVERIFY(page);
+    auto [button, busy] = busyButton(busyKind, page);
+    page->body()->addWidget(button);
+    button->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), button);
+    auto gate = std::make_shared<Gate>();
+    std::function<QCoro::Task<int>()> action = [gate] { return gated(gate, 1, {}); };
+    QString focusedWhenDone;
+    QVERIFY(runAction<int>(page, busy, action, [&focusedWhenDone, page](int) {
+      if (QWidget* focused = QApplication::focusWidget()) focusedWhenDone = focused->objectName();
+      page->leave();
+    }));
+    gate->open = true;
+    QTRY_COMPARE(w.router().location(), QString("/home"));
+    QTRY_VERIFY(!page);
+    QCOMPARE(focusedWhenDone, QString("kitAction"));
   }
 
   // A page closed while its action runs is left alone when the action ends.
