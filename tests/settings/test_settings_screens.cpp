@@ -408,9 +408,17 @@ class SettingsScreensTest : public QObject {
     QCOMPARE(w.lastBody("POST", kBranches), sent);
   }
 
-  // The server stored a new branch but its answer was lost: the same branch added again is made
-  // once, and the list and the session show it once.
+  // The server stored a new branch but its answer was lost: the sheet stays open with what was
+  // typed and the failure toasted; pressing again makes the branch once, and the list and the
+  // session show it once. Cancelled instead, the sheet reads the list again, which shows the
+  // branch the server stored.
+  void branchAddedAgainAfterALostAnswer_data() {
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("pressed again") << false;
+    QTest::newRow("cancelled") << true;
+  }
   void branchAddedAgainAfterALostAnswer() {
+    QFETCH(bool, cancelled);
     std::atomic<int> made{0};
     SettingsWorld w;
     const QJsonArray kept{branchJson("b-1", "Kariakoo", "KAR", QJsonValue()),
@@ -427,27 +435,30 @@ class SettingsScreensTest : public QObject {
     w.server.setIdempotencyDedup(true);
     w.server.setLoseAnswersTo("POST", kBranches, true);
     // Opens the sheet, types the branch into its fields and presses Enter in the last one.
-    auto add = [&w] {
-      w.click("addBranchButton");
-      if (!waitUntil([&] { return w.topSheet() && w.topSheet()->findChild<QLineEdit*>("branchNameField"); }))
-        return false;
-      QWidget* sheet = w.topSheet();
-      const std::pair<const char*, QString> typed[] = {
-          {"branchNameField", "Sinza"}, {"branchCodeField", "sin"}, {"branchLocationField", "Shekilango"}};
-      for (const auto& [field, text] : typed) {
-        auto* input = sheet->findChild<QLineEdit*>(QLatin1String(field));
-        input->setFocus();
-        QTest::keyClicks(input, text);
-      }
-      QTest::keyClick(sheet->findChild<QLineEdit*>("branchLocationField"), Qt::Key_Return);
-      return waitUntil([&] { return w.topSheet() == nullptr; });
-    };
-    QVERIFY(add());
+    w.click("addBranchButton");
+    QVERIFY(waitUntil([&] { return w.topSheet() && w.topSheet()->findChild<QLineEdit*>("branchNameField"); }));
+    QPointer<QWidget> sheet = w.topSheet();
+    auto field = [&sheet](const char* name) { return sheet->findChild<QLineEdit*>(QLatin1String(name)); };
+    const std::pair<const char*, QString> typed[] = {
+        {"branchNameField", "Sinza"}, {"branchCodeField", "sin"}, {"branchLocationField", "Shekilango"}};
+    for (const auto& [name, text] : typed) {
+      field(name)->setFocus();
+      QTest::keyClicks(field(name), text);
+    }
+    QTest::keyClick(field("branchLocationField"), Qt::Key_Return);
     QVERIFY(waitUntil([&] { return w.toasts.count() == 1; }));
+    QCOMPARE(w.toasts.last(), QStringLiteral("error: Unable to connect. Check your internet connection."));
     QCOMPARE(made.load(), 1);
+    QCOMPARE(w.topSheet(), sheet.data());
+    QCOMPARE(field("branchNameField")->text(), QStringLiteral("Sinza"));
+    QCOMPARE(field("branchCodeField")->text(), QStringLiteral("SIN"));
+    QCOMPARE(field("branchLocationField")->text(), QStringLiteral("Shekilango"));
+    QVERIFY(waitUntil([&] { return sheet->findChild<QPushButton*>("addBranchCreate")->isEnabled(); }));
+    QCOMPARE(w.server.countOf("GET", kBranches), 1);
 
     w.server.setLoseAnswersTo("POST", kBranches, false);
-    QVERIFY(add());
+    QTest::mouseClick(sheet->findChild<QPushButton*>(cancelled ? "addBranchCancel" : "addBranchCreate"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.topSheet() == nullptr; }));
     QVERIFY(waitUntil([&] { return w.server.countOf("GET", kBranches) == 2 && w.find("branchCard_b-new-1"); }));
     QCOMPARE(made.load(), 1);
     const auto sent = w.server.requestsTo("POST", kBranches);

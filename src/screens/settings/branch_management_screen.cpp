@@ -56,11 +56,15 @@ struct NewBranch {
   QString name, code, location;  // trimmed
 };
 
+using SendBranch = std::function<QCoro::Task<Branch>(NewBranch)>;
+
 // The new branch's name, short code (upper-cased as typed) and optional location. "Create" (or
-// Enter in the last field) closes it with the texts, "Cancel" with nothing.
+// Enter in the last field) sends it and closes with the branch made; a failure shows as an error
+// toast and keeps the sheet open with what was typed, so pressing again sends the same branch.
+// Too short a name or code closes it with nothing, as "Cancel" does.
 class AddBranchSheet : public AppBottomSheetContent {
  public:
-  AddBranchSheet() : AppBottomSheetContent(kAddBranch, new QWidget) {
+  explicit AddBranchSheet(SendBranch send) : AppBottomSheetContent(kAddBranch, new QWidget), send_(std::move(send)) {
     setObjectName(QStringLiteral("addBranchSheet"));
     auto* column = new QVBoxLayout(child());
     column->setContentsMargins(0, 0, 0, 0);
@@ -81,13 +85,13 @@ class AddBranchSheet : public AppBottomSheetContent {
       code->setCursorPosition(cursor);
     });
     auto* cancel = sheetAction("addBranchCancel", QStringLiteral("Cancel"));
-    auto* confirm = sheetAction("addBranchCreate", QStringLiteral("Create"));
-    setActions({cancel, confirm});
+    create_ = sheetAction("addBranchCreate", QStringLiteral("Create"));
+    setActions({cancel, create_});
     connect(cancel, &QPushButton::clicked, this, [this] { closeAppBottomSheet(this); });
-    connect(confirm, &QPushButton::clicked, this, [this] { closeAppBottomSheet(this, texts()); });
+    connect(create_, &QPushButton::clicked, this, [this] { submit(); });
     connect(name_->lineEdit(), &QLineEdit::returnPressed, this, [this] { code_->input()->setFocus(Qt::TabFocusReason); });
     connect(code, &QLineEdit::returnPressed, this, [this] { location_->input()->setFocus(Qt::TabFocusReason); });
-    connect(location_->lineEdit(), &QLineEdit::returnPressed, this, [this] { closeAppBottomSheet(this, texts()); });
+    connect(location_->lineEdit(), &QLineEdit::returnPressed, this, [this] { submit(); });
     setFocusProxy(name_->input());
   }
 
@@ -98,15 +102,24 @@ class AddBranchSheet : public AppBottomSheetContent {
     QTimer::singleShot(0, name_->input(), [input = name_->input()] { input->setFocus(Qt::OtherFocusReason); });
   }
 
- public:
-  NewBranch texts() const {
-    return {name_->text().trimmed(), code_->text().trimmed(), location_->text().trimmed()};
+ private:
+  void submit() {
+    const NewBranch branch{name_->text().trimmed(), code_->text().trimmed(), location_->text().trimmed()};
+    // Too short a name or code is dropped without a word.
+    if (branch.name.size() < 2 || branch.code.size() < 2) {
+      closeAppBottomSheet(this);
+      return;
+    }
+    runAction<Branch>(
+        this, ActionBusy::disabling(create_), [send = send_, branch] { return send(branch); },
+        [this](const Branch& made) { closeAppBottomSheet(this, made); });
   }
 
- private:
+  SendBranch send_;
   FormField* name_;
   FormField* code_;
   FormField* location_;
+  QPushButton* create_;
 };
 
 // One branch: the mark of the primary branch, name, code and location (or status), and at the end
@@ -256,22 +269,19 @@ QCoro::Task<> BranchManagementScreen::create() {
   if (creating_ || switching_) co_return;
   creating_ = true;
   QPointer<BranchManagementScreen> self(this);
-  auto opened = showAppBottomSheet<NewBranch>(this, new AddBranchSheet);
-  const std::optional<NewBranch> typed = co_await std::move(opened);
+  BranchCreator* creator = &creator_;
+  auto sent = std::make_shared<bool>(false);
+  SendBranch send = [creator, sent](NewBranch b) {
+    *sent = true;
+    return creator->create(std::move(b.name), std::move(b.code), std::move(b.location));
+  };
+  auto opened = showAppBottomSheet<Branch>(this, new AddBranchSheet(std::move(send)));
+  const std::optional<Branch> made = co_await std::move(opened);
   if (!self) co_return;
   creating_ = false;
-  // Too short a name or code is dropped without a word.
-  if (!typed || typed->name.size() < 2 || typed->code.size() < 2) co_return;
-  const NewBranch branch = *typed;
-  try {
-    auto made = creator_.create(branch.name, branch.code, branch.location);
-    co_await std::move(made);
-  } catch (...) {
-    const QString failure = ApiError::message(std::current_exception());
-    if (self && isStillShown()) showAppToast(this, failure, true);
-    co_return;
-  }
-  if (!self) co_return;
+  // A sheet closed after a create whose answer was lost reads the list too: the branch may be
+  // stored.
+  if (!made && !*sent) co_return;
   auto reload = load();
   co_await std::move(reload);
 }
