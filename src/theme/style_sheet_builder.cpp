@@ -84,9 +84,10 @@ QString StyleSheetBuilder::build() const {
   rule("QPushButton[variant=\"outlined\"]:pressed", "background: " + rgba(c.primary, 0.12) + ";");
   rule("QPushButton[variant=\"outlined\"]:disabled", "background: transparent; color: " + rgba(c.onSurface, 0.38) +
                                                          "; border-color: " + rgba(c.onSurface, 0.12) + ";");
-  // Text button.
+  // Text button: lower than the filled one, but never below one line of its label, or a layout
+  // short of room (a form in a scroll area) squeezes the label out of sight.
   rule("QPushButton[variant=\"text\"]",
-       "background: transparent; color: " + rgba(c.primary) + "; padding: 10px 14px; min-height: 0px;");
+       "background: transparent; color: " + rgba(c.primary) + "; padding: 10px 14px; min-height: 18px;");
   rule("QPushButton[variant=\"text\"]:hover", "background: " + rgba(c.primary, 0.08) + ";");
   rule("QPushButton[variant=\"text\"]:pressed", "background: " + rgba(c.primary, 0.12) + ";");
   rule("QPushButton[variant=\"text\"]:disabled", "background: transparent; color: " + rgba(c.onSurface, 0.38) + ";");

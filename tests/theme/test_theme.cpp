@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -213,6 +214,22 @@ class AppThemeTest : public QObject {
     button.resize(160, 52);
     const QImage picture = button.grab().toImage();
     QCOMPARE(picture.pixelColor(10, 26), theme.colors.primary);
+  }
+
+  // A text button in a column short of room keeps a full line of its label.
+  void textButtonKeepsItsLabelWhenSqueezed() {
+    applyAppTheme(AppTheme::lightTheme());
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* button = new QPushButton(QStringLiteral("+ New Category"));
+    button->setProperty("variant", QStringLiteral("text"));
+    layout->addWidget(button);
+    column.resize(200, 1);
+    column.show();
+    QCoreApplication::processEvents();
+    QVERIFY2(button->height() >= button->fontMetrics().height() + 20,
+             qPrintable(QStringLiteral("%1 px high").arg(button->height())));
   }
 };
 ZORVEK_TEST(AppThemeTest);
