@@ -506,8 +506,9 @@ class RegisterFlowScreenTest : public QObject {
         QVERIFY2(widget && widget->isVisibleTo(w.window.get()), qPrintable(name));
         for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
           if (auto* field = qobject_cast<FormField*>(up)) widget = field;
-        const QString why = squeezedOrCut(widget, scroll->widget());
-        QVERIFY2(why.isEmpty(), qPrintable(why));
+        // A size hint climbs the parents one posted layout request at a time.
+        QTRY_VERIFY2(squeezedOrCut(widget, scroll->widget()).isEmpty(),
+                     qPrintable(squeezedOrCut(widget, scroll->widget())));
         scroll->ensureWidgetVisible(widget, 0, 0);
         const QRect shown(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
         QVERIFY2(scroll->viewport()->rect().contains(shown), qPrintable(name + " cannot be scrolled into view"));
