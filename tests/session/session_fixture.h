@@ -147,7 +147,9 @@ struct SessionFixture {
     return signedIn;
   }
   // Signs in, answering "Delete and sign in" should the device hold another business's unsent writes.
-  bool loginDeletingUnsentChanges(const session_test::Account& account) {
+  // `settle`: waits for the sync pass the sign-in starts; a test whose earlier pass hangs on the
+  // server settles after it has let that pass go.
+  bool loginDeletingUnsentChanges(const session_test::Account& account, bool settle = true) {
     serve(account);
     bool signedIn = false;
     try {
@@ -156,7 +158,7 @@ struct SessionFixture {
       signedIn = result.outcome == AuthNotifier::SignInResult::Outcome::signedIn;
     } catch (...) {
     }
-    settleSync();
+    if (settle) settleSync();
     return signedIn;
   }
   void settleSync() {

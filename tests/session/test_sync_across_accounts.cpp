@@ -90,10 +90,11 @@ class SyncAcrossAccountsTest : public QObject {
     QVERIFY(waitUntil([&] { return queuedWritesSent(f).size() == 1; }));
 
     f.store->clear();
-    QVERIFY(f.loginDeletingUnsentChanges(next));
+    QVERIFY(f.loginDeletingUnsentChanges(next, false));
     QCOMPARE(f.queueRows(), 0);
     f.server.releaseHangs();
     await(std::move(pass));
+    f.settleSync();
 
     const auto sent = queuedWritesSent(f);
     QCOMPARE(sent.size(), size_t(1));

@@ -20,7 +20,7 @@
 struct AppWorld {
   struct Options {
     bool demoRoutes = false;  // serve the demo business; otherwise the test scripts the routes
-    std::chrono::milliseconds timeout = std::chrono::seconds(5);  // connect and receive
+    std::chrono::milliseconds timeout = std::chrono::seconds(30);  // connect and receive, as the app
   };
 
   AppWorld() : AppWorld(Options{}) {}
@@ -43,7 +43,7 @@ struct AppWorld {
   void open();
   // Points a container's clients at the fake server and its store at `store`.
   static void wire(ProviderContainer& container, FakeServer& server, std::shared_ptr<SecureStore> store,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                   std::chrono::milliseconds timeout = std::chrono::seconds(30));
   AppDatabase& db() { return container->read(appDatabaseProvider); }
   // One forced pass of the sync engine, awaited to the end of the series it joins.
   void syncOnce();

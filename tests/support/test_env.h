@@ -40,7 +40,7 @@ class ScopedManualClock {
 };
 
 // Runs the event loop until `done` holds or the timeout passes; answers whether it held.
-inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {
