@@ -10,6 +10,7 @@
 #include "platform/failure_of.h"
 #include "providers/dashboard_provider.h"
 #include "providers/setup_checklist_provider.h"
+#include "repositories/store_created.h"
 #include "services/service_error.h"
 #include "utils/api_error.h"
 #include "utils/formatters.h"
@@ -77,16 +78,9 @@ QCoro::Task<ExpenseCategory> ExpenseEditor::createCategory(QString name) {
   auto create = sendWithRetryKey<ExpenseCategory>(categoryKeys_, body.toJson(), std::move(send));
   ExpenseCategory created = co_await std::move(create);
   // Stored at once, so an expense recorded with it names it before the next pull.
-  std::exception_ptr failure;
-  try {
-    auto store = repository_.upsertExpenseCategoriesFromApi({created});
-    co_await std::move(store);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  // The server has the category either way; the next load or pull stores it.
-  if (failure) qWarning("expense category %s not stored locally: %s", qPrintable(created.id),
-                        qPrintable(ApiError::message(failure)));
+  auto storing = repository_.upsertExpenseCategoriesFromApi({created});
+  auto stored = storeCreated(std::move(storing), QStringLiteral("expense category ") + created.id);
+  co_await std::move(stored);
   co_return created;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/detach.h"
 #include "platform/failure_of.h"
 #include "providers/account_scope.h"
+#include "repositories/store_created.h"
 #include "sync/sync_engine.h"
 #include "utils/api_error.h"
 
@@ -164,16 +165,9 @@ void InventoryNotifier::syncNewCategory(const Category& category) {
   QList<Category> categories = state().categories;
   categories << category;
   setState(state().copyWith({.categories = std::move(categories)}));
-  detach(
-      [](InventoryRepository& repository, Category stored) -> QCoro::Task<> {
-        try {
-          auto write = repository.upsertCategory(std::move(stored));
-          co_await std::move(write);
-        } catch (...) {
-          // The next pull brings the category all the same.
-        }
-      }(repository_, category),
-      QStringLiteral("new category"));
+  auto storing = repository_.upsertCategory(category);
+  detach(storeCreated(std::move(storing), QStringLiteral("product category ") + category.id),
+         QStringLiteral("new category"));
 }
 
 QCoro::Task<> InventoryNotifier::addStockMovement(OrderedJsonObject movement) {

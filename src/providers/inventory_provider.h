@@ -96,8 +96,8 @@ class InventoryNotifier : public StateNotifier<InventoryState> {
   // Reads the next page after the last product shown (once at a time; nothing when none follows).
   void loadMore();
   void clearError();
-  // Adds a category the server has just created, then stores it locally (a failure there is
-  // ignored: the next pull brings it).
+  // Adds a category the server has just created, then stores it locally (storeCreated: a failure
+  // there is logged, and the next pull brings it).
   void syncNewCategory(const Category& category);
   // Nothing to do: the list follows the local table. Kept for callers that ask after a write.
   QCoro::Task<> loadProducts() { co_return; }

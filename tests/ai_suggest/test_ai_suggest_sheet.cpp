@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "platform/detach.h"
+#include "providers/ai_suggest_provider.h"
 #include "providers/dashboard_provider.h"
 #include "providers/setup_checklist_provider.h"
 #include "screens/catalog/ai_suggest_sheet.h"
@@ -245,7 +246,7 @@ class AiSuggestSheetTest : public QObject {
     QFETCH(QString, name);
     QFETCH(QString, sku);
     ScopedManualClock clock(QDateTime::fromMSecsSinceEpoch(1765843212345));
-    QCOMPARE(AiSuggestSheet::suggestSku(name), sku);
+    QCOMPARE(AiSuggestNotifier::suggestSku(name), sku);
   }
 
   // One of three made: the count and the first failure as an error toast, then the checklist

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "providers/reports_provider.h"
 #include "reports/reports_support.h"
 #include "screens/reports/reports_screen.h"
 #include "support/screen_world.h"
@@ -128,8 +129,10 @@ class ReportsScreenTest : public QObject {
     ScopedManualClock clock;
     QFETCH(QDateTime, now);
     clock->set(now);
-    QTEST(ReportsScreen::cacheKey(ReportsScreen::thisMonthRange()), "thisMonth");
-    QTEST(ReportsScreen::cacheKey(ReportsScreen::lastMonthRange()), "lastMonth");
+    const DateTimeRange thisMonth = ReportsScreen::thisMonthRange();
+    const DateTimeRange lastMonth = ReportsScreen::lastMonthRange();
+    QTEST(ReportsNotifier::cacheKey(thisMonth.start, thisMonth.end), "thisMonth");
+    QTEST(ReportsNotifier::cacheKey(lastMonth.start, lastMonth.end), "lastMonth");
   }
 
   // The three reports of this month, at once, with the whole days of the month.

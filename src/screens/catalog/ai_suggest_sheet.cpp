@@ -1,37 +1,24 @@
 #include "screens/catalog/ai_suggest_sheet.h"
 
 #include <QHBoxLayout>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include <exception>
-#include <functional>
 #include <memory>
 #include <utility>
 
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
-#include "platform/clock.h"
 #include "platform/detach.h"
 #include "platform/provider_container.h"
 #include "providers/ai_suggest_provider.h"
-#include "providers/ai_suggest_retries.h"
-#include "providers/dashboard_provider.h"
-#include "providers/inventory_provider.h"
-#include "providers/setup_checklist_provider.h"
 #include "screens/catalog/filter_chip.h"
-#include "services/retry_keys.h"
-#include "services/service_error.h"
-#include "sync/sync_engine.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/api_error.h"
-#include "utils/ordered_json.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_icon.h"
 #include "widgets/app_toast.h"
@@ -45,10 +32,7 @@
 namespace {
 
 const QString kProducts = QStringLiteral("products");
-const QString kProductCategories = QStringLiteral("product_categories");
-const QString kExpenseCategories = QStringLiteral("expense_categories");
 const QString kRateLimited = QStringLiteral("rate_limited");
-const QString kUnavailable = QStringLiteral("ai_unavailable");
 
 constexpr int kPadding = 20;
 constexpr int kChipGap = 8;
@@ -96,43 +80,10 @@ QWidget* messageBlock(QWidget* parent, const QString& iconName, const QColor& ic
   return block;
 }
 
-// A product to create from a suggestion, its keys in the order the server documents. Without a
-// SKU it is the product as the person means it, whatever SKU it goes out with.
-OrderedJsonObject productBody(const AISuggestion& s, const QString& categoryId, const std::optional<QString>& sku) {
-  OrderedJsonObject body;
-  body.insert(QStringLiteral("name"), s.nameEn);
-  if (sku) body.insert(QStringLiteral("sku"), *sku);
-  body.insert(QStringLiteral("unit"), s.unit.value_or(QStringLiteral("piece")));
-  body.insert(QStringLiteral("category_id"), categoryId);
-  if (s.priceHint) body.insert(QStringLiteral("selling_price"), *s.priceHint);
-  return body;
-}
-
-// Creates the product of a suggestion. While an earlier add of the same suggestion has no answer,
-// it goes out again as that one did: the same key and the same SKU.
-QCoro::Task<> addProduct(std::shared_ptr<InventoryService> inventory, std::shared_ptr<AiSuggestRetries> retries,
-                         AISuggestion s, QString categoryId) {
-  const QByteArray fingerprint = productBody(s, categoryId, std::nullopt).toJson();
-  const OrderedJsonObject body =
-      retries->productBody(fingerprint, productBody(s, categoryId, AiSuggestSheet::suggestSku(s.nameEn)));
-  std::function<QCoro::Task<Product>(QString)> send = [inventory, body](QString key) {
-    return inventory->createProduct(body, std::move(key));
-  };
-  auto creating = sendWithRetryKey<Product>(retries->products(), fingerprint, std::move(send));
-  std::exception_ptr failure;
-  try {
-    co_await std::move(creating);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  retries->forgetSettledProducts();
-  if (failure) std::rethrow_exception(failure);
-}
-
 }  // namespace
 
 AiSuggestSheet::AiSuggestSheet(ProviderContainer& container, QString type, QWidget* parent)
-    : QWidget(parent), container_(container), type_(std::move(type)) {
+    : QWidget(parent), notifier_(makeAiSuggestNotifier(container, std::move(type))) {
   setObjectName(QStringLiteral("aiSuggestSheet"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kPadding, 10, kPadding, kPadding);
@@ -171,6 +122,7 @@ AiSuggestSheet::AiSuggestSheet(ProviderContainer& container, QString type, QWidg
   addButton_->setObjectName(QStringLiteral("aiSuggestAdd"));
   layout->addWidget(addButton_);
 
+  watchNotifier(*notifier_, this, [this] { render(); });
   relabelOnLanguageChange(this, [this](const AppLocalizations&) {
     relabelNeeded_ = true;
     render();
@@ -194,52 +146,46 @@ void AiSuggestSheet::showEvent(QShowEvent* event) {
   if (started_) return;
   started_ = true;
   icon_->setColor(colors(this).primary);
-  if (type_ == kProducts) {
-    detach(loadCategoriesForProducts(), QStringLiteral("AI suggestions: categories"));
-  } else {
-    detach(fetchSuggestions(), QStringLiteral("AI suggestions"));
-  }
+  detach(notifier_->start(), QStringLiteral("AI suggestions"));
 }
-
-bool AiSuggestSheet::needsCategoryPick() const { return type_ == kProducts && !state_.pickedCategory; }
 
 QString AiSuggestSheet::sheetTitle() const {
   const AppLocalizations& l10n = AppLocalizations::of(this);
-  if (needsCategoryPick()) return l10n.text(QStringLiteral("Pick a category"), QStringLiteral("Chagua kategoria"));
-  if (type_ == kProducts)
+  if (notifier_->needsCategoryPick()) return l10n.text(QStringLiteral("Pick a category"), QStringLiteral("Chagua kategoria"));
+  if (type() == kProducts)
     return l10n.text(QStringLiteral("Suggested products"), QStringLiteral("Bidhaa zinazopendekezwa"));
   return l10n.text(QStringLiteral("Suggested categories"), QStringLiteral("Kategoria zinazopendekezwa"));
 }
 
 AiSuggestSheet::BodyCase AiSuggestSheet::bodyCase() const {
-  if (needsCategoryPick()) {
-    if (state_.loadingCategories) return BodyCase::loadingCategories;
-    return state_.categories.isEmpty() ? BodyCase::noCategories : BodyCase::categories;
+  if (notifier_->needsCategoryPick()) {
+    if (state().loadingCategories) return BodyCase::loadingCategories;
+    return state().categories.isEmpty() ? BodyCase::noCategories : BodyCase::categories;
   }
-  if (state_.loading) return BodyCase::loading;
-  if (state_.errorCode && state_.suggestions.isEmpty()) return BodyCase::error;
-  if (!state_.suggestions.isEmpty()) return BodyCase::suggestions;
+  if (state().loading) return BodyCase::loading;
+  if (state().errorCode && state().suggestions.isEmpty()) return BodyCase::error;
+  if (!state().suggestions.isEmpty()) return BodyCase::suggestions;
   return BodyCase::empty;
 }
 
 void AiSuggestSheet::render() {
   const AppLocalizations& l10n = AppLocalizations::of(this);
   title_->setText(sheetTitle());
-  subtitle_->setText(needsCategoryPick()
+  subtitle_->setText(notifier_->needsCategoryPick()
                          ? l10n.text(QStringLiteral("Choose where the suggested products belong"),
                                      QStringLiteral("Chagua mahali bidhaa zinazopendekezwa zinapatikana"))
                          : l10n.text(QStringLiteral("Tap the ones that fit, then add them all at once."),
                                      QStringLiteral("Gusa zinazokufaa, kisha ziongeze zote kwa pamoja.")));
-  const QString count = QString::number(state_.selected.size());
+  const QString count = QString::number(state().selected.size());
   addButton_->setLabel(l10n.text(QStringLiteral("Add ") + count + QStringLiteral(" selected"),
                                  QStringLiteral("Ongeza ") + count + QStringLiteral(" zilizochaguliwa")));
   addButton_->setAccessibleName(addButton_->label());
-  addButton_->setVisible(!needsCategoryPick());
-  addButton_->setLoading(state_.adding);
-  addButton_->setEnabled(!state_.selected.isEmpty() && !state_.adding);
+  addButton_->setVisible(!notifier_->needsCategoryPick());
+  addButton_->setLoading(state().adding);
+  addButton_->setEnabled(!state().selected.isEmpty() && !state().adding);
 
   const BodyCase now = bodyCase();
-  if (relabelNeeded_ || builtCase_ != now || (now == BodyCase::suggestions && builtVersion_ != suggestionsVersion_)) {
+  if (relabelNeeded_ || builtCase_ != now || (now == BodyCase::suggestions && builtVersion_ != state().suggestionsVersion)) {
     relabelNeeded_ = false;
     rebuildBody();
   } else {
@@ -251,7 +197,7 @@ void AiSuggestSheet::rebuildBody() {
   const AppLocalizations& l10n = AppLocalizations::of(this);
   const BodyCase now = bodyCase();
   builtCase_ = now;
-  builtVersion_ = suggestionsVersion_;
+  builtVersion_ = state().suggestionsVersion;
   // The old body may hold the chip whose click brought us here: it goes once that returns.
   const bool hadFocus = content_ && content_->isAncestorOf(focusWidget());
   if (content_) {
@@ -290,7 +236,7 @@ void AiSuggestSheet::rebuildBody() {
       break;
     case BodyCase::categories: {
       QStringList names;
-      for (const Category& c : state_.categories) names << c.name;
+      for (const Category& c : state().categories) names << c.name;
       chipFlow(names, QStringLiteral("aiCategoryChip_"), &AiSuggestSheet::pickCategory);
       break;
     }
@@ -306,7 +252,7 @@ void AiSuggestSheet::rebuildBody() {
       retry->setCursor(Qt::PointingHandCursor);
       setVariant(retry, Variant::text);
       connect(retry, &QPushButton::clicked, this, &AiSuggestSheet::retry);
-      const QString text = state_.errorCode == kRateLimited
+      const QString text = state().errorCode == kRateLimited
                                ? l10n.text(QStringLiteral("Too many requests. Please wait a moment."),
                                            QStringLiteral("Maombi mengi mno. Tafadhali subiri kidogo."))
                                : l10n.text(QStringLiteral("AI service is unavailable. Please try again."),
@@ -316,7 +262,7 @@ void AiSuggestSheet::rebuildBody() {
     }
     case BodyCase::suggestions: {
       QStringList names;
-      for (const AISuggestion& s : state_.suggestions) names << (l10n.isSwahili() ? s.nameSw : s.nameEn);
+      for (const AISuggestion& s : state().suggestions) names << (l10n.isSwahili() ? s.nameSw : s.nameEn);
       chipFlow(names, QStringLiteral("aiSuggestionChip_"), &AiSuggestSheet::toggle);
       break;
     }
@@ -349,171 +295,44 @@ void AiSuggestSheet::rebuildBody() {
 
 void AiSuggestSheet::updateChips() {
   if (builtCase_ != BodyCase::suggestions) return;
-  for (int i = 0; i < chips_.size(); ++i) chips_[i]->setSelected(state_.selected.contains(i));
+  for (int i = 0; i < chips_.size(); ++i) chips_[i]->setSelected(state().selected.contains(i));
 }
 
 void AiSuggestSheet::pickCategory(int index) {
-  if (!needsCategoryPick() || index < 0 || index >= state_.categories.size()) return;
-  state_.pickedCategory = state_.categories[index];
-  render();
-  detach(fetchSuggestions(), QStringLiteral("AI suggestions"));
+  detach(notifier_->pickCategory(index), QStringLiteral("AI suggestions"));
 }
 
-void AiSuggestSheet::toggle(int index) {
-  if (index < 0 || index >= state_.suggestions.size()) return;
-  if (state_.selected.contains(index)) {
-    state_.selected.removeAll(index);
-  } else {
-    state_.selected << index;
-  }
-  render();
-}
+void AiSuggestSheet::toggle(int index) { notifier_->toggle(index); }
 
 void AiSuggestSheet::retry() {
-  if (state_.loading) return;
-  detach(fetchSuggestions(), QStringLiteral("AI suggestions"));
+  if (state().loading) return;
+  detach(notifier_->fetchSuggestions(), QStringLiteral("AI suggestions"));
 }
 
 void AiSuggestSheet::add() { detach(addSelected(), QStringLiteral("AI suggestions: add")); }
 
-QCoro::Task<> AiSuggestSheet::loadCategoriesForProducts() {
-  QPointer<AiSuggestSheet> self(this);
-  state_.loadingCategories = true;
-  render();
-  auto service = container_.read(aiSuggestServicesProvider).inventory();
-  std::optional<QList<Category>> categories;
-  try {
-    auto loading = service->getCategories();
-    categories = co_await std::move(loading);
-  } catch (...) {
-    // A failed load reads as an empty list: the step then asks for a category first.
-  }
-  if (!self) co_return;
-  if (categories) state_.categories = *categories;
-  state_.loadingCategories = false;
-  render();
-}
-
-QCoro::Task<> AiSuggestSheet::fetchSuggestions() {
-  QPointer<AiSuggestSheet> self(this);
-  state_.loading = true;
-  state_.errorCode.reset();
-  render();
-  QJsonObject context;
-  if (type_ == kProducts && state_.pickedCategory) context.insert(QStringLiteral("category_name"), state_.pickedCategory->name);
-  auto service = container_.read(aiSuggestServicesProvider).onboarding();
-  std::optional<AISuggestResult> result;
-  try {
-    auto asking = service->suggest(type_, context);
-    result = co_await std::move(asking);
-  } catch (...) {
-    // Any failure, of the request or of the answer's shape, reads as the service being down.
-  }
-  if (!self) co_return;
-  if (result) {
-    state_.suggestions = result->suggestions;
-    state_.errorCode = result->errorCode;
-    ++suggestionsVersion_;
-  } else {
-    state_.errorCode = kUnavailable;
-  }
-  state_.loading = false;
-  render();
-}
-
 QCoro::Task<> AiSuggestSheet::addSelected() {
-  if (state_.selected.isEmpty() || state_.adding || running_) co_return;
+  if (state().selected.isEmpty() || state().adding || running_) co_return;
   QPointer<AiSuggestSheet> self(this);
-  ProviderContainer& container = container_;
   running_ = true;
-  state_.adding = true;
-  render();
-  // Taken now: chips tapped during the run do not change it.
-  QList<AISuggestion> chosen;
-  for (int i : state_.selected) chosen << state_.suggestions.value(i);
-  const QString type = type_;
-  const QString categoryId = state_.pickedCategory ? state_.pickedCategory->id : QString();
-  const AiSuggestServices& services = container.read(aiSuggestServicesProvider);
-  const auto inventory = type == kProducts ? services.inventory() : nullptr;
-  const auto expenses = type == kExpenseCategories ? services.expenses() : nullptr;
-  // Each add keeps its key while its answer is unknown, for the same suggestion added again.
-  const std::shared_ptr<CategoryCreator> categories = container.readShared(categoryCreatorProvider);
-  const std::shared_ptr<AiSuggestRetries> retries = container.readShared(aiSuggestRetriesProvider);
-
-  int created = 0;
-  std::optional<QString> firstFailure;
-  for (const AISuggestion& s : chosen) {
-    try {
-      if (type == kProductCategories) {
-        auto creating = categories->create(s.nameEn);
-        co_await std::move(creating);
-      } else if (type == kExpenseCategories) {
-        OrderedJsonObject nameOnly;
-        nameOnly.insert(QStringLiteral("name"), s.nameEn);
-        std::function<QCoro::Task<ExpenseCategory>(QString)> send = [expenses, nameOnly](QString key) {
-          return expenses->createExpenseCategory(nameOnly, std::move(key));
-        };
-        auto creating = sendWithRetryKey<ExpenseCategory>(retries->expenseCategories(), nameOnly.toJson(),
-                                                          std::move(send));
-        co_await std::move(creating);
-      } else {
-        auto creating = addProduct(inventory, retries, s, categoryId);
-        co_await std::move(creating);
-      }
-      ++created;
-    } catch (...) {
-      if (!firstFailure) firstFailure = failureText(std::current_exception());
-    }
-  }
-
-  if (self) {
-    state_.adding = false;
-    render();
-  }
-  if (created > 0) {
-    // The sheet writes nothing locally: a pass brings the new catalog entries into the tables
-    // that the catalog and the product form read.
-    if (type != kExpenseCategories) container.read(syncEngineProvider).flushInBackground();
-    auto refreshing = container.read(setupChecklistProvider).refresh();
-    co_await std::move(refreshing);
-    auto reloading = container.read(dashboardProvider).forceRefresh();
-    co_await std::move(reloading);
-  }
+  // Held here too: a sheet closed meanwhile leaves the run (and the reads after it) to finish.
+  std::shared_ptr<AiSuggestNotifier> notifier = notifier_;
+  auto adding = notifier->addSelected();
+  const AiSuggestAddOutcome outcome = co_await std::move(adding);
   if (!self) co_return;
 
   const AppLocalizations& l10n = AppLocalizations::of(this);
-  const QString count = QString::number(created);
+  const QString count = QString::number(outcome.created);
   const QString added =
       l10n.text(QStringLiteral("Added ") + count + QStringLiteral(" entries"), QStringLiteral("Zimeongezwa ") + count);
   QWidget* window = this->window();
-  if (created == 0) {
-    showAppToast(window, firstFailure.value_or(ApiError::defaultFallback()), true);
-  } else if (firstFailure) {
+  if (outcome.created == 0) {
+    showAppToast(window, outcome.firstFailure.value_or(ApiError::defaultFallback()), true);
+  } else if (outcome.firstFailure) {
     // Some were made and some were not: the count, and what went wrong, as an error.
-    showAppToast(window, added + QLatin1Char('\n') + *firstFailure, true);
+    showAppToast(window, added + QLatin1Char('\n') + *outcome.firstFailure, true);
   } else {
     showAppToast(window, added);
   }
   closeAppBottomSheet(this, true);
-}
-
-QString AiSuggestSheet::suggestSku(const QString& name) {
-  static const QRegularExpression others(QStringLiteral("[^A-Z0-9]+"));
-  QString base = name.toUpper();
-  base.replace(others, QStringLiteral("-"));
-  while (base.startsWith(QLatin1Char('-'))) base.remove(0, 1);
-  while (base.endsWith(QLatin1Char('-'))) base.chop(1);
-  const QString millis = QString::number(Clock::instance().now().toMSecsSinceEpoch());
-  const QString digits = millis.mid(8);
-  return base.isEmpty() ? QStringLiteral("SKU-") + digits : base + QLatin1Char('-') + digits;
-}
-
-QString AiSuggestSheet::failureText(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const ServiceException& e) {
-    return QStringLiteral("Exception: ") + e.text();
-  } catch (...) {
-    return ApiError::message(std::current_exception());
-  }
 }

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QUuid>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -21,11 +20,9 @@
 #include "l10n/relabel_on_language_change.h"
 #include "platform/detach.h"
 #include "platform/provider_container.h"
+#include "providers/bulk_import_provider.h"
 #include "providers/inventory_provider.h"
 #include "screens/inventory/bulk_product_grid.h"
-#include "services/inventory_service.h"
-#include "services/service_error.h"
-#include "sync/sync_engine.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "theme/app_semantic_colors.h"
@@ -102,7 +99,8 @@ QList<BulkRow> blankRows(int count) {
 }  // namespace
 
 BulkImportScreen::BulkImportScreen(ProviderContainer& container, QWidget* parent)
-    : Page(container, {.name = QStringLiteral("bulkImport"), .maxWidth = 1320, .scrolls = false}, parent) {
+    : Page(container, {.name = QStringLiteral("bulkImport"), .maxWidth = 1320, .scrolls = false}, parent),
+      bulk_(makeBulkImportNotifier(container)) {
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("bulkImportContent"));
   auto* column = new QVBoxLayout(content);
@@ -577,35 +575,8 @@ void BulkImportScreen::import() {
         self->importing_ = busy;
         self->revalidate();
       })),
-      [this, items] { return send(items); },
+      [this, items] { return bulk_->importProducts(items); },
       [this, sent, snapshot](const BulkCreateResult& answer) { applyResult(sent, snapshot, answer); });
-}
-
-QCoro::Task<BulkCreateResult> BulkImportScreen::send(QList<OrderedJsonObject> items) {
-  QPointer<BulkImportScreen> self(this);
-  QByteArray fingerprint;
-  for (const OrderedJsonObject& item : items) fingerprint += item.toJson() + '\n';
-  const QString key = unanswered_ && unanswered_->first == fingerprint
-                          ? unanswered_->second
-                          : QUuid::createUuid().toString(QUuid::WithoutBraces);
-  std::shared_ptr<InventoryService> service = container().readShared(inventoryServiceProvider);
-  std::optional<BulkCreateResult> answer;
-  std::exception_ptr failure;
-  try {
-    auto sending = service->bulkCreateProducts(items, key);
-    answer = co_await std::move(sending);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (self) {
-    // Without an answer the server may hold the products: the same items go again under the same key.
-    if (failure && failedWithoutAnswer(failure))
-      self->unanswered_ = std::make_pair(fingerprint, key);
-    else
-      self->unanswered_.reset();
-  }
-  if (failure) std::rethrow_exception(failure);
-  co_return std::move(*answer);
 }
 
 void BulkImportScreen::applyResult(const QList<BulkRow>& sent, const QList<BulkGridRow>& snapshot,
@@ -620,7 +591,6 @@ void BulkImportScreen::applyResult(const QList<BulkRow>& sent, const QList<BulkG
   }
   if (rows.isEmpty()) rows = blankRows(bulk::startRows);
   if (rows != rows_) setRows(std::move(rows));
-  if (answer.created > 0) container().read(syncEngineProvider).flushInBackground();
   render();
 }
 

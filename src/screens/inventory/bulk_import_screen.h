@@ -1,17 +1,18 @@
 #pragma once
 
-#include <QByteArray>
 #include <QList>
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 #include "models/inventory_models.h"
 #include "screens/inventory/bulk_rows.h"
 #include "widgets/page.h"
 
+class BulkImportNotifier;
 class BulkProductGrid;
 class BusySpinner;
 class FormSubmitButton;
@@ -75,10 +76,10 @@ class BulkImportScreen : public Page {
   void showError(const QString& text);
   void import();
   void applyResult(const QList<BulkRow>& sent, const QList<BulkGridRow>& snapshot, const BulkCreateResult& answer);
-  QCoro::Task<BulkCreateResult> send(QList<OrderedJsonObject> items);
   QCoro::Task<> pickFile();
   QCoro::Task<> downloadTemplate();
 
+  std::shared_ptr<BulkImportNotifier> bulk_;
   Mode mode_ = Mode::sheet;
   QList<BulkRow> rows_;
   bool parsing_ = false;
@@ -88,8 +89,6 @@ class BulkImportScreen : public Page {
   std::optional<ImportResult> result_;
   std::optional<QString> fileName_;
   int validCount_ = 0;
-  // An import that got no answer: its body and key, so sending the same items again is stored once.
-  std::optional<std::pair<QByteArray, QString>> unanswered_;
 
   QPushButton* modeSheet_ = nullptr;
   QPushButton* modeCsv_ = nullptr;

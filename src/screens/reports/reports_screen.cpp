@@ -17,10 +17,9 @@
 #include "platform/clock.h"
 #include "platform/detach.h"
 #include "providers/auth_provider.h"
-#include "services/report_service.h"
+#include "providers/reports_provider.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
-#include "utils/api_error.h"
 #include "utils/formatters.h"
 #include "utils/pdf_report.h"
 #include "widgets/app_icon.h"
@@ -35,8 +34,6 @@
 namespace {
 
 enum StatePage { loadingPage = 0, errorPage = 1, tabsPage = 2 };
-
-constexpr qint64 kCacheLifetimeMs = 60LL * 60 * 1000;
 
 // A rounded card with its own fill and border; the caller lays out what it holds.
 class ReportCard : public QWidget {
@@ -129,7 +126,7 @@ QWidget* metricCard(const QString& name, const QString& icon, const QString& lab
 
 ReportsScreen::ReportsScreen(ProviderContainer& container, QWidget* parent)
     : Page(container, {.name = QStringLiteral("reports"), .maxWidth = 1200, .scrolls = false}, parent),
-      service_(container.readShared(reportServiceProvider)),
+      reports_(makeReportsNotifier(container)),
       share_(container.readShared(shareServiceProvider)) {
   setTitle(QStringLiteral("Reports"));
   buildAppBar();
@@ -175,8 +172,10 @@ ReportsScreen::ReportsScreen(ProviderContainer& container, QWidget* parent)
   }
 
   range_ = thisMonthRange();
-  // The first frame already shows the skeleton; the load starts after it.
-  loading_ = true;
+  // The first frame already shows the skeleton (the state starts loading); the load starts after it.
+  watchNotifier(*reports_, this, [this] {
+    if (isStillShown()) render();
+  });
   followTheme(this, [this] { render(); });
   render();
 }
@@ -244,10 +243,9 @@ DateTimeRange ReportsScreen::lastMonthRange() {
   return DateTimeRange::ofDays(first, first.addMonths(1).addDays(-1));
 }
 
-QString ReportsScreen::cacheKey(const DateTimeRange& range) {
-  const QString format = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
-  return range.start.toString(format) + QLatin1Char('_') + range.end.toString(format);
-}
+bool ReportsScreen::isLoading() const { return reports_->state().isLoading; }
+
+bool ReportsScreen::isCached(const DateTimeRange& range) const { return reports_->isCached(range.start, range.end); }
 
 void ReportsScreen::onFirstShow() { loadReports(); }
 
@@ -284,79 +282,23 @@ QCoro::Task<> ReportsScreen::pickCustomRange() {
 }
 
 void ReportsScreen::loadReports() {
-  const QString key = cacheKey(range_);
-  const auto cached = cache_.constFind(key);
-  if (cached != cache_.cend() && cached->cachedAt.msecsTo(Clock::instance().now()) < kCacheLifetimeMs) {
-    ++serial_;  // an older load still running no longer owns the screen
-    sales_ = cached->sales;
-    pl_ = cached->pl;
-    tax_ = cached->tax;
-    loading_ = false;
-    error_.reset();
-    render();
-    return;
-  }
-  loading_ = true;
-  error_.reset();
-  const quint64 serial = ++serial_;
-  render();
-  detach(fetch(serial, key, range_), QStringLiteral("reports load"));
+  detach(reports_->load(range_.start, range_.end), QStringLiteral("reports load"));
 }
 
-QCoro::Task<> ReportsScreen::fetch(quint64 serial, QString key, DateTimeRange range) {
-  QPointer<ReportsScreen> self(this);
-  std::shared_ptr<ReportService> service = service_;
-  // All three start at once.
-  auto salesTask = service->getSalesSummary(range.start, range.end);
-  auto plTask = service->getProfitLoss(range.start, range.end);
-  auto taxTask = service->getTaxSummary(range.start, range.end);
-  std::exception_ptr failure;
-  std::optional<SalesSummaryReport> sales;
-  std::optional<ProfitLossReport> pl;
-  std::optional<TaxSummaryReport> tax;
-  try {
-    sales = co_await std::move(salesTask);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  try {
-    pl = co_await std::move(plTask);
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  try {
-    tax = co_await std::move(taxTask);
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  if (!self || !isStillShown()) co_return;
-  const bool latest = serial == serial_;
-  if (failure) {
-    if (!latest) co_return;
-    error_ = ApiError::message(failure);
-    loading_ = false;
-    render();
-    co_return;
-  }
-  cache_.insert(key, ReportCacheEntry{Clock::instance().now(), *pl, *sales, *tax});
-  if (!latest) co_return;
-  sales_ = sales;
-  pl_ = pl;
-  tax_ = tax;
-  loading_ = false;
-  render();
+bool ReportsScreen::canExport() const {
+  const ReportsState& state = reports_->state();
+  return state.sales && !state.isLoading && !state.errorMessage && !exporting_;
 }
-
-bool ReportsScreen::canExport() const { return sales_ && !loading_ && !error_ && !exporting_; }
 
 void ReportsScreen::exportPdf() {
-  if (!sales_ || !pl_ || !tax_ || !canExport()) return;
+  const ReportsState& state = reports_->state();
+  if (!state.sales || !state.pl || !state.tax || !canExport()) return;
   const AuthState& auth = container().read(authProvider).state();
   const QString businessName = auth.tenant ? auth.tenant->name : QStringLiteral("My Business");
   const DateTimeRange range = range_;
-  const ProfitLossReport pl = *pl_;
-  const SalesSummaryReport sales = *sales_;
-  const TaxSummaryReport tax = *tax_;
+  const ProfitLossReport pl = *state.pl;
+  const SalesSummaryReport sales = *state.sales;
+  const TaxSummaryReport tax = *state.tax;
   runAction(
       this, ActionBusy::calling([this](bool busy) {
         exporting_ = busy;
@@ -385,17 +327,18 @@ QCoro::Task<> ReportsScreen::exportReport(QString businessName, DateTimeRange ra
 }
 
 void ReportsScreen::render() {
+  const ReportsState& state = reports_->state();
   const bool showBusy = exporting_;
   exportBusy_->setVisible(showBusy);
   export_->setVisible(!showBusy);
-  export_->setEnabled(sales_ && !loading_ && !error_);
-  refresh_->setEnabled(!loading_);
+  export_->setEnabled(state.sales && !state.isLoading && !state.errorMessage);
+  refresh_->setEnabled(!state.isLoading);
   for (int i = 0; i < 3; ++i) setVariant(segments_[i], i == segment_ ? Variant::segmentSelected : Variant::segment);
 
-  if (loading_) {
+  if (state.isLoading) {
     states_->setCurrentIndex(loadingPage);
-  } else if (error_) {
-    errorText_->setText(*error_);
+  } else if (state.errorMessage) {
+    errorText_->setText(*state.errorMessage);
     states_->setCurrentIndex(errorPage);
   } else {
     renderSales();
@@ -405,9 +348,10 @@ void ReportsScreen::render() {
 }
 
 void ReportsScreen::renderSales() {
+  const ReportsState& state = reports_->state();
   QVBoxLayout* column = clearColumn(salesColumn_);
   QWidget* host = column->parentWidget();
-  if (!sales_) {
+  if (!state.sales) {
     column->addWidget(noData(host), 1);
     return;
   }
@@ -418,7 +362,7 @@ void ReportsScreen::renderSales() {
   highlightColumn->setContentsMargins(20, 20, 20, 20);
   highlightColumn->setSpacing(6);
   QLabel* caption = makeLabel(highlight, "bodyMedium", QStringLiteral("Total Revenue"));
-  QLabel* figure = makeLabel(highlight, "headlineMedium", formatTzs(sales_->totalSales));
+  QLabel* figure = makeLabel(highlight, "headlineMedium", formatTzs(state.sales->totalSales));
   figure->setObjectName(QStringLiteral("reportsTotalRevenueValue"));
   for (QLabel* label : {caption, figure}) {
     setTextTone(label, "onPrimary");
@@ -431,24 +375,25 @@ void ReportsScreen::renderSales() {
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(12);
   line->addWidget(metricCard(QStringLiteral("reportsTotalOrders"), QStringLiteral("shopping_cart"),
-                             QStringLiteral("Total Orders"), QString::number(sales_->totalOrders),
+                             QStringLiteral("Total Orders"), QString::number(state.sales->totalOrders),
                              semanticColors(this).info, pair),
                   1);
   line->addWidget(metricCard(QStringLiteral("reportsAverageOrder"), QStringLiteral("analytics"),
-                             QStringLiteral("Avg Order Value"), formatTzs(sales_->averageOrderValue),
+                             QStringLiteral("Avg Order Value"), formatTzs(state.sales->averageOrderValue),
                              semanticColors(this).success, pair),
                   1);
   column->addWidget(pair);
   column->addWidget(metricCard(QStringLiteral("reportsTaxCollected"), QStringLiteral("account_balance_wallet"),
-                               QStringLiteral("Tax Collected"), formatTzs(sales_->totalTax),
+                               QStringLiteral("Tax Collected"), formatTzs(state.sales->totalTax),
                                semanticColors(this).warning, host));
   column->addStretch(1);
 }
 
 void ReportsScreen::renderProfitLoss() {
+  const ReportsState& state = reports_->state();
   QVBoxLayout* column = clearColumn(plColumn_);
   QWidget* host = column->parentWidget();
-  if (!pl_) {
+  if (!state.pl) {
     column->addWidget(noData(host), 1);
     return;
   }
@@ -460,18 +405,18 @@ void ReportsScreen::renderProfitLoss() {
     QColor tone;
     bool highlighted;
   };
-  const bool gain = pl_->netProfit >= 0;
+  const bool gain = state.pl->netProfit >= 0;
   const Line lines[] = {
-      {QStringLiteral("reportsRevenue"), QStringLiteral("Revenue"), QStringLiteral("attach_money"), pl_->revenue,
+      {QStringLiteral("reportsRevenue"), QStringLiteral("Revenue"), QStringLiteral("attach_money"), state.pl->revenue,
        s.success, false},
       {QStringLiteral("reportsCostOfGoods"), QStringLiteral("Cost of Goods Sold"), QStringLiteral("inventory"),
-       pl_->costOfGoodsSold, c.onSurfaceVariant, false},
+       state.pl->costOfGoodsSold, c.onSurfaceVariant, false},
       {QStringLiteral("reportsGrossProfit"), QStringLiteral("Gross Profit"), QStringLiteral("trending_up"),
-       pl_->grossProfit, s.info, false},
+       state.pl->grossProfit, s.info, false},
       {QStringLiteral("reportsOperatingExpenses"), QStringLiteral("Operating Expenses"), QStringLiteral("money_off"),
-       pl_->operatingExpenses, c.error, false},
+       state.pl->operatingExpenses, c.error, false},
       {QStringLiteral("reportsNetProfit"), QStringLiteral("Net Profit"),
-       gain ? QStringLiteral("trending_up") : QStringLiteral("trending_down"), pl_->netProfit,
+       gain ? QStringLiteral("trending_up") : QStringLiteral("trending_down"), state.pl->netProfit,
        gain ? s.success : c.error, true},
   };
   for (const Line& l : lines) {

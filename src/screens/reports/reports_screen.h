@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QDateTime>
-#include <QMap>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -21,22 +19,14 @@ class QStackedWidget;
 class QTabBar;
 class QToolButton;
 class QVBoxLayout;
-class ReportService;
+class ReportsNotifier;
 class ShareService;
-
-// The three reports of one range as they arrived, and when.
-struct ReportCacheEntry {
-  QDateTime cachedAt;
-  ProfitLossReport pl;
-  SalesSummaryReport sales;
-  TaxSummaryReport tax;
-};
 
 // The server's sales summary and profit and loss statement for this month, last month or a
 // picked range, on two tabs, and their export (with the tax summary) as a PDF report. The three
-// reports of a range are fetched together and kept by the screen for an hour: switching back
-// to a range, or refreshing it, within that hour shows what was fetched without a request.
-// English only.
+// reports of a range are fetched together and kept by the screen's ReportsNotifier for an hour:
+// switching back to a range, or refreshing it, within that hour shows what was fetched without a
+// request. English only.
 class ReportsScreen : public Page {
   Q_OBJECT
  public:
@@ -48,15 +38,13 @@ class ReportsScreen : public Page {
   // Ranges of whole days by the application clock, local time.
   static DateTimeRange thisMonthRange();
   static DateTimeRange lastMonthRange();
-  // "2024-05-01T00:00:00.000_2024-05-31T23:59:59.000"
-  static QString cacheKey(const DateTimeRange& range);
 
   const DateTimeRange& selectedRange() const { return range_; }
   int segment() const { return segment_; }
-  bool isLoading() const { return loading_; }
+  bool isLoading() const;
   bool isExporting() const { return exporting_; }
   // Whether the reports of `range` are held, answered for it even after another was chosen.
-  bool isCached(const DateTimeRange& range) const { return cache_.contains(cacheKey(range)); }
+  bool isCached(const DateTimeRange& range) const;
 
   // What a press on a segment does.
   void selectSegment(int segment);
@@ -68,7 +56,6 @@ class ReportsScreen : public Page {
   void onFirstShow() override;
 
  private:
-  QCoro::Task<> fetch(quint64 serial, QString key, DateTimeRange range);
   QCoro::Task<> pickCustomRange();
   QCoro::Task<> exportReport(QString businessName, DateTimeRange range, ProfitLossReport pl,
                              SalesSummaryReport sales, TaxSummaryReport tax);
@@ -80,20 +67,13 @@ class ReportsScreen : public Page {
   void renderProfitLoss();
   bool canExport() const;
 
-  std::shared_ptr<ReportService> service_;
+  std::shared_ptr<ReportsNotifier> reports_;
   std::shared_ptr<ShareService> share_;
 
   DateTimeRange range_;
   int segment_ = thisMonth;
-  bool loading_ = false;
   bool exporting_ = false;
   bool picking_ = false;
-  std::optional<SalesSummaryReport> sales_;
-  std::optional<ProfitLossReport> pl_;
-  std::optional<TaxSummaryReport> tax_;
-  std::optional<QString> error_;
-  QMap<QString, ReportCacheEntry> cache_;
-  quint64 serial_ = 0;
 
   QToolButton* export_ = nullptr;
   BusySpinner* exportBusy_ = nullptr;
