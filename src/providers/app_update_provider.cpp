@@ -1,5 +1,7 @@
 #include "providers/app_update_provider.h"
 
+#include "platform/owned.h"
+
 #include <QCoroSignal>
 #include <QDesktopServices>
 #include <QJsonObject>
@@ -174,7 +176,7 @@ QCoro::Task<std::optional<AppUpdatePolicy>> AppUpdateNotifier::performCheck() {
                             {QStringLiteral("build"), QString::number(installedBuild)},
                             {QStringLiteral("version"), version_.versionName}};
     auto request = api_.get(QStringLiteral("/mobile/version-policy"), query);
-    const ApiResponse response = co_await std::move(request);
+    const ApiResponse response = co_await owned(this, std::move(request));
     if (!self) co_return std::nullopt;
     if (!response.data.isObject()) throw std::runtime_error("the release policy is not a JSON object");
     const AppUpdatePolicy policy = AppUpdatePolicy::fromJson(response.data.toObject());

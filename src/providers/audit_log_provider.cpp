@@ -1,5 +1,7 @@
 #include "providers/audit_log_provider.h"
 
+#include "platform/owned.h"
+
 #include <QPointer>
 
 #include <exception>
@@ -46,7 +48,7 @@ QCoro::Task<> AuditLogNotifier::refresh() {
   std::exception_ptr failure;
   try {
     auto request = service->list(filters.action, filters.startDate, filters.endDate, 0);
-    AuditLogPage page = co_await std::move(request);
+    AuditLogPage page = co_await owned(this, std::move(request));
     if (!self || !isCurrent(generation)) co_return;
     shownFilters_ = filters;
     const bool more = page.items.size() < page.total;
@@ -80,7 +82,7 @@ QCoro::Task<> AuditLogNotifier::loadMore() {
   std::exception_ptr failure;
   try {
     auto request = service->list(filters.action, filters.startDate, filters.endDate, skip);
-    AuditLogPage page = co_await std::move(request);
+    AuditLogPage page = co_await owned(this, std::move(request));
     if (!self || !isCurrent(generation)) co_return;
     QList<AuditLog> items = state().items;
     items.append(std::move(page.items));
@@ -128,7 +130,7 @@ QCoro::Task<> AuditEntryNotifier::load(QString id) {
   std::exception_ptr failure;
   try {
     auto request = service->get(id);
-    AuditLog entry = co_await std::move(request);
+    AuditLog entry = co_await owned(this, std::move(request));
     if (!self || generation != generation_) co_return;
     setState(AuditEntryState{.entry = std::move(entry), .isLoading = false, .errorMessage = std::nullopt});
     co_return;

@@ -1,6 +1,7 @@
 #include "providers/auth_provider.h"
 
 #include "platform/detach.h"
+#include "platform/owned.h"
 
 #include <QPointer>
 #include <QSettings>
@@ -89,7 +90,8 @@ QCoro::Task<> AuthNotifier::claimLocalData(DataOwnerIds ids) {
   }
   // Another account's data may still be there: the new session must not be used with it.
   try {
-    co_await service_.logout();
+    auto drop = service_.logout();
+    co_await owned(this, std::move(drop));
   } catch (...) {
   }
   std::rethrow_exception(error);
@@ -121,14 +123,14 @@ QCoro::Task<AuthNotifier::SignInResult> AuthNotifier::signIn(QString identifier,
   apply({.isLoading = true});
   try {
     auto serverSignIn = service_.login(std::move(identifier), std::move(password));
-    const LoginResponse response = co_await std::move(serverSignIn);
+    const LoginResponse response = co_await owned(this, std::move(serverSignIn));
     if (!deleteUnsentChanges) {
       auto count = unsentChangesOfAnotherBusiness(response.tenant.id);
       const int unsent = co_await std::move(count);
       if (unsent > 0) {
         // Nothing may run under the new session until the person has decided.
         auto drop = service_.logout();
-        co_await std::move(drop);
+        co_await owned(this, std::move(drop));
         apply({.isAuthenticated = false, .isLoading = false});
         co_return SignInResult{SignInResult::Outcome::needsConfirmation, unsent};
       }
@@ -149,11 +151,16 @@ QCoro::Task<AuthNotifier::SignInResult> AuthNotifier::signIn(QString identifier,
 QCoro::Task<> AuthNotifier::checkAuthStatus() {
   apply({.isLoading = true});
   try {
-    if (co_await service_.isAuthenticated()) {
-      const std::optional<User> user = co_await service_.getCurrentUser();
-      const std::optional<Tenant> tenant = co_await service_.getCurrentTenant();
-      const std::optional<Branch> activeBranch = co_await service_.getActiveBranch();
-      const QList<Branch> branches = co_await service_.getBranches();
+    auto checking = service_.isAuthenticated();
+    if (co_await owned(this, std::move(checking))) {
+      auto readUser = service_.getCurrentUser();
+      const std::optional<User> user = co_await owned(this, std::move(readUser));
+      auto readTenant = service_.getCurrentTenant();
+      const std::optional<Tenant> tenant = co_await owned(this, std::move(readTenant));
+      auto readActiveBranch = service_.getActiveBranch();
+      const std::optional<Branch> activeBranch = co_await owned(this, std::move(readActiveBranch));
+      auto readBranches = service_.getBranches();
+      const QList<Branch> branches = co_await owned(this, std::move(readBranches));
       if (user) {
         // The stored session wrote these tables unless a sign-in stopped half-way.
         LocalDataOwner owner = dataOwner();
@@ -215,7 +222,8 @@ QCoro::Task<> AuthNotifier::logout() {
   // The rows are still there: whoever signs in next, they are wiped first.
   if (firstError) setWipePending(true);
   try {
-    co_await service_.logout();
+    auto drop = service_.logout();
+    co_await owned(this, std::move(drop));
   } catch (...) {
     if (!firstError) firstError = std::current_exception();
   }
@@ -233,7 +241,7 @@ QCoro::Task<> AuthNotifier::switchBranch(QString branchId) {
   apply({.isLoading = true});
   try {
     auto serverSwitch = service_.switchBranch(std::move(branchId));
-    const BranchSwitchResult result = co_await std::move(serverSwitch);
+    const BranchSwitchResult result = co_await owned(this, std::move(serverSwitch));
     co_await container_.read(appDatabaseProvider).wipeAllLocalData();
     if (const std::optional<User> user = state().user) {
       // The wipe took the owner mark with it; the tables still belong to this account.
@@ -244,7 +252,7 @@ QCoro::Task<> AuthNotifier::switchBranch(QString branchId) {
     apply({.isLoading = false, .activeBranch = result.branch});
     CrashReportingConfig::setUser(state().user, state().tenant);
     auto sync = container_.read(syncEngineProvider).flush(true);
-    co_await std::move(sync);
+    co_await owned(this, std::move(sync));
   } catch (...) {
     apply({.isLoading = false});
     throw;
@@ -258,7 +266,8 @@ QCoro::Task<> AuthNotifier::applyTenant(Tenant tenant) {
 }
 
 QCoro::Task<> AuthNotifier::refreshUserProfile() {
-  std::optional<User> user = co_await service_.getCurrentUser();
+  auto readUser = service_.getCurrentUser();
+  std::optional<User> user = co_await owned(this, std::move(readUser));
   apply({.user = std::move(user)});
 }
 

@@ -1,5 +1,7 @@
 #include "providers/branch_creator.h"
 
+#include "platform/owned.h"
+
 #include <functional>
 #include <utility>
 
@@ -10,5 +12,5 @@ QCoro::Task<Branch> BranchCreator::create(QString name, QString code, QString lo
     return service->createBranch(name, code, location, std::move(key));
   };
   auto creating = sendWithRetryKey<Branch>(keys_, fingerprint, std::move(send));
-  co_return co_await std::move(creating);
+  co_return co_await owned(this, std::move(creating));
 }

@@ -13,11 +13,12 @@
 #include <memory>
 
 #include "models/auth_models.h"
+#include "platform/owned.h"
 #include "platform/provider_container.h"
 #include "providers/account_retry_keys.h"
 #include "services/branch_service.h"
 
-class BranchCreator {
+class BranchCreator : public LifeTracked {
  public:
   BranchCreator(std::shared_ptr<BranchService> service, std::shared_ptr<RetryKeys> keys)
       : service_(std::move(service)), keys_(std::move(keys)) {}

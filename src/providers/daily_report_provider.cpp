@@ -1,5 +1,7 @@
 #include "providers/daily_report_provider.h"
 
+#include "platform/owned.h"
+
 #include <QPointer>
 
 #include "platform/detach.h"
@@ -27,7 +29,7 @@ QCoro::Task<> DailyReportNotifier::fetch(quint64 generation) {
   QString failure;
   try {
     auto loading = service->getDailyReport(id_);
-    report = co_await std::move(loading);
+    report = co_await owned(this, std::move(loading));
   } catch (...) {
     failure = ApiError::message(std::current_exception());
   }

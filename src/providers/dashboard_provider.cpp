@@ -1,5 +1,7 @@
 #include "providers/dashboard_provider.h"
 
+#include "platform/owned.h"
+
 #include <QPointer>
 
 #include "database/daos/sync_dao.h"
@@ -33,7 +35,8 @@ struct Outcome {
 QCoro::Task<Outcome<QList<SaleOrder>>> fetchOrders(std::shared_ptr<SalesService> service) {
   Outcome<QList<SaleOrder>> out;
   try {
-    out.value = co_await service->getOrders(DashboardNotifier::recentOrderLimit);
+    auto reading = service->getOrders(DashboardNotifier::recentOrderLimit);
+    out.value = co_await std::move(reading);  // unowned: only locals here; serverLoad guards it
   } catch (...) {
     out.error = std::current_exception();
   }
@@ -43,7 +46,8 @@ QCoro::Task<Outcome<QList<SaleOrder>>> fetchOrders(std::shared_ptr<SalesService>
 QCoro::Task<Outcome<QList<Product>>> fetchProducts(std::shared_ptr<InventoryService> service) {
   Outcome<QList<Product>> out;
   try {
-    out.value = co_await service->getProducts(500);
+    auto reading = service->getProducts(500);
+    out.value = co_await std::move(reading);  // unowned: only locals here; serverLoad guards it
   } catch (...) {
     out.error = std::current_exception();
   }
@@ -53,7 +57,8 @@ QCoro::Task<Outcome<QList<Product>>> fetchProducts(std::shared_ptr<InventoryServ
 QCoro::Task<Outcome<SalesSummaryReport>> fetchSummary(std::shared_ptr<ReportService> service, DayBounds today) {
   Outcome<SalesSummaryReport> out;
   try {
-    out.value = co_await service->getSalesSummary(today.start, today.end);
+    auto reading = service->getSalesSummary(today.start, today.end);
+    out.value = co_await std::move(reading);  // unowned: only locals here; serverLoad guards it
   } catch (...) {
     out.error = std::current_exception();
   }
@@ -66,7 +71,7 @@ QCoro::Task<Outcome<QList<Expense>>> fetchExpenses(std::shared_ptr<ExpenseServic
     // Named first: g++ 12 destroys a braced aggregate passed straight into an awaited call twice.
     const ExpenseQuery query{.startDate = today.start, .endDate = today.end, .limit = 100};
     auto reading = service->getExpenses(query);
-    out.value = co_await std::move(reading);
+    out.value = co_await std::move(reading);  // unowned: only locals here; serverLoad guards it
   } catch (...) {
     out.error = std::current_exception();
   }
@@ -215,10 +220,10 @@ QCoro::Task<DashboardNotifier::Figures> DashboardNotifier::serverLoad() {
   auto productsTask = fetchProducts(server_.inventory);
   auto summaryTask = fetchSummary(server_.reports, today);
   auto expensesTask = fetchExpenses(server_.expenses, today);
-  auto orders = co_await std::move(ordersTask);
-  auto products = co_await std::move(productsTask);
-  auto expenses = co_await std::move(expensesTask);
-  auto summary = co_await std::move(summaryTask);
+  auto orders = co_await owned(this, std::move(ordersTask));
+  auto products = co_await owned(this, std::move(productsTask));
+  auto expenses = co_await owned(this, std::move(expensesTask));
+  auto summary = co_await owned(this, std::move(summaryTask));
 
   Figures f;
   f.recentOrders = orders.take();

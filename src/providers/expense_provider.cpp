@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/detach.h"
 #include "platform/failure_of.h"
+#include "platform/owned.h"
 #include "providers/dashboard_provider.h"
 #include "providers/setup_checklist_provider.h"
 #include "repositories/store_created.h"
@@ -41,7 +42,7 @@ QCoro::Task<QList<ExpenseCategory>> ExpenseEditor::loadCategories() {
   QList<ExpenseCategory> categories = co_await std::move(local);
   if (categories.isEmpty()) {
     auto remote = service_->getExpenseCategories();
-    categories = co_await std::move(remote);
+    categories = co_await owned(this, std::move(remote));
   }
   // A category whose create's answer was lost and that shows up now is stored: its key has done
   // its work.
@@ -58,7 +59,7 @@ QCoro::Task<void> ExpenseEditor::save(std::optional<QString> editId, OrderedJson
       co_return;
     }
     auto update = service_->updateExpense(*editId, std::move(body));
-    Expense updated = co_await std::move(update);
+    Expense updated = co_await owned(this, std::move(update));
     // Home's totals come from the local table, so the server's answer goes there first.
     auto store = repository_.upsertExpensesFromApi({updated});
     co_await std::move(store);
@@ -76,7 +77,7 @@ QCoro::Task<ExpenseCategory> ExpenseEditor::createCategory(QString name) {
     return service->createExpenseCategory(body, std::move(key));
   };
   auto create = sendWithRetryKey<ExpenseCategory>(categoryKeys_, body.toJson(), std::move(send));
-  ExpenseCategory created = co_await std::move(create);
+  ExpenseCategory created = co_await owned(this, std::move(create));
   // Stored at once, so an expense recorded with it names it before the next pull.
   auto storing = repository_.upsertExpenseCategoriesFromApi({created});
   auto stored = storeCreated(std::move(storing), QStringLiteral("expense category ") + created.id);
@@ -94,7 +95,7 @@ QCoro::Task<void> ExpenseEditor::deleteExpense(QString id) {
   auto remove = service_->deleteExpense(id);
   std::exception_ptr failure;
   try {
-    co_await std::move(remove);
+    co_await owned(this, std::move(remove));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -208,9 +209,9 @@ QCoro::Task<> ExpenseListNotifier::load() {
   std::exception_ptr failure;
   try {
     auto fetchExpenses = service->getExpenses(ExpenseQuery{wanted.categoryId, wanted.startDate, wanted.endDate});
-    QList<Expense> remote = co_await std::move(fetchExpenses);
+    QList<Expense> remote = co_await owned(this, std::move(fetchExpenses));
     auto fetchCategories = service->getExpenseCategories();
-    QList<ExpenseCategory> remoteCategories = co_await std::move(fetchCategories);
+    QList<ExpenseCategory> remoteCategories = co_await owned(this, std::move(fetchCategories));
     if (!self) co_return;  // the page went while the server answered, and its repository may have
     auto storeExpenses = repository.upsertExpensesFromApi(std::move(remote));
     co_await std::move(storeExpenses);

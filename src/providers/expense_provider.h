@@ -23,6 +23,7 @@
 
 #include "models/accounting_models.h"
 #include "platform/notifier.h"
+#include "platform/owned.h"
 #include "platform/provider_container.h"
 #include "providers/keyset_pager.h"
 #include "providers/account_retry_keys.h"
@@ -33,7 +34,7 @@
 
 // Writes of the expense screens that go beyond the repository: server updates and deletes kept
 // in step with the local table, and the home tab told after each one.
-class ExpenseEditor {
+class ExpenseEditor : public LifeTracked {
  public:
   // `categoryKeys` keep the idempotency keys of category creates whose answer was lost.
   ExpenseEditor(AccountingRepository& repository, std::shared_ptr<ExpenseService> service,

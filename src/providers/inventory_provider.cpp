@@ -1,5 +1,7 @@
 #include "providers/inventory_provider.h"
 
+#include "platform/owned.h"
+
 #include <QPointer>
 
 #include "platform/day_turn.h"
@@ -274,7 +276,7 @@ QCoro::Task<Product> ProductDetailNotifier::read() {
   std::optional<Product> stored = co_await std::move(local);
   if (stored) co_return std::move(*stored);
   auto fetching = service->getProduct(productId);
-  co_return co_await std::move(fetching);
+  co_return co_await owned(this, std::move(fetching));
 }
 
 QCoro::Task<> ProductDetailNotifier::reload() {
@@ -301,7 +303,7 @@ QCoro::Task<Category> CategoryCreator::create(QString name) {
     return service->createCategory(body, std::move(key));
   };
   auto creating = sendWithRetryKey<Category>(keys_, body.toJson(), std::move(send));
-  co_return co_await std::move(creating);
+  co_return co_await owned(this, std::move(creating));
 }
 
 // ---------------------------------------------------------------------------------------------

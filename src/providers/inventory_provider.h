@@ -25,6 +25,7 @@
 
 #include "models/inventory_models.h"
 #include "platform/notifier.h"
+#include "platform/owned.h"
 #include "platform/provider_container.h"
 #include "providers/account_retry_keys.h"
 #include "providers/account_scope.h"
@@ -195,7 +196,7 @@ class ProductDetailNotifier : public StateNotifier<AsyncValue<Product>> {
 // Creates product categories on the server (the product form's sheet, the AI suggestions). A
 // name whose create got no answer goes out again with the same idempotency key, whichever of
 // them sends it, so the server makes it once.
-class CategoryCreator {
+class CategoryCreator : public LifeTracked {
  public:
   CategoryCreator(std::shared_ptr<InventoryService> service, std::shared_ptr<RetryKeys> keys)
       : service_(std::move(service)), keys_(std::move(keys)) {}

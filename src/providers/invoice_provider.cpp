@@ -1,5 +1,7 @@
 #include "providers/invoice_provider.h"
 
+#include "platform/owned.h"
+
 #include <QPointer>
 
 #include <algorithm>
@@ -89,7 +91,7 @@ QCoro::Task<> InvoiceListNotifier::load() {
 
   try {
     auto fetch = service->getInvoices(filter);
-    QList<Invoice> remote = co_await std::move(fetch);
+    QList<Invoice> remote = co_await owned(this, std::move(fetch));
     if (!self) co_return;  // the page went while the server answered, and its repository may have
     auto store = repository.upsertInvoicesFromApi(std::move(remote));
     co_await std::move(store);
@@ -149,12 +151,12 @@ QCoro::Task<> InvoiceDetailNotifier::loadData() {
   QList<Payment> paid;
   std::exception_ptr failure;
   try {
-    invoice = co_await std::move(invoiceRead);
+    invoice = co_await owned(this, std::move(invoiceRead));
   } catch (...) {
     failure = std::current_exception();
   }
   try {
-    paid = co_await std::move(paymentsRead);
+    paid = co_await owned(this, std::move(paymentsRead));
   } catch (...) {
     if (!failure) failure = std::current_exception();
   }
@@ -193,7 +195,7 @@ void InvoiceDetailNotifier::publishAwaiting() {
 QCoro::Task<> InvoiceDetailNotifier::issueInvoice() {
   QPointer self(this);
   auto issuing = invoices_->issueInvoice(invoiceId_);
-  co_await std::move(issuing);
+  co_await owned(this, std::move(issuing));
   if (!self) co_return;
   auto reloading = loadData();
   co_await std::move(reloading);
@@ -202,7 +204,7 @@ QCoro::Task<> InvoiceDetailNotifier::issueInvoice() {
 QCoro::Task<> InvoiceDetailNotifier::cancelInvoice() {
   QPointer self(this);
   auto cancelling = invoices_->cancelInvoice(invoiceId_);
-  co_await std::move(cancelling);
+  co_await owned(this, std::move(cancelling));
   if (!self) co_return;
   auto reloading = loadData();
   co_await std::move(reloading);
@@ -223,7 +225,7 @@ QCoro::Task<Payment> InvoiceDetailNotifier::recordPayment(PaymentRequest payment
   std::optional<Payment> recorded;
   std::exception_ptr failure;
   try {
-    recorded = co_await std::move(sending);
+    recorded = co_await owned(this, std::move(sending));
   } catch (...) {
     failure = std::current_exception();
   }

@@ -1,5 +1,7 @@
 #include "providers/notification_provider.h"
 
+#include "platform/owned.h"
+
 #include <QPointer>
 
 #include <algorithm>
@@ -42,7 +44,7 @@ QCoro::Task<> NotificationNotifier::load() {
   std::exception_ptr failure;
   try {
     auto request = service->list();
-    NotificationService::Page page = co_await std::move(request);
+    NotificationService::Page page = co_await owned(this, std::move(request));
     if (!self || !isCurrent(generation)) co_return;
     const int unread = unreadIn(page.items);
     setState(state().copyWith({.items = std::move(page.items), .unreadCount = unread, .isLoading = false}));
@@ -62,7 +64,7 @@ QCoro::Task<> NotificationNotifier::markRead(QString id) {
   std::exception_ptr failure;
   try {
     auto request = service->markRead(id);
-    const AppNotification answer = co_await std::move(request);
+    const AppNotification answer = co_await owned(this, std::move(request));
     if (!self || !isCurrent(generation)) co_return;
     // The list as it is now: a load may have replaced it meanwhile.
     QList<AppNotification> items = state().items;
@@ -87,7 +89,7 @@ QCoro::Task<> NotificationNotifier::markAllRead() {
   std::exception_ptr failure;
   try {
     auto request = service->markAllRead();
-    co_await std::move(request);
+    co_await owned(this, std::move(request));
     if (!self || !isCurrent(generation)) co_return;
     QList<AppNotification> items = state().items;
     for (AppNotification& item : items) item.isRead = true;

@@ -1,5 +1,7 @@
 #include "providers/password_recovery_provider.h"
 
+#include "platform/owned.h"
+
 #include <QPointer>
 
 #include <exception>
@@ -15,7 +17,7 @@ QCoro::Task<> PasswordRecoveryNotifier::requestCode(QString identifier) {
   std::exception_ptr failure;
   try {
     auto sending = service_.forgotPassword(identifier);
-    co_await std::move(sending);
+    co_await owned(this, std::move(sending));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -33,7 +35,7 @@ QCoro::Task<> PasswordRecoveryNotifier::resetPassword(QString otp, QString newPa
   try {
     auto resetting =
         service_.resetPassword(identifier, std::move(otp), std::move(newPassword), std::move(confirmPassword));
-    co_await std::move(resetting);
+    co_await owned(this, std::move(resetting));
   } catch (...) {
     failure = std::current_exception();
   }

@@ -10,6 +10,7 @@
 #include "models/inventory_models.h"
 #include "models/sales_models.h"
 #include "models/service_models.h"
+#include "platform/owned.h"
 #include "platform/provider_container.h"
 
 class InventoryService;
@@ -24,7 +25,7 @@ QList<Service> firstServices(const QList<Service>& services, const QString& quer
 
 // Where the product and customer pickers look while the local lists are still empty: the
 // server, through the inventory and sales services.
-class SaleServerLookups {
+class SaleServerLookups : public LifeTracked {
  public:
   static constexpr int kServerMatches = 20;
 

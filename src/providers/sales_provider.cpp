@@ -1,5 +1,7 @@
 #include "providers/sales_provider.h"
 
+#include "platform/owned.h"
+
 #include <QPointer>
 #include <QUuid>
 
@@ -157,7 +159,7 @@ QCoro::Task<> SalesNotifier::cancelOrder(QString id) {
   const quint64 generation = generation_;
   std::shared_ptr<SalesService> service = service_;
   auto cancelling = service->cancelOrder(std::move(id));
-  SaleOrder cancelled = co_await std::move(cancelling);
+  SaleOrder cancelled = co_await owned(this, std::move(cancelling));
   if (!self || !isCurrent(generation)) co_return;
   auto storing = repository_.cacheServerOrder(std::move(cancelled));
   co_await std::move(storing);
@@ -405,7 +407,7 @@ QCoro::Task<OrderDetailNotifier::Reading> OrderDetailNotifier::read(bool fromSer
   bool unanswered = false;
   try {
     auto fetching = service->getOrder(stored ? stored->id : orderId);
-    SaleOrder fetched = co_await std::move(fetching);
+    SaleOrder fetched = co_await owned(this, std::move(fetching));
     auto caching = repository.cacheServerOrder(fetched);
     co_await std::move(caching);
     co_return Reading{std::move(fetched), true};
@@ -482,7 +484,7 @@ QCoro::Task<OrderDetailNotifier::PaymentsRead> OrderDetailNotifier::readPayments
   PaymentsRead read;
   try {
     auto reading = paymentService_->getPayments(invoiceId);
-    read.payments = co_await std::move(reading);
+    read.payments = co_await owned(this, std::move(reading));
   } catch (...) {
     // Offline or refused: the page shows the total.
     read.unanswered = failedWithoutAnswer(std::current_exception());
@@ -536,7 +538,7 @@ QCoro::Task<Payment> OrderDetailNotifier::recordPayment(PaymentRequest payment, 
   std::optional<Payment> recorded;
   std::exception_ptr failure;
   try {
-    recorded = co_await std::move(sending);
+    recorded = co_await owned(this, std::move(sending));
   } catch (...) {
     failure = std::current_exception();
   }

@@ -1,5 +1,7 @@
 #include "providers/services_provider.h"
 
+#include "platform/owned.h"
+
 #include <QPointer>
 
 #include "platform/detach.h"
@@ -74,7 +76,7 @@ QCoro::Task<> ServicesNotifier::seedFromServer() {
     QList<Service> fetched;
     for (int skip = 0;; skip += ServiceService::pageSize) {
       auto read = service_->getServices(skip);
-      const QList<Service> page = co_await std::move(read);
+      const QList<Service> page = co_await owned(this, std::move(read));
       if (!self || !isCurrent(generation)) co_return;
       fetched += page;
       if (page.size() < ServiceService::pageSize) break;

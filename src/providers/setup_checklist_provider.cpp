@@ -1,5 +1,7 @@
 #include "providers/setup_checklist_provider.h"
 
+#include "platform/owned.h"
+
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -107,7 +109,8 @@ QCoro::Task<> SetupChecklistNotifier::fetch() {
   std::optional<OnboardingStatus> status;
   QString failure;
   try {
-    status = co_await service->getStatus();
+    auto reading = service->getStatus();
+    status = co_await owned(this, std::move(reading));
   } catch (...) {
     failure = ApiError::message(std::current_exception());
   }

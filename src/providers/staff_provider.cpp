@@ -1,5 +1,7 @@
 #include "providers/staff_provider.h"
 
+#include "platform/owned.h"
+
 #include <QHash>
 #include <QPointer>
 
@@ -34,7 +36,7 @@ QCoro::Task<> StaffNotifier::load() {
   try {
     std::shared_ptr<UserService> service = makeService_();
     auto listing = service->listStaff();
-    const QList<StaffUser> fromServer = co_await std::move(listing);
+    const QList<StaffUser> fromServer = co_await owned(this, std::move(listing));
     if (!self) co_return;
     auto storing = repository_.upsertFromApi(fromServer);
     co_await std::move(storing);
@@ -75,7 +77,7 @@ QCoro::Task<StaffUser> StaffNotifier::createStaff(QString name, QStringList perm
     return service->createStaff(name, permissions, email, phoneNumber, branchId, std::move(key));
   };
   auto creating = sendWithRetryKey<StaffUser>(invitationKeys_, fingerprint, std::move(send));
-  co_return co_await std::move(creating);
+  co_return co_await owned(this, std::move(creating));
 }
 
 QCoro::Task<> StaffNotifier::updatePermissions(QString id, QStringList permissions) {
@@ -83,19 +85,19 @@ QCoro::Task<> StaffNotifier::updatePermissions(QString id, QStringList permissio
   QJsonObject changes;
   changes.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(permissions));
   auto updating = service->updateStaff(std::move(id), changes);
-  co_await std::move(updating);
+  co_await owned(this, std::move(updating));
 }
 
 QCoro::Task<> StaffNotifier::deactivateStaff(QString id) {
   std::shared_ptr<UserService> service = makeService_();
   auto revoking = service->deactivateStaff(std::move(id));
-  co_await std::move(revoking);
+  co_await owned(this, std::move(revoking));
 }
 
 QCoro::Task<> StaffNotifier::reactivateStaff(QString id) {
   std::shared_ptr<UserService> service = makeService_();
   auto reactivating = service->reactivateStaff(std::move(id));
-  co_await std::move(reactivating);
+  co_await owned(this, std::move(reactivating));
 }
 
 std::shared_ptr<StaffNotifier> makeStaffNotifier(ProviderContainer& c) {

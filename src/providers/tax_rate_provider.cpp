@@ -1,5 +1,7 @@
 #include "providers/tax_rate_provider.h"
 
+#include "platform/owned.h"
+
 #include <QPointer>
 
 #include <exception>
@@ -30,7 +32,7 @@ QCoro::Task<> TaxRateNotifier::load() {
       setState(std::move(next));
     }
     auto fetch = service->getTaxRates();
-    QList<TaxRate> remote = co_await std::move(fetch);
+    QList<TaxRate> remote = co_await owned(this, std::move(fetch));
     if (!self) co_return;  // the page went while the server answered, and its repository may have
     auto store = repository.upsertTaxRatesFromApi(std::move(remote));
     co_await std::move(store);
@@ -58,7 +60,7 @@ QCoro::Task<TaxRate> TaxRateNotifier::save(std::optional<QString> id, OrderedJso
   std::shared_ptr<TaxRateService> service = service_;
   if (id) {
     auto updating = service->updateTaxRate(*id, std::move(body));
-    TaxRate updated = co_await std::move(updating);
+    TaxRate updated = co_await owned(this, std::move(updating));
     co_return updated;
   }
   const QByteArray fingerprint = body.toJson();
@@ -66,7 +68,7 @@ QCoro::Task<TaxRate> TaxRateNotifier::save(std::optional<QString> id, OrderedJso
     return service->createTaxRate(body, std::move(key));
   };
   auto creating = sendWithRetryKey<TaxRate>(createKeys_, fingerprint, std::move(send));
-  TaxRate created = co_await std::move(creating);
+  TaxRate created = co_await owned(this, std::move(creating));
   co_return created;
 }
 

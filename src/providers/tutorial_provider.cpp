@@ -1,5 +1,7 @@
 #include "providers/tutorial_provider.h"
 
+#include "platform/owned.h"
+
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSettings>
@@ -25,7 +27,8 @@ QCoro::Task<> TutorialVideosNotifier::load(TutorialService& service) {
   QString failure;
   bool failed = false;
   try {
-    videos = co_await service.fetchVideos();
+    auto fetching = service.fetchVideos();
+    videos = co_await owned(this, std::move(fetching));
   } catch (...) {
     failed = true;
     failure = ApiError::message(std::current_exception());

@@ -296,9 +296,9 @@ QCoro::Task<StockMovement> InventoryRepository::addStockMovement(OrderedJsonObje
 
 QCoro::Task<void> InventoryRepository::seedFromService() {
   auto readProducts = service_->getProducts(500);
-  const QList<Product> products = co_await std::move(readProducts);
+  const QList<Product> products = co_await owned(this, std::move(readProducts));
   auto readCategories = service_->getCategories();
-  const QList<Category> categories = co_await std::move(readCategories);
+  const QList<Category> categories = co_await owned(this, std::move(readCategories));
   std::vector<LocalProductsCompanion> productRows;
   productRows.reserve(size_t(products.size()));
   for (const Product& p : products) productRows.push_back(seedRow(p));
@@ -337,14 +337,6 @@ Product InventoryRepository::mapProduct(const LocalProduct& row) {
   p.stockQuantity = roundQuantity(row.stockQuantity);  // rows stored before stocks were rounded
   p.expiryDate = row.expiryDate;
   return p;
-}
-
-QCoro::Task<QList<Product>> InventoryRepository::getProducts() {
-  const std::vector<LocalProduct> rows = co_await dao_.getAllProducts();
-  QList<Product> products;
-  products.reserve(qsizetype(rows.size()));
-  for (const auto& row : rows) products << mapProduct(row);
-  co_return products;
 }
 
 QCoro::Task<InventoryRepository::StockFigures> InventoryRepository::stockFigures(QDateTime expiringBefore) {

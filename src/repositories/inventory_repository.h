@@ -11,6 +11,7 @@
 #include "database/daos/inventory_dao.h"
 #include "database/daos/sync_dao.h"
 #include "models/inventory_models.h"
+#include "platform/owned.h"
 #include "platform/provider_container.h"
 #include "repositories/database_providers.h"
 #include "services/inventory_service.h"
@@ -27,7 +28,7 @@ struct StockMovement {
 // server are one job and one transaction, so a failure leaves neither; the queue is told
 // (`onEnqueued`) only after the commit. A value of the wrong type in the caller's map fails the
 // call (JsonTypeError) before anything is written.
-class InventoryRepository {
+class InventoryRepository : public LifeTracked {
  public:
   InventoryRepository(InventoryDao& dao, SyncDao& syncDao, SecureStorageService storage,
                       std::shared_ptr<InventoryService> service);
@@ -109,9 +110,6 @@ class InventoryRepository {
   // dirty or not. Both are read before anything is written; a failed read writes nothing.
   QCoro::Task<void> seedFromService();
   QCoro::Task<void> upsertCategory(Category category);
-
-  // The active local products, in the table's order.
-  QCoro::Task<QList<Product>> getProducts();
 
   // What the home figures need of the stock, read in one job.
   struct StockFigures {

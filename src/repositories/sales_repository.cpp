@@ -209,18 +209,6 @@ SaleOrder SalesRepository::mapOrder(const LocalSaleOrder& row) {
   return o;
 }
 
-QCoro::Task<QList<SaleOrder>> SalesRepository::getOrders() {
-  const std::vector<LocalSaleOrder> rows = co_await dao_.getAllOrders();
-  QList<SaleOrder> orders;
-  orders.reserve(qsizetype(rows.size()));
-  for (const auto& row : rows) orders << mapOrder(row);
-  std::stable_sort(orders.begin(), orders.end(), [](const SaleOrder& a, const SaleOrder& b) {
-    if (a.createdAt.has_value() != b.createdAt.has_value()) return a.createdAt.has_value();
-    return a.createdAt && *a.createdAt > *b.createdAt;
-  });
-  co_return orders;
-}
-
 QCoro::Task<SalesRepository::OrderFigures> SalesRepository::orderFigures(QDateTime from, QDateTime to,
                                                                          int newestLimit) {
   auto job = [from, to, newestLimit](DbJobContext& c) {
@@ -463,9 +451,9 @@ QCoro::Task<void> SalesRepository::cacheServerOrder(SaleOrder order) {
 
 QCoro::Task<void> SalesRepository::seedFromService() {
   auto readOrders = service_->getOrders(100);
-  const QList<SaleOrder> orders = co_await std::move(readOrders);
+  const QList<SaleOrder> orders = co_await owned(this, std::move(readOrders));
   auto readCustomers = service_->getCustomers(500);
-  const QList<Customer> customers = co_await std::move(readCustomers);
+  const QList<Customer> customers = co_await owned(this, std::move(readCustomers));
   OrderCopies copies;
   for (const SaleOrder& order : orders) copies.add(order);
   std::vector<LocalCustomersCompanion> customerRows;

@@ -14,6 +14,7 @@
 #include "database/daos/sync_dao.h"
 #include "database/watch.h"
 #include "models/sales_models.h"
+#include "platform/owned.h"
 #include "platform/provider_container.h"
 #include "repositories/database_providers.h"
 #include "services/sales_service.h"
@@ -36,7 +37,7 @@ struct OrderCounters {
 // queued write for the server are one job and one transaction on the database worker, so a
 // failure leaves nothing; the queue is told (`onEnqueued`) once, after the commit. Reads come
 // from the local tables; the server is asked only to seed them and for one order's copy.
-class SalesRepository {
+class SalesRepository : public LifeTracked {
  public:
   SalesRepository(SalesDao& dao, InventoryDao& inventoryDao, SyncDao& syncDao, SecureStorageService storage,
                   std::shared_ptr<SalesService> service);
@@ -82,8 +83,6 @@ class SalesRepository {
   // table and on `refresh()` (the day may have turned).
   std::unique_ptr<Watch<OrderCounters>> watchOrderCounters();
 
-  // Every local order without its lines, newest created first (orders without a created time last).
-  QCoro::Task<QList<SaleOrder>> getOrders();
   // The same list, again after every write to the orders table; rows mapped on the worker.
   std::unique_ptr<Watch<QList<SaleOrder>>> watchOrders();
   // The local order with its lines. An id the sync engine has since replaced by the server's

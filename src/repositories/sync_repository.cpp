@@ -269,7 +269,7 @@ QCoro::Task<void> SyncRepository::pullServerChanges() {
   auto readMark = syncDao_.getLastPulledAt();
   const std::optional<QDateTime> mark = co_await std::move(readMark);
   auto request = apiClient_.get(QString::fromUtf8("/sync/pull"), sinceQuery(mark));
-  ApiResponse response = co_await std::move(request);
+  ApiResponse response = co_await owned(this, std::move(request));
   if (!response.notJsonReason.isEmpty())
     throw std::runtime_error("SyncPull: the answer is not JSON: " + response.notJsonReason.toStdString());
   QJsonObject body = json::asObject(response.data, "SyncPull");

@@ -7,6 +7,7 @@
 //
 // The database and data-access providers live in database_providers.h (included here).
 
+#include "platform/owned.h"
 #include "repositories/database_providers.h"
 #include "services/api_client.h"
 
@@ -17,7 +18,7 @@
 
 #include <optional>
 
-class SyncRepository {
+class SyncRepository : public LifeTracked {
  public:
   SyncRepository(SalesDao& salesDao, InventoryDao& inventoryDao, AccountingDao& accountingDao, SyncDao& syncDao,
                  ApiClient& apiClient)
