@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+#include "platform/owned.h"
 #include "platform/clock.h"
 #include "providers/ai_suggest_retries.h"
 #include "providers/dashboard_provider.h"
@@ -52,7 +53,7 @@ QCoro::Task<> addProduct(std::shared_ptr<InventoryService> inventory, std::share
   auto creating = sendWithRetryKey<Product>(retries->products(), fingerprint, std::move(send));
   std::exception_ptr failure;
   try {
-    co_await std::move(creating);
+    co_await std::move(creating);  // unowned: a free function over its own copies
   } catch (...) {
     failure = std::current_exception();
   }
@@ -74,7 +75,7 @@ QCoro::Task<> addOne(AiSuggestNotifier::Collaborators with, QString type, AISugg
     };
     auto creating =
         sendWithRetryKey<ExpenseCategory>(with.retries->expenseCategories(), nameOnly.toJson(), std::move(send));
-    co_await std::move(creating);
+    co_await std::move(creating);  // unowned: a free function over its own copies
   } else {
     auto creating = addProduct(with.inventory, with.retries, std::move(s), std::move(categoryId));
     co_await std::move(creating);
@@ -133,7 +134,7 @@ QCoro::Task<> AiSuggestNotifier::loadCategories() {
   std::optional<QList<Category>> categories;
   try {
     auto loading = service->getCategories();
-    categories = co_await std::move(loading);
+    categories = co_await owned(this, std::move(loading));
   } catch (...) {
     // A failed load reads as an empty list: the step then asks for a category first.
   }
@@ -156,7 +157,7 @@ QCoro::Task<> AiSuggestNotifier::fetchSuggestions() {
   std::optional<AISuggestResult> result;
   try {
     auto asking = service->suggest(type_, context);
-    result = co_await std::move(asking);
+    result = co_await owned(this, std::move(asking));
   } catch (...) {
     // Any failure, of the request or of the answer's shape, reads as the service being down.
   }

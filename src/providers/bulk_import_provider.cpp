@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/owned.h"
 #include "services/inventory_service.h"
 #include "services/retry_keys.h"
 #include "sync/sync_engine.h"
@@ -33,7 +34,7 @@ QCoro::Task<BulkCreateResult> BulkImportNotifier::importProducts(QList<OrderedJs
   std::optional<BulkCreateResult> answer;
   std::exception_ptr failure;
   try {
-    answer = co_await std::move(sending);
+    answer = co_await owned(this, std::move(sending));
   } catch (...) {
     failure = std::current_exception();
   }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/owned.h"
 #include "platform/clock.h"
 #include "services/report_service.h"
 #include "utils/api_error.h"
@@ -47,17 +48,17 @@ QCoro::Task<> ReportsNotifier::load(QDateTime start, QDateTime end) {
   std::optional<ProfitLossReport> pl;
   std::optional<TaxSummaryReport> tax;
   try {
-    sales = co_await std::move(salesTask);
+    sales = co_await owned(this, std::move(salesTask));
   } catch (...) {
     failure = std::current_exception();
   }
   try {
-    pl = co_await std::move(plTask);
+    pl = co_await owned(this, std::move(plTask));
   } catch (...) {
     if (!failure) failure = std::current_exception();
   }
   try {
-    tax = co_await std::move(taxTask);
+    tax = co_await owned(this, std::move(taxTask));
   } catch (...) {
     if (!failure) failure = std::current_exception();
   }
