@@ -37,6 +37,31 @@ struct FamilyProvider {
   Factory create;
 };
 
+// A provider whose instance belongs to those who hold it, not to the container: a read returns
+// shared ownership and the container keeps only a weak reference. Screens open at the same
+// time share one instance while any of them holds it; the last holder to let go destroys it,
+// and the next read makes a new one. For notifiers of one screen or one record (a detail page).
+//   std::shared_ptr<StaffNotifier> staff = container.read(staffProvider);
+// The container never reaches an instance again once it has died itself: a holder that outlives
+// the container keeps its instance alive, and releasing it later never touches the container.
+// Such an instance may still name collaborators that died with the container, so such a holder
+// does nothing with it but let it go.
+template <class T>
+struct ScopedProvider {
+  using Factory = std::function<std::shared_ptr<T>(ProviderContainer&)>;
+  const char* name;
+  Factory create;
+};
+
+// A scoped provider keyed by an argument: one shared instance per argument value while held.
+// `Arg` must be ordered (operator<).
+template <class T, class Arg>
+struct ScopedFamilyProvider {
+  using Factory = std::function<std::shared_ptr<T>(ProviderContainer&, const Arg&)>;
+  const char* name;
+  Factory create;
+};
+
 class DeriveContext;
 
 // A value computed from other providers. The container holds it in a ValueNotifier<T> and
@@ -48,9 +73,9 @@ struct DerivedProvider {
   Compute compute;
 };
 
-// Owns every provider instance for its own lifetime. Instances are created on first read,
-// kept until the container dies and destroyed in reverse
-// order of creation, so an instance never outlives what it was built from.
+// Owns every app-wide provider instance for its own lifetime. Instances are created on first
+// read, kept until the container dies and destroyed in reverse order of creation, so an instance
+// never outlives what it was built from. Scoped instances are owned by their holders (above).
 class ProviderContainer {
  public:
   ProviderContainer() = default;
@@ -105,6 +130,56 @@ class ProviderContainer {
     return *raw;
   }
 
+  // The instance held now by someone else, or a new one (through the override when there is one).
+  template <class T>
+  std::shared_ptr<T> read(const ScopedProvider<T>& provider) {
+    const void* key = &provider;
+    if (auto it = scoped_.find(key); it != scoped_.end()) {
+      if (auto shared = it->second.lock()) return std::static_pointer_cast<T>(shared);
+    }
+    std::shared_ptr<T> instance = makeScoped<T>(key, provider.name, [&] {
+      auto ov = overrides_.find(key);
+      return ov != overrides_.end() ? std::static_pointer_cast<T>((ov->second)(*this)) : provider.create(*this);
+    });
+    scoped_[key] = instance;
+    return instance;
+  }
+
+  template <class T, class Arg>
+  std::shared_ptr<T> read(const ScopedFamilyProvider<T, Arg>& family, const Arg& arg) {
+    const void* familyKey = &family;
+    auto& members = scopedMembers<T, Arg>(familyKey);
+    if (auto it = members.find(arg); it != members.end()) {
+      if (auto shared = it->second.lock()) return shared;
+    }
+    std::shared_ptr<T> instance = makeScoped<T>(familyKey, family.name, [&] {
+      auto ov = familyOverrides_.find(familyKey);
+      return ov != familyOverrides_.end()
+                 ? (*static_cast<const typename ScopedFamilyProvider<T, Arg>::Factory*>(ov->second.get()))(*this, arg)
+                 : family.create(*this, arg);
+    });
+    // Members nobody holds any more are forgotten here, so the map keeps only the living.
+    std::erase_if(members, [](const auto& member) { return member.second.expired(); });
+    members[arg] = instance;
+    return instance;
+  }
+
+  // Whether someone holds the scoped instance now.
+  template <class T>
+  bool isHeld(const ScopedProvider<T>& provider) const {
+    auto it = scoped_.find(&provider);
+    return it != scoped_.end() && !it->second.expired();
+  }
+
+  template <class T, class Arg>
+  bool isHeld(const ScopedFamilyProvider<T, Arg>& family, const Arg& arg) const {
+    auto it = scopedFamilies_.find(&family);
+    if (it == scopedFamilies_.end()) return false;
+    const auto& members = *static_cast<const std::map<Arg, std::weak_ptr<T>>*>(it->second.get());
+    auto member = members.find(arg);
+    return member != members.end() && !member->second.expired();
+  }
+
   template <class T>
   ValueNotifier<T>& read(const DerivedProvider<T>& provider);
 
@@ -132,6 +207,23 @@ class ProviderContainer {
   void overrideFamily(const FamilyProvider<T, Arg>& family, typename FamilyProvider<T, Arg>::Factory factory) {
     ensureNotCreated(&family, family.name);
     familyOverrides_[&family] = std::make_shared<typename FamilyProvider<T, Arg>::Factory>(std::move(factory));
+  }
+
+  // Replaces a scoped provider's factory; every instance made afterwards comes from it. Must
+  // happen before the provider's first read.
+  template <class T>
+  void overrideProvider(const ScopedProvider<T>& provider, typename ScopedProvider<T>::Factory factory) {
+    ensureNotCreated(&provider, provider.name);
+    overrides_[&provider] = [factory = std::move(factory)](ProviderContainer& c) -> std::shared_ptr<void> {
+      return factory(c);
+    };
+  }
+
+  template <class T, class Arg>
+  void overrideFamily(const ScopedFamilyProvider<T, Arg>& family,
+                      typename ScopedFamilyProvider<T, Arg>::Factory factory) {
+    ensureNotCreated(&family, family.name);
+    familyOverrides_[&family] = std::make_shared<typename ScopedFamilyProvider<T, Arg>::Factory>(std::move(factory));
   }
 
   template <class P>
@@ -185,8 +277,25 @@ class ProviderContainer {
     return *static_cast<std::map<Arg, T*>*>(it->second.get());
   }
 
+  template <class T, class Make>
+  std::shared_ptr<T> makeScoped(const void* key, const char* name, Make make) {
+    CreationGuard guard(*this, key, name);
+    std::shared_ptr<T> instance = make();
+    if (!instance) throw std::logic_error(std::string("provider produced nothing: ") + name);
+    return instance;
+  }
+
+  template <class T, class Arg>
+  std::map<Arg, std::weak_ptr<T>>& scopedMembers(const void* familyKey) {
+    auto it = scopedFamilies_.find(familyKey);
+    if (it == scopedFamilies_.end()) {
+      it = scopedFamilies_.emplace(familyKey, std::make_shared<std::map<Arg, std::weak_ptr<T>>>()).first;
+    }
+    return *static_cast<std::map<Arg, std::weak_ptr<T>>*>(it->second.get());
+  }
+
   void ensureNotCreated(const void* key, const char* name) {
-    if (instances_.count(key) || families_.count(key))
+    if (instances_.count(key) || families_.count(key) || scoped_.count(key) || scopedFamilies_.count(key))
       throw std::logic_error(std::string("override after first read: ") + name);
   }
 
@@ -207,6 +316,9 @@ class ProviderContainer {
   std::unordered_map<const void*, std::shared_ptr<void>> familyOverrides_;
   std::unordered_set<const void*> creating_;
   std::vector<Created> order_;
+  // Scoped instances: weak references only, so a holder's release never reaches the container.
+  std::unordered_map<const void*, std::weak_ptr<void>> scoped_;
+  std::unordered_map<const void*, std::shared_ptr<void>> scopedFamilies_;  // std::map<Arg, weak_ptr<T>>
 };
 
 // Passed to a derived provider's computation: `watch` reads a source and recomputes the

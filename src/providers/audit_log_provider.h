@@ -88,7 +88,7 @@ struct AuditEntryState {
   std::optional<QString> errorMessage;
 };
 
-// Loads one entry for the detail screen, which owns it; each opening loads anew.
+// Loads one entry for the detail screens of one id, which hold it; each opening loads anew.
 class AuditEntryNotifier : public StateNotifier<AuditEntryState> {
   Q_OBJECT
  public:
@@ -103,7 +103,11 @@ class AuditEntryNotifier : public StateNotifier<AuditEntryState> {
   quint64 generation_ = 0;
 };
 
-// A notifier over the container's audit log service, for one detail screen.
+// A notifier over the container's audit log service, for the detail screens of one entry.
 std::shared_ptr<AuditEntryNotifier> makeAuditEntryNotifier(ProviderContainer& c);
+
+// Keyed by the entry's id, so two detail pages of different entries never share one.
+inline const ScopedFamilyProvider<AuditEntryNotifier, QString> auditEntryProvider{
+    "auditEntryProvider", [](ProviderContainer& c, const QString&) { return makeAuditEntryNotifier(c); }};
 
 inline const Provider<AuditLogNotifier> auditLogProvider{"auditLogProvider", makeAuditLogNotifier};

@@ -37,13 +37,6 @@ QCoro::Task<> DailyReportNotifier::fetch(quint64 generation) {
   setState(report ? AsyncValue<DailyReport>::data(std::move(*report)) : AsyncValue<DailyReport>::failure(failure));
 }
 
-std::shared_ptr<DailyReportNotifier> DailyReportHolder::hold() {
-  if (auto shown = current_.lock()) return shown;
-  auto made = std::make_shared<DailyReportNotifier>(id_, service_);
-  current_ = made;
-  return made;
-}
-
-std::shared_ptr<DailyReportHolder> makeDailyReportHolder(ProviderContainer& c, const QString& id) {
-  return std::make_shared<DailyReportHolder>(id, c.readShared(reportServiceProvider));
+std::shared_ptr<DailyReportNotifier> makeDailyReportNotifier(ProviderContainer& c, const QString& id) {
+  return std::make_shared<DailyReportNotifier>(id, c.readShared(reportServiceProvider));
 }

@@ -33,26 +33,9 @@ class DailyReportNotifier : public StateNotifier<AsyncValue<DailyReport>> {
   quint64 generation_ = 0;
 };
 
-// The member of one report id: it hands out the report's notifier while a screen holds it. The
-// notifier goes with the last screen that held it, so closing the screen drops the report and
-// opening it again fetches it again; screens open at the same time share one notifier.
-class DailyReportHolder {
- public:
-  DailyReportHolder(QString id, std::shared_ptr<ReportService> service)
-      : id_(std::move(id)), service_(std::move(service)) {}
+std::shared_ptr<DailyReportNotifier> makeDailyReportNotifier(ProviderContainer& c, const QString& id);
 
-  // The notifier shown now, or a new one when no screen holds it.
-  std::shared_ptr<DailyReportNotifier> hold();
-  bool isHeld() const { return !current_.expired(); }
-
- private:
-  QString id_;
-  std::shared_ptr<ReportService> service_;
-  std::weak_ptr<DailyReportNotifier> current_;
-};
-
-std::shared_ptr<DailyReportHolder> makeDailyReportHolder(ProviderContainer& c, const QString& id);
-
-// Keyed by the report id.
-inline const FamilyProvider<DailyReportHolder, QString> dailyReportProvider{"dailyReportProvider",
-                                                                           makeDailyReportHolder};
+// Keyed by the report id and held by the screens showing it: screens open at the same time share
+// one notifier, and it goes with the last of them, so opening the report again fetches it again.
+inline const ScopedFamilyProvider<DailyReportNotifier, QString> dailyReportProvider{"dailyReportProvider",
+                                                                                   makeDailyReportNotifier};

@@ -2,7 +2,7 @@
 
 // The expense screens' state and writes.
 //
-//   auto list = makeExpenseListNotifier(container);   // one per list screen
+//   auto list = container.read(expenseListProvider);  // held by the list screen
 //   co_await list->load();                            // local rows first, then the server's
 //   auto& editor = container.read(expenseEditorProvider);
 //   co_await editor.save(std::nullopt, body);         // a new expense, queued for the server
@@ -157,3 +157,5 @@ class ExpenseListNotifier : public StateNotifier<ExpenseListState> {
 };
 
 std::shared_ptr<ExpenseListNotifier> makeExpenseListNotifier(ProviderContainer& c);
+
+inline const ScopedProvider<ExpenseListNotifier> expenseListProvider{"expenseListProvider", makeExpenseListNotifier};

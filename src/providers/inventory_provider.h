@@ -215,8 +215,9 @@ std::shared_ptr<ProductFormNotifier> makeProductFormNotifier(ProviderContainer& 
 inline const Provider<InventoryNotifier> inventoryProvider{"inventoryProvider", makeInventoryNotifier};
 inline const Provider<ProductFormNotifier> productFormProvider{"productFormProvider", makeProductFormNotifier};
 std::shared_ptr<ProductDetailNotifier> makeProductDetailNotifier(ProviderContainer& c, const QString& productId);
-inline const FamilyProvider<ProductDetailNotifier, QString> productDetailProvider{"productDetailProvider",
-                                                                                  makeProductDetailNotifier};
+// Held by the product detail pages: a page opened later reads the product afresh.
+inline const ScopedFamilyProvider<ProductDetailNotifier, QString> productDetailProvider{"productDetailProvider",
+                                                                                        makeProductDetailNotifier};
 inline const Provider<CategoryCreator> categoryCreatorProvider{
     "categoryCreatorProvider", [](ProviderContainer& c) {
       return std::make_shared<CategoryCreator>(c.readShared(inventoryServiceProvider), makeAccountRetryKeys(c));

@@ -1,11 +1,11 @@
 #pragma once
 
 // What the invoice screens show: the local invoices of one status filter, kept in step with the
-// server's list (`makeInvoiceListNotifier`, one per list page), and one invoice with its payments
+// server's list (`invoiceListProvider`, held by the list page), and one invoice with its payments
 // as the server has them (`invoiceDetailProvider`, one member per invoice id, so what it keeps
 // for a payment outlives the page and its sheets).
 //
-//   auto list = makeInvoiceListNotifier(container);
+//   auto list = container.read(invoiceListProvider);
 //   co_await list->selectStatus(QStringLiteral("issued"));  // local rows first, then the server's
 //   auto& detail = container.read(invoiceDetailProvider, id);
 //   co_await detail.loadData();                              // the invoice and its payments together
@@ -61,6 +61,8 @@ class InvoiceListNotifier : public StateNotifier<InvoiceListState> {
 };
 
 std::shared_ptr<InvoiceListNotifier> makeInvoiceListNotifier(ProviderContainer& c);
+
+inline const ScopedProvider<InvoiceListNotifier> invoiceListProvider{"invoiceListProvider", makeInvoiceListNotifier};
 
 struct InvoiceDetailState {
   std::optional<Invoice> invoice;  // kept from an earlier load while a later one failed

@@ -101,10 +101,7 @@ QCoro::Task<> StaffNotifier::reactivateStaff(QString id) {
 }
 
 std::shared_ptr<StaffNotifier> makeStaffNotifier(ProviderContainer& c) {
-  ProviderContainer* container = &c;
-  auto notifier = std::make_shared<StaffNotifier>(
-      c.read(staffRepositoryProvider),
-      [container] { return std::make_shared<UserService>(container->readShared(apiClientProvider)); },
-      c.readShared(staffInvitationKeysProvider));
-  return notifier;
+  return std::make_shared<StaffNotifier>(c.read(staffRepositoryProvider),
+                                         [service = c.readShared(userServiceProvider)] { return service; },
+                                         c.readShared(staffInvitationKeysProvider));
 }

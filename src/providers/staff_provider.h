@@ -2,13 +2,14 @@
 
 // The staff list of the business owner's staff screens, and the server calls they make.
 //
-//   std::shared_ptr<StaffNotifier> staff = makeStaffNotifier(container);   // one per screen
+//   std::shared_ptr<StaffNotifier> staff = container.read(staffProvider);  // held by the screens
 //   detach(staff->load(), "staff");                     // cache first, then the server; never throws
 //   staff->state().canEditPermissions(member.id);       // keys from the latest server list
 //   StaffUser made = co_await staff->createStaff(...);  // throws with the user text on failure
 //
-// Each screen holds its own notifier, so its list starts empty and goes with it. Every load and
-// every call makes its own UserService over the container's one client. The keys of invitations
+// The staff screens hold the notifier: screens open at once share it, and its list goes with the
+// last of them, so a page opened later starts empty. Loads and calls go through the container's
+// UserService. The keys of invitations
 // whose answer was lost are the container's (staffInvitationKeysProvider): the same invitation
 // sent again, from the same page or a new one, is made once.
 
@@ -70,5 +71,7 @@ class StaffNotifier : public StateNotifier<StaffListState> {
 // The keys of staff invitations whose answer was lost, for the signed-in account.
 inline const Provider<RetryKeys> staffInvitationKeysProvider{"staffInvitationKeysProvider", makeAccountRetryKeys};
 
-// A notifier over the container's staff repository, client and invitation keys.
+// A notifier over the container's staff repository, user service and invitation keys.
 std::shared_ptr<StaffNotifier> makeStaffNotifier(ProviderContainer& c);
+
+inline const ScopedProvider<StaffNotifier> staffProvider{"staffProvider", makeStaffNotifier};

@@ -3,7 +3,7 @@
 // The tax-rate screen's state: the active rates stored locally, refreshed from the server, and
 // the server's create and update.
 //
-//   auto rates = makeTaxRateNotifier(container);   // one per screen
+//   auto rates = container.read(taxRateProvider);  // held by the screen
 //   co_await rates->load();                        // local rows first, then the server's
 //   co_await rates->save(std::nullopt, body);      // throws the failure; then load again
 
@@ -54,3 +54,5 @@ class TaxRateNotifier : public StateNotifier<TaxRateState> {
 inline const Provider<RetryKeys> taxRateCreateKeysProvider{"taxRateCreateKeysProvider", makeAccountRetryKeys};
 
 std::shared_ptr<TaxRateNotifier> makeTaxRateNotifier(ProviderContainer& c);
+
+inline const ScopedProvider<TaxRateNotifier> taxRateProvider{"taxRateProvider", makeTaxRateNotifier};

@@ -59,3 +59,11 @@ class AgentService {
 
   std::shared_ptr<ApiClient> client_;
 };
+
+// The agent screens' service over a client of its own (its own connections and refresh state),
+// held by the agent screens open at the time and gone with the last of them.
+inline const ScopedProvider<AgentService> agentServiceProvider{
+    "agentServiceProvider", [](ProviderContainer& c) {
+      return std::make_shared<AgentService>(
+          std::make_shared<ApiClient>(c.read(apiClientOptionsProvider), c.read(secureStorageProvider)));
+    }};

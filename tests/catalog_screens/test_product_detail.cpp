@@ -18,7 +18,7 @@ std::optional<QString> row(QWidget* page, const QString& name) {
 }
 
 bool loaded(ProductScreensWorld& w, ProductDetailScreen* page) {
-  return w.container->read(productDetailProvider, page->productId()).state().hasValue() &&
+  return w.container->read(productDetailProvider, page->productId())->state().hasValue() &&
          page->findChild<QWidget*>("infoRow_name");
 }
 

@@ -192,7 +192,7 @@ class ExpenseLostAnswerTest : public QObject {
     QVERIFY(waitUntil([&] { return w.server.countOf("POST", kExpenses) > 0 && !w.engine().isFlushing(); }));
     QCOMPARE(w.serverAmounts(), QList<double>{4500});
     if (listFirst) {
-      std::shared_ptr<ExpenseListNotifier> list = makeExpenseListNotifier(*w.container);
+      std::shared_ptr<ExpenseListNotifier> list = w.container->read(expenseListProvider);
       awaitTask(list->load());
       QCOMPARE(w.deviceAmounts(), QList<double>{4500});  // the server's copy waits for the create's answer
     }

@@ -54,10 +54,10 @@ class FeatureServiceConnectionsTest : public QObject {
     ProviderContainer& c = *w.container;
 
     for (const QString id : {"p-remote-1", "p-remote-2"}) {
-      ProductDetailNotifier& detail = c.read(productDetailProvider, id);
-      awaitTask(detail.reload());
-      QVERIFY2(detail.state().value.has_value(), qPrintable(detail.state().error.value_or("no product")));
-      QCOMPARE(detail.state().value->id, id);
+      std::shared_ptr<ProductDetailNotifier> detail = c.read(productDetailProvider, id);
+      awaitTask(detail->reload());
+      QVERIFY2(detail->state().value.has_value(), qPrintable(detail->state().error.value_or("no product")));
+      QCOMPARE(detail->state().value->id, id);
     }
     for (const QString name : {"Vinywaji", "Nafaka"})
       QCOMPARE(awaitTask(c.read(categoryCreatorProvider).create(name)).name, name);

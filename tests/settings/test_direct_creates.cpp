@@ -26,7 +26,7 @@ QCoro::Task<QString> press(ProviderContainer* c, QString kind) {
     co_return made.id;
   }
   if (kind == QLatin1String("staff invitation")) {
-    std::shared_ptr<StaffNotifier> page = makeStaffNotifier(*c);
+    std::shared_ptr<StaffNotifier> page = c->read(staffProvider);
     auto creating = page->createStaff(QStringLiteral("Neema Kweka"), {QStringLiteral("sales:view")},
                                       QStringLiteral("neema@duka.co.tz"), std::nullopt, std::nullopt);
     const StaffUser made = co_await std::move(creating);
@@ -38,7 +38,7 @@ QCoro::Task<QString> press(ProviderContainer* c, QString kind) {
     const Branch made = co_await std::move(creating);
     co_return made.id;
   }
-  std::shared_ptr<TaxRateNotifier> page = makeTaxRateNotifier(*c);
+  std::shared_ptr<TaxRateNotifier> page = c->read(taxRateProvider);
   const OrderedJsonObject body{{QStringLiteral("name"), QStringLiteral("Ushuru wa Huduma")},
                                {QStringLiteral("rate"), 5},
                                {QStringLiteral("is_default"), false},
@@ -51,11 +51,11 @@ QCoro::Task<QString> press(ProviderContainer* c, QString kind) {
 // The device's copy, read as its page reads it; empty when it is the server's.
 QCoro::Task<> readAsThePageDoes(ProviderContainer* c, QString kind) {
   if (kind == QLatin1String("staff invitation")) {
-    std::shared_ptr<StaffNotifier> page = makeStaffNotifier(*c);
+    std::shared_ptr<StaffNotifier> page = c->read(staffProvider);
     auto loading = page->load();
     co_await std::move(loading);
   } else if (kind == QLatin1String("tax rate")) {
-    std::shared_ptr<TaxRateNotifier> page = makeTaxRateNotifier(*c);
+    std::shared_ptr<TaxRateNotifier> page = c->read(taxRateProvider);
     auto loading = page->load();
     co_await std::move(loading);
   }

@@ -18,7 +18,7 @@ class StaffDemoTest : public QObject {
   void invitedMemberSignsIn() {
     AppWorld w({.demoRoutes = true});
     w.signInAsDemoOwner();
-    std::shared_ptr<StaffNotifier> staff = makeStaffNotifier(*w.container);
+    std::shared_ptr<StaffNotifier> staff = w.container->read(staffProvider);
     const StaffUser made = awaitTask(staff->createStaff(QStringLiteral("Neema Kweka"), {QStringLiteral("sales:view")},
                                                         std::nullopt, std::nullopt, std::nullopt));
     const StaffUser other =

@@ -37,7 +37,7 @@ constexpr Chip kChips[] = {
 
 InvoiceListScreen::InvoiceListScreen(ProviderContainer& container, QWidget* parent)
     : Page(container, {.name = QStringLiteral("invoiceList"), .maxWidth = 1100, .scrolls = false}, parent),
-      list_(makeInvoiceListNotifier(container)) {
+      list_(container.read(invoiceListProvider)) {
   setTitle(QStringLiteral("Invoices"));
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);

@@ -84,7 +84,7 @@ QString TaxRateScreen::rateText(double rate) {
 
 TaxRateScreen::TaxRateScreen(ProviderContainer& container, QWidget* parent)
     : Page(container, {.name = QStringLiteral("taxRates"), .maxWidth = 840, .scrolls = false}, parent),
-      rates_(makeTaxRateNotifier(container)) {
+      rates_(container.read(taxRateProvider)) {
   setTitle(QStringLiteral("Tax Rates"));
   addButton_ = new QPushButton(QStringLiteral("Add tax rate"));
   addButton_->setObjectName(QStringLiteral("taxRateAddButton"));

@@ -48,8 +48,7 @@ QLabel* wrapped(QWidget* parent, const char* style, const char* tone = nullptr) 
 AgentRegisterEntityScreen::AgentRegisterEntityScreen(ProviderContainer& container, QWidget* parent)
     : Page(container, {.name = QStringLiteral("agentRegisterEntity"), .maxWidth = 560, .alwaysShowsBack = true},
            parent),
-      service_(std::make_shared<AgentService>(std::make_shared<ApiClient>(container.read(apiClientOptionsProvider),
-                                                                          container.read(secureStorageProvider)))),
+      service_(container.read(agentServiceProvider)),
       retryKeys_(std::make_shared<RetryKeys>()) {
   progress_ = new StepProgressIndicator(3, 0, 6, this);
   progress_->setObjectName(QStringLiteral("agentRegisterProgress"));

@@ -22,8 +22,7 @@ using namespace agent_parts;
 AgentResetPasswordScreen::AgentResetPasswordScreen(ProviderContainer& container, QWidget* parent)
     : Page(container, {.name = QStringLiteral("agentResetPassword"), .maxWidth = 560, .alwaysShowsBack = true},
            parent),
-      service_(std::make_shared<AgentService>(std::make_shared<ApiClient>(container.read(apiClientOptionsProvider),
-                                                                          container.read(secureStorageProvider)))) {
+      service_(container.read(agentServiceProvider)) {
   steps_ = new QWidget(this);
   steps_->setObjectName(QStringLiteral("agentResetSteps"));
   auto* stack = new QVBoxLayout(steps_);

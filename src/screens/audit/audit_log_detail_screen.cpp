@@ -130,7 +130,7 @@ QWidget* metaOf(const AuditLog& entry) {
 AuditLogDetailScreen::AuditLogDetailScreen(ProviderContainer& container, QString id, QWidget* parent)
     : Page(container, {.name = QStringLiteral("auditEntry"), .maxWidth = kMaxBodyWidth, .scrolls = false}, parent),
       id_(std::move(id)),
-      entry_(makeAuditEntryNotifier(container)) {
+      entry_(container.read(auditEntryProvider, id_)) {
   setTitle(QStringLiteral("Audit Entry"));
   states_ = new QStackedWidget;
   states_->setObjectName(QStringLiteral("auditEntryStates"));

@@ -71,7 +71,7 @@ QCoro::Task<> deleteOrReload(std::shared_ptr<ExpenseListNotifier> list, QString 
 
 ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* parent)
     : Page(container, {.name = QStringLiteral("expenseList"), .maxWidth = kMaxContentWidth, .scrolls = false}, parent),
-      list_(makeExpenseListNotifier(container)) {
+      list_(container.read(expenseListProvider)) {
   addButton_ = new QPushButton;
   addButton_->setObjectName(QStringLiteral("expenseAddButton"));
   addButton_->setCursor(Qt::PointingHandCursor);

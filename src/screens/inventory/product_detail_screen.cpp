@@ -168,7 +168,7 @@ ProductDetailScreen::ProductDetailScreen(ProviderContainer& container, QString p
 }
 
 void ProductDetailScreen::onFirstShow() {
-  detail_ = &container().read(productDetailProvider, productId_);
+  detail_ = container().read(productDetailProvider, productId_);
   form_ = &container().read(productFormProvider);
   inventory_ = &container().read(inventoryProvider);
   watchNotifier(*detail_, this, [this] { render(); });

@@ -37,7 +37,7 @@ class ProductDetailScreen : public Page {
   QCoro::Task<> confirmArchive(Product product);
 
   QString productId_;
-  ProductDetailNotifier* detail_ = nullptr;
+  std::shared_ptr<ProductDetailNotifier> detail_;
   ProductFormNotifier* form_ = nullptr;
   InventoryNotifier* inventory_ = nullptr;
   bool shownBusy_ = false;

@@ -107,7 +107,7 @@ DailyReportDetailScreen::DailyReportDetailScreen(ProviderContainer& container, Q
 DailyReportDetailScreen::~DailyReportDetailScreen() = default;
 
 void DailyReportDetailScreen::onFirstShow() {
-  report_ = container().read(dailyReportProvider, id_).hold();
+  report_ = container().read(dailyReportProvider, id_);
   watchNotifier(*report_, this, [this] { render(); });
   report_->load();
   render();

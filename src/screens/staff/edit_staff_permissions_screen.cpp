@@ -61,7 +61,7 @@ QWidget* otherKeysCard(const QStringList& keys, QWidget* parent) {
 EditStaffPermissionsScreen::EditStaffPermissionsScreen(ProviderContainer& container, StaffUser member,
                                                        QWidget* parent)
     : Page(container, {.name = QStringLiteral("staffPermissions"), .maxWidth = 900}, parent),
-      staff_(makeStaffNotifier(container)),
+      staff_(container.read(staffProvider)),
       member_(std::move(member)),
       selected_(memberKeys(member_.permissions, true)),
       otherKeys_(memberKeys(member_.permissions, false)) {

@@ -59,7 +59,7 @@ QCoro::Task<StaffUser> createAndShowCredentials(std::shared_ptr<StaffNotifier> s
 
 InviteStaffScreen::InviteStaffScreen(ProviderContainer& container, QWidget* parent)
     : Page(container, {.name = QStringLiteral("inviteStaff"), .maxWidth = kMaxContentWidth}, parent),
-      staff_(makeStaffNotifier(container)) {
+      staff_(container.read(staffProvider)) {
   QWidget* form = body()->parentWidget();
 
   auto* infoBox = new QFrame(form);

@@ -60,7 +60,7 @@ QWidget* centred(QWidget* content, QWidget* parent) {
 
 StaffListScreen::StaffListScreen(ProviderContainer& container, QWidget* parent)
     : Page(container, {.name = QStringLiteral("staffList"), .maxWidth = kMaxContentWidth, .scrolls = false}, parent),
-      staff_(makeStaffNotifier(container)) {
+      staff_(container.read(staffProvider)) {
   setTitle(QStringLiteral("Staff Management"));
   inviteButton_ = new QPushButton(QStringLiteral("Invite Staff"));
   inviteButton_->setObjectName(QStringLiteral("staffInviteButton"));

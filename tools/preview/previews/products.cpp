@@ -106,14 +106,14 @@ Product localProduct(ProviderContainer& c, const QString& id) {
 QWidget* detailPage(const PreviewContext& preview, const QString& id) {
   ProviderContainer& c = catalogWorld(preview);
   auto* page = new ProductDetailScreen(c, id);
-  return started(page, preview, [&c, id] { return c.read(productDetailProvider, id).state().hasValue(); });
+  return started(page, preview, [&c, id] { return c.read(productDetailProvider, id)->state().hasValue(); });
 }
 
 QWidget* stockSheetOver(const PreviewContext& preview, const QString& type) {
   ProviderContainer& c = catalogWorld(preview);
   const Product sugar = localProduct(c, QStringLiteral("p-sugar"));
   auto* page = new ProductDetailScreen(c, sugar.id);
-  started(page, preview, [&c, id = sugar.id] { return c.read(productDetailProvider, id).state().hasValue(); });
+  started(page, preview, [&c, id = sugar.id] { return c.read(productDetailProvider, id)->state().hasValue(); });
   QTimer::singleShot(0, page, [page, &c, sugar, type] {
     detach(StockAdjustmentSheet::show(page, c, sugar), QStringLiteral("preview stock sheet"));
     QTimer::singleShot(0, page, [page, type] {
