@@ -3,7 +3,7 @@
 // The AI suggestions sheet's state and server calls: the categories to put suggested products in,
 // the suggestions themselves, the chips picked, and the run that creates the picked ones.
 //
-//   std::shared_ptr<AiSuggestNotifier> ai = makeAiSuggestNotifier(container, "products");  // one per sheet
+//   std::shared_ptr<AiSuggestNotifier> ai = container.read(aiSuggestProvider, QStringLiteral("products"));  // held by the sheet
 //   detach(ai->start(), "AI suggestions");          // categories first for products; never throws
 //   ai->toggle(2);                                  // picks or unpicks a suggestion
 //   AiSuggestAddOutcome done = co_await ai->addSelected();
@@ -104,3 +104,6 @@ class AiSuggestNotifier : public StateNotifier<AiSuggestState> {
 
 // A notifier for one opening of the sheet, over the container's services and kept keys.
 std::shared_ptr<AiSuggestNotifier> makeAiSuggestNotifier(ProviderContainer& c, QString type);
+// One per open sheet, by the kind it suggests; a sheet opened again starts afresh.
+inline const ScopedFamilyProvider<AiSuggestNotifier, QString> aiSuggestProvider{
+    "aiSuggestProvider", [](ProviderContainer& c, const QString& type) { return makeAiSuggestNotifier(c, type); }};

@@ -2,7 +2,7 @@
 
 // The bulk import's server call: up to 100 products in one request.
 //
-//   std::shared_ptr<BulkImportNotifier> bulk = makeBulkImportNotifier(container);  // one per screen
+//   std::shared_ptr<BulkImportNotifier> bulk = container.read(bulkImportProvider);  // held by the screen
 //   BulkCreateResult answer = co_await bulk->importProducts(items);  // throws with the failure
 //
 // A batch whose answer was lost goes out again, the same items in the same order, under the same
@@ -43,3 +43,4 @@ class BulkImportNotifier : public StateNotifier<BulkImportState> {
 };
 
 std::shared_ptr<BulkImportNotifier> makeBulkImportNotifier(ProviderContainer& c);
+inline const ScopedProvider<BulkImportNotifier> bulkImportProvider{"bulkImportProvider", makeBulkImportNotifier};

@@ -3,7 +3,7 @@
 // The reports screen's three server reports of one range (sales summary, profit and loss, tax
 // summary), fetched together and kept for an hour per range.
 //
-//   std::shared_ptr<ReportsNotifier> reports = makeReportsNotifier(container);  // one per screen
+//   std::shared_ptr<ReportsNotifier> reports = container.read(reportsProvider);  // held by the screen
 //   detach(reports->load(start, end), "reports");   // from the cache within the hour; never throws
 //   reports->state().sales;                          // the shown range's, once all three arrived
 
@@ -60,3 +60,5 @@ class ReportsNotifier : public StateNotifier<ReportsState> {
 };
 
 std::shared_ptr<ReportsNotifier> makeReportsNotifier(ProviderContainer& c);
+// One per reports screen: the cache lives while a screen shows it.
+inline const ScopedProvider<ReportsNotifier> reportsProvider{"reportsProvider", makeReportsNotifier};

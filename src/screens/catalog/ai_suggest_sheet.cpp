@@ -83,7 +83,7 @@ QWidget* messageBlock(QWidget* parent, const QString& iconName, const QColor& ic
 }  // namespace
 
 AiSuggestSheet::AiSuggestSheet(ProviderContainer& container, QString type, QWidget* parent)
-    : QWidget(parent), notifier_(makeAiSuggestNotifier(container, std::move(type))) {
+    : QWidget(parent), notifier_(container.read(aiSuggestProvider, type)) {
   setObjectName(QStringLiteral("aiSuggestSheet"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kPadding, 10, kPadding, kPadding);

@@ -100,7 +100,7 @@ QList<BulkRow> blankRows(int count) {
 
 BulkImportScreen::BulkImportScreen(ProviderContainer& container, QWidget* parent)
     : Page(container, {.name = QStringLiteral("bulkImport"), .maxWidth = 1320, .scrolls = false}, parent),
-      bulk_(makeBulkImportNotifier(container)) {
+      bulk_(container.read(bulkImportProvider)) {
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("bulkImportContent"));
   auto* column = new QVBoxLayout(content);

@@ -126,7 +126,7 @@ QWidget* metricCard(const QString& name, const QString& icon, const QString& lab
 
 ReportsScreen::ReportsScreen(ProviderContainer& container, QWidget* parent)
     : Page(container, {.name = QStringLiteral("reports"), .maxWidth = 1200, .scrolls = false}, parent),
-      reports_(makeReportsNotifier(container)),
+      reports_(container.read(reportsProvider)),
       share_(container.readShared(shareServiceProvider)) {
   setTitle(QStringLiteral("Reports"));
   buildAppBar();
