@@ -18,16 +18,19 @@ LoadStates::LoadStates(Options options, QWidget* content, QWidget* parent)
     connect(error_, &MessageView::actionPressed, this, &LoadStates::retryPressed);
     addWidget(error_);
   }
-  const QString emptyName = options.empty.name;
-  empty_ = new MessageView(std::move(options.empty));
-  emptyPage_ = empty_;
-  if (options.pullEmpty) {
+  if (!options.empty) {
+    emptyPage_ = new QWidget;
+  } else if (!options.pullEmpty) {
+    emptyPage_ = empty_ = new MessageView(std::move(*options.empty));
+  } else {
+    const QString emptyName = options.empty->name;
+    empty_ = new MessageView(std::move(*options.empty));
+    empty_->setAutoFillBackground(false);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(emptyName + QStringLiteral("Scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
-    empty_->setAutoFillBackground(false);
     scroll->setWidget(empty_);
     emptyPage_ = new PullToRefreshArea(scroll, std::move(options.pullEmpty));
     emptyPage_->setObjectName(emptyName + QStringLiteral("Pull"));
@@ -56,21 +59,21 @@ void LoadStates::showLoad(const LoadView& view) {
     else
       error_->setText(*view.error);
   }
-  switch (shown_) {
+  setCurrentWidget(pageOf(shown_));
+}
+
+QWidget* LoadStates::pageOf(Shown shown) const {
+  switch (shown) {
     case Shown::loading:
-      setCurrentWidget(loading_);
-      break;
+      return loading_;
     case Shown::error:
-      setCurrentWidget(error_);
-      break;
+      return error_;
     case Shown::empty:
-      setCurrentWidget(emptyPage_);
-      break;
+      return emptyPage_;
     case Shown::noMatch:
-      setCurrentWidget(noMatch_);
-      break;
+      return noMatch_;
     case Shown::content:
-      setCurrentWidget(content_);
       break;
   }
+  return content_;
 }

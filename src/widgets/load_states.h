@@ -25,7 +25,7 @@ struct LoadView {
 // stay while a reload runs and after it fails. A list emptied by a search or filter shows the
 // no-match view when it has one.
 //
-//   states_ = new LoadStates({.name = "invoiceBody", .loading = skeleton, .empty = {...},
+//   states_ = new LoadStates({.name = "invoiceBody", .loading = skeleton, .empty = MessageView::Options{...},
 //                             .error = MessageView::Options{...}}, listArea, this);
 //   connect(states_, &LoadStates::retryPressed, this, &InvoiceListScreen::reload);
 //   states_->showLoad({.loading = s.loading, .error = s.errorText, .empty = s.invoices.isEmpty()});
@@ -36,8 +36,8 @@ class LoadStates : public QStackedWidget {
 
   struct Options {
     QString name;
-    QWidget* loading = nullptr;  // the skeleton (the stack takes it); none: a list's shimmer
-    MessageView::Options empty = {};
+    QWidget* loading = nullptr;                        // the skeleton (the stack takes it); none: a list's shimmer
+    std::optional<MessageView::Options> empty = {};    // none: nothing to show is a blank page
     std::optional<MessageView::Options> noMatch = {};  // none: a filtered list shows the empty view
     std::optional<MessageView::Options> error = {};    // none: a failure is shown elsewhere (a toast)
     bool errorInTitle = false;                         // the failure's text as the error view's title
@@ -54,7 +54,7 @@ class LoadStates : public QStackedWidget {
   Shown shown() const { return shown_; }
 
   QWidget* loadingView() const { return loading_; }
-  MessageView* emptyView() const { return empty_; }
+  MessageView* emptyView() const { return empty_; }      // null without one
   MessageView* errorView() const { return error_; }      // null without one
   MessageView* noMatchView() const { return noMatch_; }  // null without one
   QWidget* content() const { return content_; }
@@ -64,9 +64,11 @@ class LoadStates : public QStackedWidget {
   void retryPressed();
 
  private:
+  QWidget* pageOf(Shown shown) const;
+
   QWidget* loading_;
-  MessageView* empty_;
-  QWidget* emptyPage_;  // the empty view, or what it scrolls in
+  MessageView* empty_ = nullptr;
+  QWidget* emptyPage_;  // the empty view, what it scrolls in, or a blank page
   MessageView* error_ = nullptr;
   MessageView* noMatch_ = nullptr;
   QWidget* content_;

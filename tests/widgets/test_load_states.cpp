@@ -26,10 +26,10 @@ LoadStates* makeStates(bool withErrorView, bool keepsContent, bool errorInTitle 
   auto* content = new QLabel(QStringLiteral("rows"));
   content->setObjectName(QStringLiteral("listRows"));
   return new LoadStates({.name = QStringLiteral("listStates"),
-                         .empty = {.name = QStringLiteral("listEmpty"),
-                                   .icon = QStringLiteral("inbox"),
-                                   .title = QStringLiteral("Nothing yet"),
-                                   .hasAction = false},
+                         .empty = MessageView::Options{.name = QStringLiteral("listEmpty"),
+                                                       .icon = QStringLiteral("inbox"),
+                                                       .title = QStringLiteral("Nothing yet"),
+                                                       .hasAction = false},
                          .noMatch = std::move(noMatch),
                          .error = std::move(error),
                          .errorInTitle = errorInTitle,
@@ -141,16 +141,32 @@ class LoadStatesTest : public QObject {
     QCOMPARE(w.find<QPushButton>("listErrorAction")->text(), QStringLiteral("Retry"));
   }
 
+  // A page with nothing to be empty of (a detail page) shows a blank page when the record is not
+  // there: neither the skeleton nor the content's stale rows.
+  void withoutAnEmptyViewNothingIsBlank() {
+    ScreenWorld w;
+    auto* content = new QLabel(QStringLiteral("record"));
+    auto* states = w.show(new LoadStates({.name = QStringLiteral("detailStates")}, content));
+    states->showLoad({});
+    QCOMPARE(states->currentWidget(), content);
+    states->showLoad({.empty = true});
+    QCOMPARE(states->shown(), LoadStates::Shown::empty);
+    QVERIFY(!states->emptyView());
+    QVERIFY(states->currentWidget() != content);
+    QVERIFY(states->currentWidget() != states->loadingView());
+    QVERIFY(states->currentWidget()->findChildren<QWidget*>().isEmpty());
+  }
+
   // A list that refreshes when pulled does so when empty too: the empty view scrolls inside its
   // own pull area.
   void emptyViewPullsWhenAsked() {
     ScreenWorld w;
     int pulls = 0;
     auto* states = w.show(new LoadStates({.name = QStringLiteral("listStates"),
-                                          .empty = {.name = QStringLiteral("listEmpty"),
-                                                    .icon = QStringLiteral("inbox"),
-                                                    .title = QStringLiteral("Nothing yet"),
-                                                    .hasAction = false},
+                                          .empty = MessageView::Options{.name = QStringLiteral("listEmpty"),
+                                                                        .icon = QStringLiteral("inbox"),
+                                                                        .title = QStringLiteral("Nothing yet"),
+                                                                        .hasAction = false},
                                           .pullEmpty = [&pulls] { return countPull(&pulls); }},
                                          new QLabel(QStringLiteral("rows"))));
     states->showLoad({.empty = true});

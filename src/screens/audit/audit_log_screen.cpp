@@ -119,12 +119,12 @@ AuditLogScreen::AuditLogScreen(ProviderContainer& container, QWidget* parent)
   skeleton->setObjectName(QStringLiteral("auditLogSkeleton"));
   states_ = new LoadStates({.name = QStringLiteral("auditLogStates"),
                             .loading = skeleton,
-                            .empty = {.name = QStringLiteral("auditLogEmpty"),
-                                      .icon = QStringLiteral("history"),
-                                      .title = QStringLiteral("No activity in this range"),
-                                      .text = QStringLiteral("Adjust filters or pull to refresh."),
-                                      .hasAction = false,
-                                      .textName = QStringLiteral("auditLogEmptyDetail")},
+                            .empty = MessageView::Options{.name = QStringLiteral("auditLogEmpty"),
+                                                          .icon = QStringLiteral("history"),
+                                                          .title = QStringLiteral("No activity in this range"),
+                                                          .text = QStringLiteral("Adjust filters or pull to refresh."),
+                                                          .hasAction = false,
+                                                          .textName = QStringLiteral("auditLogEmptyDetail")},
                             .keepsContent = true,
                             .pullEmpty = [this] { return pullRefresh(); }},
                            listPull_);

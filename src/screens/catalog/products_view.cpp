@@ -104,10 +104,10 @@ ProductsView::ProductsView(ProviderContainer& container, QWidget* parent) : QWid
   loading->setObjectName(QStringLiteral("catalogLoading"));
   states_ = new LoadStates({.name = QStringLiteral("catalogStates"),
                             .loading = loading,
-                            .empty = {.name = QStringLiteral("catalogEmpty"),
-                                      .icon = QStringLiteral("inventory_2"),
-                                      .textName = QStringLiteral("catalogEmptyDetail"),
-                                      .actionName = QStringLiteral("catalogEmptyAddButton")}},
+                            .empty = MessageView::Options{.name = QStringLiteral("catalogEmpty"),
+                                                          .icon = QStringLiteral("inventory_2"),
+                                                          .textName = QStringLiteral("catalogEmptyDetail"),
+                                                          .actionName = QStringLiteral("catalogEmptyAddButton")}},
                            pull_, this);
   QPushButton* emptyAdd = states_->emptyView()->actionButton();
   followTheme(emptyAdd,

@@ -71,10 +71,10 @@ CustomerListScreen::CustomerListScreen(ProviderContainer& container, QWidget* pa
   loading->setObjectName(QStringLiteral("customerLoading"));
   states_ = new LoadStates({.name = QStringLiteral("customerStates"),
                             .loading = loading,
-                            .empty = {.name = QStringLiteral("customerEmpty"),
-                                      .icon = QStringLiteral("people"),
-                                      .hasAction = false,
-                                      .textName = QStringLiteral("customerEmptyDetail")},
+                            .empty = MessageView::Options{.name = QStringLiteral("customerEmpty"),
+                                                          .icon = QStringLiteral("people"),
+                                                          .hasAction = false,
+                                                          .textName = QStringLiteral("customerEmptyDetail")},
                             .keepsContent = true},
                            pull, content);
   column->addWidget(states_, 1);

@@ -162,9 +162,9 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
   pull_ = new PullToRefreshArea(listView_, [this] { return refresh(); });
   pull_->setObjectName(QStringLiteral("expensePull"));
   body_ = new LoadStates({.name = QStringLiteral("expenseBody"),
-                          .empty = {.name = QStringLiteral("expenseEmpty"),
-                                    .icon = QStringLiteral("receipt_long"),
-                                    .textName = QStringLiteral("expenseEmptyDetail")},
+                          .empty = MessageView::Options{.name = QStringLiteral("expenseEmpty"),
+                                                        .icon = QStringLiteral("receipt_long"),
+                                                        .textName = QStringLiteral("expenseEmptyDetail")},
                           .noMatch = MessageView::Options{.name = QStringLiteral("expenseNoMatch"),
                                                           .icon = QStringLiteral("search"),
                                                           .hasAction = false,

@@ -90,10 +90,10 @@ NotificationsScreen::NotificationsScreen(ProviderContainer& container, QWidget* 
   // Empty: the page still scrolls, so a pull reaches it.
   states_ = new LoadStates({.name = QStringLiteral("notificationsStates"),
                             .loading = skeleton,
-                            .empty = {.name = QStringLiteral("notificationsEmpty"),
-                                      .icon = QStringLiteral("notifications_none"),
-                                      .hasAction = false,
-                                      .textName = QStringLiteral("notificationsEmptyText")},
+                            .empty = MessageView::Options{.name = QStringLiteral("notificationsEmpty"),
+                                                          .icon = QStringLiteral("notifications_none"),
+                                                          .hasAction = false,
+                                                          .textName = QStringLiteral("notificationsEmptyText")},
                             .keepsContent = true,
                             .pullEmpty = [this] { return pullRefresh(); }},
                            pull_);

@@ -114,10 +114,10 @@ SalesTab::SalesTab(ProviderContainer& container, QWidget* parent)
   loading->setObjectName(QStringLiteral("salesLoading"));
   states_ = new LoadStates({.name = QStringLiteral("salesStates"),
                             .loading = loading,
-                            .empty = {.name = QStringLiteral("salesEmpty"),
-                                      .icon = QStringLiteral("receipt_long"),
-                                      .textName = QStringLiteral("salesEmptyDetail"),
-                                      .actionName = QStringLiteral("salesEmptyCreateButton")}},
+                            .empty = MessageView::Options{.name = QStringLiteral("salesEmpty"),
+                                                          .icon = QStringLiteral("receipt_long"),
+                                                          .textName = QStringLiteral("salesEmptyDetail"),
+                                                          .actionName = QStringLiteral("salesEmptyCreateButton")}},
                            pull_, content);
   QPushButton* emptyCreate = states_->emptyView()->actionButton();
   followTheme(emptyCreate,

@@ -90,10 +90,10 @@ ServicesListScreen::ServicesListScreen(ProviderContainer& container, QWidget* pa
   loading->setObjectName(QStringLiteral("servicesLoading"));
   states_ = new LoadStates({.name = QStringLiteral("servicesStates"),
                             .loading = loading,
-                            .empty = {.name = QStringLiteral("servicesEmpty"),
-                                      .icon = serviceIcon(),
-                                      .textName = QStringLiteral("servicesEmptyDetail"),
-                                      .actionName = QStringLiteral("servicesEmptyNew")}},
+                            .empty = MessageView::Options{.name = QStringLiteral("servicesEmpty"),
+                                                          .icon = serviceIcon(),
+                                                          .textName = QStringLiteral("servicesEmptyDetail"),
+                                                          .actionName = QStringLiteral("servicesEmptyNew")}},
                            pull, content);
   QPushButton* emptyNew = states_->emptyView()->actionButton();
   emptyNew->setIconSize(QSize(18, 18));

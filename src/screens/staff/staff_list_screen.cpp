@@ -103,19 +103,20 @@ StaffListScreen::StaffListScreen(ProviderContainer& container, QWidget* parent)
   pull->setObjectName(QStringLiteral("staffPull"));
   auto* loading = new ShimmerListBody(8);
   loading->setObjectName(QStringLiteral("staffLoading"));
-  states_ = new LoadStates({.name = QStringLiteral("staffStates"),
-                            .loading = loading,
-                            .empty = {.name = QStringLiteral("staffEmpty"),
-                                      .icon = QStringLiteral("group"),
-                                      .title = QStringLiteral("No staff yet"),
-                                      .text = QStringLiteral("Tap \"Invite Staff\" to add your first team member."),
-                                      .hasAction = false},
-                            .error = MessageView::Options{.name = QStringLiteral("staffErrorView"),
-                                                          .icon = QStringLiteral("error_outline"),
-                                                          .error = true,
-                                                          .textName = QStringLiteral("staffError"),
-                                                          .actionName = QStringLiteral("staffRetry")}},
-                           pull);
+  states_ = new LoadStates(
+      {.name = QStringLiteral("staffStates"),
+       .loading = loading,
+       .empty = MessageView::Options{.name = QStringLiteral("staffEmpty"),
+                                     .icon = QStringLiteral("group"),
+                                     .title = QStringLiteral("No staff yet"),
+                                     .text = QStringLiteral("Tap \"Invite Staff\" to add your first team member."),
+                                     .hasAction = false},
+       .error = MessageView::Options{.name = QStringLiteral("staffErrorView"),
+                                     .icon = QStringLiteral("error_outline"),
+                                     .error = true,
+                                     .textName = QStringLiteral("staffError"),
+                                     .actionName = QStringLiteral("staffRetry")}},
+      pull);
   connect(states_, &LoadStates::retryPressed, this, &StaffListScreen::reload);
 
   setContent(centred(states_, nullptr));

@@ -47,20 +47,21 @@ SyncErrorsScreen::SyncErrorsScreen(ProviderContainer& container, QWidget* parent
   listLayout_->addStretch(1);
   scroll->setWidget(listBody_);
   // The queue is read again whenever it changes: a failed read has nothing to retry by hand.
-  states_ = new LoadStates({.name = QStringLiteral("syncErrorsStates"),
-                            .empty = {.name = QStringLiteral("syncErrorsEmpty"),
-                                      .icon = QStringLiteral("check_circle"),
-                                      .success = true,
-                                      .title = QStringLiteral("No sync errors"),
-                                      .text = QStringLiteral("All changes have been synced successfully."),
-                                      .hasAction = false,
-                                      .textName = QStringLiteral("syncErrorsEmptyDetail")},
-                            .error = MessageView::Options{.name = QStringLiteral("syncErrorsError"),
-                                                          .icon = QStringLiteral("error_outline"),
-                                                          .error = true,
-                                                          .hasAction = false,
-                                                          .textName = QStringLiteral("syncErrorsError")}},
-                           scroll);
+  states_ = new LoadStates(
+      {.name = QStringLiteral("syncErrorsStates"),
+       .empty = MessageView::Options{.name = QStringLiteral("syncErrorsEmpty"),
+                                     .icon = QStringLiteral("check_circle"),
+                                     .success = true,
+                                     .title = QStringLiteral("No sync errors"),
+                                     .text = QStringLiteral("All changes have been synced successfully."),
+                                     .hasAction = false,
+                                     .textName = QStringLiteral("syncErrorsEmptyDetail")},
+       .error = MessageView::Options{.name = QStringLiteral("syncErrorsError"),
+                                     .icon = QStringLiteral("error_outline"),
+                                     .error = true,
+                                     .hasAction = false,
+                                     .textName = QStringLiteral("syncErrorsError")}},
+      scroll);
 
   setContent(states_);
 }
