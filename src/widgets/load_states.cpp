@@ -41,7 +41,7 @@ LoadStates::LoadStates(Options options, QWidget* content, QWidget* parent)
     addWidget(noMatch_);
   }
   addWidget(content_);
-  setCurrentWidget(loading_);
+  showLoad({.loading = true});
 }
 
 void LoadStates::showLoad(const LoadView& view) {
@@ -59,7 +59,13 @@ void LoadStates::showLoad(const LoadView& view) {
     else
       error_->setText(*view.error);
   }
-  setCurrentWidget(pageOf(shown_));
+  QWidget* shownPage = pageOf(shown_);
+  // A message page claims its height only while shown: hidden, it would raise the stack's
+  // minimum above what the shown page needs and make a low page scroll as one for nothing.
+  for (QWidget* page : {static_cast<QWidget*>(error_), emptyPage_, static_cast<QWidget*>(noMatch_)})
+    if (page)
+      page->setSizePolicy(QSizePolicy::Preferred, page == shownPage ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+  setCurrentWidget(shownPage);
 }
 
 QWidget* LoadStates::pageOf(Shown shown) const {

@@ -157,6 +157,34 @@ class LoadStatesTest : public QObject {
     QVERIFY(states->currentWidget()->findChildren<QWidget*>().isEmpty());
   }
 
+  // A message view claims its height only while shown: hidden behind a short list it would make
+  // a low page scroll as one for nothing.
+  void hiddenMessagesTakeNoHeight() {
+    ScreenWorld w;
+    auto* content = new QLabel(QStringLiteral("rows"));
+    auto* loading = new QLabel(QStringLiteral("loading"));
+    auto* states = w.show(new LoadStates({.name = QStringLiteral("listStates"),
+                                          .loading = loading,
+                                          .empty = MessageView::Options{.name = QStringLiteral("listEmpty"),
+                                                                        .icon = QStringLiteral("inbox"),
+                                                                        .title = QStringLiteral("Nothing yet"),
+                                                                        .text = QStringLiteral("Add the first one")},
+                                          .error = MessageView::Options{.name = QStringLiteral("listError"),
+                                                                        .icon = QStringLiteral("error_outline"),
+                                                                        .error = true,
+                                                                        .title = QStringLiteral("Failed to load")}},
+                                         content));
+    const int messageHeight = states->emptyView()->minimumSizeHint().height();
+    QVERIFY(messageHeight > content->minimumSizeHint().height());
+    states->showLoad({});
+    QVERIFY2(states->minimumSizeHint().height() < messageHeight,
+             qPrintable(QString::number(states->minimumSizeHint().height())));
+    states->showLoad({.empty = true});
+    QVERIFY(states->minimumSizeHint().height() >= messageHeight);
+    states->showLoad({.error = QStringLiteral("Network error"), .empty = true});
+    QVERIFY(states->minimumSizeHint().height() >= states->errorView()->minimumSizeHint().height());
+  }
+
   // A list that refreshes when pulled does so when empty too: the empty view scrolls inside its
   // own pull area.
   void emptyViewPullsWhenAsked() {
