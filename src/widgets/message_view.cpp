@@ -27,8 +27,10 @@ MessageView::MessageView(Options options, QWidget* parent) : QWidget(parent) {
   column->addStretch(1);
 
   auto* icon = new AppIcon(options.icon, 56, this);
-  followTheme(icon, [icon, error = options.error] {
-    icon->setColor(error ? colors(icon).error : colors(icon).onSurfaceVariant);
+  followTheme(icon, [icon, error = options.error, success = options.success] {
+    icon->setColor(error     ? colors(icon).error
+                   : success ? semanticColors(icon).success
+                             : colors(icon).onSurfaceVariant);
   });
   column->addWidget(icon, 0, Qt::AlignHCenter);
   column->addSpacing(12);

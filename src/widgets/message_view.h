@@ -15,7 +15,8 @@ class MessageView : public QWidget {
   struct Options {
     QString name;
     QString icon;
-    bool error = false;  // the icon in the error colour; otherwise muted
+    bool error = false;    // the icon in the error colour; otherwise muted
+    bool success = false;  // the icon in the success colour ("all done" rather than "nothing yet")
     QString title = {};  // empty: no title line until setTitle
     QString text = {};   // may be set later with setText
     bool hasAction = true;

@@ -26,11 +26,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "platform/provider_container.h"
 #include "widgets/app_toast.h"
+#include "widgets/load_error_toast.h"
 
 class BusySpinner;
 class ElidedLabel;
@@ -98,9 +100,10 @@ class Page : public QWidget {
 
   // Shows each new load failure of `notifier` once, as an error toast: `read` gives the text of
   // the state's load error (none while there is none). A failure already in the state when the
-  // page opens counts as shown.
+  // page opens counts as shown. With `clear` the notifier takes a failure out once told (see
+  // widgets/load_error_toast.h).
   template <class N, class Read>
-  void toastLoadErrors(N& notifier, Read read);
+  void toastLoadErrors(N& notifier, Read read, std::function<void()> clear = {});
 
   QWidget* appBar() const;
   QToolButton* backButton() const;
@@ -142,13 +145,6 @@ class Page : public QWidget {
 };
 
 template <class N, class Read>
-void Page::toastLoadErrors(N& notifier, Read read) {
-  auto shown = std::make_shared<std::optional<QString>>(read(notifier.state()));
-  watchNotifier(notifier, this, [this, &notifier, read, shown] {
-    std::optional<QString> error = read(notifier.state());
-    if (error && error->isEmpty()) error.reset();
-    if (error == *shown) return;
-    *shown = error;
-    if (error && isVisible()) showAppToast(this, *error, true);
-  });
+void Page::toastLoadErrors(N& notifier, Read read, std::function<void()> clear) {
+  ::toastLoadErrors(this, notifier, read, std::move(clear));
 }

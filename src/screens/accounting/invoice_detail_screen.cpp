@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "platform/detach.h"
@@ -25,7 +24,7 @@
 #include "utils/formatters.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_icons.h"
-#include "widgets/message_view.h"
+#include "widgets/load_states.h"
 #include "widgets/app_toast.h"
 #include "widgets/busy_button.h"
 #include "widgets/confirmation_sheet.h"
@@ -36,8 +35,6 @@
 #include "widgets/text_label.h"
 
 namespace {
-
-enum State { loadingState = 0, errorState = 1, blankState = 2, bodyState = 3 };
 
 // A label at the left, a value at the right.
 QWidget* detailRow(const QString& label, QWidget* value, QWidget* parent) {
@@ -64,32 +61,26 @@ InvoiceDetailScreen::InvoiceDetailScreen(ProviderContainer& container, QString i
     : Page(container, {.name = QStringLiteral("invoiceDetail"), .maxWidth = QWIDGETSIZE_MAX, .scrolls = false}, parent),
       id_(std::move(id)) {
   setTitle(QStringLiteral("Invoice"));
-  states_ = new QStackedWidget;
-  states_->setObjectName(QStringLiteral("invoiceDetailStates"));
-  auto* loading = new ShimmerDetailBody(states_);
-  loading->setObjectName(QStringLiteral("invoiceDetailLoading"));
-  states_->addWidget(loading);
-
-  auto* error = new MessageView({.name = QStringLiteral("invoiceDetailError"),
-                                  .icon = QStringLiteral("error_outline"),
-                                  .error = true,
-                                  .textName = QStringLiteral("invoiceDetailErrorText"),
-                                  .actionName = QStringLiteral("invoiceDetailRetry")},
-                                 states_);
-  errorText_ = error->textLabel();
-  connect(error, &MessageView::actionPressed, this, [this] {
-    if (detail_) detach(detail_->loadData(), QStringLiteral("invoice retry"));
-  });
-  states_->addWidget(error);
-  states_->addWidget(new QWidget(states_));
-
-  scroll_ = new QScrollArea(states_);
+  scroll_ = new QScrollArea;
   scroll_->setObjectName(QStringLiteral("invoiceDetailBody"));
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
-  states_->addWidget(scroll_);
+  auto* loading = new ShimmerDetailBody;
+  loading->setObjectName(QStringLiteral("invoiceDetailLoading"));
+  // Without an invoice (and without a failure) the page stays blank.
+  states_ = new LoadStates({.name = QStringLiteral("invoiceDetailStates"),
+                            .loading = loading,
+                            .error = MessageView::Options{.name = QStringLiteral("invoiceDetailError"),
+                                                          .icon = QStringLiteral("error_outline"),
+                                                          .error = true,
+                                                          .textName = QStringLiteral("invoiceDetailErrorText"),
+                                                          .actionName = QStringLiteral("invoiceDetailRetry")}},
+                           scroll_);
+  connect(states_, &LoadStates::retryPressed, this, [this] {
+    if (detail_) detach(detail_->loadData(), QStringLiteral("invoice retry"));
+  });
   setContent(states_);
 }
 
@@ -125,7 +116,7 @@ QString InvoiceDetailScreen::humanizeMethod(const QString& method) {
 
 void InvoiceDetailScreen::render() {
   if (!detail_) {
-    states_->setCurrentIndex(loadingState);
+    states_->showLoad({.loading = true});
     return;
   }
   const InvoiceDetailState& s = detail_->state();
@@ -135,17 +126,8 @@ void InvoiceDetailScreen::render() {
                                        : QStringLiteral("#") + id_.left(8)));
   else
     setTitle(QStringLiteral("Invoice"));
-  if (s.loading) {
-    states_->setCurrentIndex(loadingState);
-  } else if (s.errorText) {
-    errorText_->setText(*s.errorText);
-    states_->setCurrentIndex(errorState);
-  } else if (!s.invoice) {
-    states_->setCurrentIndex(blankState);
-  } else {
-    renderBody();
-    states_->setCurrentIndex(bodyState);
-  }
+  states_->showLoad({.loading = s.loading, .error = s.errorText, .empty = !s.invoice});
+  if (states_->shown() == LoadStates::Shown::content) renderBody();
 }
 
 void InvoiceDetailScreen::renderBody() {

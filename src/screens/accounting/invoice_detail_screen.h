@@ -7,9 +7,8 @@
 #include "widgets/page.h"
 
 class InvoiceDetailNotifier;
-class QLabel;
+class LoadStates;
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 
 // One invoice as the server has it: its details, what is paid and still due, its payments, and
@@ -48,7 +47,6 @@ class InvoiceDetailScreen : public Page {
   QString id_;
   InvoiceDetailNotifier* detail_ = nullptr;
   bool busy_ = false;
-  QStackedWidget* states_;
-  QLabel* errorText_;
+  LoadStates* states_;
   QScrollArea* scroll_;
 };

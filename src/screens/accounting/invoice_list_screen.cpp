@@ -1,11 +1,9 @@
 #include "screens/accounting/invoice_list_screen.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "platform/detach.h"
@@ -17,14 +15,12 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
-#include "widgets/message_view.h"
+#include "widgets/load_states.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/shimmer.h"
 #include "widgets/text_label.h"
 
 namespace {
-
-enum Body { loadingBody = 0, errorBody = 1, emptyBody = 2, listBody = 3 };
 
 struct Chip {
   const char* label;
@@ -75,37 +71,26 @@ InvoiceListScreen::InvoiceListScreen(ProviderContainer& container, QWidget* pare
   chipScroll->viewport()->setAutoFillBackground(false);
   column->addWidget(chipScroll);
 
-  body_ = new QStackedWidget(content);
-  body_->setObjectName(QStringLiteral("invoiceBody"));
-  auto* loading = new ShimmerListBody(8, body_);
-  loading->setObjectName(QStringLiteral("invoiceLoading"));
-  body_->addWidget(loading);
-
-  auto* error = new MessageView({.name = QStringLiteral("invoiceError"),
-                                  .icon = QStringLiteral("error_outline"),
-                                  .error = true,
-                                  .title = QStringLiteral("Failed to load invoices"),
-                                  .actionName = QStringLiteral("invoiceRetry")},
-                                 body_);
-  errorText_ = error->textLabel();
-  connect(error, &MessageView::actionPressed, this, &InvoiceListScreen::reload);
-  body_->addWidget(error);
-
-  auto* empty = new MessageView({.name = QStringLiteral("invoiceEmpty"),
-                                  .icon = QStringLiteral("receipt_long"),
-                                  .title = QStringLiteral("No invoices found"),
-                                  .hasAction = false,
-                                  .textName = QStringLiteral("invoiceEmptyDetail")},
-                                 body_);
-  emptyDetail_ = empty->textLabel();
-  body_->addWidget(empty);
-
-  listView_ = new InvoiceListView(body_);
+  listView_ = new InvoiceListView;
   listView_->setSpacing(2);
-  pull_ = new PullToRefreshArea(
-      listView_, [this] { return refresh(); }, body_);
+  pull_ = new PullToRefreshArea(listView_, [this] { return refresh(); });
   pull_->setObjectName(QStringLiteral("invoicePull"));
-  body_->addWidget(pull_);
+  auto* loading = new ShimmerListBody(8);
+  loading->setObjectName(QStringLiteral("invoiceLoading"));
+  body_ = new LoadStates({.name = QStringLiteral("invoiceBody"),
+                          .loading = loading,
+                          .empty = MessageView::Options{.name = QStringLiteral("invoiceEmpty"),
+                                                        .icon = QStringLiteral("receipt_long"),
+                                                        .title = QStringLiteral("No invoices found"),
+                                                        .hasAction = false,
+                                                        .textName = QStringLiteral("invoiceEmptyDetail")},
+                          .error = MessageView::Options{.name = QStringLiteral("invoiceError"),
+                                                        .icon = QStringLiteral("error_outline"),
+                                                        .error = true,
+                                                        .title = QStringLiteral("Failed to load invoices"),
+                                                        .actionName = QStringLiteral("invoiceRetry")}},
+                         pull_, content);
+  connect(body_, &LoadStates::retryPressed, this, &InvoiceListScreen::reload);
   connect(listView_, &InvoiceListView::opened, this, &InvoiceListScreen::openInvoice);
   column->addWidget(body_, 1);
   setContent(content);
@@ -142,17 +127,9 @@ void InvoiceListScreen::render() {
     chips_[i]->setChecked(s.statusFilter == QLatin1String(kChips[i].value));
   }
   if (s.statusFilter == QLatin1String("all"))
-    emptyDetail_->setText(QStringLiteral("Invoices will appear here once created."));
+    body_->emptyView()->setText(QStringLiteral("Invoices will appear here once created."));
   else
-    emptyDetail_->setText(QStringLiteral("No ") + s.statusFilter + QStringLiteral(" invoices found."));
+    body_->emptyView()->setText(QStringLiteral("No ") + s.statusFilter + QStringLiteral(" invoices found."));
   listView_->invoiceModel()->setInvoices(s.invoices);
-  if (s.loading)
-    body_->setCurrentIndex(loadingBody);
-  else if (s.errorText) {
-    errorText_->setText(*s.errorText);
-    body_->setCurrentIndex(errorBody);
-  } else if (s.invoices.isEmpty())
-    body_->setCurrentIndex(emptyBody);
-  else
-    body_->setCurrentIndex(listBody);
+  body_->showLoad({.loading = s.loading, .error = s.errorText, .empty = s.invoices.isEmpty()});
 }

@@ -9,10 +9,9 @@
 
 class InvoiceListNotifier;
 class InvoiceListView;
+class LoadStates;
 class PullToRefreshArea;
-class QLabel;
 class QPushButton;
-class QStackedWidget;
 
 // The business's invoices as stored on the device, refreshed from the server, with a row of
 // status chips that filters them. A card opens the invoice's detail. English only.
@@ -38,9 +37,7 @@ class InvoiceListScreen : public Page {
 
   std::shared_ptr<InvoiceListNotifier> list_;
   QList<QPushButton*> chips_;
-  QStackedWidget* body_;
-  QLabel* errorText_;
-  QLabel* emptyDetail_;
+  LoadStates* body_;
   InvoiceListView* listView_;
   PullToRefreshArea* pull_;
 };

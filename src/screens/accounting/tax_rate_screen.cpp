@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,7 +23,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
 #include "widgets/floating_action_button.h"
-#include "widgets/message_view.h"
+#include "widgets/load_states.h"
 #include "widgets/form_field.h"
 #include "widgets/form_submit_button.h"
 #include "widgets/pull_to_refresh_area.h"
@@ -34,8 +33,6 @@
 #include "widgets/toggle_switch.h"
 
 namespace {
-
-enum Body { loadingBody = 0, errorBody = 1, emptyBody = 2, listBody = 3 };
 
 // One rate: "VAT (18.0%)", the default pill, and the edit button.
 QWidget* rateCard(const TaxRate& rate, std::function<void()> edit, QWidget* parent) {
@@ -96,30 +93,7 @@ TaxRateScreen::TaxRateScreen(ProviderContainer& container, QWidget* parent)
   connect(addButton_, &QPushButton::clicked, this, [this] { openSheet(); });
   addAction(addButton_);
 
-  body_ = new QStackedWidget;
-  body_->setObjectName(QStringLiteral("taxRateBody"));
-  auto* loading = new ShimmerListBody(8, body_);
-  loading->setObjectName(QStringLiteral("taxRateLoading"));
-  body_->addWidget(loading);
-
-  auto* error = new MessageView({.name = QStringLiteral("taxRateError"),
-                                  .icon = QStringLiteral("error_outline"),
-                                  .error = true,
-                                  .actionName = QStringLiteral("taxRateRetry")},
-                                 body_);
-  errorText_ = error->textLabel();
-  connect(error, &MessageView::actionPressed, this, &TaxRateScreen::reload);
-  body_->addWidget(error);
-
-  body_->addWidget(new MessageView({.name = QStringLiteral("taxRateEmpty"),
-                                    .icon = QStringLiteral("calculate"),
-                                    .title = QStringLiteral("No tax rates configured"),
-                                    .text = QStringLiteral("Tap the + button to add a tax rate."),
-                                    .hasAction = false,
-                                    .textName = QStringLiteral("taxRateEmptyDetail")},
-                                   body_));
-
-  listScroll_ = new QScrollArea(body_);
+  listScroll_ = new QScrollArea;
   listScroll_->setObjectName(QStringLiteral("taxRateList"));
   listScroll_->setWidgetResizable(true);
   listScroll_->setFrameShape(QFrame::NoFrame);
@@ -131,10 +105,24 @@ TaxRateScreen::TaxRateScreen(ProviderContainer& container, QWidget* parent)
   cards_->setContentsMargins(16, 16, 16, 16);
   cards_->setSpacing(12);
   listScroll_->setWidget(listColumn_);
-  pull_ = new PullToRefreshArea(
-      listScroll_, [this] { return refresh(); }, body_);
+  pull_ = new PullToRefreshArea(listScroll_, [this] { return refresh(); });
   pull_->setObjectName(QStringLiteral("taxRatePull"));
-  body_->addWidget(pull_);
+  auto* loading = new ShimmerListBody(8);
+  loading->setObjectName(QStringLiteral("taxRateLoading"));
+  body_ = new LoadStates({.name = QStringLiteral("taxRateBody"),
+                          .loading = loading,
+                          .empty = MessageView::Options{.name = QStringLiteral("taxRateEmpty"),
+                                                        .icon = QStringLiteral("calculate"),
+                                                        .title = QStringLiteral("No tax rates configured"),
+                                                        .text = QStringLiteral("Tap the + button to add a tax rate."),
+                                                        .hasAction = false,
+                                                        .textName = QStringLiteral("taxRateEmptyDetail")},
+                          .error = MessageView::Options{.name = QStringLiteral("taxRateError"),
+                                                        .icon = QStringLiteral("error_outline"),
+                                                        .error = true,
+                                                        .actionName = QStringLiteral("taxRateRetry")}},
+                         pull_);
+  connect(body_, &LoadStates::retryPressed, this, &TaxRateScreen::reload);
   setContent(body_);
 
   fab_ = FloatingActionButton::create(QStringLiteral("taxRateFab"), QStringLiteral("add"), this);
@@ -172,19 +160,8 @@ QCoro::Task<> TaxRateScreen::refresh() {
 
 void TaxRateScreen::render() {
   const TaxRateState& s = rates_->state();
-  if (s.loading) {
-    body_->setCurrentIndex(loadingBody);
-    return;
-  }
-  if (s.errorText) {
-    errorText_->setText(*s.errorText);
-    body_->setCurrentIndex(errorBody);
-    return;
-  }
-  if (s.taxRates.isEmpty()) {
-    body_->setCurrentIndex(emptyBody);
-    return;
-  }
+  body_->showLoad({.loading = s.loading, .error = s.errorText, .empty = s.taxRates.isEmpty()});
+  if (body_->shown() != LoadStates::Shown::content) return;
   while (QLayoutItem* item = cards_->takeAt(0)) {
     if (QWidget* w = item->widget()) {
       w->hide();  // gone now, freed once a click inside it has returned
@@ -196,7 +173,6 @@ void TaxRateScreen::render() {
     cards_->addWidget(rateCard(rate, [this, rate] { openSheet(rate); }, listColumn_));
   cards_->addSpacing(floatingButtonClearance());
   cards_->addStretch(1);
-  body_->setCurrentIndex(listBody);
 }
 
 void TaxRateScreen::openSheet(std::optional<TaxRate> taxRate) {

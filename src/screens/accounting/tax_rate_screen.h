@@ -14,12 +14,12 @@
 
 class FormField;
 class FormSubmitButton;
+class LoadStates;
 class NumberField;
 class PullToRefreshArea;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 class TaxRateNotifier;
 class ToggleSwitch;
@@ -54,8 +54,7 @@ class TaxRateScreen : public Page {
   std::shared_ptr<TaxRateNotifier> rates_;
   QPushButton* addButton_;
   QPushButton* fab_;
-  QStackedWidget* body_;
-  QLabel* errorText_;
+  LoadStates* body_;
   QScrollArea* listScroll_;
   QWidget* listColumn_;
   QVBoxLayout* cards_;

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,6 +24,7 @@
 #include "widgets/app_icon.h"
 #include "widgets/app_icons.h"
 #include "widgets/date_range_picker_dialog.h"
+#include "widgets/load_states.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/responsive_body.h"
 #include "widgets/shimmer.h"
@@ -34,7 +34,6 @@
 namespace {
 
 constexpr int kMaxBodyWidth = 1080;
-enum Shown { loadingPage = 0, emptyPage = 1, listPage = 2 };
 
 // The first day the date picker offers.
 QDate firstAuditDay() { return {2024, 1, 1}; }
@@ -92,42 +91,6 @@ AuditLogScreen::AuditLogScreen(ProviderContainer& container, QWidget* parent)
   filters->setAutoFillBackground(false);
   column->addWidget(filterScroll);
 
-  states_ = new QStackedWidget;
-  states_->setObjectName(QStringLiteral("auditLogStates"));
-  auto* skeleton = new ShimmerListBody(8, states_);
-  skeleton->setObjectName(QStringLiteral("auditLogSkeleton"));
-  states_->addWidget(skeleton);
-
-  // Empty: scrolls too, so a pull reaches it.
-  auto* emptyScroll = new QScrollArea;
-  emptyScroll->setObjectName(QStringLiteral("auditEmptyScroll"));
-  emptyScroll->setWidgetResizable(true);
-  emptyScroll->setFrameShape(QFrame::NoFrame);
-  emptyScroll->viewport()->setAutoFillBackground(false);
-  auto* empty = new QWidget;
-  empty->setObjectName(QStringLiteral("auditLogEmpty"));
-  empty->setAutoFillBackground(false);
-  auto* emptyColumn = new QVBoxLayout(empty);
-  emptyColumn->setContentsMargins(16, 96, 16, 16);
-  emptyColumn->setSpacing(8);
-  auto* icon = new AppIcon(QStringLiteral("history"), 56, empty);
-  followTheme(icon, [icon] { icon->setColor(colors(icon).onSurfaceVariant); });
-  QLabel* title = makeLabel(empty, "titleMedium", QStringLiteral("No activity in this range"));
-  title->setObjectName(QStringLiteral("auditLogEmptyTitle"));
-  title->setAlignment(Qt::AlignCenter);
-  QLabel* detail = makeLabel(empty, "bodyMedium", QStringLiteral("Adjust filters or pull to refresh."), "muted");
-  detail->setObjectName(QStringLiteral("auditLogEmptyDetail"));
-  detail->setAlignment(Qt::AlignCenter);
-  detail->setWordWrap(true);
-  emptyColumn->addWidget(icon, 0, Qt::AlignHCenter);
-  emptyColumn->addWidget(title);
-  emptyColumn->addWidget(detail);
-  emptyColumn->addStretch(1);
-  emptyScroll->setWidget(empty);
-  emptyPull_ = new PullToRefreshArea(emptyScroll, [this] { return pullRefresh(); }, states_);
-  emptyPull_->setObjectName(QStringLiteral("auditEmptyPull"));
-  states_->addWidget(emptyPull_);
-
   list_ = new UniformRowView;
   list_->setObjectName(QStringLiteral("auditLogList"));
   list_->setAccessibleName(QStringLiteral("Audit entries"));
@@ -150,15 +113,27 @@ AuditLogScreen::AuditLogScreen(ProviderContainer& container, QWidget* parent)
   // can bring the end within reach without a scroll.
   connect(model_, &AuditLogModel::entriesAppended, this, &AuditLogScreen::maybeLoadMoreOnceLaidOut);
   connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &AuditLogScreen::maybeLoadMoreOnceLaidOut);
-  listPull_ = new PullToRefreshArea(list_, [this] { return pullRefresh(); }, states_);
+  listPull_ = new PullToRefreshArea(list_, [this] { return pullRefresh(); });
   listPull_->setObjectName(QStringLiteral("auditListPull"));
-  states_->addWidget(listPull_);
+  auto* skeleton = new ShimmerListBody(8);
+  skeleton->setObjectName(QStringLiteral("auditLogSkeleton"));
+  states_ = new LoadStates({.name = QStringLiteral("auditLogStates"),
+                            .loading = skeleton,
+                            .empty = MessageView::Options{.name = QStringLiteral("auditLogEmpty"),
+                                                          .icon = QStringLiteral("history"),
+                                                          .title = QStringLiteral("No activity in this range"),
+                                                          .text = QStringLiteral("Adjust filters or pull to refresh."),
+                                                          .hasAction = false,
+                                                          .textName = QStringLiteral("auditLogEmptyDetail")},
+                            .keepsContent = true,
+                            .pullEmpty = [this] { return pullRefresh(); }},
+                           listPull_);
   column->addWidget(states_, 1);
 
   setContent(new ResponsiveBody(content, kMaxBodyWidth));
 
   watchNotifier(log_, this, [this] { render(); });
-  toastLoadErrors(log_, [](const AuditLogState& s) { return s.errorMessage; });
+  toastLoadErrors(log_, [](const AuditLogState& s) { return s.errorMessage; }, [this] { log_.clearError(); });
   render();
 }
 
@@ -174,18 +149,7 @@ void AuditLogScreen::render() {
 
   model_->setEntries(s.items);
   model_->setLoadingMore(s.isLoadingMore && !s.items.isEmpty());
-  if (s.isLoading && s.items.isEmpty())
-    states_->setCurrentIndex(loadingPage);
-  else
-    states_->setCurrentIndex(s.items.isEmpty() ? emptyPage : listPage);
-
-  // The toast of the failure is shown (toastLoadErrors); the text is then cleared, after this turn.
-  if (s.errorMessage) {
-    QPointer<AuditLogNotifier> log(&log_);
-    QTimer::singleShot(0, this, [log] {
-      if (log) log->clearError();
-    });
-  }
+  states_->showLoad({.loading = s.isLoading, .empty = s.items.isEmpty()});
 }
 
 void AuditLogScreen::maybeLoadMoreOnceLaidOut() {

@@ -7,10 +7,10 @@
 class AuditChip;
 class AuditLogModel;
 class AuditLogNotifier;
+class LoadStates;
 class PullToRefreshArea;
 class QListView;
 class QPushButton;
-class QStackedWidget;
 
 // The owner's audit log: an action chip, a date chip and "Clear" over the entries, newest first,
 // a page of 50 at a time. Scrolling to within 400 px of the end fetches the next page, and so
@@ -44,8 +44,7 @@ class AuditLogScreen : public Page {
   AuditChip* actionChip_ = nullptr;
   AuditChip* dateChip_ = nullptr;
   QPushButton* clear_ = nullptr;
-  QStackedWidget* states_ = nullptr;
-  PullToRefreshArea* emptyPull_ = nullptr;
+  LoadStates* states_ = nullptr;
   PullToRefreshArea* listPull_ = nullptr;
   QListView* list_ = nullptr;
   AuditLogModel* model_ = nullptr;

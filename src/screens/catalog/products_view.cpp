@@ -2,12 +2,9 @@
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -28,19 +25,14 @@
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
-#include "widgets/app_toast.h"
+#include "widgets/load_error_toast.h"
+#include "widgets/load_states.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/search_field.h"
 #include "widgets/shimmer.h"
 #include "widgets/summary_stat_card.h"
 #include "widgets/tab_order.h"
 #include "widgets/text_label.h"
-
-namespace {
-
-enum Page { loadingPage = 0, emptyPage = 1, listPage = 2 };
-
-}  // namespace
 
 ProductsView::ProductsView(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("productsView"));
@@ -103,67 +95,39 @@ ProductsView::ProductsView(ProviderContainer& container, QWidget* parent) : QWid
   chipScroll->setWidget(chipRow_);
   column->addWidget(chipScroll);
 
-  states_ = new QStackedWidget(this);
-  states_->setObjectName(QStringLiteral("catalogStates"));
-  auto* loading = new ShimmerListBody(8, states_);
-  loading->setObjectName(QStringLiteral("catalogLoading"));
-  states_->addWidget(loading);
-  states_->addWidget(buildEmptyView());
-  list_ = new ProductListView(states_);
+  list_ = new ProductListView;
   list_->setObjectName(QStringLiteral("catalogProductList"));
   connect(list_, &ProductListView::tapped, this, &ProductsView::openStockSheet);
-  pull_ = new PullToRefreshArea(
-      list_, [this] { return refreshAll(inventory()); }, states_);
+  pull_ = new PullToRefreshArea(list_, [this] { return refreshAll(inventory()); });
   pull_->setObjectName(QStringLiteral("catalogPullToRefresh"));
-  states_->addWidget(pull_);
+  auto* loading = new ShimmerListBody(8);
+  loading->setObjectName(QStringLiteral("catalogLoading"));
+  states_ = new LoadStates({.name = QStringLiteral("catalogStates"),
+                            .loading = loading,
+                            .empty = MessageView::Options{.name = QStringLiteral("catalogEmpty"),
+                                                          .icon = QStringLiteral("inventory_2"),
+                                                          .textName = QStringLiteral("catalogEmptyDetail"),
+                                                          .actionName = QStringLiteral("catalogEmptyAddButton")}},
+                           pull_, this);
+  QPushButton* emptyAdd = states_->emptyView()->actionButton();
+  followTheme(emptyAdd,
+              [emptyAdd] { emptyAdd->setIcon(AppIcons::icon(QStringLiteral("add"), colors(emptyAdd).onPrimary, 20)); });
+  connect(states_->emptyView(), &MessageView::actionPressed, this,
+          [this] { container_.read(routerProvider).pushDetached(Routes::newProduct()); });
   column->addWidget(states_, 1);
 
   InventoryNotifier& notifier = inventory();
   list_->gridModel()->setSource([&notifier] { return notifier.state().hasMore; }, [&notifier] { notifier.loadMore(); });
   search_->setText(notifier.state().searchQuery);
   watchNotifier(notifier, this, [this] { render(); });
+  toastLoadErrors(this, notifier, [](const InventoryState& s) { return s.errorMessage; },
+                  [&notifier] { notifier.clearError(); });
   watchNotifier(container_.read(authProvider), this, [this] { arrange(); });
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
   // The figure cards carry the theme's colours in their data.
   followTheme(this, [this] { renderCards(inventory().state()); });
   chainTabStops();
   arrange();
-}
-
-QWidget* ProductsView::buildEmptyView() {
-  auto* page = new QWidget(states_);
-  page->setObjectName(QStringLiteral("catalogEmpty"));
-  auto* icon = new QLabel(page);
-  icon->setAlignment(Qt::AlignCenter);
-  followTheme(icon, [this, icon] {
-    icon->setPixmap(
-        AppIcons::pixmap(QStringLiteral("inventory_2"), 52, colors(this).outlineVariant, devicePixelRatioF()));
-  });
-  emptyTitle_ = makeLabel(page, "titleMedium");
-  emptyTitle_->setObjectName(QStringLiteral("catalogEmptyTitle"));
-  emptyTitle_->setAlignment(Qt::AlignCenter);
-  emptyDetail_ = makeLabel(page, "bodyMedium", {}, "muted");
-  emptyDetail_->setObjectName(QStringLiteral("catalogEmptyDetail"));
-  emptyDetail_->setAlignment(Qt::AlignCenter);
-  emptyDetail_->setWordWrap(true);
-  emptyAdd_ = new QPushButton(page);
-  emptyAdd_->setObjectName(QStringLiteral("catalogEmptyAddButton"));
-  emptyAdd_->setCursor(Qt::PointingHandCursor);
-  followTheme(emptyAdd_,
-              [this] { emptyAdd_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
-  connect(emptyAdd_, &QPushButton::clicked, this,
-          [this] { container_.read(routerProvider).pushDetached(Routes::newProduct()); });
-  auto* column = new QVBoxLayout(page);
-  column->addStretch(1);
-  column->addWidget(icon);
-  column->addSpacing(12);
-  column->addWidget(emptyTitle_);
-  column->addSpacing(4);
-  column->addWidget(emptyDetail_);
-  column->addSpacing(16);
-  column->addWidget(emptyAdd_, 0, Qt::AlignHCenter);
-  column->addStretch(2);
-  return page;
 }
 
 InventoryNotifier& ProductsView::inventory() const { return container_.read(inventoryProvider); }
@@ -179,12 +143,13 @@ void ProductsView::relabel() {
   clearSearch_->setToolTip(l.text(QStringLiteral("Clear"), QStringLiteral("Futa")));
   allChip_->setLabel(l.text(QStringLiteral("All"), QStringLiteral("Zote")));
   expiringChip_->setLabel(l.text(QStringLiteral("Expiring"), QStringLiteral("Zinazoisha muda")));
-  emptyTitle_->setText(l.text(QStringLiteral("No products found"), QStringLiteral("Hakuna bidhaa zilizopatikana")));
-  emptyDetail_->setText(l.text(QStringLiteral("Try adjusting your search or add a new product"),
-                               QStringLiteral("Jaribu kubadilisha utafutaji au ongeza bidhaa mpya")));
+  MessageView* empty = states_->emptyView();
+  empty->setTitle(l.text(QStringLiteral("No products found"), QStringLiteral("Hakuna bidhaa zilizopatikana")));
+  empty->setText(l.text(QStringLiteral("Try adjusting your search or add a new product"),
+                        QStringLiteral("Jaribu kubadilisha utafutaji au ongeza bidhaa mpya")));
   const QString add = l.text(QStringLiteral("Add Product"), QStringLiteral("Ongeza Bidhaa"));
-  emptyAdd_->setText(add);
-  emptyAdd_->setAccessibleName(add);
+  empty->actionButton()->setText(add);
+  empty->actionButton()->setAccessibleName(add);
   list_->setAccessibleName(l.text(QStringLiteral("Products"), QStringLiteral("Bidhaa")));
   render();
   list_->viewport()->update();  // the cards' texts
@@ -195,20 +160,6 @@ void ProductsView::render() {
   renderCards(s);
   renderChips(s);
   renderList(s);
-  if (s.errorMessage && !errorScheduled_) {
-    // Shown after this frame, then taken out of the state.
-    errorScheduled_ = true;
-    QTimer::singleShot(0, this, &ProductsView::showErrorOnce);
-  }
-}
-
-void ProductsView::showErrorOnce() {
-  errorScheduled_ = false;
-  InventoryNotifier& notifier = inventory();
-  const std::optional<QString> error = notifier.state().errorMessage;
-  if (!error) return;
-  showAppToast(this, *error, true);
-  notifier.clearError();
 }
 
 void ProductsView::renderCards(const InventoryState& s) {
@@ -282,22 +233,20 @@ void ProductsView::chainTabStops() {
 }
 
 void ProductsView::renderList(const InventoryState& s) {
-  if (s.isLoading) {
-    states_->setCurrentIndex(loadingPage);
-    return;
+  if (!s.isLoading) {
+    const QList<Product>& products = s.products;
+    if (s.productsQuery != shownQuery_) {
+      shownQuery_ = s.productsQuery;
+      list_->gridModel()->resetProducts(products, s.today);
+    } else {
+      list_->gridModel()->setProducts(products, s.today);
+    }
   }
-  const QList<Product>& products = s.products;
-  if (s.productsQuery != shownQuery_) {
-    shownQuery_ = s.productsQuery;
-    list_->gridModel()->resetProducts(products, s.today);
-  } else {
-    list_->gridModel()->setProducts(products, s.today);
-  }
-  states_->setCurrentIndex(products.isEmpty() ? emptyPage : listPage);
+  states_->showLoad({.loading = s.isLoading, .empty = s.products.isEmpty()});
 }
 
 void ProductsView::arrange() {
-  emptyAdd_->setVisible(may("products:manage"));
+  states_->emptyView()->actionButton()->setVisible(may("products:manage"));
   list_->setTappable(may("inventory:record"));
   list_->setWide(AppLayout::isDesktop(this));
 }

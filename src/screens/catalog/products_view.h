@@ -12,6 +12,7 @@
 
 class FilterChip;
 class InventoryNotifier;
+class LoadStates;
 class ProductListView;
 class ProviderContainer;
 class PullToRefreshArea;
@@ -20,7 +21,6 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class SummaryStatCard;
 struct InventoryState;
 
@@ -41,7 +41,6 @@ class ProductsView : public QWidget {
   void showEvent(QShowEvent*) override;
 
  private:
-  QWidget* buildEmptyView();
   void relabel();
   void render();
   void renderCards(const InventoryState& s);
@@ -49,7 +48,6 @@ class ProductsView : public QWidget {
   void chainTabStops();
   void renderList(const InventoryState& s);
   void arrange();
-  void showErrorOnce();
   void openStockSheet(const Product& product);
   InventoryNotifier& inventory() const;
   bool may(const char* permission) const;
@@ -64,13 +62,9 @@ class ProductsView : public QWidget {
   FilterChip* allChip_ = nullptr;
   FilterChip* expiringChip_ = nullptr;
   QList<FilterChip*> categoryChips_;
-  QStackedWidget* states_ = nullptr;
-  QLabel* emptyTitle_ = nullptr;
-  QLabel* emptyDetail_ = nullptr;
-  QPushButton* emptyAdd_ = nullptr;
+  LoadStates* states_ = nullptr;
   ProductListView* list_ = nullptr;
   PullToRefreshArea* pull_ = nullptr;
-  bool errorScheduled_ = false;
 
   // What is shown now, so a change of state rebuilds only what changed.
   QString chipsShown_;

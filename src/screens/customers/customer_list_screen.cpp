@@ -2,11 +2,9 @@
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -23,6 +21,7 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/floating_action_button.h"
+#include "widgets/load_states.h"
 #include "widgets/search_field.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
@@ -30,11 +29,9 @@
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/run_action.h"
 #include "widgets/shimmer.h"
-#include "widgets/text_label.h"
 
 namespace {
 constexpr int kMaxContentWidth = 1080;
-enum Shown { loadingPage = 0, emptyPage = 1, listPage = 2 };
 }  // namespace
 
 CustomerListScreen::CustomerListScreen(ProviderContainer& container, QWidget* parent)
@@ -62,22 +59,24 @@ CustomerListScreen::CustomerListScreen(ProviderContainer& container, QWidget* pa
   connect(clearSearch_, &QAction::triggered, this, [this] { search_->clear(); });
   column->addWidget(search_);
 
-  states_ = new QStackedWidget(content);
-  states_->setObjectName(QStringLiteral("customerStates"));
-  auto* loading = new ShimmerListBody(8, states_);
-  loading->setObjectName(QStringLiteral("customerLoading"));
-  states_->addWidget(loading);
-  states_->addWidget(buildEmptyView());
-  list_ = new CustomerListView(states_);
+  list_ = new CustomerListView;
   list_->setObjectName(QStringLiteral("customerList"));
   list_->customers()->setSource([this] { return book_.state().hasMore; }, [this] { book_.loadMore(); });
   list_->setOnOpen([this](const Customer& customer) { openEdit(customer); });
   list_->setOnDelete([this](const Customer& customer) {
     detach(deleteCustomer(customer), QStringLiteral("delete customer"));
   });
-  auto* pull = new PullToRefreshArea(
-      list_, [this] { return pullRefresh(); }, states_);
-  states_->addWidget(pull);
+  auto* pull = new PullToRefreshArea(list_, [this] { return pullRefresh(); });
+  auto* loading = new ShimmerListBody(8);
+  loading->setObjectName(QStringLiteral("customerLoading"));
+  states_ = new LoadStates({.name = QStringLiteral("customerStates"),
+                            .loading = loading,
+                            .empty = MessageView::Options{.name = QStringLiteral("customerEmpty"),
+                                                          .icon = QStringLiteral("people"),
+                                                          .hasAction = false,
+                                                          .textName = QStringLiteral("customerEmptyDetail")},
+                            .keepsContent = true},
+                           pull, content);
   column->addWidget(states_, 1);
   setContent(content);
 
@@ -92,31 +91,6 @@ CustomerListScreen::CustomerListScreen(ProviderContainer& container, QWidget* pa
     render();
   });
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
-}
-
-QWidget* CustomerListScreen::buildEmptyView() {
-  auto* page = new QWidget(states_);
-  page->setObjectName(QStringLiteral("customerEmpty"));
-  auto* icon = new QLabel(page);
-  icon->setAlignment(Qt::AlignCenter);
-  followTheme(icon, [this, icon] {
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("people"), 64, colors(this).outlineVariant, devicePixelRatioF()));
-  });
-  emptyTitle_ = makeLabel(page, "titleMedium");
-  emptyTitle_->setObjectName(QStringLiteral("customerEmptyTitle"));
-  emptyTitle_->setAlignment(Qt::AlignCenter);
-  emptyDetail_ = makeLabel(page, "bodyMedium", {}, "muted");
-  emptyDetail_->setObjectName(QStringLiteral("customerEmptyDetail"));
-  emptyDetail_->setAlignment(Qt::AlignCenter);
-  emptyDetail_->setWordWrap(true);
-  auto* column = new QVBoxLayout(page);
-  column->addStretch(1);
-  column->addWidget(icon);
-  column->addSpacing(12);
-  column->addWidget(emptyTitle_);
-  column->addWidget(emptyDetail_);
-  column->addStretch(2);
-  return page;
 }
 
 void CustomerListScreen::relabel() {
@@ -156,24 +130,17 @@ void CustomerListScreen::render() {
   const CustomerState& s = book_.state();
   const auto& l = AppLocalizations::of(this);
   list_->customers()->setRows(s.customers);
-  if (s.isLoading && s.customers.isEmpty()) {
-    states_->setCurrentIndex(loadingPage);
-    return;
+  MessageView* empty = states_->emptyView();
+  if (s.searchQuery.isEmpty()) {
+    empty->setTitle(l.text(QStringLiteral("No customers yet"), QStringLiteral("Hakuna wateja bado")));
+    empty->setText(l.text(QStringLiteral("Add your first customer to get started"),
+                          QStringLiteral("Ongeza mteja wako wa kwanza kuanza")));
+  } else {
+    empty->setTitle(l.text(QStringLiteral("No customers found"), QStringLiteral("Hakuna wateja waliopatikana")));
+    empty->setText(
+        l.text(QStringLiteral("Try a different search term"), QStringLiteral("Jaribu neno tofauti la utafutaji")));
   }
-  if (s.customers.isEmpty()) {
-    if (s.searchQuery.isEmpty()) {
-      emptyTitle_->setText(l.text(QStringLiteral("No customers yet"), QStringLiteral("Hakuna wateja bado")));
-      emptyDetail_->setText(l.text(QStringLiteral("Add your first customer to get started"),
-                                   QStringLiteral("Ongeza mteja wako wa kwanza kuanza")));
-    } else {
-      emptyTitle_->setText(l.text(QStringLiteral("No customers found"), QStringLiteral("Hakuna wateja waliopatikana")));
-      emptyDetail_->setText(
-          l.text(QStringLiteral("Try a different search term"), QStringLiteral("Jaribu neno tofauti la utafutaji")));
-    }
-    states_->setCurrentIndex(emptyPage);
-    return;
-  }
-  states_->setCurrentIndex(listPage);
+  states_->showLoad({.loading = s.isLoading, .empty = s.customers.isEmpty()});
 }
 
 void CustomerListScreen::arrange() {

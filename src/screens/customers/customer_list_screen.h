@@ -11,11 +11,10 @@
 class AppRouter;
 class CustomerListView;
 class CustomerNotifier;
+class LoadStates;
 class QAction;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 
 // The customer book: the active customers with a search that waits 300 ms after the last
 // keystroke, leading to the customer form. New, edit and delete are offered only to a user who
@@ -35,7 +34,6 @@ class CustomerListScreen : public Page {
   void showEvent(QShowEvent*) override;
 
  private:
-  QWidget* buildEmptyView();
   void relabel();
   void render();
   void arrange();
@@ -53,9 +51,7 @@ class CustomerListScreen : public Page {
   QPushButton* newButton_ = nullptr;
   QLineEdit* search_ = nullptr;
   QAction* clearSearch_ = nullptr;
-  QStackedWidget* states_ = nullptr;
-  QLabel* emptyTitle_ = nullptr;
-  QLabel* emptyDetail_ = nullptr;
+  LoadStates* states_ = nullptr;
   CustomerListView* list_ = nullptr;
   QPushButton* fab_ = nullptr;
 };

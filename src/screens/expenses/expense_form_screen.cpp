@@ -3,13 +3,11 @@
 #include <QComboBox>
 #include <QJsonValue>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -23,6 +21,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/form_field.h"
 #include "widgets/form_submit_button.h"
+#include "widgets/load_states.h"
 #include "widgets/named_item_sheet.h"
 #include "widgets/run_action.h"
 #include "widgets/section_card.h"
@@ -66,38 +65,10 @@ class TwoLineEdit : public QPlainTextEdit {
 ExpenseFormScreen::ExpenseFormScreen(ProviderContainer& container, std::optional<Expense> expense, QWidget* parent)
     : Page(container, {.name = QStringLiteral("expenseForm"), .maxWidth = 720, .scrolls = false}, parent),
       expense_(std::move(expense)) {
-  auto* states = states_ = new QStackedWidget;
-  loading_ = new ShimmerFormBody(states);
-  states->addWidget(loading_);
-
-  errorPage_ = new QWidget(states);
-  errorPage_->setObjectName(QStringLiteral("expenseFormError"));
-  auto* errorColumn = new QVBoxLayout(errorPage_);
-  errorColumn->addStretch(1);
-  auto* errorIcon = new QLabel(errorPage_);
-  errorIcon->setAlignment(Qt::AlignCenter);
-  followTheme(errorIcon, [errorIcon] {
-    errorIcon->setPixmap(AppIcons::icon(QStringLiteral("error_outline"), colors(errorIcon).error, 56).pixmap(56, 56));
-  });
-  loadErrorText_ = makeLabel(errorPage_);
-  loadErrorText_->setObjectName(QStringLiteral("expenseFormErrorText"));
-  loadErrorText_->setWordWrap(true);
-  loadErrorText_->setAlignment(Qt::AlignCenter);
-  retry_ = new QPushButton(errorPage_);
-  retry_->setObjectName(QStringLiteral("expenseFormRetry"));
-  connect(retry_, &QPushButton::clicked, this,
-          [this] { detach(loadCategories(), QStringLiteral("expense categories")); });
-  errorColumn->addWidget(errorIcon);
-  errorColumn->addWidget(loadErrorText_);
-  errorColumn->addWidget(retry_, 0, Qt::AlignHCenter);
-  errorColumn->addStretch(2);
-  states->addWidget(errorPage_);
-
-  auto* scroll = new QScrollArea(states);
+  auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("expenseForm"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  form_ = scroll;
   auto* form = new QWidget(scroll);
   form->setAutoFillBackground(false);
   auto* formColumn = new QVBoxLayout(form);
@@ -151,9 +122,18 @@ ExpenseFormScreen::ExpenseFormScreen(ProviderContainer& container, std::optional
   formColumn->addStretch(1);
   scroll->setWidget(form);
   scroll->viewport()->setAutoFillBackground(false);
-  states->addWidget(scroll);
-  states->setCurrentWidget(loading_);
-  setContent(states);
+  states_ = new LoadStates({.name = QStringLiteral("expenseFormStates"),
+                            .loading = new ShimmerFormBody,
+                            .error = MessageView::Options{.name = QStringLiteral("expenseFormError"),
+                                                          .icon = QStringLiteral("error_outline"),
+                                                          .error = true,
+                                                          .textName = QStringLiteral("expenseFormErrorText"),
+                                                          .actionName = QStringLiteral("expenseFormRetry")}},
+                           scroll);
+  retry_ = states_->errorView()->actionButton();
+  connect(states_, &LoadStates::retryPressed, this,
+          [this] { detach(loadCategories(), QStringLiteral("expense categories")); });
+  setContent(states_);
 
   if (expense_) {
     description_->setText(expense_->description);
@@ -201,16 +181,8 @@ void ExpenseFormScreen::relabel() {
 }
 
 void ExpenseFormScreen::showCategories() {
-  QStackedWidget* states = states_;
-  if (loadingCategories_) {
-    states->setCurrentWidget(loading_);
-    return;
-  }
-  if (loadError_) {
-    loadErrorText_->setText(*loadError_);
-    states->setCurrentWidget(errorPage_);
-    return;
-  }
+  states_->showLoad({.loading = loadingCategories_, .error = loadError_});
+  if (states_->shown() != LoadStates::Shown::content) return;
   const QSignalBlocker quiet(categoryBox_);
   categoryBox_->clear();
   int selected = -1;
@@ -219,7 +191,6 @@ void ExpenseFormScreen::showCategories() {
     if (selectedCategoryId_ == categories_[i].id) selected = i;
   }
   categoryBox_->setCurrentIndex(selected);
-  states->setCurrentWidget(form_);
 }
 
 QCoro::Task<> ExpenseFormScreen::loadCategories() {
@@ -268,7 +239,7 @@ bool ExpenseFormScreen::validate() {
 }
 
 void ExpenseFormScreen::submit() {
-  if (isSubmitting() || states_->currentWidget() != form_) return;
+  if (isSubmitting() || states_->shown() != LoadStates::Shown::content) return;
   if (!validate()) return;
   OrderedJsonObject body;
   body.insert(QStringLiteral("category_id"),

@@ -9,11 +9,10 @@
 
 class FormField;
 class FormSubmitButton;
+class LoadStates;
 class NumberField;
 class QComboBox;
-class QLabel;
 class QPushButton;
-class QStackedWidget;
 class SectionCard;
 
 // Records a new expense (stored on the device and queued, so it works offline) or changes one of
@@ -52,11 +51,7 @@ class ExpenseFormScreen : public Page {
   bool loadingCategories_ = false;
   std::optional<QString> loadError_;
 
-  QStackedWidget* states_;
-  QWidget* loading_;
-  QWidget* errorPage_;
-  QWidget* form_;
-  QLabel* loadErrorText_;
+  LoadStates* states_;
   QPushButton* retry_;
   SectionCard* categoryCard_;
   SectionCard* detailCard_;

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,7 +32,7 @@
 #include "widgets/confirmation_sheet.h"
 #include "widgets/date_range_picker_dialog.h"
 #include "widgets/floating_action_button.h"
-#include "widgets/message_view.h"
+#include "widgets/load_states.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/run_action.h"
 #include "widgets/shimmer.h"
@@ -42,8 +41,6 @@
 #include "widgets/text_label.h"
 
 namespace {
-
-enum Page { loadingPage = 0, errorPage = 1, emptyPage = 2, noMatchPage = 3, listPage = 4 };
 
 constexpr int kMaxContentWidth = 1100;
 
@@ -161,35 +158,30 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
   chipScroll->hide();
   column->addWidget(chipScroll);
 
-  body_ = new QStackedWidget(content);
-  body_->setObjectName(QStringLiteral("expenseBody"));
-  body_->addWidget(new ShimmerListBody(8, body_));
-  auto* error = new MessageView(
-      {.name = QStringLiteral("expenseError"), .icon = QStringLiteral("error_outline"), .error = true}, body_);
-  errorView_ = error;
-  retry_ = error->actionButton();
-  connect(error, &MessageView::actionPressed, this, &ExpenseListScreen::reload);
-  body_->addWidget(error);
-  emptyView_ = new MessageView({.name = QStringLiteral("expenseEmpty"),
-                                .icon = QStringLiteral("receipt_long"),
-                                .textName = QStringLiteral("expenseEmptyDetail")},
-                               body_);
+  listView_ = new ExpenseListView;
+  pull_ = new PullToRefreshArea(listView_, [this] { return refresh(); });
+  pull_->setObjectName(QStringLiteral("expensePull"));
+  body_ = new LoadStates({.name = QStringLiteral("expenseBody"),
+                          .empty = MessageView::Options{.name = QStringLiteral("expenseEmpty"),
+                                                        .icon = QStringLiteral("receipt_long"),
+                                                        .textName = QStringLiteral("expenseEmptyDetail")},
+                          .noMatch = MessageView::Options{.name = QStringLiteral("expenseNoMatch"),
+                                                          .icon = QStringLiteral("search"),
+                                                          .hasAction = false,
+                                                          .textName = QStringLiteral("expenseNoMatchDetail")},
+                          .error = MessageView::Options{.name = QStringLiteral("expenseError"),
+                                                        .icon = QStringLiteral("error_outline"),
+                                                        .error = true},
+                          .errorInTitle = true},
+                         pull_, content);
+  connect(body_, &LoadStates::retryPressed, this, &ExpenseListScreen::reload);
+  retry_ = body_->errorView()->actionButton();
+  emptyView_ = body_->emptyView();
   emptyAdd_ = emptyView_->actionButton();
   connect(emptyView_, &MessageView::actionPressed, this, &ExpenseListScreen::openAdd);
   followTheme(emptyAdd_,
               [this] { emptyAdd_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
-  body_->addWidget(emptyView_);
-  noMatchView_ = new MessageView({.name = QStringLiteral("expenseNoMatch"),
-                                  .icon = QStringLiteral("search"),
-                                  .hasAction = false,
-                                  .textName = QStringLiteral("expenseNoMatchDetail")},
-                                 body_);
-  body_->addWidget(noMatchView_);
-  listView_ = new ExpenseListView(body_);
-  pull_ = new PullToRefreshArea(
-      listView_, [this] { return refresh(); }, body_);
-  pull_->setObjectName(QStringLiteral("expensePull"));
-  body_->addWidget(pull_);
+  noMatchView_ = body_->noMatchView();
   connect(listView_, &ExpenseListView::tapped, this, &ExpenseListScreen::openExpense);
   // The view asks for the next page as it nears the end of the rows read.
   listView_->expenseModel()->setSource([this] { return list_->state().hasMore; }, [this] { list_->loadMore(); });
@@ -318,18 +310,7 @@ void ExpenseListScreen::render() {
 
   renderCategories();
 
-  if (s.loading) {
-    body_->setCurrentIndex(loadingPage);
-  } else if (s.errorText) {
-    errorView_->setTitle(*s.errorText);
-    body_->setCurrentIndex(errorPage);
-  } else if (!s.anyExpense && s.expenses.isEmpty()) {
-    body_->setCurrentIndex(emptyPage);
-  } else if (s.expenses.isEmpty()) {
-    body_->setCurrentIndex(noMatchPage);
-  } else {
-    body_->setCurrentIndex(listPage);
-  }
+  body_->showLoad({.loading = s.loading, .error = s.errorText, .empty = s.expenses.isEmpty(), .filtered = s.anyExpense});
   listView_->resetSwipe();
   listView_->expenseModel()->setExpenses(s.expenses, s.dayTotals, today, l);
 }

@@ -9,13 +9,13 @@
 
 class ExpenseListNotifier;
 class ExpenseListView;
+class LoadStates;
 class MessageView;
 class PullToRefreshArea;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 class SummaryStatCard;
 
@@ -69,8 +69,7 @@ class ExpenseListScreen : public Page {
   QToolButton* rangeClear_;
   QWidget* chipRow_;
   QHBoxLayout* chipLayout_;
-  QStackedWidget* body_;
-  MessageView* errorView_;
+  LoadStates* body_;
   QPushButton* retry_;
   MessageView* emptyView_;
   QPushButton* emptyAdd_;

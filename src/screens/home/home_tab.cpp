@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,6 +29,7 @@
 #include "screens/home/stock_banner.h"
 #include "screens/home/setup_checklist_card.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/load_states.h"
 #include "theme/app_colors.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
@@ -184,10 +184,8 @@ QWidget* HomeTab::buildContent() {
   checklistHost_->hide();
   column->addWidget(checklistHost_);
 
-  statsStack_ = new QStackedWidget(content);
-  statsStack_->setObjectName(QStringLiteral("statsGrid"));
-  statsPlaceholder_ = new StatsPlaceholder(statsStack_);
-  statsTiles_ = new QWidget(statsStack_);
+  statsPlaceholder_ = new StatsPlaceholder;
+  statsTiles_ = new QWidget;
   statsGrid_ = new QGridLayout(statsTiles_);
   statsGrid_->setContentsMargins(0, 0, 0, 0);
   statsGrid_->setSpacing(12);
@@ -199,8 +197,7 @@ QWidget* HomeTab::buildContent() {
     card->setObjectName(QLatin1String(names[i]));
     statCards_ << card;
   }
-  statsStack_->addWidget(statsPlaceholder_);
-  statsStack_->addWidget(statsTiles_);
+  statsStack_ = new LoadStates({.name = QStringLiteral("statsGrid"), .loading = statsPlaceholder_}, statsTiles_, content);
   column->addWidget(statsStack_);
 
   lowStockBanner_ = new StockBanner(
@@ -331,10 +328,8 @@ void HomeTab::renderGreeting() {
 }
 
 void HomeTab::renderStats(const DashboardState& s) {
-  if (!s.hasLoaded) {
-    statsStack_->setCurrentWidget(statsPlaceholder_);
-    return;
-  }
+  statsStack_->showLoad({.loading = !s.hasLoaded});
+  if (!s.hasLoaded) return;
   const auto& l = AppLocalizations::of(this);
   const auto& c = colors(this);
   const auto& sc = semanticColors(this);
@@ -385,7 +380,6 @@ void HomeTab::renderStats(const DashboardState& s) {
     statCards_[i]->setData(data[i]);
     statCards_[i]->setAccessibleName(data[i].label + QStringLiteral(": ") + data[i].value);
   }
-  statsStack_->setCurrentWidget(statsTiles_);
 }
 
 void HomeTab::renderBanners(const DashboardState& s) {

@@ -9,6 +9,7 @@
 #include "widgets/page.h"
 
 class ActionTile;
+class LoadStates;
 class NotificationBell;
 class ProviderContainer;
 class PullToRefreshArea;
@@ -18,7 +19,6 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class StatsPlaceholder;
@@ -86,7 +86,7 @@ class HomeTab : public Page {
   QWidget* checklistHost_ = nullptr;
   QVBoxLayout* checklistSlot_ = nullptr;
   QWidget* checklistCard_ = nullptr;
-  QStackedWidget* statsStack_ = nullptr;
+  LoadStates* statsStack_ = nullptr;
   StatsPlaceholder* statsPlaceholder_ = nullptr;
   QWidget* statsTiles_ = nullptr;
   QGridLayout* statsGrid_ = nullptr;

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,7 +25,7 @@
 #include "utils/formatters.h"
 #include "utils/json_helpers.h"
 #include "widgets/app_icon.h"
-#include "widgets/message_view.h"
+#include "widgets/load_states.h"
 #include "widgets/app_layout.h"
 #include "widgets/confirmation_sheet.h"
 #include "widgets/form_submit_button.h"
@@ -39,8 +38,6 @@
 #include "widgets/text_label.h"
 
 namespace {
-
-enum State { loadingPage = 0, failedPage = 1, loadedPage = 2 };
 
 const QString manageProducts = QStringLiteral("products:manage");
 
@@ -141,22 +138,21 @@ ProductDetailScreen::ProductDetailScreen(ProviderContainer& container, QString p
   actionRow->setContentsMargins(0, 0, 0, 0);
   addAction(actions_);
 
-  states_ = new QStackedWidget;
-  states_->setObjectName(QStringLiteral("productDetailStates"));
-  states_->addWidget(new ShimmerDetailBody(states_));
-
-  auto* failed = new MessageView({.name = QStringLiteral("productDetailFailed"),
-                                   .icon = QStringLiteral("error_outline"),
-                                   .error = true,
-                                                                      .outlinedAction = true,
-                                   .textName = QStringLiteral("productDetailError"),
-                                   .actionName = QStringLiteral("productDetailRetry")},
-                                  states_);
-  failedPage_ = failed;
-  failure_ = failed->textLabel();
-  QPushButton* retry = failed->actionButton();
-  connect(failed, &MessageView::actionPressed, this, &ProductDetailScreen::retry);
-  states_->addWidget(failedPage_);
+  // The loaded page is built anew on every render, inside this holder.
+  auto* loaded = new QWidget;
+  loadedColumn_ = new QVBoxLayout(loaded);
+  loadedColumn_->setContentsMargins(0, 0, 0, 0);
+  states_ = new LoadStates({.name = QStringLiteral("productDetailStates"),
+                            .loading = new ShimmerDetailBody,
+                            .error = MessageView::Options{.name = QStringLiteral("productDetailFailed"),
+                                                          .icon = QStringLiteral("error_outline"),
+                                                          .error = true,
+                                                          .outlinedAction = true,
+                                                          .textName = QStringLiteral("productDetailError"),
+                                                          .actionName = QStringLiteral("productDetailRetry")}},
+                           loaded);
+  QPushButton* retry = states_->errorView()->actionButton();
+  connect(states_, &LoadStates::retryPressed, this, &ProductDetailScreen::retry);
   setContent(states_);
 
   relabelOnLanguageChange(this, [this, retry](const AppLocalizations& l10n) {
@@ -199,12 +195,7 @@ void ProductDetailScreen::render() {
   clearActions();
   setTitle(pageTitle);
   setBusy(false);
-  if (state.hasError()) {
-    failure_->setText(*state.error);
-    states_->setCurrentIndex(failedPage);
-  } else {
-    states_->setCurrentIndex(loadingPage);
-  }
+  states_->showLoad({.loading = !state.hasError(), .error = state.error});
 }
 
 void ProductDetailScreen::clearActions() {
@@ -301,14 +292,13 @@ void ProductDetailScreen::renderLoaded(const Product& product) {
   int keepScroll = 0;
   if (loadedPage_) {
     if (auto* old = qobject_cast<QScrollArea*>(loadedPage_)) keepScroll = old->verticalScrollBar()->value();
-    states_->removeWidget(loadedPage_);
     // Out of the page at once; deleted later, as a click on it may be what re-rendered.
     loadedPage_->setParent(nullptr);
     loadedPage_->deleteLater();
   }
   loadedPage_ = scroll;
-  states_->addWidget(scroll);
-  states_->setCurrentWidget(scroll);
+  loadedColumn_->addWidget(scroll);
+  states_->showLoad({});
   QTimer::singleShot(0, scroll, [scroll, keepScroll] { scroll->verticalScrollBar()->setValue(keepScroll); });
 }
 

@@ -9,10 +9,9 @@
 #include "providers/inventory_provider.h"
 #include "widgets/page.h"
 
+class LoadStates;
 class ProductDetailNotifier;
 class ProviderContainer;
-class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
 
@@ -43,8 +42,7 @@ class ProductDetailScreen : public Page {
   bool shownBusy_ = false;
 
   QWidget* actions_;
-  QStackedWidget* states_;
-  QLabel* failure_;
-  QWidget* failedPage_;
+  LoadStates* states_;
+  QVBoxLayout* loadedColumn_;
   QWidget* loadedPage_ = nullptr;
 };

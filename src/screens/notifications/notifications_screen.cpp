@@ -1,10 +1,8 @@
 #include "screens/notifications/notifications_screen.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -19,6 +17,7 @@
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
 #include "widgets/app_layout.h"
+#include "widgets/load_states.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/responsive_body.h"
 #include "widgets/run_action.h"
@@ -64,12 +63,6 @@ NotificationsScreen::NotificationsScreen(ProviderContainer& container, QWidget* 
   connect(markAllRead_, &QPushButton::clicked, this, &NotificationsScreen::markAllRead);
   addAction(markAllRead_);
 
-  states_ = new QStackedWidget;
-  states_->setObjectName(QStringLiteral("notificationsStates"));
-  auto* skeleton = new ShimmerListBody(8, states_);
-  skeleton->setObjectName(QStringLiteral("notificationsSkeleton"));
-  states_->addWidget(skeleton);
-
   scroll_ = new QScrollArea;
   scroll_->setObjectName(QStringLiteral("notificationsScroll"));
   scroll_->setWidgetResizable(true);
@@ -80,36 +73,30 @@ NotificationsScreen::NotificationsScreen(ProviderContainer& container, QWidget* 
   contentColumn->setContentsMargins(0, 0, 0, 0);
   contentColumn->setSpacing(0);
 
-  // Empty: the page still scrolls, so a pull reaches it.
-  empty_ = new QWidget(content);
-  empty_->setObjectName(QStringLiteral("notificationsEmpty"));
-  auto* emptyColumn = new QVBoxLayout(empty_);
-  emptyColumn->setContentsMargins(16, 120, 16, 16);
-  emptyColumn->setSpacing(12);
-  auto* bell = new AppIcon(QStringLiteral("notifications_none"), 56, empty_);
-  followTheme(bell, [bell] { bell->setColor(colors(bell).onSurfaceVariant); });
-  emptyText_ = makeLabel(empty_, "bodyLarge", {}, "muted");
-  emptyText_->setObjectName(QStringLiteral("notificationsEmptyText"));
-  emptyText_->setAlignment(Qt::AlignCenter);
-  emptyText_->setWordWrap(true);
-  emptyColumn->addWidget(bell, 0, Qt::AlignHCenter);
-  emptyColumn->addWidget(emptyText_);
-
   list_ = new QWidget(content);
   list_->setObjectName(QStringLiteral("notificationsList"));
   listLayout_ = new QVBoxLayout(list_);
   listLayout_->setContentsMargins(0, 0, 0, 0);
   listLayout_->setSpacing(0);
 
-  contentColumn->addWidget(empty_);
   contentColumn->addWidget(list_);
   contentColumn->addStretch(1);
   scroll_->setWidget(new ResponsiveContent(content, kMaxBodyWidth));
   scroll_->widget()->setAutoFillBackground(false);
   scroll_->viewport()->setAutoFillBackground(false);
-  pull_ = new PullToRefreshArea(
-      scroll_, [this] { return pullRefresh(); }, states_);
-  states_->addWidget(pull_);
+  pull_ = new PullToRefreshArea(scroll_, [this] { return pullRefresh(); });
+  auto* skeleton = new ShimmerListBody(8);
+  skeleton->setObjectName(QStringLiteral("notificationsSkeleton"));
+  // Empty: the page still scrolls, so a pull reaches it.
+  states_ = new LoadStates({.name = QStringLiteral("notificationsStates"),
+                            .loading = skeleton,
+                            .empty = MessageView::Options{.name = QStringLiteral("notificationsEmpty"),
+                                                          .icon = QStringLiteral("notifications_none"),
+                                                          .hasAction = false,
+                                                          .textName = QStringLiteral("notificationsEmptyText")},
+                            .keepsContent = true,
+                            .pullEmpty = [this] { return pullRefresh(); }},
+                           pull_);
 
   setContent(states_);
 
@@ -123,7 +110,7 @@ void NotificationsScreen::relabel() {
   setTitle(l.text(QStringLiteral("Notifications"), QStringLiteral("Arifa")));
   markAllRead_->setText(l.text(QStringLiteral("Mark all read"), QStringLiteral("Soma zote")));
   markAllRead_->setAccessibleName(markAllRead_->text());
-  emptyText_->setText(l.text(QStringLiteral("No notifications yet"), QStringLiteral("Hakuna arifa bado")));
+  states_->emptyView()->setText(l.text(QStringLiteral("No notifications yet"), QStringLiteral("Hakuna arifa bado")));
   render();
 }
 
@@ -150,13 +137,8 @@ void NotificationsScreen::resizeEvent(QResizeEvent* e) {
 void NotificationsScreen::render() {
   const NotificationState& state = notifications_.state();
   markAllRead_->setVisible(state.unreadCount > 0);
-  if (state.isLoading && state.items.isEmpty()) {
-    states_->setCurrentIndex(0);
-    return;
-  }
-  states_->setCurrentWidget(pull_);
-  empty_->setVisible(state.items.isEmpty());
-  list_->setVisible(!state.items.isEmpty());
+  states_->showLoad({.loading = state.isLoading, .empty = state.items.isEmpty()});
+  if (states_->shown() == LoadStates::Shown::loading) return;
   // A read that only starts or ends, or brings the same notifications, leaves the rows as they
   // are (and the keyboard on its row); only how long ago each came is told again.
   if (asCards_ != builtAsCards_ || state.items != builtItems_) {

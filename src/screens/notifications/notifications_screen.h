@@ -8,13 +8,12 @@
 #include "models/notification_models.h"
 #include "widgets/page.h"
 
+class LoadStates;
 class NotificationNotifier;
 class NotificationTile;
 class PullToRefreshArea;
-class QLabel;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 
 // The signed-in user's notifications, newest first, with "Mark all read" while any is unread.
@@ -51,11 +50,9 @@ class NotificationsScreen : public Page {
   bool builtAsCards_ = false;
 
   QPushButton* markAllRead_;
-  QStackedWidget* states_;
+  LoadStates* states_;
   QScrollArea* scroll_;
   PullToRefreshArea* pull_;
-  QWidget* empty_;
-  QLabel* emptyText_;
   QWidget* list_;
   QVBoxLayout* listLayout_;
 };

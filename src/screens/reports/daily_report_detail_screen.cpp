@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -14,7 +13,7 @@
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
 #include "widgets/app_icon.h"
-#include "widgets/message_view.h"
+#include "widgets/load_states.h"
 #include "widgets/app_layout.h"
 #include "widgets/responsive_body.h"
 #include "widgets/section_card.h"
@@ -22,8 +21,6 @@
 #include "widgets/text_label.h"
 
 namespace {
-
-enum State { loadingPage = 0, failedPage = 1 };
 
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -76,23 +73,23 @@ QWidget* changesBody(const QStringList& counts, const QList<DailyReportItem>& it
 DailyReportDetailScreen::DailyReportDetailScreen(ProviderContainer& container, QString id, QWidget* parent)
     : Page(container, {.name = QStringLiteral("dailyReport"), .maxWidth = QWIDGETSIZE_MAX, .scrolls = false}, parent),
       id_(std::move(id)) {
-  states_ = new QStackedWidget;
-  states_->setObjectName(QStringLiteral("dailyReportStates"));
-  states_->addWidget(new ShimmerDetailBody(states_));
-
-  auto* failed = new MessageView({.name = QStringLiteral("dailyReportFailed"),
-                                   .icon = QStringLiteral("error_outline"),
-                                   .error = true,
-                                                                      .outlinedAction = true,
-                                   .textName = QStringLiteral("dailyReportError"),
-                                   .actionName = QStringLiteral("dailyReportRetry")},
-                                  states_);
-  failure_ = failed->textLabel();
-  QPushButton* retry = failed->actionButton();
-  connect(failed, &MessageView::actionPressed, this, [this] {
+  // The loaded page is built anew on every render, inside this holder.
+  auto* loaded = new QWidget;
+  loadedColumn_ = new QVBoxLayout(loaded);
+  loadedColumn_->setContentsMargins(0, 0, 0, 0);
+  states_ = new LoadStates({.name = QStringLiteral("dailyReportStates"),
+                            .loading = new ShimmerDetailBody,
+                            .error = MessageView::Options{.name = QStringLiteral("dailyReportFailed"),
+                                                          .icon = QStringLiteral("error_outline"),
+                                                          .error = true,
+                                                          .outlinedAction = true,
+                                                          .textName = QStringLiteral("dailyReportError"),
+                                                          .actionName = QStringLiteral("dailyReportRetry")}},
+                           loaded);
+  QPushButton* retry = states_->errorView()->actionButton();
+  connect(states_, &LoadStates::retryPressed, this, [this] {
     if (report_) report_->reload();
   });
-  states_->addWidget(failed);
   setContent(states_);
 
   relabelOnLanguageChange(this, [this, retry](const AppLocalizations& l) {
@@ -124,11 +121,8 @@ void DailyReportDetailScreen::render() {
   const AsyncValue<DailyReport>& state = report_->state();
   if (state.hasValue()) {
     renderLoaded(*state.value);
-  } else if (state.hasError()) {
-    failure_->setText(*state.error);
-    states_->setCurrentIndex(failedPage);
   } else {
-    states_->setCurrentIndex(loadingPage);
+    states_->showLoad({.loading = !state.hasError(), .error = state.error});
   }
 }
 
@@ -198,11 +192,10 @@ void DailyReportDetailScreen::renderLoaded(const DailyReport& report) {
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setWidget(new ResponsiveContent(body, 960));
   if (loadedPage_) {
-    states_->removeWidget(loadedPage_);
     loadedPage_->setParent(nullptr);
     loadedPage_->deleteLater();
   }
   loadedPage_ = scroll;
-  states_->addWidget(scroll);
-  states_->setCurrentWidget(scroll);
+  loadedColumn_->addWidget(scroll);
+  states_->showLoad({});
 }

@@ -8,8 +8,8 @@
 #include "widgets/page.h"
 
 class DailyReportNotifier;
-class QLabel;
-class QStackedWidget;
+class LoadStates;
+class QVBoxLayout;
 
 // The server's digest of one day, read-only: sales, expenses with their lines, and the catalog
 // and customer changes when there were any. English and Swahili. The report is held while the
@@ -34,7 +34,7 @@ class DailyReportDetailScreen : public Page {
 
   QString id_;
   std::shared_ptr<DailyReportNotifier> report_;  // held while the screen lives
-  QStackedWidget* states_;
-  QLabel* failure_;
+  LoadStates* states_;
+  QVBoxLayout* loadedColumn_;
   QWidget* loadedPage_ = nullptr;
 };

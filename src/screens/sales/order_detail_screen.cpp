@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,7 +28,7 @@
 #include "widgets/detail_parts.h"
 #include "utils/formatters.h"
 #include "widgets/app_icons.h"
-#include "widgets/message_view.h"
+#include "widgets/load_states.h"
 #include "widgets/app_toast.h"
 #include "widgets/confirmation_sheet.h"
 #include "widgets/responsive_body.h"
@@ -42,7 +41,6 @@
 namespace {
 
 constexpr int kMaxContentWidth = 840;
-enum Shown { loadingPage = 0, errorPage = 1, bodyPage = 2 };
 
 QLabel* plainLabel(const QString& text, QWidget* parent, const char* style = "bodyMedium") {
   return makeLabel(parent, style, text);
@@ -161,19 +159,26 @@ OrderDetailScreen::OrderDetailScreen(ProviderContainer& container, QString order
       orderId_(std::move(orderId)) {
   buildTitleBar();
 
-  states_ = new QStackedWidget;
-  states_->setObjectName(QStringLiteral("orderDetailStates"));
-  auto* loading = new ShimmerDetailBody(states_);
-  loading->setObjectName(QStringLiteral("orderDetailLoading"));
-  states_->addWidget(loading);
-  states_->addWidget(buildErrorView());
-  scroll_ = new QScrollArea(states_);
+  scroll_ = new QScrollArea;
   scroll_->setObjectName(QStringLiteral("orderDetailBody"));
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
-  states_->addWidget(scroll_);
+  auto* loading = new ShimmerDetailBody;
+  loading->setObjectName(QStringLiteral("orderDetailLoading"));
+  states_ = new LoadStates({.name = QStringLiteral("orderDetailStates"),
+                            .loading = loading,
+                            .error = MessageView::Options{.name = QStringLiteral("orderDetailError"),
+                                                          .icon = QStringLiteral("error_outline"),
+                                                          .error = true,
+                                                          .title = QStringLiteral("Failed to load order"),
+                                                          .outlinedAction = true,
+                                                          .actionName = QStringLiteral("orderDetailRetry")}},
+                           scroll_);
+  connect(states_, &LoadStates::retryPressed, this, [this] {
+    if (detail_) detach(detail_->reload(), QStringLiteral("order retry"));
+  });
   setContent(states_);
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { render(); });
 }
@@ -196,23 +201,6 @@ void OrderDetailScreen::buildTitleBar() {
   connect(cancelAction_, &QToolButton::clicked, this,
           [this] { detach(cancelOrder(), QStringLiteral("cancel order")); });
   addAction(cancelAction_);
-}
-
-QWidget* OrderDetailScreen::buildErrorView() {
-  auto* page = new MessageView({.name = QStringLiteral("orderDetailError"),
-                                .icon = QStringLiteral("error_outline"),
-                                .error = true,
-                                .title = QStringLiteral("Failed to load order"),
-                                .outlinedAction = true,
-                                .actionName = QStringLiteral("orderDetailRetry")},
-                               states_);
-  errorTitle_ = page->titleLabel();
-  errorText_ = page->textLabel();
-  retry_ = page->actionButton();
-  connect(page, &MessageView::actionPressed, this, [this] {
-    if (detail_) detach(detail_->reload(), QStringLiteral("order retry"));
-  });
-  return page;
 }
 
 void OrderDetailScreen::onFirstShow() {
@@ -245,13 +233,14 @@ void OrderDetailScreen::render() {
   payAction_->setAccessibleName(payAction_->text());
   cancelAction_->setToolTip(l.text(QStringLiteral("Cancel Order"), QStringLiteral("Ghairi Oda")));
   cancelAction_->setAccessibleName(cancelAction_->toolTip());
-  errorTitle_->setText(l.text(QStringLiteral("Failed to load order"), QStringLiteral("Imeshindwa kupakia oda")));
-  retry_->setText(l.text(QStringLiteral("Retry"), QStringLiteral("Jaribu tena")));
-  retry_->setAccessibleName(retry_->text());
+  MessageView* error = states_->errorView();
+  error->setTitle(l.text(QStringLiteral("Failed to load order"), QStringLiteral("Imeshindwa kupakia oda")));
+  error->actionButton()->setText(l.text(QStringLiteral("Retry"), QStringLiteral("Jaribu tena")));
+  error->actionButton()->setAccessibleName(error->actionButton()->text());
   const QString plainTitle = l.text(QStringLiteral("Order Details"), QStringLiteral("Maelezo ya Oda"));
   if (!detail_) {
     setTitle(plainTitle);
-    states_->setCurrentIndex(loadingPage);
+    states_->showLoad({.loading = true});
     return;
   }
   const OrderDetailState& s = detail_->state();
@@ -261,18 +250,14 @@ void OrderDetailScreen::render() {
     payAction_->setVisible(offersPay(order));
     cancelAction_->setVisible(canRecord() && order.isPending());
     renderBody(order, s);
-    states_->setCurrentIndex(bodyPage);
+    states_->showLoad({});
   } else {
     setTitle(plainTitle);
     payAction_->hide();
     cancelAction_->hide();
     // A reload keeps the error shown until its answer.
-    if (s.error) {
-      errorText_->setText(*s.error);
-      states_->setCurrentIndex(errorPage);
-    } else if (states_->currentIndex() != errorPage) {
-      states_->setCurrentIndex(loadingPage);
-    }
+    if (s.error || states_->shown() != LoadStates::Shown::error)
+      states_->showLoad({.loading = !s.error, .error = s.error});
   }
   payAction_->setEnabled(!busy_);
   cancelAction_->setEnabled(!busy_);

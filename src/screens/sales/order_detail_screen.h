@@ -7,13 +7,12 @@
 #include "models/sales_models.h"
 #include "widgets/page.h"
 
+class LoadStates;
 class OrderDetailNotifier;
 class SalesNotifier;
-class QLabel;
 class QAbstractButton;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 struct OrderDetailState;
@@ -34,7 +33,6 @@ class OrderDetailScreen : public Page {
 
  private:
   void buildTitleBar();
-  QWidget* buildErrorView();
   void render();
   void renderBody(const SaleOrder& order, const OrderDetailState& state);
   void setWorking(bool busy);
@@ -53,9 +51,6 @@ class OrderDetailScreen : public Page {
 
   QAbstractButton* payAction_ = nullptr;
   QToolButton* cancelAction_ = nullptr;
-  QStackedWidget* states_ = nullptr;
-  QLabel* errorTitle_ = nullptr;
-  QLabel* errorText_ = nullptr;
-  QPushButton* retry_ = nullptr;
+  LoadStates* states_ = nullptr;
   QScrollArea* scroll_ = nullptr;
 };

@@ -6,8 +6,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,7 +27,7 @@
 #include "widgets/floating_action_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
-#include "widgets/app_toast.h"
+#include "widgets/load_states.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/search_field.h"
 #include "widgets/shimmer.h"
@@ -39,7 +37,6 @@
 namespace {
 
 constexpr int kMaxContentWidth = 1320;
-enum Shown { loadingPage = 0, emptyPage = 1, listPage = 2 };
 
 // The order list: leaves room below its last card for the floating add button.
 class OrderListView : public QListView {
@@ -89,15 +86,7 @@ SalesTab::SalesTab(ProviderContainer& container, QWidget* parent)
   });
   column->addWidget(search_);
 
-  states_ = new QStackedWidget(content);
-  states_->setObjectName(QStringLiteral("salesStates"));
-  auto* loading = new ShimmerListBody(8, states_);
-  loading->setObjectName(QStringLiteral("salesLoading"));
-  states_->addWidget(loading);
-  emptyView_ = buildEmptyView();
-  states_->addWidget(emptyView_);
-
-  auto* list = new OrderListView(states_);
+  auto* list = new OrderListView(content);
   list_ = list;
   list_->setObjectName(QStringLiteral("salesOrderList"));
   list_->setFrameShape(QFrame::NoFrame);
@@ -119,9 +108,21 @@ SalesTab::SalesTab(ProviderContainer& container, QWidget* parent)
   connect(list_, &QListView::clicked, this, &SalesTab::openOrder);
   connect(list_, &QListView::activated, this, &SalesTab::openOrder);
   // The pull completes at once: the title bar's button reloads.
-  pull_ = new PullToRefreshArea(list_, &SalesTab::pullRefresh, states_);
+  pull_ = new PullToRefreshArea(list_, &SalesTab::pullRefresh);
   pull_->setObjectName(QStringLiteral("salesPullToRefresh"));
-  states_->addWidget(pull_);
+  auto* loading = new ShimmerListBody(8);
+  loading->setObjectName(QStringLiteral("salesLoading"));
+  states_ = new LoadStates({.name = QStringLiteral("salesStates"),
+                            .loading = loading,
+                            .empty = MessageView::Options{.name = QStringLiteral("salesEmpty"),
+                                                          .icon = QStringLiteral("receipt_long"),
+                                                          .textName = QStringLiteral("salesEmptyDetail"),
+                                                          .actionName = QStringLiteral("salesEmptyCreateButton")}},
+                           pull_, content);
+  QPushButton* emptyCreate = states_->emptyView()->actionButton();
+  followTheme(emptyCreate,
+              [emptyCreate] { emptyCreate->setIcon(AppIcons::icon(QStringLiteral("add"), colors(emptyCreate).onPrimary, 20)); });
+  connect(states_->emptyView(), &MessageView::actionPressed, this, [this] { push(Routes::newSale()); });
   column->addWidget(states_, 1);
 
   setContent(content);
@@ -133,6 +134,7 @@ SalesTab::SalesTab(ProviderContainer& container, QWidget* parent)
   SalesNotifier& sales = container_.read(salesProvider);
   search_->setText(sales.state().searchQuery);
   watchNotifier(sales, this, [this] { render(); });
+  toastLoadErrors(sales, [](const SalesState& s) { return s.errorMessage; }, [&sales] { sales.clearError(); });
   watchNotifier(container_.read(authProvider), this, [this] { arrange(); });
   // The cards carry the theme's colours as data: painted anew after a switch.
   followTheme(this, [this] { renderCards(container_.read(salesProvider).state()); });
@@ -153,48 +155,15 @@ void SalesTab::buildTitleBar() {
           [this] { detach(container_.read(salesProvider).refresh(), QStringLiteral("sales refresh")); });
 }
 
-QWidget* SalesTab::buildEmptyView() {
-  auto* page = new QWidget(states_);
-  page->setObjectName(QStringLiteral("salesEmpty"));
-  auto* icon = new QLabel(page);
-  icon->setAlignment(Qt::AlignCenter);
-  followTheme(icon, [this, icon] {
-    icon->setPixmap(
-        AppIcons::pixmap(QStringLiteral("receipt_long"), 64, colors(this).outlineVariant, devicePixelRatioF()));
-  });
-  emptyTitle_ = makeLabel(page, "titleMedium");
-  emptyTitle_->setObjectName(QStringLiteral("salesEmptyTitle"));
-  emptyTitle_->setAlignment(Qt::AlignCenter);
-  emptyDetail_ = makeLabel(page, "bodyMedium", {}, "muted");
-  emptyDetail_->setObjectName(QStringLiteral("salesEmptyDetail"));
-  emptyDetail_->setAlignment(Qt::AlignCenter);
-  emptyDetail_->setWordWrap(true);
-  emptyCreate_ = new QPushButton(page);
-  emptyCreate_->setObjectName(QStringLiteral("salesEmptyCreateButton"));
-  emptyCreate_->setCursor(Qt::PointingHandCursor);
-  followTheme(emptyCreate_,
-              [this] { emptyCreate_->setIcon(AppIcons::icon(QStringLiteral("add"), colors(this).onPrimary, 20)); });
-  connect(emptyCreate_, &QPushButton::clicked, this, [this] { push(Routes::newSale()); });
-  auto* column = new QVBoxLayout(page);
-  column->addStretch(1);
-  column->addWidget(icon);
-  column->addSpacing(12);
-  column->addWidget(emptyTitle_);
-  column->addWidget(emptyDetail_);
-  column->addSpacing(16);
-  column->addWidget(emptyCreate_, 0, Qt::AlignHCenter);
-  column->addStretch(2);
-  return page;
-}
-
 void SalesTab::relabel() {
   const auto& l = AppLocalizations::of(this);
   setTitle(l.text(QStringLiteral("Sales"), QStringLiteral("Mauzo")));
   const QString create = l.text(QStringLiteral("Create Sale"), QStringLiteral("Anza Uuzaji"));
   createButton_->setText(create);
   createButton_->setAccessibleName(create);
-  emptyCreate_->setText(create);
-  emptyCreate_->setAccessibleName(create);
+  MessageView* empty = states_->emptyView();
+  empty->actionButton()->setText(create);
+  empty->actionButton()->setAccessibleName(create);
   fab_->setToolTip(create);
   fab_->setAccessibleName(create);
   refreshButton_->setToolTip(l.text(QStringLiteral("Refresh"), QStringLiteral("Onyesha upya")));
@@ -202,9 +171,9 @@ void SalesTab::relabel() {
   search_->setPlaceholderText(l.text(QStringLiteral("Search orders..."), QStringLiteral("Tafuta oda...")));
   search_->setAccessibleName(search_->placeholderText());
   clearSearch_->setToolTip(l.text(QStringLiteral("Clear"), QStringLiteral("Futa")));
-  emptyTitle_->setText(l.text(QStringLiteral("No orders yet"), QStringLiteral("Hakuna oda bado")));
-  emptyDetail_->setText(l.text(QStringLiteral("Create your first sale to get started"),
-                               QStringLiteral("Anza kwa kuuza kitu cha kwanza")));
+  empty->setTitle(l.text(QStringLiteral("No orders yet"), QStringLiteral("Hakuna oda bado")));
+  empty->setText(l.text(QStringLiteral("Create your first sale to get started"),
+                        QStringLiteral("Anza kwa kuuza kitu cha kwanza")));
   render();
 }
 
@@ -216,21 +185,6 @@ void SalesTab::render() {
   const SalesState& s = container_.read(salesProvider).state();
   renderCards(s);
   renderList(s);
-  if (s.errorMessage && !errorScheduled_) {
-    // Shown after this frame, then taken out of the state.
-    errorScheduled_ = true;
-    QTimer::singleShot(0, this, &SalesTab::showErrorOnce);
-  }
-}
-
-void SalesTab::showErrorOnce() {
-  errorScheduled_ = false;
-  SalesNotifier& sales = container_.read(salesProvider);
-  // Someone who showed it where it happened has already taken it out.
-  const std::optional<QString> error = sales.state().errorMessage;
-  if (!error) return;
-  showAppToast(this, *error, true);
-  sales.clearError();
 }
 
 void SalesTab::renderCards(const SalesState& s) {
@@ -279,28 +233,26 @@ void SalesTab::renderCards(const SalesState& s) {
 }
 
 void SalesTab::renderList(const SalesState& s) {
-  if (s.isLoading) {
-    states_->setCurrentIndex(loadingPage);
-    return;
+  if (!s.isLoading) {
+    const auto& l = AppLocalizations::of(this);
+    const QDate today = Clock::instance().now().toLocalTime().date();
+    if (s.orders.constData() != shownOrders_ || s.orders.size() != shownCount_ || today != shownToday_ ||
+        l.localeName != shownLanguage_) {
+      shownOrders_ = s.orders.constData();
+      shownCount_ = s.orders.size();
+      shownToday_ = today;
+      shownLanguage_ = l.localeName;
+      model_->setOrders(s.orders, today, l);
+    }
   }
-  const auto& l = AppLocalizations::of(this);
-  const QDate today = Clock::instance().now().toLocalTime().date();
-  if (s.orders.constData() != shownOrders_ || s.orders.size() != shownCount_ || today != shownToday_ ||
-      l.localeName != shownLanguage_) {
-    shownOrders_ = s.orders.constData();
-    shownCount_ = s.orders.size();
-    shownToday_ = today;
-    shownLanguage_ = l.localeName;
-    model_->setOrders(s.orders, today, l);
-  }
-  states_->setCurrentIndex(model_->rowCount() == 0 ? emptyPage : listPage);
+  states_->showLoad({.loading = s.isLoading, .empty = model_->rowCount() == 0});
 }
 
 void SalesTab::arrange() {
   const bool record = canRecord();
   const bool desktop = AppLayout::isDesktop(this);
   createButton_->setVisible(record && desktop);
-  emptyCreate_->setVisible(record);
+  states_->emptyView()->actionButton()->setVisible(record);
   fab_->setVisible(record && !desktop);
   static_cast<OrderListView*>(list_)->setBottomRoom(8);  // the page keeps the floating controls' room below
 }

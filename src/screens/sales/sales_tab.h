@@ -8,14 +8,13 @@
 #include "models/sales_models.h"
 #include "widgets/page.h"
 
+class LoadStates;
 class OrderListModel;
 class PullToRefreshArea;
 class QAction;
-class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 class SummaryStatCard;
 struct SalesState;
@@ -37,13 +36,11 @@ class SalesTab : public Page {
 
  private:
   void buildTitleBar();
-  QWidget* buildEmptyView();
   void relabel();
   void render();
   void renderCards(const SalesState& s);
   void renderList(const SalesState& s);
   void arrange();
-  void showErrorOnce();
   void openOrder(const QModelIndex& index);
   void push(const QString& location);
   bool canRecord() const;
@@ -55,16 +52,11 @@ class SalesTab : public Page {
   QList<SummaryStatCard*> cards_;
   QLineEdit* search_ = nullptr;
   QAction* clearSearch_ = nullptr;
-  QStackedWidget* states_ = nullptr;
-  QWidget* emptyView_ = nullptr;
-  QLabel* emptyTitle_ = nullptr;
-  QLabel* emptyDetail_ = nullptr;
-  QPushButton* emptyCreate_ = nullptr;
+  LoadStates* states_ = nullptr;
   QListView* list_ = nullptr;
   PullToRefreshArea* pull_ = nullptr;
   OrderListModel* model_ = nullptr;
   QPushButton* fab_ = nullptr;
-  bool errorScheduled_ = false;
 
   // What the list shows now, to rebuild it only when one of them changes.
   const SaleOrder* shownOrders_ = nullptr;

@@ -7,8 +7,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -19,18 +17,16 @@
 #include "providers/services_provider.h"
 #include "screens/services/service_form_screen.h"
 #include "screens/services/service_tile.h"
-#include "screens/services/services_empty_state.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
-#include "widgets/app_toast.h"
+#include "widgets/load_states.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/search_field.h"
 #include "widgets/shimmer.h"
 
 namespace {
 
-enum Page { loadingPage = 0, emptyPage = 1, listPage = 2 };
 constexpr int kGap = 12;
 
 void clearLayout(QLayout* layout) {
@@ -77,14 +73,7 @@ ServicesListScreen::ServicesListScreen(ProviderContainer& container, QWidget* pa
   top->addWidget(search_, 1);
   top->addWidget(newButton_);
 
-  states_ = new QStackedWidget(content);
-  states_->setObjectName(QStringLiteral("servicesStates"));
-  auto* loading = new ShimmerListBody(8, states_);
-  loading->setObjectName(QStringLiteral("servicesLoading"));
-  states_->addWidget(loading);
-  empty_ = new ServicesEmptyState([this] { openForm(std::nullopt); }, states_);
-  states_->addWidget(empty_);
-  scroll_ = new QScrollArea(states_);
+  scroll_ = new QScrollArea;
   scroll_->setObjectName(QStringLiteral("servicesList"));
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
@@ -95,10 +84,23 @@ ServicesListScreen::ServicesListScreen(ProviderContainer& container, QWidget* pa
   auto* body = new QVBoxLayout(tilesBody_);
   body->setSpacing(0);
   scroll_->setWidget(tilesBody_);
-  auto* pull = new PullToRefreshArea(
-      scroll_, [this] { return pullRefresh(); }, states_);
+  auto* pull = new PullToRefreshArea(scroll_, [this] { return pullRefresh(); });
   pull->setObjectName(QStringLiteral("servicesPull"));
-  states_->addWidget(pull);
+  auto* loading = new ShimmerListBody(8);
+  loading->setObjectName(QStringLiteral("servicesLoading"));
+  states_ = new LoadStates({.name = QStringLiteral("servicesStates"),
+                            .loading = loading,
+                            .empty = MessageView::Options{.name = QStringLiteral("servicesEmpty"),
+                                                          .icon = serviceIcon(),
+                                                          .textName = QStringLiteral("servicesEmptyDetail"),
+                                                          .actionName = QStringLiteral("servicesEmptyNew")}},
+                           pull, content);
+  QPushButton* emptyNew = states_->emptyView()->actionButton();
+  emptyNew->setIconSize(QSize(18, 18));
+  followTheme(emptyNew, [emptyNew] {
+    emptyNew->setIcon(AppIcons::icon(QStringLiteral("add"), colors(emptyNew).onPrimary, 18));
+  });
+  connect(states_->emptyView(), &MessageView::actionPressed, this, [this] { openForm(std::nullopt); });
 
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
@@ -108,6 +110,7 @@ ServicesListScreen::ServicesListScreen(ProviderContainer& container, QWidget* pa
   setContent(content);
 
   watchNotifier(services_, this, [this] { render(); });
+  toastLoadErrors(services_, [](const ServicesState& s) { return s.errorMessage; }, [this] { services_.clearError(); });
   watchNotifier(container.read(authProvider), this, [this] {
     arrange();
     render();
@@ -126,6 +129,12 @@ void ServicesListScreen::relabel() {
   clearSearch_->setToolTip(clear);
   newButton_->setText(l.text(QStringLiteral("New Service"), QStringLiteral("Huduma Mpya")));
   newButton_->setAccessibleName(newButton_->text());
+  MessageView* empty = states_->emptyView();
+  empty->setTitle(l.text(QStringLiteral("No services yet"), QStringLiteral("Hakuna huduma bado")));
+  empty->setText(l.text(QStringLiteral("Add services (e.g. delivery, repair) that you sell with flexible prices."),
+                        QStringLiteral("Ongeza huduma (k.m. utoaji, ukarabati) unazouza kwa bei zinazobadilika.")));
+  empty->actionButton()->setText(newButton_->text());
+  empty->actionButton()->setAccessibleName(newButton_->text());
 }
 
 bool ServicesListScreen::canManage() const {
@@ -135,19 +144,10 @@ bool ServicesListScreen::canManage() const {
 void ServicesListScreen::render() {
   const ServicesState& s = services_.state();
   clearSearch_->setVisible(!s.searchQuery.isEmpty());
-  showErrorOnce();
-  if (s.isLoading) {
-    states_->setCurrentIndex(loadingPage);
-    return;
-  }
   const QList<Service> shown = s.filtered();
-  if (shown.isEmpty()) {
-    empty_->setCanManage(canManage());
-    states_->setCurrentIndex(emptyPage);
-    return;
-  }
-  renderTiles(shown);
-  states_->setCurrentIndex(listPage);
+  states_->emptyView()->actionButton()->setVisible(canManage());
+  states_->showLoad({.loading = s.isLoading, .empty = shown.isEmpty()});
+  if (states_->shown() == LoadStates::Shown::content) renderTiles(shown);
 }
 
 void ServicesListScreen::renderTiles(const QList<Service>& services) {
@@ -194,19 +194,6 @@ void ServicesListScreen::arrange() {
   const int padding = AppLayout::pagePadding(this);
   topRow_->layout()->setContentsMargins(padding, wide ? 20 : 8, padding, 0);
   newButton_->setVisible(wide && canManage());
-}
-
-void ServicesListScreen::showErrorOnce() {
-  const std::optional<QString>& error = services_.state().errorMessage;
-  if (errorPending_ || !error) return;
-  errorPending_ = true;
-  // After the frame: the toast goes over the window as it now stands. The text is taken now, as
-  // the next state the notifier publishes no longer carries it.
-  QTimer::singleShot(0, this, [this, text = *error] {
-    errorPending_ = false;
-    showAppToast(this, text, true);
-    services_.clearError();
-  });
 }
 
 void ServicesListScreen::resizeEvent(QResizeEvent* e) {

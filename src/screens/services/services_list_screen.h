@@ -10,13 +10,12 @@
 #include "models/service_models.h"
 #include "widgets/page.h"
 
+class LoadStates;
 class ProviderContainer;
 class QAction;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
-class ServicesEmptyState;
 class ServicesNotifier;
 
 // The business's active services with their default prices: a search, and a tile per service
@@ -38,20 +37,17 @@ class ServicesListScreen : public Page {
   void render();
   void renderTiles(const QList<Service>& services);
   void arrange();
-  void showErrorOnce();
   bool canManage() const;
   void openForm(std::optional<Service> service);
   QCoro::Task<> pullRefresh();
 
   ServicesNotifier& services_;
-  bool errorPending_ = false;
 
   QWidget* topRow_;
   QLineEdit* search_;
   QAction* clearSearch_;
   QPushButton* newButton_;
-  QStackedWidget* states_;
-  ServicesEmptyState* empty_;
+  LoadStates* states_;
   QScrollArea* scroll_;
   QWidget* tilesBody_;
 

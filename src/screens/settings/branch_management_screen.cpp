@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,6 +31,7 @@
 #include "widgets/busy_spinner.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/form_field.h"
+#include "widgets/load_states.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/run_action.h"
 #include "widgets/text_label.h"
@@ -172,16 +172,14 @@ BranchManagementScreen::BranchManagementScreen(ProviderContainer& container, QWi
       service_(container.read(branchServiceProvider)),
       creator_(container.read(branchCreatorProvider)) {
   setTitle(QStringLiteral("Branches"));
-  states_ = new QStackedWidget;
-  auto* spinnerBox = new QWidget(states_);
+  auto* spinnerBox = new QWidget;
   auto* spinnerColumn = new QVBoxLayout(spinnerBox);
   spinner_ = new BusySpinner(36, 3.5, spinnerBox);
   spinner_->setObjectName(QStringLiteral("branchesSpinner"));
   followTheme(spinner_, [this] { spinner_->setColor(colors(this).primary); });
   spinnerColumn->addWidget(spinner_, 0, Qt::AlignCenter);
-  states_->addWidget(spinnerBox);
 
-  scroll_ = new QScrollArea(states_);
+  scroll_ = new QScrollArea;
   scroll_->setObjectName(QStringLiteral("branchesList"));
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
@@ -197,9 +195,10 @@ BranchManagementScreen::BranchManagementScreen(ProviderContainer& container, QWi
   list_->setSpacing(10);
   centre->addWidget(listBody_);
   scroll_->setWidget(outer);
-  pull_ = new PullToRefreshArea(scroll_, [this] { return load(); }, states_);
+  pull_ = new PullToRefreshArea(scroll_, [this] { return load(); });
   pull_->setObjectName(QStringLiteral("branchesPull"));
-  states_->addWidget(pull_);
+  // A failed read is toasted; the branches read before stay.
+  states_ = new LoadStates({.name = QStringLiteral("branchesStates"), .loading = spinnerBox}, pull_);
   setContent(states_);
 
   add_ = new QPushButton(kAddBranch);
@@ -311,7 +310,7 @@ void BranchManagementScreen::switchTo(const QString& branchId) {
 }
 
 void BranchManagementScreen::render() {
-  states_->setCurrentIndex(loading_ && !result_ ? 0 : 1);
+  states_->showLoad({.loading = loading_ && !result_});
   while (QLayoutItem* item = list_->takeAt(0)) {
     if (QWidget* w = item->widget()) w->deleteLater();
     delete item;

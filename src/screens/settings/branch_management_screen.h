@@ -13,10 +13,10 @@
 
 class BranchCreator;
 class BusySpinner;
+class LoadStates;
 class PullToRefreshArea;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 
 // The business's branches, for the owner: lists them (pulled down to reload), adds one in a
@@ -52,7 +52,7 @@ class BranchManagementScreen : public Page {
   bool switching_ = false;
   bool creating_ = false;
 
-  QStackedWidget* states_ = nullptr;
+  LoadStates* states_ = nullptr;
   BusySpinner* spinner_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* listBody_ = nullptr;

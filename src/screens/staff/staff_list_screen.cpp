@@ -3,12 +3,10 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,11 +23,11 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
-#include "widgets/message_view.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
 #include "widgets/confirmation_sheet.h"
 #include "widgets/floating_action_button.h"
+#include "widgets/load_states.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/run_action.h"
 #include "widgets/shimmer.h"
@@ -37,7 +35,6 @@
 
 namespace {
 
-enum StatePage { loadingPage = 0, errorPage = 1, emptyPage = 2, listPage = 3 };
 constexpr int kMaxContentWidth = 1080;
 
 // The members' list; keeps room under its last card for the floating button.
@@ -84,30 +81,6 @@ StaffListScreen::StaffListScreen(ProviderContainer& container, QWidget* parent)
   connect(fab_, &QPushButton::clicked, this, &StaffListScreen::openInvite);
   setFloatingButton(fab_);
 
-  states_ = new QStackedWidget;
-  states_->setObjectName(QStringLiteral("staffStates"));
-  auto* loading = new ShimmerListBody(8, states_);
-  loading->setObjectName(QStringLiteral("staffLoading"));
-  states_->addWidget(loading);
-
-  auto* error = new MessageView({.name = QStringLiteral("staffErrorView"),
-                                  .icon = QStringLiteral("error_outline"),
-                                  .error = true,
-                                  .textName = QStringLiteral("staffError"),
-                                  .actionName = QStringLiteral("staffRetry")},
-                                 states_);
-  errorText_ = error->textLabel();
-  retry_ = error->actionButton();
-  connect(error, &MessageView::actionPressed, this, &StaffListScreen::reload);
-  states_->addWidget(error);
-
-  states_->addWidget(new MessageView({.name = QStringLiteral("staffEmpty"),
-                                      .icon = QStringLiteral("group"),
-                                      .title = QStringLiteral("No staff yet"),
-                                      .text = QStringLiteral("Tap \"Invite Staff\" to add your first team member."),
-                                      .hasAction = false},
-                                     states_));
-
   list_ = new StaffListView;
   list_->setObjectName(QStringLiteral("staffListView"));
   list_->setAccessibleName(QStringLiteral("Staff"));
@@ -128,7 +101,23 @@ StaffListScreen::StaffListScreen(ProviderContainer& container, QWidget* parent)
   list_->viewport()->installEventFilter(this);
   auto* pull = new PullToRefreshArea(list_, [this] { return pullRefresh(); });
   pull->setObjectName(QStringLiteral("staffPull"));
-  states_->addWidget(pull);
+  auto* loading = new ShimmerListBody(8);
+  loading->setObjectName(QStringLiteral("staffLoading"));
+  states_ = new LoadStates(
+      {.name = QStringLiteral("staffStates"),
+       .loading = loading,
+       .empty = MessageView::Options{.name = QStringLiteral("staffEmpty"),
+                                     .icon = QStringLiteral("group"),
+                                     .title = QStringLiteral("No staff yet"),
+                                     .text = QStringLiteral("Tap \"Invite Staff\" to add your first team member."),
+                                     .hasAction = false},
+       .error = MessageView::Options{.name = QStringLiteral("staffErrorView"),
+                                     .icon = QStringLiteral("error_outline"),
+                                     .error = true,
+                                     .textName = QStringLiteral("staffError"),
+                                     .actionName = QStringLiteral("staffRetry")}},
+      pull);
+  connect(states_, &LoadStates::retryPressed, this, &StaffListScreen::reload);
 
   setContent(centred(states_, nullptr));
   watchNotifier(*staff_, this, [this] { render(); });
@@ -152,23 +141,14 @@ QCoro::Task<> StaffListScreen::pullRefresh() {
 
 void StaffListScreen::render() {
   const StaffListState& s = staff_->state();
-  if (s.isLoading) {
-    states_->setCurrentIndex(loadingPage);
-    return;
-  }
-  if (s.errorMessage && s.members.isEmpty()) {
-    errorText_->setText(*s.errorMessage);
-    states_->setCurrentIndex(errorPage);
-    return;
-  }
-  if (s.members.isEmpty()) {
-    states_->setCurrentIndex(emptyPage);
-    return;
-  }
+  // A failure to refresh members already shown leaves them shown.
+  states_->showLoad({.loading = s.isLoading,
+                     .error = s.members.isEmpty() ? s.errorMessage : std::nullopt,
+                     .empty = s.members.isEmpty()});
+  if (states_->shown() != LoadStates::Shown::content) return;
   const int current = list_->currentIndex().row();
   model_->setMembers(s.members, s.withServerKeys);
   if (current >= 0 && current < model_->rowCount()) list_->setCurrentIndex(model_->index(current));
-  states_->setCurrentIndex(listPage);
   // Room under the last card for the floating button.
   static_cast<StaffListView*>(list_)->setBottomRoom(floatingButtonClearance());
 }

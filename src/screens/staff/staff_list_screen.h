@@ -9,11 +9,10 @@
 #include "services/user_service.h"
 #include "widgets/page.h"
 
-class QLabel;
+class LoadStates;
 class QListView;
 class QMenu;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 class StaffListModel;
 class StaffNotifier;
@@ -50,9 +49,7 @@ class StaffListScreen : public Page {
   QPushButton* inviteButton_ = nullptr;
   QPushButton* fab_ = nullptr;
   QToolButton* refresh_ = nullptr;
-  QStackedWidget* states_ = nullptr;
-  QLabel* errorText_ = nullptr;
-  QPushButton* retry_ = nullptr;
+  LoadStates* states_ = nullptr;
   QListView* list_ = nullptr;
   StaffListModel* model_ = nullptr;
   QPointer<QMenu> menu_;

@@ -1,10 +1,8 @@
 #include "screens/sync/sync_errors_screen.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "platform/detach.h"
@@ -12,7 +10,6 @@
 #include "providers/sync_errors_provider.h"
 #include "screens/sync/conflict_sheet.h"
 #include "screens/sync/sync_error_card.h"
-#include "screens/sync/icon_tile.h"
 #include "screens/sync/sync_colors.h"
 #include "screens/sync/tone_button.h"
 #include "sync/sync_engine.h"
@@ -22,44 +19,10 @@
 #include "widgets/app_layout.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/confirmation_sheet.h"
+#include "widgets/load_states.h"
 #include "widgets/run_action.h"
 #include "widgets/text_label.h"
 #include "widgets/shimmer.h"
-
-namespace {
-
-enum Page { loadingPage = 0, errorPage = 1, emptyPage = 2, listPage = 3 };
-
-QLabel* centredLabel(const QString& text, const char* textStyle, QWidget* parent) {
-  QLabel* label = makeLabel(parent, textStyle, text);
-  label->setWordWrap(true);
-  label->setAlignment(Qt::AlignCenter);
-  return label;
-}
-
-QWidget* emptyState(QWidget* parent) {
-  auto* page = new QWidget(parent);
-  page->setObjectName(QStringLiteral("syncErrorsEmpty"));
-  auto* icon =
-      new IconTile(QStringLiteral("check_circle"), 48, 48, &SyncColors::success, &SyncColors::success, 0.0, 0, page);
-  auto* title = centredLabel(QStringLiteral("No sync errors"), "titleMedium", page);
-  title->setObjectName(QStringLiteral("syncErrorsEmptyTitle"));
-  auto* detail =
-      centredLabel(QStringLiteral("All changes have been synced successfully."), "bodyMedium", page);
-  detail->setObjectName(QStringLiteral("syncErrorsEmptyDetail"));
-  setTextTone(detail, "muted");
-  auto* column = new QVBoxLayout(page);
-  column->addStretch(1);
-  column->addWidget(icon, 0, Qt::AlignHCenter);
-  column->addSpacing(12);
-  column->addWidget(title);
-  column->addSpacing(4);
-  column->addWidget(detail);
-  column->addStretch(1);
-  return page;
-}
-
-}  // namespace
 
 SyncErrorsScreen::SyncErrorsScreen(ProviderContainer& container, QWidget* parent)
     : Page(container, {.name = QStringLiteral("syncErrors"), .maxWidth = 960, .scrolls = false}, parent) {
@@ -74,15 +37,7 @@ SyncErrorsScreen::SyncErrorsScreen(ProviderContainer& container, QWidget* parent
   });
   addAction(retryAll_);
 
-  states_ = new QStackedWidget;
-  states_->setObjectName(QStringLiteral("syncErrorsStates"));
-  states_->addWidget(new ShimmerListBody(8, states_));
-  error_ = centredLabel({}, "bodyMedium", states_);
-  error_->setObjectName(QStringLiteral("syncErrorsError"));
-  states_->addWidget(error_);
-  states_->addWidget(emptyState(states_));
-
-  auto* scroll = new QScrollArea(states_);
+  auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("syncErrorsList"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -91,8 +46,22 @@ SyncErrorsScreen::SyncErrorsScreen(ProviderContainer& container, QWidget* parent
   listLayout_->setSpacing(8);
   listLayout_->addStretch(1);
   scroll->setWidget(listBody_);
-  states_->addWidget(scroll);
-  states_->setCurrentIndex(loadingPage);
+  // The queue is read again whenever it changes: a failed read has nothing to retry by hand.
+  states_ = new LoadStates(
+      {.name = QStringLiteral("syncErrorsStates"),
+       .empty = MessageView::Options{.name = QStringLiteral("syncErrorsEmpty"),
+                                     .icon = QStringLiteral("check_circle"),
+                                     .success = true,
+                                     .title = QStringLiteral("No sync errors"),
+                                     .text = QStringLiteral("All changes have been synced successfully."),
+                                     .hasAction = false,
+                                     .textName = QStringLiteral("syncErrorsEmptyDetail")},
+       .error = MessageView::Options{.name = QStringLiteral("syncErrorsError"),
+                                     .icon = QStringLiteral("error_outline"),
+                                     .error = true,
+                                     .hasAction = false,
+                                     .textName = QStringLiteral("syncErrorsError")}},
+      scroll);
 
   setContent(states_);
 }
@@ -125,8 +94,7 @@ void SyncErrorsScreen::showState() {
 void SyncErrorsScreen::showError(const QString& text) {
   rows_.clear();
   retryAll_->setVisible(false);
-  error_->setText(text);
-  states_->setCurrentIndex(errorPage);
+  states_->showLoad({.error = text, .empty = true});
 }
 
 void SyncErrorsScreen::render(std::vector<SyncQueueData> rows) {
@@ -149,7 +117,7 @@ void SyncErrorsScreen::render(std::vector<SyncQueueData> rows) {
     listLayout_->insertWidget(index++, card);
   }
   retryAll_->setVisible(!rows_.empty());
-  states_->setCurrentIndex(rows_.empty() ? emptyPage : listPage);
+  states_->showLoad({.empty = rows_.empty()});
 }
 
 QCoro::Task<void> SyncErrorsScreen::discardItem(SyncQueueData row) {

@@ -8,9 +8,8 @@
 #include "database/tables/tables.h"
 #include "widgets/page.h"
 
-class QLabel;
+class LoadStates;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 class SyncErrorCard;
 class SyncErrorsNotifier;
@@ -44,8 +43,7 @@ class SyncErrorsScreen : public Page {
   std::vector<SyncQueueData> rows_;
 
   QPushButton* retryAll_;
-  QStackedWidget* states_;
-  QLabel* error_;
+  LoadStates* states_;
   QWidget* listBody_;
   QVBoxLayout* listLayout_;
 };
