@@ -147,7 +147,7 @@ QCoro::Task<bool> RegistrationFlowNotifier::requestOtp() {
   try {
     auto sending = channel == PrimaryChannel::phone ? service_.requestRegistrationOtp(*to)
                                                     : service_.requestRegistrationEmailOtp(*to);
-    const OtpRequestResult sent = co_await owned(this, std::move(sending));
+    const OtpRequestResult sent = co_await std::move(sending);  // unowned: hand-guarded, its caller gets false
     if (!self) co_return false;
     apply({.isLoading = false, .resendCooldownSeconds = sent.resendIn});
     co_return true;
@@ -168,7 +168,7 @@ QCoro::Task<bool> RegistrationFlowNotifier::verifyOtp(QString code) {
   try {
     auto verifying = channel == PrimaryChannel::phone ? service_.verifyRegistrationOtp(*to, code)
                                                       : service_.verifyRegistrationEmailOtp(*to, code);
-    const QString token = co_await owned(this, std::move(verifying));
+    const QString token = co_await std::move(verifying);  // unowned: hand-guarded, its caller gets false
     if (!self) co_return false;
     apply({.data = state().data.copyWith({.verificationToken = token}), .isLoading = false});
     co_return true;
@@ -217,7 +217,7 @@ QCoro::Task<bool> RegistrationFlowNotifier::submit() {
   std::exception_ptr failure;
   try {
     auto registering = sendWithRetryKey<LoginResponse>(retryKeys_, fingerprint, std::move(send));
-    const LoginResponse response = co_await owned(this, std::move(registering));
+    const LoginResponse response = co_await std::move(registering);  // unowned: hand-guarded, its caller gets false
     if (!self) co_return false;
     container_.read(authProvider).commitLogin(response);
     apply({.isLoading = false});

@@ -92,11 +92,11 @@ class FeatureServiceConnectionsTest : public QObject {
       QMetaObject::invokeMethod(
           qApp, [&w] { w.container.reset(); }, Qt::QueuedConnection);
     });
-    const std::exception_ptr failure =
-        awaitTask(failureOf(w.container->read(inventoryRepositoryProvider).seedFromService()));
-    QVERIFY(!w.container);
-    QVERIFY(failure);
-    QVERIFY(failedWithoutAnswer(failure));
+    // The repository is gone with its container: the seed ends there, without resuming.
+    QCoro::Task<void> seeding = w.container->read(inventoryRepositoryProvider).seedFromService();
+    QVERIFY(waitUntil([&w] { return !w.container; }, std::chrono::seconds(60)));
+    QCoreApplication::processEvents();
+    QVERIFY(!seeding.isReady());
     QCOMPARE(w.server.countOf("GET", "/api/v1/inventory/products"), 1);
     QCOMPARE(w.server.countOf("GET", "/api/v1/inventory/categories"), 0);
   }
