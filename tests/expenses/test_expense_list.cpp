@@ -407,7 +407,9 @@ class ExpenseListTest : public QObject {
     QCOMPARE(f.localExpenseIds(), QStringList{"e1"});
   }
 
-  // A load for an older filter that answers last may store its rows but shows nothing.
+  // A load for an older filter that answers last may store its rows but does not choose what the
+  // list shows: the rows it stored are the device's like any other write to the table, so the
+  // list, still unfiltered, shows them among its own.
   void aLateOlderLoadIsIgnored() {
     ExpenseFixture f;
     f.expense("e-bus", 500, local(2026, 12, 14, 9, 0), "Daladala", QStringLiteral("Transport"));
@@ -429,10 +431,10 @@ class ExpenseListTest : public QObject {
     QCOMPARE(lines(screen), (QStringList{"# Today " + formatTzs(500), "  e-bus"}));
     f.server.releaseHangs();
     QVERIFY(waitUntil([&] { return f.localExpenseIds().contains("e-rent"); }));
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    QVERIFY(waitUntil([&] { return lines(screen).size() == 3; }));
     QVERIFY(!list.state().selectedCategoryId);
-    QCOMPARE(lines(screen), (QStringList{"# Today " + formatTzs(500), "  e-bus"}));
-    QCOMPARE(card(f, "expenseCardToday"), formatTzs(500));
+    QCOMPARE(lines(screen), (QStringList{"# Today " + formatTzs(1400), "  e-bus", "  e-rent"}));
+    QVERIFY(waitUntil([&] { return card(f, "expenseCardToday") == formatTzs(1400); }));
   }
 
   // More expenses than a page: the first page stands alone, a day cut by the page's end shows the
