@@ -57,6 +57,14 @@ struct ExpenseWorld : AppWorld {
       editor_ = std::make_unique<ExpenseEditor>(repository(), container->readShared(expenseServiceProvider), [] {});
     return *editor_;
   }
+  // A new expense whose create the server stores while its answer is lost, after the pass that
+  // sent it is over. Answers to the create stay lost until the caller says otherwise.
+  Expense createWithLostAnswer(double amount) {
+    server.setLoseAnswersTo("POST", kExpenses, true);
+    const Expense made = awaitTask(repository().createExpense(expenseForm(amount)));
+    waitUntil([this] { return server.countOf("POST", kExpenses) > 0 && !engine().isFlushing(); });
+    return made;
+  }
   template <class F>
   auto job(F body) {
     return awaitTask(db().run(std::move(body)));
@@ -187,9 +195,8 @@ class ExpenseLostAnswerTest : public QObject {
     const QString method = change == "edit" ? QStringLiteral("PUT") : QStringLiteral("DELETE");
     const QList<double> expected = change == "edit" ? QList<double>{6000} : QList<double>{};
     ExpenseWorld w;
-    w.server.setLoseAnswersTo("POST", kExpenses, true);
-    const Expense made = awaitTask(w.repository().createExpense(expenseForm(4500)));
-    QVERIFY(waitUntil([&] { return w.server.countOf("POST", kExpenses) > 0 && !w.engine().isFlushing(); }));
+    const Expense made = w.createWithLostAnswer(4500);
+    QVERIFY(w.server.countOf("POST", kExpenses) > 0);
     QCOMPARE(w.serverAmounts(), QList<double>{4500});
     if (listFirst) {
       std::shared_ptr<ExpenseListNotifier> list = w.container->read(expenseListProvider);
@@ -241,9 +248,8 @@ class ExpenseLostAnswerTest : public QObject {
     ExpenseWorld w;
     std::shared_ptr<ExpenseListNotifier> list = w.loadedList();
     const double today = list->state().summary.today;
-    w.server.setLoseAnswersTo("POST", kExpenses, true);
-    const Expense made = awaitTask(w.repository().createExpense(expenseForm(4500)));
-    QVERIFY(waitUntil([&] { return w.server.countOf("POST", kExpenses) > 0 && !w.engine().isFlushing(); }));
+    const Expense made = w.createWithLostAnswer(4500);
+    QVERIFY(w.server.countOf("POST", kExpenses) > 0);
     w.server.setLoseAnswersTo("POST", kExpenses, false);
     QCOMPARE(w.serverAmounts(), QList<double>{4500});
     if (pulled) {
@@ -282,9 +288,8 @@ class ExpenseLostAnswerTest : public QObject {
     ExpenseWorld w;
     std::shared_ptr<ExpenseListNotifier> list = w.loadedList();
     const double today = list->state().summary.today;
-    w.server.setLoseAnswersTo("POST", kExpenses, true);
-    const Expense made = awaitTask(w.repository().createExpense(expenseForm(4500)));
-    QVERIFY(waitUntil([&] { return w.server.countOf("POST", kExpenses) > 0 && !w.engine().isFlushing(); }));
+    const Expense made = w.createWithLostAnswer(4500);
+    QVERIFY(w.server.countOf("POST", kExpenses) > 0);
     w.server.setLoseAnswersTo("POST", kExpenses, false);
     const QString copyId = w.serverIds().constFirst();
     awaitTask(w.db().accountingDao().insertExpense(LocalExpensesCompanion{.id = copyId,
