@@ -188,7 +188,9 @@ QCoro::Task<> AuthNotifier::checkAuthStatus() {
   }
 }
 
-void AuthNotifier::commitLogin(const LoginResponse& response) {
+QCoro::Task<> AuthNotifier::commitLogin(LoginResponse response) {
+  auto storing = service_.storeSession(response);
+  co_await owned(this, std::move(storing));
   applyLoginResponse(response);
   detach(claimAfterRegistration(response), QStringLiteral("claim after registration"));
 }

@@ -94,8 +94,9 @@ class AuthNotifier : public StateNotifier<AuthState> {
   QCoro::Task<bool> login(QString identifier, QString password);
   // Restores the session from the secure store, without the network.
   QCoro::Task<> checkAuthStatus();
-  // Takes a registration answer the service has already stored.
-  void commitLogin(const LoginResponse& response);
+  // Starts the session of a registration's answer: stores it, then signs in. A failure to store
+  // throws and signs nobody in.
+  QCoro::Task<> commitLogin(LoginResponse response);
   // Wipes local data, preferences (the theme mode stays) and the secure store. Always ends the
   // session, even when a step fails; then it throws "Logout failed: " and the first failure's text.
   QCoro::Task<> logout();

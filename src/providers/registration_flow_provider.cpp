@@ -218,8 +218,11 @@ QCoro::Task<bool> RegistrationFlowNotifier::submit() {
   try {
     auto registering = sendWithRetryKey<LoginResponse>(retryKeys_, fingerprint, std::move(send));
     const LoginResponse response = co_await std::move(registering);  // unowned: hand-guarded, its caller gets false
+    // A wizard closed meanwhile wants no session: nothing of the answer is kept.
     if (!self) co_return false;
-    container_.read(authProvider).commitLogin(response);
+    auto starting = container_.read(authProvider).commitLogin(response);
+    co_await std::move(starting);
+    if (!self) co_return false;
     apply({.isLoading = false});
     co_return true;
   } catch (...) {

@@ -21,6 +21,7 @@
 #include "widgets/motion/motion.h"
 #include "platform/provider_container.h"
 #include "router/router_provider.h"
+#include "screens/registration/registration_inputs.h"
 #include "screens/shell_style.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
@@ -136,8 +137,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
   phone_ = field(phoneBox_, "phoneField");
   phone_->setPlaceholderText(QStringLiteral("712 345 678"));
   phone_->setAccessibleName(phone_->placeholderText());
-  phone_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,10}"), phone_));
-  phone_->setMaxLength(10);
+  RegistrationInputs::filterPhoneTyping(phone_);
   phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   phoneRow->addWidget(phone_, 1);
   s1->addWidget(phoneBox_);

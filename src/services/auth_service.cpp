@@ -47,7 +47,7 @@ QCoro::Task<ApiResponse> AuthService::sendOtp(QCoro::Task<ApiResponse> call, QSt
   }
 }
 
-QCoro::Task<> AuthService::storeSession(const LoginResponse& response) {
+QCoro::Task<> AuthService::storeSession(LoginResponse response) {
   std::optional<OrderedJsonObject> active;
   if (response.activeBranch) active = response.activeBranch->toJson();
   QList<OrderedJsonObject> branches;
@@ -95,9 +95,7 @@ QCoro::Task<LoginResponse> AuthService::registerBusiness(RegistrationRequest req
   } catch (const ApiException& e) {
     throw RegistrationException(ApiError::message(e, QStringLiteral("Registration failed")), e);
   }
-  LoginResponse response = LoginResponse::fromJson(json::asObject(answer->data, "LoginResponse"));
-  co_await storeSession(response);
-  co_return response;
+  co_return LoginResponse::fromJson(json::asObject(answer->data, "LoginResponse"));
 }
 
 QCoro::Task<OtpRequestResult> AuthService::requestOtp(QString path, QString key, QString value, QString fallback) {

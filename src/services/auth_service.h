@@ -54,13 +54,16 @@ class AuthService {
 
   // Accepts status 200 only; stores the whole session.
   QCoro::Task<LoginResponse> login(QString identifier, QString password);
-  // Registration of a new business; stores the whole session like a sign-in. `idempotencyKey`
+  // Registration of a new business. Stores nothing: the session starts only if the one who asked
+  // still wants it (`storeSession`, through AuthNotifier::commitLogin). `idempotencyKey`
   // goes as "X-Idempotency-Key": the same sign-up sent again after a lost answer is stored once.
   // Fails with RegistrationException. ("register" is a C++ keyword.)
   QCoro::Task<LoginResponse> registerBusiness(RegistrationRequest request,
                                               std::optional<QString> idempotencyKey = std::nullopt);
   // The registration's body, in the server's key order.
   static OrderedJsonObject registrationBody(const RegistrationRequest& request);
+  // Keeps a sign-in or registration answer in the secure store.
+  QCoro::Task<> storeSession(LoginResponse response);
   QCoro::Task<OtpRequestResult> requestRegistrationOtp(QString phoneNumber);
   QCoro::Task<OtpRequestResult> requestRegistrationEmailOtp(QString email);
   // Both answer the verification token to send with the registration.
@@ -93,7 +96,6 @@ class AuthService {
   QCoro::Task<ApiResponse> sendOtp(QCoro::Task<ApiResponse> call, QString fallback);
   QCoro::Task<OtpRequestResult> requestOtp(QString path, QString key, QString value, QString fallback);
   QCoro::Task<QString> verifyOtp(QString path, QString key, QString value, QString code);
-  QCoro::Task<> storeSession(const LoginResponse& response);
 
   std::shared_ptr<ApiClient> client_;
   SecureStorageService storage_;

@@ -196,8 +196,14 @@ class RegisterFlowScreenTest : public QObject {
     QTest::addColumn<int>("keptCursor");
     QTest::newRow("phone: digit typed") << true << "071" << "0712" << 4 << "0712" << 4;
     QTest::newRow("phone: letter typed mid-text") << true << "0712" << "07a12" << 3 << "0712" << 2;
-    QTest::newRow("phone: paste with spaces and +") << true << "" << "+255 712 345 678" << 16 << "2557123456" << 10;
+    // Numbers as people paste them: with the country code they become the digits after "+255".
+    QTest::newRow("phone: paste with spaces and +") << true << "" << "+255 712 345 678" << 16 << "712345678" << 9;
+    QTest::newRow("phone: paste of 255 and nine digits") << true << "" << "255712345678" << 12 << "712345678" << 9;
     QTest::newRow("phone: paste with separators") << true << "" << "0712-345-678" << 12 << "0712345678" << 10;
+    QTest::newRow("phone: paste with spaces") << true << "" << "0712 345 678" << 12 << "0712345678" << 10;
+    QTest::newRow("phone: 255 typed on") << true << "2557123456" << "25571234567" << 11 << "25571234567" << 11;
+    QTest::newRow("phone: another country's number kept as digits") << true << "" << "+254 712 345 678" << 16
+                                                                    << "254712345678" << 12;
     QTest::newRow("phone: eleventh digit refused") << true << "0712345678" << "07123456789" << 11 << "0712345678"
                                                    << 10;
     QTest::newRow("phone: eleventh digit mid-text refused") << true << "0712345678" << "07129345678" << 5
@@ -215,8 +221,8 @@ class RegisterFlowScreenTest : public QObject {
     QFETCH(int, cursor);
     QFETCH(QString, kept);
     QFETCH(int, keptCursor);
-    const auto f = RegistrationInputs::filtered(
-        typed, cursor, before, phone ? RegistrationInputs::isDigit : RegistrationInputs::isNotSpace, phone ? 10 : -1);
+    const auto f = phone ? RegistrationInputs::filteredPhone(typed, cursor, before)
+                         : RegistrationInputs::filtered(typed, cursor, before, RegistrationInputs::isNotSpace, -1);
     QCOMPARE(f.text, kept);
     QCOMPARE(f.cursor, keptCursor);
   }
@@ -234,6 +240,12 @@ class RegisterFlowScreenTest : public QObject {
     QCOMPARE(phone->cursorPosition(), 4);
     QTest::keyClicks(phone, "9999");
     QCOMPARE(phone->text(), QString("0719999234"));  // ten digits: the rest refused
+    phone->clear();
+    QTest::keyClicks(phone, "+255 712 345 678");  // typed with its country code
+    QCOMPARE(phone->text(), QString("712345678"));
+    phone->selectAll();
+    phone->insert(QStringLiteral("+255 787 654 321"));  // as a paste inserts it
+    QCOMPARE(phone->text(), QString("787654321"));
     z.click("contactSecondaryToggle");
     QLineEdit* email = z.edit("contactEmailField");
     QTest::keyClicks(email, "as ha@du ka.co.tz ");

@@ -340,6 +340,7 @@ class RegistrationFlowTest : public QObject {
     QVERIFY(!awaitTask(std::move(running)));
     QVERIFY(f.state() == RegistrationFlowState{});
     QVERIFY(!f.world.container->read(authProvider).state().isAuthenticated);
+    QVERIFY(f.world.store->values().isEmpty());  // no tokens of a session nobody started
   }
 
   void successfulRegistrationSignsTheOwnerIn() {

@@ -127,7 +127,7 @@ class AuthServiceTest : public QObject {
              QByteArray(R"({"business_name":"Duka","owner_name":"Asha","phone_number":"+255700000001","password":"pw",)"
                         R"("confirm_password":"pw","verification_token":"vt","business_type":"retail_shop",)"
                         R"("region":"dar_es_salaam","referral_source":"agent"})"));
-    QCOMPARE(store->values().value("access_token"), QString("acc-1"));
+    QVERIFY(store->values().isEmpty());  // the session is its caller's to start
 
     request.email = "asha@duka.tz";
     request.businessTypeOther = "Hardware";

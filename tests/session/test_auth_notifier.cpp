@@ -98,7 +98,7 @@ class AuthSignInTest : public QObject {
       f.serve(owner);
       const LoginResponse stored =
           await(f.container->read(authServiceProvider).login("u-1@example.co.tz", "siri-1234"));
-      f.auth().commitLogin(stored);
+      await(f.auth().commitLogin(stored));
     } else if (signsIn) {
       f.serve(owner);
       QVERIFY(await(f.auth().login("u-1@example.co.tz", "siri-1234")));

@@ -22,10 +22,6 @@
 #include "widgets/tanzanian_flag.h"
 #include "widgets/text_label.h"
 
-namespace {
-constexpr int kPhoneDigits = 10;
-}  // namespace
-
 const QRegularExpression& ContactStep::emailRe() {
   static const QRegularExpression re(QStringLiteral("^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,}$"));
   return re;
@@ -104,7 +100,7 @@ ContactStep::ContactStep(RegistrationFlowNotifier& flow, std::function<void()> a
   phone_->setObjectName(QStringLiteral("contactPhoneField"));
   phone_->setPlaceholderText(QStringLiteral("712 345 678"));
   phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  RegistrationInputs::filterTyping(phone_, RegistrationInputs::isDigit, kPhoneDigits);
+  RegistrationInputs::filterPhoneTyping(phone_);
   phoneRow->addWidget(phone_, 1);
   phoneField_ = new FormField(phoneBox, this);
 

@@ -24,6 +24,13 @@ struct Filtered {
 Filtered filtered(const QString& typed, int cursor, const QString& before, const std::function<bool(QChar)>& keep,
                   int max);
 
+// A field for a Tanzanian mobile number after a "+255" badge: digits only, at most ten
+// ("0712345678"). A number with its country code, typed or pasted in the forms people write it
+// ("+255 712 345 678", "255712345678"), becomes its nine national digits once whole.
+void filterPhoneTyping(QLineEdit* edit);
+// What filterPhoneTyping keeps of an edit, as `filtered` answers.
+Filtered filteredPhone(const QString& typed, int cursor, const QString& before);
+
 inline bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 inline bool isNotSpace(QChar c) { return !c.isSpace(); }
 
