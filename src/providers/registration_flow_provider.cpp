@@ -223,7 +223,10 @@ QCoro::Task<bool> RegistrationFlowNotifier::submit() {
     auto starting = container_.read(authProvider).commitLogin(response);
     co_await std::move(starting);
     if (!self) co_return false;
-    apply({.isLoading = false});
+    // The passwords have done their work: the flow keeps them no longer than the step.
+    apply({.data = state().data.copyWith({.password = FieldChange<QString>::clear(),
+                                          .confirmPassword = FieldChange<QString>::clear()}),
+           .isLoading = false});
     co_return true;
   } catch (...) {
     failure = std::current_exception();

@@ -16,6 +16,7 @@
 #include "widgets/form_field.h"
 #include "widgets/registration/business_type_dropdown.h"
 #include "widgets/registration/option_dropdown.h"
+#include "widgets/registration/otp_input.h"
 #include "widgets/registration/region_dropdown.h"
 
 namespace {
@@ -257,6 +258,10 @@ class AgentRegisterScreenTest : public QObject {
     QVERIFY(!body.contains("email"));
     // No e-mail in the result: the phone number shows.
     QCOMPARE(w.find<QLabel>("agentResultContact")->text(), QString("+255712345678"));
+    // Done for good: the owner's password and the code are gone from the hidden steps.
+    for (const char* name : {"agentOwnerPasswordField", "agentConfirmPasswordField"})
+      QVERIFY2(w.edit(name)->text().isEmpty(), name);
+    QVERIFY(w.find<OtpInput>("agentOtpInput")->text().isEmpty());
     // Neither the code nor the password reached the log.
     const QString logged = log.all().join('\n');
     QVERIFY(!logged.contains("135790"));

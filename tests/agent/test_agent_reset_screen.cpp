@@ -112,6 +112,9 @@ class AgentResetScreenTest : public QObject {
     QCOMPARE(w.server.requestsTo("POST", resetPath).at(0).body,
              QByteArray(R"({"identifier":"+255712345678","otp":"1234","new_password":" pass 1",)"
                         R"("confirm_password":" pass 1"})"));
+    // Done for good: the code and the passwords no longer stand in the hidden fields.
+    for (const char* name : {"agentResetCodeField", "agentResetNewPasswordField", "agentResetConfirmPasswordField"})
+      QVERIFY2(w.edit(name)->text().isEmpty(), name);
 
     // "Reset another" empties all five fields and starts over on the phone.
     QTest::mouseClick(w.find<QWidget>("agentResetModeEmail"), Qt::LeftButton);

@@ -286,6 +286,21 @@ class RegisterFlowScreenTest : public QObject {
     QTRY_VERIFY(!z.w.container->isCreated(registrationFlowProvider));
   }
 
+  // An e-mail typed on its channel, then left behind by a switch to the phone, was never checked
+  // and is not sent, at the code request nor at sign-up.
+  void aHiddenEmailIsNotSent() {
+    Wizard z;
+    z.click("channelEmail");
+    QTest::keyClicks(z.edit("contactEmailField"), "not an address");
+    z.click("channelPhone");
+    QTest::keyClicks(z.edit("contactPhoneField"), "0787654321");
+    z.click("contactSendButton");
+    QTRY_COMPARE(z.state().step, FlowStep::otp);
+    QVERIFY(!z.state().data.email);
+    QCOMPARE(z.w.server.requestsTo("POST", requestOtpPath).back().json().toObject().keys(),
+             QStringList{"phone_number"});
+  }
+
   // A refused request shows the banner (with the server's wait); a channel switch removes it.
   void channelSwitchRemovesTheBanner() {
     Wizard z;

@@ -354,6 +354,7 @@ class RegistrationFlowTest : public QObject {
     QCOMPARE(auth.user->id, QString("u-new"));
     QCOMPARE(auth.tenant->name, QString("Duka la Neema"));
     QCOMPARE(f.world.store->values().value("access_token"), QString("access-new"));
+    QVERIFY(!f.state().data.password && !f.state().data.confirmPassword);  // kept no longer than needed
     const QJsonObject sent = f.bodiesTo(registerPath).last();
     QCOMPARE(sent.value("phone_number").toString(), QString("+255712345678"));
     QVERIFY(!sent.contains("email"));

@@ -260,6 +260,15 @@ void AgentRegisterEntityScreen::channelChanged() {
 
 void AgentRegisterEntityScreen::setStep(Step step) {
   const bool codeStepAnew = step == Step::otp && step_ != Step::otp;
+  // Registered: the steps before are left for good, and their code and the owner's password
+  // leave the hidden fields.
+  if (step == Step::done) {
+    code_.clear();
+    otpInput_->clear();
+    password_->setText(QString());
+    confirm_->setText(QString());
+    verificationToken_.reset();
+  }
   step_ = step;
   QWidget* shown = step == Step::channel ? channelStep_
                    : step == Step::otp   ? otpStep_

@@ -125,6 +125,9 @@ void AgentResetPasswordScreen::relabel() {
 
 void AgentResetPasswordScreen::setStep(Step step) {
   step_ = step;
+  // Done for good: the code and the owner's new password leave the hidden fields.
+  if (step == Step::done)
+    for (FormField* field : {code_, newPassword_, confirm_}) field->setText(QString());
   QWidget* shown = step == Step::identifier ? step1_ : step == Step::reset ? step2_ : done_;
   showOnly(steps_, {step1_, step2_, done_}, shown);
   relabel();

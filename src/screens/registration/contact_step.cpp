@@ -293,8 +293,11 @@ void ContactStep::send() {
   if (flow_.state().isLoading) return;
   autoValidate_ = true;
   if (!validate()) return;
-  flow_.setPhone(phone_->text());
-  flow_.setEmail(email_->text());
+  // A field hidden (the optional one closed, or left behind by a channel switch) was not checked
+  // and is not sent.
+  const bool phonePrimary = channel_ == PrimaryChannel::phone;
+  flow_.setPhone(phonePrimary || secondaryOpen_ ? phone_->text() : QString());
+  flow_.setEmail(!phonePrimary || secondaryOpen_ ? email_->text() : QString());
   detach(requestCode(QPointer(this)), QStringLiteral("request sign-up code"));
 }
 
