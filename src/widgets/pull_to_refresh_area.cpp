@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -13,6 +12,7 @@
 #include "l10n/relabel_on_language_change.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
+#include "platform/clock.h"
 #include "platform/detach.h"
 
 namespace {
@@ -92,22 +92,31 @@ bool PullToRefreshArea::eventFilter(QObject* watched, QEvent* event) {
   if (watched != list_->viewport()) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::Wheel: {
-      const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
-      if (dy <= 0 || !atTop()) {
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      const int dy = wheel->angleDelta().y();
+      const QDateTime now = Clock::instance().now();
+      if (!lastWheel_.isValid() || lastWheel_.msecsTo(now) > wheelGapMs) {
         wheelPastTop_ = 0;
+        wheelSpent_ = false;
+      }
+      lastWheel_ = now;
+      if (dy <= 0 || !atTop() || wheel->phase() == Qt::ScrollMomentum) {
+        // Scrolling the list (or coasting on): the rest of this gesture is no pull.
+        wheelPastTop_ = 0;
+        wheelSpent_ = true;
         showControl();
         break;
       }
-      if (!lastWheel_.isValid() || lastWheel_.elapsed() > wheelGapMs) wheelPastTop_ = 0;
-      lastWheel_.restart();
+      if (wheelSpent_ || refreshing_) break;
       wheelPastTop_ += dy;
       if (wheelPastTop_ >= wheelThreshold) {
         wheelPastTop_ = 0;
+        wheelSpent_ = true;
         refresh();
       } else {
         // A pull that stops short lapses with the wheel's gap.
-        QTimer::singleShot(wheelGapMs, this, [this] {
-          if (lastWheel_.isValid() && lastWheel_.elapsed() >= wheelGapMs) wheelPastTop_ = 0;
+        Clock::instance().callAt(now.addMSecs(wheelGapMs + 1), this, [this] {
+          if (lastWheel_.msecsTo(Clock::instance().now()) > wheelGapMs) wheelPastTop_ = 0;
           showControl();
         });
       }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,7 +15,9 @@ class QToolButton;
 // A list with pull-to-refresh for the desktop: scrolling the wheel on past the top, or dragging
 // the list down from the top, starts the refresh. Its refresh control shows only while a pull is
 // under way or a refresh runs (the page keeps its own refresh button for the rest). One
-// refresh at a time: triggers while it runs are ignored.
+// refresh at a time: triggers while it runs are ignored. A wheel gesture (wheel steps without a
+// pause between them) starts at most one refresh, and none when it began by scrolling the list:
+// spinning up to the top and on is scrolling, not a pull. Pauses are judged by `Clock`.
 class PullToRefreshArea : public QWidget {
   Q_OBJECT
  public:
@@ -52,7 +54,9 @@ class PullToRefreshArea : public QWidget {
   QToolButton* control_;
   bool refreshing_ = false;
   int wheelPastTop_ = 0;
-  QElapsedTimer lastWheel_;
+  QDateTime lastWheel_;
+  // The wheel gesture under way has started a refresh or scrolled the list: it pulls no more.
+  bool wheelSpent_ = false;
   std::optional<int> dragStartY_;
   int dragDistance_ = 0;
 };

@@ -25,6 +25,7 @@
 #include "widgets/form_submit_button.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/responsive_body.h"
+#include "support/test_env.h"
 #include "support/test_registry.h"
 
 namespace {
@@ -259,39 +260,9 @@ class SheetComponentsTest : public QObject {
   }
 
   void pullToRefreshTriggers() {
-    auto* list = new QListWidget;
-    for (int i = 0; i < 50; ++i) list->addItem(QString::number(i));
-    PopCompletion* pending = nullptr;
-    int refreshes = 0;
-    struct Runner : QObject {
-      int* refreshes;
-      PopCompletion** pending;
-      QCoro::Task<> run() {
-        ++*refreshes;
-        PopCompletion gate;
-        *pending = &gate;
-        co_await qCoro(&gate, &PopCompletion::completed);
-        *pending = nullptr;
-      }
-    } runner;
-    runner.refreshes = &refreshes;
-    runner.pending = &pending;
-    PullToRefreshArea area(list, [&runner] { return runner.run(); });
-    area.resize(400, 300);
-    area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
-    auto finish = [&] {
-      QVERIFY(pending);
-      pending->complete({});
-      QTRY_VERIFY(!area.isRefreshing());
-    };
-    auto wheelUp = [&](int notches) {
-      for (int i = 0; i < notches; ++i) {
-        QWheelEvent e(QPointF(10, 10), area.mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 120), Qt::NoButton, {},
-                      Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(list->viewport(), &e);
-      }
-    };
+    PullFixture f;
+    PullToRefreshArea& area = *f.area;
+    int& refreshes = f.refreshes;
 
     // The control shows only while a pull is under way or a refresh runs.
     auto* control = area.findChild<QToolButton*>("refreshControl");
@@ -301,30 +272,102 @@ class SheetComponentsTest : public QObject {
     QVERIFY(area.isRefreshing());
     QVERIFY(control->isVisible());
     QVERIFY(!area.refresh());  // one at a time
-    finish();
+    f.finish();
     QVERIFY(!control->isVisible());
 
     // The wheel past the top: one notch is ordinary scrolling (the pull shows), three start a refresh.
-    wheelUp(1);
+    f.wheelUp(1);
     QCOMPARE(refreshes, 1);
     QVERIFY(area.isPulling() && control->isVisible());
-    wheelUp(2);
+    f.wheelUp(2);
     QCOMPARE(refreshes, 2);
-    finish();
+    f.finish();
     QVERIFY(!control->isVisible());
 
     // Not at the top: the wheel scrolls the list and refreshes nothing.
-    list->verticalScrollBar()->setValue(10);
-    wheelUp(3);
+    f.list->verticalScrollBar()->setValue(10);
+    f.wheelUp(3);
     QCOMPARE(refreshes, 2);
-    list->verticalScrollBar()->setValue(0);
+    f.list->verticalScrollBar()->setValue(0);
 
     // A drag down from the top.
-    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
-    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(20, 10 + PullToRefreshArea::dragThreshold));
+    QTest::mousePress(f.list->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::mouseRelease(f.list->viewport(), Qt::LeftButton, {}, QPoint(20, 10 + PullToRefreshArea::dragThreshold));
     QCOMPARE(refreshes, 3);
-    finish();
+    f.finish();
   }
+
+  // A wheel spun on at the top refreshes once per gesture (steps without a pause), not once per
+  // few notches; none while a refresh runs; and a gesture that scrolled the list up to the top
+  // is scrolling, not a pull. A pause starts the next gesture.
+  void aWheelGestureRefreshesAtMostOnce() {
+    ScopedManualClock clock;
+    PullFixture f;
+    const auto pause = [&] { clock->advance(std::chrono::seconds(1)); };
+
+    f.wheelUp(3);
+    QCOMPARE(f.refreshes, 1);
+    f.wheelUp(30);  // on during the refresh
+    f.finish();
+    f.wheelUp(30);  // and after it, without a pause
+    QCOMPARE(f.refreshes, 1);
+
+    pause();
+    f.wheelUp(3);
+    QCOMPARE(f.refreshes, 2);
+    f.finish();
+
+    pause();
+    f.list->verticalScrollBar()->setValue(1);
+    f.wheelUp(1);  // scrolls the list to its top
+    QCOMPARE(f.list->verticalScrollBar()->value(), 0);
+    f.wheelUp(30);
+    QCOMPARE(f.refreshes, 2);
+    pause();
+    f.wheelUp(3);
+    QCOMPARE(f.refreshes, 3);
+    f.finish();
+  }
+
+ private:
+  // A long list in a pull-to-refresh area whose refreshes wait until `finish`.
+  struct PullFixture {
+    QListWidget* list = new QListWidget;
+    PopCompletion* pending = nullptr;
+    int refreshes = 0;
+    struct Runner : QObject {
+      PullFixture* f;
+      QCoro::Task<> run() {
+        ++f->refreshes;
+        PopCompletion gate;
+        f->pending = &gate;
+        co_await qCoro(&gate, &PopCompletion::completed);
+        f->pending = nullptr;
+      }
+    } runner;
+    std::unique_ptr<PullToRefreshArea> area;
+
+    PullFixture() {
+      for (int i = 0; i < 50; ++i) list->addItem(QString::number(i));
+      runner.f = this;
+      area = std::make_unique<PullToRefreshArea>(list, [this] { return runner.run(); });
+      area->resize(400, 300);
+      area->show();
+      QVERIFY(QTest::qWaitForWindowExposed(area.get()));
+    }
+    void finish() {
+      QVERIFY(pending);
+      pending->complete({});
+      QTRY_VERIFY(!area->isRefreshing());
+    }
+    void wheelUp(int notches) {
+      for (int i = 0; i < notches; ++i) {
+        QWheelEvent e(QPointF(10, 10), area->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 120), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(list->viewport(), &e);
+      }
+    }
+  };
 };
 
 ZORVEK_TEST(SheetComponentsTest);
