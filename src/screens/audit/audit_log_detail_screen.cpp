@@ -18,6 +18,7 @@
 #include "utils/formatters.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/responsive_body.h"
+#include "widgets/long_text.h"
 #include "widgets/text_label.h"
 
 namespace {
@@ -87,10 +88,8 @@ QWidget* headerOf(const AuditLog& entry) {
   who->addWidget(when);
   top->addLayout(who, 1);
   column->addLayout(top);
-  QLabel* summary = makeLabel(header, "bodyLarge", entry.summary);
-  summary->setObjectName(QStringLiteral("auditEntrySummary"));
-  summary->setWordWrap(true);
-  summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* summary = new LongTextLabel("bodyLarge", entry.summary, header);
+  summary->label()->setObjectName(QStringLiteral("auditEntrySummary"));
   column->addWidget(summary);
   return card(header);
 }
@@ -109,10 +108,8 @@ QWidget* metaOf(const AuditLog& entry) {
     QLabel* key = makeLabel(meta, "bodyMedium", label, "muted");
     key->setFixedWidth(110);
     key->setObjectName(QLatin1String(name) + QStringLiteral("Label"));
-    QLabel* text = makeLabel(meta, "bodyMedium", value);
-    text->setObjectName(QLatin1String(name));
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* text = new LongTextLabel("bodyMedium", value, meta);
+    text->label()->setObjectName(QLatin1String(name));
     grid->addWidget(key, row, 0, Qt::AlignTop);
     grid->addWidget(text, row, 1);
     ++row;

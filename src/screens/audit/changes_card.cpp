@@ -9,6 +9,7 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/section_card.h"
+#include "widgets/long_text.h"
 #include "widgets/text_label.h"
 
 namespace {
@@ -101,7 +102,7 @@ ChangesCard::ChangesCard(const OrderedJson& changes, QWidget* parent) : QWidget(
     auto* rowColumn = new QVBoxLayout(row);
     rowColumn->setContentsMargins(0, 0, 0, 0);
     rowColumn->setSpacing(6);
-    QLabel* name = makeLabel(row, "titleSmall", entry.field);
+    QLabel* name = makeLabel(row, "titleSmall", LongText::shown(entry.field));
     name->setObjectName(QStringLiteral("auditChangeField"));
     QFont bold = name->font();
     bold.setBold(true);
@@ -131,10 +132,8 @@ ValueBlock::ValueBlock(const QString& label, const QString& value, Side side, QW
   QFont bold = title->font();
   bold.setBold(true);
   title->setFont(bold);
-  QLabel* text = makeLabel(this, "bodyMedium", value);
-  text->setObjectName(QStringLiteral("auditValueText"));
-  text->setWordWrap(true);
-  text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* text = new LongTextLabel("bodyMedium", value, this);
+  text->label()->setObjectName(QStringLiteral("auditValueText"));
   column->addWidget(title);
   column->addWidget(text);
 }
