@@ -9,6 +9,7 @@
 #include "theme/app_typography.h"
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
+#include "widgets/long_text.h"
 #include "widgets/app_icons.h"
 
 // ---- model ----
@@ -34,7 +35,7 @@ QVariant ExpenseListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
       if (it.header) return it.label + QStringLiteral("  ") + formatTzs(it.dayTotal);
-      return it.expense.description + QStringLiteral(", ") + formatTzs(it.expense.amount);
+      return LongText::shown(it.expense.description) + QStringLiteral(", ") + formatTzs(it.expense.amount);
     default:
       return {};
   }
@@ -109,7 +110,7 @@ void ExpenseRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
   p->setFont(descriptionFont);
   const QRect descriptionRect = line1.adjusted(0, 0, -(amountWidth + 12), 0);
   p->drawText(descriptionRect, Qt::AlignLeft | Qt::AlignVCenter,
-              QFontMetrics(descriptionFont).elidedText(e.description, Qt::ElideRight, descriptionRect.width()));
+              QFontMetrics(descriptionFont).elidedText(LongText::shown(e.description), Qt::ElideRight, descriptionRect.width()));
   QString detail = ExpenseDays::timeOfDay(e.incurredAt);
   if (e.categoryName && !e.categoryName->isEmpty()) detail = *e.categoryName + QStringLiteral(" · ") + detail;
   const QFont detailFont = fontOf(AppTypography::bodySmall());

@@ -13,6 +13,7 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
+#include "widgets/long_text.h"
 #include "widgets/row_keys.h"
 #include "widgets/app_icons.h"
 #include "widgets/text_label.h"
@@ -78,7 +79,7 @@ QString NotificationTile::title() const { return title_->text(); }
 void NotificationTile::relabel() {
   const bool swahili = AppLocalizations::of(this).isSwahili();
   title_->setText(titleFor(notification_, swahili));
-  body_->setText(notification_.body + QLatin1Char('\n') + relativeTime(notification_.createdAt));
+  body_->setText(LongText::shown(notification_.body) + QLatin1Char('\n') + relativeTime(notification_.createdAt));
   setAccessibleName(title_->text());
   setAccessibleDescription(body_->text());
 }
