@@ -133,6 +133,19 @@ class BulkCsvTest : public QObject {
     QCOMPARE(read.rows[2].expiryText, QStringLiteral("30/06/2027"));  // kept for the cell and the error
   }
 
+  // What a file may carry that no one typed: a NUL, control bytes that were no UTF-8 (each
+  // byte reads as the character of its code), a tab and line ends inside a quoted cell.
+  void controlCharactersLeaveTheCells() {
+    const QByteArray bytes = QByteArray("Category,Product Name *,Unit,Cost Price *,Selling Price *\n") +
+                             QByteArray("Fo\x00od,\"Sugar\x81\x9f\x7f 1kg\",pcs,1,2\n", 29) +
+                             "Food,\"Rice\tbasmati\r\n5kg \",pcs,1,2\n";
+    const bulk::CsvRows read = bulk::rowsFromRecords(readCsv(bytes));
+    QCOMPARE(read.rows.size(), 2);
+    QCOMPARE(read.rows[0].category, QStringLiteral("Food"));
+    QCOMPARE(read.rows[0].name, QStringLiteral("Sugar 1kg"));
+    QCOMPARE(read.rows[1].name, QStringLiteral("Rice basmati  5kg"));
+  }
+
   void filesOfTheLimits_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("rows");
@@ -188,6 +201,11 @@ class BulkCsvTest : public QObject {
     row("day-first expiry", false, {"", "1", "Rice", "", "2", "", "30/06/2027"}, "Invalid expiry date \"30/06/2027\"");
     row("expiry sw", true, {"", "1", "Rice", "", "2", "", "kesho"}, "Tarehe ya kuisha si halali \"kesho\"");
     row("ISO date and time", false, {"", "1", "Rice", "", "2", "", "2027-06-30T08:00:00"}, "");
+    row("name like a formula", false, {"", "1", "=HYPERLINK(\"x\")", "", "2", "", ""},
+        "Looks like a spreadsheet formula, not a name: \"=HYPERLINK(\"x\")\"");
+    row("category like a formula sw", true, {"@SUM(A1)", "1", "Rice", "", "2", "", ""},
+        "Inaonekana kama fomula ya lahajedwali, si jina: \"@SUM(A1)\"");
+    row("a name that is a number", false, {"", "1", "-5", "", "2", "", ""}, "");
     row("the first failing check wins", false, {"", "0", "Rice", "x", "y", "z", "w"},
         "Cost price must be greater than 0");
   }

@@ -39,6 +39,23 @@ bool BulkGridRow::isBlank() const {
 
 namespace bulk {
 
+QString cleanCell(const QString& text) {
+  QString clean;
+  clean.reserve(text.size());
+  for (const QChar c : text) {
+    if (c == u'\t' || c == u'\n' || c == u'\r')
+      clean.append(u' ');
+    else if (c.category() != QChar::Other_Control)
+      clean.append(c);
+  }
+  return clean.trimmed();
+}
+
+bool looksLikeFormula(const QString& text) {
+  if (text.isEmpty() || !QStringLiteral("=+-@").contains(text.front())) return false;
+  return !readDecimal(text).has_value();
+}
+
 std::optional<QString> parseExpiry(const std::optional<QString>& text) {
   if (!text || text->trimmed().isEmpty()) return std::nullopt;
   const QString trimmed = text->trimmed();
@@ -68,6 +85,10 @@ ParsedRow validateFields(const AppLocalizations& l, const QString& category, con
 
   if (name.isEmpty()) {
     row.error = l.text(QStringLiteral("Product name is required"), QStringLiteral("Jina la bidhaa linahitajika"));
+  } else if (looksLikeFormula(name) || looksLikeFormula(category)) {
+    row.error = l.text(QStringLiteral("Looks like a spreadsheet formula, not a name: "),
+                       QStringLiteral("Inaonekana kama fomula ya lahajedwali, si jina: ")) +
+                quoted(looksLikeFormula(name) ? name : category);
   } else if (cost.isEmpty()) {
     row.error = l.text(QStringLiteral("Cost price is required"), QStringLiteral("Bei ya gharama inahitajika"));
   } else if (!row.costPrice || *row.costPrice <= 0) {
@@ -131,7 +152,7 @@ CsvRows rowsFromRecords(const QList<QStringList>& records) {
   CsvRows out;
   for (qsizetype r = 1; r < records.size(); ++r) {
     const QStringList& record = records[r];
-    auto cell = [&record](int index) { return index < record.size() ? record[index].trimmed() : QString(); };
+    auto cell = [&record](int index) { return index < record.size() ? cleanCell(record[index]) : QString(); };
     bool blank = true;
     for (const QString& field : record)
       if (!field.trimmed().isEmpty()) blank = false;

@@ -64,6 +64,13 @@ inline constexpr int maxRows = 100;
 inline constexpr int startRows = 5;
 inline constexpr qint64 maxFileBytes = 1024 * 1024;
 
+// A CSV cell as the grid takes it: control characters (a NUL, bytes that were no UTF-8) removed,
+// a tab or line end inside the cell made a space, and trimmed.
+QString cleanCell(const QString& text);
+// Whether a text would run as a formula in a spreadsheet: it starts with "=", "+", "-" or "@" and
+// is no number.
+bool looksLikeFormula(const QString& text);
+
 // "YYYY-MM-DD" of an ISO-8601 date or date and time; none for an empty or unread text.
 std::optional<QString> parseExpiry(const std::optional<QString>& text);
 
