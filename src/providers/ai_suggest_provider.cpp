@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "platform/owned.h"
@@ -13,11 +14,13 @@
 #include "providers/dashboard_provider.h"
 #include "providers/inventory_provider.h"
 #include "providers/setup_checklist_provider.h"
+#include "repositories/accounting_repository.h"
+#include "repositories/inventory_repository.h"
+#include "repositories/store_created.h"
 #include "services/expense_service.h"
 #include "services/inventory_service.h"
 #include "services/retry_keys.h"
 #include "services/service_error.h"
-#include "sync/sync_engine.h"
 #include "utils/api_error.h"
 #include "utils/ordered_json.h"
 
@@ -42,8 +45,8 @@ OrderedJsonObject productBody(const AISuggestion& s, const QString& categoryId, 
 
 // Creates the product of a suggestion. While an earlier add of the same suggestion has no answer,
 // it goes out again as that one did: the same key and the same SKU.
-QCoro::Task<> addProduct(std::shared_ptr<InventoryService> inventory, std::shared_ptr<AiSuggestRetries> retries,
-                         AISuggestion s, QString categoryId) {
+QCoro::Task<Product> addProduct(std::shared_ptr<InventoryService> inventory, std::shared_ptr<AiSuggestRetries> retries,
+                                AISuggestion s, QString categoryId) {
   const QByteArray fingerprint = productBody(s, categoryId, std::nullopt).toJson();
   const OrderedJsonObject body =
       retries->productBody(fingerprint, productBody(s, categoryId, AiSuggestNotifier::suggestSku(s.nameEn)));
@@ -51,14 +54,16 @@ QCoro::Task<> addProduct(std::shared_ptr<InventoryService> inventory, std::share
     return inventory->createProduct(body, std::move(key));
   };
   auto creating = sendWithRetryKey<Product>(retries->products(), fingerprint, std::move(send));
+  std::optional<Product> created;
   std::exception_ptr failure;
   try {
-    co_await std::move(creating);  // unowned: a free function over its own copies
+    created = co_await std::move(creating);  // unowned: a free function over its own copies
   } catch (...) {
     failure = std::current_exception();
   }
   retries->forgetSettledProducts();
   if (failure) std::rethrow_exception(failure);
+  co_return std::move(*created);
 }
 
 // Creates one suggestion of `type`; each add keeps its key while its answer is unknown.
@@ -75,10 +80,16 @@ QCoro::Task<> addOne(AiSuggestNotifier::Collaborators with, QString type, AISugg
     };
     auto creating =
         sendWithRetryKey<ExpenseCategory>(with.retries->expenseCategories(), nameOnly.toJson(), std::move(send));
-    co_await std::move(creating);  // unowned: a free function over its own copies
+    const ExpenseCategory created = co_await std::move(creating);  // unowned: a free function over its own copies
+    auto storing = with.accounting->upsertExpenseCategoriesFromApi({created});
+    auto stored = storeCreated(std::move(storing), QStringLiteral("expense category ") + created.id);
+    co_await std::move(stored);
   } else {
     auto creating = addProduct(with.inventory, with.retries, std::move(s), std::move(categoryId));
-    co_await std::move(creating);
+    const Product created = co_await std::move(creating);
+    auto storing = with.products->storeServerProduct(created);
+    auto stored = storeCreated(std::move(storing), QStringLiteral("product ") + created.id);
+    co_await std::move(stored);
   }
 }
 
@@ -98,10 +109,8 @@ QCoro::Task<AiSuggestAddOutcome> addAll(AiSuggestNotifier::Collaborators with, Q
   co_return outcome;
 }
 
-// After a run that made something. Nothing was written locally: a pass brings new catalog entries
-// into the tables that the catalog and the product form read.
-QCoro::Task<> refreshAfterAdds(AiSuggestNotifier::Collaborators with, QString type) {
-  if (type != kExpenseCategories) with.engine->flushInBackground();
+// After a run that made something (each entry is stored already).
+QCoro::Task<> refreshAfterAdds(AiSuggestNotifier::Collaborators with) {
   auto refreshing = with.checklist->refresh();
   co_await std::move(refreshing);
   auto reloading = with.dashboard->forceRefresh();
@@ -126,7 +135,6 @@ QCoro::Task<> AiSuggestNotifier::start() {
 }
 
 QCoro::Task<> AiSuggestNotifier::loadCategories() {
-  QPointer<AiSuggestNotifier> self(this);
   AiSuggestState next = state();
   next.loadingCategories = true;
   setState(std::move(next));
@@ -138,7 +146,6 @@ QCoro::Task<> AiSuggestNotifier::loadCategories() {
   } catch (...) {
     // A failed load reads as an empty list: the step then asks for a category first.
   }
-  if (!self) co_return;
   AiSuggestState done = state();
   if (categories) done.categories = *categories;
   done.loadingCategories = false;
@@ -146,7 +153,6 @@ QCoro::Task<> AiSuggestNotifier::loadCategories() {
 }
 
 QCoro::Task<> AiSuggestNotifier::fetchSuggestions() {
-  QPointer<AiSuggestNotifier> self(this);
   AiSuggestState next = state();
   next.loading = true;
   next.errorCode.reset();
@@ -161,7 +167,6 @@ QCoro::Task<> AiSuggestNotifier::fetchSuggestions() {
   } catch (...) {
     // Any failure, of the request or of the answer's shape, reads as the service being down.
   }
-  if (!self) co_return;
   AiSuggestState done = state();
   if (result) {
     done.suggestions = result->suggestions;
@@ -215,7 +220,7 @@ QCoro::Task<AiSuggestAddOutcome> AiSuggestNotifier::addSelected() {
     setState(std::move(done));
   }
   if (outcome.created > 0) {
-    auto refreshing = refreshAfterAdds(with, type);
+    auto refreshing = refreshAfterAdds(with);
     co_await std::move(refreshing);
   }
   co_return outcome;
@@ -249,7 +254,8 @@ std::shared_ptr<AiSuggestNotifier> makeAiSuggestNotifier(ProviderContainer& c, Q
       .expenses = c.readShared(expenseServiceProvider),
       .categories = c.readShared(categoryCreatorProvider),
       .retries = c.readShared(aiSuggestRetriesProvider),
-      .engine = &c.read(syncEngineProvider),
+      .products = c.readShared(inventoryRepositoryProvider),
+      .accounting = c.readShared(accountingRepositoryProvider),
       .checklist = &c.read(setupChecklistProvider),
       .dashboard = &c.read(dashboardProvider),
   };

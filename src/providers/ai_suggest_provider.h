@@ -25,13 +25,14 @@
 #include "platform/provider_container.h"
 #include "services/onboarding_service.h"
 
+class AccountingRepository;
 class AiSuggestRetries;
 class CategoryCreator;
 class DashboardNotifier;
 class ExpenseService;
+class InventoryRepository;
 class InventoryService;
 class SetupChecklistNotifier;
-class SyncEngine;
 
 struct AiSuggestState {
   bool loading = false;
@@ -60,7 +61,9 @@ class AiSuggestNotifier : public StateNotifier<AiSuggestState> {
     std::shared_ptr<ExpenseService> expenses;
     std::shared_ptr<CategoryCreator> categories;
     std::shared_ptr<AiSuggestRetries> retries;
-    SyncEngine* engine;
+    // Where each created entry's answer is stored (product categories: by CategoryCreator).
+    std::shared_ptr<InventoryRepository> products;
+    std::shared_ptr<AccountingRepository> accounting;
     SetupChecklistNotifier* checklist;
     DashboardNotifier* dashboard;
   };

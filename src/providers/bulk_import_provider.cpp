@@ -1,7 +1,6 @@
 #include "providers/bulk_import_provider.h"
 
 #include <QByteArray>
-#include <QPointer>
 
 #include <exception>
 #include <functional>
@@ -22,7 +21,6 @@ BulkImportNotifier::BulkImportNotifier(std::shared_ptr<InventoryService> service
 BulkImportNotifier::~BulkImportNotifier() = default;
 
 QCoro::Task<BulkCreateResult> BulkImportNotifier::importProducts(QList<OrderedJsonObject> items) {
-  QPointer<BulkImportNotifier> self(this);
   QByteArray fingerprint;
   for (const OrderedJsonObject& item : items) fingerprint += item.toJson() + '\n';
   std::shared_ptr<InventoryService> service = service_;
@@ -38,12 +36,9 @@ QCoro::Task<BulkCreateResult> BulkImportNotifier::importProducts(QList<OrderedJs
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) {
-    if (failure) std::rethrow_exception(failure);
-    co_return std::move(*answer);
-  }
   setState({.isImporting = false});
   if (failure) std::rethrow_exception(failure);
+  // The answer counts the products made but does not carry them: a pull brings them.
   if (answer->created > 0) engine_.flushInBackground();
   co_return std::move(*answer);
 }

@@ -124,11 +124,9 @@ std::shared_ptr<ExpenseEditor> makeExpenseEditor(ProviderContainer& c) {
 
 // ---- ExpenseListNotifier ----
 
-ExpenseListNotifier::ExpenseListNotifier(AccountingRepository& repository, std::shared_ptr<ExpenseService> service,
-                                         ExpenseEditor& editor, QObject* parent)
+ExpenseListNotifier::ExpenseListNotifier(AccountingRepository& repository, ExpenseEditor& editor, QObject* parent)
     : StateNotifier<ExpenseListState>(ExpenseListState{}, parent),
       repository_(repository),
-      service_(std::move(service)),
       editor_(editor),
       expenseWrites_(repository.watchExpenseWrites()) {
   connect(expenseWrites_.get(), &WatchBase::changed, this, &ExpenseListNotifier::onExpenseWrites);
@@ -190,7 +188,6 @@ QCoro::Task<> ExpenseListNotifier::load() {
   ++runningLoads_;
   const ExpenseFilter wanted = filter();
   AccountingRepository& repository = repository_;
-  std::shared_ptr<ExpenseService> service = service_;
   auto isLatest = [&] { return self && serial == latestLoad_; };
 
   auto localRows = readWindow();
@@ -208,16 +205,8 @@ QCoro::Task<> ExpenseListNotifier::load() {
 
   std::exception_ptr failure;
   try {
-    auto fetchExpenses = service->getExpenses(ExpenseQuery{wanted.categoryId, wanted.startDate, wanted.endDate});
-    QList<Expense> remote = co_await owned(this, std::move(fetchExpenses));
-    auto fetchCategories = service->getExpenseCategories();
-    QList<ExpenseCategory> remoteCategories = co_await owned(this, std::move(fetchCategories));
-    if (!self) co_return;  // the page went while the server answered, and its repository may have
-    auto storeExpenses = repository.upsertExpensesFromApi(std::move(remote));
-    co_await std::move(storeExpenses);
-    if (!self) co_return;
-    auto storeCategories = repository.upsertExpenseCategoriesFromApi(std::move(remoteCategories));
-    co_await std::move(storeCategories);
+    auto seeding = repository.seedExpensesFromService(wanted);
+    co_await std::move(seeding);
     if (!self) co_return;
     // Only the newest load reads its rows back: an older one stored the server's rows and stops.
     if (isLatest()) {
@@ -342,6 +331,5 @@ QCoro::Task<void> ExpenseListNotifier::deleteExpense(QString id) {
 }
 
 std::shared_ptr<ExpenseListNotifier> makeExpenseListNotifier(ProviderContainer& c) {
-  return std::make_shared<ExpenseListNotifier>(c.read(accountingRepositoryProvider),
-                                               c.readShared(expenseServiceProvider), c.read(expenseEditorProvider));
+  return std::make_shared<ExpenseListNotifier>(c.read(accountingRepositoryProvider), c.read(expenseEditorProvider));
 }

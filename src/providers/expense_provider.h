@@ -109,8 +109,7 @@ struct ExpenseListState {
 class ExpenseListNotifier : public StateNotifier<ExpenseListState> {
   Q_OBJECT
  public:
-  ExpenseListNotifier(AccountingRepository& repository, std::shared_ptr<ExpenseService> service, ExpenseEditor& editor,
-                      QObject* parent = nullptr);
+  ExpenseListNotifier(AccountingRepository& repository, ExpenseEditor& editor, QObject* parent = nullptr);
 
   // Local rows, then the server's stored and read back. Never fails: a failure shows as the error
   // text only while the filter holds no local expense.
@@ -144,7 +143,6 @@ class ExpenseListNotifier : public StateNotifier<ExpenseListState> {
   QCoro::Task<> followWrites();
 
   AccountingRepository& repository_;
-  std::shared_ptr<ExpenseService> service_;
   ExpenseEditor& editor_;
   quint64 latestLoad_ = 0;
   int runningLoads_ = 0;

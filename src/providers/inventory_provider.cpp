@@ -9,7 +9,6 @@
 #include "platform/failure_of.h"
 #include "providers/account_scope.h"
 #include "repositories/store_created.h"
-#include "sync/sync_engine.h"
 #include "utils/api_error.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -42,8 +41,9 @@ InventoryState InventoryState::copyWith(Changes c) const {
 // ---------------------------------------------------------------------------------------------
 // InventoryNotifier
 
-InventoryNotifier::InventoryNotifier(InventoryRepository& repository, QObject* parent)
-    : StateNotifier(InventoryState{}, parent), repository_(repository) {
+InventoryNotifier::InventoryNotifier(InventoryRepository& repository,
+                                     std::shared_ptr<CategoryCreator> categoryCreator, QObject* parent)
+    : StateNotifier(InventoryState{}, parent), repository_(repository), categoryCreator_(std::move(categoryCreator)) {
   subscribe();
   // The expiry rules read today's date: the rows and the counters are read again when the day turns.
   connect(new DayTurn(this), &DayTurn::turned, this, [this] {
@@ -163,13 +163,22 @@ void InventoryNotifier::setSearchQuery(const QString& text) { setQuery({.searchQ
 
 void InventoryNotifier::clearError() { setState(state().copyWith({})); }
 
-void InventoryNotifier::syncNewCategory(const Category& category) {
+QCoro::Task<Category> InventoryNotifier::createCategory(QString name) {
+  const quint64 generation = generation_;
+  auto creating = categoryCreator_->create(std::move(name));
+  const Category created = co_await owned(this, std::move(creating));
+  // Made for an account since left: that account's list is gone.
+  if (isCurrent(generation)) showNewCategory(created);
+  co_return created;
+}
+
+void InventoryNotifier::showNewCategory(const Category& category) {
+  // The table's list may have brought it already.
+  for (const Category& shown : state().categories)
+    if (shown.id == category.id) return;
   QList<Category> categories = state().categories;
   categories << category;
-  setState(state().copyWith({.categories = std::move(categories)}));
-  auto storing = repository_.upsertCategory(category);
-  detach(storeCreated(std::move(storing), QStringLiteral("product category ") + category.id),
-         QStringLiteral("new category"));
+  setState(state().copyWith({.categories = std::move(categories), .errorMessage = state().errorMessage}));
 }
 
 QCoro::Task<> InventoryNotifier::addStockMovement(OrderedJsonObject movement) {
@@ -201,13 +210,10 @@ void InventoryNotifier::dispose() {
 // ProductFormNotifier
 
 ProductFormNotifier::ProductFormNotifier(std::shared_ptr<InventoryService> service, InventoryRepository& repository,
-                                         SyncEngine& engine, QObject* parent)
-    : StateNotifier(ProductFormState{}, parent),
-      service_(std::move(service)),
-      repository_(repository),
-      engine_(engine) {}
+                                         QObject* parent)
+    : StateNotifier(ProductFormState{}, parent), service_(std::move(service)), repository_(repository) {}
 
-QCoro::Task<Product> ProductFormNotifier::save(QCoro::Task<Product> saving, bool pullAfter) {
+QCoro::Task<Product> ProductFormNotifier::save(QCoro::Task<Product> saving, bool storeAnswer) {
   QPointer<ProductFormNotifier> self(this);
   const quint64 generation = generation_;
   setState({.isLoading = true});
@@ -218,12 +224,16 @@ QCoro::Task<Product> ProductFormNotifier::save(QCoro::Task<Product> saving, bool
     if (self && generation == generation_) setState({.isLoading = false});
     throw;
   }
+  // A change made on the server is stored from its answer, so the catalog and the detail page show
+  // it at once; a queued create is stored already. Stored before `saved`, whose page then leaves.
+  if (storeAnswer && self && generation == generation_) {
+    auto storing = repository_.storeServerProduct(*saved);
+    auto stored = storeCreated(std::move(storing), QStringLiteral("product ") + saved->id);
+    co_await std::move(stored);
+  }
   if (self && generation == generation_) {
     setState({.isLoading = false});
     emit this->saved(*saved);
-    // A queued create starts its own pass (the queue's event); a change made on the server comes
-    // back with the next pull.
-    if (pullAfter) engine_.flushInBackground();
   }
   co_return std::move(*saved);
 }
@@ -303,7 +313,11 @@ QCoro::Task<Category> CategoryCreator::create(QString name) {
     return service->createCategory(body, std::move(key));
   };
   auto creating = sendWithRetryKey<Category>(keys_, body.toJson(), std::move(send));
-  co_return co_await owned(this, std::move(creating));
+  const Category created = co_await owned(this, std::move(creating));
+  auto storing = repository_->upsertCategory(created);
+  auto stored = storeCreated(std::move(storing), QStringLiteral("product category ") + created.id);
+  co_await std::move(stored);
+  co_return created;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -314,14 +328,15 @@ std::shared_ptr<ProductDetailNotifier> makeProductDetailNotifier(ProviderContain
 }
 
 std::shared_ptr<InventoryNotifier> makeInventoryNotifier(ProviderContainer& c) {
-  auto notifier = std::make_shared<InventoryNotifier>(c.read(inventoryRepositoryProvider));
+  auto notifier =
+      std::make_shared<InventoryNotifier>(c.read(inventoryRepositoryProvider), c.readShared(categoryCreatorProvider));
   followSignedInAccount(c, notifier.get());
   return notifier;
 }
 
 std::shared_ptr<ProductFormNotifier> makeProductFormNotifier(ProviderContainer& c) {
-  auto notifier = std::make_shared<ProductFormNotifier>(
-      c.readShared(inventoryServiceProvider), c.read(inventoryRepositoryProvider), c.read(syncEngineProvider));
+  auto notifier =
+      std::make_shared<ProductFormNotifier>(c.readShared(inventoryServiceProvider), c.read(inventoryRepositoryProvider));
   followSignedInAccount(c, notifier.get());
   return notifier;
 }

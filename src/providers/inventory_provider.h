@@ -34,7 +34,7 @@
 #include "services/inventory_service.h"
 #include "utils/ordered_json.h"
 
-class SyncEngine;
+class CategoryCreator;
 
 struct InventoryState {
   // The active products the filters keep, by name, as far as the catalog has read them.
@@ -81,7 +81,8 @@ struct InventoryState {
 class InventoryNotifier : public StateNotifier<InventoryState> {
   Q_OBJECT
  public:
-  explicit InventoryNotifier(InventoryRepository& repository, QObject* parent = nullptr);
+  InventoryNotifier(InventoryRepository& repository, std::shared_ptr<CategoryCreator> categoryCreator,
+                    QObject* parent = nullptr);
 
   // Seeds the local tables again from the server; ends when the seed has ended. A failure is
   // shown once through `errorMessage` and leaves the local rows as they were.
@@ -97,9 +98,9 @@ class InventoryNotifier : public StateNotifier<InventoryState> {
   // Reads the next page after the last product shown (once at a time; nothing when none follows).
   void loadMore();
   void clearError();
-  // Adds a category the server has just created, then stores it locally (storeCreated: a failure
-  // there is logged, and the next pull brings it).
-  void syncNewCategory(const Category& category);
+  // Creates a product category on the server (CategoryCreator stores its answer) and shows it
+  // at once, before the table's list brings it; fails with the user text of the failure.
+  QCoro::Task<Category> createCategory(QString name);
   // Nothing to do: the list follows the local table. Kept for callers that ask after a write.
   QCoro::Task<> loadProducts() { co_return; }
   // Records one stock movement on the device (the repository queues it for the server); throws
@@ -120,9 +121,11 @@ class InventoryNotifier : public StateNotifier<InventoryState> {
   void onWindow();
   void setQuery(InventoryState::Changes changes);
   QCoro::Task<> seedOnce();
+  void showNewCategory(const Category& category);
   bool isCurrent(quint64 generation) const { return !disposed_ && generation == generation_; }
 
   InventoryRepository& repository_;
+  std::shared_ptr<CategoryCreator> categoryCreator_;
   // The catalog reads the first rows of its query again after every write, as many as it shows.
   std::shared_ptr<InventoryRepository::ProductWindow> window_;
   std::unique_ptr<Watch<InventoryRepository::ProductPage>> productsWatch_;
@@ -143,13 +146,13 @@ struct ProductFormState {
 class ProductFormNotifier : public StateNotifier<ProductFormState> {
   Q_OBJECT
  public:
-  ProductFormNotifier(std::shared_ptr<InventoryService> service, InventoryRepository& repository, SyncEngine& engine,
+  ProductFormNotifier(std::shared_ptr<InventoryService> service, InventoryRepository& repository,
                       QObject* parent = nullptr);
 
-  // A new product is written on the device (it never fails for want of a connection); an edit
-  // and an archive go to the server. Each answers the product saved or throws; each success
-  // announces `saved` and starts a sync pass, not awaited: it sends the new product, or brings
-  // the server's copy of the edited one into the local table.
+  // A new product is written on the device (it never fails for want of a connection; its queued
+  // write starts a sync pass); an edit and an archive go to the server, and the server's answer
+  // is stored in the local table. Each answers the product saved or throws; each success
+  // announces `saved`.
   QCoro::Task<Product> createProduct(OrderedJsonObject map);
   QCoro::Task<Product> updateProduct(QString id, OrderedJsonObject map);
   QCoro::Task<Product> archiveProduct(QString id);
@@ -162,11 +165,10 @@ class ProductFormNotifier : public StateNotifier<ProductFormState> {
   void saved(const Product& product);
 
  private:
-  QCoro::Task<Product> save(QCoro::Task<Product> saving, bool pullAfter);
+  QCoro::Task<Product> save(QCoro::Task<Product> saving, bool storeAnswer);
 
   std::shared_ptr<InventoryService> service_;
   InventoryRepository& repository_;
-  SyncEngine& engine_;
   quint64 generation_ = 0;
   AccountMark account_;
 };
@@ -193,20 +195,24 @@ class ProductDetailNotifier : public StateNotifier<AsyncValue<Product>> {
   quint64 generation_ = 0;
 };
 
-// Creates product categories on the server (the product form's sheet, the AI suggestions). A
-// name whose create got no answer goes out again with the same idempotency key, whichever of
-// them sends it, so the server makes it once.
+// Creates product categories on the server (the product form's sheet, the AI suggestions) and
+// stores each answer in the local table, so a product written next can name it. A name whose
+// create got no answer goes out again with the same idempotency key, whichever of them sends it,
+// so the server makes it once.
 class CategoryCreator : public LifeTracked {
  public:
-  CategoryCreator(std::shared_ptr<InventoryService> service, std::shared_ptr<RetryKeys> keys)
-      : service_(std::move(service)), keys_(std::move(keys)) {}
+  CategoryCreator(std::shared_ptr<InventoryService> service, std::shared_ptr<RetryKeys> keys,
+                  std::shared_ptr<InventoryRepository> repository)
+      : service_(std::move(service)), keys_(std::move(keys)), repository_(std::move(repository)) {}
 
-  // Sends {"name": name}; answers the server's category or fails with its user text.
+  // Sends {"name": name}; answers the server's category or fails with its user text. A failed
+  // local store is only logged (storeCreated): the server holds the category.
   QCoro::Task<Category> create(QString name);
 
  private:
   std::shared_ptr<InventoryService> service_;
   std::shared_ptr<RetryKeys> keys_;
+  std::shared_ptr<InventoryRepository> repository_;
 };
 
 std::shared_ptr<InventoryNotifier> makeInventoryNotifier(ProviderContainer& c);
@@ -220,5 +226,6 @@ inline const ScopedFamilyProvider<ProductDetailNotifier, QString> productDetailP
                                                                                         makeProductDetailNotifier};
 inline const Provider<CategoryCreator> categoryCreatorProvider{
     "categoryCreatorProvider", [](ProviderContainer& c) {
-      return std::make_shared<CategoryCreator>(c.readShared(inventoryServiceProvider), makeAccountRetryKeys(c));
+      return std::make_shared<CategoryCreator>(c.readShared(inventoryServiceProvider), makeAccountRetryKeys(c),
+                                               c.readShared(inventoryRepositoryProvider));
     }};

@@ -16,11 +16,8 @@
 
 // ---- InvoiceListNotifier ----
 
-InvoiceListNotifier::InvoiceListNotifier(AccountingRepository& repository, std::shared_ptr<InvoiceService> service,
-                                         QObject* parent)
-    : StateNotifier<InvoiceListState>(InvoiceListState{}, parent),
-      repository_(repository),
-      service_(std::move(service)) {}
+InvoiceListNotifier::InvoiceListNotifier(AccountingRepository& repository, QObject* parent)
+    : StateNotifier<InvoiceListState>(InvoiceListState{}, parent), repository_(repository) {}
 
 int InvoiceListNotifier::statusRank(const QString& status) {
   if (status == QLatin1String("issued")) return 0;
@@ -70,7 +67,6 @@ QCoro::Task<> InvoiceListNotifier::load() {
   const std::optional<QString> filter =
       state().statusFilter == QLatin1String("all") ? std::nullopt : std::optional<QString>(state().statusFilter);
   AccountingRepository& repository = repository_;
-  std::shared_ptr<InvoiceService> service = service_;
   auto isLatest = [&] { return self && serial == latestLoad_; };
 
   std::exception_ptr failure;
@@ -90,11 +86,9 @@ QCoro::Task<> InvoiceListNotifier::load() {
   }
 
   try {
-    auto fetch = service->getInvoices(filter);
-    QList<Invoice> remote = co_await owned(this, std::move(fetch));
-    if (!self) co_return;  // the page went while the server answered, and its repository may have
-    auto store = repository.upsertInvoicesFromApi(std::move(remote));
-    co_await std::move(store);
+    auto seeding = repository.seedInvoicesFromService(filter);
+    co_await std::move(seeding);
+    if (!self) co_return;
     auto reread = repository.getInvoices(filter);
     QList<Invoice> fresh = co_await std::move(reread);
     if (isLatest()) {
@@ -116,8 +110,7 @@ QCoro::Task<> InvoiceListNotifier::load() {
 }
 
 std::shared_ptr<InvoiceListNotifier> makeInvoiceListNotifier(ProviderContainer& c) {
-  return std::make_shared<InvoiceListNotifier>(c.read(accountingRepositoryProvider),
-                                               c.readShared(invoiceServiceProvider));
+  return std::make_shared<InvoiceListNotifier>(c.read(accountingRepositoryProvider));
 }
 
 // ---- InvoiceDetailNotifier ----

@@ -38,8 +38,7 @@ struct InvoiceListState {
 class InvoiceListNotifier : public StateNotifier<InvoiceListState> {
   Q_OBJECT
  public:
-  InvoiceListNotifier(AccountingRepository& repository, std::shared_ptr<InvoiceService> service,
-                      QObject* parent = nullptr);
+  explicit InvoiceListNotifier(AccountingRepository& repository, QObject* parent = nullptr);
 
   // The local invoices of the filter, then the server's first page stored and the local ones read
   // again. Never fails: a failure shows as the error text only while nothing is shown.
@@ -55,7 +54,6 @@ class InvoiceListNotifier : public StateNotifier<InvoiceListState> {
 
  private:
   AccountingRepository& repository_;
-  std::shared_ptr<InvoiceService> service_;
   quint64 latestLoad_ = 0;
   int runningLoads_ = 0;
 };

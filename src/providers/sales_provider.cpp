@@ -160,11 +160,12 @@ QCoro::Task<> SalesNotifier::cancelOrder(QString id) {
   std::shared_ptr<SalesService> service = service_;
   auto cancelling = service->cancelOrder(std::move(id));
   SaleOrder cancelled = co_await owned(this, std::move(cancelling));
-  if (!self || !isCurrent(generation)) co_return;
+  if (!isCurrent(generation)) co_return;
   auto storing = repository_.cacheServerOrder(std::move(cancelled));
   co_await std::move(storing);
   if (!self || !isCurrent(generation)) co_return;
-  // The server's stock comes back with the next pull.
+  // The answer carries the order, not the stock the cancel gave back to its products: a pull
+  // brings that.
   engine_.flushInBackground();
 }
 

@@ -1,29 +1,15 @@
 #include "providers/services_provider.h"
 
-#include "platform/owned.h"
-
 #include <QPointer>
 
+#include <functional>
+
 #include "platform/detach.h"
+#include "platform/failure_of.h"
 #include "providers/account_scope.h"
 #include "providers/search_rules.h"
 #include "repositories/database_providers.h"
 #include "utils/api_error.h"
-
-namespace {
-
-LocalServicesCompanion seedRow(const Service& s) {
-  return LocalServicesCompanion{.id = s.id,
-                                .tenantId = s.tenantId,
-                                .name = s.name,
-                                .price = s.price,
-                                .isActive = s.isActive,
-                                .createdAt = s.createdAt,
-                                .updatedAt = s.updatedAt,
-                                .syncStatus = qint64(0)};
-}
-
-}  // namespace
 
 ServicesState ServicesState::copyWith(Changes c) const {
   ServicesState next = *this;
@@ -42,9 +28,8 @@ QList<Service> ServicesState::filtered() const {
   return out;
 }
 
-ServicesNotifier::ServicesNotifier(ServicesRepository& repository, std::shared_ptr<ServiceService> service,
-                                   ServicesDao& dao, QObject* parent)
-    : StateNotifier(ServicesState{}, parent), repository_(repository), service_(std::move(service)), dao_(dao) {
+ServicesNotifier::ServicesNotifier(ServicesRepository& repository, QObject* parent)
+    : StateNotifier(ServicesState{}, parent), repository_(repository) {
   subscribe();
 }
 
@@ -71,24 +56,9 @@ void ServicesNotifier::onList(const std::vector<LocalService>& rows) {
 QCoro::Task<> ServicesNotifier::seedFromServer() {
   QPointer<ServicesNotifier> self(this);
   const quint64 generation = generation_;
-  std::exception_ptr failure;
-  try {
-    QList<Service> fetched;
-    for (int skip = 0;; skip += ServiceService::pageSize) {
-      auto read = service_->getServices(skip);
-      const QList<Service> page = co_await owned(this, std::move(read));
-      if (!self || !isCurrent(generation)) co_return;
-      fetched += page;
-      if (page.size() < ServiceService::pageSize) break;
-    }
-    std::vector<LocalServicesCompanion> rows;
-    rows.reserve(size_t(fetched.size()));
-    for (const Service& s : fetched) rows.push_back(seedRow(s));
-    auto write = dao_.upsertServerCopies(std::move(rows));
-    co_await std::move(write);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  std::function<bool()> stillWanted = [self, generation] { return self && self->isCurrent(generation); };
+  auto seeding = failureOf(repository_.seedFromService(std::move(stillWanted)));
+  const std::exception_ptr failure = co_await std::move(seeding);
   if (!failure || !self || !isCurrent(generation)) co_return;
   if (state().services.isEmpty()) setState(state().copyWith({.errorMessage = ApiError::message(failure)}));
 }
@@ -128,12 +98,11 @@ void ServicesNotifier::dispose() {
 
 std::shared_ptr<ServicesRepository> makeServicesRepository(ProviderContainer& c) {
   return std::make_shared<ServicesRepository>(c.read(servicesDaoProvider), c.read(syncDaoProvider),
-                                              c.read(secureStorageProvider));
+                                              c.read(secureStorageProvider), c.readShared(serviceServiceProvider));
 }
 
 std::shared_ptr<ServicesNotifier> makeServicesNotifier(ProviderContainer& c) {
-  auto notifier = std::make_shared<ServicesNotifier>(c.read(servicesRepositoryProvider),
-                                                     c.readShared(serviceServiceProvider), c.read(servicesDaoProvider));
+  auto notifier = std::make_shared<ServicesNotifier>(c.read(servicesRepositoryProvider));
   followSignedInAccount(c, notifier.get());
   return notifier;
 }

@@ -49,8 +49,7 @@ struct ServicesState {
 class ServicesNotifier : public StateNotifier<ServicesState> {
   Q_OBJECT
  public:
-  ServicesNotifier(ServicesRepository& repository, std::shared_ptr<ServiceService> service, ServicesDao& dao,
-                   QObject* parent = nullptr);
+  explicit ServicesNotifier(ServicesRepository& repository, QObject* parent = nullptr);
 
   // Write on the device and queue for the server; a failure throws (the state keeps no text of
   // it: `errorMessage` is the list's).
@@ -59,8 +58,8 @@ class ServicesNotifier : public StateNotifier<ServicesState> {
   QCoro::Task<> archiveService(QString id);
   void setSearchQuery(const QString& text);
   void clearError();
-  // Reads every page of the server's active services and stores those without a local change in
-  // one batch. Never fails: a failure is shown only while there is nothing to show.
+  // Seeds the local table through the repository. Never fails: a failure is shown only while
+  // there is nothing to show.
   QCoro::Task<> seedFromServer();
 
   // Called with a key of the signed-in account (see accountKey), empty when signed out.
@@ -77,8 +76,6 @@ class ServicesNotifier : public StateNotifier<ServicesState> {
   bool isCurrent(quint64 generation) const { return !disposed_ && generation == generation_; }
 
   ServicesRepository& repository_;
-  std::shared_ptr<ServiceService> service_;
-  ServicesDao& dao_;
   std::unique_ptr<Watch<std::vector<LocalService>>> watch_;
   bool seedStarted_ = false;
   bool disposed_ = false;

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 
+#include "repositories/store_created.h"
 #include "utils/api_error.h"
 
 StaffNotifier::StaffNotifier(StaffRepository& repository, ServiceFactory makeService,
@@ -34,12 +35,8 @@ QCoro::Task<> StaffNotifier::load() {
   }
 
   try {
-    std::shared_ptr<UserService> service = makeService_();
-    auto listing = service->listStaff();
-    const QList<StaffUser> fromServer = co_await owned(this, std::move(listing));
-    if (!self) co_return;
-    auto storing = repository_.upsertFromApi(fromServer);
-    co_await std::move(storing);
+    auto seeding = repository_.seedFromService();
+    const QList<StaffUser> fromServer = co_await std::move(seeding);
     if (!self) co_return;
     auto rereading = repository_.getStaff();
     QList<StaffUser> members = co_await std::move(rereading);
@@ -77,7 +74,12 @@ QCoro::Task<StaffUser> StaffNotifier::createStaff(QString name, QStringList perm
     return service->createStaff(name, permissions, email, phoneNumber, branchId, std::move(key));
   };
   auto creating = sendWithRetryKey<StaffUser>(invitationKeys_, fingerprint, std::move(send));
-  co_return co_await owned(this, std::move(creating));
+  const StaffUser created = co_await owned(this, std::move(creating));
+  // Listed from the device's copy at once, before the list's next read of the server.
+  auto storing = repository_.upsertFromApi({created});
+  auto stored = storeCreated(std::move(storing), QStringLiteral("staff member ") + created.id);
+  co_await std::move(stored);
+  co_return created;
 }
 
 QCoro::Task<> StaffNotifier::updatePermissions(QString id, QStringList permissions) {

@@ -5,7 +5,9 @@
 #include <QPointer>
 
 #include <exception>
+#include <optional>
 
+#include "repositories/store_created.h"
 #include "utils/api_error.h"
 
 TaxRateNotifier::TaxRateNotifier(AccountingRepository& repository, std::shared_ptr<TaxRateService> service,
@@ -19,7 +21,6 @@ QCoro::Task<> TaxRateNotifier::load() {
   QPointer self(this);
   ++runningLoads_;
   AccountingRepository& repository = repository_;
-  std::shared_ptr<TaxRateService> service = service_;
   std::exception_ptr failure;
   try {
     auto local = repository.getTaxRates();
@@ -31,11 +32,9 @@ QCoro::Task<> TaxRateNotifier::load() {
       next.taxRates = std::move(stored);
       setState(std::move(next));
     }
-    auto fetch = service->getTaxRates();
-    QList<TaxRate> remote = co_await owned(this, std::move(fetch));
-    if (!self) co_return;  // the page went while the server answered, and its repository may have
-    auto store = repository.upsertTaxRatesFromApi(std::move(remote));
-    co_await std::move(store);
+    auto seeding = repository.seedTaxRatesFromService();
+    co_await std::move(seeding);
+    if (!self) co_return;
     auto reread = repository.getTaxRates();
     QList<TaxRate> fresh = co_await std::move(reread);
     if (self) {
@@ -58,18 +57,23 @@ QCoro::Task<> TaxRateNotifier::load() {
 
 QCoro::Task<TaxRate> TaxRateNotifier::save(std::optional<QString> id, OrderedJsonObject body) {
   std::shared_ptr<TaxRateService> service = service_;
+  std::optional<TaxRate> saved;
   if (id) {
     auto updating = service->updateTaxRate(*id, std::move(body));
-    TaxRate updated = co_await owned(this, std::move(updating));
-    co_return updated;
+    saved = co_await owned(this, std::move(updating));
+  } else {
+    const QByteArray fingerprint = body.toJson();
+    std::function<QCoro::Task<TaxRate>(QString)> send = [service, body](QString key) {
+      return service->createTaxRate(body, std::move(key));
+    };
+    auto creating = sendWithRetryKey<TaxRate>(createKeys_, fingerprint, std::move(send));
+    saved = co_await owned(this, std::move(creating));
   }
-  const QByteArray fingerprint = body.toJson();
-  std::function<QCoro::Task<TaxRate>(QString)> send = [service, body](QString key) {
-    return service->createTaxRate(body, std::move(key));
-  };
-  auto creating = sendWithRetryKey<TaxRate>(createKeys_, fingerprint, std::move(send));
-  TaxRate created = co_await owned(this, std::move(creating));
-  co_return created;
+  // The device's copy takes the server's answer at once, before the list's next read.
+  auto storing = repository_.upsertTaxRatesFromApi({*saved});
+  auto stored = storeCreated(std::move(storing), QStringLiteral("tax rate ") + saved->id);
+  co_await std::move(stored);
+  co_return std::move(*saved);
 }
 
 std::shared_ptr<TaxRateNotifier> makeTaxRateNotifier(ProviderContainer& c) {

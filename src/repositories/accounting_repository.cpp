@@ -46,8 +46,37 @@ AccountingDao::ExpenseFilter daoFilter(const ExpenseFilter& f) { return {f.categ
 
 }  // namespace
 
-AccountingRepository::AccountingRepository(AccountingDao& dao, SyncDao& syncDao, SecureStorageService storage)
-    : dao_(dao), syncDao_(syncDao), storage_(std::move(storage)) {}
+AccountingRepository::AccountingRepository(AccountingDao& dao, SyncDao& syncDao, SecureStorageService storage,
+                                           Services services)
+    : dao_(dao), syncDao_(syncDao), storage_(std::move(storage)), services_(std::move(services)) {}
+
+QCoro::Task<void> AccountingRepository::seedExpensesFromService(ExpenseFilter filter) {
+  const std::shared_ptr<ExpenseService> service = services_.expenses;
+  auto fetchExpenses = service->getExpenses(ExpenseQuery{filter.categoryId, filter.startDate, filter.endDate});
+  QList<Expense> expenses = co_await owned(this, std::move(fetchExpenses));
+  auto fetchCategories = service->getExpenseCategories();
+  QList<ExpenseCategory> categories = co_await owned(this, std::move(fetchCategories));
+  auto storeExpenses = upsertExpensesFromApi(std::move(expenses));
+  co_await std::move(storeExpenses);
+  auto storeCategories = upsertExpenseCategoriesFromApi(std::move(categories));
+  co_await std::move(storeCategories);
+}
+
+QCoro::Task<void> AccountingRepository::seedInvoicesFromService(std::optional<QString> status) {
+  const std::shared_ptr<InvoiceService> service = services_.invoices;
+  auto fetch = service->getInvoices(std::move(status));
+  QList<Invoice> invoices = co_await owned(this, std::move(fetch));
+  auto store = upsertInvoicesFromApi(std::move(invoices));
+  co_await std::move(store);
+}
+
+QCoro::Task<void> AccountingRepository::seedTaxRatesFromService() {
+  const std::shared_ptr<TaxRateService> service = services_.taxRates;
+  auto fetch = service->getTaxRates();
+  QList<TaxRate> rates = co_await owned(this, std::move(fetch));
+  auto store = upsertTaxRatesFromApi(std::move(rates));
+  co_await std::move(store);
+}
 
 Expense AccountingRepository::mapExpense(LocalExpense row, const QDateTime& now) {
   Expense e;

@@ -11,9 +11,13 @@
 #include "database/daos/accounting_dao.h"
 #include "database/daos/sync_dao.h"
 #include "models/accounting_models.h"
+#include "platform/owned.h"
 #include "platform/provider_container.h"
 #include "repositories/database_providers.h"
 #include "platform/secure_storage_service.h"
+#include "services/expense_service.h"
+#include "services/invoice_service.h"
+#include "services/tax_rate_service.h"
 #include "utils/ordered_json.h"
 
 // Which local expenses to read; every bound is optional and inclusive.
@@ -27,9 +31,15 @@ struct ExpenseFilter {
 // tables, stores the server's lists into them, and records a new expense on the device. A new
 // expense and its queued write for the server are one job and one transaction, so a failure
 // leaves neither; the queue is told (`onEnqueued`) only after the commit.
-class AccountingRepository {
+class AccountingRepository : public LifeTracked {
  public:
-  AccountingRepository(AccountingDao& dao, SyncDao& syncDao, SecureStorageService storage);
+  // The server's side of each list, for the seeds below.
+  struct Services {
+    std::shared_ptr<ExpenseService> expenses;
+    std::shared_ptr<InvoiceService> invoices;
+    std::shared_ptr<TaxRateService> taxRates;
+  };
+  AccountingRepository(AccountingDao& dao, SyncDao& syncDao, SecureStorageService storage, Services services);
 
   // The expense form's body: "category_id" (text or null), "description" (text), "amount" (a
   // number) and "receipt_ref" (text, when given). A description that is not text or an amount
@@ -80,6 +90,14 @@ class AccountingRepository {
   QCoro::Task<void> upsertInvoicesFromApi(QList<Invoice> invoices);
   QCoro::Task<void> upsertTaxRatesFromApi(QList<TaxRate> rates);
 
+  // Seeds: each reads the server's list and stores it as the upserts above do; a failed read
+  // writes nothing and fails with its error.
+  // The server's expenses within the filter, then every expense category (both read first).
+  QCoro::Task<void> seedExpensesFromService(ExpenseFilter filter);
+  // The server's invoices, only those with exactly `status` when given.
+  QCoro::Task<void> seedInvoicesFromService(std::optional<QString> status);
+  QCoro::Task<void> seedTaxRatesFromService();
+
   // The expenses incurred within [from, to], summed in SQL and rounded to the cent.
   QCoro::Task<double> expensesTotal(QDateTime from, QDateTime to);
 
@@ -124,10 +142,14 @@ class AccountingRepository {
   AccountingDao& dao_;
   SyncDao& syncDao_;
   SecureStorageService storage_;
+  Services services_;
 };
 
 inline const Provider<AccountingRepository> accountingRepositoryProvider{
     "accountingRepositoryProvider", [](ProviderContainer& c) {
-      return std::make_shared<AccountingRepository>(c.read(accountingDaoProvider), c.read(syncDaoProvider),
-                                                    c.read(secureStorageProvider));
+      return std::make_shared<AccountingRepository>(
+          c.read(accountingDaoProvider), c.read(syncDaoProvider), c.read(secureStorageProvider),
+          AccountingRepository::Services{.expenses = c.readShared(expenseServiceProvider),
+                                         .invoices = c.readShared(invoiceServiceProvider),
+                                         .taxRates = c.readShared(taxRateServiceProvider)});
     }};

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "database/daos/dao_support.h"
+#include "database/daos/rekey.h"
 #include "database/query.h"
 #include "repositories/queued_write.h"
 #include "platform/clock.h"
@@ -310,6 +311,17 @@ QCoro::Task<void> InventoryRepository::seedFromService() {
     c.transaction([&] {
       InventoryDao::upsertProductsIn(c, productRows);
       dao::upsertBatch(c, categoryRows);
+    });
+  };
+  auto write = dao_.write(std::move(job));
+  co_await std::move(write);
+}
+
+QCoro::Task<void> InventoryRepository::storeServerProduct(Product product) {
+  auto job = [copy = seedRow(product)](DbJobContext& c) mutable {
+    c.transaction([&] {
+      if (rekey::exists(c, "local_products", copy.id.value())) copy.stockQuantity = Value<double>::absent();
+      InventoryDao::upsertProductsIn(c, {copy});
     });
   };
   auto write = dao_.write(std::move(job));

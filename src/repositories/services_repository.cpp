@@ -29,10 +29,39 @@ std::optional<bool> activeOf(const OrderedJsonObject& map) {
   return value.toBool();
 }
 
+LocalServicesCompanion serverCopy(const Service& s) {
+  return LocalServicesCompanion{.id = s.id,
+                                .tenantId = s.tenantId,
+                                .name = s.name,
+                                .price = s.price,
+                                .isActive = s.isActive,
+                                .createdAt = s.createdAt,
+                                .updatedAt = s.updatedAt,
+                                .syncStatus = qint64(0)};
+}
+
 }  // namespace
 
-ServicesRepository::ServicesRepository(ServicesDao& dao, SyncDao& syncDao, SecureStorageService storage)
-    : dao_(dao), syncDao_(syncDao), storage_(std::move(storage)) {}
+ServicesRepository::ServicesRepository(ServicesDao& dao, SyncDao& syncDao, SecureStorageService storage,
+                                       std::shared_ptr<ServiceService> service)
+    : dao_(dao), syncDao_(syncDao), storage_(std::move(storage)), service_(std::move(service)) {}
+
+QCoro::Task<void> ServicesRepository::seedFromService(std::function<bool()> stillWanted) {
+  QList<Service> fetched;
+  for (int skip = 0;; skip += ServiceService::pageSize) {
+    auto read = service_->getServices(skip);
+    const QList<Service> page = co_await owned(this, std::move(read));
+    if (stillWanted && !stillWanted()) co_return;
+    fetched += page;
+    // A short or empty page ends the reading, whatever the server counts.
+    if (page.size() < ServiceService::pageSize) break;
+  }
+  std::vector<LocalServicesCompanion> rows;
+  rows.reserve(size_t(fetched.size()));
+  for (const Service& s : fetched) rows.push_back(serverCopy(s));
+  auto write = dao_.upsertServerCopies(std::move(rows));
+  co_await std::move(write);
+}
 
 std::unique_ptr<Watch<std::vector<LocalService>>> ServicesRepository::watchActiveServices() {
   return dao_.watchActiveServices();

@@ -4,12 +4,15 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "database/daos/services_dao.h"
 #include "database/daos/sync_dao.h"
 #include "models/service_models.h"
+#include "platform/owned.h"
 #include "platform/secure_storage_service.h"
+#include "services/service_service.h"
 #include "utils/ordered_json.h"
 
 // Offline-first access to the local services. A create, an edit or an archive is written at
@@ -19,9 +22,10 @@
 // The map is what the service form sends: "name" (text), "price" (number or numeric text) and
 // "is_active" (boolean); a "name" that is not a text or an "is_active" that is not a boolean
 // fails the call (JsonTypeError) before anything is written.
-class ServicesRepository {
+class ServicesRepository : public LifeTracked {
  public:
-  ServicesRepository(ServicesDao& dao, SyncDao& syncDao, SecureStorageService storage);
+  ServicesRepository(ServicesDao& dao, SyncDao& syncDao, SecureStorageService storage,
+                     std::shared_ptr<ServiceService> service);
 
   // Active services by name, a new list on every change of the table.
   std::unique_ptr<Watch<std::vector<LocalService>>> watchActiveServices();
@@ -31,6 +35,11 @@ class ServicesRepository {
   QCoro::Task<Service> createService(OrderedJsonObject map);
   QCoro::Task<Service> updateService(QString id, OrderedJsonObject map);
   QCoro::Task<void> archiveService(QString id);
+  // Reads every page of the server's active services, then stores them in one batch, leaving
+  // out those with a local change (see ServicesDao::upsertServerCopies). A failed read writes
+  // nothing, and so does a seed whose caller no longer wants it (`stillWanted` answers false after
+  // a read, e.g. the account changed meanwhile).
+  QCoro::Task<void> seedFromService(std::function<bool()> stillWanted = {});
 
  private:
   // Stores the service change and its queued write in one transaction; returns the row after it.
@@ -40,4 +49,5 @@ class ServicesRepository {
   ServicesDao& dao_;
   SyncDao& syncDao_;
   SecureStorageService storage_;
+  std::shared_ptr<ServiceService> service_;
 };

@@ -51,3 +51,12 @@ QCoro::Task<> StaffRepository::upsertFromApi(QList<StaffUser> members) {
   auto writing = dao_.upsertStaff(std::move(rows));
   co_await std::move(writing);
 }
+
+QCoro::Task<QList<StaffUser>> StaffRepository::seedFromService() {
+  const std::shared_ptr<UserService> service = service_;
+  auto listing = service->listStaff();
+  QList<StaffUser> members = co_await owned(this, std::move(listing));
+  auto storing = upsertFromApi(members);
+  co_await std::move(storing);
+  co_return members;
+}

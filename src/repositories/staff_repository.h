@@ -2,7 +2,7 @@
 
 // The device's copy of the business's staff list, so the staff list shows its members at once and
 // without a network. It only caches: invitations, permission changes and revocations go to the
-// server through UserService, and the list refreshes this copy afterwards.
+// server through UserService, and the list refreshes this copy afterwards (seedFromService).
 //
 //   auto& staff = container.read(staffRepositoryProvider);
 //   co_await staff.upsertFromApi(fromServer);   // one batch; a member is inserted or replaced
@@ -14,30 +14,38 @@
 #include <QCoroTask>
 #include <QList>
 
+#include <memory>
 #include <vector>
 
 #include "database/daos/staff_dao.h"
+#include "platform/owned.h"
 #include "platform/provider_container.h"
 #include "repositories/database_providers.h"
 #include "services/user_service.h"
 
-class StaffRepository {
+class StaffRepository : public LifeTracked {
  public:
-  explicit StaffRepository(StaffDao& dao) : dao_(dao) {}
+  StaffRepository(StaffDao& dao, std::shared_ptr<UserService> service) : dao_(dao), service_(std::move(service)) {}
 
   // Every cached member, ordered by name in byte order.
   QCoro::Task<QList<StaffUser>> getStaff();
   // Stores the server's members in one batch: absent e-mail, phone, staff ID or branch clear the
   // stored ones; a list naming one id twice keeps the later entry. Rows are never deleted here.
   QCoro::Task<> upsertFromApi(QList<StaffUser> members);
+  // Reads the server's staff list and stores it (upsertFromApi); answers the list as the server
+  // sent it, permissions included, which the copy does not keep. A failed read writes nothing.
+  QCoro::Task<QList<StaffUser>> seedFromService();
 
   static StaffUser mapStaff(const LocalStaffMember& row);
   static LocalStaffMembersCompanion toCompanion(const StaffUser& member, const QDateTime& now);
 
  private:
   StaffDao& dao_;
+  std::shared_ptr<UserService> service_;
 };
 
 inline const Provider<StaffRepository> staffRepositoryProvider{
     "staffRepositoryProvider",
-    [](ProviderContainer& c) { return std::make_shared<StaffRepository>(c.read(staffDaoProvider)); }};
+    [](ProviderContainer& c) {
+      return std::make_shared<StaffRepository>(c.read(staffDaoProvider), c.readShared(userServiceProvider));
+    }};

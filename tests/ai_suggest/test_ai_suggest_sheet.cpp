@@ -16,6 +16,7 @@
 #include "screens/catalog/ai_suggest_sheet.h"
 #include "screens/catalog/filter_chip.h"
 #include "services/onboarding_service.h"
+#include "sync/sync_engine.h"
 #include "support/await_task.h"
 #include "support/scoped_connection.h"
 #include "support/screen_world.h"
@@ -304,8 +305,8 @@ class AiSuggestSheetTest : public QObject {
 
   // Keyboard only, against the demo server: Tab to the chips, Space selects, Enter on the add
   // button adds; the demo then holds the new categories, the checklist counts the step done, and
-  // the pass the sheet started brings them into the local table. Esc closes a sheet.
-  void keyboardAddThenPulled() {
+  // the local table holds them too. Esc closes a sheet.
+  void keyboardAddThenStored() {
     SheetWorld w;
     installEnterPressesButtons(qApp);
     w.window->activateWindow();
@@ -334,6 +335,42 @@ class AiSuggestSheetTest : public QObject {
     QVERIFY(w.settled());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(w.closed());
+  }
+
+  // Each entry made is stored from the server's answer as the run makes it: when the sheet closes,
+  // the local table holds what the server holds, and no sync pass was needed for it.
+  void madeEntriesAreStoredFromTheAnswers_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("collection");
+    QTest::newRow("product categories") << "product_categories" << "local_product_categories" << "categories";
+    QTest::newRow("expense categories") << "expense_categories" << "local_expense_categories" << "expense_categories";
+    QTest::newRow("products") << "products" << "local_products" << "products";
+  }
+  void madeEntriesAreStoredFromTheAnswers() {
+    QFETCH(QString, type);
+    QFETCH(QString, table);
+    QFETCH(QString, collection);
+    SheetWorld w;
+    SyncEngine& engine = w.container->read(syncEngineProvider);
+    QVERIFY(waitUntil([&] { return !engine.isFlushing() && w.localIds(table) == w.demoIds(collection); }));
+    const auto pulls = w.server.countOf("GET", "/api/v1/sync/pull");
+    const qsizetype before = w.demoIds(collection).size();
+    w.server.onJson("POST", suggestPath, 200, answer({suggestion("Drinking water", "Maji"), suggestion("Juice", "Juisi")}));
+    w.open(type);
+    QVERIFY(w.settled());
+    if (type == "products") {
+      w.click(w.chips("aiCategoryChip_").at(0));
+      QVERIFY(waitUntil([&] { return w.chips("aiSuggestionChip_").size() == 2; }));
+    }
+    w.click(w.chips("aiSuggestionChip_").at(0));
+    w.click(w.chips("aiSuggestionChip_").at(1));
+    w.click(w.addButton());
+    QVERIFY(w.closed());
+    QCOMPARE(w.toasts.shown, QStringList({"notice: Added 2 entries"}));
+    QCOMPARE(w.demoIds(collection).size(), before + 2);
+    QCOMPARE(w.localIds(table), w.demoIds(collection));
+    QCOMPARE(w.server.countOf("GET", "/api/v1/sync/pull"), pulls);
   }
 
   // The server stored an added suggestion but its answer was lost: the same suggestion added again

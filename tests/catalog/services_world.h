@@ -34,7 +34,7 @@ struct ServicesWorld : AppWorld {
   ServicesDao& dao() { return container->read(servicesDaoProvider); }
   SyncDao& syncDao() { return container->read(syncDaoProvider); }
   std::unique_ptr<ServicesNotifier> newNotifier() {
-    return std::make_unique<ServicesNotifier>(repository(), container->readShared(serviceServiceProvider), dao());
+    return std::make_unique<ServicesNotifier>(repository());
   }
 
   template <class F>

@@ -12,6 +12,7 @@
 #include "support/scripted_session.h"
 #include "support/test_registry.h"
 #include "utils/api_error.h"
+#include "utils/quantity.h"
 
 namespace {
 
@@ -334,16 +335,21 @@ class InventoryStateTest : public QObject {
     QCOMPARE(ids("mteja").count(',') + 1, 10);
   }
 
-  // A category made on the server counts at once; the table's list then puts it in name order.
-  void newCategoryCountsBeforeItIsStored() {
+  // A category made on the server counts as soon as its create ends, is stored from the answer,
+  // and the table's list then puts it in name order, once.
+  void newCategoryCountsAtOnceAndIsStored() {
     CatalogWorld w({productJson("p1", "Mchele")},
                    {QJsonObject{{"id", "c2"}, {"name", "Vinywaji"}, {"tenant_id", "t1"}}});
+    w.server.onJson("POST", "/api/v1/inventory/categories", 201,
+                    QJsonObject{{"id", "c1"}, {"name", "Nafaka"}, {"tenant_id", "t1"}});
     QTRY_COMPARE(w.state().categoryCount, 1);
-    w.inventory().syncNewCategory(Category{"c1", "Nafaka", "t1"});
+    const Category made = awaitTask(w.inventory().createCategory("Nafaka"));
+    QCOMPARE(made.id, QString("c1"));
     QCOMPARE(w.state().categoryCount, 2);
-    QCOMPARE(w.state().categories.last().name, QString("Nafaka"));
-    QTRY_COMPARE(w.state().categories.first().name, QString("Nafaka"));
     QCOMPARE(w.categories().size(), size_t(2));
+    QTRY_COMPARE(w.state().categories.first().name, QString("Nafaka"));
+    QCOMPARE(w.state().categoryCount, 2);
+    QCOMPARE(w.server.countOf("GET", "/api/v1/sync/pull"), 0);
   }
 
   // Sign-out and another business: the state starts over (no filter of the old tenant, its seed
@@ -409,10 +415,10 @@ class ProductFormTest : public QObject {
     QCOMPARE(saved.count(), 1);  // a failure is announced by its exception only
   }
 
-  // An edit goes to the server, and the pass it starts brings the server's copy into the local
-  // table: the catalog shows the new price with no other trigger. An archive takes the product
-  // off the list the same way.
-  void editAndArchiveReachTheListWithoutAnotherTrigger() {
+  // An edit goes to the server and its answer is stored before the edit ends: the catalog shows
+  // the new price with no pull. The device's stock stays (it counts sales not sent yet). An
+  // archive takes the product off the list the same way.
+  void editAndArchiveAreStoredFromTheAnswer() {
     InventoryWorld w(AppWorld::Options{.demoRoutes = true});
     w.signInAsDemoOwner();
     InventoryNotifier& inventory = w.container->read(inventoryProvider);
@@ -420,11 +426,23 @@ class ProductFormTest : public QObject {
     const Product sugar = inventory.state().products.first();
     const int before = inventory.state().productCount;
     ProductFormNotifier& form = w.container->read(productFormProvider);
+    // The sign-in's pass has pulled, so the stock set next is the device's own.
+    SyncEngine& engine = w.container->read(syncEngineProvider);
+    QVERIFY(waitUntil([&] { return !engine.isFlushing(); }));
+    const double deviceStock = roundQuantity(sugar.stockQuantity.value_or(0) + 0.7);
+    w.job([id = sugar.id, deviceStock](DbJobContext& c) {
+      query::execute(c, "local_products", "UPDATE \"local_products\" SET \"stock_quantity\" = ? WHERE \"id\" = ?",
+                     {deviceStock, id});
+    });
 
     OrderedJsonObject edit = sugar.toJson();
     edit.insert("selling_price", sugar.sellingPrice + 250);
     const Product edited = awaitTask(form.updateProduct(sugar.id, edit));
     QCOMPARE(edited.sellingPrice, sugar.sellingPrice + 250);
+    const std::optional<LocalProduct> stored = w.product(sugar.id);
+    QVERIFY(stored);
+    QCOMPARE(stored->sellingPrice, sugar.sellingPrice + 250);
+    QCOMPARE(stored->stockQuantity, deviceStock);
     const auto priceShown = [&] {
       for (const Product& p : inventory.state().products)
         if (p.id == sugar.id) return p.sellingPrice;

@@ -262,6 +262,21 @@ class ServicesDataTest : public QObject {
     QCOMPARE(skips, QStringList({"0", "100", "200"}));
   }
 
+  // The seed is the repository's: without any notifier it stores the server's list, and a caller
+  // that no longer wants it when the answer comes gets nothing written.
+  void repositorySeedStoresUnlessNoLongerWanted_data() {
+    QTest::addColumn<bool>("wanted");
+    QTest::newRow("wanted") << true;
+    QTest::newRow("no longer wanted") << false;
+  }
+  void repositorySeedStoresUnlessNoLongerWanted() {
+    QFETCH(bool, wanted);
+    w->server.onJson("GET", "/api/v1/services", 200, ServicesWorld::servicePage(1, 2));
+    awaitTask(w->repository().seedFromService([wanted] { return wanted; }));
+    QCOMPARE(w->services().size(), size_t(wanted ? 2 : 0));
+    QCOMPARE(w->server.countOf("GET", "/api/v1/services"), 1);
+  }
+
   // A failed seed shows its text only when there is nothing to show.
   void failedSeedShowsTextOnlyOverAnEmptyList_data() {
     QTest::addColumn<bool>("haveLocal");

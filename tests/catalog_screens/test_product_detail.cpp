@@ -159,7 +159,10 @@ class ProductDetailTest : public QObject {
     QTest::mouseClick(w.find<QAbstractButton>("confirmationConfirm"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.router().location() == "/home"; }));
     QCOMPARE(w.server.countOf("PUT", "/api/v1/inventory/products/p-1"), 1);
-    QCOMPARE(w.localRow("p-1")->isActive, true);  // the archive changes the server only
+    // The server's answer is stored over the local row, which keeps the device's stock.
+    QCOMPARE(w.localRow("p-1")->isActive, false);
+    QCOMPARE(w.localRow("p-1")->sellingPrice, 1800.0);
+    QCOMPARE(w.localRow("p-1")->stockQuantity, 10.0);
   }
 
   // A save in the edit form over the page closes both; a failed one shows one toast.

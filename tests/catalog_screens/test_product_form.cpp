@@ -238,7 +238,8 @@ class ProductFormTest : public QObject {
     QVERIFY(waitUntil([&] { return w.server.countOf("PUT", "/api/v1/inventory/products/p-1") == 1; }));
     QCOMPARE(QString::fromUtf8(w.server.requestsTo("PUT", "/api/v1/inventory/products/p-1").front().body), body);
     QVERIFY(waitUntil([&] { return w.router().location() == "/home"; }));
-    QVERIFY(!w.localRow("p-1"));  // an edit changes the server only
+    QVERIFY(w.localRow("p-1"));  // stored from the server's answer
+    QCOMPARE(w.localRow("p-1")->stockQuantity, 12.0);
   }
 
   // Two taps on submit, then Enter in the last field: one request.

@@ -142,8 +142,7 @@ struct ExpenseWorld : AppWorld {
   }
   // An expense list over the editor above, loaded.
   std::shared_ptr<ExpenseListNotifier> loadedList() {
-    auto list = std::make_shared<ExpenseListNotifier>(repository(), container->readShared(expenseServiceProvider),
-                                                      editor());
+    auto list = std::make_shared<ExpenseListNotifier>(repository(), editor());
     awaitTask(list->load());
     return list;
   }

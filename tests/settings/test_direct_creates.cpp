@@ -10,6 +10,7 @@
 #include "providers/staff_provider.h"
 #include "providers/tax_rate_provider.h"
 #include "services/service_error.h"
+#include "sync/sync_engine.h"
 #include "support/app_world.h"
 #include "support/await_task.h"
 #include "support/test_env.h"
@@ -106,6 +107,9 @@ class DirectCreatesTest : public QObject {
     QFETCH(QString, localTable);
     AppWorld w({.demoRoutes = true});
     w.signInAsDemoOwner();
+    // No pass of the sign-in's is still pulling: a copy stored below comes from the answer.
+    SyncEngine& engine = w.container->read(syncEngineProvider);
+    QVERIFY(waitUntil([&] { return !engine.isFlushing(); }));
     w.server.setIdempotencyDedup(true);
     w.server.setLoseAnswersTo("POST", path, true);
     try {
@@ -125,6 +129,8 @@ class DirectCreatesTest : public QObject {
     }
     QCOMPARE(countNamed(w, collection, name), 1);
     QVERIFY(w.demoIds(collection).contains(made));
+    // Stored from the answer: the device's copy holds it before any read of the list.
+    if (!localTable.isEmpty()) QVERIFY(w.localIds(localTable).contains(made));
     const QStringList keys = keysSent(w.server, path);
     QVERIFY(!keys.first().isEmpty());
     QCOMPARE(keys.count(keys.first()), keys.size());

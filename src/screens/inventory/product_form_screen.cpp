@@ -437,7 +437,7 @@ QCoro::Task<> ProductFormScreen::pickExpiryDate() {
 QCoro::Task<> ProductFormScreen::showNewCategorySheet() {
   if (!allowed_) co_return;
   QPointer<ProductFormScreen> self(this);
-  CategoryCreator* creator = &container().read(categoryCreatorProvider);
+  InventoryNotifier* inventory = inventory_;
   QStringList existing;
   for (const Category& category : std::as_const(categories_)) existing << category.name;
   NamedItemSheetSpec spec{.objectName = QStringLiteral("newCategorySheet"),
@@ -445,13 +445,13 @@ QCoro::Task<> ProductFormScreen::showNewCategorySheet() {
                           .panelName = QStringLiteral("newCategoryPanel"),
                           .presentation = OverlayPresentation::bottomSheet,
                           .cornerRadius = 20};
-  std::function<QCoro::Task<Category>(QString)> create = [creator](QString name) {
-    return creator->create(std::move(name));
+  std::function<QCoro::Task<Category>(QString)> create = [inventory](QString name) {
+    return inventory->createCategory(std::move(name));
   };
   auto opening = showNamedItemSheet<Category>(this, std::move(spec), std::move(existing), std::move(create));
   const std::optional<Category> created = co_await std::move(opening);
   if (!self || !created || !isStillShown()) co_return;
+  // The catalog's list holds it already (createCategory stored and showed it).
   categoryId_ = created->id;
-  inventory_->syncNewCategory(*created);
   renderCategories();
 }

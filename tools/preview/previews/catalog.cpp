@@ -80,7 +80,8 @@ ScriptedInventory& catalogWorld(const PreviewContext& preview, const AuthState& 
                   QJsonObject{{"items", shopCategories()}, {"total", shopCategories().size()}});
   installScriptedSession(c).publish(state);
   auto& inventory = installScripted(c, inventoryProvider, [](ProviderContainer& container) {
-    return std::make_shared<ScriptedInventory>(container.read(inventoryRepositoryProvider));
+    return std::make_shared<ScriptedInventory>(container.read(inventoryRepositoryProvider),
+                                               container.readShared(categoryCreatorProvider));
   });
   waitUntil(
       [&inventory, n = products.size()] {
