@@ -398,7 +398,8 @@ class OrderDetailTest : public QObject {
         return lost;
       });
     }
-    OrderDetailNotifier& detail = w.container->read(orderDetailProvider, QString("o-1"));
+    const std::shared_ptr<OrderDetailNotifier> held = w.container->read(orderDetailProvider, QString("o-1"));
+    OrderDetailNotifier& detail = *held;
     QTRY_VERIFY(!detail.state().isLoading);
     QCOMPARE(!w.server.requestsTo("GET", "/api/v1/sales/orders/o-1").empty(), askedServer);
     if (shownStatus.isEmpty()) {
@@ -458,7 +459,8 @@ class OrderDetailTest : public QObject {
                                                  body.value("method").toString()));
     });
     w.server.setLoseAnswersTo("POST", payments, firstAnswer == "lost");
-    OrderDetailNotifier& detail = w.container->read(orderDetailProvider, QString("o-1"));
+    const std::shared_ptr<OrderDetailNotifier> held = w.container->read(orderDetailProvider, QString("o-1"));
+    OrderDetailNotifier& detail = *held;
     QTRY_VERIFY(detail.state().paidAmount);
     const PaymentRequest first{.invoiceId = "inv-1", .amount = 1500, .method = "cash"};
     bool failed = false;
@@ -526,7 +528,8 @@ class OrderDetailTest : public QObject {
       return FakeResponse::json(201, paymentJson("p1", 1500, "cash"));
     });
     w.server.setLoseAnswersTo("POST", payments, answer == "lost");
-    OrderDetailNotifier& detail = w.container->read(orderDetailProvider, QString("o-1"));
+    const std::shared_ptr<OrderDetailNotifier> held = w.container->read(orderDetailProvider, QString("o-1"));
+    OrderDetailNotifier& detail = *held;
     awaitTask(detail.reload());
     QCOMPARE(bool(detail.state().paidAmount), readBefore);
     server->answering = true;
@@ -560,7 +563,8 @@ class OrderDetailTest : public QObject {
     w.server.onJson("GET", "/api/v1/accounting/payments", 200, items({}));
     w.server.setLoseAnswersTo("GET", order, true);
     w.server.setLoseAnswersTo("POST", "/api/v1/accounting/payments", true);
-    OrderDetailNotifier& detail = w.container->read(orderDetailProvider, QString("o-1"));
+    const std::shared_ptr<OrderDetailNotifier> held = w.container->read(orderDetailProvider, QString("o-1"));
+    OrderDetailNotifier& detail = *held;
     QTRY_VERIFY(detail.state().paidAmount);
     try {
       awaitTask(detail.recordPayment({.invoiceId = "inv-1", .amount = 1500, .method = "cash"}));
@@ -598,7 +602,8 @@ class OrderDetailTest : public QObject {
   void reloadKeepsTheOrderShown() {
     SalesStateWorld w;
     storeOrder(w, "o-1", 4000, "pending", "credit", QDateTime(QDate(2026, 12, 1), QTime(9, 0)), QString("inv-1"));
-    OrderDetailNotifier& detail = w.container->read(orderDetailProvider, QString("o-1"));
+    const std::shared_ptr<OrderDetailNotifier> held = w.container->read(orderDetailProvider, QString("o-1"));
+    OrderDetailNotifier& detail = *held;
     QTRY_VERIFY(detail.state().hasValue());
     auto reloading = detail.reload();
     QVERIFY(detail.state().isLoading);
