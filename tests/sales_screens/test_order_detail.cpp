@@ -475,6 +475,42 @@ class OrderDetailScreenTest : public QObject {
     QTRY_COMPARE(textOf(w, "outstandingBalanceAmount"), QString("TZS 1,000"));
   }
 
+  // The answer of a payment is lost and the page closed before a read of the payments came back.
+  // Opened again, the page cannot read the payments either (the server refuses): the same
+  // payment asks first, and declined, nothing is sent.
+  void reopenedPageAsksFirst() {
+    SalesScreenWorld w;
+    w.server.setIdempotencyDedup(true);
+    w.store({.id = "o-1", .total = 4000, .status = "pending", .saleType = "credit", .invoiceId = QString("inv-1")});
+    auto ledger = serveLedger(w, 4000);
+    openDetail(w, "o-1");
+    w.server.setLoseAnswersTo("POST", kPayments, true);
+    {
+      const std::lock_guard guard(ledger->lock);
+      ledger->holdReads = true;
+    }
+    submitPayment(w, "1500");
+    QTRY_VERIFY(w.toasts.last().startsWith("error: "));
+    w.close();
+    QVERIFY(!w.container->isHeld(orderDetailProvider, QString("o-1")));
+    w.server.onJson("GET", kPayments, 503, QJsonObject{{"detail", "Try later"}});
+    w.server.releaseHangs();
+
+    w.server.setLoseAnswersTo("POST", kPayments, false);
+    const int posts = w.server.countOf("POST", kPayments);
+    w.show(new OrderDetailScreen(*w.container, "o-1"));
+    QTRY_VERIFY(w.shows("orderPayAction"));
+    submitPayment(w, "1500");
+    QTRY_VERIFY(inSheet<QLabel>(w, "confirmationMessage"));
+    QCOMPARE(inSheet<QLabel>(w, "confirmationMessage")->text(),
+             QString("A payment of TZS 1,500 may already be recorded. Record another?"));
+    QTest::mouseClick(inSheet<QPushButton>(w, "confirmationCancel"), Qt::LeftButton);
+    QTRY_VERIFY(inSheet<QPushButton>(w, "paymentSubmitButton") &&
+                inSheet<QPushButton>(w, "paymentSubmitButton")->isEnabled());
+    QCOMPARE(w.server.countOf("POST", kPayments), posts);
+    QCOMPARE(ledger->stored(), 1);
+  }
+
   // The answer of a payment is lost and the page has not yet read the server's payments. The
   // cashier presses Record Payment again in the same sheet: the page asks first. Declined,
   // nothing is sent and the sheet stays; "Record another" records a second payment.
