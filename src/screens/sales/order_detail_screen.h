@@ -21,7 +21,7 @@ struct OrderDetailState;
 // One sale order: status and sale type, customer, date, payment, lines, totals and notes. A
 // pending credit order shows what is still owed and, with an invoice, takes payments; a pending
 // order can be cancelled. Both changes need the right to record sales. Opening the page reads
-// the order again (the copy already read shows meanwhile).
+// the order again (a copy another page holds shows meanwhile).
 class OrderDetailScreen : public Page {
   Q_OBJECT
  public:
