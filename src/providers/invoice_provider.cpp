@@ -115,16 +115,34 @@ std::shared_ptr<InvoiceListNotifier> makeInvoiceListNotifier(ProviderContainer& 
 
 // ---- InvoiceDetailNotifier ----
 
+namespace {
+// A page opened while a payment of its invoice awaits the server's word shows it from the start.
+InvoiceDetailState awaitingOrNot(bool awaiting) {
+  InvoiceDetailState state;
+  state.awaitingServer = awaiting;
+  return state;
+}
+}  // namespace
+
 double InvoiceDetailState::balanceDue() const {
   return invoice ? roundMoney(invoice->amountDue - invoice->amountPaid) : 0.0;
 }
 
 InvoiceDetailNotifier::InvoiceDetailNotifier(QString invoiceId, std::shared_ptr<InvoiceService> invoices,
-                                             std::shared_ptr<PaymentService> payments, QObject* parent)
-    : StateNotifier<InvoiceDetailState>(InvoiceDetailState{}, parent),
+                                             std::shared_ptr<PaymentService> payments,
+                                             std::shared_ptr<PaymentKeys> keys, QObject* parent)
+    : StateNotifier<InvoiceDetailState>(awaitingOrNot(keys->awaitsServer(invoiceId)), parent),
       invoiceId_(std::move(invoiceId)),
       invoices_(std::move(invoices)),
-      payments_(std::move(payments)) {}
+      payments_(std::move(payments)),
+      keys_(std::move(keys)) {
+  connect(keys_.get(), &PaymentKeys::awaitingChanged, this, [this](const QString& id) {
+    if (id == invoiceId_) publishAwaiting();
+  });
+  connect(keys_.get(), &PaymentKeys::paymentEnded, this, [this](const QString& id) {
+    if (id == invoiceId_) onPaymentEnded();
+  });
+}
 
 QCoro::Task<> InvoiceDetailNotifier::loadData() {
   QPointer self(this);
@@ -154,31 +172,40 @@ QCoro::Task<> InvoiceDetailNotifier::loadData() {
     if (!failure) failure = std::current_exception();
   }
   if (!self || generation != generation_) co_return;
+  if (!failure) {
+    // Settles what the account awaited of this invoice; told back through awaitingChanged.
+    keys_->serverPayments(invoiceId_, paid);
+    retry_.reset();
+  }
   InvoiceDetailState next = state();
   next.loading = false;
   if (failure) {
     next.errorText = ApiError::message(failure);
   } else {
-    keys_.serverPayments(invoiceId_, paid);
     next.invoice = std::move(invoice);
     next.payments = std::move(paid);
-    unsettled_ = false;
-    retry_.reset();
-    next.awaitingServer = paymentsOut_ > 0;
   }
+  next.awaitingServer = keys_->awaitsServer(invoiceId_);
   setState(std::move(next));
   // A payment's fate is still unknown and the server did not answer: asked again later,
   // whatever else happens meanwhile.
-  if (failure && unsettled_ && failedWithoutAnswer(failure)) retry_.schedule(this, [this] { rereadWhileUnsettled(); });
+  if (failure && keys_->isUnsettled(invoiceId_) && failedWithoutAnswer(failure))
+    retry_.schedule(this, [this] { rereadWhileUnsettled(); });
+}
+
+void InvoiceDetailNotifier::onPaymentEnded() {
+  publishAwaiting();
+  if (keys_->isUnsettled(invoiceId_)) detach(loadData(), QStringLiteral("invoice after a payment"));
 }
 
 void InvoiceDetailNotifier::rereadWhileUnsettled() {
   // A payment still out reads the invoice again when it ends.
-  if (unsettled_ && paymentsOut_ == 0) detach(loadData(), QStringLiteral("invoice detail, read again"));
+  if (keys_->isUnsettled(invoiceId_) && keys_->paymentsOut(invoiceId_) == 0)
+    detach(loadData(), QStringLiteral("invoice detail, read again"));
 }
 
 void InvoiceDetailNotifier::publishAwaiting() {
-  const bool awaiting = unsettled_ || paymentsOut_ > 0;
+  const bool awaiting = keys_->awaitsServer(invoiceId_);
   if (state().awaitingServer == awaiting) return;
   InvoiceDetailState next = state();
   next.awaitingServer = awaiting;
@@ -204,38 +231,14 @@ QCoro::Task<> InvoiceDetailNotifier::cancelInvoice() {
 }
 
 QCoro::Task<Payment> InvoiceDetailNotifier::recordPayment(PaymentRequest payment, bool another) {
-  QPointer self(this);
-  if (another) keys_.recordAnother(payment);
   const SeenPayments seenBefore = state().invoice ? seenPayments(state().payments) : SeenPayments();
-  ++paymentsOut_;
-  publishAwaiting();
-  std::shared_ptr<PaymentService> payments = payments_;
-  const OrderedJsonObject body = payment.body();
-  std::function<QCoro::Task<Payment>(QString)> post = [payments, body](QString key) {
-    return payments->recordPayment(body, key);
-  };
-  auto sending = sendWithRetryKey<Payment>(keys_.retryKeys(), payment.fingerprint(), std::move(post));
-  std::optional<Payment> recorded;
-  std::exception_ptr failure;
-  try {
-    recorded = co_await owned(this, std::move(sending));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (self) {
-    --paymentsOut_;
-    const bool answered = !failedWithoutAnswer(failure);
-    keys_.sent(payment, seenBefore, answered);
-    // Stored, or perhaps stored: the server's copy of the invoice comes before another payment.
-    if (recorded || !answered) unsettled_ = true;
-    publishAwaiting();
-    if (unsettled_) detach(loadData(), QStringLiteral("invoice after a payment"));
-  }
-  if (failure) std::rethrow_exception(failure);
-  co_return std::move(*recorded);
+  // The keys' books are kept to the end whether or not this page is still there; the page
+  // hears how it ended through paymentEnded.
+  auto sending = PaymentKeys::record(keys_, payments_, std::move(payment), seenBefore, another);
+  co_return co_await owned(this, std::move(sending));
 }
 
 std::shared_ptr<InvoiceDetailNotifier> makeInvoiceDetailNotifier(ProviderContainer& c, const QString& invoiceId) {
   return std::make_shared<InvoiceDetailNotifier>(invoiceId, c.readShared(invoiceServiceProvider),
-                                                 c.readShared(paymentServiceProvider));
+                                                 c.readShared(paymentServiceProvider), c.readShared(paymentKeysProvider));
 }

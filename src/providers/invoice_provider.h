@@ -2,13 +2,13 @@
 
 // What the invoice screens show: the local invoices of one status filter, kept in step with the
 // server's list (`invoiceListProvider`, held by the list page), and one invoice with its payments
-// as the server has them (`invoiceDetailProvider`, one member per invoice id, so what it keeps
-// for a payment outlives the page and its sheets).
+// as the server has them (`invoiceDetailProvider`, one member per invoice id while a page holds
+// it; what it keeps for a payment is the account's, in paymentKeysProvider, and outlives it).
 //
 //   auto list = container.read(invoiceListProvider);
 //   co_await list->selectStatus(QStringLiteral("issued"));  // local rows first, then the server's
-//   auto& detail = container.read(invoiceDetailProvider, id);
-//   co_await detail.loadData();                              // the invoice and its payments together
+//   auto detail = container.read(invoiceDetailProvider, id);
+//   co_await detail->loadData();                              // the invoice and its payments together
 
 #include <QCoroTask>
 #include <QList>
@@ -67,8 +67,8 @@ struct InvoiceDetailState {
   QList<Payment> payments;
   bool loading = false;
   std::optional<QString> errorText;
-  // A payment is out, or went out without an answer: the server may hold it, so no other
-  // payment is offered until the invoice has been read again.
+  // A payment of the invoice is out, or ended stored or without an answer (PaymentKeys): the
+  // server may hold it, so no other payment is offered until the invoice has been read again.
   bool awaitingServer = false;
 
   // What is still owed, to the cent (negative when overpaid).
@@ -79,7 +79,8 @@ class InvoiceDetailNotifier : public StateNotifier<InvoiceDetailState> {
   Q_OBJECT
  public:
   InvoiceDetailNotifier(QString invoiceId, std::shared_ptr<InvoiceService> invoices,
-                        std::shared_ptr<PaymentService> payments, QObject* parent = nullptr);
+                        std::shared_ptr<PaymentService> payments, std::shared_ptr<PaymentKeys> keys,
+                        QObject* parent = nullptr);
 
   const QString& invoiceId() const { return invoiceId_; }
   // The invoice and its payments, both requests out at once. Never fails: a failure is the error
@@ -90,31 +91,31 @@ class InvoiceDetailNotifier : public StateNotifier<InvoiceDetailState> {
   QCoro::Task<> issueInvoice();
   QCoro::Task<> cancelInvoice();
   // Records a payment; throws the service's failure. A submission again of a payment whose answer
-  // was lost goes out with the same key (PaymentKeys), unless `another`. After a submission
-  // without an answer the invoice is read again before another payment is offered (and again
-  // after a growing wait, while that read gets no answer: ServerReadRetry); after a stored one
-  // too, for a page that stayed.
+  // was lost goes out with the same key (PaymentKeys), unless `another`, also from a page opened
+  // since. After a payment of the invoice ended without an answer the invoice is read again
+  // before another payment is offered (and again after a growing wait, while that read gets no
+  // answer: ServerReadRetry); after a stored one too, for a page that stayed.
   QCoro::Task<Payment> recordPayment(PaymentRequest payment, bool another = false);
   // Whether recording `payment` again may store it twice: the page asks first.
-  bool mayAlreadyBeRecorded(const PaymentRequest& payment) const { return keys_.mayAlreadyBeRecorded(payment); }
+  bool mayAlreadyBeRecorded(const PaymentRequest& payment) const { return keys_->mayAlreadyBeRecorded(payment); }
   // A new payment sheet opens.
-  void startNewPayment() { keys_.startNewPayment(); }
+  void startNewPayment() { keys_->startNewPayment(invoiceId_); }
 
  private:
   QString invoiceId_;
   std::shared_ptr<InvoiceService> invoices_;
   std::shared_ptr<PaymentService> payments_;
   void publishAwaiting();
+  // A payment of the invoice ended, sent from this page or another.
+  void onPaymentEnded();
   // The retry's read of the invoice, while a payment's fate is still unknown.
   void rereadWhileUnsettled();
 
-  PaymentKeys keys_;
+  std::shared_ptr<PaymentKeys> keys_;
   ServerReadRetry retry_;
-  int paymentsOut_ = 0;
-  bool unsettled_ = false;  // a payment's answer was lost, or it was stored: read the invoice again
   quint64 generation_ = 0;
 };
 
 std::shared_ptr<InvoiceDetailNotifier> makeInvoiceDetailNotifier(ProviderContainer& c, const QString& invoiceId);
-inline const FamilyProvider<InvoiceDetailNotifier, QString> invoiceDetailProvider{"invoiceDetailProvider",
-                                                                                  makeInvoiceDetailNotifier};
+inline const ScopedFamilyProvider<InvoiceDetailNotifier, QString> invoiceDetailProvider{"invoiceDetailProvider",
+                                                                                        makeInvoiceDetailNotifier};

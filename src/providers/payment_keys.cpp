@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <functional>
+#include <utility>
 
+#include "services/service_error.h"
 #include "utils/formatters.h"
 
 namespace {
@@ -35,6 +39,43 @@ SeenPayments seenPayments(const QList<Payment>& payments) {
   QSet<QString> ids;
   for (const Payment& p : payments) ids.insert(p.id);
   return ids;
+}
+
+PaymentKeys::PaymentKeys(QObject* parent) : QObject(parent) {}
+
+QCoro::Task<Payment> PaymentKeys::record(std::shared_ptr<PaymentKeys> keys, std::shared_ptr<PaymentService> service,
+                                         PaymentRequest payment, SeenPayments seenBefore, bool another) {
+  if (another) keys->recordAnother(payment);
+  const QString invoiceId = payment.invoiceId;
+  const quint64 account = keys->accountGeneration_;
+  ++keys->out_[invoiceId];
+  emit keys->awaitingChanged(invoiceId);
+  const OrderedJsonObject body = payment.body();
+  std::function<QCoro::Task<Payment>(QString)> post = [service, body](QString key) {
+    return service->recordPayment(body, key);
+  };
+  auto sending = sendWithRetryKey<Payment>(keys->keys_, payment.fingerprint(), std::move(post));
+  std::optional<Payment> recorded;
+  std::exception_ptr failure;
+  try {
+    recorded = co_await std::move(sending);  // unowned: `keys` is held by this frame, and outlives the page
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const bool answered = !failedWithoutAnswer(failure);
+  if (--keys->out_[invoiceId] <= 0) keys->out_.remove(invoiceId);
+  if (account != keys->accountGeneration_) {
+    // Sent for the account before: nothing of it is kept for this one.
+    keys->keys_->release(payment.fingerprint());
+  } else {
+    keys->sent(payment, std::move(seenBefore), answered);
+    // Stored, or perhaps stored: the server's copy of the invoice comes before another payment.
+    if (recorded || !answered) keys->unsettled_.insert(invoiceId);
+  }
+  emit keys->awaitingChanged(invoiceId);
+  emit keys->paymentEnded(invoiceId, answered);
+  if (failure) std::rethrow_exception(failure);
+  co_return std::move(*recorded);
 }
 
 const PaymentKeys::Lost* PaymentKeys::find(const QByteArray& fingerprint) const {
@@ -77,11 +118,34 @@ void PaymentKeys::serverPayments(const QString& invoiceId, const QList<Payment>&
       lost.known = Known::notStored;
     }
   }
+  settle(invoiceId);
 }
 
-void PaymentKeys::startNewPayment() {
+void PaymentKeys::startNewPayment(const QString& invoiceId) {
   QList<QByteArray> settled;
   for (const Lost& lost : lost_)
-    if (lost.known == Known::shown || (!lost.seenBefore && lost.readSince)) settled << lost.fingerprint;
+    if (lost.payment.invoiceId == invoiceId && (lost.known == Known::shown || (!lost.seenBefore && lost.readSince)))
+      settled << lost.fingerprint;
   for (const QByteArray& fingerprint : settled) forget(fingerprint);
+}
+
+void PaymentKeys::settle(const QString& invoiceId) {
+  if (unsettled_.remove(invoiceId)) emit awaitingChanged(invoiceId);
+}
+
+void PaymentKeys::setAccount(const QString& key) {
+  if (key.isEmpty() || !account_.changesTo(key)) return;
+  // Nothing of the last account's payments is replayed, or asked about, for this one.
+  ++accountGeneration_;
+  lost_.clear();
+  keys_->clear();
+  const QSet<QString> waited = unsettled_ + QSet<QString>(out_.keyBegin(), out_.keyEnd());
+  unsettled_.clear();
+  for (const QString& invoiceId : waited) emit awaitingChanged(invoiceId);
+}
+
+std::shared_ptr<PaymentKeys> makePaymentKeys(ProviderContainer& c) {
+  auto keys = std::make_shared<PaymentKeys>();
+  followSignedInAccount(c, keys.get(), AccountScope::business);
+  return keys;
 }

@@ -381,13 +381,21 @@ std::optional<QString> payableInvoice(const SaleOrder& order) {
 
 OrderDetailNotifier::OrderDetailNotifier(QString orderId, SalesRepository& repository, SyncEngine& engine,
                                          SyncDao& syncDao, std::shared_ptr<SalesService> service,
-                                         std::shared_ptr<PaymentService> paymentService, QObject* parent)
+                                         std::shared_ptr<PaymentService> paymentService,
+                                         std::shared_ptr<PaymentKeys> keys, QObject* parent)
     : StateNotifier(OrderDetailState{}, parent),
       orderId_(std::move(orderId)),
       repository_(repository),
       engine_(engine),
       service_(std::move(service)),
-      paymentService_(std::move(paymentService)) {
+      paymentService_(std::move(paymentService)),
+      keys_(std::move(keys)) {
+  connect(keys_.get(), &PaymentKeys::awaitingChanged, this, [this](const QString& invoiceId) {
+    if (invoiceId == shownInvoice()) publishAwaiting();
+  });
+  connect(keys_.get(), &PaymentKeys::paymentEnded, this, [this](const QString& invoiceId, bool answered) {
+    if (invoiceId == shownInvoice()) onPaymentEnded(answered);
+  });
   // A pass that reached the server: it answers again.
   connect(&syncDao, &SyncDao::onLocalRowsSynced, this, [this] {
     if (state().awaitingServer) detach(reloadFromServer(), QStringLiteral("order detail after a sync pass"));
@@ -456,6 +464,11 @@ QCoro::Task<bool> OrderDetailNotifier::load(bool fromServer) {
   // The order shows at once; the load runs on while a payable invoice's payments are read.
   outcome.isLoading = invoice.has_value();
   setState(std::move(outcome));
+  // A payment of the invoice, perhaps from a page since closed, still awaits the server's word.
+  if (invoice && keys_->isUnsettled(*invoice) && !unsettled_) {
+    unsettled_ = true;
+    publishAwaiting();
+  }
   PaymentsRead payments;
   if (invoice) {
     auto paying = readPayments(*invoice);
@@ -464,7 +477,7 @@ QCoro::Task<bool> OrderDetailNotifier::load(bool fromServer) {
     OrderDetailState next = state();
     next.isLoading = false;
     if (payments.payments) {
-      keys_.serverPayments(*invoice, *payments.payments);
+      keys_->serverPayments(*invoice, *payments.payments);
       seenInvoice_ = *invoice;
       seen_ = seenPayments(*payments.payments);
       double sum = 0.0;
@@ -475,7 +488,10 @@ QCoro::Task<bool> OrderDetailNotifier::load(bool fromServer) {
   }
   const bool unanswered = reading.unanswered || payments.unanswered;
   // The server answered every read, with its copy or with a refusal that no waiting mends.
-  if (!unanswered) setAwaitingServer(false);
+  if (!unanswered) {
+    if (invoice) keys_->settle(*invoice);
+    setAwaitingServer(false);
+  }
   // Still without the server's word: asked again later, whatever else happens meanwhile.
   else if (unsettled_) retry_.schedule(this, [this] { rereadWhileUnsettled(); });
   co_return unanswered;
@@ -502,11 +518,34 @@ void OrderDetailNotifier::setAwaitingServer(bool awaiting) {
 
 void OrderDetailNotifier::rereadWhileUnsettled() {
   // A payment still out reads the order again when it ends.
-  if (unsettled_ && paymentsOut_ == 0) detach(reloadFromServer(), QStringLiteral("order detail, read again"));
+  if (unsettled_ && paymentsOut() == 0) detach(reloadFromServer(), QStringLiteral("order detail, read again"));
+}
+
+std::optional<QString> OrderDetailNotifier::shownInvoice() const {
+  return state().value ? state().value->invoiceId : std::nullopt;
+}
+
+int OrderDetailNotifier::paymentsOut() const {
+  const std::optional<QString> invoice = shownInvoice();
+  return invoice ? keys_->paymentsOut(*invoice) : 0;
+}
+
+void OrderDetailNotifier::startNewPayment() {
+  if (const std::optional<QString> invoice = shownInvoice()) keys_->startNewPayment(*invoice);
+}
+
+void OrderDetailNotifier::onPaymentEnded(bool answered) {
+  if (!answered) {
+    detach(settleWithServer(), QStringLiteral("order after an unanswered payment"));
+    return;
+  }
+  publishAwaiting();
+  // Answered, stored or refused: the server's copy shows what it holds now.
+  detach(reloadFromServer(), QStringLiteral("order after payment"));
 }
 
 void OrderDetailNotifier::publishAwaiting() {
-  const bool awaiting = unsettled_ || paymentsOut_ > 0;
+  const bool awaiting = unsettled_ || paymentsOut() > 0;
   if (state().awaitingServer == awaiting) return;
   OrderDetailState next = state();
   next.awaitingServer = awaiting;
@@ -525,38 +564,11 @@ QCoro::Task<> OrderDetailNotifier::settleWithServer() {
 }
 
 QCoro::Task<Payment> OrderDetailNotifier::recordPayment(PaymentRequest payment, bool another) {
-  QPointer<OrderDetailNotifier> self(this);
-  if (another) keys_.recordAnother(payment);
   const SeenPayments seenBefore = seenInvoice_ == payment.invoiceId ? seen_ : SeenPayments();
-  ++paymentsOut_;
-  publishAwaiting();
-  const auto service = paymentService_;
-  const OrderedJsonObject body = payment.body();
-  std::function<QCoro::Task<Payment>(QString)> post = [service, body](QString key) {
-    return service->recordPayment(body, key);
-  };
-  auto sending = sendWithRetryKey<Payment>(keys_.retryKeys(), payment.fingerprint(), std::move(post));
-  std::optional<Payment> recorded;
-  std::exception_ptr failure;
-  try {
-    recorded = co_await owned(this, std::move(sending));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (self) {
-    --paymentsOut_;
-    const bool answered = !failedWithoutAnswer(failure);
-    keys_.sent(payment, seenBefore, answered);
-    if (!answered) {
-      detach(settleWithServer(), QStringLiteral("order after an unanswered payment"));
-    } else {
-      publishAwaiting();
-      // Answered, stored or refused: the server's copy shows what it holds now.
-      detach(reloadFromServer(), QStringLiteral("order after payment"));
-    }
-  }
-  if (failure) std::rethrow_exception(failure);
-  co_return std::move(*recorded);
+  // The keys' books are kept to the end whether or not this page is still there; the page
+  // hears how it ended through paymentEnded.
+  auto sending = PaymentKeys::record(keys_, paymentService_, std::move(payment), seenBefore, another);
+  co_return co_await owned(this, std::move(sending));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -577,5 +589,5 @@ std::shared_ptr<CustomerNotifier> makeCustomerNotifier(ProviderContainer& c) {
 std::shared_ptr<OrderDetailNotifier> makeOrderDetailNotifier(ProviderContainer& c, const QString& orderId) {
   return std::make_shared<OrderDetailNotifier>(orderId, c.read(salesRepositoryProvider), c.read(syncEngineProvider),
                                                c.read(syncDaoProvider), c.readShared(salesServiceProvider),
-                                               c.readShared(paymentServiceProvider));
+                                               c.readShared(paymentServiceProvider), c.readShared(paymentKeysProvider));
 }

@@ -2,12 +2,13 @@
 
 // What the sales screens show: the local orders with their counters and the order search
 // (`salesProvider`), the customer book with its search (`customerProvider`) and one order with
-// its lines for the order detail (`orderDetailProvider`, one member per order id).
+// its lines for the order detail (`orderDetailProvider`, one member per order id while a page
+// holds it).
 //
 //   auto& sales = container.read(salesProvider);
 //   SaleOrder made = co_await sales.createOrder(request);  // the stored order; throws when refused
-//   auto& detail = container.read(orderDetailProvider, orderId);
-//   detail.reload();                                 // keeps the shown order until the answer
+//   auto detail = container.read(orderDetailProvider, orderId);
+//   detail->reload();                                 // keeps the shown order until the answer
 //
 // Both notifiers follow the local tables through watched lists, so every local write, the sync
 // engine's included, reaches the screens without a reload; each seeds the empty tables from the
@@ -215,14 +216,15 @@ struct OrderDetailState : AsyncValue<SaleOrder> {
 // gets no answer, again after a growing wait (`ServerReadRetry`) and after every sync pass that
 // reaches the server (`SyncDao::onLocalRowsSynced`), until the server answers. A pass is no sure
 // probe on its own: the server may answer the sync and drop the order's reads, and a pass that
-// succeeds arms no retry. `awaitingServer` holds while a payment is out, and until the server
-// answers the order's read (and its payments' read, for a payable invoice).
+// succeeds arms no retry. `awaitingServer` holds while a payment of its invoice is out, and until
+// the server answers the order's read (and its payments' read, for a payable invoice). A payment
+// whose fate the account's PaymentKeys still await, sent from a page since closed, counts too.
 class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
   Q_OBJECT
  public:
   OrderDetailNotifier(QString orderId, SalesRepository& repository, SyncEngine& engine, SyncDao& syncDao,
                       std::shared_ptr<SalesService> service, std::shared_ptr<PaymentService> paymentService,
-                      QObject* parent = nullptr);
+                      std::shared_ptr<PaymentKeys> keys, QObject* parent = nullptr);
 
   const QString& orderId() const { return orderId_; }
   // Reads the order again (the page opening, the retry button, after a cancel); from the server
@@ -235,12 +237,12 @@ class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
   QCoro::Task<> settleWithServer();
   // Records a payment; fails with the service's error. A submission again of a payment whose
   // answer was lost goes out with the same key (PaymentKeys), so it is stored once, unless
-  // `another`. The order is then read from the server again.
+  // `another`, also from a page opened since. The order is then read from the server again.
   QCoro::Task<Payment> recordPayment(PaymentRequest payment, bool another = false);
   // Whether recording `payment` again may store it twice: the page asks first.
-  bool mayAlreadyBeRecorded(const PaymentRequest& payment) const { return keys_.mayAlreadyBeRecorded(payment); }
-  // A new payment sheet opens.
-  void startNewPayment() { keys_.startNewPayment(); }
+  bool mayAlreadyBeRecorded(const PaymentRequest& payment) const { return keys_->mayAlreadyBeRecorded(payment); }
+  // A new payment sheet opens for the shown order's invoice.
+  void startNewPayment();
 
  private:
   struct Reading {
@@ -259,6 +261,11 @@ class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
   QCoro::Task<PaymentsRead> readPayments(QString invoiceId);
   void setAwaitingServer(bool awaiting);
   void publishAwaiting();
+  // The shown order's invoice, when it has one.
+  std::optional<QString> shownInvoice() const;
+  int paymentsOut() const;
+  // A payment of the shown order's invoice ended, sent from this page or another.
+  void onPaymentEnded(bool answered);
   // The retry's read of the server's copy, while the page still waits for it.
   void rereadWhileUnsettled();
 
@@ -267,11 +274,10 @@ class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
   SyncEngine& engine_;
   std::shared_ptr<SalesService> service_;
   std::shared_ptr<PaymentService> paymentService_;
-  PaymentKeys keys_;
+  std::shared_ptr<PaymentKeys> keys_;
   // The payments last read, of this invoice: what a payment going out is told apart from.
   QString seenInvoice_;
   SeenPayments seen_;
-  int paymentsOut_ = 0;
   bool unsettled_ = false;  // the server may hold more than the page shows
   ServerReadRetry retry_;
   quint64 generation_ = 0;
@@ -283,5 +289,5 @@ std::shared_ptr<OrderDetailNotifier> makeOrderDetailNotifier(ProviderContainer& 
 
 inline const Provider<SalesNotifier> salesProvider{"salesProvider", makeSalesNotifier};
 inline const Provider<CustomerNotifier> customerProvider{"customerProvider", makeCustomerNotifier};
-inline const FamilyProvider<OrderDetailNotifier, QString> orderDetailProvider{"orderDetailProvider",
-                                                                              makeOrderDetailNotifier};
+inline const ScopedFamilyProvider<OrderDetailNotifier, QString> orderDetailProvider{"orderDetailProvider",
+                                                                                    makeOrderDetailNotifier};

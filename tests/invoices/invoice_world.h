@@ -69,6 +69,7 @@ struct PaymentLedger {
   std::map<QString, QJsonObject> byKey;
   bool holdPayments = false;
   bool holdReads = false;
+  bool readsLag = false;  // the reads do not show the stored payments yet (a replica behind)
   int stored() {
     const std::lock_guard guard(lock);
     return int(byKey.size());
@@ -128,7 +129,8 @@ struct InvoiceWorld : ScreenWorld {
     server.on("GET", invoice_test::kInvoices + "/" + invoice.id, [ledger, invoice](const RecordedRequest&) {
       const std::lock_guard guard(ledger->lock);
       invoice_test::InvoiceJson now = invoice;
-      for (const auto& [key, p] : ledger->byKey) now.paid += p.value("amount").toDouble();
+      if (!ledger->readsLag)
+        for (const auto& [key, p] : ledger->byKey) now.paid += p.value("amount").toDouble();
       FakeResponse answer = FakeResponse::json(200, now.json());
       answer.hang = ledger->holdReads;
       return answer;
@@ -136,7 +138,8 @@ struct InvoiceWorld : ScreenWorld {
     server.on("GET", invoice_test::kPayments, [ledger](const RecordedRequest&) {
       const std::lock_guard guard(ledger->lock);
       QJsonArray list;
-      for (const auto& [key, p] : ledger->byKey) list.append(p);
+      if (!ledger->readsLag)
+        for (const auto& [key, p] : ledger->byKey) list.append(p);
       return FakeResponse::json(200, invoice_test::items(list));
     });
   }

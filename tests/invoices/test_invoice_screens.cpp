@@ -529,6 +529,83 @@ class InvoiceScreensTest : public QObject {
     QTRY_COMPARE(ledger.stored(), 3);
   }
 
+  // A payment whose answer is lost, and the page closed before a read of the invoice came back:
+  // the page's notifier goes with it, and the read's late answer touches nothing. Opened again,
+  // the page reads the invoice from a server whose reads do not show the payment yet: sent again,
+  // the payment carries its first key, so the server holds it once.
+  void reopenedPageSendsTheKeptKey() {
+    InvoiceWorld w;
+    w.server.setIdempotencyDedup(true);
+    invoice_test::PaymentLedger ledger;
+    w.keepPayments(&ledger, {.id = "i-1", .due = 12500});
+    openDetail(w, "i-1");
+    QTRY_VERIFY(w.shows("invoiceRecordPaymentButton"));
+    w.server.setLoseAnswersTo("POST", kPayments, true);
+    {
+      const std::lock_guard guard(ledger.lock);
+      ledger.holdReads = true;
+    }
+    const int reads = w.server.countOf("GET", kInvoices + "/i-1");
+    submitPayment(w, "5000");
+    QTRY_VERIFY(w.toasts.last().startsWith("error: "));
+    QTRY_VERIFY(w.server.countOf("GET", kInvoices + "/i-1") > reads);  // held
+    QVERIFY(OverlayHost::of(w.window.get())->dismissTop());
+    w.router().pop();
+    QTRY_VERIFY(!w.container->isHeld(invoiceDetailProvider, QString("i-1")));
+    {
+      const std::lock_guard guard(ledger.lock);
+      ledger.holdReads = false;
+      ledger.readsLag = true;
+    }
+    w.server.releaseHangs();
+
+    w.server.setLoseAnswersTo("POST", kPayments, false);
+    w.push<InvoiceDetailScreen>("/invoices/i-1");
+    submitPayment(w, "5000");
+    QTRY_COMPARE(w.toasts.last(), QString("notice: Payment recorded successfully"));
+    QCOMPARE(ledger.stored(), 1);
+    const auto sent = w.server.requestsTo("POST", kPayments);
+    QCOMPARE(sent.back().header("X-Idempotency-Key"), sent.front().header("X-Idempotency-Key"));
+  }
+
+  // A detail opened while a payment sent from one since released is still out offers no
+  // payment, even once it has read the invoice; when that payment ends, it reads the invoice
+  // again by itself, shows it paid and offers the next one.
+  void detailOpenedWhileAReleasedOnesPaymentIsOut() {
+    InvoiceWorld w;
+    w.server.setIdempotencyDedup(true);
+    invoice_test::PaymentLedger ledger;
+    w.keepPayments(&ledger, {.id = "i-1", .due = 12500});
+    {
+      const std::lock_guard guard(ledger.lock);
+      ledger.holdPayments = true;
+    }
+    const QString id = "i-1";
+    std::optional<QCoro::Task<Payment>> paying;
+    {
+      const std::shared_ptr<InvoiceDetailNotifier> first = w.container->read(invoiceDetailProvider, id);
+      awaitTask(first->loadData());
+      paying.emplace(first->recordPayment({.invoiceId = id, .amount = 5000, .method = "cash"}));
+      QTRY_COMPARE(w.server.countOf("POST", kPayments), 1);
+    }
+    QVERIFY(!w.container->isHeld(invoiceDetailProvider, id));
+
+    const std::shared_ptr<InvoiceDetailNotifier> reopened = w.container->read(invoiceDetailProvider, id);
+    QVERIFY(reopened->state().awaitingServer);
+    awaitTask(reopened->loadData());
+    QVERIFY(reopened->state().awaitingServer);
+    const int reads = w.server.countOf("GET", kInvoices + "/i-1");
+    {
+      const std::lock_guard guard(ledger.lock);
+      ledger.holdPayments = false;
+    }
+    w.server.releaseHangs();
+    QTRY_VERIFY(!reopened->state().awaitingServer && !reopened->state().loading);
+    QVERIFY(w.server.countOf("GET", kInvoices + "/i-1") > reads);
+    QCOMPARE(reopened->state().balanceDue(), 7500.0);
+    QCOMPARE(ledger.stored(), 1);
+  }
+
   // A payment whose answer is lost, and the reads of the invoice after it lost too: the page
   // shows why it has nothing to offer. Once the server answers again, with nothing happening but
   // what the app does by itself, the page reads the invoice within its longest wait: the

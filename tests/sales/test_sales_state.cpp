@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 
+#include "providers/payment_keys.h"
 #include "providers/sales_provider.h"
 #include "sales_world.h"
 #include "support/scoped_connection.h"
@@ -398,7 +399,8 @@ class OrderDetailTest : public QObject {
         return lost;
       });
     }
-    OrderDetailNotifier& detail = w.container->read(orderDetailProvider, QString("o-1"));
+    const std::shared_ptr<OrderDetailNotifier> held = w.container->read(orderDetailProvider, QString("o-1"));
+    OrderDetailNotifier& detail = *held;
     QTRY_VERIFY(!detail.state().isLoading);
     QCOMPARE(!w.server.requestsTo("GET", "/api/v1/sales/orders/o-1").empty(), askedServer);
     if (shownStatus.isEmpty()) {
@@ -458,7 +460,8 @@ class OrderDetailTest : public QObject {
                                                  body.value("method").toString()));
     });
     w.server.setLoseAnswersTo("POST", payments, firstAnswer == "lost");
-    OrderDetailNotifier& detail = w.container->read(orderDetailProvider, QString("o-1"));
+    const std::shared_ptr<OrderDetailNotifier> held = w.container->read(orderDetailProvider, QString("o-1"));
+    OrderDetailNotifier& detail = *held;
     QTRY_VERIFY(detail.state().paidAmount);
     const PaymentRequest first{.invoiceId = "inv-1", .amount = 1500, .method = "cash"};
     bool failed = false;
@@ -526,7 +529,8 @@ class OrderDetailTest : public QObject {
       return FakeResponse::json(201, paymentJson("p1", 1500, "cash"));
     });
     w.server.setLoseAnswersTo("POST", payments, answer == "lost");
-    OrderDetailNotifier& detail = w.container->read(orderDetailProvider, QString("o-1"));
+    const std::shared_ptr<OrderDetailNotifier> held = w.container->read(orderDetailProvider, QString("o-1"));
+    OrderDetailNotifier& detail = *held;
     awaitTask(detail.reload());
     QCOMPARE(bool(detail.state().paidAmount), readBefore);
     server->answering = true;
@@ -560,7 +564,8 @@ class OrderDetailTest : public QObject {
     w.server.onJson("GET", "/api/v1/accounting/payments", 200, items({}));
     w.server.setLoseAnswersTo("GET", order, true);
     w.server.setLoseAnswersTo("POST", "/api/v1/accounting/payments", true);
-    OrderDetailNotifier& detail = w.container->read(orderDetailProvider, QString("o-1"));
+    const std::shared_ptr<OrderDetailNotifier> held = w.container->read(orderDetailProvider, QString("o-1"));
+    OrderDetailNotifier& detail = *held;
     QTRY_VERIFY(detail.state().paidAmount);
     try {
       awaitTask(detail.recordPayment({.invoiceId = "inv-1", .amount = 1500, .method = "cash"}));
@@ -594,11 +599,106 @@ class OrderDetailTest : public QObject {
     QCOMPARE(w.server.countOf("GET", order), requests);
   }
 
+  // A payment whose answer was lost, its page then closed: the detail is released with it, but
+  // the payment's key is the signed-in account's. The page opened again asks before the same
+  // payment goes out, and sent again it carries the same key, so the server stores it once.
+  // Another user or business signing in meanwhile drops the key; signing out and in again as
+  // the same account keeps it.
+  void keyOutlivesTheReleasedDetail_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("nothing") << "nothing" << true;
+    QTest::newRow("signed out and in again") << "same account" << true;
+    QTest::newRow("another business") << "another business" << false;
+    QTest::newRow("another user") << "another user" << false;
+  }
+  void keyOutlivesTheReleasedDetail() {
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, kept);
+    const QString payments = "/api/v1/accounting/payments";
+    SalesStateWorld w;
+    w.server.setIdempotencyDedup(true);
+    storeOrder(w, "o-1", 4000, "pending", "credit", QDateTime(QDate(2026, 12, 1), QTime(9, 0)), QString("inv-1"));
+    w.server.onJson("GET", "/api/v1/sales/orders/o-1", 200, serverOrder("o-1", "pending", "credit", "inv-1"));
+    // The server refuses to list payments: no read settles the lost one.
+    w.server.onJson("GET", payments, 503, QJsonObject{{"detail", "Try later"}});
+    auto stored = std::make_shared<std::atomic<int>>(0);  // handled once per key (dedup)
+    w.server.on("POST", payments, [stored](const RecordedRequest&) {
+      return FakeResponse::json(201, paymentJson(QString("p%1").arg(++*stored), 1500, "cash"));
+    });
+    const PaymentRequest payment{.invoiceId = "inv-1", .amount = 1500, .method = "cash"};
+    const QString detailId = "o-1";
+    {
+      w.server.setLoseAnswersTo("POST", payments, true);
+      const std::shared_ptr<OrderDetailNotifier> detail = w.container->read(orderDetailProvider, detailId);
+      QTRY_VERIFY(detail->state().hasValue() && !detail->state().isLoading);
+      QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(detail->recordPayment(payment)));
+      QTRY_VERIFY(!detail->state().awaitingServer && !detail->state().isLoading);
+      QVERIFY(detail->mayAlreadyBeRecorded(payment));
+    }
+    QVERIFY(!w.container->isHeld(orderDetailProvider, detailId));
+    if (meanwhile != "nothing") {
+      w.session->publish(AuthState{});
+      AuthState next = meanwhile == "another user" ? scripted_session::signedIn("cashier") : scripted_session::owner();
+      if (meanwhile == "another business") next.tenant->id = QStringLiteral("t-2");
+      w.session->publish(next);
+    }
+
+    w.server.setLoseAnswersTo("POST", payments, false);
+    const std::shared_ptr<OrderDetailNotifier> reopened = w.container->read(orderDetailProvider, detailId);
+    QCOMPARE(reopened->mayAlreadyBeRecorded(payment), kept);
+    awaitTask(reopened->recordPayment(payment));
+    // (The HTTP stack may send a request whose connection drops twice, with its key.)
+    const auto sent = w.server.requestsTo("POST", payments);
+    QCOMPARE(sent.back().header("X-Idempotency-Key") == sent.front().header("X-Idempotency-Key"), kept);
+    QCOMPARE(stored->load(), kept ? 1 : 2);
+  }
+
+  // The detail released while its payment is out: the answer, lost when it comes, reaches no
+  // page (the payment's own task never resumes) and is still kept for the account, so the page
+  // opened again asks first.
+  void releasedWhileThePaymentIsOut() {
+    const QString payments = "/api/v1/accounting/payments";
+    SalesStateWorld w;
+    w.server.setIdempotencyDedup(true);
+    storeOrder(w, "o-1", 4000, "pending", "credit", QDateTime(QDate(2026, 12, 1), QTime(9, 0)), QString("inv-1"));
+    w.server.onJson("GET", payments, 503, QJsonObject{{"detail", "Try later"}});
+    w.server.on("POST", payments, [](const RecordedRequest&) {
+      FakeResponse answer = FakeResponse::json(201, paymentJson("p1", 1500, "cash"));
+      answer.hang = true;
+      return answer;
+    });
+    w.server.setLoseAnswersTo("POST", payments, true);
+    const PaymentRequest payment{.invoiceId = "inv-1", .amount = 1500, .method = "cash"};
+    const QString detailId = "o-1";
+    PaymentKeys& keys = w.container->read(paymentKeysProvider);
+    std::optional<QCoro::Task<Payment>> paying;
+    {
+      const std::shared_ptr<OrderDetailNotifier> detail = w.container->read(orderDetailProvider, detailId);
+      QTRY_VERIFY(detail->state().hasValue() && !detail->state().isLoading);
+      paying.emplace(detail->recordPayment(payment));
+      QTRY_COMPARE(w.server.countOf("POST", payments), 1);
+      QVERIFY(detail->state().awaitingServer);
+    }
+    QVERIFY(!w.container->isHeld(orderDetailProvider, detailId));
+    QCOMPARE(keys.paymentsOut("inv-1"), 1);
+    w.server.releaseHangs();
+    QTRY_VERIFY(keys.paymentsOut("inv-1") == 0);
+    QVERIFY(keys.mayAlreadyBeRecorded(payment));
+    QVERIFY(keys.isUnsettled("inv-1"));
+    QVERIFY(!paying->isReady());
+
+    const std::shared_ptr<OrderDetailNotifier> reopened = w.container->read(orderDetailProvider, detailId);
+    QTRY_VERIFY(reopened->state().hasValue() && !reopened->state().isLoading);
+    QVERIFY(reopened->mayAlreadyBeRecorded(payment));
+  }
+
   // A reload keeps the order shown until the new answer.
   void reloadKeepsTheOrderShown() {
     SalesStateWorld w;
     storeOrder(w, "o-1", 4000, "pending", "credit", QDateTime(QDate(2026, 12, 1), QTime(9, 0)), QString("inv-1"));
-    OrderDetailNotifier& detail = w.container->read(orderDetailProvider, QString("o-1"));
+    const std::shared_ptr<OrderDetailNotifier> held = w.container->read(orderDetailProvider, QString("o-1"));
+    OrderDetailNotifier& detail = *held;
     QTRY_VERIFY(detail.state().hasValue());
     auto reloading = detail.reload();
     QVERIFY(detail.state().isLoading);

@@ -53,7 +53,7 @@ OrderDetailScreen* openDetail(SalesScreenWorld& w, const QString& id, bool swahi
   auto* page = w.show(new OrderDetailScreen(*w.container, id), 1300, swahili);
   waitUntil([&] { return w.shows("orderDetailBody") || w.shows("orderDetailError"); });
   // A pending credit order's payments are read after it.
-  const OrderDetailState& state = w.container->read(orderDetailProvider, id).state();
+  const OrderDetailState& state = w.container->read(orderDetailProvider, id)->state();
   waitUntil([&] {
     return !state.value || state.value->saleType != "credit" || !state.value->isPending() || !state.value->invoiceId ||
            state.paidAmount;
@@ -194,7 +194,8 @@ class OrderDetailScreenTest : public QObject {
   void pageShowsTheOrderAsItIsNow() {
     SalesScreenWorld w;
     w.store({.id = "o-1", .status = "pending"});
-    OrderDetailNotifier& detail = w.container->read(orderDetailProvider, QString("o-1"));
+    const std::shared_ptr<OrderDetailNotifier> held = w.container->read(orderDetailProvider, QString("o-1"));
+    OrderDetailNotifier& detail = *held;
     QTRY_VERIFY(detail.state().hasValue());
     w.exec("UPDATE local_sale_orders SET status = 'completed' WHERE id = 'o-1'");
     openDetail(w, "o-1");
@@ -411,7 +412,7 @@ class OrderDetailScreenTest : public QObject {
     QTRY_VERIFY(inSheet<QPushButton>(w, "paymentSubmitButton")->isEnabled());
     QCOMPARE(inSheet<QLineEdit>(w, "paymentAmountField")->text(), QString("4000"));
     // The page has read the server's payments: none.
-    QTRY_VERIFY(!w.container->read(orderDetailProvider, QString("o-1")).state().awaitingServer);
+    QTRY_VERIFY(!w.container->read(orderDetailProvider, QString("o-1"))->state().awaitingServer);
     {
       const std::lock_guard guard(ledger->lock);
       ledger->reaching = true;
@@ -474,6 +475,42 @@ class OrderDetailScreenTest : public QObject {
     QTRY_COMPARE(textOf(w, "outstandingBalanceAmount"), QString("TZS 1,000"));
   }
 
+  // The answer of a payment is lost and the page closed before a read of the payments came back.
+  // Opened again, the page cannot read the payments either (the server refuses): the same
+  // payment asks first, and declined, nothing is sent.
+  void reopenedPageAsksFirst() {
+    SalesScreenWorld w;
+    w.server.setIdempotencyDedup(true);
+    w.store({.id = "o-1", .total = 4000, .status = "pending", .saleType = "credit", .invoiceId = QString("inv-1")});
+    auto ledger = serveLedger(w, 4000);
+    openDetail(w, "o-1");
+    w.server.setLoseAnswersTo("POST", kPayments, true);
+    {
+      const std::lock_guard guard(ledger->lock);
+      ledger->holdReads = true;
+    }
+    submitPayment(w, "1500");
+    QTRY_VERIFY(w.toasts.last().startsWith("error: "));
+    w.close();
+    QVERIFY(!w.container->isHeld(orderDetailProvider, QString("o-1")));
+    w.server.onJson("GET", kPayments, 503, QJsonObject{{"detail", "Try later"}});
+    w.server.releaseHangs();
+
+    w.server.setLoseAnswersTo("POST", kPayments, false);
+    const int posts = w.server.countOf("POST", kPayments);
+    w.show(new OrderDetailScreen(*w.container, "o-1"));
+    QTRY_VERIFY(w.shows("orderPayAction"));
+    submitPayment(w, "1500");
+    QTRY_VERIFY(inSheet<QLabel>(w, "confirmationMessage"));
+    QCOMPARE(inSheet<QLabel>(w, "confirmationMessage")->text(),
+             QString("A payment of TZS 1,500 may already be recorded. Record another?"));
+    QTest::mouseClick(inSheet<QPushButton>(w, "confirmationCancel"), Qt::LeftButton);
+    QTRY_VERIFY(inSheet<QPushButton>(w, "paymentSubmitButton") &&
+                inSheet<QPushButton>(w, "paymentSubmitButton")->isEnabled());
+    QCOMPARE(w.server.countOf("POST", kPayments), posts);
+    QCOMPARE(ledger->stored(), 1);
+  }
+
   // The answer of a payment is lost and the page has not yet read the server's payments. The
   // cashier presses Record Payment again in the same sheet: the page asks first. Declined,
   // nothing is sent and the sheet stays; "Record another" records a second payment.
@@ -496,7 +533,7 @@ class OrderDetailScreenTest : public QObject {
     w.store({.id = "o-1", .total = 4000, .status = "pending", .saleType = "credit", .invoiceId = QString("inv-1")});
     auto ledger = serveLedger(w, 4000);
     w.show(new OrderDetailScreen(*w.container, "o-1"), 1300, swahili);
-    QTRY_VERIFY(w.container->read(orderDetailProvider, QString("o-1")).state().paidAmount);
+    QTRY_VERIFY(w.container->read(orderDetailProvider, QString("o-1"))->state().paidAmount);
     QTRY_VERIFY(w.shows("orderPayAction"));
     w.server.setLoseAnswersTo("POST", kPayments, true);
     ledger->holdReads = true;
@@ -527,7 +564,7 @@ class OrderDetailScreenTest : public QObject {
       ledger->holdReads = false;
     }
     w.server.releaseHangs();
-    QTRY_VERIFY(!w.container->read(orderDetailProvider, QString("o-1")).state().awaitingServer);
+    QTRY_VERIFY(!w.container->read(orderDetailProvider, QString("o-1"))->state().awaitingServer);
   }
 
   // The server cancels the order and the answer is lost, the read after it too. The page offers
@@ -609,7 +646,7 @@ class OrderDetailScreenTest : public QObject {
     // What the page does at once has run its course: its read, the sync pass it asks for and,
     // when that pass reached the server, the read it starts before the pass ends.
     SyncEngine& engine = w.container->read(syncEngineProvider);
-    const OrderDetailState& state = w.container->read(orderDetailProvider, QString("o-1")).state();
+    const OrderDetailState& state = w.container->read(orderDetailProvider, QString("o-1"))->state();
     QTRY_VERIFY(w.server.countOf("GET", pull) > pulls && !engine.isFlushing() && !state.isLoading);
     QVERIFY(w.server.countOf("GET", order) > orderReads);
     QVERIFY(state.awaitingServer);

@@ -85,7 +85,7 @@ InvoiceDetailScreen::InvoiceDetailScreen(ProviderContainer& container, QString i
 }
 
 void InvoiceDetailScreen::onFirstShow() {
-  detail_ = &container().read(invoiceDetailProvider, id_);
+  detail_ = container().read(invoiceDetailProvider, id_);
   watchNotifier(*detail_, this, [this] { render(); });
   // Rights are read again as they change, and once more at every tap.
   watchNotifier(container().read(authProvider), this, [this] { render(); });
@@ -271,7 +271,7 @@ void InvoiceDetailScreen::setWorking(bool busy) {
 void InvoiceDetailScreen::issueInvoice() {
   // The right is read at the tap: it may have gone since the button was drawn.
   if (busy_ || !detail_ || !canRecord()) return;
-  InvoiceDetailNotifier* detail = detail_;
+  std::shared_ptr<InvoiceDetailNotifier> detail = detail_;
   runAction(this, ActionBusy::calling([this](bool busy) { setWorking(busy); }),
             [detail] { return detail->issueInvoice(); });
 }
@@ -291,7 +291,7 @@ QCoro::Task<> InvoiceDetailScreen::confirmCancel() {
   auto asking = ConfirmationSheet::show(this, std::move(options));
   const bool confirmed = co_await std::move(asking);
   if (!self || !confirmed || !canRecord()) co_return;
-  InvoiceDetailNotifier* detail = detail_;
+  std::shared_ptr<InvoiceDetailNotifier> detail = detail_;
   runAction(this, ActionBusy::calling([this](bool busy) { setWorking(busy); }),
             [detail] { return detail->cancelInvoice(); });
 }
@@ -303,8 +303,9 @@ void InvoiceDetailScreen::openRecordPayment() {
 
 QCoro::Task<> InvoiceDetailScreen::recordPayment() {
   QPointer self(this);
-  // The notifier outlives the page and keeps the payment's key across sheets.
-  InvoiceDetailNotifier* detail = detail_;
+  // Held by the sheet's recorder too, while a payment is asked about or sent. The payment's key
+  // is the account's (PaymentKeys): it outlives both.
+  std::shared_ptr<InvoiceDetailNotifier> detail = detail_;
   // A new payment: one the page has shown stored is not asked about again.
   detail->startNewPayment();
   PaymentRecorder recorder{

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 #include "widgets/page.h"
 
 class InvoiceDetailNotifier;
@@ -45,7 +47,8 @@ class InvoiceDetailScreen : public Page {
   void showFreshList();
 
   QString id_;
-  InvoiceDetailNotifier* detail_ = nullptr;
+  // Held while the page lives: the notifier goes with its last holder.
+  std::shared_ptr<InvoiceDetailNotifier> detail_;
   bool busy_ = false;
   LoadStates* states_;
   QScrollArea* scroll_;

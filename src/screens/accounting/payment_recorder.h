@@ -11,7 +11,7 @@
 #include "providers/payment_keys.h"
 
 // What a payment sheet records through: its page's notifier (the order's or the invoice's
-// detail), which keeps the payment's key across sheets.
+// detail), whose PaymentKeys keep the payment's key across sheets and pages.
 struct PaymentRecorder {
   std::function<bool(const PaymentRequest&)> mayAlreadyBeRecorded;
   // Sends the payment; `another` when the person chose to record it again as a new one.

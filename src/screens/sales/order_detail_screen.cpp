@@ -204,12 +204,13 @@ void OrderDetailScreen::buildTitleBar() {
 }
 
 void OrderDetailScreen::onFirstShow() {
-  const bool created = container_.isCreated(orderDetailProvider);
-  detail_ = &container_.read(orderDetailProvider, orderId_);
+  const bool shared = container_.isHeld(orderDetailProvider, orderId_);
+  detail_ = container_.read(orderDetailProvider, orderId_);
   watchNotifier(*detail_, this, [this] { render(); });
   watchNotifier(container_.read(authProvider), this, [this] { render(); });
-  // A copy read earlier in this run shows while the order is read again.
-  if (created && !detail_->state().isLoading) detach(detail_->reload(), QStringLiteral("order detail"));
+  // Another page holds the order: its copy shows while the order is read again. A new notifier
+  // reads it by itself.
+  if (shared && !detail_->state().isLoading) detach(detail_->reload(), QStringLiteral("order detail"));
   render();
 }
 
@@ -411,14 +412,15 @@ QCoro::Task<> OrderDetailScreen::cancelOrder() {
   auto asking = ConfirmationSheet::show(this, std::move(options));
   const bool confirmed = co_await std::move(asking);
   if (!self || !confirmed) co_return;
-  // The notifiers outlive the page; hold them, not the page.
+  // The action holds the detail, and the app-wide sales notifier outlives the page.
   SalesNotifier* sales = &container_.read(salesProvider);
-  OrderDetailNotifier* detail = detail_;
+  std::shared_ptr<OrderDetailNotifier> detail = detail_;
   runAction(this, ActionBusy::calling([this](bool busy) { setWorking(busy); }),
             [sales, detail, id = order.id] { return cancelAndReread(sales, detail, id); });
 }
 
-QCoro::Task<> OrderDetailScreen::cancelAndReread(SalesNotifier* sales, OrderDetailNotifier* detail, QString id) {
+QCoro::Task<> OrderDetailScreen::cancelAndReread(SalesNotifier* sales, std::shared_ptr<OrderDetailNotifier> detail,
+                                                 QString id) {
   std::exception_ptr failure;
   try {
     auto cancelling = sales->cancelOrder(std::move(id));
@@ -436,7 +438,8 @@ QCoro::Task<> OrderDetailScreen::cancelAndReread(SalesNotifier* sales, OrderDeta
 QCoro::Task<> OrderDetailScreen::showRecordPayment() {
   if (busy_ || !detail_ || !detail_->state().value || !detail_->state().value->invoiceId) co_return;
   QPointer<OrderDetailScreen> self(this);
-  OrderDetailNotifier* detail = detail_;
+  // Held by the sheet's recorder too; the payment's key is the account's (PaymentKeys).
+  std::shared_ptr<OrderDetailNotifier> detail = detail_;
   const QString invoiceId = *detail_->state().value->invoiceId;
   // A new payment: one the page has shown stored is not asked about again.
   detail->startNewPayment();

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
-#include <QCoro/QCoroTask>
+#include <memory>
 
 #include "models/sales_models.h"
 #include "widgets/page.h"
@@ -20,7 +21,7 @@ struct OrderDetailState;
 // One sale order: status and sale type, customer, date, payment, lines, totals and notes. A
 // pending credit order shows what is still owed and, with an invoice, takes payments; a pending
 // order can be cancelled. Both changes need the right to record sales. Opening the page reads
-// the order again (the copy already read shows meanwhile).
+// the order again (a copy another page holds shows meanwhile).
 class OrderDetailScreen : public Page {
   Q_OBJECT
  public:
@@ -41,12 +42,13 @@ class OrderDetailScreen : public Page {
   QString shownNumber(const SaleOrder& order) const;
   QCoro::Task<> cancelOrder();
   // Cancels, then reads the order again (the server's copy after a failure); throws the failure.
-  static QCoro::Task<> cancelAndReread(SalesNotifier* sales, OrderDetailNotifier* detail, QString id);
+  static QCoro::Task<> cancelAndReread(SalesNotifier* sales, std::shared_ptr<OrderDetailNotifier> detail, QString id);
   QCoro::Task<> showRecordPayment();
 
   ProviderContainer& container_;
   QString orderId_;
-  OrderDetailNotifier* detail_ = nullptr;
+  // Held while the page lives: the notifier goes with its last holder.
+  std::shared_ptr<OrderDetailNotifier> detail_;
   bool busy_ = false;
 
   QAbstractButton* payAction_ = nullptr;

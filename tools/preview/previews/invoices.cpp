@@ -89,8 +89,8 @@ InvoiceDetailScreen* detail(const PreviewContext& preview, const QString& id, co
   useWorld(c);
   server().onJson("GET", "/api/v1/accounting/payments", 200, items(payments));
   auto* screen = shown(new InvoiceDetailScreen(c, id), preview);
-  InvoiceDetailNotifier& notifier = c.read(invoiceDetailProvider, id);
-  waitUntil([&] { return notifier.state().invoice && !notifier.state().loading; }, std::chrono::seconds(5));
+  std::shared_ptr<InvoiceDetailNotifier> notifier = c.read(invoiceDetailProvider, id);  // the page's
+  waitUntil([&] { return notifier->state().invoice && !notifier->state().loading; }, std::chrono::seconds(5));
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   return screen;
 }

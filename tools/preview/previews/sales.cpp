@@ -185,7 +185,9 @@ QWidget* orderDetail(const PreviewContext& preview, const char* variant) {
                                                     : "o-404";
   auto* screen = new OrderDetailScreen(c, id);
   QTimer::singleShot(0, [&c, id] {
-    const OrderDetailState& s = c.read(orderDetailProvider, id).state();
+    // The page's notifier, held here while the preview waits for it.
+    const std::shared_ptr<OrderDetailNotifier> detail = c.read(orderDetailProvider, id);
+    const OrderDetailState& s = detail->state();
     waitUntil([&s] { return !s.isLoading && (!s.value || !s.value->invoiceId || s.paidAmount); },
               std::chrono::seconds(5));
   });
