@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,8 +12,6 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
-
-#include <QList>
 
 #include "platform/detach.h"
 #include "platform/notifier.h"
