@@ -241,24 +241,20 @@ QCoro::Task<> ExpenseListNotifier::reread() {
 }
 
 void ExpenseListNotifier::loadMore() {
-  if (!state().hasMore || state().expenses.isEmpty()) return;
-  pager_.readNext<AccountingRepository::ExpenseRows>(
-      this,
-      [this] {
-        const ExpenseListState& s = state();
-        return repository_.expenseRows(filter(), s.searchQuery, Clock::instance().now(),
-                                       AccountingRepository::pageKey(s.expenses.constLast()), kPageSize);
+  using Page = AccountingRepository::ExpenseRows;
+  pager_.appendNext(
+      this, &ExpenseListNotifier::setState, &ExpenseListState::expenses, &Page::expenses,
+      [this](const Expense& last) {
+        return repository_.expenseRows(filter(), state().searchQuery, Clock::instance().now(),
+                                       AccountingRepository::pageKey(last), kPageSize);
       },
-      [this](AccountingRepository::ExpenseRows page) {
-        withoutDeleted(page.expenses);
-        ExpenseListState next = state();
-        next.expenses.append(std::move(page.expenses));
-        next.hasMore = page.hasMore;
+      // A row deleted while the page was read stays off; the page's days bring their totals.
+      [this](ExpenseListState& next, const Page& page) {
+        withoutDeleted(next.expenses);
         for (auto it = page.dayTotals.cbegin(); it != page.dayTotals.cend(); ++it)
           next.dayTotals.insert(it.key(), it.value());
-        setState(std::move(next));
       },
-      {}, QStringLiteral("expense list page"));
+      QStringLiteral("expense list page"));
 }
 
 QCoro::Task<> ExpenseListNotifier::selectCategory(std::optional<QString> categoryId) {

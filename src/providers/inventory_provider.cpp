@@ -97,23 +97,18 @@ void InventoryNotifier::onWindow() {
 }
 
 void InventoryNotifier::loadMore() {
-  if (disposed_ || !state().hasMore || state().products.isEmpty()) return;
+  if (disposed_) return;
+  using Page = InventoryRepository::ProductPage;
   const InventoryRepository::ProductQuery query = state().query();
-  pager_.readNext<InventoryRepository::ProductPage>(
-      this,
-      [this, query] {
-        return repository_.productPage(query, InventoryRepository::pageKey(state().products.last()), kPageSize,
-                                       state().today);
+  pager_.appendNext(
+      this, &InventoryNotifier::setState, &InventoryState::products, &Page::products,
+      [this, query](const Product& last) {
+        return repository_.productPage(query, InventoryRepository::pageKey(last), kPageSize, state().today);
       },
-      [this, query](InventoryRepository::ProductPage page) {
-        QList<Product> shown = state().products;
-        shown.append(page.products);
-        // A later write reads every row shown again.
-        window_->set(query, KeysetPager::windowFor(shown.size(), kPageSize));
-        setState(state().copyWith(
-            {.products = std::move(shown), .hasMore = page.hasMore, .errorMessage = state().errorMessage}));
+      // A later write reads every row shown again.
+      [this, query](InventoryState& next, const Page&) {
+        window_->set(query, KeysetPager::windowFor(next.products.size(), kPageSize));
       },
-      [this](std::exception_ptr failure) { setState(state().copyWith({.errorMessage = ApiError::message(failure)})); },
       QStringLiteral("catalog page"));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,9 +10,12 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "platform/detach.h"
+#include "platform/notifier.h"
+#include "utils/api_error.h"
 
 // How a notifier of a long list reads on: the next keyset page after the last row shown, one at
 // a time, appended to the rows shown. The rows shown are replaced from the top now and then (a
@@ -19,11 +23,10 @@
 // changes); a page that was being read for the rows they replaced is dropped when it arrives.
 //
 //   void OrdersNotifier::loadMore() {
-//     if (!state().hasMore || state().orders.isEmpty()) return;
-//     pager_.readNext<OrderPage>(
-//         this, [this] { return repository_.orderPage(search, pageKey(state().orders.last()), kPageSize); },
-//         [this](OrderPage page) { /* append page.orders, grow the window, publish */ },
-//         [this](std::exception_ptr failure) { /* show the failure */ }, QStringLiteral("orders page"));
+//     pager_.appendNext(this, &OrdersNotifier::setState, &OrdersState::orders, &OrderPage::orders,
+//                       [this](const Order& last) { return repository_.orderPage(pageKey(last), kPageSize); },
+//                       [this](OrdersState& next, const OrderPage&) { /* grow the watched window */ },
+//                       QStringLiteral("orders page"));
 //   }
 //   void OrdersNotifier::onWindow() { pager_.rowsReplaced(); ... }
 //
@@ -64,7 +67,47 @@ class KeysetPager {
            where);
   }
 
+  // The next page of a list notifier `owner`, as its `loadMore` reads it: nothing when the state
+  // has no more or shows no row; else `read` gets the last row shown and reads the page after it.
+  // The page's rows (`pageRows`) are appended to the state's (`rows`), its `hasMore` taken, the rest
+  // of the state kept (an error shown stays); `adopt` may take more from the page into that state
+  // (grow the watched window to the rows now shown, merge totals) before `publish` (the owner's
+  // own `setState`) publishes it. A failure becomes the state's `errorMessage` when it has one,
+  // and goes to the log under `where` otherwise.
+  template <class State, class Page, class Row>
+  void appendNext(StateNotifier<State>* owner, void (StateNotifier<State>::*publish)(State),
+                  QList<Row> State::*rows, QList<Row> Page::*pageRows,
+                  std::type_identity_t<std::function<QCoro::Task<Page>(const Row&)>> read,
+                  std::type_identity_t<std::function<void(State&, const Page&)>> adopt, const QString& where) {
+    const State& now = owner->state();
+    if (!now.hasMore || (now.*rows).isEmpty()) return;
+    readNext<Page>(
+        owner, [owner, rows, read = std::move(read)] { return read((owner->state().*rows).constLast()); },
+        [owner, publish, rows, pageRows, adopt = std::move(adopt)](Page page) {
+          State next = owner->state();
+          (next.*rows).append(std::move(page.*pageRows));
+          next.hasMore = page.hasMore;
+          if (adopt) adopt(next, page);
+          (owner->*publish)(std::move(next));
+        },
+        failureShownBy(owner, publish), where);
+  }
+
  private:
+  template <class State>
+  static std::function<void(std::exception_ptr)> failureShownBy(StateNotifier<State>* owner,
+                                                                void (StateNotifier<State>::*publish)(State)) {
+    if constexpr (requires(State s) { s.errorMessage = QString(); }) {
+      return [owner, publish](std::exception_ptr failure) {
+        State next = owner->state();
+        next.errorMessage = ApiError::message(failure);
+        (owner->*publish)(std::move(next));
+      };
+    } else {
+      return {};
+    }
+  }
+
   template <class Page>
   static QCoro::Task<> follow(QPointer<QObject> owner, KeysetPager* pager, QCoro::Task<Page> reading,
                               std::function<void(Page)> append, std::function<void(std::exception_ptr)> failed) {

@@ -92,22 +92,18 @@ void SalesNotifier::onCounters() {
 }
 
 void SalesNotifier::loadMore() {
-  if (disposed_ || !state().hasMore || state().orders.isEmpty()) return;
+  if (disposed_) return;
+  using Page = SalesRepository::OrderPage;
   const QString search = state().searchQuery;
-  pager_.readNext<SalesRepository::OrderPage>(
-      this,
-      [this, search] {
-        return repository_.orderPage(search, SalesRepository::pageKey(state().orders.last()), kPageSize);
+  pager_.appendNext(
+      this, &SalesNotifier::setState, &SalesState::orders, &Page::orders,
+      [this, search](const SaleOrder& last) {
+        return repository_.orderPage(search, SalesRepository::pageKey(last), kPageSize);
       },
-      [this, search](SalesRepository::OrderPage page) {
-        QList<SaleOrder> shown = state().orders;
-        shown.append(page.orders);
-        // A later write reads every row shown again.
-        window_->set(search, KeysetPager::windowFor(shown.size(), kPageSize));
-        setState(state().copyWith(
-            {.orders = std::move(shown), .hasMore = page.hasMore, .errorMessage = state().errorMessage}));
+      // A later write reads every row shown again.
+      [this, search](SalesState& next, const Page&) {
+        window_->set(search, KeysetPager::windowFor(next.orders.size(), kPageSize));
       },
-      [this](std::exception_ptr failure) { setState(state().copyWith({.errorMessage = ApiError::message(failure)})); },
       QStringLiteral("sales page"));
 }
 
@@ -264,22 +260,18 @@ void CustomerNotifier::onWindow() {
 }
 
 void CustomerNotifier::loadMore() {
-  if (disposed_ || !state().hasMore || state().customers.isEmpty()) return;
+  if (disposed_) return;
+  using Page = SalesRepository::CustomerPage;
   const QString search = state().searchQuery;
-  pager_.readNext<SalesRepository::CustomerPage>(
-      this,
-      [this, search] {
-        return repository_.customerPage(search, SalesRepository::customerKey(state().customers.last()), kPageSize);
+  pager_.appendNext(
+      this, &CustomerNotifier::setState, &CustomerState::customers, &Page::customers,
+      [this, search](const Customer& last) {
+        return repository_.customerPage(search, SalesRepository::customerKey(last), kPageSize);
       },
-      [this, search](SalesRepository::CustomerPage page) {
-        QList<Customer> shown = state().customers;
-        shown.append(page.customers);
-        // A later write reads every row shown again.
-        window_->set(search, KeysetPager::windowFor(shown.size(), kPageSize));
-        setState(state().copyWith(
-            {.customers = std::move(shown), .hasMore = page.hasMore, .errorMessage = state().errorMessage}));
+      // A later write reads every row shown again.
+      [this, search](CustomerState& next, const Page&) {
+        window_->set(search, KeysetPager::windowFor(next.customers.size(), kPageSize));
       },
-      [this](std::exception_ptr failure) { setState(state().copyWith({.errorMessage = ApiError::message(failure)})); },
       QStringLiteral("customers page"));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/pop_completion.h"
 #include "providers/keyset_pager.h"
 #include "support/test_registry.h"
+#include "utils/api_error.h"
 
 namespace {
 
@@ -57,6 +58,44 @@ struct Pages {
     gate->complete(std::move(page));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
+};
+
+struct ListState {
+  QList<int> rows;
+  bool hasMore = false;
+  std::optional<QString> errorMessage;
+};
+struct RowPage {
+  QList<int> rows;
+  bool hasMore = false;
+};
+
+QCoro::Task<RowPage> gatedRows(std::shared_ptr<PopCompletion> gate) {
+  co_await qCoro(gate.get(), &PopCompletion::completed);
+  if (!gate->value().has_value()) throw std::runtime_error("page failed");
+  co_return std::any_cast<RowPage>(gate->value());
+}
+
+// A list notifier whose loadMore is the pager's appendNext.
+class ListNotifier : public StateNotifier<ListState> {
+ public:
+  using StateNotifier::StateNotifier;
+  std::optional<int> readAfter;  // the last row a page was read after
+  qsizetype shownWhenAdopted = -1;
+  std::shared_ptr<PopCompletion> gate = std::make_shared<PopCompletion>();
+
+  void loadMore() {
+    pager_.appendNext(
+        this, &ListNotifier::setState, &ListState::rows, &RowPage::rows,
+        [this](const int& last) {
+          readAfter = last;
+          return gatedRows(gate);
+        },
+        [this](ListState& next, const RowPage&) { shownWhenAdopted = next.rows.size(); }, QStringLiteral("test list"));
+  }
+
+ private:
+  KeysetPager pager_;
 };
 
 }  // namespace
@@ -120,6 +159,45 @@ class KeysetPagerTest : public QObject {
       QCOMPARE(p.appended, QList<int>{2});
     }
     QVERIFY(!p.owner->pager.isReading());
+  }
+
+  // A list's next page: read after its last row only when there is more and a row is shown; its
+  // rows appended and its hasMore taken, the error shown kept; a failure shown as the error with
+  // the rows and hasMore left as they were.
+  void appendsTheNextPageOfAList_data() {
+    QTest::addColumn<QList<int>>("shown");
+    QTest::addColumn<bool>("hasMore");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QList<int>>("rows");  // after the page
+    QTest::addColumn<bool>("read");
+    QTest::newRow("a page") << QList<int>{1, 2} << true << false << QList<int>{1, 2, 3, 4} << true;
+    QTest::newRow("a failure") << QList<int>{1, 2} << true << true << QList<int>{1, 2} << true;
+    QTest::newRow("no more") << QList<int>{1, 2} << false << false << QList<int>{1, 2} << false;
+    QTest::newRow("nothing shown") << QList<int>{} << true << false << QList<int>{} << false;
+  }
+  void appendsTheNextPageOfAList() {
+    QFETCH(QList<int>, shown);
+    QFETCH(bool, hasMore);
+    QFETCH(bool, fails);
+    QFETCH(QList<int>, rows);
+    QFETCH(bool, read);
+    ListNotifier list(ListState{shown, hasMore, QStringLiteral("shown before")});
+    list.loadMore();
+    QCOMPARE(list.readAfter.has_value(), read);
+    if (!read) return;
+    QCOMPARE(*list.readAfter, shown.constLast());
+    Pages::answer(list.gate, fails ? std::any() : std::any(RowPage{{3, 4}, false}));
+    QCOMPARE(list.state().rows, rows);
+    if (fails) {
+      QVERIFY(list.state().hasMore);
+      QCOMPARE(list.state().errorMessage,
+               ApiError::message(std::make_exception_ptr(std::runtime_error("page failed"))));
+      QCOMPARE(list.shownWhenAdopted, -1);
+    } else {
+      QVERIFY(!list.state().hasMore);
+      QCOMPARE(list.state().errorMessage, QString("shown before"));
+      QCOMPARE(list.shownWhenAdopted, 4);
+    }
   }
 };
 

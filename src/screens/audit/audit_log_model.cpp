@@ -3,60 +3,22 @@
 #include "screens/audit/audit_widgets.h"
 #include "utils/formatters.h"
 
-AuditLogModel::AuditLogModel(QObject* parent) : QAbstractListModel(parent) {}
+AuditLogModel::AuditLogModel(QObject* parent) : PagedListModel<AuditLog>(parent) {}
 
 bool AuditLogModel::continues(const QList<AuditLog>& entries) const {
-  if (entries_.isEmpty() || entries.size() < entries_.size()) return false;
-  // The notifier only ever appends to a list or replaces it: the two ends of the shown rows
-  // tell which (entries are never edited on the server).
-  return entries.constFirst().id == entries_.constFirst().id &&
-         entries[entries_.size() - 1].id == entries_.constLast().id;
+  const QList<AuditLog>& shown = rows();
+  if (shown.isEmpty() || entries.size() < shown.size()) return false;
+  // The notifier only ever appends to a list or replaces it, and entries are never edited on the
+  // server: the two ends of the shown rows tell which.
+  return entries.constFirst().id == shown.constFirst().id && entries[shown.size() - 1].id == shown.constLast().id;
 }
 
 void AuditLogModel::setEntries(const QList<AuditLog>& entries) {
-  if (entries.constData() == entries_.constData() && entries.size() == entries_.size()) return;
-  if (!continues(entries)) {
-    beginResetModel();
-    entries_ = entries;
-    endResetModel();
-    if (!entries_.isEmpty()) emit entriesAppended();
-    return;
-  }
-  const int first = int(entries_.size());
-  const int last = int(entries.size()) - 1;
-  if (last < first) {
-    entries_ = entries;
-    return;
-  }
-  beginInsertRows({}, first, last);
-  entries_ = entries;
-  endInsertRows();
-  emit entriesAppended();
-}
-
-void AuditLogModel::setLoadingMore(bool loadingMore) {
-  if (loadingMore == loadingMore_) return;
-  const int row = int(entries_.size());
-  if (loadingMore) {
-    beginInsertRows({}, row, row);
-    loadingMore_ = true;
-    endInsertRows();
-  } else {
-    beginRemoveRows({}, row, row);
-    loadingMore_ = false;
-    endRemoveRows();
-  }
-}
-
-int AuditLogModel::rowCount(const QModelIndex& parent) const {
-  if (parent.isValid()) return 0;
-  return int(entries_.size()) + (loadingMore_ ? 1 : 0);
-}
-
-QModelIndex AuditLogModel::index(int row, int column, const QModelIndex& parent) const {
-  const int rows = int(entries_.size()) + (loadingMore_ ? 1 : 0);
-  if (parent.isValid() || column != 0 || row < 0 || row >= rows) return {};
-  return createIndex(row, column);
+  if (entries.constData() == rows().constData() && entries.size() == rows().size()) return;
+  if (continues(entries))
+    appendRows(entries);
+  else
+    resetRows(entries);
 }
 
 QVariant AuditLogModel::data(const QModelIndex& index, int role) const {
@@ -66,7 +28,7 @@ QVariant AuditLogModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return QStringLiteral("Loading more");
     return {};
   }
-  const AuditLog& entry = entries_[index.row()];
+  const AuditLog& entry = rowAt(index.row());
   switch (role) {
     case IdRole: return entry.id;
     case ProgressRole: return false;

@@ -6,8 +6,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,6 +24,7 @@
 #include "widgets/date_range_picker_dialog.h"
 #include "widgets/load_states.h"
 #include "widgets/pull_to_refresh_area.h"
+#include "widgets/read_ahead.h"
 #include "widgets/responsive_body.h"
 #include "widgets/shimmer.h"
 #include "widgets/text_label.h"
@@ -108,11 +107,13 @@ AuditLogScreen::AuditLogScreen(ProviderContainer& container, QWidget* parent)
   list_->setItemDelegate(new AuditTileDelegate(list_));
   connect(list_, &QListView::clicked, this, &AuditLogScreen::openEntry);
   connect(list_, &QListView::activated, this, &AuditLogScreen::openEntry);
-  connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &AuditLogScreen::maybeLoadMore);
-  // Rows just added (a short page never scrolls) or a list grown taller (the window made larger)
-  // can bring the end within reach without a scroll.
-  connect(model_, &AuditLogModel::entriesAppended, this, &AuditLogScreen::maybeLoadMoreOnceLaidOut);
-  connect(list_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &AuditLogScreen::maybeLoadMoreOnceLaidOut);
+  model_->setSource(
+      [this] {
+        const AuditLogState& s = log_.state();
+        return s.hasMore && !s.isLoadingMore && !s.isLoading;
+      },
+      [this] { detach(log_.loadMore(), QStringLiteral("audit log page")); });
+  new ReadAhead(list_, kLoadMoreDistance);
   listPull_ = new PullToRefreshArea(list_, [this] { return pullRefresh(); });
   listPull_->setObjectName(QStringLiteral("auditListPull"));
   auto* skeleton = new ShimmerListBody(8);
@@ -150,25 +151,6 @@ void AuditLogScreen::render() {
   model_->setEntries(s.items);
   model_->setLoadingMore(s.isLoadingMore && !s.items.isEmpty());
   states_->showLoad({.loading = s.isLoading, .empty = s.items.isEmpty()});
-}
-
-void AuditLogScreen::maybeLoadMoreOnceLaidOut() {
-  // After this turn, and over a layout of the rows the model holds then: a range read before the
-  // delayed layout ran would still be that of fewer rows.
-  QPointer<AuditLogScreen> self(this);
-  QTimer::singleShot(0, this, [self] {
-    if (!self) return;
-    self->list_->doItemsLayout();
-    self->maybeLoadMore();
-  });
-}
-
-void AuditLogScreen::maybeLoadMore() {
-  const QScrollBar* bar = list_->verticalScrollBar();
-  if (bar->value() < bar->maximum() - kLoadMoreDistance) return;
-  const AuditLogState& s = log_.state();
-  if (!s.hasMore || s.isLoadingMore || s.isLoading) return;
-  detach(log_.loadMore(), QStringLiteral("audit log page"));
 }
 
 void AuditLogScreen::openEntry(const QModelIndex& index) {

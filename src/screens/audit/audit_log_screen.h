@@ -31,8 +31,6 @@ class AuditLogScreen : public Page {
 
  private:
   void render();
-  void maybeLoadMore();
-  void maybeLoadMoreOnceLaidOut();
   void pickAction();
   void pickDateRange();
   void openEntry(const QModelIndex& index);
