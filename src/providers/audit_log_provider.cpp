@@ -36,6 +36,12 @@ void AuditLogNotifier::open() {
   detach(refresh(), QStringLiteral("audit log refresh"));
 }
 
+bool AuditLogNotifier::continues(const AuditLogPage& page, qsizetype shown) {
+  // A server may miscount its total: a page shorter than asked, or empty, is the last one
+  // whatever the total says, so paging never asks again for what is not there.
+  return page.items.size() >= AuditLogService::pageSize && shown < page.total;
+}
+
 QCoro::Task<> AuditLogNotifier::refresh() {
   if (account_.isSignedOut()) co_return;
   QPointer<AuditLogNotifier> self(this);
@@ -51,7 +57,7 @@ QCoro::Task<> AuditLogNotifier::refresh() {
     AuditLogPage page = co_await owned(this, std::move(request));
     if (!self || !isCurrent(generation)) co_return;
     shownFilters_ = filters;
-    const bool more = page.items.size() < page.total;
+    const bool more = continues(page, page.items.size());
     setState(state().copyWith(
         {.items = std::move(page.items), .isLoading = false, .hasMore = more, .errorMessage = std::nullopt}));
     co_return;
@@ -85,8 +91,8 @@ QCoro::Task<> AuditLogNotifier::loadMore() {
     AuditLogPage page = co_await owned(this, std::move(request));
     if (!self || !isCurrent(generation)) co_return;
     QList<AuditLog> items = state().items;
+    const bool more = continues(page, items.size() + page.items.size());
     items.append(std::move(page.items));
-    const bool more = items.size() < page.total;
     setState(state().copyWith({.items = std::move(items), .isLoadingMore = false, .hasMore = more}));
     co_return;
   } catch (...) {

@@ -71,6 +71,8 @@ class AuditLogNotifier : public StateNotifier<AuditLogState> {
 
  private:
   bool isCurrent(quint64 generation) const { return generation == generation_; }
+  // Whether another page follows `page`, with `shown` entries read in all.
+  static bool continues(const AuditLogPage& page, qsizetype shown);
 
   std::shared_ptr<AuditLogService> service_;
   AccountMark account_;

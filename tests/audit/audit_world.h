@@ -53,6 +53,8 @@ struct AuditWorld : ScreenWorld {
   ScriptedAuthNotifier& session = installScriptedSession(*container);
   // How many entries the scripted server holds, and what it does with the next answers.
   std::atomic<int> count = 120;
+  // The total the server claims, when it miscounts (-1: the true count).
+  std::atomic<int> claimedTotal = -1;
   std::atomic<bool> failNext = false;
   std::atomic<bool> holdNext = false;
 
@@ -64,7 +66,8 @@ struct AuditWorld : ScreenWorld {
       const int total = count;
       FakeResponse answer = failNext.exchange(false)
                                 ? FakeResponse::json(500, QJsonObject{{"detail", "Server down"}})
-                                : audit_test::raw(audit_test::pageJson(skip, std::min(total, skip + limit), total));
+                                : audit_test::raw(audit_test::pageJson(skip, std::min(total, skip + limit),
+                                                                       claimedTotal >= 0 ? int(claimedTotal) : total));
       if (holdNext.exchange(false)) answer.hang = true;
       return answer;
     });

@@ -91,6 +91,39 @@ class AuditScreensTest : public QObject {
     QCOMPARE(w.listCount(), 2);
   }
 
+  // A server that claims more entries than its pages hold: a page shorter than asked, or an
+  // empty one, ends the paging whatever the total says. The list asks for the pages that exist
+  // and at most one more, however far it is scrolled.
+  void aMiscountedTotalEndsAtTheLastPage_data() {
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("the last page short") << 70 << 2;
+    QTest::newRow("the last page full, then an empty one") << 100 << 3;
+    QTest::newRow("nothing at all") << 0 << 1;
+  }
+  void aMiscountedTotalEndsAtTheLastPage() {
+    QFETCH(int, entries);
+    QFETCH(int, requests);
+    AuditScreens w;
+    w.window->resize(1300, 8000);
+    w.count = entries;
+    w.claimedTotal = 10000;
+    w.openList();
+    auto* list = w.find<QListView>("auditLogList");
+    QVERIFY(list);
+    // Scrolled to the end again and again, as a person reading on would.
+    QVERIFY(waitUntil([&w, list, entries] {
+      list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+      return w.state().items.size() == entries && !w.state().hasMore && !w.state().isLoading &&
+             !w.state().isLoadingMore;
+    }));
+    for (int i = 0; i < 3; ++i) {
+      list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+      QCoreApplication::processEvents();
+    }
+    QCOMPARE(w.listCount(), requests);
+  }
+
   // A window made taller brings the end of a scrolling page within reach without a scroll: the
   // next page is read then.
   void aWindowMadeTallerReadsTheNextPage() {

@@ -606,6 +606,30 @@ class OrderDetailScreenTest : public QObject {
     QCOMPARE(w.orders().front().status, QString("cancelled"));
   }
 
+  // The cancel's answer is lost but the page's read after it answers: the order is cancelled
+  // there, so the page says so, with no failure shown.
+  void lostCancelAnswerThenReadSaysCancelled() {
+    SalesScreenWorld w;
+    w.store({.id = "o-1", .total = 4000, .status = "pending"});
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    w.server.on("PATCH", "/api/v1/sales/orders/o-1/cancel", [cancelled](const RecordedRequest&) {
+      *cancelled = true;
+      return FakeResponse::json(serverOrder("o-1", "cancelled", "cash"));
+    });
+    w.server.on("GET", "/api/v1/sales/orders/o-1", [cancelled](const RecordedRequest&) {
+      return FakeResponse::json(serverOrder("o-1", *cancelled ? "cancelled" : "pending", "cash"));
+    });
+    w.server.setLoseAnswersTo("PATCH", "/api/v1/sales/orders/o-1/cancel", true);
+    ownLocalData(w);
+    openDetail(w, "o-1");
+    QTest::mouseClick(w.find("orderCancelAction"), Qt::LeftButton);
+    QTRY_VERIFY(inSheet<QPushButton>(w, "confirmationConfirm"));
+    QTest::mouseClick(inSheet<QPushButton>(w, "confirmationConfirm"), Qt::LeftButton);
+    QTRY_COMPARE(w.find<StatusBadge>("orderStatusBadge")->status(), QString("cancelled"));
+    QTRY_COMPARE(w.toasts.last(), QString("notice: Order cancelled"));
+    QVERIFY(*cancelled);
+  }
+
   // The server stores a payment and its answer is lost; so are the page's reads of the order and
   // its payments after it, while the sync answers, answers with an error, or is lost too. The
   // page offers no payment meanwhile and says why. Once the reads are answered again, with
@@ -697,6 +721,7 @@ class OrderDetailScreenTest : public QObject {
     QTRY_VERIFY(inSheet<QPushButton>(w, "confirmationConfirm"));
     QTest::mouseClick(inSheet<QPushButton>(w, "confirmationConfirm"), Qt::LeftButton);
     QTRY_COMPARE(w.find<StatusBadge>("orderStatusBadge")->label(), QString("Cancelled"));
+    QTRY_COMPARE(w.toasts.last(), QString("notice: Order cancelled"));
     QVERIFY(!w.shows("orderCancelAction"));
     QTRY_COMPARE(tab.orderModel()->orderCount(), 1);
     QTRY_COMPARE(tab.orderModel()->orderAt(1).status, QString("cancelled"));

@@ -415,8 +415,15 @@ QCoro::Task<> OrderDetailScreen::cancelOrder() {
   // The action holds the detail, and the app-wide sales notifier outlives the page.
   SalesNotifier* sales = &container_.read(salesProvider);
   std::shared_ptr<OrderDetailNotifier> detail = detail_;
-  runAction(this, ActionBusy::calling([this](bool busy) { setWorking(busy); }),
-            [sales, detail, id = order.id] { return cancelAndReread(sales, detail, id); });
+  QPointer<OrderDetailScreen> page(this);
+  runAction(
+      this, ActionBusy::calling([this](bool busy) { setWorking(busy); }),
+      [sales, detail, id = order.id] { return cancelAndReread(sales, detail, id); },
+      [page] {
+        if (!page) return;
+        const auto& l = AppLocalizations::of(page);
+        showAppToast(page, l.text(QStringLiteral("Order cancelled"), QStringLiteral("Oda imeghairiwa")));
+      });
 }
 
 QCoro::Task<> OrderDetailScreen::cancelAndReread(SalesNotifier* sales, std::shared_ptr<OrderDetailNotifier> detail,
@@ -432,7 +439,10 @@ QCoro::Task<> OrderDetailScreen::cancelAndReread(SalesNotifier* sales, std::shar
   // applied all the same): the page shows the server's status once it answers.
   auto reloading = failure ? detail->settleWithServer() : detail->reload();
   co_await std::move(reloading);
-  if (failure) std::rethrow_exception(failure);
+  // The server shows the order cancelled: the cancel was stored, whatever its answer said.
+  const std::optional<SaleOrder>& shown = detail->state().value;
+  if (failure && !(shown && shown->status.compare(QLatin1String("cancelled"), Qt::CaseInsensitive) == 0))
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<> OrderDetailScreen::showRecordPayment() {
