@@ -415,6 +415,9 @@ class AiSuggestSheetTest : public QObject {
       });
     };
 
+    // No pull brings the server's copy meanwhile (a pull that does makes the sheet offer the entry
+    // no more, which is right too): the entry is added again, as a person presses once more.
+    w.server.onResponse("GET", "/api/v1/sync/pull", FakeResponse::json(503, QJsonObject{{"detail", "Busy"}}));
     w.server.setLoseAnswersTo("POST", path, true);
     QVERIFY(addOnce());
     QCOMPARE(w.toasts.count(), 1);
