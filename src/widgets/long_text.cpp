@@ -36,6 +36,21 @@ QString shown(const QString& text) {
   return text.left(end) + QStringLiteral("…");
 }
 
+QString breakable(const QString& text) {
+  QString out;
+  qsizetype run = 0;
+  for (const QChar c : text) {
+    // Never between the two halves of one character, nor before a blank that breaks the run.
+    if (run >= kLongestRun && !c.isLowSurrogate() && !c.isSpace()) {
+      out.append(QChar(0x200B));
+      run = 0;
+    }
+    out.append(c);
+    run = c.isSpace() ? 0 : run + 1;
+  }
+  return out;
+}
+
 }  // namespace LongText
 
 LongTextLabel::LongTextLabel(const char* textStyle, const QString& text, QWidget* parent, const char* tone)
@@ -62,7 +77,7 @@ LongTextLabel::LongTextLabel(const char* textStyle, const QString& text, QWidget
 
 void LongTextLabel::setText(const QString& text) {
   full_ = text;
-  label_->setText(LongText::shown(text));
+  label_->setText(LongText::breakable(LongText::shown(text)));
   copy_->setVisible(LongText::isCut(text));
 }
 

@@ -17,10 +17,15 @@ inline constexpr int kShownLines = 20;
 bool isCut(const QString& text);
 // What a label shows of `text`: all of it when short, else its start (never half a character) and "…".
 QString shown(const QString& text);
+// `text` with a zero-width space after every `kLongestRun` characters that no blank breaks, so
+// that a wrapped label can break a long code or address instead of growing wider than its page.
+inline constexpr qsizetype kLongestRun = 40;
+QString breakable(const QString& text);
 }  // namespace LongText
 
 // A wrapped, selectable label for a text of any length. A long text shows its start (see
-// LongText) with "Copy full text" under it, which puts the whole text on the clipboard.
+// LongText) with "Copy full text" under it, which puts the whole text on the clipboard; a long
+// run without blanks wraps where it must.
 //
 //   auto* summary = new LongTextLabel("bodyLarge", entry.summary, header);
 class LongTextLabel : public QWidget {

@@ -33,7 +33,7 @@ class AuditLongFieldsTest : public QObject {
     QVERIFY(screen);
     QVERIFY(waitUntil([&w] { return w.shows("auditEntrySummary"); }));
 
-    const QString cut = QString(LongText::kShownChars, 'x') + QStringLiteral("…");
+    const QString cut = LongText::breakable(QString(LongText::kShownChars, 'x') + QStringLiteral("…"));
     QCOMPARE(w.find<QLabel>("auditEntrySummary")->text(), cut);
     QStringList values;
     for (QLabel* label : screen->findChildren<QLabel*>("auditValueText")) values << label->text();
@@ -43,6 +43,9 @@ class AuditLongFieldsTest : public QObject {
     for (QPushButton* b : screen->findChildren<QPushButton*>("longTextCopy"))
       if (b->isVisibleTo(screen)) copies << b;
     QCOMPARE(copies.size(), 2);  // the summary and the long value; the short one has none
+    // A run without blanks wraps instead of widening the page past its window.
+    QVERIFY(screen->width() <= w.window->width());
+    QVERIFY(w.find<QLabel>("auditEntrySummary")->width() < w.window->width());
     QTest::mouseClick(copies.first(), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(megabyte));
   }
@@ -64,6 +67,15 @@ class LongTextCutTest : public QObject {
     QTest::newRow("a line more") << lines + "b" << lines.chopped(1) + "…";
     const QString emoji = QStringLiteral("\U0001F600");  // two UTF-16 units
     QTest::newRow("a pair split by the cut") << QString(n - 1, 'y') + emoji << QString(n - 1, 'y') + "…";
+  }
+  void breaksLongRuns() {
+    const QString zw(QChar(0x200B));
+    const QString run(LongText::kLongestRun, 'y');
+    QCOMPARE(LongText::breakable(run), run);
+    QCOMPARE(LongText::breakable(run + "yy"), run + zw + "yy");
+    QCOMPARE(LongText::breakable(run + " " + run), run + " " + run);  // a blank breaks it already
+    const QString emoji = QStringLiteral("\U0001F600");
+    QCOMPARE(LongText::breakable(run.chopped(1) + emoji + "y"), run.chopped(1) + emoji + zw + "y");  // not inside it
   }
   void cut() {
     QFETCH(QString, text);
