@@ -117,7 +117,7 @@ class TaxRateScreenTest : public QObject {
     awaitTask(w.db().accountingDao().upsertTaxRates(stored));
     w.goOffline();
     auto* screen = openScreen(w);
-    QCOMPARE(cardTexts(w), QStringList({"VAT (18.0%)"}));
+    QTRY_COMPARE(cardTexts(w), QStringList({"VAT (18.0%)"}));  // read from the file on its worker
     QVERIFY(!w.shows("taxRateError"));
     QCOMPARE(w.toasts.count(), 0);
     screen->openSheet();
