@@ -381,7 +381,8 @@ class ExpenseListTest : public QObject {
 
     QVERIFY(waitUntil([&] { return f.server.countOf("DELETE", "/api/v1/accounting/expenses/e-gone") == 1; }));
     QVERIFY(waitUntil([&] { return f.toast() == QStringLiteral("Expense deleted"); }));
-    QCOMPARE(lines(screen), (QStringList{"# Today " + formatTzs(400), "  e-keep"}));
+    // The list follows the table on the database worker's turn.
+    QVERIFY(waitUntil([&] { return lines(screen) == QStringList{"# Today " + formatTzs(400), "  e-keep"}; }));
     QCOMPARE(f.localExpenseIds(), QStringList{"e-keep"});
     QVERIFY(waitUntil([&] { return f.figures().todayExpensesTotal == 400.0; }));
 
