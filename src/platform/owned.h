@@ -56,12 +56,24 @@ class OwnerWatch {
  public:
   explicit OwnerWatch(const QObject* owner) : object_(const_cast<QObject*>(owner)), byObject_(true) {}
   explicit OwnerWatch(const LifeTracked* owner) : token_(owner->lifeWatch()) {}
-  bool alive() const { return byObject_ ? !object_.isNull() : !token_.expired(); }
+  // The code after the await uses `needed` too (say a repository the owner holds by reference,
+  // which its container may destroy while the owner is still held elsewhere).
+  OwnerWatch& alsoNeeds(const LifeTracked* needed) {
+    needed_ = needed->lifeWatch();
+    hasNeeded_ = true;
+    return *this;
+  }
+  bool alive() const {
+    if (hasNeeded_ && needed_.expired()) return false;
+    return byObject_ ? !object_.isNull() : !token_.expired();
+  }
 
  private:
   QPointer<QObject> object_;
   std::weak_ptr<const void> token_;
+  std::weak_ptr<const void> needed_;
   bool byObject_ = false;
+  bool hasNeeded_ = false;
 };
 
 template <typename T>
@@ -114,4 +126,13 @@ owned_detail::OwnedAwaiter<T> owned(const QObject* owner, QCoro::Task<T>&& task)
 template <typename T>
 owned_detail::OwnedAwaiter<T> owned(const LifeTracked* owner, QCoro::Task<T>&& task) {
   return {owned_detail::OwnerWatch(owner), std::move(task)};
+}
+
+// The same for an owner whose code after the await also uses `needed`: it resumes only while
+// both live.
+//
+//   const StaffUser created = co_await owned(this, &repository_, std::move(creating));
+template <typename Owner, typename T>
+owned_detail::OwnedAwaiter<T> owned(const Owner* owner, const LifeTracked* needed, QCoro::Task<T>&& task) {
+  return {owned_detail::OwnerWatch(owner).alsoNeeds(needed), std::move(task)};
 }

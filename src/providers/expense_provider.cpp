@@ -59,7 +59,7 @@ QCoro::Task<void> ExpenseEditor::save(std::optional<QString> editId, OrderedJson
       co_return;
     }
     auto update = service_->updateExpense(*editId, std::move(body));
-    Expense updated = co_await owned(this, std::move(update));
+    Expense updated = co_await owned(this, &repository_, std::move(update));
     // Home's totals come from the local table, so the server's answer goes there first.
     auto store = repository_.upsertExpensesFromApi({updated});
     co_await std::move(store);
@@ -77,7 +77,7 @@ QCoro::Task<ExpenseCategory> ExpenseEditor::createCategory(QString name) {
     return service->createExpenseCategory(body, std::move(key));
   };
   auto create = sendWithRetryKey<ExpenseCategory>(categoryKeys_, body.toJson(), std::move(send));
-  ExpenseCategory created = co_await owned(this, std::move(create));
+  ExpenseCategory created = co_await owned(this, &repository_, std::move(create));
   // Stored at once, so an expense recorded with it names it before the next pull.
   auto storing = repository_.upsertExpenseCategoriesFromApi({created});
   auto stored = storeCreated(std::move(storing), QStringLiteral("expense category ") + created.id);

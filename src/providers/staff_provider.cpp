@@ -74,7 +74,8 @@ QCoro::Task<StaffUser> StaffNotifier::createStaff(QString name, QStringList perm
     return service->createStaff(name, permissions, email, phoneNumber, branchId, std::move(key));
   };
   auto creating = sendWithRetryKey<StaffUser>(invitationKeys_, fingerprint, std::move(send));
-  const StaffUser created = co_await owned(this, std::move(creating));
+  // The answer is stored through the repository: it must outlive the wait as well.
+  const StaffUser created = co_await owned(this, &repository_, std::move(creating));
   // Listed from the device's copy at once, before the list's next read of the server.
   auto storing = repository_.upsertFromApi({created});
   auto stored = storeCreated(std::move(storing), QStringLiteral("staff member ") + created.id);

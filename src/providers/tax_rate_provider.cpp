@@ -60,14 +60,14 @@ QCoro::Task<TaxRate> TaxRateNotifier::save(std::optional<QString> id, OrderedJso
   std::optional<TaxRate> saved;
   if (id) {
     auto updating = service->updateTaxRate(*id, std::move(body));
-    saved = co_await owned(this, std::move(updating));
+    saved = co_await owned(this, &repository_, std::move(updating));
   } else {
     const QByteArray fingerprint = body.toJson();
     std::function<QCoro::Task<TaxRate>(QString)> send = [service, body](QString key) {
       return service->createTaxRate(body, std::move(key));
     };
     auto creating = sendWithRetryKey<TaxRate>(createKeys_, fingerprint, std::move(send));
-    saved = co_await owned(this, std::move(creating));
+    saved = co_await owned(this, &repository_, std::move(creating));
   }
   // The device's copy takes the server's answer at once, before the list's next read.
   auto storing = repository_.upsertTaxRatesFromApi({*saved});
