@@ -63,8 +63,14 @@ struct SheetWorld : ScreenWorld {
       return s && s->isVisible() && !s->state().loading && !s->state().loadingCategories;
     });
   }
+  // Closed and gone, as after the event loop's next turn: a sheet opened again right after must
+  // not meet the hidden one (and the notifier it still holds).
   bool closed() {
-    return waitUntil([this] { return !sheet() || !sheet()->isVisible(); });
+    if (!waitUntil([this] { return !sheet() || !sheet()->isVisible(); })) return false;
+    return waitUntil([this] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return !sheet();
+    });
   }
   QString message() const {
     auto* label = sheet()->findChild<QLabel*>(QStringLiteral("aiSuggestMessage"));

@@ -10,10 +10,16 @@
 #include "screens/inventory/stock_adjustment_sheet.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
+#include "widgets/overlay_host.h"
 
 namespace {
 
 QString json(const char* text) { return QString::fromUtf8(text).replace(QLatin1Char('\''), QLatin1Char('"')); }
+
+// Holds a widget past its deleteLater, as a sheet still drawing its way out.
+struct KeepsAlive : QObject {
+  bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::DeferredDelete; }
+};
 
 // Product "p-1" stored with 10 in stock (reorder level 4), and its sheet open.
 struct SheetWorld : ProductScreensWorld {
@@ -193,12 +199,18 @@ class StockAdjustmentSheetTest : public QObject {
   }
 
   // The sheet goes while its save runs: the save ends, nothing runs for the gone sheet.
+  // Dismissed while its save ran: the save is kept, and whoever opened the sheet is not told it
+  // saved, even while the sheet is still fading out when the save ends.
   void closedDuringASave() {
     SheetWorld w;
     w.toasts.clear();
     w.field<QLineEdit>("stockQuantityField")->setText("1");
     w.save();
     QVERIFY(w.sheet->isSaving());
+    KeepsAlive fading;
+    QWidget* entry = w.sheet;
+    while (entry->parentWidget() && !qobject_cast<OverlayHost*>(entry->parentWidget())) entry = entry->parentWidget();
+    entry->installEventFilter(&fading);
     QVERIFY(w.overlays()->dismissTop());
     QVERIFY(waitUntil([&] { return w.movements().size() == 1; }));
     QVERIFY(waitUntil([&] { return w.stock() == 11.0; }));

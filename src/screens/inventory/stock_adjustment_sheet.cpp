@@ -407,7 +407,9 @@ void StockAdjustmentSheet::submit() {
       this, ActionBusy::of(save_), [inventory, movement] { return inventory->addStockMovement(movement); },
       [this] {
         std::function<void()> onSaved = onSaved_;
-        closeAppBottomSheet(this);
+        // A sheet dismissed while its save ran is still here until it has faded out; whoever
+        // opened it has already been told it closed without a save.
+        if (!closeAppBottomSheet(this)) return;
         if (onSaved) onSaved();
       });
 }
