@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "providers/expense_provider.h"
+#include "providers/tax_rate_provider.h"
 #include "repositories/inventory_repository.h"
 #include "repositories/sales_repository.h"
 #include "session_fixture.h"
@@ -31,6 +32,30 @@ class RequestsOutlivingOwnersTest : public QObject {
     QCoreApplication::processEvents();
     QVERIFY2(!running.isReady(), "the owner's coroutine went on after its owner was gone");
     f.server.releaseHangs();
+  }
+
+  // A scoped notifier held outside its container (as an open sheet's action holds it): the
+  // container, with the repository the answer is stored through, goes while the request is out,
+  // and the answer then arrives. The notifier must not go on to store it.
+  void answerAfterTheContainerUnderAHeldNotifier(SessionFixture& f) {
+    FakeResponse late = FakeResponse::json(
+        201, QJsonObject{{"id", "tr-9"}, {"tenant_id", "t-1"}, {"name", "VAT"}, {"rate", 18}, {"is_active", true}});
+    late.hang = true;
+    f.server.onResponse(QStringLiteral("POST"), QStringLiteral("/api/v1/accounting/tax-rates"), late);
+    std::shared_ptr<TaxRateNotifier> held = f.container->read(taxRateProvider);
+    OrderedJsonObject body;
+    body.insert(QStringLiteral("name"), QStringLiteral("VAT"));
+    body.insert(QStringLiteral("rate"), 18);
+    QCoro::Task<TaxRate> running = held->save(std::nullopt, std::move(body));
+    QVERIFY(waitUntil([&] { return f.server.countOf("POST", "/api/v1/accounting/tax-rates") == 1 || running.isReady(); },
+                      std::chrono::seconds(60)));
+    QVERIFY2(!running.isReady(), "the save ended before its request was sent");
+    f.container.reset();
+    f.server.releaseHangs();
+    // The answer reaches the client the notifier still holds; give it every chance to resume.
+    QTest::qWait(300);
+    QVERIFY2(!running.isReady(), "the notifier stored an answer after its repository was gone");
+    held.reset();
   }
 
   static QCoro::Task<void> salesSeed(SessionFixture& f) { return f.container->read(salesRepositoryProvider).seedFromService(); }
@@ -87,6 +112,12 @@ class RequestsOutlivingOwnersTest : public QObject {
   void aSignInEndsWithItsContainer() {
     SessionFixture f;
     dropContainerWhileInFlight(f, QStringLiteral("POST"), &signIn);
+  }
+
+  void aHeldNotifierEndsWithItsContainer() {
+    SessionFixture f;
+    QVERIFY(f.login(session_test::Account{QStringLiteral("t-1"), QStringLiteral("u-1")}));
+    answerAfterTheContainerUnderAHeldNotifier(f);
   }
 
   void aBranchSwitchEndsWithItsContainer() {
