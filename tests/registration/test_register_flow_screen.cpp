@@ -26,8 +26,10 @@
 #include "support/log_capture.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
+#include "theme/theme_controller.h"
 #include "widgets/busy_button.h"
 #include "widgets/form_field.h"
+#include "widgets/registration/option_dropdown.h"
 #include "widgets/registration/otp_input.h"
 #include "widgets/registration/step_progress_indicator.h"
 
@@ -451,6 +453,41 @@ class RegisterFlowScreenTest : public QObject {
     z.click("createAccountButton");
     QTRY_COMPARE(z.w.router().location(), QString("/home"));
     QVERIFY(z.w.container->read(authProvider).state().isAuthenticated);
+  }
+
+  // The referral question is marked required as other required captions are; sent without an
+  // answer, its field is outlined in the error colour beside the toast, until one is picked.
+  void referralMarkedRequired_data() {
+    QTest::addColumn<bool>("swahili");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("English") << false << "How did you hear about Zorvek? *"
+                             << "error: Please tell us how you heard about us";
+    QTest::newRow("Swahili") << true << "Ulisikiaje kuhusu Zorvek? *" << "error: Tafadhali tuambie ulivyotusikia";
+  }
+  void referralMarkedRequired() {
+    QFETCH(bool, swahili);
+    Wizard z(swahili);
+    z.verifiedWithBusiness();
+    z.screen->goTo(FlowStep::owner);
+    QTEST(z.find<QLabel>("referralQuestion")->text(), "question");
+    QTest::keyClicks(z.edit("ownerNameField"), "Neema Mushi");
+    QTest::keyClicks(z.edit("ownerPasswordField"), "siri-1234");
+    QTest::keyClicks(z.edit("ownerConfirmField"), "siri-1234");
+    auto* picker = z.find<OptionDropdown>("referralSourceDropdown");
+    QVERIFY(picker);
+    // The colour of the box's left edge, half way down.
+    const auto edge = [picker] { return picker->grab().toImage().pixelColor(0, picker->height() / 2); };
+    const QColor error = colors(picker).error;
+    QVERIFY(edge() != error);
+    z.click("createAccountButton");
+    QTEST(z.w.toasts.last(), "toast");
+    QCOMPARE(z.w.server.countOf("POST", registerPath), 0);
+    QVERIFY(picker->hasError());
+    QCOMPARE(edge(), error);
+    z.screen->findChild<OwnerStep*>()->pickReferral(QStringLiteral("friend_family"));
+    QVERIFY(!picker->hasError());
+    QVERIFY(edge() != error);
   }
 
   // A sign-up whose answer is lost, pressed again on the owner step. A server that replays the

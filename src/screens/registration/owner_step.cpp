@@ -59,6 +59,7 @@ OwnerStep::OwnerStep(ProviderContainer& container, RegistrationFlowNotifier& flo
   column->addWidget(confirm_);
 
   referralQuestion_ = StepParts::label(this);
+  referralQuestion_->setObjectName(QStringLiteral("referralQuestion"));
   column->addWidget(referralQuestion_);
   referralPicker_ = new ReferralSourceDropdown(referral_, [this](QString v) { pickReferral(v); }, this);
   column->addWidget(referralPicker_);
@@ -142,7 +143,8 @@ void OwnerStep::relabel(const AppLocalizations& l) {
   name_->setHint(l.text("Your full name", "Jina lako kamili"));
   password_->setHint(l.text("Password", "Nenosiri"));
   confirm_->setHint(l.text("Confirm password", "Thibitisha nenosiri"));
-  referralQuestion_->setText(l.text("How did you hear about Zorvek?", "Ulisikiaje kuhusu Zorvek?"));
+  // Required, marked as the other required captions are.
+  referralQuestion_->setText(l.text("How did you hear about Zorvek? *", "Ulisikiaje kuhusu Zorvek? *"));
   referralOther_->setHint(l.text("Tell us how", "Tuambie ulivyojua"));
   const QString link = QStringLiteral("<a href=\"%1\" style=\"color:%2;\">%3</a>");
   const QString primary = colors(this).primary.name();
@@ -187,6 +189,7 @@ void OwnerStep::signInInstead() {
 void OwnerStep::pickReferral(const QString& source) {
   referral_ = source;
   referralPicker_->setValue(source);
+  referralPicker_->setError(false);
   const bool other = source == QStringLiteral("other");
   StepParts::reveal(referralOther_, other, true);
   if (other) referralOther_->lineEdit()->setFocus(Qt::OtherFocusReason);
@@ -220,6 +223,7 @@ void OwnerStep::submit() {
   if (!validate()) return;
   const AppLocalizations& l = AppLocalizations::of(this);
   if (!referral_ || referral_->isEmpty()) {
+    referralPicker_->setError(true);
     showAppToast(this, l.text("Please tell us how you heard about us", "Tafadhali tuambie ulivyotusikia"), true);
     return;
   }

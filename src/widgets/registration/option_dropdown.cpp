@@ -176,6 +176,12 @@ void OptionDropdown::setValue(std::optional<QString> value) {
   render();
 }
 
+void OptionDropdown::setError(bool error) {
+  if (error_ == error) return;
+  error_ = error;
+  update();
+}
+
 bool OptionDropdown::showsChoice() const { return isOption(config_, value_); }
 
 QString OptionDropdown::shownText() const { return text_->text(); }
@@ -215,7 +221,12 @@ QCoro::Task<> OptionDropdown::pick() {
 void OptionDropdown::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(hasFocus() ? colors(this).primary : colors(this).outlineVariant, hasFocus() ? 1.5 : 1));
+  // Missing, the box is outlined in the error colour and thicker, focused or not; focus alone
+  // draws a thinner ring in the primary colour.
+  if (error_)
+    p.setPen(QPen(colors(this).error, 2));
+  else
+    p.setPen(QPen(hasFocus() ? colors(this).primary : colors(this).outlineVariant, hasFocus() ? 1.5 : 1));
   p.setBrush(colors(this).surface);
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 }

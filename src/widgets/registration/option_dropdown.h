@@ -83,6 +83,9 @@ class OptionDropdown : public QWidget {
 
   const std::optional<QString>& value() const { return value_; }
   void setValue(std::optional<QString> value);
+  // Outlines the box in the error colour while `error` holds (a required choice left empty).
+  void setError(bool error);
+  bool hasError() const { return error_; }
   // The text the field shows now.
   QString shownText() const;
   QString shownIcon() const;
@@ -107,4 +110,5 @@ class OptionDropdown : public QWidget {
   AppIcon* icon_;
   QLabel* text_;
   bool sheetOpen_ = false;
+  bool error_ = false;
 };
