@@ -288,6 +288,13 @@ QString StyleSheetBuilder::build() const {
                                                     "; background: transparent; border: 1px solid " + rgba(c.outline) +
                                                     "; padding: 9px 17px; border-radius: 20px; min-height: 24px;");
   rule("QPushButton[variant=\"sheetActionSafe\"]:hover", "background: " + rgba(c.onSurface, 0.08) + ";");
+  rule("QPushButton[variant=\"sheetActionPrimary\"]", "color: " + rgba(c.onPrimary) + "; background: " +
+                                                       rgba(c.primary) +
+                                                       "; padding: 8px 16px; border-radius: 20px; min-height: 24px;");
+  rule("QPushButton[variant=\"sheetActionPrimary\"]:hover",
+       "background: " + rgba(blend(c.primary, c.onPrimary, 0.08)) + ";");
+  rule("QPushButton[variant=\"sheetActionPrimary\"]:pressed",
+       "background: " + rgba(blend(c.primary, c.onPrimary, 0.12)) + ";");
   rule("QLineEdit[variant=\"searchField\"]", "border: 1px solid " + rgba(c.outline) +
                                                  "; border-radius: 8px; padding: 10px 8px; background: " +
                                                  rgba(c.surface) + "; color: " + rgba(c.onSurface) + ";");
@@ -325,6 +332,7 @@ QString StyleSheetBuilder::build() const {
   rule("QPushButton[variant=\"outlined\"]:focus", "border: 2px solid " + ring + "; padding: 12px 22px;");
   rule("QPushButton[variant=\"chip\"]:focus", "border: 2px solid " + ring + "; padding: 3px 11px;");
   rule("QPushButton[variant=\"sheetActionSafe\"]:focus", "border: 2px solid " + ring + "; padding: 8px 16px;");
+  rule("QPushButton[variant=\"sheetActionPrimary\"]:focus", "border: 2px solid " + ring + "; padding: 6px 14px;");
   rule("QToolButton[variant=\"outlined\"]:focus", "border: 2px solid " + ring + ";");
   // The current tab of a focused tab bar (the catalog's segments) carries the ring too.
   rule("QTabBar::tab:selected:focus", "border: 2px solid " + ring + "; border-radius: 8px; padding: 10px 14px 12px 14px;");

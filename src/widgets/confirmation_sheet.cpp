@@ -24,9 +24,6 @@ QLabel* messageLabel(const QString& message) {
 QPushButton* textButton(const char* name, const char* variant) {
   auto* button = new QPushButton;
   button->setObjectName(name);
-  // The text actions are flat; the destructive pair draws its fill and outline.
-  const QLatin1String v(variant);
-  button->setFlat(v != QLatin1String(Variant::sheetActionDanger) && v != QLatin1String(Variant::sheetActionSafe));
   button->setCursor(Qt::PointingHandCursor);
   button->setFont(AppTypography::labelLarge().font());
   setVariant(button, variant);
@@ -38,11 +35,11 @@ QPushButton* textButton(const char* name, const char* variant) {
 ConfirmationSheet::ConfirmationSheet(ConfirmationSheetOptions options, QWidget* parent)
     : AppBottomSheetContent(options.title, messageLabel(options.message), {}, parent) {
   setObjectName("confirmationSheet");
-  // A destructive question sets the two apart: the destructive action filled in the error colour,
-  // the safe one outlined and neutral.
-  cancel_ = textButton("confirmationCancel", options.isDestructive ? Variant::sheetActionSafe : Variant::sheetAction);
-  confirm_ =
-      textButton("confirmationConfirm", options.isDestructive ? Variant::sheetActionDanger : Variant::sheetAction);
+  // Cancel is always the lesser, outlined and neutral choice; the action is filled, in the error
+  // colour when it destroys something.
+  cancel_ = textButton("confirmationCancel", Variant::sheetActionSafe);
+  confirm_ = textButton("confirmationConfirm",
+                        options.isDestructive ? Variant::sheetActionDanger : Variant::sheetActionPrimary);
   setActions({cancel_, confirm_});
   confirm_->setText(options.confirmLabel);
   confirm_->setAccessibleName(options.confirmLabel);
@@ -53,6 +50,12 @@ ConfirmationSheet::ConfirmationSheet(ConfirmationSheetOptions options, QWidget* 
     cancel_->setText(text);
     cancel_->setAccessibleName(text);
   });
+}
+
+void ConfirmationSheet::showEvent(QShowEvent* event) {
+  AppBottomSheetContent::showEvent(event);
+  // The keyboard starts on the safe answer: Enter right away changes nothing.
+  cancel_->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<bool> ConfirmationSheet::show(QWidget* context, ConfirmationSheetOptions options) {

@@ -18,7 +18,7 @@ struct ConfirmationSheetOptions {
   bool isDestructive = false;            // the confirm label in the error colour
 };
 
-// A yes/no question in a sheet: cancel, then confirm.
+// A yes/no question in a sheet: cancel, then confirm. Opened, the keyboard is on cancel.
 class ConfirmationSheet : public AppBottomSheetContent {
   Q_OBJECT
  public:
@@ -28,6 +28,9 @@ class ConfirmationSheet : public AppBottomSheetContent {
   // barrier, drag and Esc all give false).
   static QCoro::Task<bool> show(QWidget* context, ConfirmationSheetOptions options);
   using QWidget::show;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   QPushButton* cancel_;

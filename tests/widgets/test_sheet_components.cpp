@@ -22,6 +22,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/motion/motion.h"
 #include "widgets/confirmation_sheet.h"
+#include "widgets/enter_presses_buttons.h"
 #include "widgets/form_submit_button.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/responsive_body.h"
@@ -98,6 +99,40 @@ class SheetComponentsTest : public QObject {
     QCOMPARE(button(&window, "confirmationCancel")->text(), QString("Keep"));
     OverlayHost::of(&window)->dismissTop();
     QCoro::waitFor(std::move(custom));
+  }
+
+  // Every question opens with the keyboard on the safe answer, drawn as the lesser choice beside a
+  // filled action; Enter presses the focused button, whichever it is.
+  void confirmationKeyboardStartsSafe_data() {
+    QTest::addColumn<bool>("destructive");
+    QTest::addColumn<QString>("confirmVariant");
+    QTest::addColumn<int>("tabs");  // Tab presses before Enter
+    QTest::addColumn<bool>("expected");
+    for (bool destructive : {false, true}) {
+      const QString variant = QString::fromLatin1(destructive ? Variant::sheetActionDanger : Variant::sheetActionPrimary);
+      const char* kind = destructive ? "destructive" : "plain";
+      QTest::addRow("%s, Enter at once", kind) << destructive << variant << 0 << false;
+      QTest::addRow("%s, Tab then Enter", kind) << destructive << variant << 1 << true;
+    }
+  }
+  void confirmationKeyboardStartsSafe() {
+    QFETCH(bool, destructive);
+    QFETCH(int, tabs);
+    installEnterPressesButtons(qApp);
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto answer = ConfirmationSheet::show(&window, deleteQuestion(destructive));
+    QPushButton* cancel = button(&window, "confirmationCancel");
+    QTRY_COMPARE(QApplication::focusWidget(), cancel);
+    QCOMPARE(cancel->property("variant").toString(), QString::fromLatin1(Variant::sheetActionSafe));
+    QTEST(button(&window, "confirmationConfirm")->property("variant").toString(), "confirmVariant");
+    for (int i = 0; i < tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (tabs > 0) QCOMPARE(QApplication::focusWidget(), button(&window, "confirmationConfirm"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTEST(QCoro::waitFor(std::move(answer)), "expected");
   }
 
   void toastOverSheetAndSecondReplacesFirst() {
