@@ -5,6 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
 #include <utility>
 
 // Hands a document the application made to the person, under a suggested file name. On the
@@ -14,11 +15,12 @@ class ShareService {
  public:
   virtual ~ShareService() = default;
 
-  // Completes once the document was taken, or quietly when the person declined it; fails (with a
-  // text for the person) when it could not be taken.
-  virtual QCoro::Task<> share(QByteArray bytes, QString fileName) = 0;
+  // Completes once the document was taken, with the path it was saved to where there is one, or
+  // quietly with none when the person declined it; fails (with a text for the person) when it
+  // could not be taken.
+  virtual QCoro::Task<std::optional<QString>> share(QByteArray bytes, QString fileName) = 0;
   // The same with `title`, the document's subject, over the step that takes it.
-  virtual QCoro::Task<> share(QByteArray bytes, QString fileName, QString title) {
+  virtual QCoro::Task<std::optional<QString>> share(QByteArray bytes, QString fileName, QString title) {
     Q_UNUSED(title);
     return share(std::move(bytes), std::move(fileName));
   }

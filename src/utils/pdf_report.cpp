@@ -389,12 +389,13 @@ QByteArray buildDocument(const Fonts& fonts, const QString& businessName, const 
 
 }  // namespace pdf_report
 
-QCoro::Task<> shareReportPdf(std::shared_ptr<ShareService> share, QString businessName, QDateTime start,
-                             QDateTime end, ProfitLossReport pl, SalesSummaryReport sales, TaxSummaryReport tax,
-                             pdf_report::FontFiles fonts) {
+QCoro::Task<std::optional<QString>> shareReportPdf(std::shared_ptr<ShareService> share, QString businessName,
+                                                   QDateTime start, QDateTime end, ProfitLossReport pl,
+                                                   SalesSummaryReport sales, TaxSummaryReport tax,
+                                                   pdf_report::FontFiles fonts) {
   const pdf_report::Fonts loaded = pdf_report::loadFonts(fonts);
   const QByteArray bytes = pdf_report::buildDocument(loaded, businessName, pdf_report::periodText(start, end),
                                                      pdf_report::reportBody(pl, sales, tax));
   auto sharing = share->share(bytes, pdf_report::fileName(start));
-  co_await std::move(sharing);
+  co_return co_await std::move(sharing);
 }

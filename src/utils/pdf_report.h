@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include "models/accounting_models.h"
@@ -90,8 +91,9 @@ QByteArray buildDocument(const Fonts& fonts, const QString& businessName, const 
 }  // namespace pdf_report
 
 // Builds the report of a range and hands it to `share` as "zorvek-report-YYYYMMDD.pdf" (from the
-// range's first day). Fails when a face cannot be loaded, the document cannot be built or the
-// share fails.
-QCoro::Task<> shareReportPdf(std::shared_ptr<ShareService> share, QString businessName, QDateTime start, QDateTime end,
-                             ProfitLossReport pl, SalesSummaryReport sales, TaxSummaryReport tax,
-                             pdf_report::FontFiles fonts = pdf_report::FontFiles::shipped());
+// range's first day). Answers where it was saved (none when the person declined it). Fails when a
+// face cannot be loaded, the document cannot be built or the share fails.
+QCoro::Task<std::optional<QString>> shareReportPdf(std::shared_ptr<ShareService> share, QString businessName,
+                                                   QDateTime start, QDateTime end, ProfitLossReport pl,
+                                                   SalesSummaryReport sales, TaxSummaryReport tax,
+                                                   pdf_report::FontFiles fonts = pdf_report::FontFiles::shipped());

@@ -41,13 +41,15 @@ class KeepingShare : public ShareService {
   QString fileName;
   QString title;
   bool fails = false;
-  QCoro::Task<> share(QByteArray b, QString name) override { return share(std::move(b), std::move(name), {}); }
-  QCoro::Task<> share(QByteArray b, QString name, QString t) override {
+  QCoro::Task<std::optional<QString>> share(QByteArray b, QString name) override {
+    return share(std::move(b), std::move(name), {});
+  }
+  QCoro::Task<std::optional<QString>> share(QByteArray b, QString name, QString t) override {
     if (fails) throw std::runtime_error("disk full");
     bytes = b;
     fileName = name;
     title = t;
-    co_return;
+    co_return std::nullopt;
   }
 };
 

@@ -10,11 +10,13 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <stdexcept>
 
 #include "platform/share_service.h"
 
-// Keeps what it was handed instead of asking anyone; fails with `failure` when one is set.
+// Keeps what it was handed instead of asking anyone (so saves it nowhere); fails with `failure`
+// when one is set.
 class CapturingShareService : public ShareService {
  public:
   QByteArray bytes;
@@ -22,12 +24,12 @@ class CapturingShareService : public ShareService {
   int shared = 0;
   QString failure;
 
-  QCoro::Task<> share(QByteArray document, QString name) override {
+  QCoro::Task<std::optional<QString>> share(QByteArray document, QString name) override {
     if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
     bytes = std::move(document);
     fileName = std::move(name);
     ++shared;
-    co_return;
+    co_return std::nullopt;
   }
 };
 

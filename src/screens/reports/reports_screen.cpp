@@ -1,5 +1,7 @@
 #include "screens/reports/reports_screen.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -14,6 +16,7 @@
 
 #include <exception>
 
+#include "l10n/app_localizations.h"
 #include "platform/clock.h"
 #include "platform/detach.h"
 #include "providers/auth_provider.h"
@@ -313,17 +316,29 @@ QCoro::Task<> ReportsScreen::exportReport(QString businessName, DateTimeRange ra
   QPointer<ReportsScreen> self(this);
   std::shared_ptr<ShareService> share = share_;
   QString failure;
+  std::optional<QString> saved;
   try {
     auto sharing = shareReportPdf(share, businessName, range.start, range.end, pl, sales, tax);
-    co_await std::move(sharing);
+    saved = co_await std::move(sharing);
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   } catch (...) {
     failure = QStringLiteral("Unknown error");
   }
+  if (!self || !isStillShown()) co_return;
   // The failure's own text, as it came.
-  if (!failure.isNull() && self && isStillShown())
+  if (!failure.isNull()) {
     showAppToast(this, QStringLiteral("Export failed: ") + failure, true);
+  } else if (saved) {
+    showAppToast(this, savedFileText(AppLocalizations::of(this), *saved));
+  }
+}
+
+QString ReportsScreen::savedFileText(const AppLocalizations& l, const QString& path) {
+  // The person looks for the file by its name in its folder, so both are named.
+  const QFileInfo file(path);
+  return l.text(QStringLiteral("Saved %1 in %2"), QStringLiteral("%1 imehifadhiwa kwenye %2"))
+      .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
 }
 
 void ReportsScreen::render() {

@@ -11,6 +11,7 @@
 #include "widgets/date_range_picker_dialog.h"
 #include "widgets/page.h"
 
+class AppLocalizations;
 class BusySpinner;
 class QLabel;
 class QPushButton;
@@ -59,6 +60,8 @@ class ReportsScreen : public Page {
   QCoro::Task<> pickCustomRange();
   QCoro::Task<> exportReport(QString businessName, DateTimeRange range, ProfitLossReport pl,
                              SalesSummaryReport sales, TaxSummaryReport tax);
+  // The toast after a saved report: the file's name and its folder.
+  static QString savedFileText(const AppLocalizations& l, const QString& path);
   void buildAppBar();
   QWidget* buildDateRangeRow();
   QWidget* buildError();
