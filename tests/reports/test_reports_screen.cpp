@@ -2,9 +2,12 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QTabBar>
+#include <QTableView>
+#include <QTextCharFormat>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -21,6 +24,7 @@
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
 #include "widgets/date_range_picker_dialog.h"
+#include "widgets/overlay_host.h"
 #include "widgets/enter_presses_buttons.h"
 #include "widgets/save_dialog_share_service.h"
 
@@ -88,6 +92,26 @@ struct ReportsWorld : ScreenWorld {
   }
 };
 
+// Answers `path` for every save and keeps what it was asked.
+class SavePathPicker : public FilePicker {
+ public:
+  explicit SavePathPicker(std::optional<QString> path) : path_(std::move(path)) {}
+  QString suggestedName;
+  QString filter;
+  int asked = 0;
+  QCoro::Task<std::optional<QString>> pickFile(QString, QString) override { co_return std::nullopt; }
+  QCoro::Task<std::optional<QString>> pickSaveFile(QString, QString name, QString f) override {
+    ++asked;
+    suggestedName = name;
+    filter = f;
+    std::optional<QString> answer = path_;  // co_return of a member would move it out
+    co_return answer;
+  }
+
+ private:
+  std::optional<QString> path_;
+};
+
 const QDateTime k15March(QDate(2024, 3, 15), QTime(10, 0));
 // 01:30 on 1 December 2026 in Dar es Salaam (UTC+3), held as the UTC instant it is.
 const QDateTime kFirstOfDecemberEarly(QDate(2026, 11, 30), QTime(22, 30), Qt::UTC);
@@ -100,6 +124,24 @@ QColor strongestAgainst(const QImage& image, const QRect& area, const QColor& fi
     for (int x = area.left(); x <= area.right(); ++x)
       if (contrastRatio(image.pixelColor(x, y), fill) > contrastRatio(best, fill)) best = image.pixelColor(x, y);
   return best;
+}
+
+// The day numbers of the calendar's cells drawn with `edge` behind them, as a person sees the
+// month: read from the painted grid, in reading order.
+QList<int> paintedEdgeDays(QCalendarWidget* calendar, const QColor& edge) {
+  auto* view = calendar->findChild<QTableView*>();
+  const QImage image = view->viewport()->grab().toImage();
+  QList<int> days;
+  for (int row = 0; row < view->model()->rowCount(); ++row)
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
+      const QModelIndex index = view->model()->index(row, column);
+      const QRect cell = view->visualRect(index);
+      if (cell.isEmpty()) continue;
+      const QPoint corner = cell.topLeft() + QPoint(3, 3);  // clear of the day's digits
+      // The selected day is drawn in the view's selection colour, a shade off the edge's fill.
+      if (contrastRatio(image.pixelColor(corner * image.devicePixelRatio()), edge) < 1.2) days << index.data().toInt();
+    }
+  return days;
 }
 
 }  // namespace
@@ -248,6 +290,68 @@ class ReportsScreenTest : public QObject {
     QCOMPARE(w.toasts.count(), 0);
   }
 
+  // Opened over a preset, the custom picker marks the preset's own first and last days and no
+  // other (on the 17th: not the 1st of the next month, not tomorrow). The range asked of the
+  // server stays the whole days of the month.
+  void customPickerMarksThePresetDays_data() {
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::newRow("Last Month") << "reportsLastMonth" << QDate(2026, 11, 1) << QDate(2026, 11, 30);
+    QTest::newRow("This Month") << "reportsThisMonth" << QDate(2026, 12, 1) << QDate(2026, 12, 17);
+  }
+  void customPickerMarksThePresetDays() {
+    QFETCH(QString, preset);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    // Painted with the application's own style sheet, which draws the selected day as an edge.
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+      qApp->setStyleSheet(sheet);
+      QApplication::setPalette(palette);
+    });
+    applyAppTheme(AppTheme::lightTheme());
+    ReportsWorld w;
+    w.open(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
+    w.press(preset);
+    QVERIFY(waitUntil([&] { return !w.find<ReportsScreen>(QStringLiteral("reportsScreen"))->isLoading(); }));
+    w.press(QStringLiteral("reportsCustom"));
+    QVERIFY(waitUntil([&] { return w.topSheet() && w.topSheet()->findChild<DateRangePickerDialog*>(); }));
+    auto* picker = w.topSheet()->findChild<DateRangePickerDialog*>();
+    QCOMPARE(picker->rangeStart().value_or(QDate()), first);
+    QCOMPARE(picker->rangeEnd().value_or(QDate()), last);
+    const QColor edge = colors(picker).primary;
+    QList<QDate> marked;
+    for (QDate day = first.addDays(-7); day <= last.addDays(7); day = day.addDays(1))
+      if (picker->calendar()->dateTextFormat(day).background().color() == edge) marked << day;
+    QCOMPARE(marked, (QList<QDate>{first, last}));
+    QCOMPARE(paintedEdgeDays(picker->calendar(), edge), (QList<int>{first.day(), last.day()}));
+    OverlayHost::of(w.window.get())->dismissTop();
+    QVERIFY(waitUntil([&] { return w.topSheet() == nullptr; }));
+    const auto sent = w.server.requestsTo(QStringLiteral("GET"), kSales);
+    QCOMPARE(sent.back().queryValue(QStringLiteral("start_date")), first.toString(Qt::ISODate) + "T00:00:00.000");
+    QCOMPARE(sent.back().queryValue(QStringLiteral("end_date")),
+             first.addMonths(1).addDays(-1).toString(Qt::ISODate) + "T23:59:59.000");
+  }
+
+  // Esc from the custom picker gives the keyboard back to "Custom", which opened it.
+  void escFromCustomPickerReturnsToCustom() {
+    ReportsWorld w;
+    w.open(k15March);
+    w.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    auto* custom = w.find<QPushButton>(QStringLiteral("reportsCustom"));
+    custom->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(custom, Qt::Key_Space);
+    QVERIFY(waitUntil([&] { return w.topSheet() && w.topSheet()->findChild<DateRangePickerDialog*>(); }));
+    QTRY_VERIFY(w.topSheet()->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(waitUntil([&] { return w.topSheet() == nullptr; }));
+    QTRY_COMPARE(QApplication::focusWidget(), custom);
+    QCOMPARE(w.selectedSegment(), 0);
+  }
+
   // Cancelling the picker keeps the segment; a picked range is fetched; "Custom" again does nothing.
   void customRange() {
     ReportsWorld w;
@@ -319,6 +423,50 @@ class ReportsScreenTest : public QObject {
     QVERIFY(waitUntil([&] { return w.toasts.count() == 1; }));
     QCOMPARE(w.toasts.last(), QStringLiteral("error: Export failed: No space left on device"));
     QVERIFY(w.find<QToolButton>(QStringLiteral("reportsExportButton"))->isEnabled());
+  }
+
+  // Saved through the desktop's share (its file picker answering a path in a temporary folder),
+  // the report lands in that file and a notice names the file and its folder.
+  void savedReportNamesFileAndFolder_data() {
+    QTest::addColumn<bool>("swahili");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("English") << false << "Saved %1 in %2";
+    QTest::newRow("Swahili") << true << "%1 imehifadhiwa kwenye %2";
+  }
+  void savedReportNamesFileAndFolder() {
+    QFETCH(bool, swahili);
+    QFETCH(QString, text);
+    ReportsWorld w;
+    QTemporaryDir dir;
+    auto picker = std::make_shared<SavePathPicker>(dir.filePath(QStringLiteral("march.pdf")));
+    w.container->overrideWithValue<ShareService>(shareServiceProvider,
+                                                 std::make_shared<SaveDialogShareService>(picker));
+    w.clock->set(k15March);
+    auto* screen = w.show(new ReportsScreen(*w.container), 1300, swahili);
+    QVERIFY(waitUntil([screen] { return !screen->isLoading(); }));
+    w.press(QStringLiteral("reportsExportButton"));
+    QVERIFY(waitUntil([&] { return w.toasts.count() == 1; }));
+    QCOMPARE(w.toasts.last(), QStringLiteral("notice: ") + text.arg(QStringLiteral("march.pdf"),
+                                                                    QDir::toNativeSeparators(dir.path())));
+    QCOMPARE(picker->suggestedName, QStringLiteral("zorvek-report-20240301.pdf"));
+    QCOMPARE(picker->filter, QStringLiteral("PDF (*.pdf)"));
+    QFile saved(dir.filePath(QStringLiteral("march.pdf")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().startsWith("%PDF"));
+  }
+
+  // Declining the save dialog saves nothing and says nothing.
+  void declinedSaveIsQuiet() {
+    ReportsWorld w;
+    auto picker = std::make_shared<SavePathPicker>(std::nullopt);
+    w.container->overrideWithValue<ShareService>(shareServiceProvider,
+                                                 std::make_shared<SaveDialogShareService>(picker));
+    w.open(k15March);
+    w.press(QStringLiteral("reportsExportButton"));
+    QVERIFY(waitUntil([&] { return picker->asked == 1; }));
+    QVERIFY(waitUntil([&] { return !w.find<ReportsScreen>(QStringLiteral("reportsScreen"))->isExporting(); }));
+    QCoreApplication::processEvents();
+    QCOMPARE(w.toasts.count(), 0);
   }
 
   // The save dialog's writer replaces the file whole.
