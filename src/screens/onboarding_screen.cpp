@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -549,6 +550,12 @@ void OnboardingScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect()
 void OnboardingScreen::showEvent(QShowEvent* event) {
   Page::showEvent(event);
   setFocus(Qt::OtherFocusReason);
+  // Once more after the navigator has settled on this page: it keeps the keyboard for itself
+  // when the window was not active yet, and the arrow keys would reach no slide.
+  QTimer::singleShot(0, this, [this] {
+    QWidget* focus = window()->focusWidget();
+    if (isVisible() && (!focus || !isAncestorOf(focus))) setFocus(Qt::OtherFocusReason);
+  });
   relayout();
 }
 

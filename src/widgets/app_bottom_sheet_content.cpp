@@ -6,18 +6,24 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "l10n/app_localizations.h"
+#include "l10n/relabel_on_language_change.h"
 #include "theme/app_typography.h"
 #include "theme/theme_controller.h"
+#include "widgets/app_bottom_sheet.h"
+#include "widgets/page_app_bar.h"
 #include "widgets/sheet_handle.h"
 
 namespace {
 
 constexpr int padLeft = 20, padRight = 20, padTop = 10, padBottom = 20;
 constexpr int handleHeight = 4, gapAfterHandle = 18, gapAfterTitle = 12, gapBeforeActions = 20;
+constexpr int titleRowSpacing = 8;
 
 }  // namespace
 
@@ -44,7 +50,10 @@ AppBottomSheetContent::AppBottomSheetContent(const QString& title, QWidget* chil
   pal.setColor(QPalette::WindowText, colors(this).onSurface);
   title_->setPalette(pal);
   title_->setText(title);
-  layout->addWidget(title_);
+  titleRow_ = new QHBoxLayout;
+  titleRow_->setSpacing(titleRowSpacing);
+  titleRow_->addWidget(title_, 1, Qt::AlignVCenter);
+  layout->addLayout(titleRow_);
   layout->addSpacing(gapAfterTitle);
 
   scroll_ = new QScrollArea(this);
@@ -83,6 +92,25 @@ void AppBottomSheetContent::setActions(const QList<QWidget*>& actions) {
   }
 }
 
+void AppBottomSheetContent::addCloseButton() {
+  if (close_) return;
+  close_ = makeAppBarIconButton(QStringLiteral("close"), QStringLiteral("sheetCloseButton"), this);
+  relabelOnLanguageChange(close_, [button = close_](const AppLocalizations& l10n) {
+    const QString close = l10n.text(QStringLiteral("Close"), QStringLiteral("Funga"));
+    button->setToolTip(close);
+    button->setAccessibleName(close);
+  });
+  connect(close_, &QToolButton::clicked, this, [this] { closeAppBottomSheet(this); });
+  titleRow_->addWidget(close_, 0, Qt::AlignVCenter);
+  updateGeometry();
+}
+
+int AppBottomSheetContent::titleRowHeight(int width) const {
+  if (!close_) return title_->heightForWidth(width);
+  const int closeWidth = close_->width();
+  return std::max(title_->heightForWidth(std::max(0, width - closeWidth - titleRowSpacing)), close_->height());
+}
+
 void AppBottomSheetContent::setTitle(const QString& title) {
   title_->setText(title);
   updateGeometry();
@@ -92,7 +120,7 @@ int AppBottomSheetContent::maxHeight() const { return int(0.9 * window()->height
 
 int AppBottomSheetContent::naturalHeight(int width) const {
   const int inner = std::max(0, width - padLeft - padRight);
-  int h = padTop + handleHeight + gapAfterHandle + title_->heightForWidth(inner) + gapAfterTitle + padBottom;
+  int h = padTop + handleHeight + gapAfterHandle + titleRowHeight(inner) + gapAfterTitle + padBottom;
   h += child_->hasHeightForWidth() ? child_->heightForWidth(inner) : child_->sizeHint().height();
   if (actionsRow_) h += gapBeforeActions + actionsRow_->sizeHint().height();
   return h;

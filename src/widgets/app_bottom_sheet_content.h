@@ -4,8 +4,10 @@
 #include <QString>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
+class QToolButton;
 
 // The common body of a sheet: a grab handle, the title, the body in a scroll area and,
 // when there are any, the actions in a right-aligned row. Never taller than 90 % of the window.
@@ -17,6 +19,9 @@ class AppBottomSheetContent : public QWidget {
 
   void setTitle(const QString& title);
   QWidget* child() const { return child_; }
+  // A close button at the end of the title row; it dismisses the sheet as Esc does.
+  void addCloseButton();
+  QToolButton* closeButton() const { return close_; }
 
   QSize sizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
@@ -31,9 +36,12 @@ class AppBottomSheetContent : public QWidget {
 
  private:
   int naturalHeight(int width) const;
+  int titleRowHeight(int width) const;
   int maxHeight() const;
 
   QLabel* title_;
+  QHBoxLayout* titleRow_;
+  QToolButton* close_ = nullptr;
   QScrollArea* scroll_;
   QWidget* child_;
   QWidget* actionsRow_ = nullptr;

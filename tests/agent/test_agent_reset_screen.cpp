@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "router/routes.h"
+#include "screens/agent/agent_register_entity_screen.h"
 #include "screens/agent/agent_reset_password_screen.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
@@ -14,6 +15,27 @@ namespace {
 
 const QString forgotPath = "/api/v1/agents/entities/forgot-password";
 const QString resetPath = "/api/v1/agents/entities/reset-password";
+
+// Where the shown step's headline sits in the window and how its text is aligned in it.
+struct HeadlinePlace {
+  int left = -1, width = -1, pixelSize = -1;
+  Qt::Alignment alignment;
+  bool wraps = false;
+  bool operator==(const HeadlinePlace&) const = default;
+};
+
+HeadlinePlace shownHeadline(QWidget* window) {
+  for (auto* label : window->findChildren<QLabel*>("agentStepHeadline"))
+    if (label->isVisible())
+      return {label->mapTo(window, QPoint()).x(), label->width(), label->font().pixelSize(),
+              label->alignment() & Qt::AlignHorizontal_Mask, label->wordWrap()};
+  return {};
+}
+
+char* toString(const HeadlinePlace& p) {
+  return QTest::toString(QStringLiteral("x %1, w %2, px %3, align %4, wraps %5")
+                             .arg(p.left).arg(p.width).arg(p.pixelSize).arg(int(p.alignment)).arg(p.wraps));
+}
 
 struct ResetWorld : ScreenWorld {
   AgentResetPasswordScreen* screen = nullptr;
@@ -167,6 +189,21 @@ class AgentResetScreenTest : public QObject {
     QCOMPARE(w.router().location(), Routes::agentResetPassword());
     QTest::mouseClick(w.find<QWidget>("agentResetPasswordBack"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.router().location() == QStringLiteral("/home"); }));
+  }
+
+  // Every form step of both agent flows puts its headline in one place and one style: the reset's
+  // two steps and the registration's first step alike, at the start of the line.
+  void headlinesAlignAlikeAcrossTheFlows() {
+    ResetWorld w;
+    w.open();
+    const HeadlinePlace identifier = shownHeadline(w.window.get());
+    QVERIFY(identifier.left >= 0);
+    QCOMPARE(identifier.alignment, Qt::Alignment(Qt::AlignLeft));
+    QVERIFY(identifier.wraps);
+    w.toStep2();
+    QCOMPARE(shownHeadline(w.window.get()), identifier);
+    w.show(new AgentRegisterEntityScreen(*w.container), 800);
+    QCOMPARE(shownHeadline(w.window.get()), identifier);
   }
 };
 

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -178,6 +179,34 @@ class OnboardingTest : public QObject {
     // The index outlives the screen: coming back shows the slide last seen.
     QCoro::waitFor(w.router().go("/onboarding"));
     QCOMPARE(w.find<QLabel>("slideCounter")->text(), QStringLiteral("5 / 5"));
+  }
+
+  // At the first start the slides answer the arrow keys at once, with no click or Tab first,
+  // also when the window only becomes active after they show (a bare X server gives it the
+  // keyboard late).
+  void arrowKeysAnswerFromTheStart() {
+    ScopedManualClock clock;
+    ShellWorld world;
+    MyApp root(world.c());
+    root.resize(800, 700);
+    root.show();
+    QWidget elsewhere;
+    elsewhere.show();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    auto& router = world.c().read(routerProvider);
+    router.start();
+    QVERIFY(waitUntil([&] { return router.location() == "/onboarding"; }));
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+    root.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&root));
+    auto& step = world.c().read(onboardingStepProvider);
+    QCOMPARE(step.state(), 0);
+    QVERIFY(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(step.state(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCOMPARE(step.state(), 1);
   }
 
   // The toggle on the slides switches the language at once and keeps the slide on show.

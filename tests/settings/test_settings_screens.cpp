@@ -1,10 +1,12 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimeEdit>
 #include <QtTest>
 
@@ -24,6 +26,9 @@
 #include "support/scripted_session.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
+#include "theme/app_semantic_colors.h"
+#include "theme/app_theme.h"
+#include "theme/theme_controller.h"
 #include "widgets/form_field.h"
 #include "widgets/registration/option_dropdown.h"
 
@@ -248,6 +253,52 @@ class SettingsScreensTest : public QObject {
     edit->setTime(QTime(6, 45));
     QTest::keyClick(edit, Qt::Key_Return);
     QVERIFY(waitUntil([&] { return w.find<QPushButton>("reportTimeField")->text() == "06:45"; }));
+  }
+
+  // The profile's row icons stand in one column, each centred on its text, and the texts start
+  // in one column too: the pickers' and the subdomain's alike.
+  void profileIconsLineUpWithTheirTexts() {
+    SettingsWorld w;
+    w.openBusiness(tenantJson({{"business_type", "retail_shop"}, {"region", "arusha"}}));
+    settle();
+    QWidget* root = w.window.get();
+    auto box = [root](const QWidget* widget) { return QRect(widget->mapTo(root, QPoint()), widget->size()); };
+    struct Row {
+      QRect icon, text;
+    };
+    QList<std::pair<QWidget*, QWidget*>> parts;
+    for (const char* picker : {"businessTypeDropdown"}) {
+      auto* dropdown = w.find<QWidget>(QLatin1String(picker));
+      QVERIFY2(dropdown, picker);
+      parts.append(std::pair<QWidget*, QWidget*>(dropdown->findChild<QWidget*>("optionDropdownIcon"),
+                                                 dropdown->findChild<QWidget*>("optionDropdownText")));
+    }
+    parts.append(std::pair<QWidget*, QWidget*>(w.find<QWidget>("subdomainIcon"), w.find<QWidget>("subdomainLabel")));
+    QList<Row> rows;
+    for (const auto& [icon, text] : parts) {
+      QVERIFY2(icon && text && icon->isVisible(), qPrintable(QString::number(rows.size())));
+      rows.append({box(icon), box(text)});
+    }
+    for (const Row& row : rows) {
+      QVERIFY(qAbs(row.icon.center().y() - row.text.center().y()) <= 1);
+      QCOMPARE(row.icon.left(), rows.first().icon.left());
+      QCOMPARE(row.text.left(), rows.first().text.left());
+    }
+  }
+
+  // Digits typed as soon as the sheet shows set the time: the hours, then the minutes.
+  void reportTimeTypedAtOnce() {
+    SettingsWorld w;
+    w.openBusiness(tenantJson({{"daily_report_time", "21:00"}}));
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    w.click("reportTimeField");
+    QVERIFY(waitUntil([&] { return w.topSheet() && w.topSheet()->findChild<QTimeEdit*>(); }));
+    auto* edit = w.topSheet()->findChild<QTimeEdit*>();
+    QVERIFY(waitUntil([&] { return edit->hasFocus(); }));
+    QTest::keyClicks(QApplication::focusWidget(), "1830");
+    QCOMPARE(edit->time(), QTime(18, 30));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return w.find<QPushButton>("reportTimeField")->text() == "18:30"; }));
   }
 
   // "Other" needs a description; a name under two characters is refused under its field.
@@ -670,6 +721,39 @@ class SettingsScreensTest : public QObject {
     QVERIFY(w.launched[1].toString(QUrl::FullyEncoded).endsWith("?text=Hello%2C%20I%20need%20help%20with%20Zorvek"));
     QCOMPARE(w.launched[2].scheme(), QStringLiteral("tel"));
     QCOMPARE(w.toasts.count(), 0);
+  }
+
+  // Each way of reaching support stands on its own coloured square: the icon's colour on the
+  // square's fill, in either theme.
+  void helpCardsHaveColouredSquares_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void helpCardsHaveColouredSquares() {
+    QFETCH(bool, dark);
+    applyAppTheme(dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+    const auto lightAfter = qScopeGuard([] { applyAppTheme(AppTheme::lightTheme()); });
+    SettingsWorld w;
+    w.open();
+    w.push<HelpSupportScreen>("/help-support");
+    settle();
+    const AppColorScheme& c = colors(w.window.get());
+    const AppSemanticColors& s = semanticColors(w.window.get());
+    const QList<std::pair<const char*, QColor>> squares{
+        {"helpEmailCard", c.primaryContainer}, {"helpChatCard", s.successContainer},
+        {"helpPhoneCard", c.surfaceContainerHighest}};
+    for (const auto& [card, fill] : squares) {
+      auto* square = w.find<QWidget>(QLatin1String(card))->findChild<QWidget*>("menuRowIconSquare");
+      QVERIFY2(square && square->isVisible(), card);
+      QCOMPARE(square->size(), QSize(40, 40));
+      const QImage shot = square->grab().toImage();
+      QCOMPARE(shot.pixelColor(QPoint(20, 3) * shot.devicePixelRatio()).rgb(), fill.rgb());
+      // The square is centred on the row's text column.
+      auto* row = square->parentWidget();
+      const int rowMiddle = row->height() / 2;
+      QVERIFY(qAbs(square->geometry().center().y() - rowMiddle) <= 1);
+    }
   }
 };
 

@@ -28,6 +28,7 @@
 #include "support/scripted_session.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
+#include "theme/contrast.h"
 #include "widgets/enter_presses_buttons.h"
 
 namespace {
@@ -235,6 +236,42 @@ class StaffScreensTest : public QObject {
     QTest::mouseClick(w.find<QToolButton>("staffRefresh"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.server.countOf("GET", kUsers) == 2; }));
     QVERIFY(waitUntil([&] { return w.entries(w.menuOf(list, 1)).first() == "Edit permissions"; }));
+  }
+
+  // By keyboard alone: the current card shows as such (its edge at least 3:1 against its fill,
+  // where a card's own outline is faint), Down moves it and Enter opens its member's menu.
+  void keyboardCurrentCardAndEnter() {
+    StaffWorld w;
+    w.serve(team());
+    StaffListScreen* list = w.openList(800);
+    QVERIFY(waitUntil([&] { return w.page() == "list" && w.shownNames().size() == 3; }));
+    settle();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    auto* view = w.find<QListView>("staffListView");
+    view->setFocus(Qt::TabFocusReason);
+    QVERIFY(waitUntil([&] { return view->hasFocus() && view->currentIndex().row() == 0; }));
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(view->currentIndex().row(), 1);
+
+    // The left edge of a card, half-way down, on the picture of the list.
+    const QImage shot = view->viewport()->grab().toImage();
+    const qreal dpr = shot.devicePixelRatio();
+    auto at = [&](int row, int x) {
+      const QRect box = view->visualRect(view->model()->index(row, 0));
+      return shot.pixelColor(QPoint(box.left() + x, box.center().y()) * dpr);
+    };
+    auto edgeContrast = [&](int row) { return contrastRatio(at(row, 1), at(row, 8)); };
+    QVERIFY2(edgeContrast(1) >= 3.0, qPrintable(QString::number(edgeContrast(1))));
+    QVERIFY(edgeContrast(2) < 3.0);  // the other cards do not look current
+
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(list->openedMenu());
+    QCOMPARE(w.entries(list->openedMenu()), (QStringList{"Edit permissions", "Revoke access"}));
+    list->openedMenu()->close();
+    QVERIFY(waitUntil([&] { return !list->openedMenu(); }));
+    QTest::keyClick(view, Qt::Key_Up);
+    QTest::keyClick(view, Qt::Key_Enter);  // the owner's card has no menu
+    QVERIFY(!list->openedMenu());
   }
 
   void revokeAndReactivate_data() {

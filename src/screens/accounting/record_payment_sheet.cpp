@@ -74,6 +74,7 @@ RecordPaymentSheet::RecordPaymentSheet(QString invoiceId, double balanceDue, Pay
   setTabOrder(amount_->lineEdit(), method_);
   setTabOrder(method_, reference_->lineEdit());
   setTabOrder(reference_->lineEdit(), button_);
+  addCloseButton();
   ensurePolished();
 }
 

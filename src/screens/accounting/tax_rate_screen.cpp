@@ -247,6 +247,7 @@ TaxRateSheet::TaxRateSheet(std::optional<TaxRate> taxRate, Save save, QWidget* p
   setTabOrder(name_->lineEdit(), rate_->lineEdit());
   setTabOrder(rate_->lineEdit(), isDefault_);
   setTabOrder(isDefault_, button_);
+  addCloseButton();
   ensurePolished();
 }
 

@@ -18,6 +18,7 @@
 #include "widgets/form_field.h"
 #include "widgets/motion/cross_fade.h"
 #include "widgets/motion/motion.h"
+#include "widgets/text_label.h"
 
 namespace agent_parts {
 
@@ -133,6 +134,24 @@ QWidget* stepColumn(QWidget* parent, const QString& name, QVBoxLayout*& column) 
   column->setSpacing(14);
   return step;
 }
+
+namespace {
+
+QLabel* stepLabel(QWidget* parent, const char* style, const char* tone, const char* name, bool centred) {
+  QLabel* label = makeLabel(parent, style, {}, tone);
+  label->setObjectName(QLatin1String(name));
+  label->setWordWrap(true);
+  label->setAlignment(centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+  return label;
+}
+
+}  // namespace
+
+QLabel* stepHeadline(QWidget* parent, bool centred) {
+  return stepLabel(parent, "titleLarge", nullptr, "agentStepHeadline", centred);
+}
+
+QLabel* stepText(QWidget* parent, bool centred) { return stepLabel(parent, "bodyMedium", "muted", "agentStepText", centred); }
 
 BusyButton* stepButton(QWidget* parent, const QString& name) {
   auto* button = new BusyButton(parent);

@@ -72,6 +72,11 @@ class ContactChoice {
 
 // A step of the flow: a column without margins, 14 px between its rows.
 QWidget* stepColumn(QWidget* parent, const QString& name, QVBoxLayout*& column);
+// The headline of a step, alike on every step of both flows: a large title that wraps, at the
+// start of the line like the fields under it, or centred under a confirmation's check mark.
+QLabel* stepHeadline(QWidget* parent, bool centred = false);
+// The muted text under a headline, aligned as the headline.
+QLabel* stepText(QWidget* parent, bool centred = false);
 // The step's prominent busy button.
 BusyButton* stepButton(QWidget* parent, const QString& name);
 

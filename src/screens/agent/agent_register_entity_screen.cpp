@@ -63,9 +63,9 @@ AgentRegisterEntityScreen::AgentRegisterEntityScreen(ProviderContainer& containe
   // The owner's contact.
   QVBoxLayout* s1 = nullptr;
   channelStep_ = stepColumn(steps_, QStringLiteral("agentRegisterChannelStep"), s1);
-  channelTitle_ = wrapped(channelStep_, "titleLarge");
+  channelTitle_ = stepHeadline(channelStep_);
   s1->addWidget(channelTitle_);
-  channelText_ = wrapped(channelStep_, "bodyMedium", "muted");
+  channelText_ = stepText(channelStep_);
   s1->addWidget(channelText_);
   contact_ = std::make_unique<ContactChoice>(
       channelStep_, s1,
@@ -79,9 +79,9 @@ AgentRegisterEntityScreen::AgentRegisterEntityScreen(ProviderContainer& containe
   // The code.
   QVBoxLayout* s2 = nullptr;
   otpStep_ = stepColumn(steps_, QStringLiteral("agentRegisterOtpStep"), s2);
-  otpTitle_ = wrapped(otpStep_, "titleLarge");
+  otpTitle_ = stepHeadline(otpStep_);
   s2->addWidget(otpTitle_);
-  otpText_ = wrapped(otpStep_, "bodyMedium", "muted");
+  otpText_ = stepText(otpStep_);
   otpText_->setObjectName(QStringLiteral("agentRegisterSentTo"));
   s2->addWidget(otpText_);
   otpInput_ = new OtpInput(6, otpStep_);
@@ -105,7 +105,7 @@ AgentRegisterEntityScreen::AgentRegisterEntityScreen(ProviderContainer& containe
   // The business and the owner.
   QVBoxLayout* s3 = nullptr;
   detailsStep_ = stepColumn(steps_, QStringLiteral("agentRegisterDetailsStep"), s3);
-  detailsTitle_ = wrapped(detailsStep_, "titleLarge");
+  detailsTitle_ = stepHeadline(detailsStep_);
   s3->addWidget(detailsTitle_);
   businessName_ = FormField::line(QStringLiteral("agentBusinessNameField"), detailsStep_, QStringLiteral("storefront"));
   s3->addWidget(businessName_);
@@ -159,10 +159,9 @@ AgentRegisterEntityScreen::AgentRegisterEntityScreen(ProviderContainer& containe
   // Done.
   QVBoxLayout* s4 = nullptr;
   doneStep_ = stepColumn(steps_, QStringLiteral("agentRegisterDoneStep"), s4);
-  s4->addSpacing(8);
+  s4->addSpacing(16);
   s4->addWidget(doneMark(doneStep_), 0, Qt::AlignHCenter);
-  doneTitle_ = makeLabel(doneStep_, "titleLarge");
-  doneTitle_->setAlignment(Qt::AlignCenter);
+  doneTitle_ = stepHeadline(doneStep_, true);
   s4->addWidget(doneTitle_);
   auto* card = new QFrame(doneStep_);
   card->setObjectName(QStringLiteral("agentRegisterResultCard"));

@@ -33,13 +33,9 @@ AgentResetPasswordScreen::AgentResetPasswordScreen(ProviderContainer& container,
   // The identifier step.
   QVBoxLayout* s1 = nullptr;
   step1_ = stepColumn(steps_, QStringLiteral("agentResetStep1"), s1);
-  step1Title_ = makeLabel(step1_, "titleLarge");
-  step1Title_->setAlignment(Qt::AlignCenter);
-  step1Title_->setWordWrap(true);
+  step1Title_ = stepHeadline(step1_);
   s1->addWidget(step1Title_);
-  step1Text_ = makeLabel(step1_, "bodyMedium", {}, "muted");
-  step1Text_->setAlignment(Qt::AlignCenter);
-  step1Text_->setWordWrap(true);
+  step1Text_ = stepText(step1_);
   s1->addWidget(step1Text_);
   contact_ = std::make_unique<ContactChoice>(
       step1_, s1,
@@ -53,12 +49,10 @@ AgentResetPasswordScreen::AgentResetPasswordScreen(ProviderContainer& container,
   // The code and password step.
   QVBoxLayout* s2 = nullptr;
   step2_ = stepColumn(steps_, QStringLiteral("agentResetStep2"), s2);
-  step2Title_ = makeLabel(step2_, "titleLarge");
-  step2Title_->setWordWrap(true);
+  step2Title_ = stepHeadline(step2_);
   s2->addWidget(step2Title_);
-  step2Text_ = makeLabel(step2_, "bodyMedium", {}, "muted");
+  step2Text_ = stepText(step2_);
   step2Text_->setObjectName(QStringLiteral("agentResetSentTo"));
-  step2Text_->setWordWrap(true);
   s2->addWidget(step2Text_);
   code_ = FormField::line(QStringLiteral("agentResetCodeField"), step2_, QStringLiteral("password"));
   code_->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -76,13 +70,10 @@ AgentResetPasswordScreen::AgentResetPasswordScreen(ProviderContainer& container,
   done_ = stepColumn(steps_, QStringLiteral("agentResetDone"), s3);
   s3->addSpacing(16);
   s3->addWidget(doneMark(done_), 0, Qt::AlignHCenter);
-  doneTitle_ = makeLabel(done_, "titleLarge");
+  doneTitle_ = stepHeadline(done_, true);
   doneTitle_->setObjectName(QStringLiteral("agentResetDoneTitle"));
-  doneTitle_->setAlignment(Qt::AlignCenter);
   s3->addWidget(doneTitle_);
-  doneText_ = makeLabel(done_, "bodyMedium", {}, "muted");
-  doneText_->setAlignment(Qt::AlignCenter);
-  doneText_->setWordWrap(true);
+  doneText_ = stepText(done_, true);
   s3->addWidget(doneText_);
   resetAnother_ = new QPushButton(done_);
   resetAnother_->setObjectName(QStringLiteral("agentResetAnotherButton"));

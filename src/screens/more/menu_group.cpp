@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "screens/sync/icon_tile.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
@@ -52,6 +53,15 @@ void MenuRow::setErrorTone() {
   errorTone_ = true;
   setTextTone(title_, "error");
   recolour();
+}
+
+void MenuRow::setIconSquare(ThemeColor iconColor, ThemeColor fill) {
+  if (iconSquare_) return;
+  iconSquare_ = new IconTile(icon_->name(), 22, 40, iconColor, fill, 1.0, 10, this);
+  iconSquare_->setObjectName(QStringLiteral("menuRowIconSquare"));
+  iconSquare_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  layout()->replaceWidget(icon_, iconSquare_);
+  icon_->hide();
 }
 
 void MenuRow::addTrailing(QWidget* widget) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "screens/sync/sync_colors.h"
+
 class AppIcon;
 class QLabel;
 class QVBoxLayout;
@@ -25,6 +27,8 @@ class MenuRow : public QAbstractButton {
   void setSubtitle(std::optional<QString> subtitle);
   // Icon and title in the error colour.
   void setErrorTone();
+  // The icon drawn in `iconColor` on a rounded square of `fill`, for rows that stand out.
+  void setIconSquare(ThemeColor iconColor, ThemeColor fill);
   // Widgets placed before the chevron (a count badge).
   void addTrailing(QWidget* widget);
   void setChevronVisible(bool visible);
@@ -40,6 +44,7 @@ class MenuRow : public QAbstractButton {
   void recolour();
 
   AppIcon* icon_;
+  QWidget* iconSquare_ = nullptr;
   AppIcon* chevron_;
   QLabel* title_;
   QLabel* subtitle_;

@@ -161,12 +161,16 @@ BusinessEditScreen::BusinessEditScreen(ProviderContainer& container, QWidget* pa
   info->setObjectName(QStringLiteral("accountInfoCard"));
   setVariant(info, Variant::card);
   auto* infoRow = new QHBoxLayout(info);
-  infoRow->setContentsMargins(16, 14, 16, 14);
-  infoRow->setSpacing(12);
+  // The icon and its text stand in the same columns as those of the pickers above.
+  infoRow->setContentsMargins(12, 14, 16, 14);
+  infoRow->setSpacing(10);
   auto* infoIcon = new AppIcon(QStringLiteral("language"), 20, info);
+  infoIcon->setObjectName(QStringLiteral("subdomainIcon"));
   followTheme(infoIcon, [infoIcon] { infoIcon->setColor(colors(infoIcon).onSurfaceVariant); });
-  infoRow->addWidget(infoIcon);
-  infoRow->addWidget(makeLabel(info, "bodyMedium", QStringLiteral("Subdomain"), "muted"), 1);
+  infoRow->addWidget(infoIcon, 0, Qt::AlignVCenter);
+  QLabel* subdomainLabel = makeLabel(info, "bodyMedium", QStringLiteral("Subdomain"), "muted");
+  subdomainLabel->setObjectName(QStringLiteral("subdomainLabel"));
+  infoRow->addWidget(subdomainLabel, 1);
   subdomainValue_ = makeLabel(info, "titleSmall");
   subdomainValue_->setObjectName(QStringLiteral("subdomainValue"));
   infoRow->addWidget(subdomainValue_);

@@ -110,18 +110,25 @@ HelpSupportScreen::HelpSupportScreen(ProviderContainer& container, QWidget* pare
     const char* icon;
     QString title, subtitle;
     QUrl link;
+    ThemeColor iconColor, fill;  // each way of reaching us keeps a colour of its own
   };
   const QList<Card> cards{
-      {"helpEmailCard", "email", QStringLiteral("Email Support"), email, emailLink(email)},
+      {"helpEmailCard", "email", QStringLiteral("Email Support"), email, emailLink(email),
+       [](const QWidget* w) { return colors(w).primary; }, [](const QWidget* w) { return colors(w).primaryContainer; }},
       {"helpChatCard", "chat", QStringLiteral("WhatsApp"), display,
-       chatLink(QString::fromUtf8(BuildSettings::supportChatUrl), phone, QStringLiteral("Hello, I need help with Zorvek"))},
-      {"helpPhoneCard", "phone", QStringLiteral("Phone"), display, phoneLink(phone)},
+       chatLink(QString::fromUtf8(BuildSettings::supportChatUrl), phone, QStringLiteral("Hello, I need help with Zorvek")),
+       [](const QWidget* w) { return semanticColors(w).success; },
+       [](const QWidget* w) { return semanticColors(w).successContainer; }},
+      {"helpPhoneCard", "phone", QStringLiteral("Phone"), display, phoneLink(phone),
+       [](const QWidget* w) { return colors(w).secondary; },
+       [](const QWidget* w) { return colors(w).surfaceContainerHighest; }},
   };
   for (const Card& card : cards) {
     auto* group = new MenuGroup(page);
     const QUrl link = card.link;
     auto* row = new MenuRow(QLatin1String(card.icon), card.title, card.subtitle, [this, link] { launch(link); }, group);
     row->setObjectName(QLatin1String(card.name));
+    row->setIconSquare(card.iconColor, card.fill);
     group->addRow(row);
     body()->addWidget(group);
   }

@@ -78,10 +78,11 @@ bool ReportTimeSheet::eventFilter(QObject* watched, QEvent* event) {
 
 void ReportTimeSheet::showEvent(QShowEvent* event) {
   AppBottomSheetContent::showEvent(event);
-  // The keyboard goes to the hours once the sheet is on screen.
+  // The keyboard goes to the hours once the sheet is on screen, with the hours selected: digits
+  // typed at once replace them (and then the minutes) instead of landing beside them.
   QTimer::singleShot(0, edit_, [edit = edit_] {
     edit->setFocus(Qt::OtherFocusReason);
-    edit->setCurrentSection(QDateTimeEdit::HourSection);
+    edit->setSelectedSection(QDateTimeEdit::HourSection);
   });
 }
 

@@ -8,6 +8,7 @@
 #include "theme/app_typography.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
+#include "widgets/row_keys.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ void StaffCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   p->fillPath(outline, fill);
   p->setPen(QPen(c.outlineVariant, 1));
   p->drawPath(outline);
+  // The current card of the focused list carries the house focus ring: the keyboard's place.
+  if (option.state & QStyle::State_HasFocus && view_->hasFocus()) paintFocusRing(*p, card, 12, view_);
 
   const QRect inner = card.toRect().adjusted(kPadding, 12, -kPadding, -12);
   // Avatar.

@@ -193,7 +193,9 @@ bool StaffListScreen::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == list_ && event->type() == QEvent::KeyPress) {
     auto* e = static_cast<QKeyEvent*>(event);
-    const bool menuKey = e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() & Qt::ShiftModifier);
+    // Enter opens the menu too: a card has no other action to run.
+    const bool menuKey = e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() & Qt::ShiftModifier) ||
+                         e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     const QModelIndex index = list_->currentIndex();
     if (menuKey && index.isValid()) {
       const QRect rect = StaffCardDelegate::menuButtonRect(list_->visualRect(index));

@@ -18,8 +18,8 @@ class StaffListModel;
 class StaffNotifier;
 
 // The business owner's staff: the cached members at once, then the server's list. A member's
-// menu (its button, the context menu or the Menu key) edits permissions, revokes or reactivates
-// access; "Invite Staff" opens the invitation.
+// menu (its button, the context menu, Enter or the Menu key) edits permissions, revokes or
+// reactivates access; "Invite Staff" opens the invitation.
 class StaffListScreen : public Page {
   Q_OBJECT
  public:
