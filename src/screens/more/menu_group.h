@@ -35,6 +35,8 @@ class MenuRow : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent*) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 
  private:
   void recolour();
@@ -44,6 +46,9 @@ class MenuRow : public QAbstractButton {
   QLabel* title_;
   QLabel* subtitle_;
   bool errorTone_ = false;
+  // The keyboard moved here: the focus wash shows. Focus handed back to the row (the tab shown
+  // again after a page it opened) or taken by a click shows none.
+  bool keyboardFocus_ = false;
 };
 
 // A bordered, rounded card of rows with a thin divider (indented 48) between two rows.
