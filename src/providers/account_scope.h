@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/provider_container.h"
@@ -40,6 +42,11 @@ class AccountMark {
  private:
   std::optional<QString> key_;
 };
+
+// Calls `onNewAccount` each time an account signs in that is not the one signed in before it
+// (another user, or the same user in another business). Signing out, and the same account
+// signing in again, call nothing: choices kept for the run stay with their account.
+void onNewSignedInAccount(ProviderContainer& c, QObject* receiver, std::function<void()> onNewAccount);
 
 template <class Notifier>
 void followSignedInAccount(ProviderContainer& c, Notifier* notifier, AccountScope scope = AccountScope::branch) {

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "platform/detach.h"
+#include "providers/account_scope.h"
 #include "providers/auth_provider.h"
 #include "utils/window_width.h"
 
@@ -20,6 +21,12 @@ QList<MainTab> mainTabsFor(const AuthState& state) {
   if (state.hasPermission(QStringLiteral("expenses:view"))) tabs << MainTab::expenses;
   tabs << MainTab::more;
   return tabs;
+}
+
+std::shared_ptr<ValueNotifier<int>> makeBottomNavIndex(ProviderContainer& c) {
+  auto selected = std::make_shared<ValueNotifier<int>>(0);
+  onNewSignedInAccount(c, selected.get(), [tab = selected.get()] { tab->setValue(0); });
+  return selected;
 }
 
 QString mainTabName(MainTab tab) {
@@ -103,6 +110,16 @@ QCoro::Task<> NavigationStyleNotifier::hydrate() {
   const QString stored = QSettings().value(kKey).toString();
   if (userChose_) co_return;
   setState(navigationStyleFromName(stored).value_or(NavigationStyle::sidebar));
+}
+
+void NavigationStyleNotifier::startOver() {
+  setState(navigationStyleFromName(QSettings().value(kKey).toString()).value_or(NavigationStyle::sidebar));
+}
+
+std::shared_ptr<NavigationStyleNotifier> makeNavigationStyleNotifier(ProviderContainer& c) {
+  auto style = std::make_shared<NavigationStyleNotifier>();
+  onNewSignedInAccount(c, style.get(), [notifier = style.get()] { notifier->startOver(); });
+  return style;
 }
 
 QCoro::Task<> NavigationStyleNotifier::setStyle(NavigationStyle style) {

@@ -36,9 +36,10 @@ int catalogTabIndex(const AuthState& state);
 QString visibleTabName(const AuthState& state, int selected);
 
 // The selected tab as a position in the session's tab set; 0 at start, kept for the whole run
-// (not reset at sign-out or on a change of permissions).
-inline const Provider<ValueNotifier<int>> bottomNavIndexProvider{
-    "bottomNavIndexProvider", [](ProviderContainer&) { return std::make_shared<ValueNotifier<int>>(0); }};
+// (not reset at sign-out or on a change of permissions) while the same account signs in again.
+// Another user or business starts on home: the position was chosen among someone else's tabs.
+std::shared_ptr<ValueNotifier<int>> makeBottomNavIndex(ProviderContainer& c);
+inline const Provider<ValueNotifier<int>> bottomNavIndexProvider{"bottomNavIndexProvider", makeBottomNavIndex};
 
 // The visible tab's name, recomputed on every change of the session or the selected position.
 extern const DerivedProvider<QString> visibleTabNameProvider;
@@ -63,6 +64,9 @@ class NavigationStyleNotifier : public StateNotifier<NavigationStyle> {
 
   // Applies `style` at once, then stores it.
   QCoro::Task<> setStyle(NavigationStyle style);
+  // Takes the stored style again (sidebar when none is stored): another account signed in, and
+  // the previous one's choice went with its preferences at sign-out.
+  void startOver();
 
  private:
   QCoro::Task<> hydrate();
@@ -70,8 +74,9 @@ class NavigationStyleNotifier : public StateNotifier<NavigationStyle> {
   bool userChose_ = false;
 };
 
-inline const Provider<NavigationStyleNotifier> navigationStyleProvider{
-    "navigationStyleProvider", [](ProviderContainer&) { return std::make_shared<NavigationStyleNotifier>(); }};
+std::shared_ptr<NavigationStyleNotifier> makeNavigationStyleNotifier(ProviderContainer& c);
+inline const Provider<NavigationStyleNotifier> navigationStyleProvider{"navigationStyleProvider",
+                                                                       makeNavigationStyleNotifier};
 
 // Whether the main layout shows the sidebar: on a desktop-wide window (at least 1024) with the
 // style sidebar, or with the style automatic on a window at least 1200 wide. The dock otherwise.

@@ -513,6 +513,13 @@ void OrderDetailNotifier::rereadWhileUnsettled() {
   if (unsettled_ && paymentsOut() == 0) detach(reloadFromServer(), QStringLiteral("order detail, read again"));
 }
 
+std::optional<QString> OrderDetailNotifier::creditInvoice() const {
+  const std::optional<SaleOrder>& order = state().value;
+  if (!order || order->saleType != QLatin1String("credit") || !order->invoiceId || order->invoiceId->isEmpty())
+    return std::nullopt;
+  return order->invoiceId;
+}
+
 std::optional<QString> OrderDetailNotifier::shownInvoice() const {
   return state().value ? state().value->invoiceId : std::nullopt;
 }

@@ -243,6 +243,9 @@ class OrderDetailNotifier : public StateNotifier<OrderDetailState> {
   bool mayAlreadyBeRecorded(const PaymentRequest& payment) const { return keys_->mayAlreadyBeRecorded(payment); }
   // A new payment sheet opens for the shown order's invoice.
   void startNewPayment();
+  // The invoice of the shown order when it is a sale on credit that has one, paid off or not:
+  // the order's page opens it.
+  std::optional<QString> creditInvoice() const;
 
  private:
   struct Reading {

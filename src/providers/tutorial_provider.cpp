@@ -1,6 +1,7 @@
 #include "providers/tutorial_provider.h"
 
 #include "platform/owned.h"
+#include "providers/account_scope.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -69,6 +70,16 @@ TutorialButtonVisibleNotifier::TutorialButtonVisibleNotifier(QObject* parent) : 
 void TutorialButtonVisibleNotifier::hydrate() {
   const QVariant stored = QSettings().value(QLatin1String(kKey));
   if (stored.isValid() && stored.toBool() != state()) setState(stored.toBool());
+}
+
+std::shared_ptr<TutorialButtonVisibleNotifier> makeTutorialButtonVisibleNotifier(ProviderContainer& c) {
+  auto visible = std::make_shared<TutorialButtonVisibleNotifier>();
+  onNewSignedInAccount(c, visible.get(), [notifier = visible.get()] { notifier->startOver(); });
+  return visible;
+}
+
+void TutorialButtonVisibleNotifier::startOver() {
+  setState(QSettings().value(QLatin1String(kKey), true).toBool());
 }
 
 QCoro::Task<> TutorialButtonVisibleNotifier::setVisible(bool visible) {

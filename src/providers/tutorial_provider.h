@@ -53,6 +53,9 @@ class TutorialButtonVisibleNotifier : public StateNotifier<bool> {
   // Applies the choice at once, then stores it (also when it did not change).
   QCoro::Task<> setVisible(bool visible);
   QCoro::Task<> hide() { return setVisible(false); }
+  // Takes the stored choice again, visible when none is stored: another account signed in,
+  // and the previous one's choice went with its preferences at sign-out.
+  void startOver();
 
  private:
   void hydrate();
@@ -67,6 +70,7 @@ inline const FamilyProvider<TabTutorialVideosNotifier, QString> tutorialVideosFo
       return std::make_shared<TabTutorialVideosNotifier>(c.read(tutorialVideosProvider), tabName);
     }};
 
+std::shared_ptr<TutorialButtonVisibleNotifier> makeTutorialButtonVisibleNotifier(ProviderContainer& c);
 inline const Provider<TutorialButtonVisibleNotifier> tutorialButtonVisibleProvider{
     "tutorialButtonVisibleProvider",
-    [](ProviderContainer&) { return std::make_shared<TutorialButtonVisibleNotifier>(); }};
+    makeTutorialButtonVisibleNotifier};

@@ -68,10 +68,19 @@ void NavigatorStack::showTop() {
   QWidget* page = entries_.back().page;
   setCurrentWidget(page);
   // Keep the keyboard inside the navigator so Esc and Alt+Left reach it, unless the focus
-  // is already on the new page or somewhere outside the navigator (an overlay).
+  // is already on the new page or somewhere outside the navigator (an overlay). The stack hands
+  // focus that was on the old page to the new page's first control; when that is one a page
+  // should not open on, the navigator takes it instead (Tab goes on from there to that control).
   QWidget* focus = QApplication::focusWidget();
   const bool inNavigator = focus && (focus == this || isAncestorOf(focus));
-  if (!focus || (inNavigator && !page->isAncestorOf(focus))) setFocus(Qt::OtherFocusReason);
+  const bool notAStart = focus && page->isAncestorOf(focus) && focus->property(kNoOpeningFocus).toBool();
+  if (!focus || (inNavigator && !page->isAncestorOf(focus)) || notAStart) setFocus(Qt::OtherFocusReason);
+  // A page shown again gets back the control it last had (the row that opened the page just
+  // left), so the keyboard goes on from there.
+  QWidget* kept = page->focusWidget();
+  if (hasFocus() && kept && kept != page && kept->isVisibleTo(page) && kept->isEnabled() &&
+      !kept->property(kNoOpeningFocus).toBool())
+    kept->setFocus(Qt::OtherFocusReason);
 }
 
 void NavigatorStack::keyPressEvent(QKeyEvent* event) {

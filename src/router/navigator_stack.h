@@ -11,6 +11,10 @@
 #include "platform/pop_completion.h"
 #include "router/route_state.h"
 
+// Set (true) on a control a page should not open with the keyboard on, although it comes first
+// in the Tab order: the app bar's back arrow would open every page showing its focus ring.
+inline constexpr char kNoOpeningFocus[] = "noOpeningFocus";
+
 // The pages of the router, bottom to top. Only the top page is visible; the lower ones stay
 // alive (with their state) until they are popped or a go replaces the stack.
 class NavigatorStack : public QStackedWidget {

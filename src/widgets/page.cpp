@@ -124,6 +124,9 @@ void Page::setContent(QWidget* content) {
   outer->setWidgetResizable(true);
   outer->setFrameShape(QFrame::NoFrame);
   outer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // It scrolls by the wheel (past either end of the list) and follows the keyboard, but draws no
+  // bar of its own: beside the list's, a second bar read as two lists.
+  outer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   outer->setFocusPolicy(Qt::NoFocus);  // a frame, not a Tab stop: the keyboard goes to what it holds
   outer->viewport()->setAutoFillBackground(false);
   auto* body = new ResponsiveBody(content, options_.maxWidth);

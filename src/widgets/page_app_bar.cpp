@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "widgets/elided_label.h"
 #include "l10n/relabel_on_language_change.h"
+#include "router/navigator_stack.h"
 #include "theme/app_typography.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
@@ -32,6 +33,7 @@ PageAppBar::PageAppBar(std::function<void()> onBack, QWidget* parent) : QWidget(
   row_->setSpacing(4);
   back_ = makeAppBarIconButton(QStringLiteral("arrow_back"), QStringLiteral("appBarBack"), this);
   setVariant(back_, Variant::appBarBack);
+  back_->setProperty(kNoOpeningFocus, true);
   connect(back_, &QToolButton::clicked, this, [onBack = std::move(onBack)] {
     if (onBack) onBack();
   });

@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <cmath>
@@ -53,7 +54,7 @@ QWidget* topPage(AppRouter& router) {
 
 // The whole signed-in layout (home, catalog and the rest) in the world's window, with a dashboard
 // whose figures the test publishes and no network connection.
-Scripted<DashboardNotifier>& showMainLayout(CatalogTabWorld& w, int width) {
+Scripted<DashboardNotifier>& showMainLayout(CatalogTabWorld& w, int width, int height = 900) {
   auto monitor = std::make_shared<FakeConnectivityMonitor>();
   monitor->kinds = {ConnectionKind::none};
   w.container->overrideWithValue<ConnectivityMonitor>(connectivityMonitorProvider, monitor);
@@ -66,7 +67,7 @@ Scripted<DashboardNotifier>& showMainLayout(CatalogTabWorld& w, int width) {
   auto* column = new QVBoxLayout(w.window.get());
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(new MainLayout(*w.container));
-  w.window->resize(width, 900);
+  w.window->resize(width, height);
   w.window->show();
   return dashboard;
 }
@@ -660,6 +661,26 @@ class CatalogTabTest : public QObject {
     QVERIFY2(!last.intersects(inWindow(howTo)),
              qPrintable(QString("card bottom %1, button top %2").arg(last.bottom()).arg(inWindow(howTo).top())));
     QVERIFY(last.bottom() <= inWindow(list->viewport()).bottom());
+  }
+
+  // On a low window the page scrolls as one around its list, yet only the list draws a bar.
+  void lowWindowDrawsOneScrollBar() {
+    QJsonArray many;
+    for (int i = 10; i < 40; ++i)
+      many << catalog_tab::product(QString("p-%1").arg(i), QString("Bidhaa %1").arg(i), 20, 5, "cat-food");
+    CatalogTabWorld w(staffWith({"inventory:view", "inventory:record"}), many);
+    showMainLayout(w, 800, 600);
+    QTRY_VERIFY(!w.state().isLoading && w.state().productCount == 30);
+    w.container->read(bottomNavIndexProvider).setValue(1);
+    QTRY_VERIFY(w.shows("catalogProductList"));
+    QTRY_VERIFY(w.list()->verticalScrollBar()->maximum() > 0);
+    QCoreApplication::processEvents();
+    QStringList bars;
+    for (QScrollBar* bar : w.window->findChildren<QScrollBar*>())
+      if (bar->orientation() == Qt::Vertical && bar->isVisible())
+        bars << bar->parentWidget()->parentWidget()->objectName();
+    QVERIFY2(bars.size() == 1, qPrintable(bars.join(", ")));
+    QVERIFY(w.list()->verticalScrollBar()->isVisible());
   }
 
   // A home banner sets the stock filter and switches to the catalog, which lists what the

@@ -1,12 +1,16 @@
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include "providers/navigation_provider.h"
 #include "providers/sync_count_provider.h"
+#include "router/navigator_stack.h"
 #include "router/router_provider.h"
 #include "screens/more/menu_group.h"
 #include "screens/more/more_tab.h"
@@ -21,6 +25,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/motion/motion.h"
 #include "widgets/overlay_host.h"
+#include "widgets/page.h"
 
 namespace {
 
@@ -29,11 +34,57 @@ void useBlankPages(ProviderContainer& c) {
   RouterConfig config;
   for (const char* path :
        {"/home", "/login", "/business/edit", "/customers", "/branches", "/staff", "/audit-logs", "/reports",
-        "/tax-rates", "/change-password", "/help-support", "/profile/edit", "/sync-errors"})
+        "/invoices", "/tax-rates", "/change-password", "/help-support", "/profile/edit", "/sync-errors"})
     config.routes.push_back({path, [](const RouteState&) -> QWidget* { return new QWidget; }});
   config.initialLocation = QStringLiteral("/home");
   c.overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
   c.read(routerProvider).start();
+}
+
+// The tab as the router's "/home", its pages real pages with an app bar, in a window of its own.
+struct RoutedTab {
+  ScopedInstantMotion instant;
+  std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+  AppRouter* router = nullptr;
+
+  explicit RoutedTab(ProviderContainer& c) {
+    RouterConfig config;
+    config.routes.push_back({"/home", [&c](const RouteState&) -> QWidget* { return new MoreTab(c); }});
+    for (const char* path : {"/reports", "/invoices"}) {
+      const QString name = QString::fromLatin1(path).mid(1);
+      config.routes.push_back({path, [&c, name](const RouteState&) -> QWidget* {
+                                 auto* page = new Page(c, {.name = name});
+                                 auto* field = new QLineEdit;
+                                 field->setObjectName(name + "Field");
+                                 page->body()->addWidget(field);
+                                 return page;
+                               }});
+    }
+    config.initialLocation = QStringLiteral("/home");
+    c.overrideWithValue(routerProvider, std::make_shared<AppRouter>(std::move(config)));
+    router = &c.read(routerProvider);
+    router->start();
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(router->navigator());
+    window->resize(1300, 900);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    waitUntil([this] { return QApplication::activeWindow() == window.get() && row("reportsRow") &&
+                              !row("reportsRow")->size().isEmpty(); });
+  }
+  MenuRow* row(const char* name) { return window->findChild<MenuRow*>(QLatin1String(name)); }
+  template <class T = QWidget>
+  T* find(const QString& name) {
+    return window->findChild<T*>(name);
+  }
+};
+
+// Whether the row paints a wash over its card: the colour at its left edge differs from a plain
+// row's.
+bool washed(MenuRow* row, MenuRow* plain) {
+  const QPoint at(4, row->height() / 2);
+  return row->grab().toImage().pixelColor(at) != plain->grab().toImage().pixelColor(at);
 }
 
 // The tab alone in a window.
@@ -109,14 +160,16 @@ class MoreTabTest : public QObject {
     const QStringList settings{"Change Password", "Help & Support"};
     QTest::newRow("owner") << "owner" << QStringList{}
                            << QStringList{"Company Profile", "Customers", "Branches",    "Staff Management",
-                                          "Audit Log",       "Reports",   "Tax Settings"} +
+                                          "Audit Log",       "Reports",   "Invoices",        "Tax Settings"} +
                                   settings;
     QTest::newRow("super_admin") << "super_admin" << QStringList{}
-                                 << QStringList{"Company Profile", "Customers", "Reports", "Tax Settings"} + settings;
+                                 << QStringList{"Company Profile", "Customers", "Reports", "Invoices", "Tax Settings"} +
+                                        settings;
     QTest::newRow("staff") << "staff" << QStringList{"sales:view"}
                            << QStringList{"Company Profile", "Customers", "Tax Settings"} + settings;
     QTest::newRow("staff with reports") << "staff" << QStringList{"reports:view"}
-                                        << QStringList{"Company Profile", "Customers", "Reports", "Tax Settings"} +
+                                        << QStringList{"Company Profile", "Customers", "Reports", "Invoices",
+                                                       "Tax Settings"} +
                                                settings;
   }
   void rowsByRoleAndPermission() {
@@ -143,6 +196,10 @@ class MoreTabTest : public QObject {
     QTRY_COMPARE(router.location(), QString("/reports"));
     router.pop();
     QTRY_COMPARE(router.location(), QString("/home"));
+    QTest::mouseClick(w.find("invoicesRow"), Qt::LeftButton);
+    QTRY_COMPARE(router.location(), QString("/invoices"));
+    router.pop();
+    QTRY_COMPARE(router.location(), QString("/home"));
     auto* audit = w.find<MenuRow>("auditLogRow");
     audit->setFocus();
     QTest::keyClick(audit, Qt::Key_Return);
@@ -153,6 +210,73 @@ class MoreTabTest : public QObject {
     router.pop();
     QTest::mouseClick(w.find("profileEditButton"), Qt::LeftButton);
     QTRY_COMPARE(router.location(), QString("/profile/edit"));
+  }
+
+  // The invoices row is named in the language shown, and follows a change of it.
+  void invoicesRowSpeaksTheLanguage() {
+    AppWorld world;
+    auto& session = installScriptedSession(*world.container);
+    session.publish(scripted_session::owner());
+    useBlankPages(*world.container);
+    TabWindow w(*world.container, 1300);
+    auto* invoices = w.find<MenuRow>("invoicesRow");
+    QCOMPARE(invoices->title(), QString("Invoices"));
+    w.window->setLocale(QLocale(QLocale::Swahili, QLocale::Tanzania));
+    QTRY_COMPARE(invoices->title(), QString("Ankara"));
+    QCOMPARE(invoices->accessibleName(), QString("Ankara"));
+    // The rows built again with the session are named in the language shown too.
+    session.publish(scripted_session::owner());
+    QTRY_VERIFY(w.find<MenuRow>("invoicesRow") && w.find<MenuRow>("invoicesRow") != invoices &&
+                w.find<MenuRow>("invoicesRow")->isVisible());
+    QCOMPARE(w.find<MenuRow>("invoicesRow")->title(), QString("Ankara"));
+  }
+
+  // A page opened from a row starts with the keyboard on the page, not with a focus ring on its
+  // back arrow; Tab still reaches the arrow. Back on the tab, the row just left shows no wash
+  // (while a row reached by Tab does).
+  void openedPageAndReturnShowNoStrayFocus() {
+    AppWorld world;
+    installScriptedSession(*world.container).publish(scripted_session::owner());
+    RoutedTab t(*world.container);
+    MenuRow* reports = t.row("reportsRow");
+    MenuRow* plain = t.row("customersRow");
+    reports->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(reports->hasFocus());
+    QVERIFY(washed(reports, plain));  // the keyboard's place shows
+
+    QTest::keyClick(reports, Qt::Key_Return);
+    QTRY_COMPARE(t.router->location(), QString("/reports"));
+    auto* back = t.find<QToolButton>("reportsBack");
+    QVERIFY(back && back->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(!back->hasFocus());
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QVERIFY2(focus == t.router->navigator() || t.router->navigator()->isAncestorOf(focus),
+             qPrintable(focus->objectName()));
+    bool reachedBack = false;
+    for (int press = 0; press < 6 && !reachedBack; ++press) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      reachedBack = back->hasFocus();
+    }
+    QVERIFY(reachedBack);
+
+    QTest::keyClick(back, Qt::Key_Escape);
+    QTRY_COMPARE(t.router->location(), QString("/home"));
+    QTRY_VERIFY(reports->isVisible());
+    QTRY_VERIFY(reports->hasFocus());  // the keyboard goes on from the row it left
+    QVERIFY(!washed(reports, plain));
+
+    // Opened and left by mouse the same: no ring on the arrow, no wash on the row after.
+    QTest::mouseClick(t.row("invoicesRow"), Qt::LeftButton);
+    QTRY_COMPARE(t.router->location(), QString("/invoices"));
+    QCoreApplication::processEvents();
+    auto* invoicesBack = t.find<QToolButton>("invoicesBack");
+    QVERIFY(!invoicesBack->hasFocus());
+    QTest::mouseClick(invoicesBack, Qt::LeftButton);
+    QTRY_COMPARE(t.router->location(), QString("/home"));
+    QTRY_VERIFY(t.row("invoicesRow")->isVisible());
+    QVERIFY(!washed(t.row("invoicesRow"), plain));
   }
 
   void layoutByWidth_data() {

@@ -139,7 +139,10 @@ QStringList obstacles(ReachWorld& w, QWidget* page, const QString& where) {
   QStringList problems;
   const auto floating = w.floatingControls();
   for (QAbstractScrollArea* area : page->findChildren<QAbstractScrollArea*>()) {
-    if (!area->isVisibleTo(w.window.get()) || area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) continue;
+    // A page that scrolls as one on a low window draws no bar of its own, yet scrolls.
+    const bool scrolls = area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ||
+                         area->objectName().endsWith(QStringLiteral("PageScroll"));
+    if (!area->isVisibleTo(w.window.get()) || !scrolls) continue;
     if (area->viewport()->height() < 48) continue;  // a strip, not a list
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     QCoreApplication::processEvents();

@@ -143,7 +143,7 @@ class OrderDetailScreenTest : public QObject {
  private slots:
   // Pay needs a pending credit order with an invoice and the right to record sales; cancel any
   // pending order and the same right; the balance card shows for every pending credit order; the
-  // payment row for cash sales only.
+  // payment row for cash sales only; a link to the invoice on every credit sale that has one.
   void whatTheOrderOffers_data() {
     QTest::addColumn<QString>("saleType");
     QTest::addColumn<QString>("status");
@@ -151,17 +151,17 @@ class OrderDetailScreenTest : public QObject {
     QTest::addColumn<bool>("mayRecord");
     QTest::addColumn<QString>("shown");  // title Pay, balance card, card Pay, cancel, payment row
     QTest::newRow("credit, pending, invoice") << "credit"
-                                              << "pending" << true << true << "pay card cardPay cancel";
+                                              << "pending" << true << true << "pay card cardPay cancel invoice";
     QTest::newRow("credit, pending, no invoice") << "credit"
                                                  << "pending" << false << true << "card cancel";
     QTest::newRow("credit, completed, invoice") << "credit"
-                                                << "completed" << true << true << "";
+                                                << "completed" << true << true << "invoice";
     QTest::newRow("cash, completed") << "cash"
                                      << "completed" << false << true << "payment";
     QTest::newRow("cash, pending") << "cash"
                                    << "pending" << false << true << "cancel payment";
     QTest::newRow("credit, pending, invoice, viewer") << "credit"
-                                                      << "pending" << true << false << "card";
+                                                      << "pending" << true << false << "card invoice";
     QTest::newRow("cash, pending, viewer") << "cash"
                                            << "pending" << false << false << "payment";
   }
@@ -186,7 +186,32 @@ class OrderDetailScreenTest : public QObject {
     if (w.shows("outstandingBalancePay")) seen << "cardPay";
     if (w.shows("orderCancelAction")) seen << "cancel";
     if (w.shows("orderPaymentValue")) seen << "payment";
+    if (w.shows("orderInvoiceLink")) seen << "invoice";
     QCOMPARE(seen.join(' '), shown);
+  }
+
+  // The credit sale's link opens its invoice's page, in either language.
+  void invoiceLinkOpensTheInvoice_data() {
+    QTest::addColumn<bool>("swahili");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("English") << false << "View Invoice";
+    QTest::newRow("Swahili") << true << "Angalia Ankara";
+  }
+  void invoiceLinkOpensTheInvoice() {
+    QFETCH(bool, swahili);
+    QFETCH(QString, label);
+    SalesScreenWorld w;
+    w.store({.id = "o-1", .status = "completed", .saleType = "credit", .invoiceId = QString("inv-7")});
+    w.showRouter({{"/sales/orders/:id",
+                   [&w](const RouteState& r) -> QWidget* { return new OrderDetailScreen(*w.container, r.pathParameter("id")); }},
+                  {"/invoices/:id", [](const RouteState&) -> QWidget* { return new QWidget; }}},
+                 1300, swahili);
+    QVERIFY(w.push("/sales/orders/o-1"));
+    QTRY_VERIFY(w.shows("orderInvoiceLink"));
+    auto* link = w.find<QPushButton>("orderInvoiceLink");
+    QCOMPARE(link->text(), label);
+    QTest::mouseClick(link, Qt::LeftButton);
+    QTRY_COMPARE(w.router().location(), QString("/invoices/inv-7"));
   }
 
   // Opening the page reads the order again: a copy read earlier shows meanwhile, then the order

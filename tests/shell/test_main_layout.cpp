@@ -10,6 +10,7 @@
 #include "providers/dashboard_provider.h"
 #include "providers/notification_provider.h"
 #include "providers/setup_checklist_provider.h"
+#include "providers/tutorial_provider.h"
 #include "app/app_routes.h"
 #include "router/app_router.h"
 #include "widgets/elided_label.h"
@@ -121,7 +122,10 @@ class MainLayoutTest : public QObject {
     QCOMPARE(f.shownTab(), QString("moreTab"));
     QCOMPARE(f.layout->tabView(MainTab::home), home);
 
-    f.session->publish(scripted_session::signedIn("staff", {"expenses:view"}));
+    // The same user with fewer rights: a change of permissions, not another account.
+    AuthState fewer = scripted_session::signedIn("staff", {"expenses:view"});
+    fewer.user->id = scripted_session::owner().user->id;
+    f.session->publish(fewer);
     QCoreApplication::processEvents();
     QCOMPARE(f.stack()->count(), 3);
     QCOMPARE(f.layout->shownIndex(), 0);
@@ -324,9 +328,71 @@ class MainLayoutTest : public QObject {
       for (QAction* a : m->actions()) entries << (a->isEnabled() ? "" : "*") + a->text();
     }
     QCOMPARE(entries, menu);
-    QCOMPARE(f.find<ElidedLabel>("sidebarUserLabel")->fullText(), state.user->id);
+    QCOMPARE(f.find<ElidedLabel>("sidebarUserLabel")->fullText(), QString("Asha Mushi"));
     QCOMPARE(f.find<ElidedLabel>("sidebarRoleLabel")->fullText(),
              kind == "staff" ? QString("Staff") : QString("Owner"));
+  }
+
+  // The sidebar names the user; the id stands in only for a session without a name.
+  void userLabel_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("named") << "named" << "Asha Mushi";
+    QTest::newRow("no name") << "no name" << "asha@duka.co.tz";
+    QTest::newRow("blank name") << "blank name" << "asha@duka.co.tz";
+    QTest::newRow("no user") << "no user" << "—";
+  }
+  void userLabel() {
+    QFETCH(QString, kind);
+    QFETCH(QString, label);
+    AuthState state = scripted_session::owner();
+    if (kind == "no name") state.user->name.clear();
+    if (kind == "blank name") state.user->name = "  ";
+    if (kind == "no user") state.user.reset();
+    QCOMPARE(MainLayout::userLabel(state), label);
+  }
+
+  // The selected tab, the navigation style and the how-to button's choice belong to the account
+  // that made them. Signed out and in again, the same account keeps them for the run; another
+  // user, or the same user in another business, lands on home with the button and the sidebar
+  // (the sign-out took the stored choices with the other preferences).
+  void anotherAccountStartsAfresh_data() {
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<bool>("afresh");
+    QTest::newRow("same account again") << "same" << false;
+    QTest::newRow("another user") << "user" << true;
+    QTest::newRow("another business") << "business" << true;
+  }
+  void anotherAccountStartsAfresh() {
+    QFETCH(QString, next);
+    QFETCH(bool, afresh);
+    LayoutFixture f(scripted_session::owner(), 1300, "sidebar");
+    auto& style = f.container().read(navigationStyleProvider);
+    auto& howTo = f.container().read(tutorialButtonVisibleProvider);
+    f.container().read(bottomNavIndexProvider).setValue(4);
+    awaitTask(style.setStyle(NavigationStyle::floatingDock));
+    awaitTask(howTo.hide());
+    QCOMPARE(f.shownTab(), QString("moreTab"));
+
+    f.session->publish(AuthState{});
+    QSettings().clear();  // as the sign-out leaves the preferences
+    AuthState account = scripted_session::owner();
+    if (next == "user") {
+      account.user->id = "neema@duka.co.tz";
+      account.user->name = "Neema Kweka";
+    }
+    if (next == "business") {
+      account.tenant->id = "t-2";
+      account.user->tenantId = "t-2";
+    }
+    f.session->publish(account);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(f.selected(), afresh ? 0 : 4);
+    QCOMPARE(f.shownTab(), afresh ? QString("homeTab") : QString("moreTab"));
+    QCOMPARE(toString(style.state()), afresh ? QString("NavigationStyle.sidebar") : QString("NavigationStyle.floatingDock"));
+    QCOMPARE(howTo.state(), afresh);
+    QCOMPARE(f.sidebar()->isVisible(), afresh);
   }
 
   void longBusinessNameIsCutWithTooltip() {

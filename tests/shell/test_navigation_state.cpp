@@ -79,7 +79,9 @@ class NavigationStateTest : public QObject {
     selected.setValue(4);
     QCOMPARE(container.value(visibleTabNameProvider), QString("more"));
 
-    session.publish(scripted_session::signedIn("staff", {"expenses:view"}));
+    AuthState fewer = scripted_session::signedIn("staff", {"expenses:view"});
+    fewer.user->id = session.state().user->id;  // the same user with fewer rights
+    session.publish(fewer);
     QCOMPARE(selected.value(), 4);  // a change of permissions leaves the position alone
     QCOMPARE(container.value(visibleTabNameProvider), QString("more"));
     selected.setValue(1);

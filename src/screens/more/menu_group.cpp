@@ -1,6 +1,7 @@
 #include "screens/more/menu_group.h"
 
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -96,10 +97,11 @@ void MenuRow::setSubtitle(std::optional<QString> subtitle) {
 QSize MenuRow::sizeHint() const { return layout()->sizeHint().expandedTo(QSize(0, 52)); }
 
 void MenuRow::paintEvent(QPaintEvent*) {
-  if (!underMouse() && !hasFocus() && !isDown()) return;
+  const bool focusShown = keyboardFocus_ && hasFocus();
+  if (!underMouse() && !focusShown && !isDown()) return;
   QPainter p(this);
   QColor wash = colors(this).onSurface;
-  wash.setAlphaF(isDown() ? 0.12f : hasFocus() ? 0.10f : 0.05f);
+  wash.setAlphaF(isDown() ? 0.12f : focusShown ? 0.10f : 0.05f);
   p.fillRect(rect(), wash);
 }
 
@@ -109,6 +111,17 @@ void MenuRow::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QAbstractButton::keyPressEvent(e);
+}
+
+void MenuRow::focusInEvent(QFocusEvent* e) {
+  const Qt::FocusReason reason = e->reason();
+  keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+  QAbstractButton::focusInEvent(e);
+}
+
+void MenuRow::focusOutEvent(QFocusEvent* e) {
+  keyboardFocus_ = false;
+  QAbstractButton::focusOutEvent(e);
 }
 
 MenuGroup::MenuGroup(QWidget* parent) : QFrame(parent) {

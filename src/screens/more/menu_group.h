@@ -39,6 +39,8 @@ class MenuRow : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent*) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 
  private:
   void recolour();
@@ -49,6 +51,9 @@ class MenuRow : public QAbstractButton {
   QLabel* title_;
   QLabel* subtitle_;
   bool errorTone_ = false;
+  // The keyboard moved here: the focus wash shows. Focus handed back to the row (the tab shown
+  // again after a page it opened) or taken by a click shows none.
+  bool keyboardFocus_ = false;
 };
 
 // A bordered, rounded card of rows with a thin divider (indented 48) between two rows.

@@ -175,9 +175,17 @@ void MoreTab::buildSessionGroups() {
 
   auto* accounting = new MenuGroup;
   accounting->setObjectName(QStringLiteral("accountingGroup"));
-  if (auth.hasPermission(QStringLiteral("reports:view")))
+  if (auth.hasPermission(QStringLiteral("reports:view"))) {
     accounting->addRow(menuRow("reportsRow", QStringLiteral("assessment"), QStringLiteral("Reports"), std::nullopt,
                                Routes::reports(), accounting));
+    // The one way to the invoices on a desktop: nothing else in the shell opens them.
+    MenuRow* invoices =
+        menuRow("invoicesRow", QStringLiteral("description"), QString(), std::nullopt, Routes::invoices(), accounting);
+    relabelOnLanguageChange(invoices, [invoices](const AppLocalizations& l) {
+      invoices->setTitle(l.text(QStringLiteral("Invoices"), QStringLiteral("Ankara")));
+    });
+    accounting->addRow(invoices);
+  }
   accounting->addRow(menuRow("taxSettingsRow", QStringLiteral("request_quote"), QStringLiteral("Tax Settings"),
                              std::nullopt, Routes::taxRates(), accounting));
   column->addWidget(captioned(makeSectionLabel(QStringLiteral("Accounting"), nullptr), accounting, holder));

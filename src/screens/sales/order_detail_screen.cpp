@@ -18,6 +18,8 @@
 #include "platform/provider_container.h"
 #include "providers/auth_provider.h"
 #include "providers/sales_provider.h"
+#include "router/router_provider.h"
+#include "router/routes.h"
 #include "screens/sales/record_credit_payment_sheet.h"
 #include "screens/sales/sales_texts.h"
 #include "screens/sales/tint_button.h"
@@ -335,6 +337,21 @@ void OrderDetailScreen::renderBody(const SaleOrder& order, const OrderDetailStat
   if (order.saleType != QLatin1String("credit"))
     info->addWidget(infoRow(l.text(QStringLiteral("Payment"), QStringLiteral("Malipo")),
                             sales_texts::paymentMethod(order.paymentMethod, l), "orderPaymentValue", infoBox));
+  if (const std::optional<QString> invoiceId = detail_->creditInvoice()) {
+    auto* open = new QPushButton(l.text(QStringLiteral("View Invoice"), QStringLiteral("Angalia Ankara")));
+    open->setObjectName(QStringLiteral("orderInvoiceLink"));
+    open->setAccessibleName(open->text());
+    setVariant(open, Variant::text);
+    open->setCursor(Qt::PointingHandCursor);
+    connect(open, &QPushButton::clicked, this,
+            [this, id = *invoiceId] { container_.read(routerProvider).pushDetached(Routes::invoice(id)); });
+    auto* holder = new QWidget;
+    auto* right = new QHBoxLayout(holder);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->addStretch(1);
+    right->addWidget(open);
+    info->addWidget(infoRow(l.text(QStringLiteral("Invoice"), QStringLiteral("Ankara")), holder, infoBox));
+  }
   auto* infoCard = new SectionCard(l.text(QStringLiteral("Order Info"), QStringLiteral("Maelezo ya Oda")), infoBox,
                                    std::nullopt, content);
   infoCard->setObjectName(QStringLiteral("orderInfoSection"));

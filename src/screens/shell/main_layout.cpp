@@ -107,6 +107,12 @@ QString MainLayout::roleLabel(const QString& role) {
   return parts.join(QLatin1Char(' '));
 }
 
+QString MainLayout::userLabel(const AuthState& state) {
+  if (!state.user) return QStringLiteral("—");
+  const QString name = state.user->name.trimmed();
+  return name.isEmpty() ? state.user->id : name;
+}
+
 MainLayout::MainLayout(ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
       container_(container),
@@ -214,7 +220,7 @@ void MainLayout::rebuild() {
     };
   }
   model.switchingBranch = state.isLoading;
-  model.userLabel = state.user ? state.user->id : QStringLiteral("—");
+  model.userLabel = userLabel(state);
   model.roleLabel = roleLabel(state.user ? state.user->role : QString());
   sidebar_->setModel(std::move(model));
   dock_->setModel(shown, dests, onSelect);

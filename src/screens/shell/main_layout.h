@@ -31,6 +31,9 @@ class MainLayout : public QWidget {
 
   // The role as the sidebar shows it: "super_admin" reads "Super Admin"; absent or empty, "User".
   static QString roleLabel(const QString& role);
+  // Who is signed in, as the sidebar names them: the user's name, the id when the session has
+  // no name, "—" without a user.
+  static QString userLabel(const AuthState& state);
 
   QList<MainTab> tabs() const { return tabs_; }
   // The tab in view: the selected position when the set has it, else home (0).
