@@ -84,12 +84,15 @@ BulkCreateResult BulkCreateResult::fromJson(const QJsonObject& json) {
       result.okIndexes << index;
       continue;
     }
-    QString label = QStringLiteral("Row %1").arg(index + 1);
     const QJsonValue name = entry.value(QStringLiteral("product")).toObject().value(QStringLiteral("name"));
-    if (name.isString() && !name.toString().isEmpty()) label += QStringLiteral(" (%1)").arg(name.toString());
     const QJsonValue error = entry.value(QStringLiteral("error"));
-    const bool hasText = error.isString() && !error.toString().isEmpty();
-    result.errors << label + QStringLiteral(": ") + (hasText ? error.toString() : QStringLiteral("Unknown error"));
+    const Refusal refusal{index, name.isString() ? name.toString() : QString(),
+                          error.isString() ? error.toString() : QString()};
+    QString label = QStringLiteral("Row %1").arg(index + 1);
+    if (!refusal.name.isEmpty()) label += QStringLiteral(" (%1)").arg(refusal.name);
+    result.errors << label + QStringLiteral(": ") +
+                         (refusal.error.isEmpty() ? QStringLiteral("Unknown error") : refusal.error);
+    result.refusals << refusal;
   }
   return result;
 }

@@ -80,10 +80,19 @@ struct Category {
 // ("Row 3 (Sugar): Duplicate SKU") in the order of its results, and the positions in the request
 // (from 0) of the items the server answered "ok", in the same order.
 struct BulkCreateResult {
+  // One refused item: its position in the request (from 0), the product name the server gave
+  // (empty without one) and its error text (empty without one).
+  struct Refusal {
+    qint64 index = 0;
+    QString name;
+    QString error;
+  };
+
   qint64 created = 0;
   qint64 failed = 0;
   QStringList errors;
   QList<qint64> okIndexes;
+  QList<Refusal> refusals;  // the same rows as `errors`, as data
 
   static BulkCreateResult fromJson(const QJsonObject& json);
 };

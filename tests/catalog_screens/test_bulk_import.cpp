@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -16,6 +20,8 @@
 #include "screens/inventory/bulk_product_grid.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
+#include "theme/app_theme.h"
+#include "theme/theme_controller.h"
 #include "widgets/file_dialog_picker.h"
 #include "widgets/save_dialog_share_service.h"
 
@@ -85,9 +91,31 @@ struct BulkWorld : ProductScreensWorld {
     file.close();
     picker->path = path;
     QVERIFY(waitUntil([this] { return shows("bulkDropArea"); }));
-    find<QPushButton>("bulkDropArea")->click();
+    find<QAbstractButton>("bulkDropArea")->click();
   }
 };
+
+// The application's theme, style sheet included (it decides sizes), until the end of the scope.
+auto withAppTheme(bool dark) {
+  const QString sheet = qApp->styleSheet();
+  const QPalette palette = QApplication::palette();
+  const QFont font = QApplication::font();
+  applyAppTheme(dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+  return qScopeGuard([sheet, palette, font] {
+    applyAppTheme(AppTheme::lightTheme());
+    qApp->setStyleSheet(sheet);
+    QApplication::setPalette(palette);
+    QApplication::setFont(font);
+  });
+}
+
+// The rectangle of `w` in the coordinates of `in`.
+QRect rectIn(const QWidget* w, const QWidget* in) { return QRect(w->mapTo(in, QPoint(0, 0)), w->size()); }
+
+void resizeWindow(QWidget* window, int width, int height) {
+  window->resize(width, height);
+  for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+}
 
 }  // namespace
 
@@ -154,7 +182,7 @@ class BulkImportTest : public QObject {
     QCOMPARE(page->rows().first()->name, QStringLiteral("Mwisho"));
   }
 
-  // The items go out in grid order with their keys in order; the result lines count sent rows;
+  // The items go out in grid order with their keys in order; the result lines name grid rows;
   // rows the server took leave the grid, failed, unsent and meanwhile edited rows stay.
   void partialImportKeepsOnlyWhatFailed() {
     BulkWorld w;
@@ -190,6 +218,7 @@ class BulkImportTest : public QObject {
     QCOMPARE(w.text("bulkResultTitle"), QStringLiteral("Import Finished with Errors"));
     QCOMPARE(w.text("bulkResultSummary"), QStringLiteral("2 products imported, 1 skipped."));
     // A line put in a shown card shows from the next turn of the event loop.
+    // Sent from grid row 3; Mchele above it left the grid, so it is row 2 now.
     QTRY_COMPARE(w.text("bulkResultLine1"), QStringLiteral("• Row 2 (Sukari): A product with this name already exists"));
     QStringList left;
     for (const BulkRow& row : page->rows()) left << row->name;
@@ -278,7 +307,7 @@ class BulkImportTest : public QObject {
     BulkImportScreen* page = w.open();
     QVERIFY(page);
     w.find<QPushButton>("bulkModeCsv")->click();
-    page->showResult({.created = 1, .failed = 0, .errors = {}});
+    page->showResult({.created = 1, .failed = 0, .errors = {}, .refused = {}});
     w.pick(bytes);
     QVERIFY(waitUntil([&] { return w.toasts.count() > 0; }));
     QCOMPARE(w.toasts.last(), toast);
@@ -290,6 +319,189 @@ class BulkImportTest : public QObject {
     for (const BulkRow& row : page->rows()) shown << row->name;
     QCOMPARE(shown, names);
     if (names != QStringList{"", "", "", "", ""}) QCOMPARE(page->mode(), BulkImportScreen::Mode::sheet);
+  }
+
+  void layoutCases_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("swahili");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("800 English light") << 800 << false << false;
+    QTest::newRow("800 Swahili dark") << 800 << true << true;
+    QTest::newRow("1300 English dark") << 1300 << false << true;
+    QTest::newRow("1300 Swahili light") << 1300 << true << false;
+  }
+
+  // Under the application's style sheet the drop area keeps its height, and its icon and both
+  // lines sit inside it, one under the other, each whole.
+  void dropAreaLaysOutItsTexts_data() { layoutCases_data(); }
+  void dropAreaLaysOutItsTexts() {
+    QFETCH(int, width);
+    QFETCH(bool, swahili);
+    QFETCH(bool, dark);
+    const auto theme = withAppTheme(dark);
+    BulkWorld w(swahili);
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    resizeWindow(w.window.get(), width, 600);
+    w.find<QPushButton>("bulkModeCsv")->click();
+    QVERIFY(waitUntil([&] { return w.shows("bulkDropArea"); }));
+    QCoreApplication::processEvents();
+    auto* area = w.find<QAbstractButton>("bulkDropArea");
+    QVERIFY(area->height() >= 140);
+    const QWidget* parts[] = {w.find("bulkDropIcon"), w.find("bulkDropTitle"), w.find("bulkDropSubtitle")};
+    QRect above;
+    for (const QWidget* part : parts) {
+      QVERIFY(part && part->isVisibleTo(area));
+      const QRect r = rectIn(part, area);
+      QVERIFY2(area->rect().contains(r), qPrintable(part->objectName()));
+      if (!above.isNull()) QVERIFY2(r.top() >= above.bottom(), qPrintable(part->objectName()));  // no overlap
+      above = r;
+    }
+    for (const char* name : {"bulkDropTitle", "bulkDropSubtitle"}) {
+      auto* label = w.find<QLabel>(name);
+      // Room for the whole text at the label's width.
+      QCOMPARE(label->height() >= label->heightForWidth(label->width()), true);
+      QVERIFY(label->width() >= std::min(label->fontMetrics().horizontalAdvance(label->text()), area->width() - 32));
+    }
+    QVERIFY(w.text("bulkDropTitle") == (swahili ? QStringLiteral("Bonyeza kupakia CSV kwenye jedwali")
+                                                : QStringLiteral("Tap to load a CSV into the spreadsheet")));
+  }
+
+  // At the narrow window every header of the grid and every name of the column guide is whole on
+  // its line; the grid scrolls sideways instead.
+  void headersFitTheirColumns_data() { layoutCases_data(); }
+  void headersFitTheirColumns() {
+    QFETCH(int, width);
+    QFETCH(bool, swahili);
+    QFETCH(bool, dark);
+    const auto theme = withAppTheme(dark);
+    BulkWorld w(swahili);
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    resizeWindow(w.window.get(), width, 600);
+    const QList<QLabel*> headers = page->grid()->headerLabels();
+    for (QLabel* header : headers) {
+      const QString full = header->accessibleName();
+      QCOMPARE(header->text(), full);  // not cut with an ellipsis either
+      const int room = header->width() - header->contentsMargins().left() - header->contentsMargins().right();
+      QVERIFY2(header->fontMetrics().horizontalAdvance(full) <= room, qPrintable(full));
+    }
+    // Every cell of a row lines up with its header.
+    BulkGridDataRow* row = page->grid()->rowAt(0);
+    const QWidget* cells[] = {row->field(0), row->unitBox(), row->field(2), row->field(4), row->field(5),
+                              row->expiryButton()};
+    const int columns[] = {1, 3, 4, 6, 7, 8};
+    for (int i = 0; i < 6; ++i)
+      QCOMPARE(cells[i]->width(), headers[columns[i]]->width());
+    if (width == 800) QVERIFY(page->grid()->horizontalScrollBar()->maximum() > 0);
+
+    w.find<QPushButton>("bulkModeCsv")->click();
+    page->setGuideOpen(true);
+    QCoreApplication::processEvents();
+    for (int i = 1; i <= 8; ++i) {
+      auto* name = w.find<QLabel>(QStringLiteral("bulkGuideName%1").arg(i));
+      QVERIFY(name);
+      QVERIFY2(name->fontMetrics().horizontalAdvance(name->text()) <= name->contentsRect().width(),
+               qPrintable(name->text()));
+      QVERIFY(name->height() >= name->fontMetrics().height());
+    }
+  }
+
+  // A category name longer than its cell ends in an ellipsis while the cell is left, and shows
+  // whole while it is edited.
+  void longCategoryEndsInEllipsis() {
+    BulkWorld w(/*swahili=*/true);
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    resizeWindow(w.window.get(), 800, 600);
+    auto* category = qobject_cast<GridCellEdit*>(w.cell("bulkCategory", 1));
+    QVERIFY(category);
+    category->setText(QStringLiteral("Food & Groceries and Household Goods"));
+    w.cell("bulkName", 2)->setFocus();
+    QVERIFY(category->shownText().endsWith(QChar(0x2026)));
+    QCOMPARE(category->toolTip(), category->text());
+    category->setFocus();
+    QCOMPARE(category->shownText(), category->text());
+  }
+
+  // The category cell is one Tab stop: from the name Tab lands in the category field, typing
+  // goes there, and the next Tab goes on to the unit; Alt+Down opens the names.
+  void categoryCellIsOneTabStop() {
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    QVERIFY(waitUntil([&] { return w.find<QToolButton>("bulkCategoryMenu1") != nullptr; }));  // names are known
+    QLineEdit* name = w.cell("bulkName", 1);
+    name->setFocus();
+    QTest::keyClicks(name, "Maji");
+    QTest::keyClick(name, Qt::Key_Tab);
+    QLineEdit* category = w.cell("bulkCategory", 1);
+    QVERIFY(category->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "12");
+    QCOMPARE(category->text(), QStringLiteral("12"));
+    QCOMPARE(page->rows().first()->category, QStringLiteral("12"));
+    QVERIFY(page->rows().first()->cost.isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.find<QComboBox>("bulkUnit1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), category);
+    auto* names = w.find<QToolButton>("bulkCategoryMenu1")->findChild<QMenu*>();
+    QTest::keyClick(category, Qt::Key_Down, Qt::AltModifier);
+    QVERIFY(waitUntil([&] { return names->isVisible(); }));
+    names->close();
+  }
+
+  // Pressing the segment already chosen changes nothing: a shown result stays.
+  void chosenModeAgainKeepsResult() {
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    page->showResult({.created = 2, .failed = 0, .errors = {}, .refused = {}});
+    w.find<QPushButton>("bulkModeSheet")->click();
+    QVERIFY(page->result().has_value());
+    QVERIFY(w.shows("bulkResultCard"));
+    QVERIFY(w.find<QPushButton>("bulkModeSheet")->isChecked());
+    w.find<QPushButton>("bulkModeCsv")->click();
+    QVERIFY(!page->result());
+  }
+
+  // A refused row is named by its number in the grid: blank rows skipped when sending, and rows
+  // taken by the server leaving the grid above it, count as the grid shows them.
+  void refusedRowNamedAsTheGridShowsIt_data() {
+    QTest::addColumn<bool>("swahili");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("English") << false << "• Row 3 (Sukari): A product with this name already exists";
+    QTest::newRow("Swahili") << true << "• Mstari 3 (Sukari): A product with this name already exists";
+  }
+  void refusedRowNamedAsTheGridShowsIt() {
+    QFETCH(bool, swahili);
+    QFETCH(QString, line);
+    BulkWorld w(swahili);
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    // Grid rows 1 and 2 blank; 3 refused (the 1st sent), 4 unknown to the answer, 5 refused unnamed.
+    w.type(3, "Sukari", "2600", "3000");
+    w.type(4, "Chumvi", "300", "500");
+    w.type(5, "Mchele", "2500", "3200");
+    w.server.onJson("POST", bulkPath, 200,
+                    QJsonObject{{"created", 1},
+                                {"failed", 2},
+                                {"results", QJsonArray{QJsonObject{{"index", 0},
+                                                                   {"ok", false},
+                                                                   {"product", QJsonObject{{"name", "Sukari"}}},
+                                                                   {"error", "A product with this name already exists"}},
+                                                       QJsonObject{{"index", 1}, {"ok", true}},
+                                                       QJsonObject{{"index", 2}, {"ok", false}}}}});
+    w.find<QPushButton>("bulkImportButton")->click();
+    QVERIFY(waitUntil([&] { return page->result().has_value(); }));
+    QTRY_COMPARE(w.text("bulkResultLine1"), line);
+    // Chumvi (row 4) left the grid, so Mchele is now row 4.
+    QCOMPARE(page->rows()[3]->name, QStringLiteral("Mchele"));
+    QCOMPARE(w.text("bulkResultLine2"), swahili ? QStringLiteral("• Mstari 4: Hitilafu isiyojulikana")
+                                                : QStringLiteral("• Row 4: Unknown error"));
+    // Removing a row above moves the number with the row.
+    w.find<QToolButton>("bulkRemove1")->click();
+    QTRY_COMPARE(w.text("bulkResultLine1"), QString(line).replace(QStringLiteral(" 3 "), QStringLiteral(" 2 ")));
   }
 
   void templateSaved() {

@@ -23,13 +23,13 @@
 #include "providers/bulk_import_provider.h"
 #include "providers/inventory_provider.h"
 #include "screens/inventory/bulk_product_grid.h"
+#include "screens/inventory/csv_drop_area.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "theme/app_semantic_colors.h"
 #include "utils/csv.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_toast.h"
-#include "widgets/busy_spinner.h"
 #include "widgets/file_dialog_picker.h"
 #include "widgets/form_submit_button.h"
 #include "widgets/responsive_body.h"
@@ -275,8 +275,7 @@ QWidget* BulkImportScreen::buildCsv() {
   table->setVerticalSpacing(4);
   for (int i = 0; i < 8; ++i) {
     QLabel* name = makeLabel(guide_, "labelMedium");
-    name->setFixedWidth(120);
-    name->setWordWrap(true);
+    name->setObjectName(QStringLiteral("bulkGuideName%1").arg(i + 1));
     QLabel* text = makeLabel(guide_, "bodySmall", {}, "muted");
     text->setWordWrap(true);
     table->addWidget(name, i, 0, Qt::AlignTop);
@@ -290,36 +289,9 @@ QWidget* BulkImportScreen::buildCsv() {
   guide_->hide();
   uploadColumn->addWidget(guide_);
 
-  dropArea_ = new QPushButton(uploadCard);
+  dropArea_ = new CsvDropArea(uploadCard);
   dropArea_->setObjectName(QStringLiteral("bulkDropArea"));
-  setVariant(dropArea_, Variant::outlined);
-  dropArea_->setCursor(Qt::PointingHandCursor);
-  dropArea_->setAutoDefault(true);
-  dropArea_->setMinimumHeight(140);
-  auto* dropColumn = new QVBoxLayout(dropArea_);
-  dropColumn->setContentsMargins(16, 16, 16, 16);
-  dropColumn->setSpacing(6);
-  dropColumn->addStretch(1);
-  dropSpinner_ = new BusySpinner(32, 3, dropArea_);
-  dropSpinner_->setObjectName(QStringLiteral("bulkDropSpinner"));
-  dropColumn->addWidget(dropSpinner_, 0, Qt::AlignHCenter);
-  dropIcon_ = iconLabel(dropArea_, 36);
-  dropColumn->addWidget(dropIcon_, 0, Qt::AlignHCenter);
-  dropTitle_ = makeLabel(dropArea_, "bodyMedium");
-  dropTitle_->setObjectName(QStringLiteral("bulkDropTitle"));
-  dropTitle_->setAlignment(Qt::AlignCenter);
-  dropTitle_->setWordWrap(true);
-  dropColumn->addWidget(dropTitle_);
-  dropSubtitle_ = makeLabel(dropArea_, "bodySmall", {}, "muted");
-  dropSubtitle_->setObjectName(QStringLiteral("bulkDropSubtitle"));
-  dropSubtitle_->setAlignment(Qt::AlignCenter);
-  dropSubtitle_->setWordWrap(true);
-  dropColumn->addWidget(dropSubtitle_);
-  dropColumn->addStretch(1);
-  for (QWidget* w : {static_cast<QWidget*>(dropIcon_), static_cast<QWidget*>(dropTitle_),
-                     static_cast<QWidget*>(dropSubtitle_), static_cast<QWidget*>(dropSpinner_)})
-    w->setAttribute(Qt::WA_TransparentForMouseEvents);
-  connect(dropArea_, &QPushButton::clicked, this, [this] {
+  connect(dropArea_, &QAbstractButton::clicked, this, [this] {
     if (!parsing_) detach(pickFile(), QStringLiteral("bulk import file"));
   });
   uploadColumn->addWidget(dropArea_);
@@ -393,14 +365,22 @@ void BulkImportScreen::relabel() {
       {"Initial Stock", "Stoki ya Awali", "Optional. Records an opening stock movement.",
        "Hiari. Inarekodi mwendo wa stoki ya ufunguzi."},
       {"Expiry", "Tarehe ya kuisha", "Optional. YYYY-MM-DD.", "Hiari. YYYY-MM-DD."}};
+  // The names share one column, 120 wide or as wide as the longest name on one line.
+  int nameWidth = 120;
   for (int i = 0; i < 8; ++i) {
     guideNames_[i]->setText(t(l, guide[i][0], guide[i][1]));
     guideTexts_[i]->setText(t(l, guide[i][2], guide[i][3]));
+    nameWidth = std::max(nameWidth, guideNames_[i]->fontMetrics().horizontalAdvance(guideNames_[i]->text()) + 2);
   }
+  for (QLabel* name : std::as_const(guideNames_)) name->setFixedWidth(nameWidth);
   render();
 }
 
 void BulkImportScreen::setMode(Mode mode) {
+  if (mode == mode_) {  // the chosen segment pressed again: it stays chosen, the result stays
+    render();
+    return;
+  }
   mode_ = mode;
   result_.reset();
   render();
@@ -458,22 +438,15 @@ void BulkImportScreen::render() {
   guideToggle_->setIcon(AppIcons::icon(guideOpen_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
                                        colors(this).primary, 18));
 
-  dropSpinner_->setVisible(parsing_);
-  dropIcon_->setVisible(!parsing_);
-  dropTitle_->setVisible(!parsing_);
-  dropSubtitle_->setVisible(!parsing_);
-  dropArea_->setEnabled(!parsing_);
+  dropArea_->setBusy(parsing_);
   if (fileName_) {
-    paintIcon(dropIcon_, QStringLiteral("check_circle"), semanticColors(this).success);
-    dropTitle_->setText(*fileName_);
-    setTextStyle(dropTitle_, "titleSmall");
-    dropSubtitle_->setText(t(l, "Tap to choose a different file", "Bonyeza kuchagua faili tofauti"));
+    dropArea_->showIcon(QStringLiteral("check_circle"), semanticColors(this).success);
+    dropArea_->setTexts(*fileName_, t(l, "Tap to choose a different file", "Bonyeza kuchagua faili tofauti"), true);
   } else {
-    paintIcon(dropIcon_, QStringLiteral("upload_file"), colors(this).onSurfaceVariant);
-    dropTitle_->setText(t(l, "Tap to load a CSV into the spreadsheet", "Bonyeza kupakia CSV kwenye jedwali"));
-    dropSubtitle_->setText(t(l, ".csv format only", ".csv pekee"));
+    dropArea_->showIcon(QStringLiteral("upload_file"), colors(this).onSurfaceVariant);
+    dropArea_->setTexts(t(l, "Tap to load a CSV into the spreadsheet", "Bonyeza kupakia CSV kwenye jedwali"),
+                        t(l, ".csv format only", ".csv pekee"), false);
   }
-  dropArea_->setAccessibleName(dropTitle_->text());
 
   renderResult();
   revalidate();
@@ -502,6 +475,10 @@ void BulkImportScreen::renderResult() {
   if (result_->failed >= 1)
     summary += l.text(QStringLiteral(", %1 skipped"), QStringLiteral(", %1 zimeruka")).arg(result_->failed);
   resultSummary_->setText(summary + QStringLiteral("."));
+  if (!result_->refused.isEmpty()) {
+    result_->errors.clear();
+    for (const RefusedRow& refused : std::as_const(result_->refused)) result_->errors << refusalLine(refused);
+  }
   for (int i = 0; i < result_->errors.size(); ++i) {
     QLabel* line = makeLabel(resultCard_, "bodySmall", QStringLiteral("• ") + result_->errors[i], "error");
     line->setObjectName(QStringLiteral("bulkResultLine%1").arg(i + 1));
@@ -510,10 +487,22 @@ void BulkImportScreen::renderResult() {
   }
 }
 
+QString BulkImportScreen::refusalLine(const RefusedRow& refused) const {
+  const AppLocalizations& l = AppLocalizations::of(this);
+  // The row where the grid shows it now (rows above it may have left); a row removed since keeps
+  // the number it had when sent.
+  const int at = refused.row ? int(rows_.indexOf(refused.row)) : -1;
+  QString line = l.text(QStringLiteral("Row %1"), QStringLiteral("Mstari %1")).arg(at >= 0 ? at + 1 : refused.sentAt);
+  if (!refused.name.isEmpty()) line += QStringLiteral(" (%1)").arg(refused.name);
+  return line + QStringLiteral(": ") +
+         (refused.error.isEmpty() ? t(l, "Unknown error", "Hitilafu isiyojulikana") : refused.error);
+}
+
 void BulkImportScreen::setRows(QList<BulkRow> rows) {
   rows_ = std::move(rows);
   grid_->setRows(rows_);
   revalidate();
+  if (result_ && !result_->refused.isEmpty()) renderResult();  // the rows' numbers may have moved
 }
 
 void BulkImportScreen::addRow() {
@@ -554,11 +543,13 @@ void BulkImportScreen::import() {
   QList<OrderedJsonObject> items;
   QList<BulkRow> sent;
   QList<BulkGridRow> snapshot;
+  QList<int> sentAt;
   for (const ParsedRow& row : parsed) {
     if (!row.isValid()) continue;
     items << bulk::bulkItem(row);
     sent << rows_[row.rowNumber - 1];
     snapshot << *rows_[row.rowNumber - 1];
+    sentAt << row.rowNumber;
   }
   if (items.isEmpty()) return;
   const AppLocalizations& l = AppLocalizations::of(this);
@@ -576,12 +567,18 @@ void BulkImportScreen::import() {
         self->revalidate();
       })),
       [this, items] { return bulk_->importProducts(items); },
-      [this, sent, snapshot](const BulkCreateResult& answer) { applyResult(sent, snapshot, answer); });
+      [this, sent, snapshot, sentAt](const BulkCreateResult& answer) { applyResult(sent, snapshot, sentAt, answer); });
 }
 
 void BulkImportScreen::applyResult(const QList<BulkRow>& sent, const QList<BulkGridRow>& snapshot,
-                                   const BulkCreateResult& answer) {
-  result_ = ImportResult{answer.created, answer.failed, answer.errors};
+                                   const QList<int>& sentAt, const BulkCreateResult& answer) {
+  result_ = ImportResult{answer.created, answer.failed, answer.errors, {}};
+  // The server counts the items it was sent; the person counts the grid's rows.
+  for (const BulkCreateResult::Refusal& refusal : answer.refusals) {
+    const bool known = refusal.index >= 0 && refusal.index < sent.size();
+    result_->refused << RefusedRow{known ? sent[refusal.index] : nullptr,
+                                   known ? sentAt[refusal.index] : int(refusal.index + 1), refusal.name, refusal.error};
+  }
   // Rows the server took leave the grid, unless edited since they were sent.
   QList<BulkRow> rows = rows_;
   for (qint64 index : answer.okIndexes) {

@@ -14,7 +14,7 @@
 
 class BulkImportNotifier;
 class BulkProductGrid;
-class BusySpinner;
+class CsvDropArea;
 class FormSubmitButton;
 class QFrame;
 class QLabel;
@@ -24,16 +24,26 @@ class QVBoxLayout;
 
 // Creates up to 100 products in one request: typed into the bulk entry grid, or loaded into it
 // from a CSV file (with a template to start from). Rows the server took leave the grid, so a
-// second import sends only what failed or was not sent.
+// second import sends only what failed or was not sent; the result names each refused row by its
+// number in the grid as it is now.
 class BulkImportScreen : public Page {
   Q_OBJECT
  public:
   enum class Mode { sheet, csv };
 
+  // A row the server refused, kept so its line names the row where the grid shows it.
+  struct RefusedRow {
+    BulkRow row;     // none when the server named no row that was sent
+    int sentAt = 0;  // the row's number in the grid when it was sent
+    QString name;
+    QString error;
+  };
+
   struct ImportResult {
     qint64 created = 0;
     qint64 failed = 0;
-    QStringList errors;
+    QStringList errors;  // the lines as shown; made from `refused` when that is not empty
+    QList<RefusedRow> refused;
   };
 
   explicit BulkImportScreen(ProviderContainer& container, QWidget* parent = nullptr);
@@ -69,13 +79,15 @@ class BulkImportScreen : public Page {
   void relabel();
   void render();
   void renderResult();
+  QString refusalLine(const RefusedRow& refused) const;
   void revalidate();
   void setRows(QList<BulkRow> rows);
   void addRow();
   void removeRow(int position);
   void showError(const QString& text);
   void import();
-  void applyResult(const QList<BulkRow>& sent, const QList<BulkGridRow>& snapshot, const BulkCreateResult& answer);
+  void applyResult(const QList<BulkRow>& sent, const QList<BulkGridRow>& snapshot, const QList<int>& sentAt,
+                   const BulkCreateResult& answer);
   QCoro::Task<> pickFile();
   QCoro::Task<> downloadTemplate();
 
@@ -111,11 +123,7 @@ class BulkImportScreen : public Page {
   QLabel* guideHeading_ = nullptr;
   QList<QLabel*> guideNames_;
   QList<QLabel*> guideTexts_;
-  QPushButton* dropArea_ = nullptr;
-  QLabel* dropIcon_ = nullptr;
-  QLabel* dropTitle_ = nullptr;
-  QLabel* dropSubtitle_ = nullptr;
-  BusySpinner* dropSpinner_ = nullptr;
+  CsvDropArea* dropArea_ = nullptr;
   QWidget* importBar_ = nullptr;
   FormSubmitButton* importButton_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "screens/inventory/bulk_product_grid.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -11,6 +12,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,7 +31,7 @@
 
 namespace {
 
-constexpr int columnWidths[] = {36, 160, 140, 78, 92, 92, 92, 92, 108, 40};
+constexpr int narrowestWidths[] = {36, 160, 140, 78, 92, 92, 92, 92, 108, 40};  // the narrowest each may be
 constexpr int cellHeight = 36;
 
 enum Field { nameField, categoryField, costField, sellingField, reorderField, stockField };
@@ -64,6 +67,63 @@ void keepOnly(QLineEdit* edit, bool decimal) {
   edit->setCursorPosition(std::max(0, caret));
 }
 
+// The header's font: small, bold, one line.
+QFont headerFont(const QFont& base) {
+  QFont bold = base;
+  bold.setBold(true);
+  bold.setPixelSize(11);
+  return bold;
+}
+constexpr int headerPadding = 6;
+
+// The widths of the ten columns for these header texts: each as laid out for the grid, widened
+// where its header would not fit on one line in that width.
+QList<int> fittedWidths(const QStringList& headers, const QFontMetrics& metrics) {
+  QList<int> widths;
+  for (int i = 0; i < int(std::size(narrowestWidths)); ++i)
+    widths << std::max(narrowestWidths[i], metrics.horizontalAdvance(headers.value(i)) + 2 * headerPadding + 2);
+  return widths;
+}
+
+}  // namespace
+
+GridCellEdit::GridCellEdit(QWidget* parent) : QLineEdit(parent) {}
+
+QRect GridCellEdit::textRoom() const {
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  // QLineEdit keeps 2 px beside its text.
+  return style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins())
+      .adjusted(2, 0, -2, 0);
+}
+
+QString GridCellEdit::shownText() const {
+  if (hasFocus()) return text();
+  return fontMetrics().elidedText(text(), Qt::ElideRight, textRoom().width());
+}
+
+void GridCellEdit::paintEvent(QPaintEvent* event) {
+  const QString shown = shownText();
+  if (shown == text()) {
+    QLineEdit::paintEvent(event);
+    return;
+  }
+  // Cut: the box as usual, the text with an ellipsis. The whole text returns with the focus.
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  QPainter p(this);
+  style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &p, this);
+  p.setPen(palette().color(QPalette::Text));
+  p.drawText(textRoom(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+void GridCellEdit::resizeEvent(QResizeEvent* event) {
+  QLineEdit::resizeEvent(event);
+  setToolTip(shownText() == text() ? QString() : text());
+}
+
+namespace {
+
 // The header row on the highest surface container, with a line under it.
 class GridHeader : public QWidget {
  public:
@@ -89,7 +149,6 @@ BulkProductGrid::BulkProductGrid(QWidget* parent) : QScrollArea(parent) {
 
   sheet_ = new QWidget;
   sheet_->setObjectName(QStringLiteral("bulkGridSheet"));
-  sheet_->setMinimumWidth(gridWidth);
   auto* column = new QVBoxLayout(sheet_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -99,14 +158,11 @@ BulkProductGrid::BulkProductGrid(QWidget* parent) : QScrollArea(parent) {
   auto* headerLine = new QHBoxLayout(header_);
   headerLine->setContentsMargins(0, 0, 0, 0);
   headerLine->setSpacing(0);
-  for (int width : columnWidths) {
+  for (int width : narrowestWidths) {
     QLabel* label = makeLabel(header_, "labelSmall");
-    QFont bold = label->font();
-    bold.setBold(true);
-    bold.setPixelSize(11);
-    label->setFont(bold);
+    label->setFont(headerFont(label->font()));
     label->setFixedWidth(width);
-    label->setContentsMargins(6, 8, 6, 8);
+    label->setContentsMargins(headerPadding, 8, headerPadding, 8);
     headerLabels_ << label;
     headerLine->addWidget(label);
   }
@@ -128,15 +184,28 @@ BulkProductGrid::BulkProductGrid(QWidget* parent) : QScrollArea(parent) {
 
 void BulkProductGrid::relabel() {
   const QStringList headers = headerTexts(AppLocalizations::of(this));
+  // Columns widen to their headers (a Swahili header is often longer than the English one); the
+  // grid scrolls sideways when the window is narrower than the sum.
+  for (QLabel* label : std::as_const(headerLabels_)) label->ensurePolished();  // measured in the style sheet's font
+  widths_ = fittedWidths(headers, headerLabels_.first()->fontMetrics());
+  int total = 0;
   for (int i = 0; i < headerLabels_.size(); ++i) {
-    // One line, cut with an ellipsis; the whole text is the tooltip.
+    headerLabels_[i]->setFixedWidth(widths_[i]);
+    total += widths_[i];
+  }
+  sheet_->setMinimumWidth(total);
+  for (int i = 0; i < headerLabels_.size(); ++i) {
+    // One line, cut with an ellipsis should a font be wider than measured; the whole text is the tooltip.
     QLabel* label = headerLabels_[i];
     const int room = label->maximumWidth() - label->contentsMargins().left() - label->contentsMargins().right();
     label->setText(label->fontMetrics().elidedText(headers[i], Qt::ElideRight, room));
     label->setToolTip(label->text() == headers[i] ? QString() : headers[i]);
     label->setAccessibleName(headers[i]);
   }
-  for (BulkGridDataRow* row : std::as_const(order_)) row->relabel(headers);
+  for (BulkGridDataRow* row : std::as_const(order_)) {
+    row->setColumnWidths(widths_);
+    row->relabel(headers);
+  }
 }
 
 void BulkProductGrid::setRows(const QList<BulkRow>& rows) {
@@ -149,6 +218,7 @@ void BulkProductGrid::setRows(const QList<BulkRow>& rows) {
     if (!editor) {
       editor = new BulkGridDataRow(row, rowsColumn_->parentWidget());
       editor->setCategoryNames(categoryNames_);
+      if (!widths_.isEmpty()) editor->setColumnWidths(widths_);
       editor->relabel(headers);
       editor->changed = [this] {
         if (onChanged) onChanged();
@@ -212,17 +282,19 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
 
   number_ = makeLabel(line_, "bodySmall", {}, "muted");
   number_->setAlignment(Qt::AlignCenter);
-  cells->addWidget(cell(number_, columnWidths[0]));
+  cells->addWidget(cell(number_, narrowestWidths[0]));
+  columns_ << number_;
 
   QString* texts[] = {&row_->name, &row_->category, &row_->cost, &row_->selling, &row_->reorder, &row_->stock};
   for (int f = 0; f < 6; ++f) {
-    auto* edit = new QLineEdit(line_);
+    auto* edit = new GridCellEdit(line_);
     setVariant(edit, "gridCell");
     edit->setFixedHeight(cellHeight);
     edit->setText(*texts[f]);
     edit->setCursorPosition(0);
     QString* text = texts[f];
-    connect(edit, &QLineEdit::textChanged, this, [this, text](const QString& now) {
+    connect(edit, &QLineEdit::textChanged, this, [this, text, edit](const QString& now) {
+      edit->setToolTip(edit->shownText() == now ? QString() : now);
       if (*text == now) return;
       *text = now;
       if (changed) changed();
@@ -238,7 +310,8 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
       });
     fields_ << edit;
   }
-  cells->addWidget(cell(fields_[nameField], columnWidths[1]));
+  cells->addWidget(cell(fields_[nameField], narrowestWidths[1]));
+  columns_ << fields_[nameField];
 
   // The category: a field, and a menu of the known names beside it.
   auto* category = new QWidget(line_);
@@ -247,6 +320,8 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
   categoryLine->setSpacing(0);
   categoryLine->addWidget(fields_[categoryField], 1);
   categoryMenu_ = new QToolButton(category);
+  // One Tab stop for the cell: the menu opens from the field with Alt+Down or F4, or a click.
+  categoryMenu_->setFocusPolicy(Qt::NoFocus);
   categoryMenu_->setFixedSize(24, cellHeight);
   categoryMenu_->setCursor(Qt::PointingHandCursor);
   categoryMenu_->setIconSize(QSize(18, 18));
@@ -258,7 +333,16 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
     b->setIcon(AppIcons::icon(QStringLiteral("arrow_drop_down"), colors(b).onSurfaceVariant, 18));
   });
   categoryLine->addWidget(categoryMenu_);
-  cells->addWidget(cell(category, columnWidths[2]));
+  auto* openNames = new QAction(fields_[categoryField]);
+  openNames->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Down), QKeySequence(Qt::Key_F4)});
+  openNames->setShortcutContext(Qt::WidgetShortcut);
+  connect(openNames, &QAction::triggered, this, [this] {
+    if (!categoryNamesMenu_->isEmpty())
+      categoryNamesMenu_->popup(categoryMenu_->mapToGlobal(QPoint(0, categoryMenu_->height())));
+  });
+  fields_[categoryField]->addAction(openNames);
+  cells->addWidget(cell(category, narrowestWidths[2]));
+  columns_ << category;
 
   unit_ = new QComboBox(line_);
   setVariant(unit_, "gridCell");
@@ -270,16 +354,21 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
     row_->unit = unit_->itemData(index).toString();
     if (changed) changed();
   });
-  cells->addWidget(cell(unit_, columnWidths[3]));
+  cells->addWidget(cell(unit_, narrowestWidths[3]));
+  columns_ << unit_;
 
-  for (int f = costField; f <= stockField; ++f) cells->addWidget(cell(fields_[f], columnWidths[f + 2]));
+  for (int f = costField; f <= stockField; ++f) {
+    cells->addWidget(cell(fields_[f], narrowestWidths[f + 2]));
+    columns_ << fields_[f];
+  }
 
   expiry_ = new QPushButton(line_);
   setVariant(expiry_, "gridCell");
   expiry_->setFixedHeight(cellHeight);
   expiry_->setCursor(Qt::PointingHandCursor);
   connect(expiry_, &QPushButton::clicked, this, [this] { detach(pickExpiry(), QStringLiteral("bulk row expiry")); });
-  cells->addWidget(cell(expiry_, columnWidths[8]));
+  cells->addWidget(cell(expiry_, narrowestWidths[8]));
+  columns_ << expiry_;
 
   remove_ = new QToolButton(line_);
   remove_->setFixedSize(32, 32);
@@ -290,7 +379,8 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
   connect(remove_, &QToolButton::clicked, this, [this] {
     if (removeRequested) removeRequested();
   });
-  cells->addWidget(cell(remove_, columnWidths[9]));
+  cells->addWidget(cell(remove_, narrowestWidths[9]));
+  columns_ << remove_;
   cells->addStretch(1);
   column->addWidget(line_);
 
@@ -298,7 +388,7 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
   QFont small = errorLine_->font();
   small.setPixelSize(11);
   errorLine_->setFont(small);
-  errorLine_->setContentsMargins(columnWidths[0] + 6, 0, 6, 4);
+  errorLine_->setContentsMargins(narrowestWidths[0] + 6, 0, 6, 4);
   errorLine_->hide();
   column->addWidget(errorLine_);
 
@@ -306,8 +396,12 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
 }
 
 QList<QWidget*> BulkGridDataRow::tabCells() const {
-  return {fields_[nameField],    fields_[categoryField], categoryMenu_,       unit_,   fields_[costField],
-          fields_[sellingField], fields_[reorderField],  fields_[stockField], expiry_, remove_};
+  return {fields_[nameField],   fields_[categoryField], unit_,  fields_[costField], fields_[sellingField],
+          fields_[reorderField], fields_[stockField],   expiry_, remove_};
+}
+
+void BulkGridDataRow::setColumnWidths(const QList<int>& widths) {
+  for (int i = 0; i < columns_.size() && i < widths.size(); ++i) columns_[i]->setFixedWidth(widths[i]);
 }
 
 QWidget* BulkGridDataRow::cell(QWidget* widget, int width) {

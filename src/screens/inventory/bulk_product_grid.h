@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QLineEdit>
 #include <QList>
 #include <QMap>
 #include <QScrollArea>
@@ -15,14 +16,13 @@
 class BulkGridDataRow;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
 // The spreadsheet of the bulk import: a header and one row of editors per BulkGridRow, ten
-// columns 930 wide that scroll together in both directions. The grid holds no rows of its own:
+// columns (930 wide, more where a header needs it) that scroll together in both directions. The grid holds no rows of its own:
 // it edits the screen's rows in place and reports every change through `onChanged`. Editors are
 // made once per row and kept while the row stays, so new errors never take the focus or the
 // caret away from the cell being typed in.
@@ -44,7 +44,9 @@ class BulkProductGrid : public QScrollArea {
   BulkGridDataRow* rowAt(int position) const;
   int rowCount() const { return int(order_.size()); }
 
-  static constexpr int gridWidth = 930;
+  // The column widths in the current language, left to right.
+  const QList<int>& columnWidths() const { return widths_; }
+  QList<QLabel*> headerLabels() const { return headerLabels_; }
 
  private:
   void relabel();
@@ -52,10 +54,28 @@ class BulkProductGrid : public QScrollArea {
   QWidget* sheet_ = nullptr;
   QWidget* header_ = nullptr;
   QList<QLabel*> headerLabels_;
+  QList<int> widths_;
   QVBoxLayout* rowsColumn_ = nullptr;
   QList<BulkGridDataRow*> order_;
   QHash<const BulkGridRow*, BulkGridDataRow*> editors_;
   QStringList categoryNames_;
+};
+
+// A text cell of the grid: while it does not have the focus, a text too long for it ends in an
+// ellipsis (and the whole text is its tooltip) instead of being cut off mid-letter.
+class GridCellEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit GridCellEdit(QWidget* parent = nullptr);
+  // The text as drawn now: whole while focused, else cut to the room with an ellipsis.
+  QString shownText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QRect textRoom() const;
 };
 
 // One row of editors over a BulkGridRow.
@@ -69,6 +89,8 @@ class BulkGridDataRow : public QWidget {
   void setError(const QString& error);
   void setCategoryNames(const QStringList& names);
   void relabel(const QStringList& headers);
+  // The widths of the ten columns, left to right.
+  void setColumnWidths(const QList<int>& widths);
 
   QLineEdit* field(int index) const { return fields_.value(index); }
   QComboBox* unitBox() const { return unit_; }
@@ -94,6 +116,7 @@ class BulkGridDataRow : public QWidget {
   QString error_;
   QWidget* line_ = nullptr;
   QLabel* number_ = nullptr;
+  QList<QWidget*> columns_;   // the widget of each column, left to right
   QList<QLineEdit*> fields_;  // name, category, cost, selling, reorder, stock
   QToolButton* categoryMenu_ = nullptr;
   QMenu* categoryNamesMenu_ = nullptr;

@@ -61,7 +61,7 @@ ZORVEK_PREVIEW("bulk-import-csv-guide") {
 
 ZORVEK_PREVIEW("bulk-import-result-complete") {
   auto* page = new BulkImportScreen(bulkWorld(preview));
-  page->showResult({.created = 3, .failed = 0, .errors = {}});
+  page->showResult({.created = 3, .failed = 0, .errors = {}, .refused = {}});
   return page;
 }
 
@@ -71,6 +71,7 @@ ZORVEK_PREVIEW("bulk-import-result-errors") {
   page->showResult({.created = 1,
                     .failed = 2,
                     .errors = {"Row 2 (Sukari 1kg): A product with this name already exists",
-                               "Row 3: Cost price must be greater than 0"}});
+                               "Row 3: Cost price must be greater than 0"},
+                    .refused = {}});
   return page;
 }
