@@ -57,6 +57,7 @@ inline constexpr char sheetActionDestructive[] = "sheetActionDestructive";  // t
 // outlined in neutral colours, so the two never look alike.
 inline constexpr char sheetActionDanger[] = "sheetActionDanger";
 inline constexpr char sheetActionSafe[] = "sheetActionSafe";
+inline constexpr char fieldButton[] = "fieldButton";      // a button that opens a picker, drawn as a field
 inline constexpr char searchField[] = "searchField";      // the outlined query field of a search sheet
 inline constexpr char searchResults[] = "searchResults";  // the result list of a search sheet
 inline constexpr char cardList[] = "cardList";            // a list of cards on the page: no fill of its own
