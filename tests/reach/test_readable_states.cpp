@@ -163,7 +163,7 @@ class ReadableStatesTest : public QObject {
                qPrintable(QStringLiteral("%1: %2:1").arg(action).arg(contrastRatio(badge.text, badge.background))));
     }
     QWidget window;
-    QLabel* mark = doneMark(&window);
+    QLabel* mark = agent_parts::doneMark(&window);
     window.resize(100, 100);
     window.show();
     QImage image = mark->grab().toImage();
