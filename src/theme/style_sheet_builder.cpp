@@ -197,7 +197,9 @@ QString StyleSheetBuilder::build() const {
   rule("QProgressBar", "background: " + rgba(c.outlineVariant) +
                            "; border: none; border-radius: 2px; max-height: 4px; min-height: 4px; color: transparent;");
   rule("QProgressBar::chunk", "background: " + rgba(c.primary) + "; border-radius: 2px;");
-  rule("QMenu", "background: " + rgba(c.surfaceContainer) + "; color: " + rgba(c.onSurface) + "; border: 1px solid " +
+  // A menu's text colour comes from the palette (onSurface), so one entry may take another
+  // (a destructive one, see ActionMenu).
+  rule("QMenu", "background: " + rgba(c.surfaceContainer) + "; border: 1px solid " +
                     rgba(c.outlineVariant) + "; border-radius: 8px; padding: 4px;");
   rule("QMenu::item", "padding: 8px 16px; border-radius: 6px;");
   rule("QMenu::item:selected", "background: " + rgba(c.onSurface, 0.08) + ";");
