@@ -18,7 +18,10 @@ QString userPath(const QString& id) { return QStringLiteral("/users/") + pathSeg
 }  // namespace
 
 QString StaffUser::roleLabel() const {
-  return role == QLatin1String("owner") ? QStringLiteral("Owner") : QStringLiteral("Staff");
+  if (role == QLatin1String("owner")) return QStringLiteral("Owner");
+  // A field agent works for the service operator, not for the shop.
+  if (role == QLatin1String("agent")) return QStringLiteral("Agent");
+  return QStringLiteral("Staff");
 }
 
 StaffUser StaffUser::fromJson(const QJsonObject& json) {

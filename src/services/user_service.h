@@ -26,7 +26,7 @@ struct StaffUser {
   QStringList permissions;  // every element converted to text
   std::optional<QString> branchId;
 
-  // "Owner" for the role "owner", "Staff" for every other role.
+  // "Owner" for the role "owner", "Agent" for "agent", "Staff" for every other role.
   QString roleLabel() const;
 
   static StaffUser fromJson(const QJsonObject& json);

@@ -1,5 +1,6 @@
 #include "theme/app_theme.h"
 
+#include "theme/contrast.h"
 #include "theme/style_sheet_builder.h"
 
 namespace {
@@ -32,6 +33,16 @@ QPalette buildPalette(const AppColorScheme& c, const QColor& background) {
   return p;
 }
 }  // namespace
+
+QColor readableOnSurfaces(const AppColorScheme& c, const QColor& background, const QColor& tone) {
+  // The surfaces of one theme share a polarity, so each step only moves the tone further the
+  // same way and the result reads on all of them.
+  QColor text = tone;
+  for (const QColor& surface : {background, c.surface, c.surfaceContainerLow, c.surfaceContainer,
+                                c.surfaceContainerHigh, c.surfaceContainerHighest})
+    text = readableOn(text, surface);
+  return text;
+}
 
 AppThemeData AppTheme::lightTheme() {
   return buildTheme(AppColorScheme::light(), QColor("#F8FAFC"), AppSemanticColors::light());

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "theme/app_theme.h"
 #include "theme/app_typography.h"
 
 namespace {
@@ -91,6 +92,9 @@ QString StyleSheetBuilder::build() const {
   rule("QPushButton[variant=\"text\"]:hover", "background: " + rgba(c.primary, 0.08) + ";");
   rule("QPushButton[variant=\"text\"]:pressed", "background: " + rgba(c.primary, 0.12) + ";");
   rule("QPushButton[variant=\"text\"]:disabled", "background: transparent; color: " + rgba(c.onSurface, 0.38) + ";");
+  // A line that waits (a resend countdown) is read while it cannot be pressed: muted, not faded.
+  rule("QPushButton[variant=\"text\"][tone=\"muted\"]:disabled",
+       "color: " + rgba(readableOnSurfaces(c, background_, c.onSurfaceVariant)) + ";");
   // Floating action button.
   rule("QPushButton[variant=\"fab\"]", "border-radius: 12px; padding: 14px; min-width: 24px; min-height: 24px;");
   // Chip.
@@ -107,7 +111,12 @@ QString StyleSheetBuilder::build() const {
            rgba(c.onSurfaceVariant) + ";");
   rule("QToolButton:hover", "background: " + rgba(c.onSurface, 0.08) + ";");
 
-  // Text fields: filled, no line when idle, 2 px primary when focused, error outlines.
+  // Keyboard focus is ringed in the text colour, never in the error red (the primary colour is
+  // that red too): a focused field must not look like a field in error.
+  const QString ring = rgba(c.onSurface);
+
+  // Text fields: filled, no line when idle, a 2 px ring when focused; an error is a 1 px red
+  // outline at rest (2 px while focused) and always comes with its message under the field.
   const QString fields =
       QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit, QComboBox");
   rule(fields, "background: " + rgba(c.surfaceContainerHighest) + "; color: " + rgba(c.onSurface) +
@@ -117,7 +126,7 @@ QString StyleSheetBuilder::build() const {
   rule(
       "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, "
       "QDateEdit:focus, QTimeEdit:focus, QComboBox:focus",
-      "border: 2px solid " + rgba(c.primary) + ";");
+      "border: 2px solid " + ring + ";");
   rule(
       "QLineEdit[error=\"true\"], QPlainTextEdit[error=\"true\"], QTextEdit[error=\"true\"], QComboBox[error=\"true\"]",
       "border: 1px solid " + rgba(c.error) + "; padding: 15px;");
@@ -139,11 +148,24 @@ QString StyleSheetBuilder::build() const {
   rule("QPushButton[variant=\"gridCell\"][tone=\"muted\"]", "color: " + rgba(c.onSurfaceVariant) + ";");
   rule("QLineEdit[variant=\"gridCell\"]:focus, QComboBox[variant=\"gridCell\"]:focus, "
        "QPushButton[variant=\"gridCell\"]:focus",
-       "border: 2px solid " + rgba(c.primary) + ";");
+       "border: 2px solid " + ring + ";");
   rule("QComboBox QAbstractItemView",
        "background: " + rgba(c.surfaceContainer) + "; color: " + rgba(c.onSurface) + "; border: 1px solid " +
            rgba(c.outlineVariant) + "; selection-background-color: " + rgba(c.primaryContainer) +
            "; selection-color: " + rgba(c.onPrimaryContainer) + "; outline: none; padding: 4px;");
+
+  // Check boxes: the native frame follows the palette and vanished on the dark surface. The empty
+  // box is outlined in the muted text colour (3:1 or more on every surface), a ticked one filled.
+  rule("QCheckBox", "color: " + rgba(c.onSurface) + "; spacing: 10px;");
+  rule("QCheckBox::indicator", "width: 16px; height: 16px; border: 2px solid " + rgba(c.onSurfaceVariant) +
+                                   "; border-radius: 4px; background: transparent;");
+  rule("QCheckBox::indicator:checked",
+       QStringLiteral("background: %1; border-color: %1; image: url(:/theme/images/check_%2.svg);")
+           .arg(rgba(c.primary), c.isDark() ? "dark" : "light"));
+  rule("QCheckBox::indicator:focus", "border-color: " + ring + ";");
+  rule("QCheckBox::indicator:checked:focus", "border-color: " + ring + ";");
+  rule("QCheckBox::indicator:disabled", "border-color: " + rgba(c.onSurface, 0.38) + ";");
+  rule("QCheckBox::indicator:checked:disabled", "background: " + rgba(c.onSurface, 0.38) + ";");
 
   // Containers.
   rule("QFrame[variant=\"card\"]", "background: " + rgba(c.surfaceContainerLow) + "; border: 1px solid " +
@@ -175,7 +197,9 @@ QString StyleSheetBuilder::build() const {
   rule("QProgressBar", "background: " + rgba(c.outlineVariant) +
                            "; border: none; border-radius: 2px; max-height: 4px; min-height: 4px; color: transparent;");
   rule("QProgressBar::chunk", "background: " + rgba(c.primary) + "; border-radius: 2px;");
-  rule("QMenu", "background: " + rgba(c.surfaceContainer) + "; color: " + rgba(c.onSurface) + "; border: 1px solid " +
+  // A menu's text colour comes from the palette (onSurface), so one entry may take another
+  // (a destructive one, see ActionMenu).
+  rule("QMenu", "background: " + rgba(c.surfaceContainer) + "; border: 1px solid " +
                     rgba(c.outlineVariant) + "; border-radius: 8px; padding: 4px;");
   rule("QMenu::item", "padding: 8px 16px; border-radius: 6px;");
   rule("QMenu::item:selected", "background: " + rgba(c.onSurface, 0.08) + ";");
@@ -217,11 +241,13 @@ QString StyleSheetBuilder::build() const {
   // Plain labels take their colour from the palette (onSurface), so a widget may still colour
   // one through its palette; a tone set with setTextTone wins.
   rule("QLabel[tone=\"muted\"]", "color: " + rgba(c.onSurfaceVariant) + ";");
-  rule("QLabel[tone=\"primary\"]", "color: " + rgba(c.primary) + ";");
-  rule("QLabel[tone=\"error\"]", "color: " + rgba(c.error) + ";");
-  rule("QLabel[tone=\"success\"]", "color: " + rgba(s_.success) + ";");
-  rule("QLabel[tone=\"warning\"]", "color: " + rgba(s_.warning) + ";");
-  rule("QLabel[tone=\"info\"]", "color: " + rgba(s_.info) + ";");
+  // Status tones are fills first; as text they take their shade that reads on every surface.
+  const auto text = [&](const QColor& tone) { return rgba(readableOnSurfaces(c, background_, tone)); };
+  rule("QLabel[tone=\"primary\"]", "color: " + text(c.primary) + ";");
+  rule("QLabel[tone=\"error\"]", "color: " + text(c.error) + ";");
+  rule("QLabel[tone=\"success\"]", "color: " + text(s_.success) + ";");
+  rule("QLabel[tone=\"warning\"]", "color: " + text(s_.warning) + ";");
+  rule("QLabel[tone=\"info\"]", "color: " + text(s_.info) + ";");
   rule("QLabel[tone=\"onImage\"]", "color: white;");
   rule("QLabel[tone=\"onImageFaint\"]", "color: rgba(255,255,255,0.7);");
   rule("QLabel[tone=\"ink\"]", "color: #1a1a1a;");
@@ -233,7 +259,7 @@ QString StyleSheetBuilder::build() const {
   // rule wins, so a variant keeps its colours over the generic hover, pressed and disabled looks.
   rule("QLineEdit[variant=\"outlined\"]",
        "border: 1px solid " + rgba(c.outlineVariant) + "; border-radius: 12px; padding: 0px 12px; min-height: 46px;");
-  rule("QLineEdit[variant=\"outlined\"]:focus", "border: 2px solid " + rgba(c.primary) + ";");
+  rule("QLineEdit[variant=\"outlined\"]:focus", "border: 2px solid " + ring + ";");
   // A field's error outline stays over the outlined look.
   rule("QLineEdit[variant=\"outlined\"][error=\"true\"]", "border: 1px solid " + rgba(c.error) + ";");
   rule("QLineEdit[variant=\"outlined\"][error=\"true\"]:focus", "border: 2px solid " + rgba(c.error) + ";");
@@ -298,7 +324,7 @@ QString StyleSheetBuilder::build() const {
   rule("QLineEdit[variant=\"searchField\"]", "border: 1px solid " + rgba(c.outline) +
                                                  "; border-radius: 8px; padding: 10px 8px; background: " +
                                                  rgba(c.surface) + "; color: " + rgba(c.onSurface) + ";");
-  rule("QLineEdit[variant=\"searchField\"]:focus", "border: 2px solid " + rgba(c.primary) + ";");
+  rule("QLineEdit[variant=\"searchField\"]:focus", "border: 2px solid " + ring + ";");
   rule("QListWidget[variant=\"searchResults\"]",
        "background: " + rgba(c.surface) + "; color: " + rgba(c.onSurface) + "; border: none;");
   rule("QListWidget[variant=\"searchResults\"]::item",
@@ -306,6 +332,13 @@ QString StyleSheetBuilder::build() const {
   rule("QListWidget[variant=\"searchResults\"]::item:hover", "background: " + rgba(c.surfaceContainerHigh) + ";");
   rule("QListWidget[variant=\"searchResults\"]::item:selected",
        "background: " + rgba(c.primaryContainer) + "; color: " + rgba(c.onPrimaryContainer) + ";");
+  // A field that opens a picker (a time, a date): neutral like a field at rest, not a red button.
+  rule("QPushButton[variant=\"fieldButton\"]", "background: transparent; color: " + rgba(c.onSurface) +
+                                                   "; border: 1px solid " + rgba(c.outline) +
+                                                   "; border-radius: 12px; padding: 13px 13px; text-align: left; "
+                                                   "font-size: 16px; font-weight: 400;");
+  rule("QPushButton[variant=\"fieldButton\"]:hover", "background: " + rgba(c.onSurface, 0.04) + ";");
+  rule("QPushButton[variant=\"fieldButton\"]:pressed", "background: " + rgba(c.onSurface, 0.08) + ";");
   // Round buttons in a status colour (sync errors): filled, or as text.
   const auto toneFilled = [&](const char* name, const QColor& tone, const QColor& label) {
     const QString selector = QStringLiteral("QPushButton[variant=\"%1\"]").arg(QLatin1String(name));
@@ -327,10 +360,10 @@ QString StyleSheetBuilder::build() const {
 
   // Keyboard focus: a ring on every button, drawn in the border each one keeps for it. Last, so
   // it wins over every variant; the ones with a line of their own thicken it instead.
-  const QString ring = rgba(c.onSurface);
   rule("QPushButton:focus, QToolButton:focus", "border-color: " + ring + ";");
   rule("QPushButton[variant=\"outlined\"]:focus", "border: 2px solid " + ring + "; padding: 12px 22px;");
   rule("QPushButton[variant=\"chip\"]:focus", "border: 2px solid " + ring + "; padding: 3px 11px;");
+  rule("QPushButton[variant=\"fieldButton\"]:focus", "border: 2px solid " + ring + "; padding: 12px 12px;");
   rule("QPushButton[variant=\"sheetActionSafe\"]:focus", "border: 2px solid " + ring + "; padding: 8px 16px;");
   rule("QPushButton[variant=\"sheetActionPrimary\"]:focus", "border: 2px solid " + ring + "; padding: 6px 14px;");
   rule("QToolButton[variant=\"outlined\"]:focus", "border: 2px solid " + ring + ";");

@@ -59,6 +59,7 @@ inline constexpr char sheetActionDanger[] = "sheetActionDanger";
 inline constexpr char sheetActionSafe[] = "sheetActionSafe";
 // Any other question's pair: the action filled in the primary colour beside the same safe one.
 inline constexpr char sheetActionPrimary[] = "sheetActionPrimary";
+inline constexpr char fieldButton[] = "fieldButton";      // a button that opens a picker, drawn as a field
 inline constexpr char searchField[] = "searchField";      // the outlined query field of a search sheet
 inline constexpr char searchResults[] = "searchResults";  // the result list of a search sheet
 inline constexpr char cardList[] = "cardList";            // a list of cards on the page: no fill of its own

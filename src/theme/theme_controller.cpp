@@ -67,6 +67,7 @@ const AppThemeData& currentAppTheme() { return current(); }
 const AppColorScheme& colors(const QWidget*) { return current().colors; }
 const AppSemanticColors& semanticColors(const QWidget*) { return current().semanticColors; }
 QColor appBackground(const QWidget*) { return current().background; }
+QColor readableText(const QWidget*, const QColor& tone) { return current().readableText(tone); }
 const ChartPalette& chartColors(const QWidget*) { return chartPalette(current().colors.brightness); }
 
 ThemeController::ThemeController(ThemeModeNotifier& mode, SystemAppearance& system, QObject* parent)

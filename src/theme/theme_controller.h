@@ -43,6 +43,8 @@ const AppThemeData& currentAppTheme();
 const AppColorScheme& colors(const QWidget* context);
 const AppSemanticColors& semanticColors(const QWidget* context);
 QColor appBackground(const QWidget* context);
+// `tone` as text that reads on any surface of the theme in force (see readableOnSurfaces).
+QColor readableText(const QWidget* context, const QColor& tone);
 const ChartPalette& chartColors(const QWidget* context);
 
 // Runs `apply` now and again after every theme change while `owner` lives: for what a widget

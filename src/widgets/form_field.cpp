@@ -1,5 +1,6 @@
 #include "widgets/form_field.h"
 
+#include <QEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "theme/style_sheet_builder.h"
@@ -43,6 +45,15 @@ FormField::FormField(QWidget* input, QWidget* parent) : QWidget(parent), input_(
   column->addWidget(input);
   column->addWidget(errorLine_);
   setFocusProxy(input);
+  // The style sheet gives the error line its font when it is polished: keep the reserved room
+  // one line of that font.
+  errorLine_->installEventFilter(this);
+  reserveErrorLine(true);
+}
+
+bool FormField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == errorLine_ && event->type() == QEvent::FontChange) reserveErrorLine(reserve_);
+  return QWidget::eventFilter(watched, event);
 }
 
 FormField* FormField::line(const QString& objectName, QWidget* parent, const QString& leadingIcon) {
@@ -77,14 +88,19 @@ void FormField::setHint(const QString& hint) {
 void FormField::setError(const QString& error) {
   error_ = error;
   errorLine_->setText(error);
-  errorLine_->setVisible(!error.isEmpty() || reserve_);
+  errorLine_->setVisible(!error.isEmpty());
   setFieldError(input_, !error.isEmpty());
 }
 
 void FormField::reserveErrorLine(bool reserve) {
   reserve_ = reserve;
-  errorLine_->setMinimumHeight(reserve ? errorLine_->fontMetrics().lineSpacing() : 0);
-  errorLine_->setVisible(!error_.isEmpty() || reserve_);
+  // Hidden while there is no error (what it says is then nothing), but its line stays laid out.
+  QSizePolicy policy = errorLine_->sizePolicy();
+  policy.setRetainSizeWhenHidden(reserve);
+  errorLine_->setSizePolicy(policy);
+  const QFontMetrics metrics = errorLine_->fontMetrics();
+  errorLine_->setMinimumHeight(reserve ? std::max(metrics.height(), metrics.lineSpacing()) : 0);
+  errorLine_->setVisible(!error_.isEmpty());
 }
 
 QLineEdit* FormField::lineEdit() const { return qobject_cast<QLineEdit*>(input_); }

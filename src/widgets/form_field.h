@@ -35,7 +35,8 @@ class FormField : public QWidget {
   void setError(const QString& error);
   QString error() const { return error_; }
   bool hasError() const { return !error_.isEmpty(); }
-  // Keeps the error line's height while it is empty, so the form never moves under the user.
+  // Keeps the error line's room while there is no error, so the form never moves under the
+  // user when errors show (on by default; a message longer than a line still takes its lines).
   void reserveErrorLine(bool reserve);
 
   QWidget* input() const { return input_; }
@@ -48,6 +49,9 @@ class FormField : public QWidget {
   QLabel* captionLabel() const { return caption_; }
   QLabel* errorLabel() const { return errorLine_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void updateAccessibleName();
 
@@ -56,7 +60,7 @@ class FormField : public QWidget {
   QLabel* errorLine_;
   QString error_;
   QString hint_;
-  bool reserve_ = false;
+  bool reserve_ = true;
 };
 
 // A field for a decimal number (a price, a quantity), read as the house reads numbers people type.

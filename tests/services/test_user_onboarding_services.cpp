@@ -71,6 +71,8 @@ class UserOnboardingServicesTest : public QObject {
     QVERIFY(StaffUser::fromJson(owner).permissions.isEmpty());
     owner.insert("role", "super_admin");
     QCOMPARE(StaffUser::fromJson(owner).roleLabel(), QString("Staff"));
+    owner.insert("role", "agent");
+    QCOMPARE(StaffUser::fromJson(owner).roleLabel(), QString("Agent"));
   }
 
   void staffCalls() {

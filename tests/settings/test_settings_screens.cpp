@@ -22,6 +22,8 @@
 #include "screens/settings/profile_edit_screen.h"
 #include "screens/settings/report_time_sheet.h"
 #include "support/db_job.h"
+#include "theme/app_theme.h"
+#include "theme/theme_controller.h"
 #include "support/screen_world.h"
 #include "support/scripted_session.h"
 #include "support/test_env.h"
@@ -541,6 +543,55 @@ class SettingsScreensTest : public QObject {
     QFETCH(QString, confirmError);
     QCOMPARE(ChangePasswordScreen::newPasswordError(password), passwordError);
     QCOMPARE(ChangePasswordScreen::confirmPasswordError(password, confirm), confirmError);
+  }
+
+  // At 800 wide, the errors of an empty form show under their fields without moving them: the
+  // confirmation field keeps its height and the button stays where it was.
+  void errorsLeaveTheFormStill() {
+    SettingsWorld w;
+    w.open(800);
+    w.push<ChangePasswordScreen>("/change-password");
+    auto* confirm = qobject_cast<FormField*>(w.find<QWidget>("confirmPasswordField")->parentWidget());
+    auto* submit = w.find<QWidget>("changePasswordButton");
+    settle();
+    const int height = confirm->height();
+    const QPoint button = submit->mapTo(w.window.get(), QPoint());
+    w.type("newPasswordField", "new-pass");
+    w.type("confirmPasswordField", "other-pass");
+    w.click("changePasswordButton");
+    settle();
+    QVERIFY(confirm->hasError());
+    QCOMPARE(confirm->height(), height);
+    QCOMPARE(submit->mapTo(w.window.get(), QPoint()), button);
+  }
+
+  // The report time is a field at rest: nothing of it is drawn in the error red.
+  void reportTimeFieldIsNotRedAtRest_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void reportTimeFieldIsNotRedAtRest() {
+    QFETCH(bool, dark);
+    applyAppTheme(dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+    SettingsWorld w;
+    w.openBusiness(tenantJson({{"daily_report_time", "21:00"}}));
+    auto* field = w.find<QPushButton>("reportTimeField");
+    settle();
+    QImage image = field->grab().toImage();
+    image.setDevicePixelRatio(1.0);
+    image = image.scaled(field->size());
+    const QColor red = colors(field).error;
+    int redPixels = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor p = image.pixelColor(x, y);
+        if (std::abs(p.red() - red.red()) < 40 && std::abs(p.green() - red.green()) < 40 &&
+            std::abs(p.blue() - red.blue()) < 40)
+          ++redPixels;
+      }
+    applyAppTheme(AppTheme::lightTheme());
+    QCOMPARE(redPixels, 0);
   }
 
   // Normal mode sends the current password first, closes and says so.

@@ -19,6 +19,7 @@
 #include "repositories/staff_repository.h"
 #include "router/routes.h"
 #include "screens/staff/edit_staff_permissions_screen.h"
+#include "screens/staff/staff_card_delegate.h"
 #include "screens/staff/invite_staff_screen.h"
 #include "screens/staff/staff_list_model.h"
 #include "screens/staff/staff_list_screen.h"
@@ -28,7 +29,10 @@
 #include "support/scripted_session.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
+#include "theme/app_theme.h"
 #include "theme/contrast.h"
+#include "theme/theme_controller.h"
+#include "widgets/action_menu.h"
 #include "widgets/enter_presses_buttons.h"
 
 namespace {
@@ -272,6 +276,72 @@ class StaffScreensTest : public QObject {
     QTest::keyClick(view, Qt::Key_Up);
     QTest::keyClick(view, Qt::Key_Enter);  // the owner's card has no menu
     QVERIFY(!list->openedMenu());
+  }
+
+  // "Revoke access" is drawn in the error red, readable on the menu; the other entry is not.
+  // The cards keep red for faults: an active member's role chip has none, "Inactive" has it;
+  // an agent is shown as such, not as "Staff".
+  void coloursSayWhatIsDestructive_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void coloursSayWhatIsDestructive() {
+    QFETCH(bool, dark);
+    applyAppTheme(dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+    struct LightAgain {
+      ~LightAgain() { applyAppTheme(AppTheme::lightTheme()); }
+    } lightAgain;
+    StaffWorld w;
+    QJsonArray users = team();
+    users.append(userJson("u-agent", "Zawadi", {{"role", "agent"}}));
+    w.serve(users);
+    StaffListScreen* list = w.openList();
+    QVERIFY(waitUntil([&] { return w.page() == "list" && w.shownNames().size() == 4; }));
+    settle();
+    // Pixels of `image` in `area` within a few steps of `colour`.
+    const auto near = [](const QImage& image, const QRect& area, const QColor& colour) {
+      int count = 0;
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+          const QColor p = image.pixelColor(x, y);
+          if (std::abs(p.red() - colour.red()) < 24 && std::abs(p.green() - colour.green()) < 24 &&
+              std::abs(p.blue() - colour.blue()) < 24)
+            ++count;
+        }
+      return count;
+    };
+    const auto picture = [](QWidget* widget) {
+      QImage image = widget->grab().toImage();
+      image.setDevicePixelRatio(1.0);
+      return image.scaled(widget->size());
+    };
+    const QColor red = colors(list).error;
+
+    auto* view = w.find<QListView>("staffListView");
+    const QImage cards = picture(view->viewport());
+    const auto cardOf = [&](const QString& name) {
+      return view->visualRect(view->model()->index(int(w.shownNames().indexOf(name)), 0));
+    };
+    QCOMPARE(near(cards, cardOf("Juma"), red), 0);
+    const QColor inactive = StaffCardDelegate::chipColors(StaffCardDelegate::Chip::inactive, list).text;
+    QVERIFY(near(cards, cardOf("Rehema"), inactive) > 10);
+    const int agentRow = int(w.shownNames().indexOf("Zawadi"));
+    QVERIFY(view->model()->index(agentRow, 0).data(Qt::AccessibleTextRole).toString().endsWith(", Agent"));
+
+    QMenu* menu = w.menuOf(list, int(w.shownNames().indexOf("Juma")));
+    QVERIFY(menu && menu->isVisible());
+    settle();
+    const QImage entries = picture(menu);
+    QAction* edit = menu->actions().first();
+    QAction* revoke = menu->actions().last();
+    QCOMPARE(revoke->text(), QStringLiteral("Revoke access"));
+    QCOMPARE(near(entries, menu->actionGeometry(edit), red), 0);
+    const QColor shade = static_cast<ActionMenu*>(menu)->destructiveTextColor();
+    QVERIFY(contrastRatio(shade, colors(list).surfaceContainer) >= 4.5);
+    QVERIFY(contrastRatio(shade, red) < 1.5);
+    QVERIFY(near(entries, menu->actionGeometry(revoke), shade) > 10);
+    menu->close();
   }
 
   void revokeAndReactivate_data() {

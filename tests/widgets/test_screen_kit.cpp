@@ -16,6 +16,7 @@
 #include "support/await_task.h"
 #include "router/back_handler.h"
 #include "support/screen_world.h"
+#include "support/test_env.h"
 #include "support/test_registry.h"
 #include "support/scoped_connection.h"
 #include "widgets/busy_button.h"
@@ -23,6 +24,9 @@
 #include "widgets/enter_presses_buttons.h"
 #include "widgets/floating_action_button.h"
 #include "widgets/form_field.h"
+#include "theme/app_theme.h"
+#include "theme/contrast.h"
+#include "theme/theme_controller.h"
 #include "widgets/form_submit_button.h"
 #include "widgets/named_item_sheet.h"
 #include "widgets/page.h"
@@ -251,6 +255,98 @@ class ScreenKitTest : public QObject {
     field->setError(QString());
     QVERIFY(!field->errorLabel()->isVisible());
     QVERIFY(!field->input()->property("error").toBool());
+  }
+
+  // An error takes the room kept for it: the field and what follows it stay where they were
+  // when the message shows and when it goes.
+  void errorKeepsTheFieldStill_data() {
+    QTest::addColumn<QString>("message");
+    QTest::newRow("English") << QStringLiteral("Passwords do not match");
+    QTest::newRow("Swahili") << QStringLiteral("Manenosiri hayalingani");
+  }
+  void errorKeepsTheFieldStill() {
+    QFETCH(QString, message);
+    ScreenWorld w;
+    auto* host = w.show(new QWidget, 800);
+    auto* column = new QVBoxLayout(host);
+    FormField* field = FormField::line(QStringLiteral("confirmPasswordField"), host);
+    field->setCaption(QStringLiteral("Confirm New Password"));
+    auto* next = new QPushButton(QStringLiteral("Change Password"), host);
+    column->addWidget(field);
+    column->addWidget(next);
+    column->addStretch(1);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    const int height = field->height();
+    const int nextTop = next->y();
+    field->setError(message);
+    QCoreApplication::processEvents();
+    QVERIFY(field->errorLabel()->isVisible());
+    QCOMPARE(field->height(), height);
+    QCOMPARE(next->y(), nextTop);
+    field->setError(QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(field->height(), height);
+    QCOMPARE(next->y(), nextTop);
+  }
+
+  // A focused field is ringed unlike a field in error: no red in its edge and a thicker line; a
+  // field at rest has no red at all. (The primary colour is the error red here.)
+  void focusLooksUnlikeAnError_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void focusLooksUnlikeAnError() {
+    QFETCH(bool, dark);
+    applyAppTheme(dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+    ScreenWorld w;
+    auto* host = w.show(new QWidget, 400, false, 300);
+    auto* column = new QVBoxLayout(host);
+    FormField* plain = FormField::line(QStringLiteral("plainField"), host);
+    FormField* wrong = FormField::line(QStringLiteral("wrongField"), host);
+    column->addWidget(plain);
+    column->addWidget(wrong);
+    column->addStretch(1);
+    wrong->setError(QStringLiteral("Required"));
+    QCoreApplication::processEvents();
+    w.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    const QColor red = colors(host).error;
+    const auto isRed = [&red](const QColor& p) {
+      return std::abs(p.red() - red.red()) < 40 && std::abs(p.green() - red.green()) < 40 &&
+             std::abs(p.blue() - red.blue()) < 40;
+    };
+    // The top edge at the middle, row by row: how many rows are red, how many stand out.
+    struct Edge {
+      int red = 0;
+      int lines = 0;
+      bool anyRed = false;
+    };
+    const auto edgeOf = [&](QWidget* input) {
+      QImage image = input->grab().toImage();
+      image.setDevicePixelRatio(1.0);
+      image = image.scaled(input->size());
+      const QColor inside = image.pixelColor(image.width() / 2, image.height() / 2 - 8);
+      Edge e;
+      for (int y = 0; y < 5; ++y) {
+        const QColor p = image.pixelColor(image.width() / 2, y);
+        if (isRed(p)) ++e.red;
+        if (contrastRatio(p, inside) > 1.6) ++e.lines;
+      }
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) e.anyRed = e.anyRed || isRed(image.pixelColor(x, y));
+      return e;
+    };
+    const Edge atRest = edgeOf(plain->input());
+    QVERIFY(!atRest.anyRed);
+    const Edge error = edgeOf(wrong->input());
+    QVERIFY(error.red >= 1);
+    plain->input()->setFocus();
+    QVERIFY(waitUntil([&] { return plain->input()->hasFocus(); }));
+    const Edge focused = edgeOf(plain->input());
+    QCOMPARE(focused.red, 0);
+    QVERIFY2(focused.lines > error.lines, qPrintable(QStringLiteral("%1 / %2").arg(focused.lines).arg(error.lines)));
+    applyAppTheme(AppTheme::lightTheme());
   }
 
   void numberField_data() {

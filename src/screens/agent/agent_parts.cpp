@@ -9,7 +9,9 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/shell_style.h"
+#include "theme/app_semantic_colors.h"
 #include "theme/app_typography.h"
+#include "theme/contrast.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/tanzania_phone.h"
@@ -204,10 +206,12 @@ void enterStepsThrough(const QList<QLineEdit*>& fields, QAbstractButton* button)
 
 QLabel* doneMark(QWidget* parent) {
   auto* circle = new QLabel(parent);
+  circle->setObjectName(QStringLiteral("agentDoneMark"));
   circle->setFixedSize(72, 72);
   circle->setAlignment(Qt::AlignCenter);
+  // A success, so in the success colours: the primary red read as a failure.
   followTheme(circle, [circle] {
-    const auto& c = colors(circle);
+    const auto& s = semanticColors(circle);
     const qreal dpr = circle->devicePixelRatioF();
     QPixmap picture(QSize(72, 72) * dpr);
     picture.setDevicePixelRatio(dpr);
@@ -215,9 +219,9 @@ QLabel* doneMark(QWidget* parent) {
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(c.primaryContainer);
+    p.setBrush(s.successContainer);
     p.drawEllipse(QRectF(0, 0, 72, 72));
-    p.drawPixmap(18, 18, AppIcons::pixmap(QStringLiteral("check"), 36, c.primary, dpr));
+    p.drawPixmap(18, 18, AppIcons::pixmap(QStringLiteral("check"), 36, readableOn(s.success, s.successContainer), dpr));
     p.end();
     circle->setPixmap(picture);
   });

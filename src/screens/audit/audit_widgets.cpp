@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "theme/app_typography.h"
+#include "theme/contrast.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_bottom_sheet.h"
@@ -28,18 +29,25 @@ const QStringList& knownActions() {
   return actions;
 }
 
+namespace {
+
+// The kind's tone on its fill, the text in the tone's shade that reads there.
+BadgeStyle readable(const QColor& tone, const QColor& fill) { return {readableOn(tone, fill), fill}; }
+
+}  // namespace
+
 BadgeStyle badgeStyleFor(const QString& action, const QWidget* context) {
   const auto& c = colors(context);
   const auto& s = semanticColors(context);
-  if (action == QLatin1String("create")) return {s.success, s.successContainer};
+  if (action == QLatin1String("create")) return readable(s.success, s.successContainer);
   if (action == QLatin1String("update") || action == QLatin1String("permissions_changed"))
-    return {s.info, s.infoContainer};
-  if (action == QLatin1String("delete") || action == QLatin1String("cancel")) return {c.error, c.errorContainer};
-  if (action == QLatin1String("archive")) return {s.warning, s.warningContainer};
+    return readable(s.info, s.infoContainer);
+  if (action == QLatin1String("delete") || action == QLatin1String("cancel")) return readable(c.error, c.errorContainer);
+  if (action == QLatin1String("archive")) return readable(s.warning, s.warningContainer);
   if (action == QLatin1String("issue") || action == QLatin1String("login") ||
       action == QLatin1String("password_changed"))
-    return {c.secondary, c.surfaceContainerHighest};
-  return {c.onSurfaceVariant, c.surfaceContainerHighest};
+    return readable(c.secondary, c.surfaceContainerHighest);
+  return readable(c.onSurfaceVariant, c.surfaceContainerHighest);
 }
 
 int paintBadge(QPainter* p, QPoint at, const QString& action, const QWidget* context) {

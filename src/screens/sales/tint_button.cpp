@@ -31,7 +31,8 @@ void SuccessButton::paintEvent(QPaintEvent*) {
   const auto& s = semanticColors(this);
   const double alpha = isEnabled() ? 1.0 : 0.38;
   QColor fill = kind_ == Kind::filled ? s.success : QColor(Qt::transparent);
-  QColor ink = kind_ == Kind::filled ? s.onSuccess : s.success;
+  // As text, the success tone takes its shade that reads on the page.
+  QColor ink = kind_ == Kind::filled ? s.onSuccess : readableText(this, s.success);
   if (kind_ == Kind::text && (underMouse() || isDown()))
     fill = QColor(s.success.red(), s.success.green(), s.success.blue(), 20);
   if (kind_ == Kind::filled && (underMouse() || isDown())) fill = s.success.darker(110);

@@ -141,7 +141,7 @@ BusinessEditScreen::BusinessEditScreen(ProviderContainer& container, QWidget* pa
   reportTimeButton_ = new QPushButton(reportBlock_);
   reportTimeButton_->setObjectName(QStringLiteral("reportTimeField"));
   reportTimeButton_->setCursor(Qt::PointingHandCursor);
-  setVariant(reportTimeButton_, Variant::outlined);
+  setVariant(reportTimeButton_, Variant::fieldButton);
   followTheme(reportTimeButton_, [this] {
     reportTimeButton_->setIcon(AppIcons::icon(QStringLiteral("schedule"), colors(this).onSurfaceVariant, 20));
   });

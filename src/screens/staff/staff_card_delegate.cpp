@@ -6,6 +6,7 @@
 #include "screens/staff/staff_list_model.h"
 #include "theme/app_semantic_colors.h"
 #include "theme/app_typography.h"
+#include "theme/contrast.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
 #include "widgets/row_keys.h"
@@ -16,16 +17,16 @@ constexpr int kPadding = 16;
 constexpr int kAvatar = 44;
 constexpr int kMenuSize = 40;
 
-// A pill with `text`; answers its width.
-int paintChip(QPainter* p, int left, int top, const QString& text, const QColor& fg, const QColor& bg) {
+// A pill with `text` in `colors`; answers its width.
+int paintChip(QPainter* p, int left, int top, const QString& text, const StaffCardDelegate::ChipColors& colors) {
   const QFont font = AppTypography::labelSmall().withWeight(600).font();
   const int width = QFontMetrics(font).horizontalAdvance(text) + 16;
   const QRectF pill(left, top, width, 20);
   QPainterPath path;
   path.addRoundedRect(pill, 10, 10);
-  p->fillPath(path, bg);
+  p->fillPath(path, colors.fill);
   p->setFont(font);
-  p->setPen(fg);
+  p->setPen(colors.text);
   p->drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, text);
   return width;
 }
@@ -36,6 +37,21 @@ StaffCardDelegate::StaffCardDelegate(QWidget* view) : QStyledItemDelegate(view),
 
 QSize StaffCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {100, kCardHeight}; }
 
+StaffCardDelegate::ChipColors StaffCardDelegate::chipColors(Chip chip, const QWidget* context) {
+  const auto& c = colors(context);
+  const auto& s = semanticColors(context);
+  switch (chip) {
+    case Chip::inactive:
+      return {readableOn(c.error, c.errorContainer), c.errorContainer};
+    case Chip::pendingLogin:
+      return {readableOn(s.warning, s.warningContainer), s.warningContainer};
+    case Chip::role:
+      break;
+  }
+  // Neutral: the primary colour is the error red, and a role is no fault.
+  return {readableOn(c.onSecondaryContainer, c.secondaryContainer), c.secondaryContainer};
+}
+
 QRect StaffCardDelegate::menuButtonRect(const QRect& row) {
   return QRect(row.right() - kPadding + 4 - kMenuSize, row.center().y() - kMenuSize / 2, kMenuSize, kMenuSize);
 }
@@ -45,7 +61,6 @@ void StaffCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   if (!model) return;
   const StaffUser& member = model->memberAt(index.row());
   const auto& c = colors(view_);
-  const auto& s = semanticColors(view_);
   const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
@@ -94,7 +109,7 @@ void StaffCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   const QRect nameRect(textLeft, y, textRight - textLeft, 22);
   p->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
   if (!member.isActive)
-    paintChip(p, textLeft + nameMetrics.horizontalAdvance(name) + 8, y + 1, inactive, c.error, c.errorContainer);
+    paintChip(p, textLeft + nameMetrics.horizontalAdvance(name) + 8, y + 1, inactive, chipColors(Chip::inactive, view_));
   y += 24;
 
   // Staff ID (bold), then the e-mail or phone number, or "—".
@@ -120,7 +135,8 @@ void StaffCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
 
   // Role, then "Pending login".
   int chipLeft = textLeft;
-  chipLeft += paintChip(p, chipLeft, y, member.roleLabel(), c.primary, c.primaryContainer) + 6;
-  if (member.mustChangePassword) paintChip(p, chipLeft, y, QStringLiteral("Pending login"), s.warning, s.warningContainer);
+  chipLeft += paintChip(p, chipLeft, y, member.roleLabel(), chipColors(Chip::role, view_)) + 6;
+  if (member.mustChangePassword)
+    paintChip(p, chipLeft, y, QStringLiteral("Pending login"), chipColors(Chip::pendingLogin, view_));
   p->restore();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QRect>
 #include <QStyledItemDelegate>
 
@@ -21,6 +22,15 @@ class StaffCardDelegate : public QStyledItemDelegate {
 
   // Where a row's menu button is, within the row's rectangle.
   static QRect menuButtonRect(const QRect& row);
+
+  // The pills of a card, and the colours each is drawn in (its text already in the readable
+  // shade of its tone).
+  enum class Chip { role, inactive, pendingLogin };
+  struct ChipColors {
+    QColor text;
+    QColor fill;
+  };
+  static ChipColors chipColors(Chip chip, const QWidget* context);
 
  private:
   QWidget* view_;

@@ -22,6 +22,7 @@
 #include "screens/staff/staff_list_model.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
+#include "widgets/action_menu.h"
 #include "widgets/app_icon.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
@@ -211,7 +212,7 @@ void StaffListScreen::openMenu(int row, const QPoint& globalPos) {
   const StaffUser member = model_->memberAt(row);
   if (!StaffListModel::hasMenu(member)) return;
   if (menu_) menu_->close();
-  auto* menu = new QMenu(this);
+  auto* menu = new ActionMenu(this);
   menu->setObjectName(QStringLiteral("staffMemberMenu"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
   QPointer<StaffListScreen> self(this);
@@ -225,6 +226,7 @@ void StaffListScreen::openMenu(int row, const QPoint& globalPos) {
             [this, member] { detach(editThenReload(member), QStringLiteral("staff permissions")); });
     QAction* revoke = menu->addAction(QStringLiteral("Revoke access"));
     revoke->setObjectName(QStringLiteral("staffRevoke"));
+    ActionMenu::setDestructive(revoke);
     connect(revoke, &QAction::triggered, this,
             [this, member] { detach(confirmThenRun(member, true), QStringLiteral("staff revoke")); });
   } else {

@@ -1,9 +1,7 @@
 #include "widgets/registration/otp_resend_timer.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QPushButton>
 
 #include <algorithm>
@@ -13,7 +11,6 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/busy_spinner.h"
-#include "widgets/motion/motion.h"
 
 OtpResendTimer::OtpResendTimer(int seconds, Resend onResend, QWidget* parent)
     : QWidget(parent), seconds_(std::max(0, seconds)), onResend_(std::move(onResend)) {
@@ -25,10 +22,9 @@ OtpResendTimer::OtpResendTimer(int seconds, Resend onResend, QWidget* parent)
   button_->setObjectName(QStringLiteral("otpResendButton"));
   button_->setCursor(Qt::PointingHandCursor);
   setVariant(button_, Variant::text);
-  opacity_ = new QGraphicsOpacityEffect(button_);
-  opacity_->setOpacity(0.55);
-  button_->setGraphicsEffect(opacity_);
-  fade_ = new QPropertyAnimation(opacity_, "opacity", this);
+  // While it counts down, the line is read, not pressed: muted text at full strength (a faded
+  // disabled look fell far below readable contrast).
+  setTextTone(button_, "muted");
   row->addWidget(button_, 0, Qt::AlignCenter);
   spinner_ = new BusySpinner(18, 2, this);
   spinner_->setObjectName(QStringLiteral("otpResendBusy"));
@@ -115,15 +111,4 @@ void OtpResendTimer::refresh() {
   button_->setEnabled(pressable);
   button_->setVisible(!busy_);
   spinner_->setVisible(busy_);
-  const double target = pressable ? 1.0 : 0.55;
-  if (qFuzzyCompare(opacity_->opacity(), target)) return;
-  fade_->stop();
-  if (Motion::instant()) {
-    opacity_->setOpacity(target);
-    return;
-  }
-  fade_->setDuration(Motion::ms(Motion::fast));
-  fade_->setStartValue(opacity_->opacity());
-  fade_->setEndValue(target);
-  fade_->start();
 }

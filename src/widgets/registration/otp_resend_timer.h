@@ -7,8 +7,6 @@
 #include <functional>
 
 class BusySpinner;
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
 class QPushButton;
 
 // A resend button behind a countdown. It counts `seconds` down once a second (on the process
@@ -51,6 +49,4 @@ class OtpResendTimer : public QWidget {
   Resend onResend_;
   QPushButton* button_;
   BusySpinner* spinner_;
-  QGraphicsOpacityEffect* opacity_;
-  QPropertyAnimation* fade_;
 };

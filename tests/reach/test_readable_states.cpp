@@ -1,0 +1,200 @@
+// Colours that must read in both themes, measured with the theme's contrast function on what the
+// real widgets draw: check boxes and switches in every state against the surface they sit on,
+// status texts on the page, and the status pills and marks of the staff, audit and agent screens.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "screens/agent/agent_parts.h"
+#include "screens/audit/audit_widgets.h"
+#include "screens/sales/tint_button.h"
+#include "screens/staff/staff_card_delegate.h"
+#include "support/test_registry.h"
+#include "theme/app_theme.h"
+#include "theme/contrast.h"
+#include "theme/style_sheet_builder.h"
+#include "theme/theme_controller.h"
+#include "widgets/motion/motion.h"
+#include "widgets/registration/otp_resend_timer.h"
+#include "widgets/text_label.h"
+#include "widgets/toggle_switch.h"
+
+namespace {
+
+void applyTheme(bool dark) { applyAppTheme(dark ? AppTheme::darkTheme() : AppTheme::lightTheme()); }
+
+// The pixel of `image` inside `area` that stands out most from `fill`, as a ratio.
+double strongestRatio(const QImage& image, const QRect& area, const QColor& fill) {
+  double best = 1.0;
+  for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+    for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+      best = std::max(best, contrastRatio(image.pixelColor(x, y), fill));
+  return best;
+}
+
+// A window painted in `fill` holding `child` at 10,10; answers the child's picture, cut from the
+// window's so that what shows through it is the fill.
+QImage onFill(QWidget& window, QWidget* child, const QColor& fill) {
+  QPalette palette = window.palette();
+  palette.setColor(QPalette::Window, fill);
+  window.setPalette(palette);
+  window.setAutoFillBackground(true);
+  child->setParent(&window);
+  child->move(10, 10);
+  child->resize(child->sizeHint().expandedTo(QSize(24, 24)));
+  window.resize(child->width() + 20, child->height() + 20);
+  window.show();
+  QCoreApplication::processEvents();
+  QImage image = window.grab().toImage();
+  image.setDevicePixelRatio(1.0);
+  return image.scaled(window.size()).copy(child->geometry());
+}
+
+const char* themeName(bool dark) { return dark ? "dark" : "light"; }
+
+QColor surfaceNamed(const QString& name) {
+  const AppThemeData& t = currentAppTheme();
+  if (name == "page") return t.background;
+  if (name == "card") return t.colors.surfaceContainerLow;
+  return t.colors.surface;
+}
+
+}  // namespace
+
+class ReadableStatesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() { applyTheme(false); }
+
+  // Every state of a check box and a switch stands out at 3:1 from the page, a sheet's surface
+  // and a card (the unticked box vanished on the dark surface at 1.13:1).
+  void togglesStandOut_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QString>("surface");
+    for (bool dark : {false, true})
+      for (const char* kind : {"check box", "switch"})
+        for (bool on : {false, true})
+          for (const char* surface : {"page", "surface", "card"})
+            QTest::addRow("%s, %s %s, on %s", themeName(dark), kind, on ? "on" : "off", surface)
+                << dark << QString(kind) << on << QString(surface);
+  }
+  void togglesStandOut() {
+    QFETCH(bool, dark);
+    QFETCH(QString, kind);
+    QFETCH(bool, on);
+    QFETCH(QString, surface);
+    applyTheme(dark);
+    const QColor fill = surfaceNamed(surface);
+    QWidget window;
+    QAbstractButton* toggle = kind == "switch" ? static_cast<QAbstractButton*>(new ToggleSwitch)
+                                               : static_cast<QAbstractButton*>(new QCheckBox);
+    toggle->setChecked(on);
+    const QImage image = onFill(window, toggle, fill);
+    const double ratio = strongestRatio(image, image.rect(), fill);
+    QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1:1 on %2").arg(ratio, 0, 'f', 2).arg(fill.name())));
+  }
+
+  // Status texts read at 4.5:1 on the page, a surface and a card: the label tones ("Import
+  // Complete", a payment's amount), the resend countdown and the order's "Pay" action.
+  void statusTextsRead_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("surface");
+    for (bool dark : {false, true})
+      for (const char* place : {"success label", "warning label", "error label", "info label", "primary label",
+                                "resend countdown", "pay text"})
+        for (const char* surface : {"page", "surface", "card"})
+          QTest::addRow("%s, %s, on %s", themeName(dark), place, surface)
+              << dark << QString(place) << QString(surface);
+  }
+  void statusTextsRead() {
+    QFETCH(bool, dark);
+    QFETCH(QString, place);
+    QFETCH(QString, surface);
+    applyTheme(dark);
+    ScopedInstantMotion instant;
+    const QColor fill = surfaceNamed(surface);
+    QWidget window;
+    QWidget* shown = nullptr;
+    if (place.endsWith(" label")) {
+      const QString tone = place.section(' ', 0, 0);
+      shown = makeLabel(nullptr, "titleSmall", QStringLiteral("Import Complete TZS 12,500"),
+                        tone.toLatin1().constData());
+    } else if (place == "resend countdown") {
+      shown = new OtpResendTimer(60, OtpResendTimer::Resend{});
+    } else {
+      auto* pay = new SuccessButton(SuccessButton::Kind::text, QStringLiteral("payment"));
+      pay->setText(QStringLiteral("Pay"));
+      shown = pay;
+    }
+    const QImage image = onFill(window, shown, fill);
+    const double ratio = strongestRatio(image, image.rect(), fill);
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1 on %2").arg(ratio, 0, 'f', 2).arg(fill.name())));
+  }
+
+  // The pills the list and log screens paint: their words read at 4.5:1 on their fills; a role
+  // is never drawn in the error red ("Staff" beside "Inactive" read as two faults); the agent's
+  // "done" mark is a success, not the red of a failure.
+  void pillsReadAndKeepTheirMeaning_data() {
+    QTest::addColumn<bool>("dark");
+    for (bool dark : {false, true}) QTest::addRow("%s", themeName(dark)) << dark;
+  }
+  void pillsReadAndKeepTheirMeaning() {
+    QFETCH(bool, dark);
+    applyTheme(dark);
+    QWidget context;
+    const AppColorScheme& c = colors(&context);
+    using Chip = StaffCardDelegate::Chip;
+    for (Chip chip : {Chip::role, Chip::inactive, Chip::pendingLogin}) {
+      const auto style = StaffCardDelegate::chipColors(chip, &context);
+      QVERIFY2(contrastRatio(style.text, style.fill) >= 4.5, qPrintable(QString::number(int(chip))));
+    }
+    const auto role = StaffCardDelegate::chipColors(Chip::role, &context);
+    QVERIFY(role.fill != c.errorContainer && role.fill != c.primaryContainer);
+    QVERIFY(contrastRatio(role.text, c.error) > 1.5);
+    for (const QString& action : audit::knownActions() + QStringList{QStringLiteral("exported")}) {
+      const audit::BadgeStyle badge = audit::badgeStyleFor(action, &context);
+      QVERIFY2(contrastRatio(badge.text, badge.background) >= 4.5,
+               qPrintable(QStringLiteral("%1: %2:1").arg(action).arg(contrastRatio(badge.text, badge.background))));
+    }
+    QWidget window;
+    QLabel* mark = agent_parts::doneMark(&window);
+    window.resize(100, 100);
+    window.show();
+    QImage image = mark->grab().toImage();
+    image.setDevicePixelRatio(1.0);
+    image = image.scaled(mark->size());
+    const QColor fill = image.pixelColor(8, 36);
+    QCOMPARE(fill.rgb(), semanticColors(&context).successContainer.rgb());
+    QVERIFY(strongestRatio(image, QRect(18, 18, 36, 36), fill) >= 3.0);
+  }
+
+  // The one rule for status text: a tone that reads everywhere stays, another takes a shade of
+  // its hue that reads on every surface of the theme.
+  void readableOnSurfacesReadsEverywhere_data() {
+    QTest::addColumn<bool>("dark");
+    for (bool dark : {false, true}) QTest::addRow("%s", themeName(dark)) << dark;
+  }
+  void readableOnSurfacesReadsEverywhere() {
+    QFETCH(bool, dark);
+    const AppThemeData theme = dark ? AppTheme::darkTheme() : AppTheme::lightTheme();
+    const AppColorScheme& c = theme.colors;
+    const AppSemanticColors& s = theme.semanticColors;
+    for (const QColor& tone : {s.success, s.warning, s.info, c.error, c.onSurfaceVariant}) {
+      const QColor text = theme.readableText(tone);
+      for (const QColor& surface : {theme.background, c.surface, c.surfaceContainerLow, c.surfaceContainer,
+                                    c.surfaceContainerHigh, c.surfaceContainerHighest})
+        QVERIFY2(contrastRatio(text, surface) >= 4.5, qPrintable(text.name() + " on " + surface.name()));
+      QVERIFY(std::abs(text.toHsl().hslHue() - tone.toHsl().hslHue()) <= 3 || tone.hslSaturationF() < 0.3);
+    }
+    QCOMPARE(theme.readableText(c.onSurface), c.onSurface);
+  }
+};
+
+ZORVEK_TEST(ReadableStatesTest);
+#include "test_readable_states.moc"
