@@ -98,8 +98,12 @@ void FormField::reserveErrorLine(bool reserve) {
   QSizePolicy policy = errorLine_->sizePolicy();
   policy.setRetainSizeWhenHidden(reserve);
   errorLine_->setSizePolicy(policy);
-  const QFontMetrics metrics = errorLine_->fontMetrics();
-  errorLine_->setMinimumHeight(reserve ? std::max(metrics.height(), metrics.lineSpacing()) : 0);
+  // One wrapped line as the label lays it out (its text layout rounds differently from the
+  // font's metrics), so a one-line message fills the room exactly.
+  QLabel oneLine(QStringLiteral("Ag"));
+  oneLine.setFont(errorLine_->font());
+  oneLine.setWordWrap(true);
+  errorLine_->setMinimumHeight(reserve ? oneLine.heightForWidth(10000) : 0);
   errorLine_->setVisible(!error_.isEmpty());
 }
 

@@ -303,7 +303,7 @@ class ExpenseLostAnswerTest : public QObject {
     QCOMPARE(ExpenseWorld::shownIds(*list), both);
     QCOMPARE(list->state().summary.today, roundMoney(today + 9000));
     awaitTask(list->deleteExpense(made.id));
-    QCOMPARE(ExpenseWorld::shownIds(*list), QStringList{copyId});
+    QTRY_COMPARE(ExpenseWorld::shownIds(*list), QStringList{copyId});  // the list follows the table
 
     w.syncOnce();
     QCOMPARE(w.serverIds(), QStringList());

@@ -219,7 +219,7 @@ class SalesStateTest : public QObject {
     QTRY_COMPARE(w.orders().size(), size_t(2));
     QTest::qWait(20);
     QCOMPARE(timesListed(), 1);
-    QCOMPARE(sales.state().counters.totalOrders, 2);
+    QTRY_COMPARE(sales.state().counters.totalOrders, 2);  // the counters come with the table's next read
 
     // A refused sale comes back to whoever recorded it; the shared state, which every sales
     // screen shows, keeps no trace of it.
