@@ -488,6 +488,14 @@ class RegisterFlowScreenTest : public QObject {
     z.screen->findChild<OwnerStep*>()->pickReferral(QStringLiteral("friend_family"));
     QVERIFY(!picker->hasError());
     QVERIFY(edge() != error);
+    // Focused, it shows the fields' ring, nothing like the error's red.
+    QVERIFY(QTest::qWaitForWindowActive(picker->window()));
+    picker->setFocus(Qt::TabFocusReason);
+    QVERIFY(waitUntil([&] { return picker->hasFocus(); }));
+    const QColor focused = edge();
+    QVERIFY2(std::abs(focused.red() - error.red()) + std::abs(focused.green() - error.green()) +
+                     std::abs(focused.blue() - error.blue()) > 90,
+             qPrintable(focused.name()));
   }
 
   // A sign-up whose answer is lost, pressed again on the owner step. A server that replays the

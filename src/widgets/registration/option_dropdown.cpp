@@ -221,12 +221,12 @@ QCoro::Task<> OptionDropdown::pick() {
 void OptionDropdown::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  // Missing, the box is outlined in the error colour and thicker, focused or not; focus alone
-  // draws a thinner ring in the primary colour.
+  // Missing, the box is outlined in the error colour, focused or not; focus alone draws the
+  // fields' ring in the text colour, so a focused box never reads as one in error.
   if (error_)
     p.setPen(QPen(colors(this).error, 2));
   else
-    p.setPen(QPen(hasFocus() ? colors(this).primary : colors(this).outlineVariant, hasFocus() ? 1.5 : 1));
+    p.setPen(hasFocus() ? QPen(colors(this).onSurface, 2) : QPen(colors(this).outlineVariant, 1));
   p.setBrush(colors(this).surface);
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 }
