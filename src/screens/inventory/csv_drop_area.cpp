@@ -1,6 +1,5 @@
 #include "screens/inventory/csv_drop_area.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -72,14 +71,6 @@ void CsvDropArea::setTexts(const QString& title, const QString& subtitle, bool t
   setAccessibleName(title);
   setAccessibleDescription(subtitle);
   updateGeometry();
-}
-
-void CsvDropArea::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    click();
-    return;
-  }
-  QAbstractButton::keyPressEvent(event);
 }
 
 void CsvDropArea::paintEvent(QPaintEvent*) {

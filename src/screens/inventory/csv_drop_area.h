@@ -25,7 +25,6 @@ class CsvDropArea : public QAbstractButton {
   static constexpr int minimumHeight = 140;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent*) override;
 
  private:
