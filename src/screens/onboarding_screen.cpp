@@ -533,6 +533,11 @@ bool OnboardingScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void OnboardingScreen::keyPressEvent(QKeyEvent* event) {
+  // With no button focused (as the slides open), Enter goes on as the slide's own button does.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    primaryButton_->click();
+    return;
+  }
   if (event->key() == Qt::Key_Right) {
     next();
     return;

@@ -139,7 +139,12 @@ QString StyleSheetBuilder::build() const {
   rule("QComboBox::down-arrow",
        QStringLiteral("image: url(:/theme/images/expand_more_%1.svg); width: 20px; height: 20px;")
            .arg(c.isDark() ? "dark" : "light"));
-  rule("QComboBox[variant=\"plain\"]", "background: transparent; border: none; padding: 6px 8px; font-size: 14px;");
+  // A plain picker sits on a row without a frame; focused, it shows the fields' ring in the room a
+  // clear border keeps for it.
+  rule("QComboBox[variant=\"plain\"]",
+       "background: transparent; border: 2px solid transparent; border-radius: 8px; padding: 4px 6px; "
+       "font-size: 14px;");
+  rule("QComboBox[variant=\"plain\"]:focus", "border: 2px solid " + ring + ";");
   rule("QLineEdit[variant=\"gridCell\"], QComboBox[variant=\"gridCell\"]",
        "background: transparent; border: 2px solid transparent; border-radius: 6px; padding: 4px 6px; font-size: 12px;");
   rule("QPushButton[variant=\"gridCell\"]",
@@ -156,7 +161,11 @@ QString StyleSheetBuilder::build() const {
 
   // Check boxes: the native frame follows the palette and vanished on the dark surface. The empty
   // box is outlined in the muted text colour (3:1 or more on every surface), a ticked one filled.
-  rule("QCheckBox", "color: " + rgba(c.onSurface) + "; spacing: 10px;");
+  // A focused box is ringed with its label, as a focused button is: a change of the box's edge
+  // alone barely showed on the dark surface.
+  rule("QCheckBox", "color: " + rgba(c.onSurface) +
+                        "; spacing: 10px; border: 2px solid transparent; border-radius: 6px; padding-right: 4px;");
+  rule("QCheckBox:focus", "border-color: " + ring + ";");
   rule("QCheckBox::indicator", "width: 16px; height: 16px; border: 2px solid " + rgba(c.onSurfaceVariant) +
                                    "; border-radius: 4px; background: transparent;");
   rule("QCheckBox::indicator:checked",

@@ -7,8 +7,10 @@
 
 #include "l10n/app_localizations.h"
 #include "providers/locale_provider.h"
+#include "router/navigator_stack.h"
 #include "theme/theme_controller.h"
 #include "widgets/model_checked_button.h"
+#include "widgets/row_keys.h"
 #include "widgets/motion/motion.h"
 #include "platform/detach.h"
 
@@ -32,6 +34,8 @@ class LanguagePill : public ModelCheckedButton {
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    // A page whose first control is the language would open with the ring on it.
+    setProperty(kNoOpeningFocus, true);
     QFont f = font();
     f.setPixelSize(12);
     f.setWeight(QFont::Bold);
@@ -71,21 +75,28 @@ class LanguagePill : public ModelCheckedButton {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
+    // Focused, the fill draws inside the ring with a gap, so the ring reads on the chosen (filled)
+    // language too; it is the house ring, white over a picture, never the primary of the fill.
+    const bool ringed = hasFocus();
     if (fill_ > 0.0) {
       QColor fill = c.primary;
       fill.setAlphaF(fill.alphaF() * fill_);
+      const QRectF inner = ringed ? r.adjusted(4, 4, -4, -4) : r;
       p.setPen(Qt::NoPen);
       p.setBrush(fill);
-      p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+      p.drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
     }
     const QColor idle = onDarkBackground_ ? whiteAt(0.70) : c.onSurfaceVariant;
     p.setPen(fill_ >= 0.5 ? c.onPrimary : idle);
     p.setFont(font());
     p.drawText(r, Qt::AlignCenter, text());
-    if (hasFocus()) {
-      p.setPen(QPen(c.primary, 1.5));
+    if (!ringed) return;
+    if (onDarkBackground_) {
+      p.setPen(QPen(Qt::white, 2));
       p.setBrush(Qt::NoBrush);
       p.drawRoundedRect(r.adjusted(1, 1, -1, -1), r.height() / 2 - 1, r.height() / 2 - 1);
+    } else {
+      paintFocusRing(p, r, r.height() / 2 - 1, this);
     }
   }
 

@@ -14,3 +14,11 @@ inline void chainTabOrder(const QList<QWidget*>& widgets) {
     previous = w;
   }
 }
+
+// The controls inside `area` that Tab stops on, in the order they were made.
+inline QList<QWidget*> tabStopsIn(const QWidget* area) {
+  QList<QWidget*> stops;
+  for (QWidget* w : area->findChildren<QWidget*>())
+    if (w->focusPolicy() & Qt::TabFocus) stops << w;
+  return stops;
+}

@@ -279,6 +279,33 @@ class MoreTabTest : public QObject {
     QVERIFY(!washed(t.row("invoicesRow"), plain));
   }
 
+  // Tab goes through the tab as it is seen: the profile, the business and accounting rows, then
+  // the settings, also after the session's rows are built again (they were made after the
+  // settings and came last).
+  void tabFollowsTheRowsAsSeen() {
+    AppWorld world;
+    auto& session = installScriptedSession(*world.container);
+    session.publish(scripted_session::owner());
+    RoutedTab t(*world.container);
+    const QStringList expected{"companyProfileRow", "customersRow", "branchesRow", "staffRow", "auditLogRow",
+                               "reportsRow",        "invoicesRow",  "taxSettingsRow", "languageToggleEn"};
+    const auto walk = [&] {
+      t.row("companyProfileRow")->setFocus(Qt::TabFocusReason);
+      QStringList seen{QApplication::focusWidget()->objectName()};
+      while (seen.size() < expected.size()) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen << QApplication::focusWidget()->objectName();
+      }
+      return seen;
+    };
+    QTRY_VERIFY(t.row("companyProfileRow") && t.row("companyProfileRow")->isVisible());
+    QCOMPARE(walk(), expected);
+    session.publish(scripted_session::owner());
+    QTRY_VERIFY(t.row("companyProfileRow") && t.row("companyProfileRow")->isVisible() &&
+                t.row("taxSettingsRow")->isVisible());
+    QCOMPARE(walk(), expected);
+  }
+
   void layoutByWidth_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("twoColumns");

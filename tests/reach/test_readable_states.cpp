@@ -1,7 +1,9 @@
 // Colours that must read in both themes, measured with the theme's contrast function on what the
 // real widgets draw: check boxes and switches in every state against the surface they sit on,
-// status texts on the page, and the status pills and marks of the staff, audit and agent screens.
+// status texts on the page, the status pills and marks of the staff, audit and agent screens, and
+// the focus of the controls that draw their own.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -11,12 +13,15 @@
 #include "screens/audit/audit_widgets.h"
 #include "screens/sales/tint_button.h"
 #include "screens/staff/staff_card_delegate.h"
+#include "support/screen_world.h"
 #include "support/test_registry.h"
 #include "theme/app_theme.h"
 #include "theme/contrast.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
+#include "widgets/language_toggle.h"
 #include "widgets/motion/motion.h"
+#include "widgets/registration/otp_input.h"
 #include "widgets/registration/otp_resend_timer.h"
 #include "widgets/text_label.h"
 #include "widgets/toggle_switch.h"
@@ -193,6 +198,84 @@ class ReadableStatesTest : public QObject {
       QVERIFY(std::abs(text.toHsl().hslHue() - tone.toHsl().hslHue()) <= 3 || tone.hslSaturationF() < 0.3);
     }
     QCOMPARE(theme.readableText(c.onSurface), c.onSurface);
+  }
+
+  // A control given the keyboard shows it in pixels that change by 3:1 or more, none of them in the
+  // error red (the primary here): the language pills ringed red on a red fill, the theme picker
+  // showed nothing, the code cell being typed in looked refused.
+  void focusShowsWithoutRed_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("kind");
+    for (bool dark : {false, true})
+      for (const char* kind : {"check box", "ticked check box", "plain picker", "chosen language",
+                               "chosen language on a picture", "code cell"})
+        QTest::addRow("%s, %s", themeName(dark), kind) << dark << QString(kind);
+  }
+  void focusShowsWithoutRed() {
+    QFETCH(bool, dark);
+    QFETCH(QString, kind);
+    applyTheme(dark);
+    ScopedInstantMotion instant;
+    ScreenWorld w;
+    auto* host = w.show(new QWidget, 400, false, 200);
+    QPalette palette = host->palette();
+    palette.setColor(QPalette::Window, kind.endsWith("picture") ? QColor(40, 40, 40) : currentAppTheme().background);
+    host->setPalette(palette);
+    host->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(host);
+    QWidget* shown = nullptr;
+    QWidget* focused = nullptr;
+    if (kind.endsWith("check box")) {
+      auto* box = new QCheckBox(QStringLiteral("I agree"), host);
+      box->setChecked(kind.startsWith("ticked"));
+      shown = focused = box;
+    } else if (kind == "plain picker") {
+      auto* picker = new QComboBox(host);
+      picker->addItem(QStringLiteral("Dark"));
+      setVariant(picker, Variant::plain);
+      shown = focused = picker;
+    } else if (kind.startsWith("chosen language")) {
+      auto* toggle = new LanguageToggle(*w.container, kind.endsWith("picture"), host);
+      shown = toggle;
+      focused = toggle->findChild<QWidget*>(QStringLiteral("languageToggleEn"));
+    } else {
+      auto* code = new OtpInput(6, host);
+      code->setFixedWidth(360);
+      shown = focused = code;
+    }
+    auto* away = new QPushButton(QStringLiteral("Elsewhere"), host);
+    column->addWidget(shown, 0, Qt::AlignLeft);
+    column->addWidget(away);
+    column->addStretch(1);
+    w.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    const auto picture = [&] {
+      for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+      QImage image = host->grab(shown->geometry().adjusted(-4, -4, 4, 4)).toImage();
+      image.setDevicePixelRatio(1.0);
+      return image.scaled(shown->size() + QSize(8, 8));
+    };
+    picture();  // the code input takes the keyboard once shown
+    away->setFocus(Qt::TabFocusReason);
+    QVERIFY(waitUntil([&] { return away->hasFocus(); }));
+    const QImage before = picture();
+    focused->setFocus(Qt::TabFocusReason);
+    QVERIFY(waitUntil([&] { return focused->hasFocus(); }));
+    const QImage after = picture();
+    const QColor red = currentAppTheme().colors.error;
+    int changed = 0;
+    int redChanged = 0;
+    for (int y = 0; y < after.height(); ++y)
+      for (int x = 0; x < after.width(); ++x) {
+        const QColor now = after.pixelColor(x, y);
+        if (contrastRatio(now, before.pixelColor(x, y)) < 3.0) continue;
+        ++changed;
+        if (std::abs(now.red() - red.red()) < 40 && std::abs(now.green() - red.green()) < 40 &&
+            std::abs(now.blue() - red.blue()) < 40)
+          ++redChanged;
+      }
+    QVERIFY2(changed >= 20, qPrintable(QStringLiteral("%1 pixels changed").arg(changed)));
+    QCOMPARE(redChanged, 0);
   }
 };
 

@@ -207,6 +207,9 @@ class OnboardingTest : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
     QCOMPARE(step.state(), 1);
+    // Enter goes on as the slide's button does.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(step.state(), 2);
   }
 
   // The toggle on the slides switches the language at once and keeps the slide on show.
@@ -236,10 +239,21 @@ class OnboardingTest : public QObject {
     QLocale::setDefault(before);
   }
 
+  // Skip opens the sign-in page with the keyboard on the page, not with a ring on the language
+  // toggle that comes first; Tab then reaches the toggle.
   void skipGoesToSignIn() {
     ShellWindow w("/onboarding");
+    w.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
     QTest::mouseClick(w.find<QPushButton>("skipButton"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.router().location() == "/login"; }));
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QVERIFY2(!focus->property(kNoOpeningFocus).toBool(), qPrintable(focus->objectName()));
+    QTest::keyClick(focus, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("languageToggleEn"));
   }
 };
 

@@ -300,18 +300,14 @@ void HomeTab::keepTabOrder() {
   tabOrderQueued_ = false;
   // Tiles, rows and checklist items are built after the dock and the how-to button, so they would
   // join the window's Tab order behind them: the page's stops are put back in the order they are seen.
-  auto stopsIn = [](QWidget* area, QList<QWidget*>& stops) {
-    for (QWidget* w : area->findChildren<QWidget*>())
-      if (w->focusPolicy() & Qt::TabFocus) stops << w;
-  };
   QList<QWidget*> stops{refreshButton_, scroll_};
-  stopsIn(checklistCard_, stops);
+  stops << tabStopsIn(checklistCard_);
   for (SummaryStatCard* card : statCards_) stops << card;
   stops << lowStockBanner_ << expiringBanner_;
   for (QWidget* box : actionBoxes_)
     if (auto* tile = box->findChild<ActionTile*>()) stops << tile;
   stops << seeAll_;
-  stopsIn(recentBody_, stops);
+  stops << tabStopsIn(recentBody_);
   chainTabOrder(stops);
 }
 

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 
+#include "router/navigator_stack.h"
 #include "screens/home/home_texts.h"
 #include "theme/app_typography.h"
 #include "theme/theme_controller.h"
@@ -14,6 +15,8 @@ NotificationBell::NotificationBell(QWidget* parent) : QToolButton(parent) {
   setCursor(Qt::PointingHandCursor);
   setIconSize(QSize(24, 24));
   setFixedSize(40, 40);
+  // Home would otherwise open with the ring on the bell, its first control.
+  setProperty(kNoOpeningFocus, true);
   setIcon(AppIcons::icon(QStringLiteral("notifications"), colors(this).onSurface));
 }
 

@@ -24,6 +24,7 @@
 #include "widgets/app_layout.h"
 #include "widgets/app_toast.h"
 #include "widgets/appearance_selector.h"
+#include "widgets/tab_order.h"
 #include "widgets/text_label.h"
 
 namespace {
@@ -190,6 +191,10 @@ void MoreTab::buildSessionGroups() {
                              std::nullopt, Routes::taxRates(), accounting));
   column->addWidget(captioned(makeSectionLabel(QStringLiteral("Accounting"), nullptr), accounting, holder));
   sessionSlot_->addWidget(holder);
+  // Built after the settings, the rows would come after them in the Tab order: they go back
+  // between the profile card and the settings, where they are seen.
+  const QList<QWidget*> settingsStops = tabStopsIn(settings_);
+  chainTabOrder(tabStopsIn(profile_) + tabStopsIn(holder) + settingsStops.mid(0, 1));
 }
 
 QStringList MoreTab::rowTitles() const {

@@ -131,11 +131,15 @@ void OtpInput::paintEvent(QPaintEvent*) {
   for (int i = 0; i < length_; ++i) {
     const QRectF cell = QRectF(cellRect(i)).adjusted(1, 1, -1, -1);
     const bool filled = i < text_.size();
-    const bool active = enabled && i == text_.size();
+    // The cell the next digit goes to carries the house focus ring, in the text colour: the
+    // primary is the error's red and would make a field being typed in look refused.
+    const bool active = enabled && field_->hasFocus() && i == text_.size();
     QColor border = c.outline;
     if (hasError_)
       border = c.error;
-    else if (filled || active)
+    else if (active)
+      border = c.onSurface;
+    else if (filled)
       border = c.primary;
     QPainterPath path;
     path.addRoundedRect(cell, 12, 12);
