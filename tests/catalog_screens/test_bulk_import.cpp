@@ -321,6 +321,21 @@ class BulkImportTest : public QObject {
     if (names != QStringList{"", "", "", "", ""}) QCOMPARE(page->mode(), BulkImportScreen::Mode::sheet);
   }
 
+  // A file picked from the keyboard on the drop area leaves the keyboard in the first loaded row
+  // (the drop area is gone, and focus fell back to the page's back arrow).
+  void loadedRowsTakeTheKeyboard() {
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    w.find<QPushButton>("bulkModeCsv")->click();
+    QVERIFY(waitUntil([&] { return w.shows("bulkDropArea"); }));
+    w.find<QAbstractButton>("bulkDropArea")->setFocus(Qt::TabFocusReason);
+    w.pick(bulk::templateCsv());
+    QVERIFY(waitUntil([&] { return page->mode() == BulkImportScreen::Mode::sheet && w.cell("bulkName", 1); }));
+    QVERIFY(waitUntil([&] { return w.cell("bulkName", 1)->hasFocus(); }));
+    QCOMPARE(w.cell("bulkName", 1)->text(), QStringLiteral("USB-C Cable"));
+  }
+
   void layoutCases_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("swahili");

@@ -271,6 +271,12 @@ class StaffScreensTest : public QObject {
     QTest::keyClick(view, Qt::Key_Return);
     QVERIFY(list->openedMenu());
     QCOMPARE(w.entries(list->openedMenu()), (QStringList{"Edit permissions", "Revoke access"}));
+    // It opens inside the window, not hanging past its right edge from the card's button.
+    QWidget* window = view->window();
+    const int windowRight = window->mapToGlobal(QPoint(window->width(), 0)).x();
+    QVERIFY(waitUntil([&] { return list->openedMenu()->isVisible(); }));
+    QVERIFY2(list->openedMenu()->geometry().right() <= windowRight,
+             qPrintable(QStringLiteral("%1 > %2").arg(list->openedMenu()->geometry().right()).arg(windowRight)));
     list->openedMenu()->close();
     QVERIFY(waitUntil([&] { return !list->openedMenu(); }));
     QTest::keyClick(view, Qt::Key_Up);

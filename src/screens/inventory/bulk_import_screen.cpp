@@ -325,6 +325,10 @@ void BulkImportScreen::onFirstShow() {
   };
   watchNotifier(inventory, this, follow);
   follow();
+  focusFirstCell();
+}
+
+void BulkImportScreen::focusFirstCell() {
   if (QWidget* first = grid_->rowAt(0) ? grid_->rowAt(0)->field(0) : nullptr) first->setFocus(Qt::OtherFocusReason);
 }
 
@@ -649,6 +653,8 @@ QCoro::Task<> BulkImportScreen::pickFile() {
   result_.reset();
   setRows(std::move(rows));
   render();
+  // The drop area the keyboard was on is gone: it goes on in the loaded rows, not on the arrow.
+  focusFirstCell();
   const int count = int(outcome.rows.rows.size());
   if (outcome.rows.cut)
     showError(t(text, "You can import at most 100 products at a time.",

@@ -71,6 +71,7 @@ class BulkImportScreen : public Page {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void focusFirstCell();
   QWidget* buildModeSwitch();
   QWidget* buildResultCard();
   QWidget* buildSheet();

@@ -236,7 +236,14 @@ void StaffListScreen::openMenu(int row, const QPoint& globalPos) {
             [this, member] { detach(confirmThenRun(member, false), QStringLiteral("staff reactivate")); });
   }
   menu_ = menu;
-  menu->popup(globalPos);
+  // The menu opens inside the window: from a card's button at the right edge it would hang
+  // mostly past the window.
+  QPoint at = globalPos;
+  const int windowRight = window()->mapToGlobal(QPoint(window()->width(), 0)).x();
+  const int windowLeft = window()->mapToGlobal(QPoint(0, 0)).x();
+  if (at.x() + menu->sizeHint().width() > windowRight - 8)
+    at.setX(std::max(windowLeft, windowRight - 8 - menu->sizeHint().width()));
+  menu->popup(at);
 }
 
 void StaffListScreen::openInvite() { detach(inviteThenReload(), QStringLiteral("staff invite")); }
