@@ -45,7 +45,8 @@ void OptionCard::paintEvent(QPaintEvent*) {
   QPainterPath box;
   box.addRoundedRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2), 12, 12);
   p.fillPath(box, underMouse() || isDown() ? c.surfaceContainerLow : c.surface);
-  p.setPen(QPen(hasFocus() ? c.primary : c.outlineVariant, line));
+  // Focused in the text colour: the primary is the error's red.
+  p.setPen(QPen(hasFocus() ? c.onSurface : c.outlineVariant, line));
   p.drawPath(box);
 
   const qreal dpr = devicePixelRatioF();

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "screens/agent/agent_parts.h"
+#include "screens/home/action_tile.h"
 #include "screens/audit/audit_widgets.h"
 #include "screens/sales/tint_button.h"
 #include "screens/staff/staff_card_delegate.h"
@@ -21,6 +22,7 @@
 #include "theme/theme_controller.h"
 #include "widgets/language_toggle.h"
 #include "widgets/motion/motion.h"
+#include "widgets/option_card.h"
 #include "widgets/registration/otp_input.h"
 #include "widgets/registration/otp_resend_timer.h"
 #include "widgets/text_label.h"
@@ -202,13 +204,13 @@ class ReadableStatesTest : public QObject {
 
   // A control given the keyboard shows it in pixels that change by 3:1 or more, none of them in the
   // error red (the primary here): the language pills ringed red on a red fill, the theme picker
-  // showed nothing, the code cell being typed in looked refused.
+  // showed nothing, the code cell being typed in, an option card or a red tile looked refused.
   void focusShowsWithoutRed_data() {
     QTest::addColumn<bool>("dark");
     QTest::addColumn<QString>("kind");
     for (bool dark : {false, true})
       for (const char* kind : {"check box", "ticked check box", "plain picker", "chosen language",
-                               "chosen language on a picture", "code cell"})
+                               "chosen language on a picture", "code cell", "option card", "red action tile"})
         QTest::addRow("%s, %s", themeName(dark), kind) << dark << QString(kind);
   }
   void focusShowsWithoutRed() {
@@ -238,6 +240,15 @@ class ReadableStatesTest : public QObject {
       auto* toggle = new LanguageToggle(*w.container, kind.endsWith("picture"), host);
       shown = toggle;
       focused = toggle->findChild<QWidget*>(QStringLiteral("languageToggleEn"));
+    } else if (kind == "option card") {
+      auto* card = new OptionCard(QStringLiteral("inventory_2"), 44, host);
+      card->setFixedSize(160, 120);
+      shown = focused = card;
+    } else if (kind == "red action tile") {
+      auto* tile = new ActionTile({QStringLiteral("add_shopping_cart"), QStringLiteral("Sell"),
+                                   currentAppTheme().colors.error, [] {}},
+                                  host);
+      shown = focused = tile;
     } else {
       auto* code = new OtpInput(6, host);
       code->setFixedWidth(360);

@@ -73,7 +73,8 @@ void ActionTile::paintEvent(QPaintEvent*) {
   p.setBrush(withAlpha(action_.accent, 0.10 + 0.08 * press_));
   p.drawRoundedRect(square, 16 * scale, 16 * scale);
   if (hasFocus()) {
-    p.setPen(QPen(withAlpha(action_.accent, 0.6), 2));
+    // The text colour, as every focus ring: an accent may be the error's red.
+    p.setPen(QPen(colors(this).onSurface, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(square.adjusted(-2, -2, 2, 2), 18, 18);
   }

@@ -24,6 +24,7 @@
 #include "widgets/app_icon.h"
 #include "widgets/app_icons.h"
 #include "platform/detach.h"
+#include "widgets/row_keys.h"
 #include "widgets/text_label.h"
 
 namespace {
@@ -218,8 +219,7 @@ class ChecklistTile : public QWidget {
     if (!showsFocus(this)) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colors(this).primary, 1));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    paintFocusRing(p, QRectF(rect()), 6, this);
   }
 
  private:
