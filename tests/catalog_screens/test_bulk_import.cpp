@@ -10,8 +10,10 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <qcoro/qcorotimer.h>
 
 #include "catalog_screens/product_screens_world.h"
 #include "platform/file_picker.h"
@@ -34,8 +36,17 @@ class GivenFilePicker : public FilePicker {
  public:
   std::optional<QString> path;
   QString filter;
+  int opened = 0;
+  bool slow = false;  // answers a moment later, as a person choosing a file
   QCoro::Task<std::optional<QString>> pickFile(QString, QString f) override {
     filter = f;
+    ++opened;
+    if (slow) {
+      QTimer later;
+      later.setSingleShot(true);
+      later.start(200);
+      co_await later;
+    }
     co_return path;
   }
 };
@@ -334,6 +345,19 @@ class BulkImportTest : public QObject {
     QVERIFY(waitUntil([&] { return page->mode() == BulkImportScreen::Mode::sheet && w.cell("bulkName", 1); }));
     QVERIFY(waitUntil([&] { return w.cell("bulkName", 1)->hasFocus(); }));
     QCOMPARE(w.cell("bulkName", 1)->text(), QStringLiteral("USB-C Cable"));
+  }
+
+  // The drop area pressed again while its dialog is open opens no second dialog.
+  void oneFileDialogAtATime() {
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    w.find<QPushButton>("bulkModeCsv")->click();
+    w.picker->slow = true;
+    w.pick(bulk::templateCsv());
+    w.find<QAbstractButton>("bulkDropArea")->click();
+    QVERIFY(waitUntil([&] { return page->mode() == BulkImportScreen::Mode::sheet; }));
+    QCOMPARE(w.picker->opened, 1);
   }
 
   void layoutCases_data() {

@@ -596,7 +596,10 @@ void BulkImportScreen::applyResult(const QList<BulkRow>& sent, const QList<BulkG
 }
 
 QCoro::Task<> BulkImportScreen::pickFile() {
-  if (parsing_) co_return;
+  // One dialog at a time: the drop area can be pressed again while one is open (a key that reached
+  // the window beside it).
+  if (parsing_ || picking_) co_return;
+  picking_ = true;
   QPointer<BulkImportScreen> self(this);
   std::shared_ptr<FilePicker> picker = container().readShared(filePickerProvider);
   const AppLocalizations& l = AppLocalizations::of(this);
@@ -605,8 +608,10 @@ QCoro::Task<> BulkImportScreen::pickFile() {
   try {
     path = co_await std::move(picking);
   } catch (...) {
+    if (self) self->picking_ = false;
     co_return;  // the dialog failed: the page stays as it was
   }
+  if (self) self->picking_ = false;
   if (!self || !path || self->parsing_) co_return;
   parsing_ = true;
   result_.reset();

@@ -96,6 +96,7 @@ class BulkImportScreen : public Page {
   Mode mode_ = Mode::sheet;
   QList<BulkRow> rows_;
   bool parsing_ = false;
+  bool picking_ = false;
   bool importing_ = false;
   bool saving_ = false;
   bool guideOpen_ = false;

@@ -8,6 +8,7 @@
 #include "platform/provider_container.h"
 #include "providers/navigation_provider.h"
 #include "providers/tutorial_provider.h"
+#include "router/navigator_stack.h"
 #include "screens/tutorial/tutorial_videos_sheet.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
@@ -81,6 +82,9 @@ TutorialFab::TutorialFab(ProviderContainer& container, ValueNotifier<QString>& v
 
   button_ = new RoundIconButton(RoundIconButton::Look::fab, QStringLiteral("ondemand_video"), buttonSize, this);
   button_->setObjectName(QStringLiteral("tutorialFabButton"));
+  // Floating over the page, it follows the page's own controls in the Tab order, and is not where
+  // the keyboard lands when the page opens (after the sign-up's last button, it was).
+  button_->setProperty(kNoOpeningFocus, true);
   button_->move(0, badgeOverhang);
   badge_ = new RoundIconButton(RoundIconButton::Look::badge, QStringLiteral("close"), badgeSize, this);
   badge_->setObjectName(QStringLiteral("tutorialFabHide"));
