@@ -164,7 +164,8 @@ QString StyleSheetBuilder::build() const {
   // A focused box is ringed with its label, as a focused button is: a change of the box's edge
   // alone barely showed on the dark surface.
   rule("QCheckBox", "color: " + rgba(c.onSurface) +
-                        "; spacing: 10px; border: 2px solid transparent; border-radius: 6px; padding: 2px 6px 2px 4px;");
+                        "; spacing: 10px; border: 2px solid transparent; border-radius: 6px; padding: 2px 6px 2px 4px; "
+                        "outline: none;");
   rule("QCheckBox:focus", "border-color: " + ring + ";");
   rule("QCheckBox::indicator", "width: 16px; height: 16px; border: 2px solid " + rgba(c.onSurfaceVariant) +
                                    "; border-radius: 4px; background: transparent;");
