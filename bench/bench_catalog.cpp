@@ -5,14 +5,15 @@
 //    and the same figures read with plain SQL on the database worker and shown by a plain
 //    QListView with uniform item sizes (the figures as the same four counts over their partial
 //    indexes: counted in one scan of every product, the floor was slower than the app);
-//  - one keystroke in the search field (the search's first page read in SQL and painted), beside
-//    the same search in plain SQLite (its own lower(), which folds ASCII only) and a plain list;
+//  - one keystroke in the search field (a key pressed in the field, the search's first page read
+//    in SQL and painted), beside the same read in plain SQLite on the worker (the products that
+//    the search index finds, sorted into list order) shown by a plain list;
 //  - a category chip chosen and the whole list chosen again, beside the same page in plain SQL;
 //  - a stock movement recorded to the list showing it, beside the same UPDATE and INSERT in one
 //    plain transaction and the page read again and painted.
 // The plain loop over the 100,000 names in memory (lowered once) is printed beside the SQL search,
 // to show what a search held in memory would cost. The longest event-loop block while the
-// catalog opens cold is printed after the table.
+// catalog opens cold, and the keystroke's goal, are printed after the table.
 //
 //   QT_QPA_PLATFORM=offscreen bench_catalog
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QStringListModel>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,9 +48,12 @@ namespace {
 
 constexpr int productCount = 100000;
 const QDate today(2026, 12, 14);
-// Typed letter by letter: the last keystroke is timed, each way.
+// Typed letter by letter: the last keystroke is timed, each way (the letter typed, then taken
+// back).
 const QString kSearchBefore = QStringLiteral("sugar 1");
 const QString kSearch = QStringLiteral("sugar 1k");
+// The catalog's keystroke goal, to the page painted.
+constexpr double kKeystrokeGoalMs = 16.0;
 const QString kCategory = QStringLiteral("cat-3");
 
 const char* const brands[] = {"Azam",   "Kilimanjaro", "Bakhresa", "Mo",     "Serengeti", "Tanga Fresh", "Kibo",
@@ -198,10 +203,17 @@ struct Shop {
     open();
   }
 
-  // One keystroke in the field, to the list painted.
+  // The field's text set at once, to the list painted (untimed setting up).
   void type(const QString& text) {
     field()->setText(text);
     spinUntil([this] { return settled(); });
+    window.repaint();
+  }
+  // One key pressed in the field, to the list painted for the new text.
+  template <class Key>
+  void press(Key key, const QString& expectedText) {
+    QTest::keyClick(field(), key);
+    spinUntil([&] { return inventory().state().searchQuery == expectedText && settled(); });
     window.repaint();
   }
   void chooseCategory(std::optional<QString> id) {
@@ -247,8 +259,14 @@ struct Floor {
     QApplication::processEvents();
   }
   static QStringList page(DbJobContext& c, const QString& search, const std::optional<QString>& category) {
-    std::string sql = "SELECT name, stock_quantity FROM local_products WHERE is_active = 1";
-    if (!search.isEmpty()) sql += " AND (instr(lower(name), lower(?1)) > 0 OR instr(lower(sku), lower(?1)) > 0)";
+    std::string sql = "SELECT name, stock_quantity FROM local_products";
+    // The search's products from its index by rowid, sorted (the texts timed are ASCII: folded by
+    // lower(); no double quote to write twice).
+    if (!search.isEmpty())
+      sql += " NOT INDEXED WHERE rowid IN (SELECT rowid FROM local_product_search WHERE local_product_search "
+             "MATCH '\"' || lower(?1) || '\"') AND is_active = 1";
+    else
+      sql += " WHERE is_active = 1";
     if (category) sql += " AND category_id = ?2";
     SQLite::Statement select(c.db, sql + " ORDER BY name, id LIMIT 101");
     if (!search.isEmpty()) select.bind(1, search.toStdString());
@@ -328,9 +346,14 @@ void catalogSearch(benchmark::State& state) {
   Shop& s = shop();
   s.ensureOpen();
   s.type(kSearchBefore);
+  s.field()->setFocus();
+  s.field()->setCursorPosition(int(kSearchBefore.size()));
   bool forward = true;
   for (auto _ : state) {
-    s.type(forward ? kSearch : kSearchBefore);
+    if (forward)
+      s.press('k', kSearch);
+    else
+      s.press(Qt::Key_Backspace, kSearchBefore);
     forward = !forward;
   }
   s.type({});  // after the loop: not timed
@@ -400,7 +423,7 @@ int main(int argc, char** argv) {
   };
   const std::vector<Pair> pairs{
       {"open cold", "catalog: open cold to first page painted", "plain: page and figures read, painted"},
-      {"search key", "catalog: one search keystroke to page painted", "plain: SQLite search read, painted"},
+      {"search key", "catalog: one search keystroke to page painted", "plain: indexed search read, painted"},
       {"search key", "catalog: one search keystroke to page painted", "plain: loop over names in memory"},
       {"chip switch", "catalog: category chip to page painted", "plain: category page read, painted"},
       {"stock write", "catalog: stock movement to row painted", "plain: update+insert, page read, painted"},
@@ -430,6 +453,9 @@ int main(int argc, char** argv) {
   }
   floors.reset();  // widgets go before the application
   shops.reset();
+  if (reporter.ms.count(pairs[1].ours))
+    std::printf("search keystroke to page painted: %.2f ms (goal < %.0f)\n", reporter.ms[pairs[1].ours],
+                kKeystrokeGoalMs);
   std::printf("%d products; load %s\n", productCount, qPrintable(loadAverage()));
   for (const Pair& p : pairs) {
     if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;

@@ -6,6 +6,7 @@
 #include "database/daos/services_dao.h"
 #include "database/daos/staff_dao.h"
 #include "database/daos/sync_dao.h"
+#include "database/product_search.h"
 #include "database/query.h"
 #include "utils/formatters.h"
 
@@ -218,6 +219,9 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString& path, const O
     // Reading the header fails here for a file that is not a database (or a damaged one); such a
     // file is left exactly as it is.
     const int version = db->execAndGet("PRAGMA user_version").getInt();
+    // A shop-size file is tens of MB; reads that fetch rows by rowid (a search's products) miss
+    // SQLite's default 2 MB cache on almost every row. 16 MB holds a 100,000-product catalog.
+    db->exec("PRAGMA cache_size = -16384");
     if (version == 0) {
       SQLite::Transaction tx(*db);
       for (const TableInfo* table : allTables()) db->exec(table->createSql(schemaVersion));
@@ -226,13 +230,15 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString& path, const O
     } else if (version < schemaVersion) {
       upgrade(*db, version, options);
     }
-    // A file of a newer version keeps what that version made of it.
-    if (version <= schemaVersion)
-      for (const char* index : kIndexes) db->exec(index);
     sqlite3_create_function_v2(db->getHandle(), "round_money", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                roundMoneyFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db->getHandle(), "fold_case", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                foldCaseFunction, nullptr, nullptr, nullptr);
+    // A file of a newer version keeps what that version made of it.
+    if (version <= schemaVersion) {
+      for (const char* index : kIndexes) db->exec(index);
+      product_search::ensure(*db);  // its triggers call fold_case
+    }
     return db;
   } catch (const std::exception& e) {
     throw std::runtime_error("Could not open the local database " + path.toStdString() + ": " + e.what());
@@ -242,10 +248,14 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString& path, const O
 QCoro::Task<void> AppDatabase::wipeAllLocalData() {
   auto job = [](DbJobContext& c) {
     c.transaction([&] {
+      // Deleting every product through the search index's triggers costs seconds at a shop's
+      // size: the index goes first and comes back empty.
+      product_search::drop(c.db);
       for (const TableInfo* table : allTables()) {
         query::execute(c, table->name, std::string("DELETE FROM \"") + table->name + "\"");
         c.markChanged(table->name);
       }
+      product_search::ensure(c.db);
     });
   };
   co_await run(std::move(job));

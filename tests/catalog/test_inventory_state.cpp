@@ -302,6 +302,61 @@ class InventoryStateTest : public QObject {
     QCOMPARE(awaitTask(sales.getCustomerPage(QString("áSHA@duka"), std::nullopt, 10)).size(), size_t(1));
   }
 
+  // A search shown while a product changes follows the change at once: a name from the product
+  // form's edit and a SKU from the pull are found, the old ones no more; a row re-keyed to the
+  // server's id stays found, and a device row that gives way to the server's copy is found once.
+  void changedProductsAreFoundByWhatTheyAreNow() {
+    CatalogWorld w;
+    w.insertProduct("p1", "Sukari Azam", 5);
+    w.insertProduct("p2", "Mchele Kyela", 5);
+    QTRY_COMPARE(w.state().products.size(), 2);
+    auto search = [&](const QString& text) {
+      w.inventory().setSearchQuery(text);
+      QTRY_VERIFY(w.state().productsQuery == w.state().query());
+    };
+    auto ids = [&] {
+      QStringList out;
+      for (const Product& p : w.state().products) out << p.id;
+      return out;
+    };
+
+    search("PISHORI");
+    QVERIFY(w.state().products.isEmpty());
+    Product edited = InventoryRepository::mapProduct(*w.product("p2"));
+    edited.name = QStringLiteral("Mchele Pishori");
+    awaitTask(w.repository().storeServerProduct(edited));
+    QTRY_COMPARE(namesOf(w.state().products), QStringList{"Mchele Pishori"});
+    search("kyela");
+    QVERIFY(w.state().products.isEmpty());
+
+    search("bar-77");
+    InventoryDao& dao = w.container->read(inventoryDaoProvider);
+    LocalProductsCompanion pulled{.id = QStringLiteral("p1"),
+                                  .tenantId = QStringLiteral("t1"),
+                                  .sku = QStringLiteral("BAR-7788"),
+                                  .name = QStringLiteral("Sukari Azam"),
+                                  .unit = QStringLiteral("pcs"),
+                                  .sellingPrice = 1000.0,
+                                  .isActive = true,
+                                  .stockQuantity = 5.0,
+                                  .isDirty = false};
+    awaitTask(dao.upsertProductsRespectingDirty({pulled}));
+    QTRY_COMPARE(ids(), QStringList{"p1"});
+    search("sku-p1");
+    QVERIFY(w.state().products.isEmpty());
+
+    search("pishori");
+    awaitTask(dao.resolveProductLocalId("p2", "srv-2"));
+    QTRY_COMPARE(ids(), QStringList{"srv-2"});
+
+    search("sukari");
+    pulled.id = QStringLiteral("srv-1");
+    awaitTask(dao.upsertProducts({pulled}));
+    QTRY_COMPARE(ids(), QStringList({"p1", "srv-1"}));
+    awaitTask(dao.resolveProductLocalId("p1", "srv-1"));
+    QTRY_COMPARE(ids(), QStringList{"srv-1"});
+  }
+
   // The customer search the book and the sale's picker share: names and e-mail addresses in any
   // case, phone digits as typed; a page holds the first ones by name.
   void customerSearchRule() {

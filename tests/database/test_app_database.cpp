@@ -25,12 +25,13 @@ QString describeColumn(SQLite::Statement& st) {
       .arg(st.getColumn(5).getInt());
 }
 
-// Every table with its columns in stored order (by name when `byName`), read with a separate connection.
+// Every table with its columns in stored order (by name when `byName`), read with a separate
+// connection; the products' search index (a virtual table and its own tables) apart.
 QStringList schemaOf(const QString& path, bool byName = false) {
   SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
   QStringList out;
   SQLite::Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence' "
-                               "ORDER BY name");
+                               "AND name NOT GLOB 'local_product_search*' ORDER BY name");
   while (tables.executeStep()) {
     const std::string name = tables.getColumn(0).getString();
     QStringList cols;
@@ -92,13 +93,18 @@ class AppDatabaseTest : public QObject {
     SQLite::Database db(f.path.toStdString(), SQLite::OPEN_READONLY);
     QStringList order;
     SQLite::Statement st(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence' "
-                             "ORDER BY rowid");
+                             "AND name NOT GLOB 'local_product_search*' ORDER BY rowid");
     while (st.executeStep()) order << QString::fromStdString(st.getColumn(0).getString());
     QCOMPARE(order, QStringList({"local_customers", "local_sale_orders", "local_sale_order_items", "local_products",
                                  "local_product_categories", "local_stock_movements", "local_invoices",
                                  "local_expense_categories", "local_expenses", "local_tax_rates", "local_services",
                                  "sync_queue", "sync_meta", "local_staff_members"}));
-    QCOMPARE(db.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('view', 'trigger')").getInt(), 0);
+    // Beside them only the products' search index, and the triggers that keep it.
+    QStringList triggers;
+    SQLite::Statement others(db, "SELECT name FROM sqlite_master WHERE type IN ('view', 'trigger') ORDER BY name");
+    while (others.executeStep()) triggers << QString::fromStdString(others.getColumn(0).getString());
+    QCOMPARE(triggers, QStringList({"local_products_search_delete", "local_products_search_insert",
+                                    "local_products_search_update"}));
   }
 
   // The indexes of the frequent reads are made at every open, on a new file and on one of any
@@ -119,6 +125,9 @@ class AppDatabaseTest : public QObject {
     fresh.exec("SELECT 1");
     QCOMPARE(schemaOf(f.path, true), schemaOf(fresh.path, true));
     QCOMPARE(userVersion(f.path), AppDatabase::schemaVersion);
+    // The products' search index holds the products the file had before it.
+    const InventoryDao::ProductFilter soap{.search = QStringLiteral("SOA")};
+    QCOMPARE(DbFixture::await(f.db->inventoryDao().countProducts(soap)), fromVersion > 0 ? 1 : 0);
 
     SQLite::Database db(f.path.toStdString(), SQLite::OPEN_READONLY);
     QStringList indexes;

@@ -3,6 +3,7 @@
 #include "database/daos/dao_support.h"
 #include "database/daos/rekey.h"
 #include "database/daos/unanswered_creates.h"
+#include "database/product_search.h"
 
 #include <QScopeGuard>
 
@@ -201,8 +202,16 @@ double InventoryDao::stockValue(DbJobContext& c) {
 
 namespace {
 
-std::string productConditions(const InventoryDao::ProductFilter& filter, std::vector<SqlValue>& args) {
+// The conditions of a filter after "is_active = 1", and the hint for the table they need.
+struct ProductConditions {
+  std::string hint;
   std::string where;
+};
+
+ProductConditions productConditions(DbJobContext& c, const InventoryDao::ProductFilter& filter,
+                                    std::vector<SqlValue>& args) {
+  ProductConditions out;
+  std::string& where = out.where;
   if (filter.categoryId) {
     where += " AND \"category_id\" = ?";
     args.push_back(*filter.categoryId);
@@ -214,12 +223,22 @@ std::string productConditions(const InventoryDao::ProductFilter& filter, std::ve
   }
   if (filter.search && !filter.search->isEmpty()) {
     // The needle is folded once here rather than once per row in SQL.
-    where += " AND (instr(fold_case(\"name\"), ?) > 0 OR instr(fold_case(\"sku\"), ?) > 0)";
     const QString needle = filter.search->toCaseFolded();
-    args.push_back(needle);
-    args.push_back(needle);
+    if (product_search::worthUsing(c, needle)) {
+      // The products holding it come from the search index by rowid and are sorted; without the
+      // hint the planner may walk the whole name order instead to spare that sort.
+      out.hint = "NOT INDEXED ";
+      where += std::string(" AND rowid IN (") + product_search::kHoldersOf + ")";
+      args.push_back(product_search::matchQuery(needle));
+    } else {
+      // Too short for the index, or held by so many products that the name order meets a page of
+      // them soon.
+      where += " AND (instr(fold_case(\"name\"), ?) > 0 OR instr(fold_case(\"sku\"), ?) > 0)";
+      args.push_back(needle);
+      args.push_back(needle);
+    }
   }
-  return where;
+  return out;
 }
 
 }  // namespace
@@ -227,7 +246,8 @@ std::string productConditions(const InventoryDao::ProductFilter& filter, std::ve
 std::vector<LocalProduct> InventoryDao::productPageIn(DbJobContext& c, const ProductFilter& filter,
                                                      const std::optional<ProductKey>& after, int limit) {
   std::vector<SqlValue> args;
-  std::string where = "WHERE \"is_active\" = 1" + productConditions(filter, args);
+  const ProductConditions conditions = productConditions(c, filter, args);
+  std::string where = conditions.hint + "WHERE \"is_active\" = 1" + conditions.where;
   if (after) {
     where += " AND (\"name\", \"id\") > (?, ?)";
     args.push_back(after->name);
@@ -274,8 +294,10 @@ InventoryDao::ProductFigures InventoryDao::productFiguresIn(DbJobContext& c, con
 QCoro::Task<int> InventoryDao::countProducts(ProductFilter filter) {
   auto job = [filter = std::move(filter)](DbJobContext& c) {
     std::vector<SqlValue> args;
-    const std::string where = "WHERE \"is_active\" = 1" + productConditions(filter, args);
-    return int(query::scalar(c, "SELECT COUNT(*) FROM \"local_products\" " + where, args));
+    const ProductConditions conditions = productConditions(c, filter, args);
+    return int(query::scalar(
+        c, "SELECT COUNT(*) FROM \"local_products\" " + conditions.hint + "WHERE \"is_active\" = 1" + conditions.where,
+        args));
   };
   co_return co_await db_.runInBackground(std::move(job));
 }
