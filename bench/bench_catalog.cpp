@@ -8,6 +8,8 @@
 //  - one keystroke in the search field (a key pressed in the field, the search's first page read
 //    in SQL and painted), beside the same read in plain SQLite on the worker (the products that
 //    the search index finds, sorted into list order) shown by a plain list;
+//  - the worst keystroke: two letters that no product holds, too short for the search index, so
+//    every name is scanned; beside the same scan in plain SQLite and a plain list;
 //  - a category chip chosen and the whole list chosen again, beside the same page in plain SQL;
 //  - a stock movement recorded to the list showing it, beside the same UPDATE and INSERT in one
 //    plain transaction and the page read again and painted.
@@ -52,6 +54,9 @@ const QDate today(2026, 12, 14);
 // back).
 const QString kSearchBefore = QStringLiteral("sugar 1");
 const QString kSearch = QStringLiteral("sugar 1k");
+// Two letters no product holds: the search scans every name.
+const QString kShortBefore = QStringLiteral("z");
+const QString kShort = QStringLiteral("zx");
 // The catalog's keystroke goal, to the page painted.
 constexpr double kKeystrokeGoalMs = 16.0;
 const QString kCategory = QStringLiteral("cat-3");
@@ -209,12 +214,32 @@ struct Shop {
     spinUntil([this] { return settled(); });
     window.repaint();
   }
-  // One key pressed in the field, to the list painted for the new text.
+  // One key pressed in the field, to the list painted for the new text (which may find nothing).
   template <class Key>
   void press(Key key, const QString& expectedText) {
     QTest::keyClick(field(), key);
-    spinUntil([&] { return inventory().state().searchQuery == expectedText && settled(); });
+    spinUntil([&] {
+      const InventoryState& s = inventory().state();
+      return s.searchQuery == expectedText && s.productsQuery == s.query() &&
+             list()->gridModel()->productCount() == s.products.size();
+    });
     window.repaint();
+  }
+  // The field holding `before`, its caret at the end, then `last` typed and taken back in turn.
+  void typeLastKey(benchmark::State& state, const QString& before, const QString& text, char last) {
+    ensureOpen();
+    type(before);
+    field()->setFocus();
+    field()->setCursorPosition(int(before.size()));
+    bool forward = true;
+    for (auto _ : state) {
+      if (forward)
+        press(last, text);
+      else
+        press(Qt::Key_Backspace, before);
+      forward = !forward;
+    }
+    type({});  // after the loop: not timed
   }
   void chooseCategory(std::optional<QString> id) {
     inventory().filterByCategory(std::move(id));
@@ -262,9 +287,11 @@ struct Floor {
     std::string sql = "SELECT name, stock_quantity FROM local_products";
     // The search's products from its index by rowid, sorted (the texts timed are ASCII: folded by
     // lower(); no double quote to write twice).
-    if (!search.isEmpty())
+    if (search.size() >= 3)
       sql += " NOT INDEXED WHERE rowid IN (SELECT rowid FROM local_product_search WHERE local_product_search "
              "MATCH '\"' || lower(?1) || '\"') AND is_active = 1";
+    else if (!search.isEmpty())
+      sql += " WHERE is_active = 1 AND (instr(lower(name), lower(?1)) > 0 OR instr(lower(sku), lower(?1)) > 0)";
     else
       sql += " WHERE is_active = 1";
     if (category) sql += " AND category_id = ?2";
@@ -342,27 +369,22 @@ void floorOpen(benchmark::State& state) {
 }
 
 // The search's last letter typed, or taken back: one keystroke either way.
-void catalogSearch(benchmark::State& state) {
-  Shop& s = shop();
-  s.ensureOpen();
-  s.type(kSearchBefore);
-  s.field()->setFocus();
-  s.field()->setCursorPosition(int(kSearchBefore.size()));
-  bool forward = true;
-  for (auto _ : state) {
-    if (forward)
-      s.press('k', kSearch);
-    else
-      s.press(Qt::Key_Backspace, kSearchBefore);
-    forward = !forward;
-  }
-  s.type({});  // after the loop: not timed
-}
+void catalogSearch(benchmark::State& state) { shop().typeLastKey(state, kSearchBefore, kSearch, 'k'); }
 
 void floorSearch(benchmark::State& state) {
   bool forward = true;
   for (auto _ : state) {
     floorStage().search(shop().world.db(), forward ? kSearch : kSearchBefore);
+    forward = !forward;
+  }
+}
+
+void catalogShortSearch(benchmark::State& state) { shop().typeLastKey(state, kShortBefore, kShort, 'x'); }
+
+void floorShortSearch(benchmark::State& state) {
+  bool forward = true;
+  for (auto _ : state) {
+    floorStage().search(shop().world.db(), forward ? kShort : kShortBefore);
     forward = !forward;
   }
 }
@@ -425,6 +447,7 @@ int main(int argc, char** argv) {
       {"open cold", "catalog: open cold to first page painted", "plain: page and figures read, painted"},
       {"search key", "catalog: one search keystroke to page painted", "plain: indexed search read, painted"},
       {"search key", "catalog: one search keystroke to page painted", "plain: loop over names in memory"},
+      {"short key", "catalog: two letters nothing holds, painted", "plain: scan of every name, painted"},
       {"chip switch", "catalog: category chip to page painted", "plain: category page read, painted"},
       {"stock write", "catalog: stock movement to row painted", "plain: update+insert, page read, painted"},
   };
@@ -433,10 +456,12 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark(pairs[1].ours.c_str(), catalogSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark(pairs[1].floor.c_str(), floorSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark(pairs[2].floor.c_str(), memorySearch)->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[3].ours.c_str(), catalogChip)->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[3].floor.c_str(), floorChip)->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[4].ours.c_str(), catalogStock)->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[4].floor.c_str(), floorStock)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[3].ours.c_str(), catalogShortSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[3].floor.c_str(), floorShortSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[4].ours.c_str(), catalogChip)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[4].floor.c_str(), floorChip)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[5].ours.c_str(), catalogStock)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[5].floor.c_str(), floorStock)->Unit(benchmark::kMillisecond)->UseRealTime();
   shop();
   floorStage();
   PairingReporter reporter;
@@ -453,9 +478,10 @@ int main(int argc, char** argv) {
   }
   floors.reset();  // widgets go before the application
   shops.reset();
-  if (reporter.ms.count(pairs[1].ours))
-    std::printf("search keystroke to page painted: %.2f ms (goal < %.0f)\n", reporter.ms[pairs[1].ours],
-                kKeystrokeGoalMs);
+  for (const int i : {1, 3})
+    if (reporter.ms.count(pairs[size_t(i)].ours))
+      std::printf("%s: %.2f ms (goal < %.0f)\n", pairs[size_t(i)].ours.c_str(), reporter.ms[pairs[size_t(i)].ours],
+                  kKeystrokeGoalMs);
   std::printf("%d products; load %s\n", productCount, qPrintable(loadAverage()));
   for (const Pair& p : pairs) {
     if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;
