@@ -220,7 +220,8 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString& path, const O
     // file is left exactly as it is.
     const int version = db->execAndGet("PRAGMA user_version").getInt();
     // A shop-size file is tens of MB; reads that fetch rows by rowid (a search's products) miss
-    // SQLite's default 2 MB cache on almost every row. 16 MB holds a 100,000-product catalog.
+    // SQLite's default 2 MB cache on almost every row. At 16 MB the rows of a 100,000-product
+    // catalog stay cached from one keystroke to the next.
     db->exec("PRAGMA cache_size = -16384");
     if (version == 0) {
       SQLite::Transaction tx(*db);
