@@ -8,11 +8,6 @@
 #include <algorithm>
 #include <iterator>
 
-QCoro::Task<std::vector<LocalExpense>> AccountingDao::getAllExpenses() {
-  auto job = [](DbJobContext& c) { return query::select<LocalExpense>(c, "ORDER BY \"incurred_at\" DESC"); };
-  co_return co_await db_.run(std::move(job));
-}
-
 QCoro::Task<std::vector<LocalExpenseCategory>> AccountingDao::getAllExpenseCategories() {
   auto job = [](DbJobContext& c) { return query::select<LocalExpenseCategory>(c, "ORDER BY \"name\""); };
   co_return co_await db_.run(std::move(job));
@@ -132,68 +127,6 @@ double AccountingDao::expensesWithin(DbJobContext& c, const QDateTime& from, con
   const double total = st.executeStep() ? st.getColumn(0).getDouble() : 0.0;
   st.reset();
   return total;
-}
-
-namespace {
-
-std::string expenseConditions(const AccountingDao::ExpenseFilter& filter, std::vector<SqlValue>& args) {
-  std::string where;
-  if (filter.categoryId) {
-    where += " AND \"category_id\" = ?";
-    args.push_back(*filter.categoryId);
-  }
-  // An expense stored without a time never matches a date bound (NULL compares false).
-  if (filter.startDate) {
-    where += " AND \"incurred_at\" >= ?";
-    args.push_back(dao::seconds(*filter.startDate));
-  }
-  if (filter.endDate) {
-    where += " AND \"incurred_at\" <= ?";
-    args.push_back(dao::seconds(*filter.endDate));
-  }
-  return where;
-}
-
-}  // namespace
-
-QCoro::Task<std::vector<LocalExpense>> AccountingDao::getExpensePage(ExpenseFilter filter,
-                                                                     std::optional<ExpenseKey> after, int limit) {
-  auto job = [filter = std::move(filter), after = std::move(after), limit](DbJobContext& c) {
-    std::vector<SqlValue> args;
-    std::string where = "WHERE 1" + expenseConditions(filter, args);
-    if (after && after->incurredAt) {
-      where += " AND ((\"incurred_at\", \"id\") < (?, ?) OR \"incurred_at\" IS NULL)";
-      args.push_back(dao::seconds(*after->incurredAt));
-      args.push_back(after->id);
-    } else if (after) {
-      where += " AND \"incurred_at\" IS NULL AND \"id\" < ?";
-      args.push_back(after->id);
-    }
-    args.push_back(qint64(limit));
-    return query::select<LocalExpense>(c, where + " ORDER BY \"incurred_at\" DESC, \"id\" DESC LIMIT ?", args);
-  };
-  co_return co_await db_.runInBackground(std::move(job));
-}
-
-QCoro::Task<std::vector<LocalExpense>> AccountingDao::getExpensesWithin(ExpenseFilter filter) {
-  auto job = [filter = std::move(filter)](DbJobContext& c) {
-    std::vector<SqlValue> args;
-    std::string where = "WHERE 1";
-    if (filter.categoryId) {
-      where += " AND \"category_id\" = ?";
-      args.push_back(*filter.categoryId);
-    }
-    if (filter.startDate || filter.endDate) {
-      // Stored times are whole seconds, so the bounds compare exactly at that precision.
-      ExpenseFilter dates{std::nullopt, filter.startDate, filter.endDate};
-      std::vector<SqlValue> dateArgs;
-      const std::string bounds = expenseConditions(dates, dateArgs);
-      where += " AND (\"incurred_at\" IS NULL OR (1" + bounds + "))";
-      args.insert(args.end(), dateArgs.begin(), dateArgs.end());
-    }
-    return query::select<LocalExpense>(c, where + " ORDER BY \"incurred_at\" DESC", args);
-  };
-  co_return co_await db_.run(std::move(job));
 }
 
 namespace {
@@ -325,13 +258,4 @@ bool AccountingDao::anyExpenseIn(DbJobContext& c, const ExpenseListQuery& q) {
   std::vector<SqlValue> args;
   const std::string where = "WHERE 1" + listConditions(q, false, args);
   return query::scalar(c, "SELECT EXISTS (SELECT 1 FROM \"local_expenses\" " + where + ")", args) != 0;
-}
-
-QCoro::Task<int> AccountingDao::countExpenses(ExpenseFilter filter) {
-  auto job = [filter = std::move(filter)](DbJobContext& c) {
-    std::vector<SqlValue> args;
-    const std::string where = "WHERE 1" + expenseConditions(filter, args);
-    return int(query::scalar(c, "SELECT COUNT(*) FROM \"local_expenses\" " + where, args));
-  };
-  co_return co_await db_.runInBackground(std::move(job));
 }
