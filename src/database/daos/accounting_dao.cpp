@@ -167,8 +167,8 @@ bool timelessPasses(const AccountingDao::ExpenseListQuery& q) {
   return (!q.filter.startDate || q.now >= *q.filter.startDate) && (!q.filter.endDate || q.now <= *q.filter.endDate);
 }
 
-// The whole filter as conditions, for the sums: a row without a time passes the date bounds
-// when `now` does.
+// The whole filter as conditions, for whether any expense matches: a row without a time passes
+// the date bounds when `now` does.
 std::string listConditions(const AccountingDao::ExpenseListQuery& q, bool withSearch, std::vector<SqlValue>& args) {
   std::string where;
   if (q.filter.startDate || q.filter.endDate) {
@@ -184,6 +184,30 @@ double sumOf(DbJobContext& c, const std::string& sql, const std::vector<SqlValue
   double total = 0;
   if (st.executeStep() && !st.isColumnNull(0)) total = st.getColumn(0).getDouble();
   st.reset();
+  return total;
+}
+
+// The sum of the list's expenses incurred from `from` on (before `to`, when given), with those
+// without a time when `now` lies there too. The rows with a time and those without are summed
+// apart: "OR incurred_at IS NULL" would keep SQLite off the index range on the time, and with a
+// category chosen it read every row of the category for each sum.
+double sumWithin(DbJobContext& c, const AccountingDao::ExpenseListQuery& q, bool withSearch, const QDateTime& from,
+                 const std::optional<QDateTime>& to) {
+  std::vector<SqlValue> args{dao::seconds(from)};
+  std::string sql = "SELECT SUM(\"amount\") FROM \"local_expenses\" WHERE \"incurred_at\" >= ?";
+  if (to) {
+    sql += " AND \"incurred_at\" < ?";
+    args.push_back(dao::seconds(*to));
+  }
+  sql += boundConditions(q.filter, args) + matchConditions(q, withSearch, args);
+  double total = sumOf(c, sql, args);
+  if (q.now >= from && (!to || q.now < *to) && timelessPasses(q)) {
+    std::vector<SqlValue> timeless;
+    total += sumOf(c,
+                   "SELECT SUM(\"amount\") FROM \"local_expenses\" WHERE \"incurred_at\" IS NULL" +
+                       matchConditions(q, withSearch, timeless),
+                   timeless);
+  }
   return roundMoney(total);
 }
 
@@ -225,17 +249,8 @@ std::vector<double> AccountingDao::expenseDayTotalsIn(DbJobContext& c, const Exp
                                                       const std::vector<QDate>& days) {
   std::vector<double> totals;
   totals.reserve(days.size());
-  for (const QDate& day : days) {
-    const QDateTime start(day, QTime(0, 0));
-    const QDateTime next(day.addDays(1), QTime(0, 0));
-    const bool holdsNow = q.now >= start && q.now < next;
-    std::vector<SqlValue> args{dao::seconds(start), dao::seconds(next)};
-    const std::string sql =
-        std::string("SELECT SUM(\"amount\") FROM \"local_expenses\" WHERE ((\"incurred_at\" >= ? AND "
-                    "\"incurred_at\" < ?)") +
-        (holdsNow ? " OR \"incurred_at\" IS NULL)" : ")") + listConditions(q, true, args);
-    totals.push_back(sumOf(c, sql, args));
-  }
+  for (const QDate& day : days)
+    totals.push_back(sumWithin(c, q, true, QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))));
   return totals;
 }
 
@@ -243,14 +258,7 @@ std::vector<double> AccountingDao::expenseSumsFromIn(DbJobContext& c, const Expe
                                                      const std::vector<QDateTime>& starts) {
   std::vector<double> sums;
   sums.reserve(starts.size());
-  for (const QDateTime& start : starts) {
-    std::vector<SqlValue> args{dao::seconds(start)};
-    const std::string sql = std::string(
-                                "SELECT SUM(\"amount\") FROM \"local_expenses\" WHERE (\"incurred_at\" >= ?") +
-                            (q.now >= start ? " OR \"incurred_at\" IS NULL)" : ")") +
-                            listConditions(q, false, args);
-    sums.push_back(sumOf(c, sql, args));
-  }
+  for (const QDateTime& start : starts) sums.push_back(sumWithin(c, q, false, start, std::nullopt));
   return sums;
 }
 
