@@ -204,9 +204,13 @@ PushRound pushRound(bool keychain, bool floorFirst) {
   return round;
 }
 
+// Five rounds: each write's commit waits for the disk, whose pace on a shared machine swings by
+// whole seconds over a thousand writes; the median round stands for the run.
+constexpr int kPushRounds = 5;
+
 void push(bool keychain) {
   std::vector<double> ours, floors, ratios;
-  for (int r = 0; r < 3; ++r) {
+  for (int r = 0; r < kPushRounds; ++r) {
     const PushRound round = pushRound(keychain, r % 2 == 1);
     ours.push_back(round.ms);
     floors.push_back(round.floorMs);
@@ -220,8 +224,9 @@ void push(bool keychain) {
   std::sort(ours.begin(), ours.end());
   std::sort(floors.begin(), floors.end());
   std::sort(ratios.begin(), ratios.end());
-  std::printf("push (%s store), medians of 3 interleaved rounds: %.1f ms against %.1f ms; ratio %.2f (%.2f-%.2f); load %s\n",
-              keychain ? "keychain" : "in-memory", ours[1], floors[1], ratios[1], ratios.front(), ratios.back(),
+  const size_t mid = kPushRounds / 2;
+  std::printf("push (%s store), medians of %d interleaved rounds: %.1f ms against %.1f ms; ratio %.2f (%.2f-%.2f); load %s\n",
+              keychain ? "keychain" : "in-memory", kPushRounds, ours[mid], floors[mid], ratios[mid], ratios.front(), ratios.back(),
               qPrintable(loadAverage()));
 }
 
