@@ -1,7 +1,9 @@
 // The accounting lists at a busy shop's size: 20,000 local expenses (one every 30 minutes back from
-// now, in five categories, every 50th still waiting to be pushed). The repository's expense list,
-// whole and for one week of one category, and the storing of a server page of 500 expenses, each
-// beside plain sqlite3 statements doing the same work on the same file.
+// now, in five categories, every 50th still waiting to be pushed). What the expense list reads,
+// whole and for one week of one category (its first rows with their days' totals and the
+// today/week/month figures) and the page after them, beside the plain floor of bench_expenses
+// (expense_floor.h) run on the same database worker; and the storing of a server page of 500
+// expenses beside plain sqlite3 statements doing the same work on the worker's connection.
 //
 //   bench_accounting [google benchmark flags]
 #include <QCoreApplication>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "expense_floor.h"
+#include "providers/expense_provider.h"
 #include "repositories/accounting_repository.h"
 #include "support/app_world.h"
 
@@ -22,6 +26,7 @@ namespace {
 
 constexpr int kExpenses = 20000;
 constexpr int kServerPage = 500;
+constexpr int kListPage = ExpenseListNotifier::kPageSize;
 
 template <class F>
 auto job(AppDatabase& db, F body) -> QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> {
@@ -31,8 +36,8 @@ auto job(AppDatabase& db, F body) -> QCoro::Task<std::invoke_result_t<F&, DbJobC
 struct Shop {
   AppWorld world;
   QDateTime now = world.clock->now();
-  sqlite3* plain = nullptr;
   QList<Expense> serverPage;
+  AccountingDao::ExpenseKey secondPage;  // the last row of the list's first page
 
   Shop() {
     const qint64 nowSecs = now.toSecsSinceEpoch();
@@ -57,8 +62,9 @@ struct Shop {
       });
     };
     QCoro::waitFor(job(world.db(), fill));
-    sqlite3_open(world.path.toUtf8().constData(), &plain);
-    sqlite3_busy_timeout(plain, 5000);
+    const AccountingRepository::ExpenseWindow first =
+        QCoro::waitFor(repository().expenseWindow({}, {}, now, kListPage));
+    secondPage = AccountingRepository::pageKey(first.expenses.constLast());
     // The newest 500 as the server lists them (ten of them still pending here).
     for (int i = 0; i < kServerPage; ++i) {
       Expense e;
@@ -73,8 +79,6 @@ struct Shop {
       serverPage << e;
     }
   }
-  ~Shop() { sqlite3_close(plain); }
-
   AccountingRepository& repository() { return world.container->read(accountingRepositoryProvider); }
 };
 
@@ -83,90 +87,81 @@ Shop& shop() {
   return s;
 }
 
-// One plain row as the floor keeps it.
-struct PlainExpense {
-  std::string id, tenantId, categoryId, categoryName, description, receiptRef;
-  double amount = 0;
-  int64_t incurredAt = 0;
-};
-
-std::string text(sqlite3_stmt* st, int column) {
-  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-  return t ? std::string(t) : std::string();
+// The floor on the database worker, where the app reads.
+PlainExpenseWindow floorWindow(const PlainExpenseQuery& q) {
+  return QCoro::waitFor(job(shop().world.db(), [q](DbJobContext& c) { return plainExpenseWindow(c.db.getHandle(), q); }));
 }
 
-std::vector<PlainExpense> plainSelect(const char* sql, const std::vector<std::pair<int, std::string>>& texts,
-                                      const std::vector<std::pair<int, int64_t>>& numbers) {
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(shop().plain, sql, -1, &st, nullptr);
-  for (const auto& [i, v] : texts) sqlite3_bind_text(st, i, v.c_str(), -1, SQLITE_TRANSIENT);
-  for (const auto& [i, v] : numbers) sqlite3_bind_int64(st, i, v);
-  std::vector<PlainExpense> rows;
-  while (sqlite3_step(st) == SQLITE_ROW)
-    rows.push_back(PlainExpense{text(st, 0), text(st, 1), text(st, 2), text(st, 3), text(st, 4), text(st, 5),
-                                sqlite3_column_double(st, 6), sqlite3_column_int64(st, 7)});
-  sqlite3_finalize(st);
-  return rows;
-}
-
-constexpr const char* kColumns =
-    "SELECT id, tenant_id, category_id, category_name, description, receipt_ref, amount, incurred_at FROM "
-    "local_expenses ";
-
-void allExpenses(benchmark::State& state) {
+void firstRows(benchmark::State& state, const ExpenseFilter& filter) {
   for (auto _ : state) {
-    const QList<Expense> list = QCoro::waitFor(shop().repository().getExpenses());
-    if (list.size() != kExpenses) state.SkipWithError("wrong count");
+    const AccountingRepository::ExpenseWindow window =
+        QCoro::waitFor(shop().repository().expenseWindow(filter, {}, shop().now, kListPage));
+    if (window.expenses.isEmpty() || window.dayTotals.isEmpty()) state.SkipWithError("nothing read");
   }
 }
-void allExpensesFloor(benchmark::State& state) {
-  const std::string sql = std::string(kColumns) + "ORDER BY incurred_at DESC";
-  for (auto _ : state) benchmark::DoNotOptimize(plainSelect(sql.c_str(), {}, {}));
+void firstRowsFloor(benchmark::State& state, const PlainExpenseQuery& q) {
+  for (auto _ : state) {
+    const PlainExpenseWindow window = floorWindow(q);
+    if (window.rows.empty() || window.dayTotals.empty()) state.SkipWithError("nothing read");
+  }
 }
+
+PlainExpenseQuery floorQuery(const ExpenseFilter& f) {
+  PlainExpenseQuery q;
+  if (f.categoryId) q.categoryId = f.categoryId->toStdString();
+  if (f.startDate) q.start = f.startDate->toSecsSinceEpoch();
+  if (f.endDate) q.end = f.endDate->toSecsSinceEpoch();
+  q.now = shop().now.toSecsSinceEpoch();
+  q.limit = kListPage;
+  return q;
+}
+
+void allExpenses(benchmark::State& state) { firstRows(state, {}); }
+void allExpensesFloor(benchmark::State& state) { firstRowsFloor(state, floorQuery({})); }
 
 ExpenseFilter lastWeek() { return ExpenseFilter{QStringLiteral("c-2"), shop().now.addDays(-7), shop().now}; }
-void weekOfOneCategory(benchmark::State& state) {
-  const ExpenseFilter filter = lastWeek();
+void weekOfOneCategory(benchmark::State& state) { firstRows(state, lastWeek()); }
+void weekOfOneCategoryFloor(benchmark::State& state) { firstRowsFloor(state, floorQuery(lastWeek())); }
+
+void nextPage(benchmark::State& state) {
   for (auto _ : state) {
-    const QList<Expense> list = QCoro::waitFor(shop().repository().getExpenses(filter));
-    if (list.isEmpty()) state.SkipWithError("nothing found");
+    const AccountingRepository::ExpenseRows page =
+        QCoro::waitFor(shop().repository().expenseRows({}, {}, shop().now, shop().secondPage, kListPage));
+    if (page.expenses.size() != kListPage) state.SkipWithError("wrong count");
   }
 }
-void weekOfOneCategoryFloor(benchmark::State& state) {
-  const std::string sql =
-      std::string(kColumns) + "WHERE category_id = ? AND incurred_at BETWEEN ? AND ? ORDER BY incurred_at DESC";
-  const ExpenseFilter filter = lastWeek();
+void nextPageFloor(benchmark::State& state) {
+  PlainExpenseQuery q = floorQuery({});
+  q.after = std::pair(shop().secondPage.incurredAt->toSecsSinceEpoch(), shop().secondPage.id.toStdString());
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        plainSelect(sql.c_str(), {{1, "c-2"}},
-                    {{2, filter.startDate->toSecsSinceEpoch()}, {3, filter.endDate->toSecsSinceEpoch()}}));
+    if (floorWindow(q).rows.size() != size_t(kListPage)) state.SkipWithError("wrong count");
 }
 
 void storeServerPage(benchmark::State& state) {
   for (auto _ : state) QCoro::waitFor(shop().repository().upsertExpensesFromApi(shop().serverPage));
 }
-// The same work in one transaction: the pending ids, then an insert-or-update per remaining row.
+// The same work in one transaction on the worker's connection: the pending ids, then an
+// insert-or-update per remaining row.
 void storeServerPageFloor(benchmark::State& state) {
-  sqlite3* db = shop().plain;
-  sqlite3_stmt* pending = nullptr;
-  sqlite3_stmt* upsert = nullptr;
-  sqlite3_prepare_v2(db, "SELECT id FROM local_expenses WHERE sync_status = 1", -1, &pending, nullptr);
-  sqlite3_prepare_v2(
-      db,
-      "INSERT INTO local_expenses (id, tenant_id, category_id, category_name, description, amount, "
-      "receipt_ref, incurred_at, updated_at, sync_status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0) "
-      "ON CONFLICT(id) DO UPDATE SET tenant_id = excluded.tenant_id, category_id = excluded.category_id, "
-      "category_name = excluded.category_name, description = excluded.description, amount = "
-      "excluded.amount, receipt_ref = excluded.receipt_ref, incurred_at = excluded.incurred_at, "
-      "updated_at = excluded.updated_at, sync_status = 0",
-      -1, &upsert, nullptr);
   std::vector<std::string> page;
   for (const Expense& e : shop().serverPage) page.push_back(e.id.toStdString());
-  for (auto _ : state) {
+  auto store = [&page](DbJobContext& c) {
+    sqlite3* db = c.db.getHandle();
+    sqlite3_stmt* pending = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id FROM local_expenses WHERE sync_status = 1", -1, &pending, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO local_expenses (id, tenant_id, category_id, category_name, description, amount, "
+        "receipt_ref, incurred_at, updated_at, sync_status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0) "
+        "ON CONFLICT(id) DO UPDATE SET tenant_id = excluded.tenant_id, category_id = excluded.category_id, "
+        "category_name = excluded.category_name, description = excluded.description, amount = "
+        "excluded.amount, receipt_ref = excluded.receipt_ref, incurred_at = excluded.incurred_at, "
+        "updated_at = excluded.updated_at, sync_status = 0",
+        -1, &upsert, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     std::vector<std::string> skip;
-    while (sqlite3_step(pending) == SQLITE_ROW) skip.push_back(text(pending, 0));
-    sqlite3_reset(pending);
+    while (sqlite3_step(pending) == SQLITE_ROW) skip.push_back(expense_floor::text(pending, 0));
     for (int i = 0; i < kServerPage; ++i) {
       if (std::find(skip.begin(), skip.end(), page[size_t(i)]) != skip.end()) continue;
       const Expense& e = shop().serverPage[i];
@@ -185,9 +180,11 @@ void storeServerPageFloor(benchmark::State& state) {
       sqlite3_reset(upsert);
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  }
-  sqlite3_finalize(pending);
-  sqlite3_finalize(upsert);
+    sqlite3_finalize(pending);
+    sqlite3_finalize(upsert);
+    return 0;
+  };
+  for (auto _ : state) QCoro::waitFor(job(shop().world.db(), store));
 }
 
 }  // namespace
@@ -202,21 +199,23 @@ int main(int argc, char** argv) {
     std::string label, ours, floor;
   };
   const std::vector<Pair> pairs = {
-      {"getExpenses, all 20,000", "accounting: getExpenses, all", "plain SQL: SELECT all, ordered"},
-      {"getExpenses, a week of one category", "accounting: getExpenses, week of one category",
-       "plain SQL: SELECT with the three bounds"},
-      {"upsertExpensesFromApi, 500", "accounting: upsertExpensesFromApi, 500", "plain SQL: pending ids + 500 upserts"},
+      {"list's first rows and figures, all", "accounting: expense list's first rows and figures, all",
+       "plain SQL on the worker: the same page and sums, all"},
+      {"the same, a week of one category", "accounting: expense list's first rows and figures, week of one category",
+       "plain SQL on the worker: the same page and sums, week of one category"},
+      {"the list's next page", "accounting: expense list's next page", "plain SQL on the worker: the next page"},
+      {"upsertExpensesFromApi, 500", "accounting: upsertExpensesFromApi, 500",
+       "plain SQL on the worker: pending ids + 500 upserts"},
   };
-  benchmark::RegisterBenchmark(pairs[0].ours.c_str(), allExpenses)->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[0].floor.c_str(), allExpensesFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[1].ours.c_str(), weekOfOneCategory)->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[1].floor.c_str(), weekOfOneCategoryFloor)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[2].ours.c_str(), storeServerPage)->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark(pairs[2].floor.c_str(), storeServerPageFloor)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
+  const std::pair<void (*)(benchmark::State&), void (*)(benchmark::State&)> cases[] = {
+      {allExpenses, allExpensesFloor},
+      {weekOfOneCategory, weekOfOneCategoryFloor},
+      {nextPage, nextPageFloor},
+      {storeServerPage, storeServerPageFloor}};
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    benchmark::RegisterBenchmark(pairs[i].ours.c_str(), cases[i].first)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(pairs[i].floor.c_str(), cases[i].second)->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
   shop();  // built before the clock starts
   PairingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -225,7 +224,7 @@ int main(int argc, char** argv) {
   for (const Pair& p : pairs) {
     if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;  // filtered out
     const double o = reporter.ms[p.ours], f = reporter.ms[p.floor];
-    std::printf("%-40s %9.3f ms; floor %9.3f ms; ratio %7.2f\n", p.label.c_str(), o, f, o / f);
+    std::printf("%-36s %9.3f ms; floor %9.3f ms; ratio %7.2f\n", p.label.c_str(), o, f, o / f);
   }
   return 0;
 }

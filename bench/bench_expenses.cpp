@@ -1,17 +1,13 @@
 // The expense list at a busy shop's size, 20,000 expenses in a real database file, each case beside
-// its floor in the same run, interleaved: (a) the repository's whole local list beside a plain
-// SELECT into structs of the same eleven columns the repository reads (times as plain integers),
-// run as a job on the database worker whose structs are handed to the UI thread, as the
-// repository's rows are. The floor once read seven columns (not user_id, receipt_ref, updated_at,
-// sync_status) on the UI thread through a second connection of its own: less reading than ours,
-// plus SQLite's lock around every call of a connection opened for any thread, and the UI thread's
-// heap growing and shrinking under a 5 MB vector each round (24-107 ms at eleven columns, three
-// to ten times the same code on the worker), which measured the heap more than the read.
-// (b) The tab opened cold (a fresh container over the file: the list's state made, its first page
-// and totals read and painted) beside the same page read with plain SQL and shown by a plain
-// QListView with uniform item sizes; (c) a search typed in, to its page painted, beside the same
-// search in plain SQL; (d) an expense recorded on the device to the list showing it, beside the
-// write's own statements in plain SQL and the page read and painted.
+// its floor in the same run, interleaved: (a) the read the tab runs to show its first rows (the
+// repository's page of 100 with its days' totals and the today/week/month figures) beside the
+// plain floor that bench_accounting measures against too (expense_floor.h), both as a job on the
+// database worker whose result is handed to the UI thread; (b) the tab opened cold (a fresh
+// container over the file: the list's state made, its first page and totals read and painted)
+// beside the same page read with plain SQL and shown by a plain QListView with uniform item
+// sizes; (c) a search typed in, to its page painted, beside the same search in plain SQL; (d) an
+// expense recorded on the device to the list showing it, beside the write's own statements in
+// plain SQL and the page read and painted.
 // The longest event-loop block while the tab opens is printed after the table.
 //
 //   bench_expenses [google benchmark flags]
@@ -35,6 +31,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "expense_floor.h"
 #include "database/query.h"
 #include "providers/expense_provider.h"
 #include "repositories/accounting_repository.h"
@@ -182,83 +179,23 @@ struct Shop {
 LazyFixture<Shop> shops;
 Shop& shop() { return shops.get(); }
 
-struct PlainExpense {
-  std::string id, tenantId, categoryId, categoryName, userId, description;
-  double amount = 0;
-  std::string receiptRef;
-  int64_t incurredAt = 0, updatedAt = 0, syncStatus = 0;
-};
-
-// Every column of local_expenses, as the repository reads them.
-constexpr const char* kAllColumnsSql =
-    "SELECT id, tenant_id, category_id, category_name, user_id, description, amount, receipt_ref, incurred_at, "
-    "updated_at, sync_status FROM local_expenses ORDER BY incurred_at DESC";
-
-PlainExpense plainRow(sqlite3_stmt* st);
-
-std::string text(sqlite3_stmt* st, int column) {
-  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-  return t ? std::string(t) : std::string();
-}
-
-PlainExpense plainRow(sqlite3_stmt* st) {
-  return PlainExpense{text(st, 0),
-                      text(st, 1),
-                      text(st, 2),
-                      text(st, 3),
-                      text(st, 4),
-                      text(st, 5),
-                      sqlite3_column_double(st, 6),
-                      text(st, 7),
-                      sqlite3_column_int64(st, 8),
-                      sqlite3_column_int64(st, 9),
-                      sqlite3_column_int64(st, 10)};
-}
-
-void repositoryList(benchmark::State& state) {
+// The tab's read of its first rows and figures, as ExpenseListNotifier runs it.
+void firstRows(benchmark::State& state) {
   AccountingRepository& repository = shop().world.container->read(accountingRepositoryProvider);
   for (auto _ : state) {
-    const QList<Expense> list = QCoro::waitFor(repository.getExpenses());
-    if (list.size() < kExpenses) state.SkipWithError("wrong count");
+    const AccountingRepository::ExpenseWindow window = QCoro::waitFor(
+        repository.expenseWindow({}, {}, shop().world.clock->now(), ExpenseListNotifier::kPageSize));
+    if (window.expenses.size() != ExpenseListNotifier::kPageSize) state.SkipWithError("wrong count");
   }
 }
-void repositoryListFloor(benchmark::State& state) {
+void firstRowsFloor(benchmark::State& state) {
+  PlainExpenseQuery q;
+  q.limit = ExpenseListNotifier::kPageSize;
   for (auto _ : state) {
-    auto read = [](DbJobContext& c) {
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(c.db.getHandle(), kAllColumnsSql, -1, &st, nullptr);
-      std::vector<PlainExpense> rows;
-      while (sqlite3_step(st) == SQLITE_ROW) rows.push_back(plainRow(st));
-      sqlite3_finalize(st);
-      return rows;
-    };
-    const std::vector<PlainExpense> rows = QCoro::waitFor(job(shop().world.db(), read));
-    if (rows.size() < size_t(kExpenses)) state.SkipWithError("wrong count");
-  }
-}
-
-// Where getExpenses' time goes: the rows read into their records on the worker alone, beside the
-// same plain SELECT into structs run as a job on the worker (its hand-over to the UI thread
-// included).
-void rowReaderAlone(benchmark::State& state) {
-  for (auto _ : state) {
-    auto read = [](DbJobContext& c) {
-      return query::select<LocalExpense>(c, "ORDER BY \"incurred_at\" DESC").size();
-    };
-    if (QCoro::waitFor(job(shop().world.db(), read)) < size_t(kExpenses)) state.SkipWithError("wrong count");
-  }
-}
-void workerSelectFloor(benchmark::State& state) {
-  for (auto _ : state) {
-    auto read = [](DbJobContext& c) {
-      sqlite3_stmt* h = nullptr;
-      sqlite3_prepare_v2(c.db.getHandle(), kAllColumnsSql, -1, &h, nullptr);
-      std::vector<PlainExpense> rows;
-      while (sqlite3_step(h) == SQLITE_ROW) rows.push_back(plainRow(h));
-      sqlite3_finalize(h);
-      return rows.size();
-    };
-    benchmark::DoNotOptimize(QCoro::waitFor(job(shop().world.db(), read)));
+    q.now = shop().world.clock->now().toSecsSinceEpoch();
+    const PlainExpenseWindow window =
+        QCoro::waitFor(job(shop().world.db(), [q](DbJobContext& c) { return plainExpenseWindow(c.db.getHandle(), q); }));
+    if (window.rows.size() != size_t(q.limit)) state.SkipWithError("wrong count");
   }
 }
 
@@ -374,21 +311,18 @@ int main(int argc, char** argv) {
     std::string ours, other;
   };
   const Pair pairs[] = {
-      {"getExpenses vs plain SELECT (<= 2)", "expenses: getExpenses, 20,000", "plain SQL: SELECT 20,000 into structs"},
+      {"the tab's first rows and figures", "expenses: the list's first rows and figures, 20,000",
+       "plain SQL on the worker: the same page and sums, 20,000"},
       {"open cold to first page painted", "expenses: open cold to first page painted, 20,000",
        "plain: first page read and painted, 20,000"},
       {"search to its page painted", "expenses: search to its page painted, 20,000",
        "plain: search read and painted, 20,000"},
       {"expense recorded to list painted", "expenses: expense recorded to list painted, 20,000",
        "plain: expense written, page read and painted, 20,000"},
-      {"(row reader alone vs SELECT on worker)", "expenses: rows read into records on the worker, 20,000",
-       "plain SQL on the worker: SELECT 20,000 into structs"},
   };
   auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
-  ms(benchmark::RegisterBenchmark(pairs[0].ours.c_str(), repositoryList));
-  ms(benchmark::RegisterBenchmark(pairs[0].other.c_str(), repositoryListFloor));
-  ms(benchmark::RegisterBenchmark(pairs[4].ours.c_str(), rowReaderAlone));
-  ms(benchmark::RegisterBenchmark(pairs[4].other.c_str(), workerSelectFloor));
+  ms(benchmark::RegisterBenchmark(pairs[0].ours.c_str(), firstRows));
+  ms(benchmark::RegisterBenchmark(pairs[0].other.c_str(), firstRowsFloor));
   ms(benchmark::RegisterBenchmark(pairs[1].ours.c_str(), tabOpen));
   ms(benchmark::RegisterBenchmark(pairs[1].other.c_str(), floorOpen));
   ms(benchmark::RegisterBenchmark(pairs[2].ours.c_str(), tabSearch));

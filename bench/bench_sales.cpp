@@ -6,7 +6,7 @@
 // among the 50,500 accepted creates the queue keeps). Both sides keep growing the same way.
 //
 // Then what follows a sale with the sales tab's order list live: the wall time from the call
-// to the published sales state showing the sale on top of the list's rows read again (beside the
+// to the published sales state showing the sale among the list's rows read again (beside the
 // same statements plus a plain SELECT of the list's first page into a vector), and the UI
 // thread's share of it, the delivery of the new rows (beside copying a whole list's pointers).
 //
@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
+#include <QSet>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
@@ -357,8 +358,12 @@ class LiveSales {
   LiveSales() : notifier_(makeSalesNotifier(*shop().world.container)) {
     shop().world.container->read(syncEngineProvider).dispose();
     QObject::connect(notifier_.get(), &NotifierBase::changed, [this] {
+      if (expected_ < 0 || published_) return;
+      // The sale is the one row the list did not show before. Sales of the same second sort by
+      // id, so it need not be on top: on the still clock it often is not.
       const QList<SaleOrder>& shown = notifier_->state().orders;
-      if (shown.isEmpty() || shown.first().id == topBefore_ || expected_ < 0) return;
+      if (std::none_of(shown.begin(), shown.end(), [this](const SaleOrder& o) { return !shownBefore_.contains(o.id); }))
+        return;
       published_ = true;
       uiThreadClock().markPublished();
     });
@@ -368,8 +373,13 @@ class LiveSales {
   // Records sale `n` through the repository, then handles the UI thread's events until the
   // state holds the table's list with it.
   void sell(OrderedJsonObject request) {
+    // A second after the last sale: the newest sale, on top of the list's first page. On a still
+    // clock every sale shares one second and sorts among the others by id, below the window once
+    // more than a page of them share it.
+    shop().world.clock->advance(std::chrono::seconds(1));
     expected_ = notifier_->state().counters.totalOrders + 1;
-    topBefore_ = notifier_->state().orders.isEmpty() ? QString() : notifier_->state().orders.first().id;
+    shownBefore_.clear();
+    for (const SaleOrder& o : notifier_->state().orders) shownBefore_.insert(o.id);
     published_ = false;
     const SaleOrder made = QCoro::waitFor(shop().repository().createOrder(std::move(request)));
     benchmark::DoNotOptimize(made.totalAmount);
@@ -380,7 +390,7 @@ class LiveSales {
  private:
   std::shared_ptr<SalesNotifier> notifier_;
   qsizetype expected_ = -1;
-  QString topBefore_;  // the newest order shown before the sale
+  QSet<QString> shownBefore_;  // the orders the list showed before the sale
   bool published_ = false;
 };
 

@@ -1,9 +1,10 @@
 // Figures of the sync: the push of 1,000 queued writes to the fake server on loopback (with the
 // in-memory session store, and with the system keychain when "keychain" is given: run it inside
-// a D-Bus session with an unlocked gnome-keyring, as scripts/test does), and the pull of 10,000
-// products and 10,000 orders of 3 lines against parsing the same answer and inserting it with
-// plain prepared sqlite3 statements in one transaction, with the longest gap of the event loop
-// (a 1 ms timer) during the pull.
+// a D-Bus session with an unlocked gnome-keyring, as scripts/test does) beside the same requests
+// sent through a plain QNetworkAccessManager with one plain commit per write, and the pull of
+// 10,000 products and 10,000 orders of 3 lines against parsing the same answer and inserting it
+// with plain prepared sqlite3 statements in one transaction, with the longest gap of the event
+// loop (a 1 ms timer) during the pull.
 //
 //   bench_sync [push] [keychain] [pull]
 #include <QApplication>
@@ -13,6 +14,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -29,6 +33,7 @@
 #include "platform/caching_secure_store.h"
 #include "platform/secure_store.h"
 #include "repositories/sync_repository.h"
+#include "services/api_client.h"
 #include "sync/sync_engine.h"
 #include "support/app_world.h"
 #include "support/fake_server.h"
@@ -48,40 +53,118 @@ struct Setup : AppWorld {
   }
 };
 
-// The two-commit floor the push is measured against: every write's row committed twice (in
-// flight before the request, its outcome after), each commit in its own transaction, with no
-// request at all. The engine now commits once per write (a write's outcome together with the
-// next write's in-flight mark), so it may come under this floor on a quiet disk. The floor is left
-// as the goal was set: its table carries none of the app's indexes on sync_queue (the status
-// index is updated by each of our commits), so its commits write a little less than ours.
-double durableFloor(const QString& path) {
-  sqlite3* db = nullptr;
-  sqlite3_open(path.toUtf8().constData(), &db);
-  sqlite3_exec(db, SyncQueueTable::info().createSql(7).c_str(), nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  for (int i = 0; i < 1000; ++i) {
-    const std::string insert =
-        "INSERT INTO sync_queue (operation_id, entity_type, entity_local_id, http_method, endpoint, "
-        "payload_json, created_at, next_retry_at) VALUES ('op" +
-        std::to_string(i) + "', 'customer', 'c', 'PUT', '/e', '{}', 0, 0)";
-    sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr);
-  }
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_stmt* mark = nullptr;
-  sqlite3_prepare_v2(db, "UPDATE sync_queue SET status = ? WHERE id = ?", -1, &mark, nullptr);
+// The rows both sides push: 1,000 queued customer edits, all due.
+void queueEdits(AppDatabase& db, const QDateTime& now) {
+  auto fill = [now](DbJobContext& c) {
+    c.transaction([&] {
+      for (int i = 0; i < 1000; ++i) {
+        const SyncQueueCompanion row{
+            .operationId = QUuid::createUuid().toString(QUuid::WithoutBraces),
+            .entityType = QStringLiteral("customer"),
+            .entityLocalId = QStringLiteral("c-%1").arg(i),
+            .httpMethod = QStringLiteral("PUT"),
+            .endpoint = QStringLiteral("/sales/customers/c-%1").arg(i),
+            .payloadJson = QStringLiteral(R"({"name":"Customer %1","phone":"+255700000000"})").arg(i),
+            .createdAt = now,
+            .nextRetryAt = now};
+        query::insert(c, row);
+      }
+    });
+  };
+  QCoro::waitFor(job(db, fill));
+}
+
+// The floor the push is measured against, doing the push's work in plain Qt and plain SQLite:
+// each queued write sent as the same PUT (same headers, body and key) to the same fake server
+// through a plain QNetworkAccessManager, its answer parsed, then one commit on the database
+// worker that completes its row and marks the next one in flight, in a file of its own with the
+// app's tables and indexes (the first write's mark is one commit of its own, as in the push);
+// the queue read first, and an empty pull last, as a pass does.
+double fairFloor(FakeServer& server, const QString& path, const QDateTime& now) {
+  AppDatabase db(path);
+  queueEdits(db, now);
   QElapsedTimer timer;
   timer.start();
-  for (int id = 1; id <= 1000; ++id) {
-    for (int status : {1, 4}) {
-      sqlite3_bind_int(mark, 1, status);
-      sqlite3_bind_int(mark, 2, id);
-      sqlite3_step(mark);
-      sqlite3_reset(mark);
+  struct Row {
+    qint64 id;
+    QByteArray operationId, endpoint, payload;
+  };
+  const std::vector<Row> rows = QCoro::waitFor(job(db, [](DbJobContext& c) {
+    std::vector<Row> out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(c.db.getHandle(),
+                       "SELECT id, operation_id, endpoint, payload_json FROM sync_queue WHERE status IN (0, 3) "
+                       "ORDER BY id",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const auto text = [st](int i) { return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
+      out.push_back(Row{sqlite3_column_int64(st, 0), text(1), text(2), text(3)});
     }
+    sqlite3_finalize(st);
+    return out;
+  }));
+  // One commit: row `done` completed (0 for none) and row `next` marked in flight (0 for none).
+  sqlite3_stmt* complete = nullptr;
+  sqlite3_stmt* mark = nullptr;
+  auto commit = [&](qint64 done, qint64 next) {
+    return job(db, [&, done, next](DbJobContext& c) {
+      sqlite3* h = c.db.getHandle();
+      if (!complete) {
+        sqlite3_prepare_v2(h, "UPDATE sync_queue SET status = 4 WHERE id = ?", -1, &complete, nullptr);
+        sqlite3_prepare_v2(h, "UPDATE sync_queue SET status = 1, sent_at = ? WHERE id = ? AND status IN (0, 3)", -1,
+                           &mark, nullptr);
+      }
+      sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+      if (done) {
+        sqlite3_bind_int64(complete, 1, done);
+        sqlite3_step(complete);
+        sqlite3_reset(complete);
+      }
+      if (next) {
+        sqlite3_bind_int64(mark, 1, QDateTime::currentSecsSinceEpoch());
+        sqlite3_bind_int64(mark, 2, next);
+        sqlite3_step(mark);
+        sqlite3_reset(mark);
+      }
+      sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+      return 0;
+    });
+  };
+  QNetworkAccessManager http;
+  http.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+  const QString base = server.baseUrl() + QStringLiteral("/api/v1");
+  int answered = 0;
+  QCoro::waitFor(commit(0, rows.front().id));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    QNetworkRequest request(QUrl(base + QString::fromUtf8(rows[i].endpoint)));
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("X-Idempotency-Key", rows[i].operationId);
+    for (const auto& [name, value] : ApiClient::clientHeaders()) request.setRawHeader(name, value);
+    request.setRawHeader("Authorization", "Bearer bench-token");
+    QNetworkReply* reply = http.sendCustomRequest(request, "PUT", rows[i].payload);
+    spinUntil([reply] { return reply->isFinished(); });
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 &&
+        QJsonDocument::fromJson(reply->readAll()).isObject())
+      ++answered;
+    reply->deleteLater();
+    QCoro::waitFor(commit(rows[i].id, i + 1 < rows.size() ? rows[i + 1].id : 0));
   }
+  // The pass ends with a pull, as the push's does: here an empty one.
+  QNetworkRequest pull(QUrl(base + QStringLiteral("/sync/pull")));
+  pull.setRawHeader("Accept", "application/json");
+  pull.setRawHeader("Authorization", "Bearer bench-token");
+  QNetworkReply* pulled = http.get(pull);
+  spinUntil([pulled] { return pulled->isFinished(); });
+  if (!QJsonDocument::fromJson(pulled->readAll()).isObject()) std::printf("floor: the pull was not answered\n");
+  pulled->deleteLater();
   const double ms = double(timer.nsecsElapsed()) / 1e6;
-  sqlite3_finalize(mark);
-  sqlite3_close(db);
+  QCoro::waitFor(job(db, [&](DbJobContext&) {
+    sqlite3_finalize(complete);
+    sqlite3_finalize(mark);
+    return 0;
+  }));
+  if (answered != int(rows.size())) std::printf("floor: only %d of %zu writes answered\n", answered, rows.size());
   return ms;
 }
 
@@ -107,54 +190,43 @@ PushRound pushRound(bool keychain, bool floorFirst) {
   s.server.onJson("GET", "/api/v1/sync/pull", 200, QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
   AppDatabase& db = s.container->read(appDatabaseProvider);
   const QDateTime now = s.clock->now();  // the world's clock stands still: every row is due
-  auto fill = [now](DbJobContext& c) {
-    c.transaction([&] {
-      for (int i = 0; i < 1000; ++i) {
-        const SyncQueueCompanion row{
-            .operationId = QUuid::createUuid().toString(QUuid::WithoutBraces),
-            .entityType = QStringLiteral("customer"),
-            .entityLocalId = QStringLiteral("c-%1").arg(i),
-            .httpMethod = QStringLiteral("PUT"),
-            .endpoint = QStringLiteral("/sales/customers/c-%1").arg(i),
-            .payloadJson = QStringLiteral(R"({"name":"Customer %1","phone":"+255700000000"})").arg(i),
-            .createdAt = now,
-            .nextRetryAt = now};
-        query::insert(c, row);
-      }
-    });
-  };
-  QCoro::waitFor(job(db, fill));
+  queueEdits(db, now);
   SyncEngine& engine = s.container->read(syncEngineProvider);
-  if (floorFirst) round.floorMs = durableFloor(s.dir.file(QStringLiteral("floor.db")));
+  if (floorFirst) round.floorMs = fairFloor(s.server, s.dir.file(QStringLiteral("floor.db")), now);
   QElapsedTimer timer;
   timer.start();
   QCoro::waitFor(engine.flush());
   round.ms = double(timer.nsecsElapsed()) / 1e6;
   round.done = QCoro::waitFor(
       job(db, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM sync_queue WHERE status = 4"); }));
-  if (!floorFirst) round.floorMs = durableFloor(s.dir.file(QStringLiteral("floor.db")));
+  if (!floorFirst) round.floorMs = fairFloor(s.server, s.dir.file(QStringLiteral("floor.db")), now);
   if (system) QCoro::waitFor(system->remove(QStringLiteral("access_token")));
   return round;
 }
 
+// Five rounds: each write's commit waits for the disk, whose pace on a shared machine swings by
+// whole seconds over a thousand writes; the median round stands for the run.
+constexpr int kPushRounds = 5;
+
 void push(bool keychain) {
   std::vector<double> ours, floors, ratios;
-  for (int r = 0; r < 3; ++r) {
+  for (int r = 0; r < kPushRounds; ++r) {
     const PushRound round = pushRound(keychain, r % 2 == 1);
     ours.push_back(round.ms);
     floors.push_back(round.floorMs);
     ratios.push_back(round.ms / round.floorMs);
     std::printf(
-        "push of 1000 queued writes (%s store), round %d: %.1f ms, %.0f writes/s (%lld completed); floor of two "
-        "committed updates per write on the same disk: %.1f ms; ratio %.2f\n",
+        "push of 1000 queued writes (%s store), round %d: %.1f ms, %.0f writes/s (%lld completed); floor of the same "
+        "requests and one plain commit per write: %.1f ms; ratio %.2f\n",
         keychain ? "keychain" : "in-memory", r + 1, round.ms, 1000.0 / (round.ms / 1000.0),
         static_cast<long long>(round.done), round.floorMs, round.ms / round.floorMs);
   }
   std::sort(ours.begin(), ours.end());
   std::sort(floors.begin(), floors.end());
   std::sort(ratios.begin(), ratios.end());
-  std::printf("push (%s store), medians of 3 interleaved rounds: %.1f ms against %.1f ms; ratio %.2f (%.2f-%.2f); load %s\n",
-              keychain ? "keychain" : "in-memory", ours[1], floors[1], ratios[1], ratios.front(), ratios.back(),
+  const size_t mid = kPushRounds / 2;
+  std::printf("push (%s store), medians of %d interleaved rounds: %.1f ms against %.1f ms; ratio %.2f (%.2f-%.2f); load %s\n",
+              keychain ? "keychain" : "in-memory", kPushRounds, ours[mid], floors[mid], ratios[mid], ratios.front(), ratios.back(),
               qPrintable(loadAverage()));
 }
 

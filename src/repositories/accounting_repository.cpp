@@ -298,23 +298,6 @@ QCoro::Task<AccountingRepository::UnsentChange> AccountingRepository::deleteUnse
   co_return change;
 }
 
-QCoro::Task<QList<Expense>> AccountingRepository::getExpenses(ExpenseFilter filter) {
-  // The dates are narrowed in SQL; rows without a time come back too and are judged here as "now".
-  auto read = dao_.getExpensesWithin(daoFilter(filter));
-  std::vector<LocalExpense> rows = co_await std::move(read);
-  const QDateTime now = dao::now();
-  QList<Expense> expenses;
-  expenses.reserve(qsizetype(rows.size()));
-  for (LocalExpense& row : rows) {
-    Expense e = mapExpense(std::move(row), now);
-    if (filter.categoryId && e.categoryId != filter.categoryId) continue;
-    if (filter.startDate && e.incurredAt < *filter.startDate) continue;
-    if (filter.endDate && e.incurredAt > *filter.endDate) continue;
-    expenses << std::move(e);
-  }
-  co_return expenses;
-}
-
 QCoro::Task<QList<ExpenseCategory>> AccountingRepository::getExpenseCategories() {
   auto read = dao_.getAllExpenseCategories();
   co_return mapAll<ExpenseCategory>(co_await std::move(read), &mapCategory);
@@ -415,17 +398,6 @@ QCoro::Task<double> AccountingRepository::expensesTotal(QDateTime from, QDateTim
   co_return co_await dao_.read(std::move(job));
 }
 
-QCoro::Task<QList<Expense>> AccountingRepository::page(ExpenseFilter filter,
-                                                       std::optional<AccountingDao::ExpenseKey> after, int limit) {
-  auto read = dao_.getExpensePage(daoFilter(filter), std::move(after), limit);
-  std::vector<LocalExpense> rows = co_await std::move(read);
-  const QDateTime now = dao::now();
-  QList<Expense> expenses;
-  expenses.reserve(qsizetype(rows.size()));
-  for (LocalExpense& row : rows) expenses << mapExpense(std::move(row), now);
-  co_return expenses;
-}
-
 namespace {
 
 // One more row than asked tells whether another page follows.
@@ -481,9 +453,4 @@ QCoro::Task<AccountingRepository::ExpenseRows> AccountingRepository::expenseRows
               after = std::move(after), limit](DbJobContext& c) { return expenseRowsIn(c, query, after, limit); };
   auto reading = dao_.read(std::move(job));
   co_return co_await std::move(reading);
-}
-
-QCoro::Task<int> AccountingRepository::count(ExpenseFilter filter) {
-  auto read = dao_.countExpenses(daoFilter(filter));
-  co_return co_await std::move(read);
 }

@@ -68,10 +68,6 @@ class AccountingRepository : public LifeTracked {
   // server never hears of the expense) or, once a send was begun, a DELETE is queued after it.
   QCoro::Task<UnsentChange> deleteUnsentExpense(QString id);
 
-  // Local expenses, newest incurred first (rows without a time last), that match every given
-  // bound; a row without a time counts as incurred now.
-  QCoro::Task<QList<Expense>> getExpenses(ExpenseFilter filter);
-  QCoro::Task<QList<Expense>> getExpenses() { return getExpenses(ExpenseFilter{}); }
   // By name, in the database's default text order.
   QCoro::Task<QList<ExpenseCategory>> getExpenseCategories();
   // Newest issue first (none last); only those whose status is exactly `status` when given.
@@ -101,10 +97,6 @@ class AccountingRepository : public LifeTracked {
   // The expenses incurred within [from, to], summed in SQL and rounded to the cent.
   QCoro::Task<double> expensesTotal(QDateTime from, QDateTime to);
 
-  // A keyset page in list order (newest incurred first, rows without a time last), with the count
-  // beside it. Date bounds leave out rows without a time.
-  QCoro::Task<QList<Expense>> page(ExpenseFilter filter, std::optional<AccountingDao::ExpenseKey> after, int limit);
-  QCoro::Task<int> count(ExpenseFilter filter);
   // A mapped expense's createdAt is its row's incurred_at, so it is the row's own sort key.
   static AccountingDao::ExpenseKey pageKey(const Expense& last) { return {last.createdAt, last.id}; }
 

@@ -200,7 +200,7 @@ class AccountingRepositoryTest : public QObject {
     QCOMPARE(enqueued.count(), 0);
   }
 
-  // Bounds are inclusive; a row without a time reads as incurred now and is listed last.
+  // The list's bounds are inclusive; a row without a time reads as incurred now and is listed last.
   void expensesAreFilteredByCategoryAndTime_data() {
     QTest::addColumn<std::optional<QString>>("category");
     QTest::addColumn<std::optional<QDateTime>>("start");
@@ -229,7 +229,7 @@ class AccountingRepositoryTest : public QObject {
     insertExpense("yesterday", at(14, 9));
     insertExpense("c2", at(14, 8, 59), "c2");
     const ExpenseFilter filter{category, start, end};
-    const QList<Expense> found = awaitTask(repository().getExpenses(filter));
+    const QList<Expense> found = awaitTask(repository().expenseWindow(filter, {}, kNow, 100)).expenses;
     QCOMPARE(idsOf(found), ids);
     for (const Expense& e : found) {
       if (e.id != "no-time") {
@@ -387,7 +387,6 @@ class AccountingRepositoryTest : public QObject {
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].id, QString("srv-1"));
     QCOMPARE(rows[0].syncStatus, qint64(0));
-    QCOMPARE(idsOf(awaitTask(repository().getExpenses())), QStringList{"srv-1"});
   }
 };
 

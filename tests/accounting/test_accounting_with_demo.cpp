@@ -9,6 +9,7 @@
 #include "support/app_world.h"
 #include "support/await_task.h"
 #include "support/db_job.h"
+#include "support/listed_expenses.h"
 #include "support/test_registry.h"
 
 // The accounting screens' pattern against the demo server: fetch a list with a service, store it
@@ -41,7 +42,7 @@ class AccountingWithDemoTest : public QObject {
     const ExpenseQuery query{.limit = 100};
     const QList<Expense> server = awaitTask(service.getExpenses(query));
     awaitTask(repository().upsertExpensesFromApi(server));
-    const QList<Expense> local = awaitTask(repository().getExpenses());
+    const QList<Expense> local = listedExpenses(*w->container);
     int bajaji = 0;
     for (const Expense& e : local)
       if (e.description == "Bajaji") {

@@ -119,17 +119,23 @@ struct Stores {
       f.startDate = at(50);
       f.endDate = at(100);
     }
-    count = DbFixture::await(this->f.db->accountingDao().countExpenses(f));
-    return walk([&](std::optional<AccountingDao::ExpenseKey> after,
-                    int n) { return DbFixture::await(this->f.db->accountingDao().getExpensePage(f, after, n)); },
-                [](const LocalExpense& e) { return AccountingDao::ExpenseKey{e.incurredAt, e.id}; }, limit, sizes);
+    // The expense list reads no count. Now lies after every bound: a row without a time, which
+    // stands at now, passes no end bound.
+    const AccountingDao::ExpenseListQuery q{f, {}, *at(1000)};
+    return walk(
+        [&](std::optional<AccountingDao::ExpenseKey> after, int n) {
+          return DbFixture::await(
+              this->f.db->run([q, after, n](DbJobContext& c) { return AccountingDao::expenseListPageIn(c, q, after, n); }));
+        },
+        [](const LocalExpense& e) { return AccountingDao::ExpenseKey{e.incurredAt, e.id}; }, limit, sizes);
   }
 };
 
 }  // namespace
 
 // Keyset pages of the long lists: walking page after page gives every row once, in list order,
-// across ties of the sort key and rows without a sort time; the count read agrees.
+// across ties of the sort key and rows without a sort time; the count read, where the list reads
+// one, agrees.
 class KeysetPagesTest : public QObject {
   Q_OBJECT
  private slots:
@@ -179,7 +185,7 @@ class KeysetPagesTest : public QObject {
     int count = -1;
     QCOMPARE(stores.pages(store, filter, limit, sizes, count), ids);
     QCOMPARE(sizes, pageSizes);
-    QCOMPARE(count, int(ids.size()));
+    if (store != QLatin1String("expenses")) QCOMPARE(count, int(ids.size()));
   }
 };
 

@@ -23,6 +23,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/motion/motion.h"
 #include "widgets/overlay_host.h"
+#include "support/listed_expenses.h"
 
 namespace expense_test {
 
@@ -122,7 +123,7 @@ struct ExpenseFixture : ScreenWorldOn<HomeFixture> {
   }
   QStringList localExpenseIds() {
     QStringList ids;
-    for (const Expense& e : session_test::await(container->read(accountingRepositoryProvider).getExpenses()))
+    for (const Expense& e : listedExpenses(*container))
       ids << e.id;
     return ids;
   }

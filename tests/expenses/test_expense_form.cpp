@@ -8,14 +8,15 @@
 #include <atomic>
 #include <memory>
 
+#include "database/query.h"
 #include "expenses/expense_fixture.h"
 #include "screens/expenses/expense_form_screen.h"
-#include "widgets/named_item_sheet.h"
-#include "database/query.h"
+#include "support/listed_expenses.h"
 #include "support/test_registry.h"
-#include "widgets/form_submit_button.h"
 #include "theme/app_theme.h"
 #include "theme/theme_controller.h"
+#include "widgets/form_submit_button.h"
+#include "widgets/named_item_sheet.h"
 
 using expense_test::categoryJson;
 using expense_test::expenseJson;
@@ -98,7 +99,7 @@ Expense recordOffline(ExpenseFixture& f, const QString& description, const QStri
     return f.server.countOf("POST", "/api/v1/accounting/expenses") > 0 &&
            !f.container->read(syncEngineProvider).isFlushing();
   });
-  const QList<Expense> stored = session_test::await(f.container->read(accountingRepositoryProvider).getExpenses());
+  const QList<Expense> stored = listedExpenses(*f.container);
   return stored.value(0);
 }
 
@@ -258,7 +259,7 @@ class ExpenseFormTest : public QObject {
     QVERIFY(waitUntil([&] { return f.router().location() == QStringLiteral("/home"); }));
     const RecordedRequest put = f.server.requestsTo("PUT", "/api/v1/accounting/expenses/e-edit").front();
     QCOMPARE(put.json()["category_id"].toString(), QStringLiteral("c-rent"));
-    const QList<Expense> local = session_test::await(f.container->read(accountingRepositoryProvider).getExpenses());
+    const QList<Expense> local = listedExpenses(*f.container);
     QCOMPARE(local.size(), 1);
     QCOMPARE(local[0].amount, 2000.0);
     QVERIFY(waitUntil([&] { return f.figures().todayExpensesTotal == 2000.0; }));
@@ -380,7 +381,7 @@ class ExpenseFormTest : public QObject {
     submit(f);
     QVERIFY(waitUntil([&] { return f.router().location() == QStringLiteral("/home"); }));
     QVERIFY(!f.lastToastIsError());
-    const QList<Expense> local = session_test::await(f.container->read(accountingRepositoryProvider).getExpenses());
+    const QList<Expense> local = listedExpenses(*f.container);
     QCOMPARE(local.size(), 1);
     QCOMPARE(local[0].amount, 2000.0);
     QCOMPARE(local[0].categoryName, std::optional<QString>("Fuel"));
@@ -412,7 +413,7 @@ class ExpenseFormTest : public QObject {
     const QJsonObject change = f.server.requestsTo("PUT", "/api/v1/accounting/expenses/e-srv").back().json().toObject();
     QCOMPARE(change["amount"].toDouble(), 2000.0);
     QCOMPARE(change["description"].toString(), QStringLiteral("Umeme wa mwezi"));
-    const QList<Expense> synced = session_test::await(f.container->read(accountingRepositoryProvider).getExpenses());
+    const QList<Expense> synced = listedExpenses(*f.container);
     QCOMPARE(synced.size(), 1);
     QCOMPARE(synced[0].id, QStringLiteral("e-srv"));
     QCOMPARE(synced[0].amount, 2000.0);
@@ -547,7 +548,7 @@ class ExpenseFormTest : public QObject {
     fill(f, "Karatasi", "2500");
     submit(f);
     QVERIFY(waitUntil([&] { return f.router().location() == QStringLiteral("/home"); }));
-    const QList<Expense> local = session_test::await(f.container->read(accountingRepositoryProvider).getExpenses());
+    const QList<Expense> local = listedExpenses(*f.container);
     QCOMPARE(local.value(0).categoryName, std::optional<QString>("Stationery"));
   }
 
@@ -577,7 +578,7 @@ class ExpenseFormTest : public QObject {
     const RecordedRequest put = f.server.requestsTo("PUT", "/api/v1/accounting/expenses/e-edit").front();
     QVERIFY(put.json().toObject().contains("category_id"));
     QVERIFY(put.json()["category_id"].isNull());
-    const QList<Expense> local = session_test::await(f.container->read(accountingRepositoryProvider).getExpenses());
+    const QList<Expense> local = listedExpenses(*f.container);
     QVERIFY(!local.value(0).categoryId);
   }
 

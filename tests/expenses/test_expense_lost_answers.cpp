@@ -23,6 +23,7 @@
 #include "services/service_error.h"
 #include "support/app_world.h"
 #include "support/await_task.h"
+#include "support/listed_expenses.h"
 #include "support/test_registry.h"
 #include "sync/sync_engine.h"
 #include "utils/formatters.h"
@@ -392,7 +393,7 @@ class ExpenseLostAnswerTest : public QObject {
     const Expense made = awaitTask(w.repository().createExpense(expenseForm(4500)));
     w.syncOnce();
     QVERIFY(waitUntil([&] { return w.unfinishedExpenseWrites().isEmpty() && !w.engine().isFlushing(); }));
-    const QString serverId = awaitTask(w.repository().getExpenses()).constFirst().id;
+    const QString serverId = listedExpenses(*w.container).constFirst().id;
     QVERIFY(serverId != made.id);
     QCOMPARE(w.serverAmounts(), QList<double>{4500});
 

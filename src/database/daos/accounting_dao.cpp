@@ -8,11 +8,6 @@
 #include <algorithm>
 #include <iterator>
 
-QCoro::Task<std::vector<LocalExpense>> AccountingDao::getAllExpenses() {
-  auto job = [](DbJobContext& c) { return query::select<LocalExpense>(c, "ORDER BY \"incurred_at\" DESC"); };
-  co_return co_await db_.run(std::move(job));
-}
-
 QCoro::Task<std::vector<LocalExpenseCategory>> AccountingDao::getAllExpenseCategories() {
   auto job = [](DbJobContext& c) { return query::select<LocalExpenseCategory>(c, "ORDER BY \"name\""); };
   co_return co_await db_.run(std::move(job));
@@ -136,68 +131,6 @@ double AccountingDao::expensesWithin(DbJobContext& c, const QDateTime& from, con
 
 namespace {
 
-std::string expenseConditions(const AccountingDao::ExpenseFilter& filter, std::vector<SqlValue>& args) {
-  std::string where;
-  if (filter.categoryId) {
-    where += " AND \"category_id\" = ?";
-    args.push_back(*filter.categoryId);
-  }
-  // An expense stored without a time never matches a date bound (NULL compares false).
-  if (filter.startDate) {
-    where += " AND \"incurred_at\" >= ?";
-    args.push_back(dao::seconds(*filter.startDate));
-  }
-  if (filter.endDate) {
-    where += " AND \"incurred_at\" <= ?";
-    args.push_back(dao::seconds(*filter.endDate));
-  }
-  return where;
-}
-
-}  // namespace
-
-QCoro::Task<std::vector<LocalExpense>> AccountingDao::getExpensePage(ExpenseFilter filter,
-                                                                     std::optional<ExpenseKey> after, int limit) {
-  auto job = [filter = std::move(filter), after = std::move(after), limit](DbJobContext& c) {
-    std::vector<SqlValue> args;
-    std::string where = "WHERE 1" + expenseConditions(filter, args);
-    if (after && after->incurredAt) {
-      where += " AND ((\"incurred_at\", \"id\") < (?, ?) OR \"incurred_at\" IS NULL)";
-      args.push_back(dao::seconds(*after->incurredAt));
-      args.push_back(after->id);
-    } else if (after) {
-      where += " AND \"incurred_at\" IS NULL AND \"id\" < ?";
-      args.push_back(after->id);
-    }
-    args.push_back(qint64(limit));
-    return query::select<LocalExpense>(c, where + " ORDER BY \"incurred_at\" DESC, \"id\" DESC LIMIT ?", args);
-  };
-  co_return co_await db_.runInBackground(std::move(job));
-}
-
-QCoro::Task<std::vector<LocalExpense>> AccountingDao::getExpensesWithin(ExpenseFilter filter) {
-  auto job = [filter = std::move(filter)](DbJobContext& c) {
-    std::vector<SqlValue> args;
-    std::string where = "WHERE 1";
-    if (filter.categoryId) {
-      where += " AND \"category_id\" = ?";
-      args.push_back(*filter.categoryId);
-    }
-    if (filter.startDate || filter.endDate) {
-      // Stored times are whole seconds, so the bounds compare exactly at that precision.
-      ExpenseFilter dates{std::nullopt, filter.startDate, filter.endDate};
-      std::vector<SqlValue> dateArgs;
-      const std::string bounds = expenseConditions(dates, dateArgs);
-      where += " AND (\"incurred_at\" IS NULL OR (1" + bounds + "))";
-      args.insert(args.end(), dateArgs.begin(), dateArgs.end());
-    }
-    return query::select<LocalExpense>(c, where + " ORDER BY \"incurred_at\" DESC", args);
-  };
-  co_return co_await db_.run(std::move(job));
-}
-
-namespace {
-
 // The category and (with `withSearch`) the search, as conditions each starting with " AND ".
 std::string matchConditions(const AccountingDao::ExpenseListQuery& q, bool withSearch, std::vector<SqlValue>& args) {
   std::string where;
@@ -234,8 +167,8 @@ bool timelessPasses(const AccountingDao::ExpenseListQuery& q) {
   return (!q.filter.startDate || q.now >= *q.filter.startDate) && (!q.filter.endDate || q.now <= *q.filter.endDate);
 }
 
-// The whole filter as conditions, for the sums: a row without a time passes the date bounds
-// when `now` does.
+// The whole filter as conditions, for whether any expense matches: a row without a time passes
+// the date bounds when `now` does.
 std::string listConditions(const AccountingDao::ExpenseListQuery& q, bool withSearch, std::vector<SqlValue>& args) {
   std::string where;
   if (q.filter.startDate || q.filter.endDate) {
@@ -251,6 +184,30 @@ double sumOf(DbJobContext& c, const std::string& sql, const std::vector<SqlValue
   double total = 0;
   if (st.executeStep() && !st.isColumnNull(0)) total = st.getColumn(0).getDouble();
   st.reset();
+  return total;
+}
+
+// The sum of the list's expenses incurred from `from` on (before `to`, when given), with those
+// without a time when `now` lies there too. The rows with a time and those without are summed
+// apart: "OR incurred_at IS NULL" would keep SQLite off the index range on the time, and with a
+// category chosen it read every row of the category for each sum.
+double sumWithin(DbJobContext& c, const AccountingDao::ExpenseListQuery& q, bool withSearch, const QDateTime& from,
+                 const std::optional<QDateTime>& to) {
+  std::vector<SqlValue> args{dao::seconds(from)};
+  std::string sql = "SELECT SUM(\"amount\") FROM \"local_expenses\" WHERE \"incurred_at\" >= ?";
+  if (to) {
+    sql += " AND \"incurred_at\" < ?";
+    args.push_back(dao::seconds(*to));
+  }
+  sql += boundConditions(q.filter, args) + matchConditions(q, withSearch, args);
+  double total = sumOf(c, sql, args);
+  if (q.now >= from && (!to || q.now < *to) && timelessPasses(q)) {
+    std::vector<SqlValue> timeless;
+    total += sumOf(c,
+                   "SELECT SUM(\"amount\") FROM \"local_expenses\" WHERE \"incurred_at\" IS NULL" +
+                       matchConditions(q, withSearch, timeless),
+                   timeless);
+  }
   return roundMoney(total);
 }
 
@@ -292,17 +249,8 @@ std::vector<double> AccountingDao::expenseDayTotalsIn(DbJobContext& c, const Exp
                                                       const std::vector<QDate>& days) {
   std::vector<double> totals;
   totals.reserve(days.size());
-  for (const QDate& day : days) {
-    const QDateTime start(day, QTime(0, 0));
-    const QDateTime next(day.addDays(1), QTime(0, 0));
-    const bool holdsNow = q.now >= start && q.now < next;
-    std::vector<SqlValue> args{dao::seconds(start), dao::seconds(next)};
-    const std::string sql =
-        std::string("SELECT SUM(\"amount\") FROM \"local_expenses\" WHERE ((\"incurred_at\" >= ? AND "
-                    "\"incurred_at\" < ?)") +
-        (holdsNow ? " OR \"incurred_at\" IS NULL)" : ")") + listConditions(q, true, args);
-    totals.push_back(sumOf(c, sql, args));
-  }
+  for (const QDate& day : days)
+    totals.push_back(sumWithin(c, q, true, QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))));
   return totals;
 }
 
@@ -310,14 +258,7 @@ std::vector<double> AccountingDao::expenseSumsFromIn(DbJobContext& c, const Expe
                                                      const std::vector<QDateTime>& starts) {
   std::vector<double> sums;
   sums.reserve(starts.size());
-  for (const QDateTime& start : starts) {
-    std::vector<SqlValue> args{dao::seconds(start)};
-    const std::string sql = std::string(
-                                "SELECT SUM(\"amount\") FROM \"local_expenses\" WHERE (\"incurred_at\" >= ?") +
-                            (q.now >= start ? " OR \"incurred_at\" IS NULL)" : ")") +
-                            listConditions(q, false, args);
-    sums.push_back(sumOf(c, sql, args));
-  }
+  for (const QDateTime& start : starts) sums.push_back(sumWithin(c, q, false, start, std::nullopt));
   return sums;
 }
 
@@ -325,13 +266,4 @@ bool AccountingDao::anyExpenseIn(DbJobContext& c, const ExpenseListQuery& q) {
   std::vector<SqlValue> args;
   const std::string where = "WHERE 1" + listConditions(q, false, args);
   return query::scalar(c, "SELECT EXISTS (SELECT 1 FROM \"local_expenses\" " + where + ")", args) != 0;
-}
-
-QCoro::Task<int> AccountingDao::countExpenses(ExpenseFilter filter) {
-  auto job = [filter = std::move(filter)](DbJobContext& c) {
-    std::vector<SqlValue> args;
-    const std::string where = "WHERE 1" + expenseConditions(filter, args);
-    return int(query::scalar(c, "SELECT COUNT(*) FROM \"local_expenses\" " + where, args));
-  };
-  co_return co_await db_.runInBackground(std::move(job));
 }

@@ -3,7 +3,7 @@
 // Invoices, expense categories, expenses and tax rates. Only expenses are made on the device;
 // the rest are server copies stored by the upserts.
 //
-//   auto expenses = co_await accountingDao.getAllExpenses();   // newest incurred_at first
+//   auto categories = co_await accountingDao.getAllExpenseCategories();   // by name
 //   co_await accountingDao.upsertTaxRates(rates);              // absent columns keep their values
 
 #include "database/app_database.h"
@@ -22,27 +22,23 @@ class AccountingDao {
   const LocalExpensesTable& localExpenses() const { return db_.localExpenses(); }
   const LocalTaxRatesTable& localTaxRates() const { return db_.localTaxRates(); }
 
-  QCoro::Task<std::vector<LocalExpense>> getAllExpenses();
   QCoro::Task<std::vector<LocalExpenseCategory>> getAllExpenseCategories();
   QCoro::Task<std::vector<LocalInvoice>> getAllInvoices();
   QCoro::Task<std::vector<LocalTaxRate>> getAllTaxRates();
   // The sum of the expenses incurred within [from, to], as summed by SQLite (worker side).
   static double expensesWithin(DbJobContext& c, const QDateTime& from, const QDateTime& to);
 
-  // Keyset pages in list order (newest incurred first, expenses without a time last, ties by id);
-  // `after` is the last row of the previous page. Date bounds are inclusive.
+  // Which expenses a list shows; date bounds are inclusive.
   struct ExpenseFilter {
     std::optional<QString> categoryId{};
     std::optional<QDateTime> startDate{};
     std::optional<QDateTime> endDate{};
   };
+  // A row's place in list order (newest incurred first, rows without a time last, ties by id).
   struct ExpenseKey {
     std::optional<QDateTime> incurredAt;
     QString id;
   };
-  QCoro::Task<std::vector<LocalExpense>> getExpensePage(ExpenseFilter filter, std::optional<ExpenseKey> after,
-                                                        int limit);
-  QCoro::Task<int> countExpenses(ExpenseFilter filter);
 
   // The expense list's reads (worker side). The list treats a row without incurred_at as incurred
   // at `now` for its date bounds and its totals, and shows it last. `search` is matched, any
@@ -75,10 +71,6 @@ class AccountingDao {
   QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> read(F job) {
     return db_.runInBackground(std::move(job));
   }
-
-  // The rows of `filter`'s category whose incurred_at lies within its bounds, and those stored
-  // without incurred_at (the caller decides on them), newest incurred_at first.
-  QCoro::Task<std::vector<LocalExpense>> getExpensesWithin(ExpenseFilter filter);
 
   // One write job of the caller's (an expense and its queued write in one transaction).
   template <class F>
