@@ -257,20 +257,27 @@ void BulkProductGrid::setRows(const QList<BulkRow>& rows) {
     editor->setPosition(i, removable);
   }
   // A few new rows (one added, the starting five) at once, so a row just added can take the
-  // focus; a file's rows from the next turn on, the window's paint of the grid in its own turn.
+  // focus. A file's rows from the turn after next: the next one paints the grid anew (a file
+  // replaces what was in sight), and a slice in the same turn would double its block.
   if (order_.count(nullptr) <= bulk::startRows) {
     buildSlice(/*all=*/true);
   } else {
     reserveRoom(int(order_.count(nullptr)));
-    askForSlice();
+    askForSlice(/*afterTurns=*/2);
   }
 }
 
-void BulkProductGrid::askForSlice() {
+void BulkProductGrid::askForSlice(int afterTurns) {
   if (sliceAsked_) return;
   sliceAsked_ = true;
   building_ = building_ || order_.contains(nullptr);
-  QTimer::singleShot(0, this, [this] { buildSlice(); });
+  QTimer::singleShot(0, this, [this, afterTurns] {
+    sliceAsked_ = false;
+    if (afterTurns > 1)
+      askForSlice(afterTurns - 1);
+    else
+      buildSlice();
+  });
 }
 
 BulkGridDataRow* BulkProductGrid::makeEditor(int position) {
@@ -309,7 +316,6 @@ BulkGridDataRow* BulkProductGrid::makeEditor(int position) {
 }
 
 void BulkProductGrid::buildSlice(bool all) {
-  sliceAsked_ = false;
   QElapsedTimer spent;
   spent.start();
   // Later, not now: the remove button of a dropped row may be the caller.

@@ -70,7 +70,8 @@ class BulkProductGrid : public QScrollArea {
   // Makes the editors of the row at `position` and shows them in their place.
   BulkGridDataRow* makeEditor(int position);
   void reserveRoom(int rows);
-  void askForSlice();
+  // Builds the next slice in `afterTurns` turns of the event loop, unless one is asked already.
+  void askForSlice(int afterTurns = 1);
 
   QWidget* sheet_ = nullptr;
   QWidget* header_ = nullptr;
