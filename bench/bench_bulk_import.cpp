@@ -4,27 +4,49 @@
 // through the inventory service to the fake server on loopback, the answer read), beside a bare
 // QNetworkAccessManager POST of the same body.
 //
+// After the table, the longest event-loop block while a picked file of 100 products loads into
+// the real screen's grid (read on a worker thread, then the grid's editors built), beside a plain
+// QTableView given the same 100 rows (the file read on a worker thread, then a QStandardItemModel
+// filled and shown), both under the application's style sheet, taking turns over five rounds.
+//
 //   bench_bulk_import [Google Benchmark options]
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QUuid>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
 #include "l10n/app_localizations_en.h"
+#include "platform/file_picker.h"
+#include "screens/inventory/bulk_import_screen.h"
+#include "screens/inventory/bulk_product_grid.h"
 #include "screens/inventory/bulk_rows.h"
 #include "services/inventory_service.h"
 #include "support/app_world.h"
 #include "support/await_task.h"
+#include "support/scripted_session.h"
+#include "theme/app_theme.h"
+#include "theme/theme_controller.h"
 #include "utils/csv.h"
+#include "widgets/file_dialog_picker.h"
+#include "widgets/motion/motion.h"
 
 namespace {
 
@@ -48,7 +70,10 @@ const QByteArray& megabyteFile() {
 
 void readOurs(benchmark::State& state) {
   int rows = 0;
-  for (auto _ : state) rows = int(bulk::rowsFromRecords(readCsv(megabyteFile())).rows.size());
+  for (auto _ : state) {
+    CsvReader reader(megabyteFile());
+    rows = int(bulk::rowsFromCsv(reader).rows.size());
+  }
   if (rows != 100) state.SkipWithError("expected 100 rows");
   state.counters["rows"] = rows;
 }
@@ -122,6 +147,139 @@ void importFloor(benchmark::State& state) {
   if (read != w.answer.size()) state.SkipWithError("short answer");
 }
 
+// --- loading a file into the grid ---
+
+// A shop's file of 100 products, as the template lays them out.
+QByteArray hundredProducts() {
+  QByteArray b = "Category,Product Name *,Unit,Cost Price *,Selling Price *,Reorder Level,Initial Stock,Expiry Date\r\n";
+  const char* categories[] = {"Vyakula", "Vinywaji", "Usafi", "Dawa"};
+  const char* units[] = {"kg", "pcs", "box", "L"};
+  for (int i = 0; i < 100; ++i)
+    b += QByteArray(categories[i % 4]) + ",Bidhaa ya duka namba " + QByteArray::number(i + 1) + "," + units[i % 4] + "," +
+         QByteArray::number(1000 + 25 * i) + "," + QByteArray::number(1400 + 30 * i) + ",10," + QByteArray::number(i % 40) +
+         (i % 3 ? "," : ",2027-06-30") + "\r\n";
+  return b;
+}
+
+// Answers the one file it was given.
+class GivenFile : public FilePicker {
+ public:
+  explicit GivenFile(QString path) : path_(std::move(path)) {}
+  QCoro::Task<std::optional<QString>> pickFile(QString, QString) override {
+    const QString path = path_;  // co_return of a member would move it out
+    co_return path;
+  }
+
+ private:
+  QString path_;
+};
+
+struct LoadBlock {
+  double longestMs = 0;  // the longest wait between two turns of the event loop
+  double cpuMs = 0;      // the UI thread's own CPU time in that longest stretch
+  double idleMs = 0;     // the longest in the quiet time before
+};
+
+// The longest event-loop block while `load()` runs and the loop then settles for 300 ms.
+template <class F>
+LoadBlock blockWhile(F load) {
+  auto settleFor = [](int ms) {
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  };
+  EventLoopProbe probe;
+  settleFor(200);
+  LoadBlock block;
+  block.idleMs = probe.longestMs();
+  load();
+  settleFor(300);
+  block.longestMs = probe.longestMs();
+  block.cpuMs = probe.longestCpuMs();
+  return block;
+}
+
+struct GridWorld : AppWorld {
+  ScopedInstantMotion instant;
+  QString file = dir.file(QStringLiteral("products.csv"));
+  QWidget window;
+
+  GridWorld() {
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(hundredProducts()) < 0) qFatal("cannot write the file");
+    out.close();
+    const QJsonArray categories{QJsonObject{{"id", "cat-food"}, {"name", "Vyakula"}, {"tenant_id", "t-1"}}};
+    server.onJson("GET", "/api/v1/inventory/products", 200, QJsonObject{{"items", QJsonArray{}}, {"total", 0}});
+    server.onJson("GET", "/api/v1/inventory/categories", 200, QJsonObject{{"items", categories}, {"total", 1}});
+    installScriptedSession(*container).publish(scripted_session::owner());
+    container->overrideWithValue<FilePicker>(filePickerProvider, std::make_shared<GivenFile>(file));
+    applyAppTheme(AppTheme::lightTheme());
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    window.resize(1300, 900);
+    window.show();
+    QApplication::processEvents();
+  }
+
+  // Shows `page` alone in the window once the previous one has gone.
+  void hold(QWidget* page) {
+    while (QLayoutItem* item = window.layout()->takeAt(0)) {
+      delete item->widget();
+      delete item;
+    }
+    if (page) window.layout()->addWidget(page);
+    for (int turn = 0; turn < 5; ++turn) QApplication::processEvents();
+  }
+
+  // The screen in its upload mode, its grid of five blank rows built; then the file picked.
+  LoadBlock ours() {
+    auto* page = new BulkImportScreen(*container);
+    hold(page);
+    page->setMode(BulkImportScreen::Mode::csv);
+    auto* drop = window.findChild<QAbstractButton*>(QStringLiteral("bulkDropArea"));
+    spinUntil([page, drop] { return drop->isVisible() && !page->grid()->isBuilding(); });
+    const LoadBlock block = blockWhile([page, drop] {
+      drop->click();
+      spinUntil([page] { return page->rows().size() == 100 && !page->grid()->isBuilding(); });
+    });
+    if (!page->grid()->rowAt(99)) qFatal("the grid lacks its last row");
+    hold(nullptr);
+    return block;
+  }
+
+  // The same file read on a worker thread, its 100 rows put in a plain table of ten columns.
+  LoadBlock floor() {
+    auto* table = new QTableView;
+    hold(table);
+    QStandardItemModel model;
+    const LoadBlock block = blockWhile([this, table, &model] {
+      QFutureWatcher<QList<QByteArrayList>> watcher;
+      watcher.setFuture(QtConcurrent::run([path = file] {
+        QFile in(path);
+        QList<QByteArrayList> records;
+        if (!in.open(QIODevice::ReadOnly)) return records;
+        const QList<QByteArray> lines = in.readAll().split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i)
+          if (!lines[i].trimmed().isEmpty()) records << lines[i].trimmed().split(',');
+        return records;
+      }));
+      spinUntil([&watcher] { return watcher.isFinished(); });
+      const QList<QByteArrayList> records = watcher.result();
+      model.setColumnCount(10);
+      for (int r = 0; r < records.size(); ++r) {
+        QList<QStandardItem*> cells{new QStandardItem(QString::number(r + 1))};
+        for (const QByteArray& field : records[r]) cells << new QStandardItem(QString::fromUtf8(field));
+        while (cells.size() < 10) cells << new QStandardItem;
+        model.appendRow(cells);
+      }
+      table->setModel(&model);
+    });
+    if (model.rowCount() != 100) qFatal("the table lacks rows");
+    hold(nullptr);
+    return block;
+  }
+};
+
 struct Pair {
   const char* label;
   const char* ours;
@@ -146,6 +304,28 @@ int main(int argc, char** argv) {
   PairingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+
+  // Loading 100 rows into the grid: the screen and the plain table take turns.
+  {
+    GridWorld grid;
+    std::vector<LoadBlock> ours, floors;
+    for (int round = 0; round < 5; ++round) {
+      ours.push_back(grid.ours());
+      floors.push_back(grid.floor());
+    }
+    std::printf("\nlongest event-loop block loading 100 rows (ms; the UI thread's own CPU time in it; idle before):\n");
+    for (int round = 0; round < 5; ++round)
+      std::printf("  round %d: grid %6.2f (cpu %6.2f, idle %5.2f); plain table %6.2f (cpu %6.2f, idle %5.2f)\n",
+                  round + 1, ours[round].longestMs, ours[round].cpuMs, ours[round].idleMs, floors[round].longestMs,
+                  floors[round].cpuMs, floors[round].idleMs);
+    auto worst = [](const std::vector<LoadBlock>& blocks) {
+      return std::max_element(blocks.begin(), blocks.end(),
+                              [](const LoadBlock& a, const LoadBlock& b) { return a.longestMs < b.longestMs; })
+          ->longestMs;
+    };
+    std::printf("load 100 rows, worst block: grid %.2f ms; floor %.2f ms; ratio %.2f (target: no block over 16 ms)\n",
+                worst(ours), worst(floors), worst(ours) / worst(floors));
+  }
   std::printf("\nfile %lld bytes; load %s\n", static_cast<long long>(megabyteFile().size()), qPrintable(loadAverage()));
   for (const Pair& p : pairs) {
     if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;

@@ -25,6 +25,9 @@ QColor blend(const QColor& base, const QColor& over, double alpha) {
 }
 
 void repolish(QWidget* w) {
+  // A widget not polished yet reads its properties when it is (at the latest when shown): polishing
+  // it now as well would run the style sheet over it twice.
+  if (!w->testAttribute(Qt::WA_WState_Polished)) return;
   w->style()->unpolish(w);
   w->style()->polish(w);
   w->update();

@@ -40,22 +40,23 @@ int utf8Sequence(const QByteArray& bytes, qsizetype i, char32_t& code) {
 
 }  // namespace
 
-QString decodeCsvText(const QByteArray& bytes) {
-  QString text;
-  text.reserve(bytes.size());
-  qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-  while (i < bytes.size()) {
+namespace {
+
+// Appends the text of `n` bytes at `bytes` + `from` (no byte-order mark handling).
+void appendDecoded(QString& text, const QByteArray& bytes, qsizetype from, qsizetype to) {
+  qsizetype i = from;
+  while (i < to) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
     if (lead < 0x80) {
       qsizetype end = i + 1;
-      while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
+      while (end < to && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
       text.append(QLatin1StringView(bytes.constData() + i, end - i));
       i = end;
       continue;
     }
     char32_t code = 0;
     const int length = utf8Sequence(bytes, i, code);
-    if (length == 0) {
+    if (length == 0 || i + length > to) {
       text.append(QChar(lead));  // not UTF-8: the byte stands for itself
       ++i;
       continue;
@@ -64,38 +65,88 @@ QString decodeCsvText(const QByteArray& bytes) {
     text.append(QString::fromUcs4(one, 1));
     i += length;
   }
+}
+
+bool hasByteOrderMark(const QByteArray& bytes) { return bytes.startsWith("\xEF\xBB\xBF"); }
+
+// How many bytes one step of CsvReader decodes, at least: it stops after the next LF, which is
+// never inside a UTF-8 sequence, so a slice decodes as the whole text would.
+constexpr qsizetype decodeSlice = 64 * 1024;
+
+}  // namespace
+
+QString decodeCsvText(const QByteArray& bytes) {
+  QString text;
+  text.reserve(bytes.size());
+  appendDecoded(text, bytes, hasByteOrderMark(bytes) ? 3 : 0, bytes.size());
   return text;
 }
 
-QList<QStringList> readCsvText(const QString& text) {
-  QList<QStringList> records;
+CsvReader::CsvReader(QByteArray bytes) : bytes_(std::move(bytes)), decoded_(hasByteOrderMark(bytes_) ? 3 : 0) {}
+
+CsvReader CsvReader::ofText(QString text) {
+  CsvReader reader;
+  reader.text_ = std::move(text);
+  return reader;
+}
+
+bool CsvReader::decodeMore() {
+  if (decoded_ >= bytes_.size()) return false;
+  qsizetype end = decoded_ + decodeSlice;
+  if (end >= bytes_.size()) {
+    end = bytes_.size();
+  } else {
+    const qsizetype lf = bytes_.indexOf('\n', end);
+    end = lf < 0 ? bytes_.size() : lf + 1;
+  }
+  appendDecoded(text_, bytes_, decoded_, end);
+  decoded_ = end;
+  return true;
+}
+
+bool CsvReader::has(qsizetype i) {
+  while (i >= text_.size())
+    if (!decodeMore()) return false;
+  return true;
+}
+
+std::optional<QStringList> CsvReader::next() {
+  if (at_ >= decodeSlice) {  // what was read goes, so the text held stays about one slice long
+    text_.remove(0, at_);
+    at_ = 0;
+  }
+  if (!has(at_)) return std::nullopt;
   QStringList record;
   QString field;
   bool fieldStarted = false;  // something of the current field has been read (a quote too)
-  bool recordOpen = false;    // something of the current record has been read
-  int line = 1;
-  const QChar* d = text.constData();
-  const qsizetype n = text.size();
-  qsizetype i = 0;
-  while (i < n) {
-    const QChar c = d[i];
+  for (;;) {
+    if (!has(at_)) {  // the text ends the record
+      record.append(field);
+      return record;
+    }
+    const QChar c = text_[at_];
     if (c == u'"' && !fieldStarted) {
       // A quoted part, only at a field's start: runs to the next quote that is not doubled.
-      const int quoteLine = line;
-      fieldStarted = recordOpen = true;
-      ++i;
+      const int quoteLine = line_;
+      fieldStarted = true;
+      ++at_;
       for (;;) {
-        const qsizetype close = text.indexOf(u'"', i);
-        if (close < 0) throw CsvUnclosedQuote(quoteLine);
-        for (qsizetype k = i; k < close; ++k)
-          if (d[k] == u'\n' || (d[k] == u'\r' && !(k + 1 < n && d[k + 1] == u'\n'))) ++line;
-        field.append(d + i, close - i);
-        if (close + 1 < n && d[close + 1] == u'"') {
+        qsizetype close = text_.indexOf(u'"', at_);
+        while (close < 0) {
+          const qsizetype searched = text_.size();
+          if (!decodeMore()) throw CsvUnclosedQuote(quoteLine);
+          close = text_.indexOf(u'"', searched);
+        }
+        const QChar* d = text_.constData();
+        for (qsizetype k = at_; k < close; ++k)
+          if (d[k] == u'\n' || (d[k] == u'\r' && d[k + 1] != u'\n')) ++line_;  // d[close] is the quote
+        field.append(d + at_, close - at_);
+        if (has(close + 1) && text_[close + 1] == u'"') {
           field.append(u'"');
-          i = close + 2;
+          at_ = close + 2;
           continue;
         }
-        i = close + 1;
+        at_ = close + 1;
         break;
       }
       continue;
@@ -104,35 +155,40 @@ QList<QStringList> readCsvText(const QString& text) {
       record.append(field);
       field.clear();
       fieldStarted = false;
-      recordOpen = true;
-      ++i;
+      ++at_;
       continue;
     }
     if (c == u'\n' || c == u'\r') {
-      i += (c == u'\r' && i + 1 < n && d[i + 1] == u'\n') ? 2 : 1;
+      at_ += (c == u'\r' && has(at_ + 1) && text_[at_ + 1] == u'\n') ? 2 : 1;
       record.append(field);
-      records.append(record);
-      record.clear();
-      field.clear();
-      fieldStarted = recordOpen = false;
-      ++line;
-      continue;
+      ++line_;
+      return record;
     }
     // Plain text up to the next separator or line end; a quote here is text.
-    qsizetype end = i + 1;
-    while (end < n && d[end] != u',' && d[end] != u'\n' && d[end] != u'\r') ++end;
-    field.append(d + i, end - i);
-    fieldStarted = recordOpen = true;
-    i = end;
+    qsizetype end = at_ + 1;
+    for (;;) {
+      while (end < text_.size() && text_[end] != u',' && text_[end] != u'\n' && text_[end] != u'\r') ++end;
+      if (end < text_.size() || !decodeMore()) break;
+    }
+    field.append(text_.constData() + at_, end - at_);
+    fieldStarted = true;
+    at_ = end;
   }
-  if (recordOpen) {
-    record.append(field);
-    records.append(record);
-  }
+}
+
+namespace {
+
+QList<QStringList> readAll(CsvReader reader) {
+  QList<QStringList> records;
+  while (std::optional<QStringList> record = reader.next()) records.append(std::move(*record));
   return records;
 }
 
-QList<QStringList> readCsv(const QByteArray& bytes) { return readCsvText(decodeCsvText(bytes)); }
+}  // namespace
+
+QList<QStringList> readCsvText(const QString& text) { return readAll(CsvReader::ofText(text)); }
+
+QList<QStringList> readCsv(const QByteArray& bytes) { return readAll(CsvReader(bytes)); }
 
 QByteArray writeCsv(const QList<QStringList>& records) {
   QString text;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <stdexcept>
 
 // Our own small CSV reader and writer for the product import and its template. Every field
@@ -37,6 +38,38 @@ QString decodeCsvText(const QByteArray& bytes);
 QList<QStringList> readCsvText(const QString& text);
 // readCsvText of decodeCsvText.
 QList<QStringList> readCsv(const QByteArray& bytes);
+
+// The same reading one record at a time, for a caller that keeps only the first records: the
+// bytes are decoded slice by slice as the records need them, and nothing after the last record
+// asked for is decoded or split.
+//
+//   CsvReader reader(bytes);
+//   while (std::optional<QStringList> record = reader.next()) ...
+class CsvReader {
+ public:
+  // Reads `bytes` as decodeCsvText decodes them.
+  explicit CsvReader(QByteArray bytes);
+  // Reads a text already decoded.
+  static CsvReader ofText(QString text);
+
+  // The next record, or none after the last. Throws CsvUnclosedQuote.
+  std::optional<QStringList> next();
+  // The line the next record starts on, counted from 1.
+  int line() const { return line_; }
+
+ private:
+  CsvReader() = default;
+  // Decodes the next slice of the bytes onto the text; false when all are decoded.
+  bool decodeMore();
+  // Whether the text has a character at `i`, decoding more when needed.
+  bool has(qsizetype i);
+
+  QByteArray bytes_;
+  qsizetype decoded_ = 0;  // bytes decoded so far
+  QString text_;           // decoded and not yet read, from `at_`
+  qsizetype at_ = 0;
+  int line_ = 1;
+};
 
 // Fields separated by ",", records by CR LF, no line end after the last record; a field holding a
 // comma, a double quote, a CR or an LF is enclosed in double quotes, with each double quote doubled.

@@ -21,6 +21,11 @@ QByteArray productFile(int count) {
   return bytes;
 }
 
+bulk::CsvRows rowsOf(const QByteArray& bytes) {
+  CsvReader reader(bytes);
+  return bulk::rowsFromCsv(reader);
+}
+
 QString writeTemp(const TempDir& dir, const QByteArray& bytes) {
   const QString path = dir.file(QStringLiteral("products.csv"));
   QFile file(path);
@@ -79,6 +84,64 @@ class BulkCsvTest : public QObject {
     }
   }
 
+  // The reader decodes a long file slice by slice: records, quoted line breaks, letters of
+  // several bytes and CR LF pairs that cross the slices' edges read as from the whole text.
+  void slicesReadAsTheWholeText() {
+    QByteArray bytes = "\xEF\xBB\xBF" "Category,Name\r\n";
+    const QByteArray fields[] = {"Mchele \xE2\x80\x93 5kg", "\"a,\r\nb \"\"c\"\"\"", "", "Caf\xE9", "\"x\ry\"z", "12"};
+    const QByteArray ends[] = {"\n", "\r\n", "\r"};
+    quint32 seed = 7;
+    auto next = [&seed](quint32 n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % n;
+    };
+    while (bytes.size() < 300 * 1024) {
+      const quint32 count = 1 + next(4);
+      for (quint32 f = 0; f < count; ++f) bytes += (f ? "," : "") + fields[next(std::size(fields))];
+      bytes += ends[next(std::size(ends))];
+    }
+    bytes += "\"last, not closed by a line end\"";
+    const Records whole = readCsvText(decodeCsvText(bytes));
+    QVERIFY(whole.size() > 10000);
+    QCOMPARE(readCsv(bytes), whole);
+  }
+
+  // Reading stops at the first product record past the limit: an unclosed quote after it is
+  // never reached, while one right after the 100th record still is (more records might follow).
+  void readingStopsPastTheLimit_data() {
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("unclosedLine");  // 0: read without an error
+    QTest::newRow("101 records, then garbage") << 101 << 0;
+    QTest::newRow("100 records, then garbage") << 100 << 202;
+  }
+  void readingStopsPastTheLimit() {
+    QFETCH(int, records);
+    QFETCH(int, unclosedLine);
+    // Line 1 the header, record k on line 2k with a blank line after it; then an open quote and
+    // lines up to the size limit.
+    QByteArray bytes = productFile(records) + "\"never closed\n";
+    while (bytes.size() < bulk::maxFileBytes - 4) bytes += "x,y\n";
+    CsvReader reader(bytes);
+    if (unclosedLine) {
+      try {
+        bulk::rowsFromCsv(reader);
+        QFAIL("the open quote was not reached");
+      } catch (const CsvUnclosedQuote& e) {
+        QCOMPARE(e.line(), unclosedLine);
+      }
+      return;
+    }
+    const bulk::CsvRows read = bulk::rowsFromCsv(reader);
+    QCOMPARE(read.rows.size(), 100);
+    QVERIFY(read.cut);
+    QCOMPARE(read.rows.last().name, QStringLiteral("Item 100"));
+    QCOMPARE(reader.line(), 203);  // the 101st record, on line 202, was the last one read
+    TempDir dir;
+    const bulk::CsvRows loaded = bulk::loadCsvFile(writeTemp(dir, bytes));
+    QCOMPARE(loaded.rows.size(), 100);
+    QVERIFY(loaded.cut);
+  }
+
   void writerQuotesOnlyWhatNeedsIt() {
     const Records records{{"a,b", "say \"x\"", "line\nbreak", "cr\r", "plain", ""}, {"Mchele – 5kg"}};
     const QByteArray bytes = writeCsv(records);
@@ -95,7 +158,7 @@ class BulkCsvTest : public QObject {
                                "Electronics,USB-C Cable,pcs,5000,12000,10,50,\r\n"
                                "Pharmacy,Paracetamol 500mg,box,3000,5000,5,20,2027-06-30\r\n"
                                "Groceries,Sugar 1kg,kg,2500,4000,20,100,"));
-    const bulk::CsvRows read = bulk::rowsFromRecords(readCsv(bytes));
+    const bulk::CsvRows read = rowsOf(bytes);
     QVERIFY(!read.cut);
     QCOMPARE(read.rows.size(), 3);
     BulkGridRow second;
@@ -121,7 +184,7 @@ class BulkCsvTest : public QObject {
                           {" ", "", "  "},
                           {"", "Oil", "ML", "1", "2", "3", "4", "2027-01-02T10:00:00", "extra", "more"},
                           {"", "Salt", "litre", "", "", "", "", "30/06/2027"}};
-    const bulk::CsvRows read = bulk::rowsFromRecords(records);
+    const bulk::CsvRows read = rowsOf(writeCsv(records));
     QCOMPARE(read.rows.size(), 3);
     QCOMPARE(read.rows[0].category, QStringLiteral("Food"));
     QCOMPARE(read.rows[0].unit, QStringLiteral("pcs"));
@@ -139,7 +202,7 @@ class BulkCsvTest : public QObject {
     const QByteArray bytes = QByteArray("Category,Product Name *,Unit,Cost Price *,Selling Price *\n") +
                              QByteArray("Fo\x00od,\"Sugar\x81\x9f\x7f 1kg\",pcs,1,2\n", 29) +
                              "Food,\"Rice\tbasmati\r\n5kg \",pcs,1,2\n";
-    const bulk::CsvRows read = bulk::rowsFromRecords(readCsv(bytes));
+    const bulk::CsvRows read = rowsOf(bytes);
     QCOMPARE(read.rows.size(), 2);
     QCOMPARE(read.rows[0].category, QStringLiteral("Food"));
     QCOMPARE(read.rows[0].name, QStringLiteral("Sugar 1kg"));

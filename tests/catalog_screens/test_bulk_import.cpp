@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -122,6 +125,24 @@ auto withAppTheme(bool dark) {
 
 // The rectangle of `w` in the coordinates of `in`.
 QRect rectIn(const QWidget* w, const QWidget* in) { return QRect(w->mapTo(in, QPoint(0, 0)), w->size()); }
+
+// A file of `count` products named "Bidhaa 1" and on; the product at `costless` has no cost.
+QByteArray productsFile(int count, int costless = 0) {
+  QByteArray bytes = bulk::templateCsv().split('\n').first() + "\n";
+  for (int i = 1; i <= count; ++i)
+    bytes += "Vyakula,Bidhaa " + QByteArray::number(i) + ",kg," + (i == costless ? "" : QByteArray::number(100 + i)) +
+             ",200,5,10,\n";
+  return bytes;
+}
+
+// Turns the event loop one pass at a time until `done`: the grid's next slice waits for the next pass.
+bool stepUntil(const std::function<bool()>& done) {
+  for (int pass = 0; pass < 100000 && !done(); ++pass) {
+    QCoreApplication::processEvents();
+    QTest::qSleep(1);
+  }
+  return done();
+}
 
 void resizeWindow(QWidget* window, int width, int height) {
   window->resize(width, height);
@@ -290,6 +311,87 @@ class BulkImportTest : public QObject {
     for (size_t i = 2; i < posts.size(); ++i)
       QCOMPARE(posts[i].header("X-Idempotency-Key"), posts[1].header("X-Idempotency-Key"));
     QCOMPARE(w.text("bulkResultTitle"), QStringLiteral("Import Complete"));
+  }
+
+  // A file's hundred rows all reach the grid, the last one too, each under its number with its
+  // error; Tab runs on across the rows built in different turns; the import sends what is shown.
+  void hundredRowsFromAFile() {
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    w.find<QPushButton>("bulkModeCsv")->click();
+    w.pick(productsFile(100, /*costless=*/90));
+    QVERIFY(waitUntil([&] { return w.toasts.count() > 0; }));
+    QCOMPARE(w.toasts.last(), QStringLiteral("notice: 100 products loaded into the spreadsheet. Review and import."));
+    QVERIFY(waitUntil([&] { return !page->grid()->isBuilding(); }));
+    QCOMPARE(page->grid()->rowCount(), 100);
+    for (int n = 1; n <= 100; ++n) {
+      QCOMPARE(w.cell("bulkName", n)->text(), QStringLiteral("Bidhaa %1").arg(n));
+      QCOMPARE(w.find<QLabel>(QStringLiteral("bulkRowNumber%1").arg(n))->text(), QString::number(n));
+      QCOMPARE(w.cell("bulkName", n)->accessibleName(), QStringLiteral("Product Name * %1").arg(n));
+    }
+    QVERIFY(w.cell("bulkName", 100)->isVisibleTo(w.window.get()));
+    QCOMPARE(w.rowError(90), QStringLiteral("Cost price is required"));
+    QVERIFY(w.rowError(89).isEmpty() && w.rowError(91).isEmpty());
+    for (int n = 1; n < 100; ++n) {  // from each row's last stop to the next row's name
+      auto* remove = w.find<QToolButton>(QStringLiteral("bulkRemove%1").arg(n));
+      remove->setFocus();
+      QTest::keyClick(remove, Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), w.cell("bulkName", n + 1));
+    }
+
+    w.server.onJson("POST", bulkPath, 200, QJsonObject{{"created", 99}, {"failed", 0}, {"results", QJsonArray{}}});
+    QCOMPARE(w.find<QPushButton>("bulkImportButton")->accessibleName(), QStringLiteral("Import 99 Products"));
+    w.find<QPushButton>("bulkImportButton")->click();
+    QVERIFY(waitUntil([&] { return page->result().has_value(); }));
+    const QJsonArray items =
+        QJsonDocument::fromJson(w.server.requestsTo("POST", bulkPath).front().body).object().value("items").toArray();
+    QCOMPARE(items.size(), 99);
+    QStringList sent;
+    for (const QJsonValue& item : items) sent << item.toObject().value("name").toString();
+    QStringList shown;
+    for (int n = 1; n <= 100; ++n)
+      if (n != 90) shown << w.cell("bulkName", n)->text();
+    QCOMPARE(sent, shown);
+    QCOMPARE(items.last().toObject().value("cost_price").toDouble(), 200.0);
+  }
+
+  // Rows edited, typed into and removed while the rest of a file's rows are still being built:
+  // nothing typed is lost, errors land on the right rows, and the rows built later follow on.
+  void editingWhileRowsAreBuilt() {
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    w.find<QPushButton>("bulkModeCsv")->click();
+    w.pick(productsFile(100, /*costless=*/90));
+    QVERIFY(stepUntil([&] { return page->grid()->rowCount() == 100 && page->grid()->rowAt(1); }));
+    QVERIFY(page->grid()->isBuilding());  // the case this test is about
+    QVERIFY(!page->grid()->rowAt(99));
+    QLineEdit* first = w.cell("bulkName", 1);
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_End);
+    QTest::keyClicks(first, " mpya");
+    w.find<QToolButton>("bulkRemove2")->click();  // "Bidhaa 2" leaves; the rest move up one
+    QLineEdit* cost = w.cell("bulkCost", 2);  // now "Bidhaa 3"
+    cost->selectAll();
+    QTest::keyClick(cost, Qt::Key_Delete);
+    QVERIFY(page->grid()->isBuilding());
+    QVERIFY(waitUntil([&] { return !page->grid()->isBuilding(); }));
+
+    QCOMPARE(page->rows().size(), 99);
+    QCOMPARE(page->grid()->rowCount(), 99);
+    QCOMPARE(page->rows()[0]->name, QStringLiteral("Bidhaa 1 mpya"));
+    QCOMPARE(w.cell("bulkName", 1)->text(), QStringLiteral("Bidhaa 1 mpya"));
+    QVERIFY(first->hasFocus());
+    QCOMPARE(page->rows()[1]->cost, QString());
+    QCOMPARE(w.rowError(2), QStringLiteral("Cost price is required"));
+    QCOMPARE(w.rowError(89), QStringLiteral("Cost price is required"));  // file row 90, moved up
+    for (int n = 2; n <= 99; ++n) {
+      QCOMPARE(w.cell("bulkName", n)->text(), QStringLiteral("Bidhaa %1").arg(n + 1));
+      QCOMPARE(w.find<QLabel>(QStringLiteral("bulkRowNumber%1").arg(n))->text(), QString::number(n));
+    }
+    QVERIFY(!w.find("bulkRow100"));
+    QCOMPARE(page->gridValidCount(), 97);
   }
 
   void pickedFiles_data() {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,9 +12,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QSet>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -175,6 +177,8 @@ BulkProductGrid::BulkProductGrid(QWidget* parent) : QScrollArea(parent) {
   rowsColumn_ = new QVBoxLayout(rows);
   rowsColumn_->setContentsMargins(0, 0, 0, 0);
   rowsColumn_->setSpacing(0);
+  room_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  rowsColumn_->addItem(room_);
   column->addWidget(rows);
   column->addStretch(1);
   setWidget(sheet_);
@@ -183,7 +187,8 @@ BulkProductGrid::BulkProductGrid(QWidget* parent) : QScrollArea(parent) {
 }
 
 void BulkProductGrid::relabel() {
-  const QStringList headers = headerTexts(AppLocalizations::of(this));
+  headers_ = headerTexts(AppLocalizations::of(this));
+  const QStringList& headers = headers_;
   // Columns widen to their headers (a Swahili header is often longer than the English one); the
   // grid scrolls sideways when the window is narrower than the sum.
   for (QLabel* label : std::as_const(headerLabels_)) label->ensurePolished();  // measured in the style sheet's font
@@ -203,68 +208,158 @@ void BulkProductGrid::relabel() {
     label->setAccessibleName(headers[i]);
   }
   for (BulkGridDataRow* row : std::as_const(order_)) {
+    if (!row) continue;
     row->setColumnWidths(widths_);
     row->relabel(headers);
   }
 }
 
+namespace {
+
+// One slice of the build: rows are made and shown until this long has passed (at least one), so
+// a turn of the event loop, with its layout and paint, stays inside a frame of 16 ms.
+constexpr qint64 sliceBudgetMs = 4;
+// Dropped editors let go of in one turn.
+constexpr int droppedPerSlice = 16;
+
+}  // namespace
+
 void BulkProductGrid::setRows(const QList<BulkRow>& rows) {
+  rows_ = rows;
   QHash<const BulkGridRow*, BulkGridDataRow*> kept;
-  QList<BulkGridDataRow*> order;
-  QSet<BulkGridDataRow*> fresh;
-  const QStringList headers = headerTexts(AppLocalizations::of(this));
+  order_.clear();
   for (const BulkRow& row : rows) {
     BulkGridDataRow* editor = editors_.take(row.get());
-    if (!editor) {
-      editor = new BulkGridDataRow(row, rowsColumn_->parentWidget());
-      editor->setCategoryNames(categoryNames_);
-      if (!widths_.isEmpty()) editor->setColumnWidths(widths_);
-      editor->relabel(headers);
-      editor->changed = [this] {
-        if (onChanged) onChanged();
-      };
-      fresh.insert(editor);
-    }
-    kept.insert(row.get(), editor);
-    order << editor;
+    if (editor) kept.insert(row.get(), editor);
+    order_ << editor;
   }
   for (BulkGridDataRow* gone : std::as_const(editors_)) {
+    // Gone from sight and from the names a search finds (a row that took its place has them now);
+    // deleted in later turns, a slice at a time.
     gone->hide();
-    gone->deleteLater();
+    rowsColumn_->removeWidget(gone);
+    gone->setObjectName(QString());
+    for (QWidget* part : gone->findChildren<QWidget*>()) part->setObjectName(QString());
+    dropped_ << gone;
   }
   editors_ = kept;
-  order_ = order;
-  const bool removable = order_.size() > 1;
+  // The editors kept, in their new order and numbers.
+  const bool removable = rows_.size() > 1;
+  int at = 0;
   for (int i = 0; i < order_.size(); ++i) {
     BulkGridDataRow* editor = order_[i];
-    rowsColumn_->removeWidget(editor);
-    rowsColumn_->insertWidget(i, editor);
-    editor->setPosition(i, removable);
-    editor->removeRequested = [this, editor] {
-      const int at = int(order_.indexOf(editor));
-      if (at >= 0 && onRemoveRow) onRemoveRow(at);
-    };
-    editor->show();
-  }
-  // Tab walks the cells row after row: a new row's cells go after the row above it.
-  for (int i = 0; i < order_.size(); ++i) {
-    if (!fresh.contains(order_[i])) continue;
-    QWidget* previous = i > 0 ? order_[i - 1]->tabCells().last() : nullptr;
-    for (QWidget* cell : order_[i]->tabCells()) {
-      if (previous) QWidget::setTabOrder(previous, cell);
-      previous = cell;
+    if (!editor) continue;
+    if (rowsColumn_->indexOf(editor) != at) {
+      rowsColumn_->removeWidget(editor);
+      rowsColumn_->insertWidget(at, editor);
     }
+    ++at;
+    editor->setPosition(i, removable);
   }
+  // A few new rows (one added, the starting five) at once, so a row just added can take the
+  // focus. A file's rows from the turn after next: the next one paints the grid anew (a file
+  // replaces what was in sight), and a slice in the same turn would double its block.
+  if (order_.count(nullptr) <= bulk::startRows) {
+    buildSlice(/*all=*/true);
+  } else {
+    reserveRoom(int(order_.count(nullptr)));
+    askForSlice(/*afterTurns=*/2);
+  }
+}
+
+void BulkProductGrid::askForSlice(int afterTurns) {
+  if (sliceAsked_) return;
+  sliceAsked_ = true;
+  building_ = building_ || order_.contains(nullptr);
+  QTimer::singleShot(0, this, [this, afterTurns] {
+    sliceAsked_ = false;
+    if (afterTurns > 1)
+      askForSlice(afterTurns - 1);
+    else
+      buildSlice();
+  });
+}
+
+BulkGridDataRow* BulkProductGrid::makeEditor(int position) {
+  const BulkRow& row = rows_[position];
+  auto* editor = new BulkGridDataRow(row, rowsColumn_->parentWidget());
+  editor->setCategoryNames(categoryNames_);
+  if (!widths_.isEmpty()) editor->setColumnWidths(widths_);
+  editor->relabel(headers_.isEmpty() ? headerTexts(AppLocalizations::of(this)) : headers_);
+  editor->changed = [this] {
+    if (onChanged) onChanged();
+  };
+  editor->removeRequested = [this, editor] {
+    const int at = int(order_.indexOf(editor));
+    if (at >= 0 && onRemoveRow) onRemoveRow(at);
+  };
+  editors_.insert(row.get(), editor);
+  order_[position] = editor;
+
+  // Into the column after the built rows above it, and into the Tab chain after the last of their cells.
+  int at = 0;
+  QWidget* previous = nullptr;
+  for (int above = 0; above < position; ++above)
+    if (order_[above]) {
+      ++at;
+      previous = order_[above]->tabCells().last();
+    }
+  rowsColumn_->insertWidget(at, editor);
+  editor->setPosition(position, rows_.size() > 1);
+  for (QWidget* cell : editor->tabCells()) {
+    if (previous) QWidget::setTabOrder(previous, cell);
+    previous = cell;
+  }
+  editor->setError(errors_.value(position));
+  editor->show();
+  return editor;
+}
+
+void BulkProductGrid::buildSlice(bool all) {
+  QElapsedTimer spent;
+  spent.start();
+  // Later, not now: the remove button of a dropped row may be the caller.
+  for (int i = 0; i < droppedPerSlice && !dropped_.isEmpty(); ++i)
+    if (QPointer<BulkGridDataRow> gone = dropped_.takeFirst()) gone->deleteLater();
+  int made = 0;
+  int waiting = 0;
+  for (int i = 0; i < order_.size(); ++i) {
+    if (order_[i]) continue;
+    if (waiting == 0 && (all || made == 0 || spent.elapsed() < sliceBudgetMs)) {
+      const BulkGridDataRow* editor = makeEditor(i);
+      if (rowHeight_ == 0 && editor->error().isEmpty()) rowHeight_ = editor->sizeHint().height();
+      ++made;
+      continue;
+    }
+    ++waiting;
+  }
+  reserveRoom(waiting);
+  const bool wasBuilding = building_;
+  building_ = waiting > 0;
+  if (building_ || !dropped_.isEmpty()) askForSlice();
+  if (wasBuilding && !building_) emit built();
+}
+
+void BulkProductGrid::reserveRoom(int rows) {
+  // Room held for the rows still to come, so the sheet keeps its height while they are built in
+  // and the rows in sight are not laid out and painted again at every slice.
+  const int height = rows * rowHeight_;
+  if (room_->sizeHint().height() == height) return;
+  room_->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  rowsColumn_->invalidate();
 }
 
 void BulkProductGrid::setCategoryNames(const QStringList& names) {
   if (names == categoryNames_) return;
   categoryNames_ = names;
-  for (BulkGridDataRow* row : std::as_const(order_)) row->setCategoryNames(names);
+  for (BulkGridDataRow* row : std::as_const(order_))
+    if (row) row->setCategoryNames(names);
 }
 
 void BulkProductGrid::setRowErrors(const QMap<int, QString>& errors) {
-  for (int i = 0; i < order_.size(); ++i) order_[i]->setError(errors.value(i));
+  errors_ = errors;
+  for (int i = 0; i < order_.size(); ++i)
+    if (order_[i]) order_[i]->setError(errors_.value(i));
 }
 
 BulkGridDataRow* BulkProductGrid::rowAt(int position) const { return order_.value(position); }
@@ -410,6 +505,10 @@ QWidget* BulkGridDataRow::cell(QWidget* widget, int width) {
 }
 
 void BulkGridDataRow::setPosition(int position, bool removable) {
+  if (position == position_ && removable == removable_) return;
+  removable_ = removable;
+  remove_->setEnabled(removable);
+  if (position == position_) return;
   position_ = position;
   const QString n = QString::number(position + 1);
   setObjectName(QStringLiteral("bulkRow") + n);
@@ -422,23 +521,28 @@ void BulkGridDataRow::setPosition(int position, bool removable) {
   expiry_->setObjectName(QStringLiteral("bulkExpiry") + n);
   remove_->setObjectName(QStringLiteral("bulkRemove") + n);
   errorLine_->setObjectName(QStringLiteral("bulkRowError") + n);
-  remove_->setEnabled(removable);
+  nameCells();
   update();
 }
 
 void BulkGridDataRow::relabel(const QStringList& headers) {
+  headers_ = headers;
   const AppLocalizations& l = AppLocalizations::of(this);
+  fields_[categoryField]->setPlaceholderText(l.text(QStringLiteral("New category"), QStringLiteral("Kundi jipya")));
+  categoryMenu_->setToolTip(l.text(QStringLiteral("Category"), QStringLiteral("Kundi")));
+  remove_->setToolTip(l.text(QStringLiteral("Remove row"), QStringLiteral("Ondoa mstari")));
+  nameCells();
+}
+
+// Each cell is named by its column and its row's number, as a screen reader says where it is.
+void BulkGridDataRow::nameCells() {
+  if (headers_.isEmpty() || position_ < 0) return;
   const QString n = QStringLiteral(" ") + QString::number(position_ + 1);
   const int columns[] = {1, 2, 4, 5, 6, 7};
-  for (int f = 0; f < 6; ++f) fields_[f]->setAccessibleName(headers[columns[f]] + n);
-  fields_[categoryField]->setPlaceholderText(l.text(QStringLiteral("New category"), QStringLiteral("Kundi jipya")));
-  const QString category = l.text(QStringLiteral("Category"), QStringLiteral("Kundi"));
-  categoryMenu_->setToolTip(category);
-  categoryMenu_->setAccessibleName(category + n);
-  unit_->setAccessibleName(headers[3] + n);
-  const QString remove = l.text(QStringLiteral("Remove row"), QStringLiteral("Ondoa mstari"));
-  remove_->setToolTip(remove);
-  remove_->setAccessibleName(remove + n);
+  for (int f = 0; f < 6; ++f) fields_[f]->setAccessibleName(headers_[columns[f]] + n);
+  categoryMenu_->setAccessibleName(categoryMenu_->toolTip() + n);
+  unit_->setAccessibleName(headers_[3] + n);
+  remove_->setAccessibleName(remove_->toolTip() + n);
   renderExpiry();
 }
 

@@ -148,10 +148,11 @@ OrderedJsonObject bulkItem(const ParsedRow& row) {
   return item;
 }
 
-CsvRows rowsFromRecords(const QList<QStringList>& records) {
+CsvRows rowsFromCsv(CsvReader& reader) {
   CsvRows out;
-  for (qsizetype r = 1; r < records.size(); ++r) {
-    const QStringList& record = records[r];
+  if (!reader.next()) return out;  // the header, whatever it holds
+  while (const std::optional<QStringList> next = reader.next()) {
+    const QStringList& record = *next;
     auto cell = [&record](int index) { return index < record.size() ? cleanCell(record[index]) : QString(); };
     bool blank = true;
     for (const QString& field : record)
@@ -174,7 +175,8 @@ CsvRows loadCsvFile(const QString& path) {
   const QByteArray bytes = file.read(maxFileBytes + 1);
   if (file.error() != QFileDevice::NoError) throw FileUnreadable(file.errorString().toStdString());
   if (bytes.size() > maxFileBytes) throw FileTooLarge();
-  return rowsFromRecords(readCsv(bytes));
+  CsvReader reader(bytes);
+  return rowsFromCsv(reader);
 }
 
 QByteArray templateCsv() {

@@ -12,6 +12,7 @@
 #include "utils/ordered_json.h"
 
 class AppLocalizations;
+class CsvReader;
 
 // One editable row of the bulk entry grid. The screen's list owns the rows (shared, so an import
 // can tell the rows it sent from rows added or removed meanwhile); the grid edits them in place.
@@ -86,12 +87,13 @@ int validCount(const QList<ParsedRow>& parsed);
 OrderedJsonObject bulkItem(const ParsedRow& row);
 
 // The product rows of a CSV file's records: the header skipped, blank records skipped, fields by
-// position, at most maxRows rows (`cut` tells that more followed).
+// position, at most maxRows rows (`cut` tells that more followed). Reading stops at the first
+// non-blank record past the limit: what follows it is never read.
 struct CsvRows {
   QList<BulkGridRow> rows;
   bool cut = false;
 };
-CsvRows rowsFromRecords(const QList<QStringList>& records);
+CsvRows rowsFromCsv(CsvReader& reader);
 
 // A file over maxFileBytes.
 class FileTooLarge : public std::runtime_error {
