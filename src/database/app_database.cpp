@@ -75,6 +75,9 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS \"idx_sync_queue_server_id\" ON \"sync_queue\" (\"entity_server_id\") "
     "WHERE \"entity_server_id\" IS NOT NULL",
     "CREATE INDEX IF NOT EXISTS \"idx_local_customers_name\" ON \"local_customers\" (\"name\", \"id\")",
+    // The invoice list's keyset pages: one range per status rank, dated rows by time and id.
+    "CREATE INDEX IF NOT EXISTS \"idx_local_invoices_list\" ON \"local_invoices\" (" ZORVEK_INVOICE_RANK_SQL
+    ", \"issued_at\", \"id\")",
 };
 
 // round_money(x): the application's money rounding (two decimals, half away from zero) inside

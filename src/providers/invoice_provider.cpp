@@ -4,10 +4,7 @@
 
 #include <QPointer>
 
-#include <algorithm>
 #include <exception>
-#include <limits>
-#include <vector>
 
 #include "platform/detach.h"
 #include "services/service_error.h"
@@ -19,37 +16,32 @@
 InvoiceListNotifier::InvoiceListNotifier(AccountingRepository& repository, QObject* parent)
     : StateNotifier<InvoiceListState>(InvoiceListState{}, parent), repository_(repository) {}
 
-int InvoiceListNotifier::statusRank(const QString& status) {
-  if (status == QLatin1String("issued")) return 0;
-  if (status == QLatin1String("draft")) return 1;
-  if (status == QLatin1String("paid")) return 2;
-  if (status == QLatin1String("cancelled")) return 3;
-  return 4;
+std::optional<QString> InvoiceListNotifier::filter() const {
+  const QString& status = state().statusFilter;
+  return status == QLatin1String("all") ? std::nullopt : std::optional<QString>(status);
 }
 
-QList<Invoice> InvoiceListNotifier::sorted(QList<Invoice> invoices) {
-  // Each key is worked out once: a local time's conversion to an instant is not free, and a
-  // comparison would repeat it n log n times.
-  struct Key {
-    int rank;
-    qint64 at;  // undated counts as the start of year 0: before every real date, so last
-    qsizetype index;
-  };
-  std::vector<Key> keys;
-  keys.reserve(size_t(invoices.size()));
-  for (qsizetype i = 0; i < invoices.size(); ++i) {
-    const Invoice& v = invoices[i];
-    const std::optional<QDateTime>& at = v.issuedAt ? v.issuedAt : v.createdAt;
-    keys.push_back({statusRank(v.status), at ? at->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), i});
-  }
-  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    if (a.rank != b.rank) return a.rank < b.rank;
-    return a.at > b.at;
-  });
-  QList<Invoice> ordered;
-  ordered.reserve(invoices.size());
-  for (const Key& k : keys) ordered << std::move(invoices[k.index]);
-  return ordered;
+QCoro::Task<bool> InvoiceListNotifier::readWindow() {
+  QPointer self(this);
+  const quint64 generation = pager_.rowsReplaced();
+  // The same filter reads through its last row shown, so rows added among them go in and none
+  // falls out at the end; another filter starts from its first page.
+  const InvoiceListState& now = state();
+  const QString wanted = now.statusFilter;
+  const bool sameRows = wanted == now.rowsFilter;
+  std::optional<AccountingDao::InvoiceKey> through;
+  if (sameRows && now.hasMore && !now.invoices.isEmpty())
+    through = AccountingRepository::invoicePageKey(now.invoices.constLast());
+  const int limit = sameRows ? int(now.invoices.size()) + kPageSize : kPageSize;
+  auto read = repository_.invoiceRowsThrough(filter(), std::move(through), limit);
+  AccountingRepository::InvoiceRows rows = co_await std::move(read);
+  if (!self || !pager_.isLatestRows(generation)) co_return false;
+  InvoiceListState next = state();
+  next.rowsFilter = wanted;
+  next.invoices = std::move(rows.invoices);
+  next.hasMore = rows.hasMore;
+  setState(std::move(next));
+  co_return true;
 }
 
 QCoro::Task<> InvoiceListNotifier::selectStatus(QString status) {
@@ -60,22 +52,32 @@ QCoro::Task<> InvoiceListNotifier::selectStatus(QString status) {
   co_await std::move(loading);
 }
 
+void InvoiceListNotifier::loadMore() {
+  // The rows shown are another filter's until its first page arrives.
+  if (state().rowsFilter != state().statusFilter) return;
+  using Page = AccountingRepository::InvoiceRows;
+  pager_.appendNext(
+      this, &InvoiceListNotifier::setState, &InvoiceListState::invoices, &Page::invoices,
+      [this](const Invoice& last) {
+        return repository_.invoiceRows(filter(), AccountingRepository::invoicePageKey(last), kPageSize);
+      },
+      {}, QStringLiteral("invoice list page"));
+}
+
 QCoro::Task<> InvoiceListNotifier::load() {
   QPointer self(this);
   const quint64 serial = ++latestLoad_;
   ++runningLoads_;
-  const std::optional<QString> filter =
-      state().statusFilter == QLatin1String("all") ? std::nullopt : std::optional<QString>(state().statusFilter);
+  const std::optional<QString> wanted = filter();
   AccountingRepository& repository = repository_;
   auto isLatest = [&] { return self && serial == latestLoad_; };
 
   std::exception_ptr failure;
   try {
-    auto local = repository.getInvoices(filter);
-    QList<Invoice> stored = co_await std::move(local);
+    auto local = readWindow();
+    co_await std::move(local);
     if (isLatest()) {
       InvoiceListState next = state();
-      next.invoices = sorted(std::move(stored));
       next.loading = next.invoices.isEmpty();
       next.errorText.reset();
       setState(std::move(next));
@@ -84,29 +86,34 @@ QCoro::Task<> InvoiceListNotifier::load() {
     // An unreadable table: the server's list may still fill it.
     qWarning("local invoices not read: %s", qPrintable(ApiError::message(std::current_exception())));
   }
+  if (!self) co_return;
 
   try {
-    auto seeding = repository.seedInvoicesFromService(filter);
+    auto seeding = repository.seedInvoicesFromService(wanted);
     co_await std::move(seeding);
     if (!self) co_return;
-    auto reread = repository.getInvoices(filter);
-    QList<Invoice> fresh = co_await std::move(reread);
+    // Only the newest load reads its rows back: an older one stored the server's rows and stops.
+    // The rows shown are read again, not the table; the list moves only where they changed.
     if (isLatest()) {
-      InvoiceListState next = state();
-      next.invoices = sorted(std::move(fresh));
-      next.loading = false;
-      setState(std::move(next));
+      auto reread = readWindow();
+      co_await std::move(reread);
+      if (isLatest()) {
+        InvoiceListState next = state();
+        next.loading = false;
+        setState(std::move(next));
+      }
     }
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!self) co_return;
   if (failure && isLatest()) {
     InvoiceListState next = state();
     next.loading = false;
     if (next.invoices.isEmpty()) next.errorText = ApiError::message(failure);
     setState(std::move(next));
   }
-  if (self) --runningLoads_;
+  --runningLoads_;
 }
 
 std::shared_ptr<InvoiceListNotifier> makeInvoiceListNotifier(ProviderContainer& c) {

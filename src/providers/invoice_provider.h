@@ -7,6 +7,7 @@
 //
 //   auto list = container.read(invoiceListProvider);
 //   co_await list->selectStatus(QStringLiteral("issued"));  // local rows first, then the server's
+//   list->loadMore();                                         // the next local page
 //   auto detail = container.read(invoiceDetailProvider, id);
 //   co_await detail->loadData();                              // the invoice and its payments together
 
@@ -20,6 +21,7 @@
 #include "models/accounting_models.h"
 #include "platform/notifier.h"
 #include "platform/provider_container.h"
+#include "providers/keyset_pager.h"
 #include "providers/payment_keys.h"
 #include "providers/server_read_retry.h"
 #include "repositories/accounting_repository.h"
@@ -27,35 +29,48 @@
 #include "services/payment_service.h"
 
 struct InvoiceListState {
-  QList<Invoice> invoices;  // already in list order
+  QList<Invoice> invoices;  // the rows read so far, in list order
+  bool hasMore = false;     // more rows of the filter follow the last one read
   bool loading = false;     // nothing to show while the server's list is fetched
   std::optional<QString> errorText;
   QString statusFilter = QStringLiteral("all");
+  QString rowsFilter = QStringLiteral("all");  // the filter the rows read belong to (lags a new chip)
 };
 
-// Only the newest load publishes: one overtaken by another chip may still store the server's
-// rows, but never shows another filter's invoices or changes the flags.
+// The list reads the local table a keyset page at a time, in its order (issued, draft, paid,
+// cancelled, then any other status; within one, the newest issue first and undated last), the
+// chip's status as part of the query. Only the newest load publishes: one overtaken by another
+// chip may still store the server's rows, but never shows another filter's invoices or changes
+// the flags.
 class InvoiceListNotifier : public StateNotifier<InvoiceListState> {
   Q_OBJECT
  public:
   explicit InvoiceListNotifier(AccountingRepository& repository, QObject* parent = nullptr);
 
-  // The local invoices of the filter, then the server's first page stored and the local ones read
-  // again. Never fails: a failure shows as the error text only while nothing is shown.
+  // The filter's first rows, then the server's first page stored and the rows shown read again
+  // (as many as are shown, a page at least). Never fails: a failure shows as the error text only
+  // while nothing is shown.
   QCoro::Task<> load();
   // Sets the filter ("all" or a status) and loads, also when it is the one already chosen.
   QCoro::Task<> selectStatus(QString status);
+  // Reads the page after the last row shown (once at a time; nothing when none follows).
+  void loadMore();
   bool hasRunningLoads() const { return runningLoads_ > 0; }
 
-  // Issued, draft, paid, cancelled, then any other status; within one, the newest issue (else
-  // creation) first and undated last. The argument is not changed.
-  static QList<Invoice> sorted(QList<Invoice> invoices);
-  static int statusRank(const QString& status);
+  // Rows read at once, and by every further page.
+  static constexpr int kPageSize = 100;
 
  private:
+  std::optional<QString> filter() const;
+  // Reads the rows shown again from the top; false when a newer read of them started meanwhile
+  // or the notifier went.
+  QCoro::Task<bool> readWindow();
+
   AccountingRepository& repository_;
   quint64 latestLoad_ = 0;
   int runningLoads_ = 0;
+  // Reads the pages after the first rows; a read of the first rows drops a page under way.
+  KeysetPager pager_;
 };
 
 std::shared_ptr<InvoiceListNotifier> makeInvoiceListNotifier(ProviderContainer& c);

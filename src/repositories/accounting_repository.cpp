@@ -97,7 +97,7 @@ ExpenseCategory AccountingRepository::mapCategory(const LocalExpenseCategory& ro
 }
 
 Invoice AccountingRepository::mapInvoice(LocalInvoice row) {
-  // The row is ours: its fields move rather than copy (a list of thousands is read at once).
+  // The row is ours: its fields move rather than copy.
   Invoice i;
   i.id = std::move(row.id);
   i.tenantId = std::move(row.tenantId);
@@ -303,14 +303,41 @@ QCoro::Task<QList<ExpenseCategory>> AccountingRepository::getExpenseCategories()
   co_return mapAll<ExpenseCategory>(co_await std::move(read), &mapCategory);
 }
 
-QCoro::Task<QList<Invoice>> AccountingRepository::getInvoices(std::optional<QString> status) {
-  auto read = dao_.getAllInvoices();
+namespace {
+// Whether `a` comes after `b` in the invoice list's order (AccountingDao::getInvoicePage).
+bool comesAfter(const AccountingDao::InvoiceKey& a, const AccountingDao::InvoiceKey& b) {
+  if (a.rank != b.rank) return a.rank > b.rank;
+  if (a.issuedAt.has_value() != b.issuedAt.has_value()) return !a.issuedAt;  // undated last
+  if (a.issuedAt && *a.issuedAt != *b.issuedAt) return *a.issuedAt < *b.issuedAt;
+  return a.id < b.id;
+}
+}  // namespace
+
+QCoro::Task<AccountingRepository::InvoiceRows> AccountingRepository::invoiceRowsThrough(
+    std::optional<QString> status, std::optional<AccountingDao::InvoiceKey> through, int limit) {
+  auto read = invoiceRows(std::move(status), std::nullopt, limit);
+  InvoiceRows rows = co_await std::move(read);
+  if (!through) co_return rows;
+  const auto past = std::find_if(rows.invoices.cbegin(), rows.invoices.cend(),
+                                 [&](const Invoice& i) { return comesAfter(invoicePageKey(i), *through); });
+  if (past != rows.invoices.cend()) {
+    rows.invoices.erase(past, rows.invoices.cend());
+    rows.hasMore = true;
+  }
+  co_return rows;
+}
+
+QCoro::Task<AccountingRepository::InvoiceRows> AccountingRepository::invoiceRows(
+    std::optional<QString> status, std::optional<AccountingDao::InvoiceKey> after, int limit) {
+  // One row past the page tells whether another follows.
+  auto read = dao_.getInvoicePage(std::move(status), std::move(after), limit + 1);
   std::vector<LocalInvoice> rows = co_await std::move(read);
-  QList<Invoice> invoices;
-  invoices.reserve(qsizetype(rows.size()));
-  for (LocalInvoice& row : rows)
-    if (!status || row.status == *status) invoices << mapInvoice(std::move(row));
-  co_return invoices;
+  InvoiceRows page;
+  page.hasMore = int(rows.size()) > limit;
+  if (page.hasMore) rows.resize(size_t(limit));
+  page.invoices.reserve(qsizetype(rows.size()));
+  for (LocalInvoice& row : rows) page.invoices << mapInvoice(std::move(row));
+  co_return page;
 }
 
 QCoro::Task<QList<TaxRate>> AccountingRepository::getTaxRates() {

@@ -70,8 +70,6 @@ class AccountingRepository : public LifeTracked {
 
   // By name, in the database's default text order.
   QCoro::Task<QList<ExpenseCategory>> getExpenseCategories();
-  // Newest issue first (none last); only those whose status is exactly `status` when given.
-  QCoro::Task<QList<Invoice>> getInvoices(std::optional<QString> status = std::nullopt);
   // The active rates, in table order.
   QCoro::Task<QList<TaxRate>> getTaxRates();
 
@@ -123,6 +121,23 @@ class AccountingRepository : public LifeTracked {
   // The `limit` rows after `after`.
   QCoro::Task<ExpenseRows> expenseRows(ExpenseFilter filter, QString search, QDateTime now,
                                        AccountingDao::ExpenseKey after, int limit);
+
+  // The invoice list: a keyset page in list order (AccountingDao::getInvoicePage), only exactly
+  // `status` when given, the first page without `after`.
+  struct InvoiceRows {
+    QList<Invoice> invoices;
+    bool hasMore = false;  // rows follow the last one
+  };
+  QCoro::Task<InvoiceRows> invoiceRows(std::optional<QString> status, std::optional<AccountingDao::InvoiceKey> after,
+                                       int limit);
+  // The rows shown read again from the top: every row up to `through` (the last row shown; none:
+  // the first `limit`), at most `limit`. So rows the server added among them come in beside the
+  // rows shown, and none is pushed out at the end.
+  QCoro::Task<InvoiceRows> invoiceRowsThrough(std::optional<QString> status,
+                                              std::optional<AccountingDao::InvoiceKey> through, int limit);
+  static AccountingDao::InvoiceKey invoicePageKey(const Invoice& last) {
+    return {AccountingDao::invoiceRank(last.status), last.issuedAt, last.id};
+  }
 
   // A row without incurred_at reads as incurred at `now`, with no createdAt.
   static Expense mapExpense(LocalExpense row, const QDateTime& now);

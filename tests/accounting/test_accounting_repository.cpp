@@ -339,9 +339,9 @@ class AccountingRepositoryTest : public QObject {
     const QList<Invoice> invoices{draft, issued, newer};
     awaitTask(repository().upsertInvoicesFromApi(invoices));
     QStringList order;
-    for (const Invoice& i : awaitTask(repository().getInvoices())) order << i.id;
-    QCOMPARE(order, QStringList({"i3", "i1", "i2"}));
-    const QList<Invoice> onlyIssued = awaitTask(repository().getInvoices(QString("issued")));
+    for (const Invoice& i : awaitTask(repository().invoiceRows(std::nullopt, std::nullopt, 10)).invoices) order << i.id;
+    QCOMPARE(order, QStringList({"i1", "i2", "i3"}));  // issued, draft, then "Issued" (not a status the list knows)
+    const QList<Invoice> onlyIssued = awaitTask(repository().invoiceRows(QString("issued"), std::nullopt, 10)).invoices;
     QCOMPARE(onlyIssued.size(), 1);
     QCOMPARE(onlyIssued[0].id, QString("i1"));
     QCOMPARE(onlyIssued[0].createdAt, std::optional(at(10, 9)));
@@ -368,6 +368,82 @@ class AccountingRepositoryTest : public QObject {
 
   // The server's list and the push of a new expense may land in either order; one row remains,
   // under the server's id and in step with the server.
+  // The invoice list's pages, whatever their size, walk every row of the filter once in list
+  // order: status rank, newest issued first, undated last, ties by id (the later id first).
+  void invoicePagesWalkTheListOrder_data() {
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList all{"a-iss-new", "b-iss-tie2", "b-iss-tie1", "c-iss-undated2", "c-iss-undated1",
+                          "d-draft-new", "d-draft-old", "e-draft-undated", "f-paid", "g-cancelled",
+                          "h-overdue", "h-Issued", "h-void-undated"};
+    for (int limit : {1, 2, 3, 5, 100})
+      QTest::addRow("all, %d a page", limit) << QString() << limit << all;
+    for (int limit : {1, 2, 5})
+      QTest::addRow("issued, %d a page", limit) << "issued" << limit << all.mid(0, 5);
+    QTest::newRow("draft") << "draft" << 2 << all.mid(5, 3);
+    QTest::newRow("a status of no chip") << "overdue" << 1 << QStringList{"h-overdue"};
+    QTest::newRow("none of it") << "refunded" << 2 << QStringList{};
+  }
+  void invoicePagesWalkTheListOrder() {
+    QFETCH(QString, status);
+    QFETCH(int, limit);
+    QFETCH(QStringList, expected);
+    auto invoice = [](const QString& id, const QString& status, std::optional<QDateTime> issued) {
+      Invoice i;
+      i.id = id;
+      i.tenantId = "t1";
+      i.status = status;
+      i.amountDue = 1000;
+      i.issuedAt = issued;
+      return i;
+    };
+    awaitTask(repository().upsertInvoicesFromApi(
+        {invoice("h-void-undated", "void", {}), invoice("d-draft-old", "draft", at(1, 9)),
+         invoice("c-iss-undated1", "issued", {}), invoice("b-iss-tie1", "issued", at(10, 9)),
+         invoice("h-overdue", "overdue", at(15, 9)), invoice("g-cancelled", "cancelled", at(3, 9)),
+         invoice("a-iss-new", "issued", at(12, 9)), invoice("e-draft-undated", "draft", {}),
+         invoice("b-iss-tie2", "issued", at(10, 9)), invoice("f-paid", "paid", at(14, 9)),
+         invoice("c-iss-undated2", "issued", {}), invoice("h-Issued", "Issued", at(2, 9)),
+         invoice("d-draft-new", "draft", at(5, 9))}));
+    const std::optional<QString> filter = status.isEmpty() ? std::nullopt : std::optional(status);
+    QStringList walked;
+    std::optional<AccountingDao::InvoiceKey> after;
+    for (int pages = 0; pages < 20; ++pages) {
+      const AccountingRepository::InvoiceRows page = awaitTask(repository().invoiceRows(filter, after, limit));
+      for (const Invoice& i : page.invoices) walked << i.id;
+      if (!page.hasMore) break;
+      QCOMPARE(page.invoices.size(), limit);  // only the last page is short
+      after = AccountingRepository::invoicePageKey(page.invoices.constLast());
+    }
+    QCOMPARE(walked, expected);
+  }
+
+  // Each part of a page (the dated rows of a rank, then its undated ones, a status tested or not)
+  // is one range of the list's index read in its order: no scan and no sort, so a page deep in
+  // 20,000 invoices costs what the first does. The statements' shapes are the page reader's.
+  void invoicePageWalksTheListIndex_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("dated") << "\"issued_at\" IS NOT NULL AND (\"issued_at\", \"id\") < (?, ?)";
+    QTest::newRow("undated") << "\"issued_at\" IS NULL AND \"id\" < ?";
+    QTest::newRow("dated, a status") << "+\"status\" = ? AND \"issued_at\" IS NOT NULL AND (\"issued_at\", \"id\") < (?, ?)";
+    QTest::newRow("undated, a status") << "+\"status\" = ? AND \"issued_at\" IS NULL AND \"id\" < ?";
+  }
+  void invoicePageWalksTheListIndex() {
+    QFETCH(QString, where);
+    const std::string sql = "EXPLAIN QUERY PLAN SELECT * FROM \"local_invoices\" WHERE " ZORVEK_INVOICE_RANK_SQL
+                            " = ? AND " + where.toStdString() + " ORDER BY \"issued_at\" DESC, \"id\" DESC LIMIT 10";
+    const QString plan = job([sql](DbJobContext& c) {
+      SQLite::Statement explain(c.db, sql);
+      QStringList steps;
+      while (explain.executeStep()) steps << QString::fromStdString(explain.getColumn(3).getString());
+      return steps.join(" | ");
+    });
+    QVERIFY2(plan.startsWith("SEARCH local_invoices USING INDEX idx_local_invoices_list (<expr>=?") &&
+                 !plan.contains("TEMP B-TREE"),
+             qPrintable(plan));
+  }
+
   void listRacingThePushLeavesOneRow_data() {
     QTest::addColumn<bool>("listFirst");
     QTest::newRow("list stored before the push completes") << true;

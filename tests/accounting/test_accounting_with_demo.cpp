@@ -68,7 +68,7 @@ class AccountingWithDemoTest : public QObject {
 
     const QList<Invoice> serverInvoices = awaitTask(invoices.getInvoices());
     awaitTask(repository().upsertInvoicesFromApi(serverInvoices));
-    const QList<Invoice> drafts = awaitTask(repository().getInvoices(QString("draft")));
+    const QList<Invoice> drafts = awaitTask(repository().invoiceRows(QString("draft"), std::nullopt, 100)).invoices;
     QCOMPARE(drafts.size(), 1);
     QCOMPARE(drafts[0].invoiceNumber, std::nullopt);
     const QList<Invoice> issued = awaitTask(invoices.getInvoices(QString("issued")));

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "invoice_world.h"
@@ -26,16 +27,6 @@ using invoice_test::kPayments;
 using invoice_test::paymentJson;
 
 namespace {
-
-Invoice invoice(const QString& id, const QString& status, std::optional<QDateTime> issued,
-                std::optional<QDateTime> created = std::nullopt) {
-  Invoice i;
-  i.id = id;
-  i.status = status;
-  i.issuedAt = issued;
-  i.createdAt = created;
-  return i;
-}
 
 QStringList idsOf(const QList<Invoice>& invoices) {
   QStringList ids;
@@ -83,19 +74,107 @@ class InvoiceScreensTest : public QObject {
   void initTestCase() { qputenv("TZ", "Africa/Dar_es_Salaam"); tzset(); }
 
   // Issued before draft whatever the dates, newest first within a status, undated last in it, and
-  // a status outside the four after cancelled.
-  void sortOrder() {
-    const QDateTime d1(QDate(2026, 1, 1), QTime(9, 0));
-    const QDateTime d2(QDate(2026, 6, 1), QTime(9, 0));
-    const QDateTime d3(QDate(2026, 12, 1), QTime(9, 0));
-    const QList<Invoice> given{invoice("overdue", "overdue", d3),      invoice("draft-new", "draft", std::nullopt, d3),
-                               invoice("issued-old", "issued", d1),    invoice("cancelled", "cancelled", d3),
-                               invoice("issued-undated", "issued", {}), invoice("paid", "paid", d2),
-                               invoice("issued-new", "issued", d2),    invoice("draft-old", "draft", d1)};
-    const QList<Invoice> sorted = InvoiceListNotifier::sorted(given);
-    QCOMPARE(idsOf(sorted), QStringList({"issued-new", "issued-old", "issued-undated", "draft-new", "draft-old", "paid",
-                                         "cancelled", "overdue"}));
-    QCOMPARE(idsOf(given).first(), QString("overdue"));  // the argument is left as it was
+  // a status outside the four after cancelled; a chip keeps only its status, in the same order.
+  void listOrderAndChips() {
+    InvoiceWorld w;
+    w.storeInvoices({{.id = "overdue", .status = "overdue", .issuedAt = "2026-12-01T09:00:00Z"},
+                     {.id = "draft-new", .status = "draft", .issuedAt = "2026-12-01T09:00:00Z"},
+                     {.id = "issued-old", .status = "issued", .issuedAt = "2026-01-01T09:00:00Z"},
+                     {.id = "cancelled", .status = "cancelled", .issuedAt = "2026-12-01T09:00:00Z"},
+                     {.id = "issued-undated", .status = "issued", .issuedAt = QJsonValue::Null},
+                     {.id = "paid", .status = "paid", .issuedAt = "2026-06-01T09:00:00Z"},
+                     {.id = "issued-new", .status = "issued", .issuedAt = "2026-06-01T09:00:00Z"},
+                     {.id = "draft-old", .status = "draft", .issuedAt = "2026-01-01T09:00:00Z"}});
+    auto* list = w.show(new InvoiceListScreen(*w.container));
+    QTRY_VERIFY(!list->notifier().hasRunningLoads());
+    QCOMPARE(shownIds(list), QStringList({"issued-new", "issued-old", "issued-undated", "draft-new", "draft-old",
+                                          "paid", "cancelled", "overdue"}));
+    QTest::mouseClick(w.find<QPushButton>("invoiceChip_issued"), Qt::LeftButton);
+    QTRY_COMPARE(shownIds(list), QStringList({"issued-new", "issued-old", "issued-undated"}));
+    QTest::mouseClick(w.find<QPushButton>("invoiceChip_cancelled"), Qt::LeftButton);
+    QTRY_COMPARE(shownIds(list), QStringList({"cancelled"}));
+  }
+
+  // The list reads a page at a time as it scrolls, to the last row of the filter and no further:
+  // every row once, in order, whether the chip's rows fill whole pages or not.
+  void pagesToTheEnd_data() {
+    QTest::addColumn<QString>("chip");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("all: two pages and a short one") << "all" << 250;
+    QTest::newRow("issued: exactly two pages") << "issued" << 200;
+  }
+  void pagesToTheEnd() {
+    QFETCH(QString, chip);
+    QFETCH(int, expected);
+    InvoiceWorld w;
+    QList<InvoiceJson> stored;
+    QStringList order;  // issued ones first (newest first), then the drafts
+    for (int i = 0; i < 250; ++i) {
+      const bool issued = i < 200;
+      const QString id = QStringLiteral("%1-%2").arg(issued ? "i" : "d").arg(i, 3, 10, QLatin1Char('0'));
+      const QDateTime at = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC).addSecs(-60LL * i);
+      stored << InvoiceJson{.id = id, .status = issued ? "issued" : "draft", .issuedAt = at.toString(Qt::ISODate)};
+      order << id;
+    }
+    w.storeInvoices(stored);
+    auto* list = w.show(new InvoiceListScreen(*w.container));
+    QTRY_VERIFY(!list->notifier().hasRunningLoads() && w.shows("invoiceList"));
+    if (chip != "all") {
+      list->selectStatus(chip);
+      QTRY_VERIFY(!list->notifier().hasRunningLoads() && list->notifier().state().rowsFilter == chip);
+    }
+    QCOMPARE(shownIds(list).size(), InvoiceListNotifier::kPageSize);
+    QVERIFY(list->notifier().state().hasMore);
+    for (int round = 0; round < 10 && list->notifier().state().hasMore; ++round) {
+      const qsizetype before = shownIds(list).size();
+      list->listView()->scrollToBottom();
+      QTRY_VERIFY(shownIds(list).size() > before || !list->notifier().state().hasMore);
+    }
+    QCOMPARE(shownIds(list), order.mid(0, expected));
+    QVERIFY(!list->notifier().state().hasMore);
+  }
+
+  // The server's page is stored and the rows shown are read again through the last one, not the
+  // table: the list keeps its rows, the new invoice goes in and the changed one is repainted.
+  void serverPageMovesOnlyTheRowsItChanged() {
+    InvoiceWorld w;
+    QList<InvoiceJson> stored;
+    for (int i = 0; i < 150; ++i)
+      stored << InvoiceJson{.id = QStringLiteral("i-%1").arg(i, 3, 10, QLatin1Char('0')),
+                            .issuedAt = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC)
+                                            .addSecs(-60LL * i)
+                                            .toString(Qt::ISODate)};
+    w.storeInvoices(stored);
+    InvoiceJson changed = stored[3];
+    changed.paid = 5000;
+    changed.due = 26000;
+    const InvoiceJson fresh{.id = "i-new", .issuedAt = "2026-12-10T09:00:00Z"};
+    w.server.on("GET", kInvoices, [&](const RecordedRequest&) {
+      FakeResponse answer = FakeResponse::json(200, invoice_test::items({fresh.json(), changed.json()}));
+      answer.hang = true;
+      return answer;
+    });
+    auto* list = w.show(new InvoiceListScreen(*w.container));
+    QTRY_VERIFY(!w.server.requestsTo("GET", kInvoices).empty() && shownIds(list).size() == 100);
+    auto* model = list->listView()->invoiceModel();
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy repainted(model, &QAbstractItemModel::dataChanged);
+    w.server.releaseHangs();
+    QTRY_VERIFY(!list->notifier().hasRunningLoads());
+    QCOMPARE(shownIds(list).first(), QString("i-new"));
+    QCOMPARE(shownIds(list).size(), 101);
+    QCOMPARE(shownIds(list).last(), QString("i-099"));
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted[0][1].toInt(), 0);
+    QCOMPARE(inserted[0][2].toInt(), 0);
+    QCOMPARE(repainted.count(), 1);
+    QCOMPARE(repainted[0][0].toModelIndex().row(), 4);
+    QCOMPARE(repainted[0][1].toModelIndex().row(), 4);
+    QCOMPARE(model->invoiceAt(4).amountDue, 26000.0);
   }
 
   void cardNumber_data() {
@@ -177,7 +256,8 @@ class InvoiceScreensTest : public QObject {
     QCOMPARE(shownIds(list), QStringList({"p-1"}));
     QVERIFY(!list->notifier().state().loading);
     // The overtaken load still stored the server's draft.
-    QCOMPARE(idsOf(awaitTask(w.repository().getInvoices(QString("draft")))), QStringList({"d-1", "d-2"}));
+    QCOMPARE(idsOf(awaitTask(w.repository().invoiceRows(QString("draft"), std::nullopt, 10)).invoices),
+             QStringList({"d-2", "d-1"}));
   }
 
   // The page and everything under it go while the server is still answering: the answer that

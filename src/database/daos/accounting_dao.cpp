@@ -13,9 +13,78 @@ QCoro::Task<std::vector<LocalExpenseCategory>> AccountingDao::getAllExpenseCateg
   co_return co_await db_.run(std::move(job));
 }
 
-QCoro::Task<std::vector<LocalInvoice>> AccountingDao::getAllInvoices() {
-  auto job = [](DbJobContext& c) { return query::select<LocalInvoice>(c, "ORDER BY \"issued_at\" DESC"); };
-  co_return co_await db_.run(std::move(job));
+int AccountingDao::invoiceRank(const QString& status) {
+  if (status == QLatin1String("issued")) return 0;
+  if (status == QLatin1String("draft")) return 1;
+  if (status == QLatin1String("paid")) return 2;
+  if (status == QLatin1String("cancelled")) return 3;
+  return 4;
+}
+
+namespace {
+
+constexpr int kLastInvoiceRank = 4;
+
+// One rank's rows after `after` (none: from its first), dated then undated: each part one range of
+// the list's index, read in its order, so a page costs its own rows wherever it starts.
+void readInvoiceRank(DbJobContext& c, int rank, const std::optional<QString>& status,
+                     const std::optional<AccountingDao::InvoiceKey>& after, int limit,
+                     std::vector<LocalInvoice>& rows) {
+  // The status is tested on the row ("+" keeps it from steering the planner off the list's index),
+  // and the order leaves out the rank, fixed within the range: spelled out, it costs a sort.
+  const std::string inRank = std::string("WHERE " ZORVEK_INVOICE_RANK_SQL " = ?") +
+                             (status ? " AND +\"status\" = ?" : "");
+  auto rankArgs = [&] {
+    std::vector<SqlValue> args{qint64(rank)};
+    if (status) args.push_back(*status);
+    return args;
+  };
+  const int wanted = limit - int(rows.size());
+  if (wanted <= 0) return;
+  if (!after || after->issuedAt) {
+    std::vector<SqlValue> args = rankArgs();
+    std::string where = inRank + " AND \"issued_at\" IS NOT NULL";
+    if (after) {
+      where += " AND (\"issued_at\", \"id\") < (?, ?)";
+      args.push_back(dao::seconds(*after->issuedAt));
+      args.push_back(after->id);
+    }
+    args.push_back(qint64(wanted));
+    std::vector<LocalInvoice> dated = query::select<LocalInvoice>(
+        c, where + " ORDER BY \"issued_at\" DESC, \"id\" DESC LIMIT ?", args);
+    std::move(dated.begin(), dated.end(), std::back_inserter(rows));
+  }
+  const int left = limit - int(rows.size());
+  if (left <= 0) return;
+  std::vector<SqlValue> args = rankArgs();
+  std::string where = inRank + " AND \"issued_at\" IS NULL";
+  if (after && !after->issuedAt) {
+    where += " AND \"id\" < ?";
+    args.push_back(after->id);
+  }
+  args.push_back(qint64(left));
+  std::vector<LocalInvoice> undated = query::select<LocalInvoice>(
+      c, where + " ORDER BY \"issued_at\" DESC, \"id\" DESC LIMIT ?", args);
+  std::move(undated.begin(), undated.end(), std::back_inserter(rows));
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<LocalInvoice>> AccountingDao::getInvoicePage(std::optional<QString> status,
+                                                                     std::optional<InvoiceKey> after, int limit) {
+  auto job = [status = std::move(status), after = std::move(after), limit](DbJobContext& c) {
+    std::vector<LocalInvoice> rows;
+    // One status has one rank; without one, the ranks follow each other from the page's start.
+    const int first = status ? invoiceRank(*status) : (after ? after->rank : 0);
+    const int last = status ? first : kLastInvoiceRank;
+    for (int rank = first; rank <= last && int(rows.size()) < limit; ++rank) {
+      const bool continues = after && after->rank == rank;
+      if (after && after->rank > rank) continue;
+      readInvoiceRank(c, rank, status, continues ? after : std::nullopt, limit, rows);
+    }
+    return rows;
+  };
+  co_return co_await db_.runInBackground(std::move(job));
 }
 
 QCoro::Task<std::vector<LocalTaxRate>> AccountingDao::getAllTaxRates() {

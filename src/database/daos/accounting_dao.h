@@ -23,7 +23,6 @@ class AccountingDao {
   const LocalTaxRatesTable& localTaxRates() const { return db_.localTaxRates(); }
 
   QCoro::Task<std::vector<LocalExpenseCategory>> getAllExpenseCategories();
-  QCoro::Task<std::vector<LocalInvoice>> getAllInvoices();
   QCoro::Task<std::vector<LocalTaxRate>> getAllTaxRates();
   // The sum of the expenses incurred within [from, to], as summed by SQLite (worker side).
   static double expensesWithin(DbJobContext& c, const QDateTime& from, const QDateTime& to);
@@ -39,6 +38,19 @@ class AccountingDao {
     std::optional<QDateTime> incurredAt;
     QString id;
   };
+
+  // The invoice list's keyset pages, in list order: by status rank (invoiceRank), then newest
+  // issued first, undated last, ties by id; only exactly `status` when one is given. `after` is
+  // the last row of the previous page.
+  struct InvoiceKey {
+    int rank = 0;
+    std::optional<QDateTime> issuedAt;
+    QString id;
+  };
+  // Issued 0, draft 1, paid 2, cancelled 3, any other status 4.
+  static int invoiceRank(const QString& status);
+  QCoro::Task<std::vector<LocalInvoice>> getInvoicePage(std::optional<QString> status,
+                                                        std::optional<InvoiceKey> after, int limit);
 
   // The expense list's reads (worker side). The list treats a row without incurred_at as incurred
   // at `now` for its date bounds and its totals, and shows it last. `search` is matched, any

@@ -22,3 +22,11 @@
 
 ZORVEK_DECLARE_TABLE(LocalInvoices, LocalInvoice, LocalInvoicesCompanion, "local_invoices", 0, 1, 6,
                      ZORVEK_LOCAL_INVOICES_COLUMNS, ZV_WITH_ROWID)
+
+// The invoice list's order leads with this rank of the status (issued, draft, paid, cancelled,
+// then any other), then the newest issued_at first, undated last. The list's index is built on
+// the same text, so its reads walk the index (an index on an expression serves only a query that
+// spells the expression alike).
+#define ZORVEK_INVOICE_RANK_SQL                                                                            \
+  "CASE \"status\" WHEN 'issued' THEN 0 WHEN 'draft' THEN 1 WHEN 'paid' THEN 2 WHEN 'cancelled' THEN 3 " \
+  "ELSE 4 END"

@@ -17,6 +17,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/load_states.h"
 #include "widgets/pull_to_refresh_area.h"
+#include "widgets/read_ahead.h"
 #include "widgets/shimmer.h"
 #include "widgets/text_label.h"
 
@@ -73,6 +74,9 @@ InvoiceListScreen::InvoiceListScreen(ProviderContainer& container, QWidget* pare
 
   listView_ = new InvoiceListView;
   listView_->setSpacing(2);
+  listView_->invoiceModel()->setSource([this] { return list_->state().hasMore; }, [this] { list_->loadMore(); });
+  // The next page is asked for a screenful before the end comes into sight.
+  new ReadAhead(listView_, 600);
   pull_ = new PullToRefreshArea(listView_, [this] { return refresh(); });
   pull_->setObjectName(QStringLiteral("invoicePull"));
   auto* loading = new ShimmerListBody(8);
@@ -130,6 +134,12 @@ void InvoiceListScreen::render() {
     body_->emptyView()->setText(QStringLiteral("Invoices will appear here once created."));
   else
     body_->emptyView()->setText(QStringLiteral("No ") + s.statusFilter + QStringLiteral(" invoices found."));
-  listView_->invoiceModel()->setInvoices(s.invoices);
+  // Another chip's rows start the list over from its top; the same chip's move only what changed.
+  if (s.rowsFilter != shownFilter_) {
+    shownFilter_ = s.rowsFilter;
+    listView_->invoiceModel()->resetRows(s.invoices);
+  } else {
+    listView_->invoiceModel()->setRows(s.invoices);
+  }
   body_->showLoad({.loading = s.loading, .error = s.errorText, .empty = s.invoices.isEmpty()});
 }

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QString>
 
 #include <memory>
 
@@ -40,4 +41,5 @@ class InvoiceListScreen : public Page {
   LoadStates* body_;
   InvoiceListView* listView_;
   PullToRefreshArea* pull_;
+  QString shownFilter_ = QStringLiteral("all");  // the chip whose rows the list shows
 };

@@ -11,13 +11,13 @@
 
 // ---- model ----
 
-void InvoiceListModel::setInvoices(QList<Invoice> invoices) {
-  beginResetModel();
-  invoices_ = std::move(invoices);
-  endResetModel();
+InvoiceListModel::InvoiceListModel(QObject* parent) : PagedListModel<Invoice>(parent) {
+  // What a card paints; a row read again the same is left alone.
+  setSameLook([](const Invoice& a, const Invoice& b) {
+    return a.invoiceNumber == b.invoiceNumber && a.customerName == b.customerName && a.amountDue == b.amountDue &&
+           a.status == b.status;
+  });
 }
-
-int InvoiceListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(invoices_.size()); }
 
 QString InvoiceListModel::shownNumber(const Invoice& invoice) {
   if (invoice.invoiceNumber) return *invoice.invoiceNumber;
@@ -25,8 +25,9 @@ QString InvoiceListModel::shownNumber(const Invoice& invoice) {
 }
 
 QVariant InvoiceListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= int(invoices_.size())) return {};
-  const Invoice& invoice = invoices_[index.row()];
+  const Invoice* found = index.isValid() ? find(index.row()) : nullptr;
+  if (!found) return {};
+  const Invoice& invoice = *found;
   switch (role) {
     case InvoiceIdRole:
       return invoice.id;
@@ -59,9 +60,10 @@ QSize InvoiceCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 }
 
 void InvoiceCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  const auto* model = qobject_cast<const InvoiceListModel*>(index.model());
-  if (!model) return;
-  const Invoice& invoice = model->invoiceAt(index.row());
+  const auto* model = dynamic_cast<const InvoiceListModel*>(index.model());
+  const Invoice* found = model ? model->find(index.row()) : nullptr;
+  if (!found) return;
+  const Invoice& invoice = *found;
   const auto& c = colors(view_);
   p->save();
   p->setRenderHint(QPainter::Antialiasing);

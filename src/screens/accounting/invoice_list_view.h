@@ -1,31 +1,26 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QListView>
 #include <QStyledItemDelegate>
 
 #include "models/accounting_models.h"
+#include "widgets/paged_list_model.h"
 
 class StatusBadge;
 
-// The invoices of the list as one model, in the order given, keyed by invoice id.
-class InvoiceListModel : public QAbstractListModel {
-  Q_OBJECT
+// The invoices read so far as one model, in list order, each named by its id: a next page, a chip
+// or the server's rows stored move the view only where they changed.
+class InvoiceListModel : public PagedListModel<Invoice> {
  public:
   enum Role { InvoiceIdRole = Qt::UserRole + 1 };
 
-  using QAbstractListModel::QAbstractListModel;
+  explicit InvoiceListModel(QObject* parent = nullptr);
 
-  void setInvoices(QList<Invoice> invoices);
-  int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-  const Invoice& invoiceAt(int row) const { return invoices_[row]; }
+  const Invoice& invoiceAt(int row) const { return rowAt(row); }
 
   // The invoice's number, or "#" and the first eight characters of its id.
   static QString shownNumber(const Invoice& invoice);
-
- private:
-  QList<Invoice> invoices_;
 };
 
 // Paints one invoice as a card: the number and, under it, the customer at the left; the amount
