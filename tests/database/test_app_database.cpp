@@ -137,6 +137,7 @@ class AppDatabaseTest : public QObject {
     QCOMPARE(indexes, QStringList({"local_customers.idx_local_customers_name",
                                    "local_expenses.idx_local_expenses_category",
                                    "local_expenses.idx_local_expenses_incurred",
+                                   "local_invoices.idx_local_invoices_list",
                                    "local_products.idx_local_products_expiry",
                                    "local_products.idx_local_products_inactive",
                                    "local_products.idx_local_products_list",
