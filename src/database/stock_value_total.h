@@ -6,9 +6,8 @@
 //
 // Triggers on "local_products" note each changed line in "local_stock_value_lines" (the old
 // line taken away, the new one added) inside the statement that changes the product, whoever
-// writes it: they use SQLite's own functions only, so the sqlite3 shell and plain connections
-// can still write products. A read adds the noted lines, valued with the application's money
-// rounding, to the kept total. Both are whole cents in integers, so adding and taking away
+// writes it; they use SQLite's own functions only. A read adds the noted lines, valued with the
+// application's money rounding, to the kept total. Both are whole cents in integers, so adding and taking away
 // never drifts; past `foldAfter` lines a read folds them into the total.
 //
 //   StockValueTotal::keep(db);                  // at every open, after the schema

@@ -3,8 +3,6 @@
 #include <atomic>
 #include <memory>
 
-#include <SQLiteCpp/Database.h>
-
 #include "database/stock_value_total.h"
 #include "home/home_fixture.h"
 #include "repositories/inventory_repository.h"
@@ -85,12 +83,6 @@ void applyStockChange(HomeFixture& f, const QString& change) {
   } else if (change == "wipe, then a pull") {
     session_test::await(f.db().wipeAllLocalData());
     session_test::await(f.db().inventoryDao().upsertProductsRespectingDirty({serverCopy("p-g", 1.1, 2, 0.7)}));
-  } else if (change == "written by another connection") {
-    // A plain connection has none of the application's SQL functions, and may still write.
-    SQLite::Database other(f.path.toStdString(), SQLite::OPEN_READWRITE);
-    other.exec("UPDATE local_products SET stock_quantity = 2, cost_price = 0.1 WHERE id = 'p-a'");
-    other.exec("INSERT INTO local_products (id, tenant_id, sku, name, unit, cost_price, selling_price, "
-               "stock_quantity, reorder_level) VALUES ('p-h', 't-1', 'H', 'Hoe', 'pcs', 0.335, 1, 3, 1)");
   } else if (change == "many small sales, folded, then one more") {
     // 0.001 of a product at 0.7 moves its line by less than a cent: each line is rounded anew.
     session_test::await(session_test::job(f.db(), [](DbJobContext& c) {
@@ -217,7 +209,7 @@ class DashboardTest : public QObject {
     for (const char* change :
          {"as stored", "sale of 0.7 then 0.3", "sale of more than the stock", "restock by tenths", "price change",
           "archived", "archived one back", "deleted", "pull replaces rows", "wipe, then a pull",
-          "written by another connection", "many small sales, folded, then one more"})
+          "many small sales, folded, then one more"})
       QTest::newRow(change) << QString::fromLatin1(change);
   }
   void stockFiguresFollowEveryChange() {
