@@ -1,40 +1,45 @@
-// Figures of the home tab at a busy shop's size: the dashboard's local refresh over 1,000,
-// 10,000 and 50,000 orders (one a minute, one product per five orders, 20,000 expenses) beside
-// plain sqlite3 statements computing the same figures on the same file, and the UI thread's CPU
-// time within the refresh. "burst" records 100 sales back to back while the home figures are
-// watched: local refreshes started, and the time from the last sale's commit to its figures.
+// Home's figures at a busy shop's size, each case beside a plain floor doing the same work: the
+// same statements through the sqlite3 API, prepared once, run as one job on the database worker
+// (the thread the app reads on), with the same rounding.
 //
-//   bench_dashboard [sizes...] [burst]      e.g. bench_dashboard 1000 10000 50000 burst
+// (a) The dashboard's local refresh over 1,000, 10,000 and 50,000 orders (one a minute, one
+//     product per five orders, 20,000 expenses): time to the published figures on the UI thread.
+// (b) A sale's refresh at 100,000 products (the shop of bench/fill-shop: 50,000 orders,
+//     20,000 customers): each round sells one product (the sale's stock statement, untimed),
+//     then the refresh is timed by the worker thread's CPU time, the worker time a sale's
+//     refresh holds every read queued behind it. Goal: under 5 ms.
+// Worker time, the UI thread's and the wall time of every case are printed after the table.
+// "burst" records 100 sales back to back while the home figures are watched: local refreshes
+// started, and the time from the last sale's commit to its figures.
+//
+//   bench_dashboard [google benchmark flags]
+//   bench_dashboard burst [orders]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 
+#include <pthread.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "database/daos/inventory_dao.h"
 #include "database/query.h"
+#include "database/stock_value_total.h"
 #include "providers/dashboard_provider.h"
 #include "repositories/database_providers.h"
 #include "support/app_world.h"
+#include "support/db_job.h"
 #include "utils/formatters.h"
 
 namespace {
-
-template <class F>
-auto job(AppDatabase& db, F body) -> QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> {
-  co_return co_await db.run(std::move(body));
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // The shop: `orders` orders one a minute back from now (every 20th cancelled), one product per
 // five orders (every 7th at or below its reorder level, every 11th expiring), 20,000 expenses
@@ -98,102 +103,262 @@ void fill(AppDatabase& db, int orders, const QDateTime& now) {
       c.markChanged("local_sale_orders");
     });
   };
-  QCoro::waitFor(job(db, body));
+  dbJob(db, body);
 }
 
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The CPU time of the database worker's thread, read from the UI thread.
+class WorkerClock {
+ public:
+  explicit WorkerClock(AppDatabase& db)
+      : id_(dbJob(db, [](DbJobContext&) {
+          clockid_t id{};
+          pthread_getcpuclockid(pthread_self(), &id);
+          return id;
+        })) {}
+  double ms() const {
+    timespec t{};
+    clock_gettime(id_, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+  }
+
+ private:
+  clockid_t id_;
+};
+
+// Each case's samples, in milliseconds, for the summary after Google Benchmark's table.
+struct Samples {
+  std::vector<double> wall, worker, ui;
+};
+std::map<std::string, Samples>& samples() {
+  static std::map<std::string, Samples> all;
+  return all;
+}
+
+// The home figures as plain statements give them.
 struct PlainFigures {
   double sales = 0, expenses = 0, stock = 0;
   int count = 0, low = 0, expiring = 0, recent = 0;
 };
 
-double step(sqlite3_stmt* st, auto&& row) {
-  while (sqlite3_step(st) == SQLITE_ROW) row(st);
-  sqlite3_reset(st);
-  return 0;
-}
-
-// The floor: the plain statements that give the home figures, on their own connection (the
-// products low on stock and expiring are counted, as the home shows their numbers).
-PlainFigures plainFigures(sqlite3* db, qint64 dayStart, qint64 dayEnd, qint64 expiryCutoff) {
-  static const char* const sql[] = {
-      "SELECT COALESCE(SUM(total_amount), 0), COUNT(*) FROM local_sale_orders WHERE lower(status) <> 'cancelled' AND "
-      "COALESCE(ordered_at, created_at) BETWEEN ?1 AND ?2",
-      "SELECT * FROM local_sale_orders ORDER BY created_at DESC LIMIT 5",
-      "SELECT COALESCE(SUM(ROUND(stock_quantity, 6) > 0 AND ROUND(stock_quantity, 6) <= reorder_level), 0), "
-      "COALESCE(SUM(ROUND(stock_quantity, 6) > 0 AND expiry_date < ?3), 0) FROM local_products WHERE is_active = 1",
-      "SELECT COALESCE(SUM(ROUND(stock_quantity * cost_price, 2)), 0) FROM local_products WHERE is_active = 1",
-      "SELECT COALESCE(SUM(amount), 0) FROM local_expenses WHERE incurred_at BETWEEN ?1 AND ?2"};
-  PlainFigures f;
-  std::vector<sqlite3_stmt*> st;
-  for (const char* text : sql) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, text, -1, &s, nullptr);
-    const qint64 values[] = {dayStart, dayEnd, expiryCutoff};
-    for (int i = 1; i <= sqlite3_bind_parameter_count(s); ++i) sqlite3_bind_int64(s, i, values[i - 1]);
-    st.push_back(s);
+// The statements of the refresh through the sqlite3 API on the worker's connection, prepared
+// once: today's sales, the newest orders (dated, then undated) read whole, the two stock counts,
+// the kept stock value with the lines noted since (folded past the app's limit), and today's
+// expenses. Sums are rounded to the cent as the app rounds them, once each.
+class PlainRefresh {
+ public:
+  explicit PlainRefresh(AppDatabase& db) : db_(db) {
+    dbJob(db_, [this](DbJobContext& c) {
+      const std::string sql[] = {
+          "SELECT COALESCE(SUM(total_amount), 0), COUNT(*) FROM local_sale_orders WHERE COALESCE(ordered_at, "
+          "created_at) BETWEEN ?1 AND ?2 AND lower(status) <> 'cancelled'",
+          "SELECT * FROM local_sale_orders WHERE created_at IS NOT NULL ORDER BY created_at DESC, id DESC LIMIT 5",
+          "SELECT * FROM local_sale_orders WHERE created_at IS NULL ORDER BY ordered_at DESC LIMIT 5",
+          "SELECT (SELECT COUNT(*) FROM local_products WHERE is_active = 1 AND stock_quantity > 0 AND "
+          "stock_quantity <= reorder_level), (SELECT COUNT(*) FROM local_products WHERE is_active = 1 AND "
+          "stock_quantity > 0 AND expiry_date IS NOT NULL AND expiry_date < ?3)",
+          "SELECT (SELECT cents FROM local_stock_value WHERE id = 1), COUNT(*), COALESCE(SUM(sign * CAST(ROUND("
+          "round_money(COALESCE(stock_quantity, 0) * COALESCE(cost_price, 0)) * 100) AS INTEGER)), 0) FROM "
+          "local_stock_value_lines",
+          "SELECT COALESCE(SUM(amount), 0) FROM local_expenses WHERE incurred_at BETWEEN ?1 AND ?2"};
+      for (const std::string& text : sql) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(c.db.getHandle(), text.c_str(), -1, &s, nullptr) != SQLITE_OK)
+          std::printf("plain refresh: %s\n", sqlite3_errmsg(c.db.getHandle()));
+        st_.push_back(s);
+      }
+    });
   }
-  step(st[0], [&](sqlite3_stmt* s) {
-    f.sales = sqlite3_column_double(s, 0);
-    f.count = sqlite3_column_int(s, 1);
-  });
-  step(st[1], [&](sqlite3_stmt* s) {
-    ++f.recent;
-    for (int c = 0; c < sqlite3_column_count(s); ++c) sqlite3_column_text(s, c);
-  });
-  step(st[2], [&](sqlite3_stmt* s) {
-    f.low = sqlite3_column_int(s, 0);
-    f.expiring = sqlite3_column_int(s, 1);
-  });
-  step(st[3], [&](sqlite3_stmt* s) { f.stock = sqlite3_column_double(s, 0); });
-  step(st[4], [&](sqlite3_stmt* s) { f.expenses = sqlite3_column_double(s, 0); });
-  for (sqlite3_stmt* s : st) sqlite3_finalize(s);
-  return f;
-}
+  ~PlainRefresh() {
+    dbJob(db_, [this](DbJobContext&) {
+      for (sqlite3_stmt* s : st_) sqlite3_finalize(s);
+    });
+  }
 
-void refresh(int orders) {
+  PlainFigures run(qint64 dayStart, qint64 dayEnd, qint64 expiringBefore) {
+    return dbJob(db_, [&](DbJobContext& c) {
+      PlainFigures f;
+      const qint64 values[] = {dayStart, dayEnd, expiringBefore};
+      for (sqlite3_stmt* s : st_)  // ?1, ?2 and ?3 are bound by their number
+        for (int i = 1; i <= sqlite3_bind_parameter_count(s); ++i) sqlite3_bind_int64(s, i, values[i - 1]);
+      step(st_[0], [&](sqlite3_stmt* s) {
+        f.sales = roundMoney(sqlite3_column_double(s, 0));
+        f.count = sqlite3_column_int(s, 1);
+      });
+      for (int k : {1, 2})
+        step(st_[k], [&](sqlite3_stmt* s) {
+          ++f.recent;
+          for (int col = 0; col < sqlite3_column_count(s); ++col) sqlite3_column_text(s, col);
+        });
+      step(st_[3], [&](sqlite3_stmt* s) {
+        f.low = sqlite3_column_int(s, 0);
+        f.expiring = sqlite3_column_int(s, 1);
+      });
+      qint64 cents = 0;
+      int lines = 0;
+      step(st_[4], [&](sqlite3_stmt* s) {
+        cents = sqlite3_column_int64(s, 0) + sqlite3_column_int64(s, 2);
+        lines = sqlite3_column_int(s, 1);
+      });
+      f.stock = roundMoney(double(cents) / 100.0);
+      // Past as many noted lines as the app keeps apart, they are folded into the total, as the app does.
+      if (lines > StockValueTotal::foldAfter) {
+        sqlite3* db = c.db.getHandle();
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* fold = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE local_stock_value SET cents = ? WHERE id = 1", -1, &fold, nullptr);
+        sqlite3_bind_int64(fold, 1, cents);
+        sqlite3_step(fold);
+        sqlite3_finalize(fold);
+        sqlite3_exec(db, "DELETE FROM local_stock_value_lines", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      }
+      step(st_[5], [&](sqlite3_stmt* s) { f.expenses = roundMoney(sqlite3_column_double(s, 0)); });
+      return f;
+    });
+  }
+
+ private:
+  template <class Row>
+  static void step(sqlite3_stmt* st, Row row) {
+    while (sqlite3_step(st) == SQLITE_ROW) row(st);
+    sqlite3_reset(st);
+  }
+
+  AppDatabase& db_;
+  std::vector<sqlite3_stmt*> st_;
+};
+
+// A filled shop with its dashboard, warm (statements prepared, pages cached, noted lines folded).
+struct Shop {
   AppWorld world;
-  const QDateTime now = world.clock->now();
-  AppDatabase& db = world.db();
-  fill(db, orders, now);
-  DashboardNotifier& dashboard = world.container->read(dashboardProvider);
-  QCoro::waitFor(dashboard.refreshFromLocal());  // warm: statements prepared, pages cached
+  QDateTime now = world.clock->now();
+  DayBounds today = DayBounds::of(now);
+  qint64 expiringBefore = QDateTime(today.start.date().addDays(31), QTime(0, 0)).toSecsSinceEpoch();
+  int products = 0;
+  std::unique_ptr<WorkerClock> worker;
+  std::unique_ptr<PlainRefresh> plain;
+  DashboardNotifier* dashboard = nullptr;
+  QString productPrefix = QStringLiteral("p-");
+  int sold = 0;
 
-  sqlite3* plain = nullptr;
-  sqlite3_open_v2(world.path.toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
-  const DayBounds today = DayBounds::of(now);
-  PlainFigures f;
-  auto plainRound = [&] {
-    QElapsedTimer timer;
-    timer.start();
-    f = plainFigures(plain, today.start.toSecsSinceEpoch(), today.end.toSecsSinceEpoch(),
-                     QDateTime(today.start.date().addDays(31), QTime(0, 0)).toSecsSinceEpoch());
-    return double(timer.nsecsElapsed()) / 1e6;
-  };
-  plainRound();  // warm, as ours was
-  // Ours and the floor take turns, each going first in every other round, so a drift of the
-  // machine weighs on both alike.
-  std::vector<double> wall, ui, floor;
-  for (int round = 0; round < 7; ++round) {
-    if (round % 2 == 1) floor.push_back(plainRound());
-    QElapsedTimer timer;
-    const double cpu0 = threadCpuMs();
-    timer.start();
-    QCoro::waitFor(dashboard.refreshFromLocal());
-    wall.push_back(double(timer.nsecsElapsed()) / 1e6);
-    ui.push_back(threadCpuMs() - cpu0);
-    if (round % 2 == 0) floor.push_back(plainRound());
+  // `orders` orders filled in process; 0: the shop of bench/fill-shop.
+  explicit Shop(int orders) {
+    AppDatabase& db = world.db();
+    if (orders > 0) {
+      fill(db, orders, now);
+      products = orders / 5;
+    } else {
+      dbJob(db, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM sync_meta"); });
+      QProcess filler;
+      filler.setProcessChannelMode(QProcess::ForwardedChannels);
+      filler.start(QStringLiteral(ZORVEK_BENCH_SOURCE_DIR "/fill-shop"), {world.path, QStringLiteral("t-1")});
+      if (!filler.waitForFinished(600000) || filler.exitCode() != 0) std::printf("the shop could not be filled\n");
+      productPrefix = QStringLiteral("fill-p-");
+      products = int(dbJob(db, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM local_products"); }));
+    }
+    worker = std::make_unique<WorkerClock>(db);
+    plain = std::make_unique<PlainRefresh>(db);
+    dashboard = &world.container->read(dashboardProvider);
+    QCoro::waitFor(dashboard->refreshFromLocal());
+    plainRound();
   }
-  const DashboardState s = dashboard.state();
-  sqlite3_close(plain);
+  ~Shop() { plain.reset(); }
 
-  const double ms = median(wall), floorMs = median(floor);
+  PlainFigures plainRound() { return plain->run(today.start.toSecsSinceEpoch(), today.end.toSecsSinceEpoch(), expiringBefore); }
+
+  // One product sold by the statement a sale runs on its stock, in its own transaction.
+  void sellOne() {
+    const QString id = productPrefix + QString::number((sold++ * 7919) % std::max(1, products));
+    dbJob(world.db(), [id](DbJobContext& c) { c.transaction([&] { InventoryDao::decrementStockIn(c, id, 1.0); }); });
+  }
+};
+
+// The cases' fixtures, made on first use.
+std::map<int, LazyFixture<Shop>>& shops() {
+  static std::map<int, LazyFixture<Shop>> all;
+  return all;
+}
+Shop& shop(int orders) { return shops()[orders].get(orders); }
+
+// Times one round: wall time on the UI thread, and the CPU time of the worker and of the UI thread.
+template <class F>
+void timed(benchmark::State& state, const std::string& name, Shop& s, F body, bool workerTime) {
+  QElapsedTimer wall;
+  const double worker0 = s.worker->ms(), ui0 = threadCpuMs();
+  wall.start();
+  body();
+  const double wallMs = double(wall.nsecsElapsed()) / 1e6;
+  const double workerMs = s.worker->ms() - worker0, uiMs = threadCpuMs() - ui0;
+  Samples& mine = samples()[name];
+  mine.wall.push_back(wallMs);
+  mine.worker.push_back(workerMs);
+  mine.ui.push_back(uiMs);
+  if (workerTime) state.SetIterationTime(workerMs / 1e3);
+}
+
+void refresh(benchmark::State& state, int orders, std::string name) {
+  Shop& s = shop(orders);
+  for (auto _ : state) timed(state, name, s, [&] { QCoro::waitFor(s.dashboard->refreshFromLocal()); }, false);
+}
+void refreshFloor(benchmark::State& state, int orders, std::string name) {
+  Shop& s = shop(orders);
+  for (auto _ : state) timed(state, name, s, [&] { benchmark::DoNotOptimize(s.plainRound()); }, false);
+}
+
+void saleRefresh(benchmark::State& state, std::string name) {
+  Shop& s = shop(0);
+  for (auto _ : state) {
+    s.sellOne();
+    timed(state, name, s, [&] { QCoro::waitFor(s.dashboard->refreshFromLocal()); }, true);
+  }
+}
+void saleRefreshFloor(benchmark::State& state, std::string name) {
+  Shop& s = shop(0);
+  for (auto _ : state) {
+    s.sellOne();
+    timed(state, name, s, [&] { benchmark::DoNotOptimize(s.plainRound()); }, true);
+  }
+}
+
+// Ours beside the floor's figures, and the counts' query plan.
+void printFigures(int orders) {
+  if (!shops().count(orders)) return;
+  Shop& s = shop(orders);
+  QCoro::waitFor(s.dashboard->refreshFromLocal());
+  const DashboardState d = s.dashboard->state();
+  const PlainFigures f = s.plainRound();
+  const bool same = d.todayOrderCount == f.count && d.todaySalesTotal == f.sales && d.todayExpensesTotal == f.expenses &&
+                    d.totalStockValue == f.stock && d.lowStockCount == f.low && d.expiringCount == f.expiring &&
+                    d.recentOrders.size() == std::min(5, f.recent);
   std::printf(
-      "dashboard local refresh, %6d orders: %8.2f ms (UI thread %6.2f ms); plain SQL %6.2f ms; ratio %6.2f | "
-      "today %d orders %.0f (plain %d %.0f), expenses %.0f (plain %.0f), stock %.0f (plain %.0f), low %d expiring %d "
-      "(plain %d %d); load %s\n",
-      orders, ms, median(ui), floorMs, ms / floorMs, s.todayOrderCount, s.todaySalesTotal, f.count, roundMoney(f.sales),
-      s.todayExpensesTotal, roundMoney(f.expenses), s.totalStockValue, roundMoney(f.stock), s.lowStockCount,
-      s.expiringCount, f.low, f.expiring, qPrintable(loadAverage()));
+      "%s, %d products: today %d orders %.2f, expenses %.2f, stock %.2f, low %d, expiring %d; the floor's %s\n",
+      orders ? qPrintable(QStringLiteral("%1 orders").arg(orders)) : "the fill-shop shop", s.products, d.todayOrderCount,
+      d.todaySalesTotal, d.todayExpensesTotal, d.totalStockValue, d.lowStockCount, d.expiringCount,
+      same ? "are the same" : qPrintable(QStringLiteral("DIFFER: %1 orders %2, expenses %3, stock %4, low %5, expiring %6")
+                                             .arg(f.count)
+                                             .arg(f.sales, 0, 'f', 2)
+                                             .arg(f.expenses, 0, 'f', 2)
+                                             .arg(f.stock, 0, 'f', 2)
+                                             .arg(f.low)
+                                             .arg(f.expiring)));
+}
+
+void printCountsPlan() {
+  if (!shops().count(0)) return;
+  const QString plan = dbJob(shop(0).world.db(), [](DbJobContext& c) {
+    SQLite::Statement explain(c.db, "EXPLAIN QUERY PLAN " + InventoryDao::attentionCountsSql());
+    QStringList steps;
+    while (explain.executeStep()) steps << QString::fromStdString(explain.getColumn(3).getString());
+    return steps.join(QStringLiteral(" / "));
+  });
+  std::printf("plan of the stock counts: %s\n", qPrintable(plan));
 }
 
 QCoro::Task<void> recordSale(AppDatabase& db, SyncDao& queue, int n, QDateTime at) {
@@ -302,16 +467,52 @@ int main(int argc, char** argv) {
   tzset();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QApplication app(argc, argv);
-  QStringList args = app.arguments().mid(1);
-  if (args.isEmpty())
-    args = {QStringLiteral("1000"), QStringLiteral("10000"), QStringLiteral("50000"), QStringLiteral("burst")};
-  for (const QString& arg : args) {
-    if (arg.startsWith(QLatin1String("burst"))) {
-      const int orders = arg.mid(5).isEmpty() ? 10000 : arg.mid(5).toInt();
-      burst(orders, false);
-      burst(orders, true);
-    } else
-      refresh(arg.toInt());
+  if (argc > 1 && std::string(argv[1]) == "burst") {
+    const int orders = argc > 2 ? std::atoi(argv[2]) : 10000;
+    burst(orders, false);
+    burst(orders, true);
+    return 0;
   }
+  initializeInterleaved(argc, argv, 5);
+  struct Case {
+    std::string ours, floor, label;
+  };
+  std::vector<Case> cases;
+  for (int orders : {1000, 10000, 50000}) {
+    const std::string n = QString::number(orders).toStdString();
+    cases.push_back({"dashboard: local refresh, " + n + " orders", "plain SQL: the same figures, " + n + " orders",
+                     "refresh, " + n + " orders (wall)"});
+    benchmark::RegisterBenchmark(cases.back().ours.c_str(), refresh, orders, cases.back().ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(cases.back().floor.c_str(), refreshFloor, orders, cases.back().floor)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  cases.push_back({"dashboard: a sale's refresh, 100,000 products", "plain SQL: a sale's refresh, 100,000 products",
+                   "sale's refresh, 100,000 products (worker)"});
+  benchmark::RegisterBenchmark(cases.back().ours.c_str(), saleRefresh, cases.back().ours)->Unit(benchmark::kMillisecond)->UseManualTime();
+  benchmark::RegisterBenchmark(cases.back().floor.c_str(), saleRefreshFloor, cases.back().floor)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime();
+  PairingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  std::printf("\n");
+  for (int orders : {1000, 10000, 50000, 0}) printFigures(orders);
+  printCountsPlan();
+  std::printf("\nmedians of every round (ms): wall / worker CPU / UI CPU; load %s\n", qPrintable(loadAverage()));
+  for (const auto& [name, s] : samples())
+    std::printf("  %-52s %8.3f / %8.3f / %8.3f\n", name.c_str(), median(s.wall), median(s.worker), median(s.ui));
+  std::printf("\n");
+  for (const Case& c : cases) {
+    if (!reporter.ms.count(c.ours) || !reporter.ms.count(c.floor)) continue;
+    const double o = reporter.ms[c.ours], f = reporter.ms[c.floor];
+    std::printf("%-44s ours %8.3f ms, floor %8.3f ms, ratio %6.2f\n", c.label.c_str(), o, f, o / f);
+  }
+  const std::string sale = "dashboard: a sale's refresh, 100,000 products";
+  if (reporter.ms.count(sale))
+    std::printf("a sale's refresh at 100,000 products, worker time %.3f ms: goal < 5 ms %s\n", reporter.ms[sale],
+                reporter.ms[sale] < 5.0 ? "held" : "MISSED");
+  for (auto& [orders, fixture] : shops()) fixture.reset();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "database/daos/sync_dao.h"
 #include "database/product_search.h"
 #include "database/query.h"
+#include "database/stock_value_total.h"
 #include "utils/formatters.h"
 
 #include <QDir>
@@ -122,6 +123,11 @@ void foldCaseFunction(sqlite3_context* context, int, sqlite3_value** args) {
   }
   const QByteArray folded = QString::fromUtf8(text, bytes).toCaseFolded().toUtf8();
   sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+void roundOlderStocks(SQLite::Database& db) {
+  db.exec("UPDATE \"local_products\" SET \"stock_quantity\" = ROUND(\"stock_quantity\", 6) + 0.0 "
+          "WHERE \"stock_quantity\" <> ROUND(\"stock_quantity\", 6)");
 }
 
 std::set<std::string> storedColumns(SQLite::Database& db, const char* table) {
@@ -242,6 +248,9 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString& path, const O
     if (version <= schemaVersion) {
       for (const char* index : kIndexes) db->exec(index);
       product_search::ensure(*db);  // its triggers call fold_case
+      // The first open that keeps the stock value also rounds the stocks of rows stored before
+      // every write rounded them, so the stock counts can compare the stored figure.
+      if (StockValueTotal::keep(*db)) roundOlderStocks(*db);
     }
     return db;
   } catch (const std::exception& e) {
@@ -253,13 +262,16 @@ QCoro::Task<void> AppDatabase::wipeAllLocalData() {
   auto job = [](DbJobContext& c) {
     c.transaction([&] {
       // Deleting every product through the search index's triggers costs seconds at a shop's
-      // size: the index goes first and comes back empty.
+      // size: the index goes first and comes back empty. The stock value's triggers go too, and
+      // come back with the total counted anew (0).
       product_search::drop(c.db);
+      StockValueTotal::dropTriggers(c.db);
       for (const TableInfo* table : allTables()) {
         query::execute(c, table->name, std::string("DELETE FROM \"") + table->name + "\"");
         c.markChanged(table->name);
       }
       product_search::ensure(c.db);
+      StockValueTotal::keep(c.db);
     });
   };
   co_await run(std::move(job));

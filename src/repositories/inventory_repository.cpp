@@ -21,21 +21,6 @@ const QString kMovementEndpoint = QStringLiteral("/inventory/movements");
 
 QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-// How many active products are low on stock (stock above 0 and at most the reorder level), and
-// how many have a stock above 0 and an expiry date before `expiringBefore` (expired or expiring
-// soon): the product rules on the stock rounded to six decimals, counted in SQL on the worker.
-std::pair<int, int> attentionCounts(DbJobContext& c, const QDateTime& expiringBefore) {
-  auto& st = c.prepare(
-      "SELECT COALESCE(SUM(ROUND(\"stock_quantity\", 6) > 0 AND ROUND(\"stock_quantity\", 6) <= \"reorder_level\"), 0), "
-      "COALESCE(SUM(ROUND(\"stock_quantity\", 6) > 0 AND \"expiry_date\" < ?), 0) "
-      "FROM \"local_products\" WHERE \"is_active\" = 1");
-  query::bindAll(st, {dao::seconds(expiringBefore)});
-  std::pair<int, int> out;
-  if (st.executeStep()) out = {st.getColumn(0).getInt(), st.getColumn(1).getInt()};
-  st.reset();
-  return out;
-}
-
 // The product form's map, read before anything is written (a value of another type throws).
 struct ProductForm {
   QString name;
@@ -353,8 +338,8 @@ Product InventoryRepository::mapProduct(const LocalProduct& row) {
 
 QCoro::Task<InventoryRepository::StockFigures> InventoryRepository::stockFigures(QDateTime expiringBefore) {
   auto job = [expiringBefore](DbJobContext& c) {
-    const auto [lowStock, expiring] = attentionCounts(c, expiringBefore);
-    return StockFigures{roundMoney(InventoryDao::stockValue(c)), lowStock, expiring};
+    const InventoryDao::AttentionCounts counts = InventoryDao::attentionCountsIn(c, expiringBefore);
+    return StockFigures{InventoryDao::stockValue(c), counts.lowStock, counts.expiring};
   };
   co_return co_await dao_.read(std::move(job));
 }

@@ -8,6 +8,7 @@
 #include "database/daos/sales_dao.h"
 #include "database/daos/sync_dao.h"
 #include "database/query.h"
+#include "database/stock_value_total.h"
 #include "db_fixture.h"
 #include "repositories/database_providers.h"
 #include "repositories/local_data_owner.h"
@@ -95,16 +96,19 @@ class AppDatabaseTest : public QObject {
     SQLite::Statement st(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence' "
                              "AND name NOT GLOB 'local_product_search*' ORDER BY rowid");
     while (st.executeStep()) order << QString::fromStdString(st.getColumn(0).getString());
+    // The versioned tables, then the stock value's two, made at every open like the indexes.
     QCOMPARE(order, QStringList({"local_customers", "local_sale_orders", "local_sale_order_items", "local_products",
                                  "local_product_categories", "local_stock_movements", "local_invoices",
                                  "local_expense_categories", "local_expenses", "local_tax_rates", "local_services",
-                                 "sync_queue", "sync_meta", "local_staff_members"}));
-    // Beside them only the products' search index, and the triggers that keep it.
+                                 "sync_queue", "sync_meta", "local_staff_members", "local_stock_value",
+                                 "local_stock_value_lines"}));
+    // Beside them only the triggers that keep the products' search index and the stock value.
     QStringList triggers;
     SQLite::Statement others(db, "SELECT name FROM sqlite_master WHERE type IN ('view', 'trigger') ORDER BY name");
     while (others.executeStep()) triggers << QString::fromStdString(others.getColumn(0).getString());
     QCOMPARE(triggers, QStringList({"local_products_search_delete", "local_products_search_insert",
-                                    "local_products_search_update"}));
+                                    "local_products_search_update", "local_stock_value_delete",
+                                    "local_stock_value_insert", "local_stock_value_update"}));
   }
 
   // The indexes of the frequent reads are made at every open, on a new file and on one of any
@@ -210,6 +214,10 @@ class AppDatabaseTest : public QObject {
     for (const char* index : {"COVERING INDEX idx_local_products_inactive", "COVERING INDEX idx_local_products_low",
                               "COVERING INDEX idx_local_products_out", "COVERING INDEX idx_local_products_expiry"})
       QVERIFY2(catalogFigures.contains(index), qPrintable(catalogFigures));
+    // Home's two counts, after every sale: each walks its own partial index.
+    const QString attention = plan(InventoryDao::attentionCountsSql());
+    for (const char* index : {"COVERING INDEX idx_local_products_low", "COVERING INDEX idx_local_products_expiry"})
+      QVERIFY2(attention.contains(index), qPrintable(attention));
     // The expense list's pages, with and without a category and a date range, walk an index in order.
     for (const char* where : {"incurred_at IS NOT NULL AND (incurred_at, id) < (1, 'b')",
                               "incurred_at IS NOT NULL AND incurred_at >= 1 AND incurred_at <= 2",
@@ -249,6 +257,33 @@ class AppDatabaseTest : public QObject {
     f.exec("UPDATE local_products SET stock_quantity = 0 WHERE id = 'low'");
     f.exec("UPDATE local_products SET is_active = 0 WHERE id = 'soon'");
     QCOMPARE(figures(), (InventoryDao::ProductFigures{.products = 7, .lowStock = 1, .outOfStock = 3, .expiring = 1}));
+  }
+
+  // The stock value is kept as products change; an open that finds a trigger missing (a change
+  // may have gone unnoted) counts it afresh, and rounds stocks stored before writes rounded them.
+  void stockValueIsCountedAfreshWhenATriggerWasMissing() {
+    DbFixture f;
+    f.exec("INSERT INTO local_products (id, tenant_id, sku, name, unit, selling_price, cost_price, stock_quantity, "
+           "reorder_level, is_active) VALUES ('a', 't', 's', 'n', 'u', 1, 0.335, 3, 0, 1), "
+           "('b', 't', 's', 'n', 'u', 1, 2, 5, 0, 1), ('gone', 't', 's', 'n', 'u', 1, 9, 9, 0, 0)");
+    auto value = [](AppDatabase& db) {
+      return DbFixture::await(db.run([](DbJobContext& c) { return InventoryDao::stockValue(c); }));
+    };
+    QCOMPARE(value(*f.db), 11.01);
+    f.db.reset();
+    {
+      SQLite::Database raw(f.path.toStdString(), SQLite::OPEN_READWRITE);
+      raw.exec("DROP TRIGGER local_stock_value_update");
+      raw.exec("UPDATE local_products SET cost_price = 3 WHERE id = 'b'");
+      raw.exec("UPDATE local_products SET stock_quantity = 1.0 - 0.7 - 0.3 WHERE id = 'a'");  // 5.55e-17
+    }
+    f.db = std::make_unique<AppDatabase>(f.path);
+    QCOMPARE(value(*f.db), 15.0);
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'local_stock_value_update'"), 1);
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM local_products WHERE stock_quantity = 0"), 1);
+    // Kept again from here on.
+    f.exec("UPDATE local_products SET stock_quantity = 4 WHERE id = 'b'");
+    QCOMPARE(value(*f.db), 12.0);
   }
 
   void columnsAreDeclaredAsTheSchemaSays_data() {
@@ -294,9 +329,9 @@ class AppDatabaseTest : public QObject {
     DbFixture f;
     f.exec("SELECT 1");
     const QStringList schema = schemaOf(f.path);
-    QCOMPARE(schema.size(), 14);
+    QCOMPARE(schema.size(), 14 + 2);  // and the stock value's two, made at every open
     // Column counts per table, and the defaults that are not 0/1.
-    const QMap<QString, int> counts{{"local_customers", 11}, {"local_sale_orders", 19}, {"local_sale_order_items", 10},
+    const QMap<QString, int> counts{{"local_stock_value", 2}, {"local_stock_value_lines", 3}, {"local_customers", 11}, {"local_sale_orders", 19}, {"local_sale_order_items", 10},
                                     {"local_products", 15},  {"local_product_categories", 4}, {"local_stock_movements", 11},
                                     {"local_invoices", 13},  {"local_expense_categories", 5}, {"local_expenses", 11},
                                     {"local_tax_rates", 7},  {"local_services", 8},  {"sync_queue", 15},

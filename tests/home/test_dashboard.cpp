@@ -3,7 +3,9 @@
 #include <atomic>
 #include <memory>
 
+#include "database/stock_value_total.h"
 #include "home/home_fixture.h"
+#include "repositories/inventory_repository.h"
 #include "support/scoped_connection.h"
 #include "support/test_registry.h"
 
@@ -17,6 +19,85 @@ QStringList idsOf(const QList<SaleOrder>& orders) {
   for (const auto& o : orders) ids << o.id;
   return ids;
 }
+// The stock figures as the product rules give them over every active product read whole.
+DashboardNotifier::Figures stockRecomputed(HomeFixture& f) {
+  QList<Product> products;
+  for (const LocalProduct& row : session_test::await(f.db().inventoryDao().getAllProducts()))
+    products << InventoryRepository::mapProduct(row);
+  DashboardNotifier::Figures figures;
+  DashboardNotifier::applyProducts(figures, products);
+  return figures;
+}
+
+// The stock statements of a sale and of a restock, each in its own transaction as the
+// repositories run them (without the queued write, so no sync pass outlives the test).
+void sell(HomeFixture& f, const QString& productId, double quantity) {
+  session_test::await(session_test::job(f.db(), [productId, quantity](DbJobContext& c) {
+    c.transaction([&] { InventoryDao::decrementStockIn(c, productId, quantity); });
+  }));
+}
+
+void restock(HomeFixture& f, const QString& productId, double quantity) {
+  session_test::await(session_test::job(f.db(), [productId, quantity](DbJobContext& c) {
+    c.transaction([&] { InventoryDao::incrementStockIn(c, productId, quantity); });
+  }));
+}
+
+// A server copy of a product as the pull stores it.
+LocalProductsCompanion serverCopy(const QString& id, double stock, int reorder, double cost) {
+  return LocalProductsCompanion{.id = id,
+                                .tenantId = QStringLiteral("t-1"),
+                                .sku = "SKU-" + id,
+                                .name = "Product " + id,
+                                .unit = QStringLiteral("pcs"),
+                                .costPrice = cost,
+                                .sellingPrice = cost * 2,
+                                .reorderLevel = reorder,
+                                .isActive = true,
+                                .stockQuantity = stock};
+}
+
+// The changes of the stock figures' table, applied to the shop of `stockFiguresFollowEveryChange`.
+void applyStockChange(HomeFixture& f, const QString& change) {
+  const QDateTime inTenDays = local(2026, 12, 24);
+  if (change == "sale of 0.7 then 0.3") {
+    sell(f, "p-a", 0.7);
+    sell(f, "p-a", 0.3);
+  } else if (change == "sale of more than the stock") {
+    sell(f, "p-b", 5);
+  } else if (change == "restock by tenths") {
+    for (int i = 0; i < 3; ++i) restock(f, "p-e", 0.1);
+  } else if (change == "price change") {
+    f.localProduct("p-c", 10, 2, 0.335, inTenDays);
+  } else if (change == "archived") {
+    f.localProduct("p-c", 10, 2, 1500, inTenDays, false);
+  } else if (change == "archived one back") {
+    f.localProduct("p-d", 2.5, 5, 0.1);
+  } else if (change == "deleted") {
+    // The device's copy goes when the server's copy of its create is stored already.
+    f.localProduct("srv-b", 2, 3, 0.335);
+    session_test::await(f.db().inventoryDao().resolveProductLocalId("p-b", "srv-b"));
+  } else if (change == "pull replaces rows") {
+    session_test::await(f.db().inventoryDao().upsertProductsRespectingDirty(
+        {serverCopy("p-a", 4.2, 5, 0.15), serverCopy("p-c", 7, 2, 1499.99), serverCopy("p-f", 0.5, 1, 3.33)}));
+  } else if (change == "wipe, then a pull") {
+    session_test::await(f.db().wipeAllLocalData());
+    session_test::await(f.db().inventoryDao().upsertProductsRespectingDirty({serverCopy("p-g", 1.1, 2, 0.7)}));
+  } else if (change == "many small sales, folded, then one more") {
+    // 0.001 of a product at 0.7 moves its line by less than a cent: each line is rounded anew.
+    session_test::await(session_test::job(f.db(), [](DbJobContext& c) {
+      c.transaction([&] {
+        for (int i = 0; i < StockValueTotal::foldAfter; ++i)
+          InventoryDao::decrementStockIn(c, QStringLiteral("p-a"), 0.001);
+      });
+    }));
+    session_test::await(f.dashboard().refreshFromLocal());  // more lines than kept apart: folded
+    sell(f, "p-b", 0.1);
+  } else {
+    QFAIL(qPrintable("unknown change " + change));
+  }
+}
+
 QJsonObject summary(double total, int count) {
   return QJsonObject{{"total_sales", total}, {"total_orders", count}, {"total_tax", 0}, {"average_order_value", 0}};
 }
@@ -119,6 +200,43 @@ class DashboardTest : public QObject {
     QVERIFY2(s.todaySalesTotal == 0.3, QByteArray::number(s.todaySalesTotal, 'g', 17).constData());
     QVERIFY2(s.todayExpensesTotal == 0.3, QByteArray::number(s.todayExpensesTotal, 'g', 17).constData());
     QVERIFY2(s.totalStockValue == 1.21, QByteArray::number(s.totalStockValue, 'g', 17).constData());
+  }
+
+  // Low stock, expiring and the stock value after each kind of change equal the product rules
+  // over every active product read whole: the value is kept as products change, not summed.
+  void stockFiguresFollowEveryChange_data() {
+    QTest::addColumn<QString>("change");
+    for (const char* change :
+         {"as stored", "sale of 0.7 then 0.3", "sale of more than the stock", "restock by tenths", "price change",
+          "archived", "archived one back", "deleted", "pull replaces rows", "wipe, then a pull",
+          "many small sales, folded, then one more"})
+      QTest::newRow(change) << QString::fromLatin1(change);
+  }
+  void stockFiguresFollowEveryChange() {
+    QFETCH(QString, change);
+    HomeFixture f;
+    f.signIn();
+    f.localProduct("p-a", 1.0, 0, 0.7);
+    f.localProduct("p-b", 3, 3, 0.335);  // 1.005 a line, half a cent up; at its reorder level
+    f.localProduct("p-c", 10, 2, 1500, local(2026, 12, 24));
+    f.localProduct("p-d", 2.5, 5, 0.1, std::nullopt, false);
+    f.localProduct("p-e", 0, 1, 100, local(2026, 12, 13));  // expired, but out of stock
+    session_test::await(f.dashboard().refreshFromLocal());
+    QCOMPARE(f.figures().totalStockValue, 15001.71);
+    QCOMPARE(f.figures().lowStockCount, 1);
+    QCOMPARE(f.figures().expiringCount, 1);
+
+    if (change != "as stored") applyStockChange(f, change);
+    if (QTest::currentTestFailed()) return;
+    session_test::await(f.dashboard().refreshFromLocal());
+    const DashboardNotifier::Figures expected = stockRecomputed(f);
+    const DashboardState& s = f.figures();
+    QVERIFY2(s.totalStockValue == expected.totalStockValue,
+             qPrintable(QStringLiteral("%1 kept, %2 counted")
+                            .arg(s.totalStockValue, 0, 'f', 6)
+                            .arg(expected.totalStockValue, 0, 'f', 6)));
+    QCOMPARE(s.lowStockCount, expected.lowStockCount);
+    QCOMPARE(s.expiringCount, expected.expiringCount);
   }
 
   // Online: the four requests, and today's sales from the server's summary, or from every local

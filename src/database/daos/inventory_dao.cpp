@@ -4,6 +4,7 @@
 #include "database/daos/rekey.h"
 #include "database/daos/unanswered_creates.h"
 #include "database/product_search.h"
+#include "database/stock_value_total.h"
 
 #include <QScopeGuard>
 
@@ -191,13 +192,25 @@ QCoro::Task<void> InventoryDao::resolveProductLocalId(QString localId, QString s
   co_await db_.run(std::move(job));
 }
 
-double InventoryDao::stockValue(DbJobContext& c) {
-  auto& st = c.prepare(
-      "SELECT COALESCE(SUM(round_money(COALESCE(\"stock_quantity\", 0) * COALESCE(\"cost_price\", 0))), 0) "
-      "FROM \"local_products\" WHERE \"is_active\" = 1");
-  const double value = st.executeStep() ? st.getColumn(0).getDouble() : 0.0;
-  st.reset();
-  return value;
+double InventoryDao::stockValue(DbJobContext& c) { return StockValueTotal::read(c); }
+
+std::string InventoryDao::attentionCountsSql() {
+  // Each WHERE is its partial index's (idx_local_products_low, idx_local_products_expiry), the
+  // expiry bound added, so each count walks only the products it counts. Every write stores the
+  // stock rounded to six decimals, so the stored figure is compared as it is.
+  return "SELECT (SELECT COUNT(*) FROM \"local_products\" WHERE \"is_active\" = 1 AND \"stock_quantity\" > 0 AND "
+         "\"stock_quantity\" <= \"reorder_level\"), "
+         "(SELECT COUNT(*) FROM \"local_products\" WHERE \"is_active\" = 1 AND \"stock_quantity\" > 0 AND "
+         "\"expiry_date\" IS NOT NULL AND \"expiry_date\" < ?)";
+}
+
+InventoryDao::AttentionCounts InventoryDao::attentionCountsIn(DbJobContext& c, const QDateTime& expiringBefore) {
+  auto& st = c.prepareKeyed("local_products.attention", [] { return attentionCountsSql(); });
+  const auto done = qScopeGuard([&st] { st.tryReset(); });
+  query::bindValue(st, 1, dao::seconds(expiringBefore));
+  AttentionCounts counts;
+  if (st.executeStep()) counts = {st.getColumn(0).getInt(), st.getColumn(1).getInt()};
+  return counts;
 }
 
 namespace {

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class InventoryDao {
@@ -85,8 +86,17 @@ class InventoryDao {
   static void incrementStockIn(DbJobContext& c, const QString& productId, double quantity);
   static void decrementStockIn(DbJobContext& c, const QString& productId, double quantity);
   // Reads for the figures of a view, worker side; the caller runs them in one job through `read`.
-  // The value of the active stock: each product's stock times cost, rounded to the cent, summed.
+  // The value of the active stock: each product's stock times cost, rounded to the cent, summed
+  // (kept by the database as products change: see stock_value_total.h).
   static double stockValue(DbJobContext& c);
+  // How many active products are low on stock (above 0, at most the reorder level), and how many
+  // have a stock above 0 and an expiry date before `expiringBefore` (expired or expiring soon).
+  struct AttentionCounts {
+    int lowStock = 0;
+    int expiring = 0;
+  };
+  static AttentionCounts attentionCountsIn(DbJobContext& c, const QDateTime& expiringBefore);
+  static std::string attentionCountsSql();  // for tests of its query plan
 
   // Keyset pages of the active products in list order (name in byte order, ties by id); `after`
   // is the last row of the previous page.
