@@ -174,30 +174,7 @@ class GivenFile : public FilePicker {
   QString path_;
 };
 
-struct LoadBlock {
-  double longestMs = 0;  // the longest wait between two turns of the event loop
-  double cpuMs = 0;      // the UI thread's own CPU time in that longest stretch
-  double idleMs = 0;     // the longest in the quiet time before
-};
-
-// The longest event-loop block while `load()` runs and the loop then settles for 300 ms.
-template <class F>
-LoadBlock blockWhile(F load) {
-  auto settleFor = [](int ms) {
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  };
-  EventLoopProbe probe;
-  settleFor(200);
-  LoadBlock block;
-  block.idleMs = probe.longestMs();
-  load();
-  settleFor(300);
-  block.longestMs = probe.longestMs();
-  block.cpuMs = probe.longestCpuMs();
-  return block;
-}
+using LoadBlock = OpeningBlock;
 
 struct GridWorld : AppWorld {
   ScopedInstantMotion instant;
@@ -238,7 +215,7 @@ struct GridWorld : AppWorld {
     page->setMode(BulkImportScreen::Mode::csv);
     auto* drop = window.findChild<QAbstractButton*>(QStringLiteral("bulkDropArea"));
     spinUntil([page, drop] { return drop->isVisible() && !page->grid()->isBuilding(); });
-    const LoadBlock block = blockWhile([page, drop] {
+    const LoadBlock block = longestBlockOpening([page, drop] {
       drop->click();
       spinUntil([page] { return page->rows().size() == 100 && !page->grid()->isBuilding(); });
     });
@@ -252,7 +229,7 @@ struct GridWorld : AppWorld {
     auto* table = new QTableView;
     hold(table);
     QStandardItemModel model;
-    const LoadBlock block = blockWhile([this, table, &model] {
+    const LoadBlock block = longestBlockOpening([this, table, &model] {
       QFutureWatcher<QList<QByteArrayList>> watcher;
       watcher.setFuture(QtConcurrent::run([path = file] {
         QFile in(path);

@@ -124,6 +124,7 @@ class EventLoopProbe {
 struct OpeningBlock {
   double longestMs = 0;
   double idleMs = 0;
+  double cpuMs = 0;  // the UI thread's own CPU time in the longest stretch
 };
 template <class F>
 OpeningBlock longestBlockOpening(F open) {
@@ -139,5 +140,6 @@ OpeningBlock longestBlockOpening(F open) {
   open();
   settleFor(300);
   block.longestMs = probe.longestMs();
+  block.cpuMs = probe.longestCpuMs();
   return block;
 }
