@@ -214,12 +214,12 @@ struct GridWorld : AppWorld {
     hold(page);
     page->setMode(BulkImportScreen::Mode::csv);
     auto* drop = window.findChild<QAbstractButton*>(QStringLiteral("bulkDropArea"));
-    spinUntil([page, drop] { return drop->isVisible() && !page->grid()->isBuilding(); });
+    spinUntil([drop] { return drop->isVisible(); });
     const LoadBlock block = longestBlockOpening([page, drop] {
       drop->click();
-      spinUntil([page] { return page->rows().size() == 100 && !page->grid()->isBuilding(); });
+      spinUntil([page] { return page->grid()->rowCount() == 100; });
     });
-    if (!page->grid()->rowAt(99)) qFatal("the grid lacks its last row");
+    if (!page->grid()->rowRect(99).isValid()) qFatal("the grid lacks its last row");
     hold(nullptr);
     return block;
   }

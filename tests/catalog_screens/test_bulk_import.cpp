@@ -84,9 +84,17 @@ struct BulkWorld : ProductScreensWorld {
   }
   BulkImportScreen* open() { return push<BulkImportScreen>(Routes::bulkImport()); }
 
-  QLineEdit* cell(const char* column, int row) { return find<QLineEdit>(QString::fromLatin1(column) + QString::number(row)); }
+  BulkProductGrid* grid() { return find<BulkProductGrid>(QStringLiteral("bulkGrid")); }
+  // A named part of a grid row (numbered from 1), its editors made first: a row is painted until
+  // a person reaches it.
+  template <class T = QWidget>
+  T* part(const QString& name, int row) {
+    if (BulkProductGrid* g = grid()) g->rowAt(row - 1);
+    return find<T>(name + QString::number(row));
+  }
+  QLineEdit* cell(const char* column, int row) { return part<QLineEdit>(QString::fromLatin1(column), row); }
   QString rowError(int row) {
-    auto* label = find<QLabel>(QStringLiteral("bulkRowError%1").arg(row));
+    auto* label = part<QLabel>(QStringLiteral("bulkRowError"), row);
     return label ? label->text() : QString();
   }
   // Types a row's texts into its cells the way a person does.
@@ -135,15 +143,6 @@ QByteArray productsFile(int count, int costless = 0) {
   return bytes;
 }
 
-// Turns the event loop one pass at a time until `done`: the grid's next slice waits for the next pass.
-bool stepUntil(const std::function<bool()>& done) {
-  for (int pass = 0; pass < 100000 && !done(); ++pass) {
-    QCoreApplication::processEvents();
-    QTest::qSleep(1);
-  }
-  return done();
-}
-
 void resizeWindow(QWidget* window, int width, int height) {
   window->resize(width, height);
   for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
@@ -166,7 +165,7 @@ class BulkImportTest : public QObject {
     QTest::keyClicks(name, "Sukari");
     QCOMPARE(w.rowError(3), QStringLiteral("Cost price is required"));
     QVERIFY(w.rowError(1).isEmpty() && w.rowError(2).isEmpty());  // blank rows are skipped
-    QCOMPARE(w.find<QLabel>("bulkRowNumber3")->text(), QStringLiteral("3"));  // blank rows still count
+    QCOMPARE(w.part<QLabel>("bulkRowNumber", 3)->text(), QStringLiteral("3"));  // blank rows still count
     QCOMPARE(page->parsedFromGrid().first().rowNumber, 3);
     QVERIFY(name->hasFocus());
     QCOMPARE(name->cursorPosition(), 6);
@@ -186,7 +185,7 @@ class BulkImportTest : public QObject {
     QVERIFY(w.shows("bulkImportBar"));
     QCOMPARE(w.find<QPushButton>("bulkImportButton")->accessibleName(), QStringLiteral("Import 1 Product"));
     // A unit alone leaves a row blank.
-    QComboBox* unit = w.find<QComboBox>("bulkUnit1");
+    QComboBox* unit = w.part<QComboBox>("bulkUnit", 1);
     unit->setCurrentIndex(unit->findText("kg"));
     emit unit->activated(unit->currentIndex());
     QVERIFY(w.rowError(1).isEmpty());
@@ -205,12 +204,12 @@ class BulkImportTest : public QObject {
     QCOMPARE(page->rows().size(), 100);
     QVERIFY(!add->isEnabled());
     QTest::keyClicks(w.cell("bulkName", 100), "Mwisho");
-    w.find<QToolButton>("bulkRemove1")->click();
+    w.part<QToolButton>("bulkRemove", 1)->click();
     QCOMPARE(page->rows().size(), 99);
     QVERIFY(add->isEnabled());
     QCOMPARE(w.rowError(99), QStringLiteral("Cost price is required"));  // the error moved with its row
-    while (page->rows().size() > 1) w.find<QToolButton>("bulkRemove1")->click();
-    QVERIFY(!w.find<QToolButton>("bulkRemove1")->isEnabled());
+    while (page->rows().size() > 1) w.part<QToolButton>("bulkRemove", 1)->click();
+    QVERIFY(!w.part<QToolButton>("bulkRemove", 1)->isEnabled());
     QCOMPARE(page->rows().first()->name, QStringLiteral("Mwisho"));
   }
 
@@ -323,18 +322,18 @@ class BulkImportTest : public QObject {
     w.pick(productsFile(100, /*costless=*/90));
     QVERIFY(waitUntil([&] { return w.toasts.count() > 0; }));
     QCOMPARE(w.toasts.last(), QStringLiteral("notice: 100 products loaded into the spreadsheet. Review and import."));
-    QVERIFY(waitUntil([&] { return !page->grid()->isBuilding(); }));
     QCOMPARE(page->grid()->rowCount(), 100);
+    QVERIFY(!page->grid()->editorsAt(50));  // painted until reached
     for (int n = 1; n <= 100; ++n) {
       QCOMPARE(w.cell("bulkName", n)->text(), QStringLiteral("Bidhaa %1").arg(n));
-      QCOMPARE(w.find<QLabel>(QStringLiteral("bulkRowNumber%1").arg(n))->text(), QString::number(n));
+      QCOMPARE(w.part<QLabel>("bulkRowNumber", n)->text(), QString::number(n));
       QCOMPARE(w.cell("bulkName", n)->accessibleName(), QStringLiteral("Product Name * %1").arg(n));
     }
     QVERIFY(w.cell("bulkName", 100)->isVisibleTo(w.window.get()));
     QCOMPARE(w.rowError(90), QStringLiteral("Cost price is required"));
     QVERIFY(w.rowError(89).isEmpty() && w.rowError(91).isEmpty());
     for (int n = 1; n < 100; ++n) {  // from each row's last stop to the next row's name
-      auto* remove = w.find<QToolButton>(QStringLiteral("bulkRemove%1").arg(n));
+      auto* remove = w.part<QToolButton>("bulkRemove", n);
       remove->setFocus();
       QTest::keyClick(remove, Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), w.cell("bulkName", n + 1));
@@ -356,27 +355,25 @@ class BulkImportTest : public QObject {
     QCOMPARE(items.last().toObject().value("cost_price").toDouble(), 200.0);
   }
 
-  // Rows edited, typed into and removed while the rest of a file's rows are still being built:
-  // nothing typed is lost, errors land on the right rows, and the rows built later follow on.
-  void editingWhileRowsAreBuilt() {
+  // Rows edited, typed into and removed while the rows around them are painted: nothing typed is
+  // lost, errors land on the right rows, and the painted rows follow on.
+  void editingBesidePaintedRows() {
     BulkWorld w;
     BulkImportScreen* page = w.open();
     QVERIFY(page);
     w.find<QPushButton>("bulkModeCsv")->click();
     w.pick(productsFile(100, /*costless=*/90));
-    QVERIFY(stepUntil([&] { return page->grid()->rowCount() == 100 && page->grid()->rowAt(1); }));
-    QVERIFY(page->grid()->isBuilding());  // the case this test is about
-    QVERIFY(!page->grid()->rowAt(99));
+    QVERIFY(waitUntil([&] { return page->grid()->rowCount() == 100; }));
     QLineEdit* first = w.cell("bulkName", 1);
     first->setFocus();
     QTest::keyClick(first, Qt::Key_End);
     QTest::keyClicks(first, " mpya");
-    w.find<QToolButton>("bulkRemove2")->click();  // "Bidhaa 2" leaves; the rest move up one
-    QLineEdit* cost = w.cell("bulkCost", 2);  // now "Bidhaa 3"
+    w.part<QToolButton>("bulkRemove", 2)->click();  // "Bidhaa 2" leaves; the rest move up one
+    QVERIFY(!page->grid()->editorsAt(1));            // "Bidhaa 3", painted
+    QLineEdit* cost = w.cell("bulkCost", 2);
     cost->selectAll();
     QTest::keyClick(cost, Qt::Key_Delete);
-    QVERIFY(page->grid()->isBuilding());
-    QVERIFY(waitUntil([&] { return !page->grid()->isBuilding(); }));
+    QVERIFY(!page->grid()->editorsAt(50));
 
     QCOMPARE(page->rows().size(), 99);
     QCOMPARE(page->grid()->rowCount(), 99);
@@ -388,10 +385,69 @@ class BulkImportTest : public QObject {
     QCOMPARE(w.rowError(89), QStringLiteral("Cost price is required"));  // file row 90, moved up
     for (int n = 2; n <= 99; ++n) {
       QCOMPARE(w.cell("bulkName", n)->text(), QStringLiteral("Bidhaa %1").arg(n + 1));
-      QCOMPARE(w.find<QLabel>(QStringLiteral("bulkRowNumber%1").arg(n))->text(), QString::number(n));
+      QCOMPARE(w.part<QLabel>("bulkRowNumber", n)->text(), QString::number(n));
     }
     QVERIFY(!w.find("bulkRow100"));
     QCOMPARE(page->gridValidCount(), 97);
+  }
+
+  // A painted row looks as the editors that replace it, with an error or without, in either theme;
+  // Tab and Shift+Tab walk into painted rows from either side, the mouse coming over a row gives
+  // it its editors, and a press on a painted cell lands in that cell.
+  void paintedRowsAreReachedAndLookAsTheirEditors() {
+    auto theme = withAppTheme(/*dark=*/false);
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    w.find<QPushButton>("bulkModeCsv")->click();
+    w.pick(productsFile(30, /*costless=*/20));
+    QVERIFY(waitUntil([&] { return page->grid()->rowCount() == 30 && w.cell("bulkName", 1)->hasFocus(); }));
+    BulkProductGrid* grid = page->grid();
+    QWidget* rows = w.find("bulkGridRows");
+
+    for (int first : {18, 2}) {  // the 20th row has an error; the 3rd to 5th are seen dark
+      if (first == 2) applyAppTheme(AppTheme::darkTheme());
+      const QRect around = grid->rowRect(first).united(grid->rowRect(first + 2));
+      QVERIFY(around.height() >= 3 * grid->rowRect(first).height());
+      const QImage painted = rows->grab(around).toImage();
+      for (int position = first; position <= first + 2; ++position) QVERIFY(grid->rowAt(position));
+      QCOMPARE(rows->grab(around).toImage(), painted);
+    }
+    applyAppTheme(AppTheme::lightTheme());
+
+    auto* add = w.find<QPushButton>("bulkAddRow");
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), w.part<QWidget>("bulkRemove", 30));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), add);
+    QVERIFY(!grid->editorsAt(24));
+    QLineEdit* name = w.cell("bulkName", 26);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Backtab);
+    QVERIFY(grid->editorsAt(24));
+    QCOMPARE(QApplication::focusWidget(), w.part<QWidget>("bulkRemove", 25));
+    QVERIFY(!grid->editorsAt(26));
+    w.cell("bulkStock", 26)->setFocus();
+    QTest::keyClick(w.cell("bulkStock", 26), Qt::Key_Tab);  // on through the date and the remove button
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.cell("bulkName", 27));
+
+    auto mouse = [rows](QEvent::Type type, QPoint at) {
+      QMouseEvent event(type, at, rows->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(rows, &event);
+    };
+    QVERIFY(!grid->editorsAt(9));
+    mouse(QEvent::MouseMove, grid->rowRect(9).center());
+    QVERIFY(grid->editorsAt(9));
+    QVERIFY(!grid->editorsAt(11));
+    int costLeft = 0;
+    for (int column = 0; column < 4; ++column) costLeft += grid->columnWidths()[column];
+    mouse(QEvent::MouseButtonPress, QPoint(costLeft + 20, grid->rowRect(11).center().y()));
+    mouse(QEvent::MouseButtonRelease, QPoint(costLeft + 20, grid->rowRect(11).center().y()));
+    QCOMPARE(QApplication::focusWidget(), w.cell("bulkCost", 12));
   }
 
   void pickedFiles_data() {
@@ -571,7 +627,7 @@ class BulkImportTest : public QObject {
     BulkWorld w;
     BulkImportScreen* page = w.open();
     QVERIFY(page);
-    QVERIFY(waitUntil([&] { return w.find<QToolButton>("bulkCategoryMenu1") != nullptr; }));  // names are known
+    QVERIFY(waitUntil([&] { return w.part<QToolButton>("bulkCategoryMenu", 1) != nullptr; }));  // names are known
     QLineEdit* name = w.cell("bulkName", 1);
     name->setFocus();
     QTest::keyClicks(name, "Maji");
@@ -583,10 +639,10 @@ class BulkImportTest : public QObject {
     QCOMPARE(page->rows().first()->category, QStringLiteral("12"));
     QVERIFY(page->rows().first()->cost.isEmpty());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w.find<QComboBox>("bulkUnit1"));
+    QCOMPARE(QApplication::focusWidget(), w.part<QComboBox>("bulkUnit", 1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), category);
-    auto* names = w.find<QToolButton>("bulkCategoryMenu1")->findChild<QMenu*>();
+    auto* names = w.part<QToolButton>("bulkCategoryMenu", 1)->findChild<QMenu*>();
     QTest::keyClick(category, Qt::Key_Down, Qt::AltModifier);
     QVERIFY(waitUntil([&] { return names->isVisible(); }));
     names->close();
@@ -641,7 +697,7 @@ class BulkImportTest : public QObject {
     QCOMPARE(w.text("bulkResultLine2"), swahili ? QStringLiteral("• Mstari 4: Hitilafu isiyojulikana")
                                                 : QStringLiteral("• Row 4: Unknown error"));
     // Removing a row above moves the number with the row.
-    w.find<QToolButton>("bulkRemove1")->click();
+    w.part<QToolButton>("bulkRemove", 1)->click();
     QTRY_COMPARE(w.text("bulkResultLine1"), QString(line).replace(QStringLiteral(" 3 "), QStringLiteral(" 2 ")));
   }
 

@@ -329,7 +329,7 @@ void BulkImportScreen::onFirstShow() {
 }
 
 void BulkImportScreen::focusFirstCell() {
-  if (QWidget* first = grid_->rowAt(0) ? grid_->rowAt(0)->field(0) : nullptr) first->setFocus(Qt::OtherFocusReason);
+  if (BulkGridDataRow* first = grid_->rowAt(0)) first->field(0)->setFocus(Qt::OtherFocusReason);
 }
 
 void BulkImportScreen::keyPressEvent(QKeyEvent* event) {
@@ -516,7 +516,7 @@ void BulkImportScreen::addRow() {
   setRows(std::move(rows));
   if (BulkGridDataRow* last = grid_->rowAt(int(rows_.size()) - 1)) {
     last->field(0)->setFocus(Qt::OtherFocusReason);
-    grid_->ensureWidgetVisible(last);
+    grid_->reveal(last->field(0));
   }
 }
 

@@ -1,18 +1,21 @@
 #include "screens/inventory/bulk_product_grid.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QEnterEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTimer>
@@ -33,8 +36,6 @@
 
 namespace {
 
-constexpr int narrowestWidths[] = {36, 160, 140, 78, 92, 92, 92, 92, 108, 40};  // the narrowest each may be
-constexpr int cellHeight = 36;
 
 enum Field { nameField, categoryField, costField, sellingField, reorderField, stockField };
 
@@ -82,8 +83,8 @@ constexpr int headerPadding = 6;
 // where its header would not fit on one line in that width.
 QList<int> fittedWidths(const QStringList& headers, const QFontMetrics& metrics) {
   QList<int> widths;
-  for (int i = 0; i < int(std::size(narrowestWidths)); ++i)
-    widths << std::max(narrowestWidths[i], metrics.horizontalAdvance(headers.value(i)) + 2 * headerPadding + 2);
+  for (int i = 0; i < int(std::size(bulkNarrowestWidths)); ++i)
+    widths << std::max(bulkNarrowestWidths[i], metrics.horizontalAdvance(headers.value(i)) + 2 * headerPadding + 2);
   return widths;
 }
 
@@ -141,6 +142,7 @@ class GridHeader : public QWidget {
 
 }  // namespace
 
+
 BulkProductGrid::BulkProductGrid(QWidget* parent) : QScrollArea(parent) {
   setObjectName(QStringLiteral("bulkGrid"));
   setWidgetResizable(true);
@@ -160,7 +162,7 @@ BulkProductGrid::BulkProductGrid(QWidget* parent) : QScrollArea(parent) {
   auto* headerLine = new QHBoxLayout(header_);
   headerLine->setContentsMargins(0, 0, 0, 0);
   headerLine->setSpacing(0);
-  for (int width : narrowestWidths) {
+  for (int width : bulkNarrowestWidths) {
     QLabel* label = makeLabel(header_, "labelSmall");
     label->setFont(headerFont(label->font()));
     label->setFixedWidth(width);
@@ -172,23 +174,30 @@ BulkProductGrid::BulkProductGrid(QWidget* parent) : QScrollArea(parent) {
   headerLine->addStretch(1);
   column->addWidget(header_);
 
-  auto* rows = new QWidget(sheet_);
-  rows->setObjectName(QStringLiteral("bulkGridRows"));
-  rowsColumn_ = new QVBoxLayout(rows);
-  rowsColumn_->setContentsMargins(0, 0, 0, 0);
-  rowsColumn_->setSpacing(0);
-  room_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
-  rowsColumn_->addItem(room_);
-  column->addWidget(rows);
+  look_ = std::make_unique<BulkRowLook>(this);
+  rows_ = new BulkGridRows(*look_, sheet_);
+  rows_->setObjectName(QStringLiteral("bulkGridRows"));
+  rows_->onChanged = [this] {
+    if (onChanged) onChanged();
+  };
+  rows_->onRemoveRow = [this](int position) {
+    if (onRemoveRow) onRemoveRow(position);
+  };
+  column->addWidget(rows_);
   column->addStretch(1);
   setWidget(sheet_);
 
+  followTheme(this, [this] {
+    look_->refresh();
+    rows_->update();
+  });
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
 }
 
+BulkProductGrid::~BulkProductGrid() = default;
+
 void BulkProductGrid::relabel() {
-  headers_ = headerTexts(AppLocalizations::of(this));
-  const QStringList& headers = headers_;
+  const QStringList headers = headerTexts(AppLocalizations::of(this));
   // Columns widen to their headers (a Swahili header is often longer than the English one); the
   // grid scrolls sideways when the window is narrower than the sum.
   for (QLabel* label : std::as_const(headerLabels_)) label->ensurePolished();  // measured in the style sheet's font
@@ -207,168 +216,314 @@ void BulkProductGrid::relabel() {
     label->setToolTip(label->text() == headers[i] ? QString() : headers[i]);
     label->setAccessibleName(headers[i]);
   }
-  for (BulkGridDataRow* row : std::as_const(order_)) {
-    if (!row) continue;
-    row->setColumnWidths(widths_);
-    row->relabel(headers);
-  }
+  rows_->setHeaders(headers, widths_);
 }
+
+void BulkProductGrid::setRows(const QList<BulkRow>& rows) { rows_->setRows(rows); }
+void BulkProductGrid::setCategoryNames(const QStringList& names) { rows_->setCategoryNames(names); }
+void BulkProductGrid::setRowErrors(const QMap<int, QString>& errors) { rows_->setErrors(errors); }
+int BulkProductGrid::rowCount() const { return rows_->count(); }
+BulkGridDataRow* BulkProductGrid::editorsAt(int position) const { return rows_->editorsAt(position); }
+QRect BulkProductGrid::rowRect(int position) const { return rows_->rowRect(position); }
+
+BulkGridDataRow* BulkProductGrid::rowAt(int position) {
+  if (position < 0 || position >= rows_->count()) return nullptr;
+  return rows_->makeEditors(position);
+}
+
+void BulkProductGrid::reveal(QWidget* cell) {
+  // The sheet takes the height of rows added just now only when its layout runs.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  // The cell, not its row: a row wider than the window would be centred, scrolled sideways.
+  ensureWidgetVisible(cell);
+}
+
+bool BulkProductGrid::focusNextPrevChild(bool next) {
+  // From a row's last stop Tab goes on to the next row's first, made as needed (and Shift+Tab
+  // back from a first stop); the rest of the chain as usual.
+  QWidget* focused = QApplication::focusWidget();
+  const int position = rows_->positionOf(focused);
+  if (position >= 0) {
+    const QList<QWidget*> stops = rows_->editorsAt(position)->tabStops();
+    const qsizetype at = stops.indexOf(focused);
+    const bool leavesRow = at >= 0 && (next ? at == stops.size() - 1 : at == 0);
+    if (leavesRow && rows_->focusNeighbour(position, next)) {
+      if (QWidget* now = QApplication::focusWidget()) ensureWidgetVisible(now);
+      return true;
+    }
+  }
+  return QScrollArea::focusNextPrevChild(next);
+}
+
+// --- the rows ---
 
 namespace {
 
-// One slice of the build: rows are made and shown until this long has passed (at least one), so
-// a turn of the event loop, with its layout and paint, stays inside a frame of 16 ms.
-constexpr qint64 sliceBudgetMs = 4;
-// Dropped editors let go of in one turn.
-constexpr int droppedPerSlice = 16;
+// An empty Tab stop at an edge of the rows: reached from outside, it hands the focus to the row
+// beside it; reached from that row, it passes the focus on.
+class RowsEdgeStop : public QWidget {
+ public:
+  RowsEdgeStop(QWidget* parent, std::function<void(bool fromBelow)> enter, bool atTop)
+      : QWidget(parent), enter_(std::move(enter)), atTop_(atTop) {
+    setFocusPolicy(Qt::TabFocus);
+    setFixedSize(0, 0);
+  }
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    const bool forward = event->reason() != Qt::BacktabFocusReason;
+    // Coming into the rows: at the top going down, at the bottom going up.
+    if (forward == atTop_)
+      enter_(!forward);
+    else
+      focusNextPrevChild(forward);
+  }
+
+ private:
+  std::function<void(bool)> enter_;
+  bool atTop_;
+};
 
 }  // namespace
 
-void BulkProductGrid::setRows(const QList<BulkRow>& rows) {
+BulkGridRows::BulkGridRows(const BulkRowLook& look, QWidget* parent) : QWidget(parent), look_(look) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setMouseTracking(true);  // a painted row gets its editors as the mouse comes over it
+  before_ = new RowsEdgeStop(this, [this](bool) { enterRow(0, false); }, true);
+  after_ = new RowsEdgeStop(this, [this](bool) { enterRow(count() - 1, true); }, false);
+  setTabOrder(before_, after_);
+  tops_ = {0};
+}
+
+void BulkGridRows::setHeaders(const QStringList& headers, const QList<int>& widths) {
+  headers_ = headers;
+  widths_ = widths;
+  for (BulkGridDataRow* editors : std::as_const(editors_)) {
+    if (!editors) continue;
+    editors->setColumnWidths(widths_);
+    editors->relabel(headers_);
+  }
+  updateGeometry();
+  update();
+}
+
+void BulkGridRows::setRows(const QList<BulkRow>& rows) {
   rows_ = rows;
   QHash<const BulkGridRow*, BulkGridDataRow*> kept;
-  order_.clear();
+  editors_.clear();
   for (const BulkRow& row : rows) {
-    BulkGridDataRow* editor = editors_.take(row.get());
-    if (editor) kept.insert(row.get(), editor);
-    order_ << editor;
+    BulkGridDataRow* editors = byRow_.take(row.get());
+    if (editors) kept.insert(row.get(), editors);
+    editors_ << editors;
   }
-  for (BulkGridDataRow* gone : std::as_const(editors_)) {
+  for (BulkGridDataRow* gone : std::as_const(byRow_)) {
     // Gone from sight and from the names a search finds (a row that took its place has them now);
-    // deleted in later turns, a slice at a time.
+    // deleted in later turns, a few at a time.
     gone->hide();
-    rowsColumn_->removeWidget(gone);
     gone->setObjectName(QString());
     for (QWidget* part : gone->findChildren<QWidget*>()) part->setObjectName(QString());
     dropped_ << gone;
   }
-  editors_ = kept;
-  // The editors kept, in their new order and numbers.
+  byRow_ = kept;
   const bool removable = rows_.size() > 1;
-  int at = 0;
-  for (int i = 0; i < order_.size(); ++i) {
-    BulkGridDataRow* editor = order_[i];
-    if (!editor) continue;
-    if (rowsColumn_->indexOf(editor) != at) {
-      rowsColumn_->removeWidget(editor);
-      rowsColumn_->insertWidget(at, editor);
+  for (int i = 0; i < editors_.size(); ++i)
+    if (editors_[i]) {
+      editors_[i]->setPosition(i, removable);
+      editors_[i]->setError(errors_.value(i));
     }
-    ++at;
-    editor->setPosition(i, removable);
-  }
-  // A few new rows (one added, the starting five) at once, so a row just added can take the
-  // focus. A file's rows from the turn after next: the next one paints the grid anew (a file
-  // replaces what was in sight), and a slice in the same turn would double its block.
-  if (order_.count(nullptr) <= bulk::startRows) {
-    buildSlice(/*all=*/true);
-  } else {
-    reserveRoom(int(order_.count(nullptr)));
-    askForSlice(/*afterTurns=*/2);
+  place();
+  chainTabStops();
+  if (!dropped_.isEmpty() && !dropping_) {
+    dropping_ = true;
+    QTimer::singleShot(0, this, [this] { dropSome(); });
   }
 }
 
-void BulkProductGrid::askForSlice(int afterTurns) {
-  if (sliceAsked_) return;
-  sliceAsked_ = true;
-  building_ = building_ || order_.contains(nullptr);
-  QTimer::singleShot(0, this, [this, afterTurns] {
-    sliceAsked_ = false;
-    if (afterTurns > 1)
-      askForSlice(afterTurns - 1);
-    else
-      buildSlice();
-  });
+void BulkGridRows::setErrors(const QMap<int, QString>& errors) {
+  if (errors == errors_) return;
+  errors_ = errors;
+  for (int i = 0; i < editors_.size(); ++i)
+    if (editors_[i]) editors_[i]->setError(errors_.value(i));
+  place();
 }
 
-BulkGridDataRow* BulkProductGrid::makeEditor(int position) {
-  const BulkRow& row = rows_[position];
-  auto* editor = new BulkGridDataRow(row, rowsColumn_->parentWidget());
-  editor->setCategoryNames(categoryNames_);
-  if (!widths_.isEmpty()) editor->setColumnWidths(widths_);
-  editor->relabel(headers_.isEmpty() ? headerTexts(AppLocalizations::of(this)) : headers_);
-  editor->changed = [this] {
-    if (onChanged) onChanged();
-  };
-  editor->removeRequested = [this, editor] {
-    const int at = int(order_.indexOf(editor));
-    if (at >= 0 && onRemoveRow) onRemoveRow(at);
-  };
-  editors_.insert(row.get(), editor);
-  order_[position] = editor;
-
-  // Into the column after the built rows above it, and into the Tab chain after the last of their cells.
-  int at = 0;
-  QWidget* previous = nullptr;
-  for (int above = 0; above < position; ++above)
-    if (order_[above]) {
-      ++at;
-      previous = order_[above]->tabCells().last();
-    }
-  rowsColumn_->insertWidget(at, editor);
-  editor->setPosition(position, rows_.size() > 1);
-  for (QWidget* cell : editor->tabCells()) {
-    if (previous) QWidget::setTabOrder(previous, cell);
-    previous = cell;
-  }
-  editor->setError(errors_.value(position));
-  editor->show();
-  return editor;
-}
-
-void BulkProductGrid::buildSlice(bool all) {
-  QElapsedTimer spent;
-  spent.start();
-  // Later, not now: the remove button of a dropped row may be the caller.
-  for (int i = 0; i < droppedPerSlice && !dropped_.isEmpty(); ++i)
-    if (QPointer<BulkGridDataRow> gone = dropped_.takeFirst()) gone->deleteLater();
-  int made = 0;
-  int waiting = 0;
-  for (int i = 0; i < order_.size(); ++i) {
-    if (order_[i]) continue;
-    if (waiting == 0 && (all || made == 0 || spent.elapsed() < sliceBudgetMs)) {
-      const BulkGridDataRow* editor = makeEditor(i);
-      if (rowHeight_ == 0 && editor->error().isEmpty()) rowHeight_ = editor->sizeHint().height();
-      ++made;
-      continue;
-    }
-    ++waiting;
-  }
-  reserveRoom(waiting);
-  const bool wasBuilding = building_;
-  building_ = waiting > 0;
-  if (building_ || !dropped_.isEmpty()) askForSlice();
-  if (wasBuilding && !building_) emit built();
-}
-
-void BulkProductGrid::reserveRoom(int rows) {
-  // Room held for the rows still to come, so the sheet keeps its height while they are built in
-  // and the rows in sight are not laid out and painted again at every slice.
-  const int height = rows * rowHeight_;
-  if (room_->sizeHint().height() == height) return;
-  room_->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
-  rowsColumn_->invalidate();
-}
-
-void BulkProductGrid::setCategoryNames(const QStringList& names) {
+void BulkGridRows::setCategoryNames(const QStringList& names) {
   if (names == categoryNames_) return;
   categoryNames_ = names;
-  for (BulkGridDataRow* row : std::as_const(order_))
-    if (row) row->setCategoryNames(names);
+  for (BulkGridDataRow* editors : std::as_const(editors_))
+    if (editors) editors->setCategoryNames(names);
+  update();
 }
 
-void BulkProductGrid::setRowErrors(const QMap<int, QString>& errors) {
-  errors_ = errors;
-  for (int i = 0; i < order_.size(); ++i)
-    if (order_[i]) order_[i]->setError(errors_.value(i));
+BulkGridDataRow* BulkGridRows::makeEditors(int position) {
+  if (BulkGridDataRow* made = editors_.value(position)) return made;
+  const BulkRow& row = rows_[position];
+  auto* editors = new BulkGridDataRow(row, this);
+  editors->setCategoryNames(categoryNames_);
+  if (!widths_.isEmpty()) editors->setColumnWidths(widths_);
+  editors->relabel(headers_.isEmpty() ? headerTexts(AppLocalizations::of(this)) : headers_);
+  editors->changed = [this] {
+    if (onChanged) onChanged();
+  };
+  editors->removeRequested = [this, editors] {
+    const int at = int(editors_.indexOf(editors));
+    if (at >= 0 && onRemoveRow) onRemoveRow(at);
+  };
+  editors->setPosition(position, rows_.size() > 1);
+  editors->setError(errors_.value(position));
+  editors_[position] = editors;
+  byRow_.insert(row.get(), editors);
+  editors->setGeometry(rowRect(position));
+  editors->show();
+  chainTabStops();
+  return editors;
 }
 
-BulkGridDataRow* BulkProductGrid::rowAt(int position) const { return order_.value(position); }
+int BulkGridRows::positionOf(const QWidget* widget) const {
+  for (const QWidget* w = widget; w && w != this; w = w->parentWidget())
+    if (auto* editors = qobject_cast<const BulkGridDataRow*>(w)) return int(editors_.indexOf(editors));
+  return -1;
+}
+
+QRect BulkGridRows::rowRect(int position) const {
+  if (position < 0 || position + 1 >= tops_.size()) return {};
+  return {0, tops_[position], width(), tops_[position + 1] - tops_[position]};
+}
+
+int BulkGridRows::positionAt(int y) const {
+  // The last row whose top is at or above y.
+  const auto after = std::upper_bound(tops_.begin(), tops_.end(), y);
+  const int position = int(after - tops_.begin()) - 1;
+  return position >= 0 && position < count() ? position : -1;
+}
+
+void BulkGridRows::place() {
+  tops_.resize(rows_.size() + 1);
+  int top = 0;
+  for (int i = 0; i < rows_.size(); ++i) {
+    tops_[i] = top;
+    top += look_.rowHeight() + (errors_.value(i).isEmpty() ? 0 : look_.errorHeight());
+  }
+  tops_[rows_.size()] = top;
+  for (int i = 0; i < editors_.size(); ++i)
+    if (editors_[i]) editors_[i]->setGeometry(rowRect(i));
+  updateGeometry();
+  update();
+}
+
+void BulkGridRows::chainTabStops() {
+  QWidget* previous = before_;
+  for (BulkGridDataRow* editors : std::as_const(editors_)) {
+    if (!editors) continue;
+    for (QWidget* cell : editors->tabCells()) {
+      setTabOrder(previous, cell);
+      previous = cell;
+    }
+  }
+  setTabOrder(previous, after_);
+}
+
+bool BulkGridRows::focusNeighbour(int position, bool next) {
+  const int neighbour = position + (next ? 1 : -1);
+  if (neighbour < 0 || neighbour >= count()) return false;
+  enterRow(neighbour, !next);
+  return true;
+}
+
+void BulkGridRows::enterRow(int position, bool fromBelow) {
+  if (position < 0 || position >= count()) return;
+  const QList<QWidget*> stops = makeEditors(position)->tabStops();
+  stops[fromBelow ? stops.size() - 1 : 0]->setFocus(fromBelow ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+}
+
+QSize BulkGridRows::sizeHint() const {
+  int width = 0;
+  for (int w : widths_) width += w;
+  return {width, tops_.last()};
+}
+
+void BulkGridRows::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  for (int i = 0; i < editors_.size(); ++i)
+    if (editors_[i]) editors_[i]->setGeometry(rowRect(i));
+}
+
+void BulkGridRows::paintEvent(QPaintEvent* event) {
+  if (widths_.isEmpty()) return;
+  QPainter p(this);
+  const AppLocalizations& l = AppLocalizations::of(this);
+  const QString placeholder = l.text(QStringLiteral("New category"), QStringLiteral("Kundi jipya"));
+  const QString noDate = l.text(QStringLiteral("Date"), QStringLiteral("Tarehe"));
+  const QRect exposed = event->rect();
+  const int first = std::max(0, positionAt(exposed.top()));
+  for (int i = first; i < count() && tops_[i] <= exposed.bottom(); ++i) {
+    if (editors_[i]) continue;  // the editors paint themselves
+    const QRect rect = rowRect(i);
+    const QString error = errors_.value(i);
+    paintBulkRowBackground(p, rect, i, !error.isEmpty(), this);
+    p.save();
+    p.translate(rect.topLeft());
+    look_.paint(p, {.row = rows_[i].get(),
+                    .position = i,
+                    .removable = rows_.size() > 1,
+                    .categoryMenu = !categoryNames_.isEmpty(),
+                    .error = error,
+                    .widths = widths_,
+                    .categoryPlaceholder = placeholder,
+                    .noDate = noDate});
+    p.restore();
+  }
+}
+
+void BulkGridRows::mouseMoveEvent(QMouseEvent* event) {
+  // The editors come before the mouse can press one.
+  const int position = positionAt(event->position().toPoint().y());
+  if (position >= 0) makeEditors(position);
+  QWidget::mouseMoveEvent(event);
+}
+
+void BulkGridRows::mousePressEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  const int position = positionAt(point.y());
+  if (position < 0) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  // A press on a painted row (no mouse came over it first): the editors, then the cell pressed.
+  BulkGridDataRow* editors = makeEditors(position);
+  editors->layout()->activate();
+  for (QWidget* at = editors->childAt(editors->mapFrom(this, point)); at && at != editors; at = at->parentWidget()) {
+    if (auto* edit = qobject_cast<QLineEdit*>(at)) {
+      edit->setFocus(Qt::MouseFocusReason);
+      return;
+    }
+    if (auto* box = qobject_cast<QComboBox*>(at)) {
+      box->setFocus(Qt::MouseFocusReason);
+      box->showPopup();
+      return;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(at)) {
+      if (button->focusPolicy() & Qt::ClickFocus) button->setFocus(Qt::MouseFocusReason);
+      button->click();
+      return;
+    }
+  }
+}
+
+void BulkGridRows::dropSome() {
+  // Later, not now: the remove button of a dropped row may be the caller.
+  constexpr int perTurn = 16;
+  for (int i = 0; i < perTurn && !dropped_.isEmpty(); ++i)
+    if (QPointer<BulkGridDataRow> gone = dropped_.takeFirst()) gone->deleteLater();
+  dropping_ = !dropped_.isEmpty();
+  if (dropping_) QTimer::singleShot(0, this, [this] { dropSome(); });
+}
 
 // --- one row ---
 
 BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent), row_(std::move(row)) {
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 2, 0, 2);
+  column->setContentsMargins(0, bulkRowMargin, 0, bulkRowMargin);
   column->setSpacing(0);
   line_ = new QWidget(this);
   auto* cells = new QHBoxLayout(line_);
@@ -377,14 +532,14 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
 
   number_ = makeLabel(line_, "bodySmall", {}, "muted");
   number_->setAlignment(Qt::AlignCenter);
-  cells->addWidget(cell(number_, narrowestWidths[0]));
+  cells->addWidget(cell(number_, bulkNarrowestWidths[0]));
   columns_ << number_;
 
   QString* texts[] = {&row_->name, &row_->category, &row_->cost, &row_->selling, &row_->reorder, &row_->stock};
   for (int f = 0; f < 6; ++f) {
     auto* edit = new GridCellEdit(line_);
     setVariant(edit, "gridCell");
-    edit->setFixedHeight(cellHeight);
+    edit->setFixedHeight(bulkCellHeight);
     edit->setText(*texts[f]);
     edit->setCursorPosition(0);
     QString* text = texts[f];
@@ -405,7 +560,7 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
       });
     fields_ << edit;
   }
-  cells->addWidget(cell(fields_[nameField], narrowestWidths[1]));
+  cells->addWidget(cell(fields_[nameField], bulkNarrowestWidths[1]));
   columns_ << fields_[nameField];
 
   // The category: a field, and a menu of the known names beside it.
@@ -417,7 +572,7 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
   categoryMenu_ = new QToolButton(category);
   // One Tab stop for the cell: the menu opens from the field with Alt+Down or F4, or a click.
   categoryMenu_->setFocusPolicy(Qt::NoFocus);
-  categoryMenu_->setFixedSize(24, cellHeight);
+  categoryMenu_->setFixedSize(bulkCategoryMenuWidth, bulkCellHeight);
   categoryMenu_->setCursor(Qt::PointingHandCursor);
   categoryMenu_->setIconSize(QSize(18, 18));
   categoryNamesMenu_ = new QMenu(categoryMenu_);
@@ -436,33 +591,36 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
       categoryNamesMenu_->popup(categoryMenu_->mapToGlobal(QPoint(0, categoryMenu_->height())));
   });
   fields_[categoryField]->addAction(openNames);
-  cells->addWidget(cell(category, narrowestWidths[2]));
+  cells->addWidget(cell(category, bulkNarrowestWidths[2]));
   columns_ << category;
 
   unit_ = new QComboBox(line_);
   setVariant(unit_, "gridCell");
-  unit_->setFixedHeight(cellHeight);
+  unit_->setFixedHeight(bulkCellHeight);
   for (const QString& code : productUnitOptions()) unit_->addItem(code, code);
   const int unitIndex = int(productUnitOptions().indexOf(row_->unit));
   unit_->setCurrentIndex(unitIndex >= 0 ? unitIndex : 0);
-  connect(unit_, &QComboBox::activated, this, [this](int index) {
-    row_->unit = unit_->itemData(index).toString();
+  // Whatever changed the choice (a click, a key, assistive technology), the row keeps what shows.
+  connect(unit_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    const QString unit = unit_->itemData(index).toString();
+    if (unit.isEmpty() || unit == row_->unit) return;
+    row_->unit = unit;
     if (changed) changed();
   });
-  cells->addWidget(cell(unit_, narrowestWidths[3]));
+  cells->addWidget(cell(unit_, bulkNarrowestWidths[3]));
   columns_ << unit_;
 
   for (int f = costField; f <= stockField; ++f) {
-    cells->addWidget(cell(fields_[f], narrowestWidths[f + 2]));
+    cells->addWidget(cell(fields_[f], bulkNarrowestWidths[f + 2]));
     columns_ << fields_[f];
   }
 
   expiry_ = new QPushButton(line_);
   setVariant(expiry_, "gridCell");
-  expiry_->setFixedHeight(cellHeight);
+  expiry_->setFixedHeight(bulkCellHeight);
   expiry_->setCursor(Qt::PointingHandCursor);
   connect(expiry_, &QPushButton::clicked, this, [this] { detach(pickExpiry(), QStringLiteral("bulk row expiry")); });
-  cells->addWidget(cell(expiry_, narrowestWidths[8]));
+  cells->addWidget(cell(expiry_, bulkNarrowestWidths[8]));
   columns_ << expiry_;
 
   remove_ = new QToolButton(line_);
@@ -474,7 +632,7 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
   connect(remove_, &QToolButton::clicked, this, [this] {
     if (removeRequested) removeRequested();
   });
-  cells->addWidget(cell(remove_, narrowestWidths[9]));
+  cells->addWidget(cell(remove_, bulkNarrowestWidths[9]));
   columns_ << remove_;
   cells->addStretch(1);
   column->addWidget(line_);
@@ -483,7 +641,7 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
   QFont small = errorLine_->font();
   small.setPixelSize(11);
   errorLine_->setFont(small);
-  errorLine_->setContentsMargins(narrowestWidths[0] + 6, 0, 6, 4);
+  errorLine_->setContentsMargins(bulkNarrowestWidths[0] + 6, 0, 6, 4);
   errorLine_->hide();
   column->addWidget(errorLine_);
 
@@ -493,6 +651,12 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
 QList<QWidget*> BulkGridDataRow::tabCells() const {
   return {fields_[nameField],   fields_[categoryField], unit_,  fields_[costField], fields_[sellingField],
           fields_[reorderField], fields_[stockField],   expiry_, remove_};
+}
+
+QList<QWidget*> BulkGridDataRow::tabStops() const {
+  QList<QWidget*> stops = tabCells();
+  if (!remove_->isEnabled()) stops.removeLast();
+  return stops;
 }
 
 void BulkGridDataRow::setColumnWidths(const QList<int>& widths) {
@@ -593,12 +757,16 @@ QCoro::Task<> BulkGridDataRow::pickExpiry() {
 
 void BulkGridDataRow::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const AppColorScheme& c = colors(this);
-  if (!error_.isEmpty()) {
-    p.fillRect(rect(), withAlpha(c.errorContainer, 0.5));
-    p.fillRect(QRect(0, 0, 3, height()), c.error);
+  paintBulkRowBackground(p, rect(), position_, !error_.isEmpty(), this);
+}
+
+void paintBulkRowBackground(QPainter& p, const QRect& rect, int position, bool hasError, const QWidget* context) {
+  const AppColorScheme& c = colors(context);
+  if (hasError) {
+    p.fillRect(rect, withAlpha(c.errorContainer, 0.5));
+    p.fillRect(QRect(rect.left(), rect.top(), 3, rect.height()), c.error);
   } else {
-    p.fillRect(rect(), position_ % 2 == 1 ? appBackground(this) : c.surface);
+    p.fillRect(rect, position % 2 == 1 ? appBackground(context) : c.surface);
   }
-  p.fillRect(QRect(0, height() - 1, width(), 1), c.outlineVariant);
+  p.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), c.outlineVariant);
 }

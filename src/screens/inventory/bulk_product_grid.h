@@ -11,33 +11,35 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 
+#include "screens/inventory/bulk_row_look.h"
 #include "screens/inventory/bulk_rows.h"
 
 class BulkGridDataRow;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QPainter;
 class QPushButton;
-class QSpacerItem;
 class QToolButton;
 class QVBoxLayout;
 
-// The spreadsheet of the bulk import: a header and one row of editors per BulkGridRow, ten
-// columns (930 wide, more where a header needs it) that scroll together in both directions. The
-// grid holds no rows of its own: it edits the screen's rows in place and reports every change
-// through `onChanged`. Editors are made once per row and kept while the row stays, so new errors
-// never take the focus or the caret away from the cell being typed in.
+class BulkGridRows;
+
+// The spreadsheet of the bulk import: a header over its rows, ten columns (930 wide, more where a
+// header needs it) that scroll together in both directions. The grid holds no rows of its own: it
+// edits the screen's rows in place and reports every change through `onChanged`.
 //
-// A row's editors cost milliseconds to make, polish and show, so a file's hundred rows are built
-// a few at a time across turns of the event loop, starting with the next turn: the window answers
-// in between, the room of the rows to come is held so rows in sight are not painted again, and
-// rows not built yet keep their texts and errors until their editors come. A few new rows (one
-// added, the starting five) are built at once.
+// A row's editors cost milliseconds to make, so rows are painted until a person reaches one (the
+// mouse over it, a press, Tab) or the screen asks for its editors: a file's hundred rows load
+// within a frame. Editors are kept while their row stays, so new errors never take the focus or
+// the caret away from the cell being typed in. Tab walks every row, painted or not, in order.
 class BulkProductGrid : public QScrollArea {
   Q_OBJECT
  public:
   explicit BulkProductGrid(QWidget* parent = nullptr);
+  ~BulkProductGrid() override;
 
   // The rows in display order; editors of rows already shown are kept.
   void setRows(const QList<BulkRow>& rows);
@@ -48,47 +50,91 @@ class BulkProductGrid : public QScrollArea {
   std::function<void(int)> onRemoveRow;
   std::function<void()> onChanged;
 
-  // The editors of the row at `position`, or nullptr (also while they are still to be built).
-  BulkGridDataRow* rowAt(int position) const;
-  int rowCount() const { return int(rows_.size()); }
-  // Whether some rows still wait for their editors.
-  bool isBuilding() const { return building_; }
+  // The editors of the row at `position`, made now if the row was painted; nullptr past the end.
+  BulkGridDataRow* rowAt(int position);
+  // The editors of the row at `position` if it has them, else nullptr.
+  BulkGridDataRow* editorsAt(int position) const;
+  int rowCount() const;
+  // The row's height and top in the sheet under the header.
+  QRect rowRect(int position) const;
+  // Scrolls to `cell` of a row, placed first if its row was just added.
+  void reveal(QWidget* cell);
 
   // The column widths in the current language, left to right.
   const QList<int>& columnWidths() const { return widths_; }
   QList<QLabel*> headerLabels() const { return headerLabels_; }
 
- signals:
-  // Every row has its editors.
-  void built();
+ protected:
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void relabel();
-  // Builds the editors of the next rows that have none, for one slice's time (or `all` of them),
-  // and asks for another turn while rows are left; also lets go of a slice of dropped editors.
-  void buildSlice(bool all = false);
-  // Makes the editors of the row at `position` and shows them in their place.
-  BulkGridDataRow* makeEditor(int position);
-  void reserveRoom(int rows);
-  // Builds the next slice in `afterTurns` turns of the event loop, unless one is asked already.
-  void askForSlice(int afterTurns = 1);
 
   QWidget* sheet_ = nullptr;
   QWidget* header_ = nullptr;
   QList<QLabel*> headerLabels_;
   QList<int> widths_;
-  QStringList headers_;
-  QVBoxLayout* rowsColumn_ = nullptr;
+  std::unique_ptr<BulkRowLook> look_;
+  BulkGridRows* rows_ = nullptr;
+};
+
+// The rows under the grid's header. A row with editors is a child placed at its row's place; the
+// others are painted. Two empty stops, before and after the rows, lead Tab from outside into the
+// first row and Shift+Tab into the last.
+class BulkGridRows : public QWidget {
+  Q_OBJECT
+ public:
+  BulkGridRows(const BulkRowLook& look, QWidget* parent = nullptr);
+
+  void setRows(const QList<BulkRow>& rows);
+  void setErrors(const QMap<int, QString>& errors);
+  void setCategoryNames(const QStringList& names);
+  void setHeaders(const QStringList& headers, const QList<int>& widths);
+
+  int count() const { return int(rows_.size()); }
+  BulkGridDataRow* editorsAt(int position) const { return editors_.value(position); }
+  BulkGridDataRow* makeEditors(int position);
+  // The position of the row whose editors hold `widget`, or -1.
+  int positionOf(const QWidget* widget) const;
+  QRect rowRect(int position) const;
+  // Moves the focus from the row at `position` to its neighbour (made as needed); false when
+  // there is none that way.
+  bool focusNeighbour(int position, bool next);
+  // Focuses the first stop of the row (or its last, `fromBelow`), made as needed.
+  void enterRow(int position, bool fromBelow);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+  std::function<void(int)> onRemoveRow;
+  std::function<void()> onChanged;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // The tops and heights of the rows, and the editors moved to theirs.
+  void place();
+  int positionAt(int y) const;
+  void chainTabStops();
+  void dropSome();
+
+  const BulkRowLook& look_;
   QList<BulkRow> rows_;
-  QList<BulkGridDataRow*> order_;  // by position; nullptr while a row's editors are still to come
-  QHash<const BulkGridRow*, BulkGridDataRow*> editors_;
-  QList<QPointer<BulkGridDataRow>> dropped_;  // hidden, deleted a slice at a time
+  QList<BulkGridDataRow*> editors_;  // by position; nullptr for a painted row
+  QHash<const BulkGridRow*, BulkGridDataRow*> byRow_;
+  QList<int> tops_;  // by position, and the bottom of the last row after them
   QMap<int, QString> errors_;
   QStringList categoryNames_;
-  QSpacerItem* room_ = nullptr;  // under the built rows: the height of those still to come
-  int rowHeight_ = 0;             // of a built row without an error
-  bool building_ = false;
-  bool sliceAsked_ = false;
+  QStringList headers_;
+  QList<int> widths_;
+  QWidget* before_ = nullptr;  // the stops that lead into the rows
+  QWidget* after_ = nullptr;
+  QList<QPointer<BulkGridDataRow>> dropped_;  // hidden, deleted a few at a time
+  bool dropping_ = false;
 };
 
 // A text cell of the grid: while it does not have the focus, a text too long for it ends in an
@@ -99,13 +145,12 @@ class GridCellEdit : public QLineEdit {
   explicit GridCellEdit(QWidget* parent = nullptr);
   // The text as drawn now: whole while focused, else cut to the room with an ellipsis.
   QString shownText() const;
+  // Where the text goes inside the cell.
+  QRect textRoom() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-
- private:
-  QRect textRoom() const;
 };
 
 // One row of editors over a BulkGridRow.
@@ -130,6 +175,8 @@ class BulkGridDataRow : public QWidget {
   QToolButton* categoryMenuButton() const { return categoryMenu_; }
   // The cells in the order Tab walks them.
   QList<QWidget*> tabCells() const;
+  // Those Tab stops now: the remove button only while it can be pressed.
+  QList<QWidget*> tabStops() const;
 
   std::function<void()> changed;
   std::function<void()> removeRequested;
@@ -160,3 +207,6 @@ class BulkGridDataRow : public QWidget {
   QToolButton* remove_ = nullptr;
   QLabel* errorLine_ = nullptr;
 };
+
+// The background of a row of the grid at `position`: an error tints it and marks its left edge.
+void paintBulkRowBackground(QPainter& painter, const QRect& rect, int position, bool hasError, const QWidget* context);
