@@ -5,9 +5,10 @@
 // QNetworkAccessManager POST of the same body.
 //
 // After the table, the longest event-loop block while a picked file of 100 products loads into
-// the real screen's grid (read on a worker thread, then the grid's editors built), beside a plain
-// QTableView given the same 100 rows (the file read on a worker thread, then a QStandardItemModel
-// filled and shown), both under the application's style sheet, taking turns over five rounds.
+// the real screen's grid (read on a worker thread, the rows painted, the first row's editors made
+// for the keyboard), beside a plain QTableView given the same 100 rows (the file read on a worker
+// thread, then a QStandardItemModel filled and shown), both under the application's style sheet,
+// taking turns over five rounds.
 //
 //   bench_bulk_import [Google Benchmark options]
 #include <QAbstractButton>
