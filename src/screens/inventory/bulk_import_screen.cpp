@@ -1,6 +1,7 @@
 #include "screens/inventory/bulk_import_screen.h"
 
 #include <QFileInfo>
+#include <QTimer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -658,8 +659,9 @@ QCoro::Task<> BulkImportScreen::pickFile() {
   result_.reset();
   setRows(std::move(rows));
   render();
-  // The drop area the keyboard was on is gone: it goes on in the loaded rows, not on the arrow.
-  focusFirstCell();
+  // The drop area the keyboard was on is gone: it goes on in the loaded rows, not on the arrow;
+  // from the next turn, so the first row's editors are not made in the turn that paints the rows.
+  QTimer::singleShot(0, this, [this] { focusFirstCell(); });
   const int count = int(outcome.rows.rows.size());
   if (outcome.rows.cut)
     showError(t(text, "You can import at most 100 products at a time.",

@@ -187,9 +187,14 @@ BulkProductGrid::BulkProductGrid(QWidget* parent) : QScrollArea(parent) {
   column->addStretch(1);
   setWidget(sheet_);
 
+  // A change of theme comes as several palette changes: the look is read once, a turn later (or
+  // at a paint before that).
   followTheme(this, [this] {
-    look_->refresh();
-    rows_->update();
+    look_->invalidate();
+    QTimer::singleShot(0, this, [this] {
+      look_->refreshIfStale();
+      rows_->update();
+    });
   });
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
 }
@@ -286,7 +291,7 @@ class RowsEdgeStop : public QWidget {
 
 }  // namespace
 
-BulkGridRows::BulkGridRows(const BulkRowLook& look, QWidget* parent) : QWidget(parent), look_(look) {
+BulkGridRows::BulkGridRows(BulkRowLook& look, QWidget* parent) : QWidget(parent), look_(look) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setMouseTracking(true);  // a painted row gets its editors as the mouse comes over it
   before_ = new RowsEdgeStop(this, [this](bool) { enterRow(0, false); }, true);

@@ -84,7 +84,7 @@ class BulkProductGrid : public QScrollArea {
 class BulkGridRows : public QWidget {
   Q_OBJECT
  public:
-  BulkGridRows(const BulkRowLook& look, QWidget* parent = nullptr);
+  BulkGridRows(BulkRowLook& look, QWidget* parent = nullptr);
 
   void setRows(const QList<BulkRow>& rows);
   void setErrors(const QMap<int, QString>& errors);
@@ -122,7 +122,7 @@ class BulkGridRows : public QWidget {
   void chainTabStops();
   void dropSome();
 
-  const BulkRowLook& look_;
+  BulkRowLook& look_;
   QList<BulkRow> rows_;
   QList<BulkGridDataRow*> editors_;  // by position; nullptr for a painted row
   QHash<const BulkGridRow*, BulkGridDataRow*> byRow_;

@@ -72,6 +72,7 @@ BulkRowLook::BulkRowLook(QWidget* host) {
 }
 
 void BulkRowLook::refresh() {
+  stale_ = false;
   for (QWidget* sample : std::initializer_list<QWidget*>{edit_, combo_, button_, mutedButton_, number_, errorLine_,
                                                          menuButton_, removeButton_})
     sample->ensurePolished();
@@ -124,7 +125,8 @@ void BulkRowLook::refresh() {
   errorHeight_ = errorLine_->sizeHint().height();
 }
 
-void BulkRowLook::paint(QPainter& p, const BulkRowPicture& picture) const {
+void BulkRowLook::paint(QPainter& p, const BulkRowPicture& picture) {
+  refreshIfStale();
   const BulkGridRow& row = *picture.row;
   QList<QRect> cells;
   int x = 0;

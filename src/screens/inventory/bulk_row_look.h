@@ -35,20 +35,27 @@ struct BulkRowPicture {
 
 // How a row of the bulk grid looks while it has no editors: the fonts, colours and margins of its
 // cells are read from hidden editors styled as the real ones are, so a painted row and the editors
-// that take its place look the same in every theme. `refresh` reads them again (a theme change).
+// that take its place look the same in every theme. They are read again at the first paint after
+// `invalidate` (a theme change), once the samples have taken the new style.
 class BulkRowLook {
  public:
   // The samples are hidden children of `host`.
   explicit BulkRowLook(QWidget* host);
 
-  void refresh();
-  void paint(QPainter& painter, const BulkRowPicture& picture) const;
+  void invalidate() { stale_ = true; }
+  void refreshIfStale() {
+    if (stale_) refresh();
+  }
+  void paint(QPainter& painter, const BulkRowPicture& picture);
 
   // A row without an error, and the error line under a row that has one.
   int rowHeight() const { return rowHeight_; }
   int errorHeight() const { return errorHeight_; }
 
  private:
+  void refresh();
+
+  bool stale_ = true;
   GridCellEdit* edit_;
   QComboBox* combo_;
   QPushButton* button_;
