@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "constants/product_units.h"
 #include "l10n/app_localizations.h"
@@ -526,6 +527,26 @@ void BulkGridRows::dropSome() {
 
 // --- one row ---
 
+namespace {
+
+// The unit picker of a row: the wheel changes the unit only while the picker has the focus, so
+// scrolling the grid past it scrolls the grid and never changes a unit by the way.
+class GridUnitBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override {
+    if (!hasFocus()) {
+      event->ignore();
+      return;
+    }
+    QComboBox::wheelEvent(event);
+  }
+};
+
+}  // namespace
+
 BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent), row_(std::move(row)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, bulkRowMargin, 0, bulkRowMargin);
@@ -599,7 +620,7 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
   cells->addWidget(cell(category, bulkNarrowestWidths[2]));
   columns_ << category;
 
-  unit_ = new QComboBox(line_);
+  unit_ = new GridUnitBox(line_);
   setVariant(unit_, "gridCell");
   unit_->setFixedHeight(bulkCellHeight);
   for (const QString& code : productUnitOptions()) unit_->addItem(code, code);
