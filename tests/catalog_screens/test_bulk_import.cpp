@@ -449,14 +449,15 @@ class BulkImportTest : public QObject {
     mouse(QEvent::MouseButtonRelease, QPoint(costLeft + 20, grid->rowRect(11).center().y()));
     QCOMPARE(QApplication::focusWidget(), w.cell("bulkCost", 12));
 
-    // The wheel over a unit the keyboard is not on leaves the unit as it was and goes on to the
-    // grid (which a wheel from the mouse, not from code, then scrolls).
+    // The wheel over a unit the keyboard is not on neither takes the keyboard nor changes the unit:
+    // it is left to scroll the grid.
     QComboBox* unit = w.part<QComboBox>("bulkUnit", 10);
     const QPoint over = unit->rect().center();
     QWheelEvent wheel(over, unit->mapToGlobal(over), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);  // as from the mouse, which may give the focus
     QApplication::sendEvent(unit, &wheel);
-    QVERIFY(!wheel.isAccepted());
+    QVERIFY(!unit->hasFocus());
     QCOMPARE(unit->currentText(), QStringLiteral("kg"));
     QCOMPARE(page->rows()[9]->unit, QStringLiteral("kg"));
   }

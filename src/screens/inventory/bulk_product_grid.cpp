@@ -238,8 +238,9 @@ BulkGridDataRow* BulkProductGrid::rowAt(int position) {
 }
 
 void BulkProductGrid::reveal(QWidget* cell) {
-  // The sheet takes the height of rows added just now only when its layout runs.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  // The sheet takes the height of a row added just now only when its layout runs, a turn later:
+  // sized now, the scroll bar reaches the new row.
+  sheet_->resize(sheet_->width(), std::max(sheet_->height(), sheet_->sizeHint().height()));
   // The cell, not its row: a row wider than the window would be centred, scrolled sideways.
   ensureWidgetVisible(cell);
 }
@@ -533,7 +534,9 @@ namespace {
 // scrolling the grid past it scrolls the grid and never changes a unit by the way.
 class GridUnitBox : public QComboBox {
  public:
-  using QComboBox::QComboBox;
+  explicit GridUnitBox(QWidget* parent) : QComboBox(parent) {
+    setFocusPolicy(Qt::StrongFocus);  // the wheel alone does not give it the keyboard
+  }
 
  protected:
   void wheelEvent(QWheelEvent* event) override {
