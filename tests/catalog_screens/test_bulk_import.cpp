@@ -421,6 +421,12 @@ class BulkImportTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), w.part<QWidget>("bulkRemove", 30));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), add);
+    auto* modeCsv = w.find<QPushButton>("bulkModeCsv");
+    modeCsv->setFocus();
+    QTest::keyClick(modeCsv, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.cell("bulkName", 1));
+    QTest::keyClick(w.cell("bulkName", 1), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), modeCsv);
     QVERIFY(!grid->editorsAt(24));
     QLineEdit* name = w.cell("bulkName", 26);
     name->setFocus();

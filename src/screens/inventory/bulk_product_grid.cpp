@@ -146,6 +146,7 @@ class GridHeader : public QWidget {
 
 BulkProductGrid::BulkProductGrid(QWidget* parent) : QScrollArea(parent) {
   setObjectName(QStringLiteral("bulkGrid"));
+  setFocusPolicy(Qt::NoFocus);  // Tab goes from the stops above straight into the first row
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
