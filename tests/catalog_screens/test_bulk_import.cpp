@@ -465,6 +465,15 @@ class BulkImportTest : public QObject {
     QApplication::sendEvent(unit, &wheel);
     QVERIFY(!unit->hasFocus());
     QCOMPARE(unit->currentText(), QStringLiteral("kg"));
+
+    // In the upload mode Tab goes from the modes straight on to its first button.
+    modeCsv->setFocus();
+    QTest::keyClick(modeCsv, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return w.shows("bulkDropArea"); }));
+    QTest::keyClick(modeCsv, Qt::Key_Tab);
+    QWidget* csvPage = w.find("bulkCsv");
+    QVERIFY(csvPage && QApplication::focusWidget());
+    QVERIFY(csvPage->isAncestorOf(QApplication::focusWidget()));
     QCOMPARE(page->rows()[9]->unit, QStringLiteral("kg"));
   }
 

@@ -206,6 +206,7 @@ QWidget* BulkImportScreen::buildSheet() {
 QWidget* BulkImportScreen::buildCsv() {
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("bulkCsvScroll"));
+  scroll->setFocusPolicy(Qt::NoFocus);  // no Tab stop of its own between the modes and the cards
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->viewport()->setAutoFillBackground(false);
