@@ -118,7 +118,7 @@ Shop& shop() { return shops.get(kServices); }
 
 // The floor: the same first page read with plain SQL on the database worker (the same search
 // rule, with the connection's own fold function), shown by a plain list view with uniform item
-// sizes, two lines of text an item.
+// sizes laid out as the list's cells (two a line, as tall), so as many items are painted.
 struct Floor {
   QWidget window;
   QListView* view = new QListView(&window);
@@ -127,6 +127,9 @@ struct Floor {
     auto* column = new QVBoxLayout(&window);
     column->addWidget(view);
     view->setUniformItemSizes(true);
+    view->setFlow(QListView::LeftToRight);
+    view->setWrapping(true);
+    view->setGridSize(QSize(600, ServiceListView::kCardHeight + ServiceListView::kGap));
     view->setModel(&model);
     window.resize(1300, 900);
     window.show();
