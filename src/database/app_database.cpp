@@ -76,6 +76,8 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS \"idx_sync_queue_server_id\" ON \"sync_queue\" (\"entity_server_id\") "
     "WHERE \"entity_server_id\" IS NOT NULL",
     "CREATE INDEX IF NOT EXISTS \"idx_local_customers_name\" ON \"local_customers\" (\"name\", \"id\")",
+    // The services list's keyset pages: the active services in name order, ties by id.
+    "CREATE INDEX IF NOT EXISTS \"idx_local_services_list\" ON \"local_services\" (\"is_active\", \"name\", \"id\")",
     // The invoice list's keyset pages: one range per status rank, dated rows by time and id.
     "CREATE INDEX IF NOT EXISTS \"idx_local_invoices_list\" ON \"local_invoices\" (" ZORVEK_INVOICE_RANK_SQL
     ", \"issued_at\", \"id\")",

@@ -2,22 +2,8 @@
 
 #include "platform/owned.h"
 
-#include "providers/search_rules.h"
 #include "services/inventory_service.h"
 #include "services/sales_service.h"
-
-namespace sale_search {
-
-QList<Service> firstServices(const QList<Service>& services, const QString& query) {
-  QList<Service> found;
-  for (const Service& s : services) {
-    if (found.size() >= kPickerMatches) break;
-    if (serviceMatches(s, query)) found << s;
-  }
-  return found;
-}
-
-}  // namespace sale_search
 
 SaleServerLookups::SaleServerLookups(std::shared_ptr<InventoryService> inventory, std::shared_ptr<SalesService> sales)
     : inventory_(std::move(inventory)), sales_(std::move(sales)) {}

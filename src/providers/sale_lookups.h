@@ -9,7 +9,6 @@
 
 #include "models/inventory_models.h"
 #include "models/sales_models.h"
-#include "models/service_models.h"
 #include "platform/owned.h"
 #include "platform/provider_container.h"
 
@@ -19,8 +18,6 @@ class SalesService;
 // The new sale's pickers: their searches over the local lists; each answers at most `kPickerMatches`.
 namespace sale_search {
 inline constexpr int kPickerMatches = 10;
-// The first services that match the query (serviceMatches).
-QList<Service> firstServices(const QList<Service>& services, const QString& query);
 }  // namespace sale_search
 
 // Where the product and customer pickers look while the local lists are still empty: the

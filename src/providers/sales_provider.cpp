@@ -14,7 +14,6 @@
 #include "platform/detach.h"
 #include "platform/failure_of.h"
 #include "providers/sale_lookups.h"
-#include "providers/search_rules.h"
 #include "services/service_error.h"
 #include "sync/sync_engine.h"
 #include "utils/api_error.h"

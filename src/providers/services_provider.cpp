@@ -7,25 +7,18 @@
 #include "platform/detach.h"
 #include "platform/failure_of.h"
 #include "providers/account_scope.h"
-#include "providers/search_rules.h"
 #include "repositories/database_providers.h"
 #include "utils/api_error.h"
 
 ServicesState ServicesState::copyWith(Changes c) const {
   ServicesState next = *this;
   if (c.services) next.services = std::move(*c.services);
+  if (c.hasMore) next.hasMore = *c.hasMore;
+  if (c.anyStored) next.anyStored = *c.anyStored;
   if (c.isLoading) next.isLoading = *c.isLoading;
   if (c.searchQuery) next.searchQuery = std::move(*c.searchQuery);
   next.errorMessage = std::move(c.errorMessage);
   return next;
-}
-
-QList<Service> ServicesState::filtered() const {
-  if (searchQuery.isEmpty()) return services;
-  QList<Service> out;
-  for (const Service& s : services)
-    if (serviceMatches(s, searchQuery)) out << s;
-  return out;
 }
 
 ServicesNotifier::ServicesNotifier(ServicesRepository& repository, QObject* parent)
@@ -34,23 +27,48 @@ ServicesNotifier::ServicesNotifier(ServicesRepository& repository, QObject* pare
 }
 
 void ServicesNotifier::subscribe() {
-  watch_ = repository_.watchActiveServices();
-  Watch<std::vector<LocalService>>* watch = watch_.get();
-  connect(watch, &WatchBase::changed, this, [this, watch] {
-    if (disposed_) return;
-    if (watch->error()) {
-      setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(*watch->error())}));
-    } else if (watch->hasValue()) {
-      onList(watch->value());
-    }
-  });
+  window_ = std::make_shared<ServicesRepository::ServiceWindow>(state().searchQuery, kPageSize);
+  watch_ = repository_.watchServiceWindow(window_);
+  connect(watch_.get(), &WatchBase::changed, this, &ServicesNotifier::onWindow);
 }
 
-void ServicesNotifier::onList(const std::vector<LocalService>& rows) {
-  setState(state().copyWith({.services = ServicesRepository::map(rows), .isLoading = false}));
+void ServicesNotifier::onWindow() {
+  if (disposed_ || !watch_) return;
+  if (watch_->error()) {
+    setState(state().copyWith({.isLoading = false, .errorMessage = ApiError::message(*watch_->error())}));
+    return;
+  }
+  if (!watch_->hasValue()) return;
+  const ServicesRepository::ServicePage& page = watch_->value();
+  // Read for a search typed over since: the read for the new one follows.
+  if (page.search != state().searchQuery) return;
+  pager_.rowsReplaced();
+  setState(state().copyWith(
+      {.services = page.services, .hasMore = page.hasMore, .anyStored = page.anyStored, .isLoading = false}));
   if (seedStarted_) return;
   seedStarted_ = true;
   detach(seedFromServer(), QStringLiteral("services seed"));
+}
+
+void ServicesNotifier::loadMore() {
+  if (disposed_ || !window_) return;
+  using Page = ServicesRepository::ServicePage;
+  const QString search = state().searchQuery;
+  pager_.appendNext(
+      this, &ServicesNotifier::setState, &ServicesState::services, &Page::services,
+      [this, search](const Service& last) {
+        return repository_.servicePage(search, ServicesRepository::serviceKey(last), kPageSize);
+      },
+      // A later write reads every row shown again.
+      [this, search](ServicesState& next, const Page&) {
+        window_->set(search, KeysetPager::windowFor(next.services.size(), kPageSize));
+      },
+      QStringLiteral("services page"));
+}
+
+QCoro::Task<QList<Service>> ServicesNotifier::searchServices(QString query, int limit) {
+  auto reading = repository_.firstMatches(std::move(query), limit);
+  co_return co_await std::move(reading);
 }
 
 QCoro::Task<> ServicesNotifier::seedFromServer() {
@@ -60,7 +78,8 @@ QCoro::Task<> ServicesNotifier::seedFromServer() {
   auto seeding = failureOf(repository_.seedFromService(std::move(stillWanted)));
   const std::exception_ptr failure = co_await std::move(seeding);
   if (!failure || !self || !isCurrent(generation)) co_return;
-  if (state().services.isEmpty()) setState(state().copyWith({.errorMessage = ApiError::message(failure)}));
+  // Shown only while there is nothing to show, whatever the search finds.
+  if (!state().anyStored) setState(state().copyWith({.errorMessage = ApiError::message(failure)}));
 }
 
 QCoro::Task<Service> ServicesNotifier::createService(OrderedJsonObject map) {
@@ -78,7 +97,15 @@ QCoro::Task<> ServicesNotifier::archiveService(QString id) {
   co_await std::move(write);
 }
 
-void ServicesNotifier::setSearchQuery(const QString& text) { setState(state().copyWith({.searchQuery = text})); }
+void ServicesNotifier::setSearchQuery(const QString& text) {
+  const bool changed = text != state().searchQuery;
+  setState(state().copyWith({.searchQuery = text}));
+  if (!changed || !window_ || !watch_) return;
+  // A page still being read for the old search is dropped.
+  pager_.rowsReplaced();
+  window_->set(text, kPageSize);
+  watch_->refresh();
+}
 
 void ServicesNotifier::clearError() { setState(state().copyWith({})); }
 
@@ -86,6 +113,8 @@ void ServicesNotifier::setAccount(const QString& accountKey) {
   if (!account_.changesTo(accountKey) || disposed_) return;
   ++generation_;
   watch_.reset();
+  window_.reset();
+  pager_.reset();
   seedStarted_ = false;
   setState(ServicesState{});
   if (!accountKey.isEmpty()) subscribe();
@@ -93,6 +122,7 @@ void ServicesNotifier::setAccount(const QString& accountKey) {
 
 void ServicesNotifier::dispose() {
   watch_.reset();
+  pager_.reset();
   disposed_ = true;
 }
 

@@ -3,7 +3,6 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
-#include <QMutex>
 
 #include <functional>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "platform/owned.h"
 #include "platform/provider_container.h"
 #include "repositories/database_providers.h"
+#include "repositories/list_window.h"
 #include "services/sales_service.h"
 #include "platform/secure_storage_service.h"
 #include "utils/ordered_json.h"
@@ -55,26 +55,7 @@ class SalesRepository : public LifeTracked {
     bool hasMore = false;  // rows follow the last one
     QString search;        // what the page was read for
   };
-  // The search and the number of rows a watched list reads; the screen's notifier changes them on
-  // the UI thread while the watch reads them on the worker.
-  class ListWindow {
-   public:
-    ListWindow(QString search, int limit) : search_(std::move(search)), limit_(limit) {}
-    void set(const QString& search, int limit) {
-      const QMutexLocker lock(&mutex_);
-      search_ = search;
-      limit_ = limit;
-    }
-    std::pair<QString, int> get() const {
-      const QMutexLocker lock(&mutex_);
-      return {search_, limit_};
-    }
-
-   private:
-    mutable QMutex mutex_;
-    QString search_;
-    int limit_;
-  };
+  using ListWindow = ::ListWindow;
   using OrderWindow = ListWindow;
   std::unique_ptr<Watch<OrderPage>> watchOrderWindow(std::shared_ptr<const OrderWindow> window);
   // The `limit` orders after `after` for the same search.

@@ -2,6 +2,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 #include "database/daos/dao_support.h"
 #include "repositories/queued_write.h"
 #include "utils/json_helpers.h"
@@ -63,8 +65,47 @@ QCoro::Task<void> ServicesRepository::seedFromService(std::function<bool()> stil
   co_await std::move(write);
 }
 
-std::unique_ptr<Watch<std::vector<LocalService>>> ServicesRepository::watchActiveServices() {
-  return dao_.watchActiveServices();
+namespace {
+
+ServicesRepository::ServicePage servicePageOf(DbJobContext& c, const QString& search,
+                                              const std::optional<ServicesDao::ServiceKey>& after, int limit) {
+  ServicesRepository::ServicePage page;
+  page.search = search;
+  // One row past the page tells whether more follow.
+  const std::vector<LocalService> rows = ServicesDao::activePageIn(c, search, after, limit + 1);
+  page.hasMore = int(rows.size()) > limit;
+  const size_t kept = std::min(rows.size(), size_t(std::max(limit, 0)));
+  page.services.reserve(qsizetype(kept));
+  for (size_t i = 0; i < kept; ++i) page.services.push_back(ServicesRepository::map(rows[i]));
+  page.anyStored = !rows.empty() || ServicesDao::anyActiveIn(c);
+  return page;
+}
+
+}  // namespace
+
+std::unique_ptr<Watch<ServicesRepository::ServicePage>> ServicesRepository::watchServiceWindow(
+    std::shared_ptr<const ServiceWindow> window) {
+  return dao_.watchServicesWith<ServicePage>([window = std::move(window)](DbJobContext& c) {
+    const auto [search, limit] = window->get();
+    return servicePageOf(c, search, std::nullopt, limit);
+  });
+}
+
+QCoro::Task<ServicesRepository::ServicePage> ServicesRepository::servicePage(QString search,
+                                                                           ServicesDao::ServiceKey after, int limit) {
+  auto job = [search = std::move(search), after = std::move(after), limit](DbJobContext& c) {
+    return servicePageOf(c, search, after, limit);
+  };
+  auto reading = dao_.read(std::move(job));
+  co_return co_await std::move(reading);
+}
+
+QCoro::Task<QList<Service>> ServicesRepository::firstMatches(QString search, int limit) {
+  auto job = [search = std::move(search), limit](DbJobContext& c) {
+    return map(ServicesDao::activePageIn(c, search, std::nullopt, limit));
+  };
+  auto reading = dao_.read(std::move(job));
+  co_return co_await std::move(reading);
 }
 
 Service ServicesRepository::map(const LocalService& row) {

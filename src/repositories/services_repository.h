@@ -12,6 +12,7 @@
 #include "models/service_models.h"
 #include "platform/owned.h"
 #include "platform/secure_storage_service.h"
+#include "repositories/list_window.h"
 #include "services/service_service.h"
 #include "utils/ordered_json.h"
 
@@ -27,8 +28,22 @@ class ServicesRepository : public LifeTracked {
   ServicesRepository(ServicesDao& dao, SyncDao& syncDao, SecureStorageService storage,
                      std::shared_ptr<ServiceService> service);
 
-  // Active services by name, a new list on every change of the table.
-  std::unique_ptr<Watch<std::vector<LocalService>>> watchActiveServices();
+  // A keyset page of the active services by name whose name holds the search (any case).
+  struct ServicePage {
+    QList<Service> services;
+    bool hasMore = false;    // rows follow the last one
+    bool anyStored = false;  // an active service is stored, whether the search finds it or not
+    QString search;          // what the page was read for
+  };
+  // The services list's rows: the first `limit` services matching the window's search, read again
+  // after every write to the services table and on `refresh()`.
+  using ServiceWindow = ListWindow;
+  std::unique_ptr<Watch<ServicePage>> watchServiceWindow(std::shared_ptr<const ServiceWindow> window);
+  // The `limit` services after `after` for the same search.
+  QCoro::Task<ServicePage> servicePage(QString search, ServicesDao::ServiceKey after, int limit);
+  static ServicesDao::ServiceKey serviceKey(const Service& last) { return {last.name, last.id}; }
+  // The first `limit` active services by name whose name holds `search` (the new sale's picker).
+  QCoro::Task<QList<Service>> firstMatches(QString search, int limit);
   static Service map(const LocalService& row);
   static QList<Service> map(const std::vector<LocalService>& rows);
 

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -256,7 +257,9 @@ class ServicesDataTest : public QObject {
       return FakeResponse::json(ServicesWorld::servicePage(skip + 1, std::max(0, std::min(100, 250 - skip))));
     });
     auto notifier = w->newNotifier();
-    QTRY_COMPARE(notifier->state().services.size(), 250);
+    QTRY_COMPARE(w->services().size(), size_t(250));
+    QTRY_COMPARE(notifier->state().services.size(), 100);  // the list's first page
+    QVERIFY(notifier->state().hasMore);
     QStringList skips;
     for (const auto& r : w->server.requestsTo("GET", "/api/v1/services")) skips << r.queryValue("skip");
     QCOMPARE(skips, QStringList({"0", "100", "200"}));
@@ -280,14 +283,19 @@ class ServicesDataTest : public QObject {
   // A failed seed shows its text only when there is nothing to show.
   void failedSeedShowsTextOnlyOverAnEmptyList_data() {
     QTest::addColumn<bool>("haveLocal");
-    QTest::newRow("empty list") << false;
-    QTest::newRow("local services") << true;
+    QTest::addColumn<QString>("search");
+    QTest::newRow("empty list") << false << "";
+    QTest::newRow("local services") << true << "";
+    // Stored services that the list's search leaves out are still something to show.
+    QTest::newRow("local services, none found") << true << "zzz";
   }
   void failedSeedShowsTextOnlyOverAnEmptyList() {
     QFETCH(bool, haveLocal);
+    QFETCH(QString, search);
     if (haveLocal) w->insertService("s1", "Repair", 100.0, 0);
     w->server.onJson("GET", "/api/v1/services", 500, QJsonObject{{"detail", "Server trouble"}});
     auto notifier = w->newNotifier();
+    notifier->setSearchQuery(search);
     QTRY_COMPARE(w->server.countOf("GET", "/api/v1/services"), 1);
     awaitTask(notifier->seedFromServer());  // the same outcome, awaited
     QCOMPARE(notifier->state().isLoading, false);
@@ -328,33 +336,180 @@ class ServicesDataTest : public QObject {
     auto notifier = w->newNotifier();
     QTRY_COMPARE(notifier->state().services.size(), 2);
     notifier->setSearchQuery("deliv");
-    QCOMPARE(notifier->state().filtered().size(), 1);
-    awaitTask(notifier->archiveService("s1"));
     QTRY_COMPARE(notifier->state().services.size(), 1);
-    QVERIFY(notifier->state().filtered().isEmpty());
+    awaitTask(notifier->archiveService("s1"));
+    QTRY_VERIFY(notifier->state().services.isEmpty());
+    QCOMPARE(notifier->state().anyStored, true);
+    QVERIFY(awaitTask(notifier->searchServices("deliv", 10)).isEmpty());
   }
 
-  void searchMatchesNamesWithoutTrimming_data() {
+  // The list's search and the new sale's picker search in SQL by the one rule the services
+  // always followed: the name holds the text as typed (no trimming), in any case, every script
+  // folded as QString folds it, accents kept. Each row's answer is written out, and must also be
+  // what QString::contains(Qt::CaseInsensitive) gives over the same names.
+  void searchInSqlFollowsTheNameRule_data() {
     QTest::addColumn<QString>("query");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("empty") << "" << QStringList({"Car wash", "Delivery", "Phone repair"});
-    QTest::newRow("case") << "REP" << QStringList({"Phone repair"});
-    QTest::newRow("a blank") << " " << QStringList({"Car wash", "Phone repair"});
+    const QStringList all{"Car wash", "Delivery", "Phone repair", "STRASSE", "Straße", "ÉLIMU", "Élimu ya kompyuta",
+                          "élimu", "Σίσυφος"};
+    QTest::newRow("empty") << "" << all;
+    QTest::newRow("capitals") << "REP" << QStringList{"Phone repair"};
+    QTest::newRow("a blank") << " " << QStringList{"Car wash", "Phone repair", "Élimu ya kompyuta"};
     QTest::newRow("not trimmed") << "delivery " << QStringList();
+    QTest::newRow("accent, small") << "élimu" << QStringList{"ÉLIMU", "Élimu ya kompyuta", "élimu"};
+    QTest::newRow("accent, capital") << "ÉLIMU" << QStringList{"ÉLIMU", "Élimu ya kompyuta", "élimu"};
+    QTest::newRow("accent kept") << "elimu" << QStringList();
+    QTest::newRow("sharp s is no ss") << "straße" << QStringList{"Straße"};
+    QTest::newRow("ss is no sharp s") << "SS" << QStringList{"STRASSE"};
+    QTest::newRow("greek, final sigma") << "ΣΊΣΥΦΟΣ" << QStringList{"Σίσυφος"};
+    QTest::newRow("a like quote") << "'" << QStringList();
+    QTest::newRow("a like wildcard") << "%" << QStringList();
   }
-  void searchMatchesNamesWithoutTrimming() {
+  void searchInSqlFollowsTheNameRule() {
     QFETCH(QString, query);
     QFETCH(QStringList, names);
-    ServicesState state;
-    for (const char* name : {"Car wash", "Delivery", "Phone repair"}) {
-      Service s;
-      s.name = name;
-      state.services << s;
+    const QStringList stored{"élimu", "Straße", "Car wash", "Σίσυφος", "Delivery", "ÉLIMU", "Phone repair", "STRASSE",
+                             "Élimu ya kompyuta"};
+    w->job([stored](DbJobContext& c) {
+      for (int i = 0; i < stored.size(); ++i)
+        query::insert(c, LocalServicesCompanion{.id = QStringLiteral("s%1").arg(i), .tenantId = QStringLiteral("t1"),
+                                                .name = stored[i], .price = 100.0});
+      query::insert(c, LocalServicesCompanion{.id = QStringLiteral("off"), .tenantId = QStringLiteral("t1"),
+                                              .name = QStringLiteral("Élimu ya zamani"), .price = 100.0,
+                                              .isActive = false});
+      c.markChanged("local_services");
+    });
+    QStringList rule;
+    for (const QString& name : stored)
+      if (name.contains(query, Qt::CaseInsensitive)) rule << name;
+    std::sort(rule.begin(), rule.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    QCOMPARE(rule, names);
+
+    auto notifier = w->newNotifier();
+    notifier->setSearchQuery(query);
+    QTRY_VERIFY(!notifier->state().isLoading && notifier->state().searchQuery == query);
+    const auto namesOf = [](const QList<Service>& services) {
+      QStringList out;
+      for (const Service& s : services) out << s.name;
+      return out;
+    };
+    QTRY_COMPARE(namesOf(notifier->state().services), names);
+    QCOMPARE(namesOf(awaitTask(notifier->searchServices(query, 10))), names);
+  }
+
+  // The list reads keyset pages in name order (byte order, ties by id) to the end: a page
+  // shorter than asked, or a full one with nothing after it, is the last. Names repeat across
+  // the pages' edges, so a page that continued after the name alone would skip or repeat rows.
+  void pagesInNameOrderToTheEnd_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<int>>("pages");  // the rows shown after each read
+    QTest::newRow("none") << 0 << QList<int>{0};
+    QTest::newRow("a page short") << 99 << QList<int>{99};
+    QTest::newRow("a full page") << 100 << QList<int>{100};
+    QTest::newRow("one past") << 101 << QList<int>{100, 101};
+    QTest::newRow("a shop's") << 250 << QList<int>{100, 200, 250};
+  }
+  void pagesInNameOrderToTheEnd() {
+    QFETCH(int, count);
+    QFETCH(QList<int>, pages);
+    // Every name twice (ids apart), stored out of order, small and capital first letters mixed.
+    QList<QPair<QString, QString>> expected;
+    w->job([count, &expected](DbJobContext& c) {
+      for (int i = 0; i < count; ++i) {
+        const int n = (i * 37) % count;
+        const QString name = ((n / 2) % 3 ? QStringLiteral("huduma ") : QStringLiteral("Huduma ")) +
+                             QStringLiteral("%1").arg(n / 2, 3, 10, QLatin1Char('0'));
+        const QString id = QStringLiteral("s-%1").arg(n, 3, 10, QLatin1Char('0'));
+        query::insert(c, LocalServicesCompanion{.id = id, .tenantId = QStringLiteral("t1"), .name = name, .price = 1.0});
+        expected.append({name, id});
+      }
+      c.markChanged("local_services");
+    });
+    std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+      return a.first.toUtf8() != b.first.toUtf8() ? a.first.toUtf8() < b.first.toUtf8() : a.second < b.second;
+    });
+
+    auto notifier = w->newNotifier();
+    QTRY_VERIFY(!notifier->state().isLoading);
+    QList<int> shown{int(notifier->state().services.size())};
+    while (notifier->state().hasMore) {
+      const qsizetype before = notifier->state().services.size();
+      notifier->loadMore();
+      notifier->loadMore();  // a second ask while one page is read reads nothing more
+      QTRY_VERIFY(notifier->state().services.size() > before);
+      shown << int(notifier->state().services.size());
     }
-    state = state.copyWith({.searchQuery = query});
-    QStringList found;
-    for (const Service& s : state.filtered()) found << s.name;
-    QCOMPARE(found, names);
+    QCOMPARE(shown, pages);
+    QList<QPair<QString, QString>> listed;
+    for (const Service& s : notifier->state().services) listed.append({s.name, s.id});
+    QCOMPARE(listed, expected);
+    notifier->loadMore();  // at the end: nothing is read
+    QCoreApplication::processEvents();
+    QCOMPARE(notifier->state().services.size(), qsizetype(count));
+
+    // The new sale's picker: the first ten of the same order, whatever the list has read.
+    const QList<Service> firstTen = awaitTask(notifier->searchServices(QString(), 10));
+    QCOMPARE(firstTen.size(), qsizetype(std::min(count, 10)));
+    for (int i = 0; i < firstTen.size(); ++i) QCOMPARE(firstTen[i].id, expected[i].second);
+  }
+
+  // Every page of the list, searched or not, walks the list's index in its order: no sort of
+  // the matching services before the first row can go out.
+  void pagesWalkTheListIndex_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("first page") << "";
+    QTest::newRow("next page") << " AND (\"name\", \"id\") > (?, ?)";
+    QTest::newRow("searched") << " AND instr(fold_case(\"name\"), fold_case(?)) > 0 AND (\"name\", \"id\") > (?, ?)";
+  }
+  void pagesWalkTheListIndex() {
+    QFETCH(QString, where);
+    const std::string sql = "EXPLAIN QUERY PLAN SELECT * FROM \"local_services\" WHERE \"is_active\" = 1" +
+                            where.toStdString() + " ORDER BY \"name\", \"id\" LIMIT 101";
+    const QString plan = w->job([sql](DbJobContext& c) {
+      SQLite::Statement explain(c.db, sql);
+      QStringList steps;
+      while (explain.executeStep()) steps << QString::fromStdString(explain.getColumn(3).getString());
+      return steps.join(" | ");
+    });
+    QVERIFY2(plan.contains("USING INDEX idx_local_services_list") && !plan.contains("TEMP B-TREE"), qPrintable(plan));
+  }
+
+  // A write reads again as many rows as the list shows, past its first page: a new service takes
+  // its place by name (the last row shown then waits for the next page), an archived one leaves,
+  // and no row is lost or shown twice.
+  void writesKeepEveryPageShown() {
+    w->job([](DbJobContext& c) {
+      for (int i = 0; i < 150; ++i)
+        query::insert(c, LocalServicesCompanion{.id = QStringLiteral("s-%1").arg(i, 3, 10, QLatin1Char('0')),
+                                                .tenantId = QStringLiteral("t1"),
+                                                .name = QStringLiteral("Huduma %1").arg(i, 3, 10, QLatin1Char('0')),
+                                                .price = 1.0});
+      c.markChanged("local_services");
+    });
+    auto notifier = w->newNotifier();
+    QTRY_COMPARE(notifier->state().services.size(), 100);
+    notifier->loadMore();
+    QTRY_COMPARE(notifier->state().services.size(), 150);
+    QVERIFY(!notifier->state().hasMore);
+
+    const Service made = awaitTask(notifier->createService(form("Huduma 120a", 500, true)));
+    QTRY_COMPARE(notifier->state().services.at(121).id, made.id);
+    QCOMPARE(notifier->state().services.size(), 150);
+    QCOMPARE(notifier->state().services.last().name, QStringLiteral("Huduma 148"));
+    QVERIFY(notifier->state().hasMore);
+    notifier->loadMore();
+    QTRY_COMPARE(notifier->state().services.size(), 151);
+    QCOMPARE(notifier->state().services.last().name, QStringLiteral("Huduma 149"));
+    QVERIFY(!notifier->state().hasMore);
+
+    awaitTask(notifier->archiveService("s-140"));
+    QTRY_COMPARE(notifier->state().services.size(), 150);
+    QStringList names;
+    for (const Service& s : notifier->state().services) names << s.name;
+    QVERIFY(!names.contains("Huduma 140"));
+    QCOMPARE(names.first(), QStringLiteral("Huduma 000"));
+    QCOMPARE(names.last(), QStringLiteral("Huduma 149"));
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 150);
   }
 };
 

@@ -155,6 +155,7 @@ class AppDatabaseTest : public QObject {
                                    "local_sale_orders.idx_local_sale_orders_sale_time",
                                    "local_sale_orders.idx_local_sale_orders_state",
                                    "local_sale_orders.idx_local_sale_orders_status",
+                                   "local_services.idx_local_services_list",
                                    "sync_queue.idx_sync_queue_local_id", "sync_queue.idx_sync_queue_server_id",
                                    "sync_queue.idx_sync_queue_status_retry"}));
 

@@ -212,6 +212,45 @@ class NewSaleScreenTest : public QObject {
       QVERIFY2(!r.query.contains("search"), qPrintable(r.query));  // the seeds only
   }
 
+  // The service picker searches every active service in the table, not the rows the services
+  // list has read or what its own search narrows them to: the first ten by name, in any case.
+  void servicePickerSearchesEveryService() {
+    NewSaleWorld w;
+    w.job([](DbJobContext& c) {
+      for (int i = 0; i < 150; ++i)
+        query::insert(c, LocalServicesCompanion{.id = QStringLiteral("s-%1").arg(i),
+                                                .tenantId = QStringLiteral("t1"),
+                                                .name = QStringLiteral("Huduma %1").arg(i, 3, 10, QLatin1Char('0')),
+                                                .price = 1000});
+      query::insert(c, LocalServicesCompanion{.id = QStringLiteral("s-last"), .tenantId = QStringLiteral("t1"),
+                                              .name = QStringLiteral("Ziara ya Mwisho"), .price = 2500});
+      query::insert(c, LocalServicesCompanion{.id = QStringLiteral("s-off"), .tenantId = QStringLiteral("t1"),
+                                              .name = QStringLiteral("Ziara ya zamani"), .price = 100,
+                                              .isActive = false});
+      c.markChanged("local_services");
+    });
+    ServicesNotifier& list = w.container->read(servicesProvider);
+    list.setSearchQuery(QStringLiteral("Huduma 00"));
+    QTRY_COMPARE(list.state().services.size(), 10);
+    w.open();
+    w.click("addServiceButton");
+    QTest::mouseClick(w.row(0)->findChild<QToolButton*>("removeLineButton"), Qt::LeftButton);
+    SearchableDropdownBase* picker = w.row(0)->picker();
+    QCOMPARE(w.search(picker, "MWISHO"), QStringList{"Ziara ya Mwisho · TZS 2,500"});
+    w.closeSheet();
+    QCOMPARE(w.search(picker, "ziara"), QStringList{"Ziara ya Mwisho · TZS 2,500"});  // active ones only
+    w.closeSheet();
+    QStringList firstTen;
+    for (int i = 0; i < 10; ++i) firstTen << QStringLiteral("Huduma %1 · TZS 1,000").arg(i, 3, 10, QLatin1Char('0'));
+    QCOMPARE(w.search(picker), firstTen);
+    w.closeSheet();
+    QCOMPARE(w.search(picker, "huduma 14"), (QStringList{"Huduma 140 · TZS 1,000", "Huduma 141 · TZS 1,000",
+                                                          "Huduma 142 · TZS 1,000", "Huduma 143 · TZS 1,000",
+                                                          "Huduma 144 · TZS 1,000", "Huduma 145 · TZS 1,000",
+                                                          "Huduma 146 · TZS 1,000", "Huduma 147 · TZS 1,000",
+                                                          "Huduma 148 · TZS 1,000", "Huduma 149 · TZS 1,000"}));
+  }
+
   // Each failing field check: the first bad field takes focus and shows its message, nothing
   // is recorded, and the cart stays.
   void fieldChecksStopTheSale_data() {

@@ -345,8 +345,6 @@ class RowsInReachTest : public QObject {
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<int>("width");
     QTest::newRow("notifications") << "notifications" << "notificationTile_" << 800;
-    QTest::newRow("services, column") << "services" << "serviceTile" << 800;
-    QTest::newRow("services, grid") << "services" << "serviceTile" << 1300;
   }
   void tileRowsByKeyboard() {
     QFETCH(QString, kind);
@@ -409,6 +407,7 @@ class RowsInReachTest : public QObject {
     QTest::addColumn<QString>("list");
     QTest::newRow("customers") << "customers" << "customerList";
     QTest::newRow("sales") << "sales" << "salesOrderList";
+    QTest::newRow("services") << "services" << "servicesList";
   }
   void paintedRowsByKeyboard() {
     QFETCH(QString, kind);
@@ -452,6 +451,7 @@ class RowsInReachTest : public QObject {
     QTest::newRow("sales") << "sales" << "salesOrderList";
     QTest::newRow("expenses") << "expenses" << "expenseList";
     QTest::newRow("customers") << "customers" << "customerList";
+    QTest::newRow("services") << "services" << "servicesList";
   }
   void currentRowStaysInSight() {
     QFETCH(QString, kind);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -24,7 +25,7 @@
 #include "providers/setup_checklist_provider.h"
 #include "router/router_provider.h"
 #include "screens/services/service_form_screen.h"
-#include "screens/services/service_tile.h"
+#include "screens/services/service_list_view.h"
 #include "screens/services/services_list_screen.h"
 #include "support/screen_world.h"
 #include "support/scripted_session.h"
@@ -76,7 +77,7 @@ struct ServicesScreensWorld : ScreenWorldOn<ServicesWorld> {
     router().start();
     show(router().navigator(), width, swahili, 800);
     if (!waitUntil([this] { return list() != nullptr; })) throw std::runtime_error("the list did not show");
-    if (!services.isEmpty() && !waitUntil([this, n = services.size()] { return tiles().size() == n; }))
+    if (!services.isEmpty() && !waitUntil([this, n = services.size()] { return tileNames().size() == n; }))
       throw std::runtime_error("the services did not arrive");
   }
   ~ServicesScreensWorld() {
@@ -113,22 +114,34 @@ struct ServicesScreensWorld : ScreenWorldOn<ServicesWorld> {
   }
   int depth() { return router().navigator()->depth(); }
 
-  // The tiles the list shows, in their order.
-  QList<ServiceTile*> tiles() {
-    QList<ServiceTile*> shown;
-    if (ServicesListScreen* l = list())
-      for (ServiceTile* tile : l->findChildren<ServiceTile*>()) shown << tile;
-    return shown;
+  ServiceListView* listView() {
+    ServicesListScreen* l = list();
+    return l ? l->findChild<ServiceListView*>(QStringLiteral("servicesList")) : nullptr;
   }
+  // The services the list holds, in their order.
   QStringList tileNames() {
     QStringList names;
-    for (ServiceTile* tile : tiles()) names << tile->service().name;
+    if (ServiceListView* v = listView())
+      for (const Service& s : v->services()->rows()) names << s.name;
     return names;
   }
-  ServiceTile* tile(const QString& name) {
-    for (ServiceTile* t : tiles())
-      if (t->service().name == name) return t;
-    return nullptr;
+  QModelIndex tileIndex(const QString& name) {
+    ServiceListView* v = listView();
+    const int row = v ? int(tileNames().indexOf(name)) : -1;
+    return row < 0 ? QModelIndex() : v->services()->index(row);
+  }
+  // Where the service named `name` is painted in the list's viewport; empty when it is not listed.
+  QRect tileRect(const QString& name) {
+    const QModelIndex index = tileIndex(name);
+    return index.isValid() ? listView()->tileRect(listView()->visualRect(index)) : QRect();
+  }
+  // A click in the middle of the service's tile, scrolled into sight first.
+  bool clickTile(const QString& name) {
+    const QModelIndex index = tileIndex(name);
+    if (!index.isValid()) return false;
+    listView()->scrollTo(index);
+    QTest::mouseClick(listView()->viewport(), Qt::LeftButton, {}, tileRect(name).center());
+    return true;
   }
   // Which of the list's pages shows: "loading", "empty" or "list".
   QString listPage() {

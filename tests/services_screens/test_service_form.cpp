@@ -39,9 +39,7 @@ ServiceFormScreen* openNew(ServicesScreensWorld& w) {
 }
 
 ServiceFormScreen* openEdit(ServicesScreensWorld& w, const QString& name) {
-  ServiceTile* tile = w.tile(name);
-  if (!tile) return nullptr;
-  QTest::mouseClick(tile, Qt::LeftButton);
+  if (!w.clickTile(name)) return nullptr;
   return w.waitForForm();
 }
 
@@ -209,7 +207,7 @@ class ServiceFormTest : public QObject {
     QCOMPARE(w.queuedWrites(), QStringList());
   }
 
-  // The keyboard alone: Tab to a tile, Enter opens it, Enter in the price saves; Esc leaves a form
+  // The keyboard alone: Tab into the list, Enter opens its first service, Enter in the price saves; Esc leaves a form
   // without saving. A typed name gets capitals at word starts.
   void keyboard() {
     ServicesScreensWorld w;
@@ -217,10 +215,9 @@ class ServiceFormTest : public QObject {
     w.inList<QLineEdit>("servicesSearchField")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // the New Service button
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    auto* focused = qobject_cast<ServiceTile*>(QApplication::focusWidget());
-    QVERIFY(focused);
-    QCOMPARE(focused->service().name, QStringLiteral("Delivery"));
-    QTest::keyClick(focused, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w.listView());
+    QCOMPARE(w.listView()->currentIndex(), w.tileIndex("Delivery"));
+    QTest::keyClick(w.listView(), Qt::Key_Return);
     ServiceFormScreen* form = w.waitForForm();
     QVERIFY(form);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -239,7 +236,7 @@ class ServiceFormTest : public QObject {
     QTest::keyClick(field(form, "servicePriceField"), Qt::Key_Return);
     QVERIFY(waitUntil([&] { return w.depth() == 1; }));
     QCOMPARE(w.queuedWrites().size(), 1);
-    QVERIFY(waitUntil([&] { return w.tile("Kupiga Pasi Nguo") != nullptr; }));
+    QVERIFY(waitUntil([&] { return w.tileNames().contains("Kupiga Pasi Nguo"); }));
   }
 };
 

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,8 +50,8 @@ class ServicesListTest : public QObject {
     QFETCH(bool, manages);
     ServicesScreensWorld w(role, permissions);
     QCOMPARE(w.shownInList("servicesNewButton"), manages);
-    for (ServiceTile* tile : w.tiles()) QCOMPARE(tile->focusPolicy() != Qt::NoFocus, manages);
-    QTest::mouseClick(w.tile("Delivery"), Qt::LeftButton);
+    QCOMPARE(w.listView()->isTappable(), manages);
+    QVERIFY(w.clickTile("Delivery"));
     settle();
     QCOMPARE(w.form() != nullptr, manages);
     if (manages) {
@@ -66,21 +67,20 @@ class ServicesListTest : public QObject {
       QVERIFY(waitUntil([&] { return w.depth() == 1; }));
     }
     search(w, "zzz");
-    QCOMPARE(w.listPage(), QStringLiteral("empty"));
+    QVERIFY(waitUntil([&] { return w.listPage() == QStringLiteral("empty"); }));
     QCOMPARE(w.shownInList("servicesEmptyNew"), manages);
   }
 
   // The session changes while the list and a form are shown.
   void permissionsFollowTheSession() {
     ServicesScreensWorld w(QStringLiteral("manager"), services_screens::manager);
-    ServiceTile* delivery = w.tile("Delivery");
-    QTest::mouseClick(delivery, Qt::LeftButton);
+    QVERIFY(w.clickTile("Delivery"));
     ServiceFormScreen* form = w.waitForForm();
     QVERIFY(form);
 
     w.grant(QStringLiteral("manager"), services_screens::viewer);
     QVERIFY(!w.shownInList("servicesNewButton"));
-    QVERIFY(!w.tile("Delivery")->isTappable());
+    QVERIFY(!w.listView()->isTappable());
     // The open form writes nothing for a user who lost the key, and leaves.
     form->findChild<QLineEdit*>("servicePriceField")->setText("2500");
     QTest::mouseClick(form->findChild<QAbstractButton*>("serviceFormSubmit"), Qt::LeftButton);
@@ -95,7 +95,7 @@ class ServicesListTest : public QObject {
 
     w.grant(QStringLiteral("manager"), services_screens::manager);
     QVERIFY(w.shownInList("servicesNewButton"));
-    QTest::mouseClick(w.tile("Delivery"), Qt::LeftButton);
+    QVERIFY(w.clickTile("Delivery"));
     QVERIFY(w.waitForForm());
   }
 
@@ -103,20 +103,21 @@ class ServicesListTest : public QObject {
     ServicesScreensWorld w;
     QVERIFY(!clearShown(w));
     search(w, "PA");
-    QCOMPARE(w.tileNames(), (QStringList{"Kupiga pasi", "Phone repair"}));
+    QVERIFY(waitUntil([&] { return w.tileNames() == QStringList({"Kupiga pasi", "Phone repair"}); }));
     QVERIFY(clearShown(w));
     search(w, "zzz");
-    QCOMPARE(w.listPage(), QStringLiteral("empty"));
+    QVERIFY(waitUntil([&] { return w.listPage() == QStringLiteral("empty"); }));
     QCOMPARE(w.inList<QLabel>("servicesEmptyTitle")->text(), QStringLiteral("No services yet"));
     QVERIFY(w.shownInList("servicesEmptyNew"));
     w.inList<QLineEdit>("servicesSearchField")->findChild<QAction*>("servicesSearchClear")->trigger();
-    QCOMPARE(w.listPage(), QStringLiteral("list"));
+    QVERIFY(waitUntil([&] { return w.listPage() == QStringLiteral("list"); }));
     QCOMPARE(w.tileNames(), allThree());
     QVERIFY(!clearShown(w));
 
     // A list built anew starts with an empty field over the search the state kept; its clear
     // button shows and resets both.
     search(w, "deliv");
+    QVERIFY(waitUntil([&] { return w.tileNames() == QStringList({"Delivery"}); }));
     ServicesListScreen again(*w.container);
     again.resize(800, 600);
     again.show();
@@ -124,47 +125,77 @@ class ServicesListTest : public QObject {
     QCOMPARE(field->text(), QString());
     auto* clear = field->findChild<QAction*>("servicesSearchClear");
     QVERIFY(clear->isVisible());
-    QCOMPARE(again.findChildren<ServiceTile*>().size(), 1);
+    QCOMPARE(again.findChild<ServiceListView*>("servicesList")->services()->rowCount(), 1);
     clear->trigger();
     QCOMPARE(w.services().state().searchQuery, QString());
     QVERIFY(!clear->isVisible());
   }
 
-  // Desktop-wide: a grid of two columns of cards and the New Service button; narrower: one
-  // column of rows and no button.
+  // Desktop-wide: two columns of cards 82 high with a gap of 12, and the New Service button;
+  // narrower: one column of rows and no button. The arrows move as the tiles stand.
   void widthDecidesGridAndButton() {
     ServicesScreensWorld w(QStringLiteral("owner"), {}, services_screens::shopServices(), 800);
     QVERIFY(!w.shownInList("servicesNewButton"));
-    QVERIFY(w.shownInList("servicesColumn"));
-    QList<ServiceTile*> tiles = w.tiles();
-    QVERIFY(tiles[0]->y() < tiles[1]->y());
-    QCOMPARE(tiles[0]->x(), tiles[1]->x());
+    QVERIFY(!w.listView()->isWide());
+    QRect delivery = w.tileRect("Delivery");
+    QRect iron = w.tileRect("Kupiga pasi");
+    QVERIFY(delivery.bottom() < iron.top());
+    QCOMPARE(delivery.x(), iron.x());
 
     w.window->resize(1300, 800);
-    QVERIFY(waitUntil([&] { return w.shownInList("servicesGrid"); }));
+    QVERIFY(waitUntil([&] { return w.listView()->isWide(); }));
     QVERIFY(w.shownInList("servicesNewButton"));
-    tiles = w.tiles();
-    QCOMPARE(tiles.size(), 3);
-    QCOMPARE(tiles[0]->y(), tiles[1]->y());
-    QVERIFY(tiles[1]->x() - (tiles[0]->x() + tiles[0]->width()) == 12);
-    QCOMPARE(tiles[2]->y(), tiles[0]->y() + 82 + 12);
-    for (ServiceTile* tile : tiles) QCOMPARE(tile->height(), 82);
+    delivery = w.tileRect("Delivery");
+    iron = w.tileRect("Kupiga pasi");
+    const QRect repair = w.tileRect("Phone repair");
+    QCOMPARE(delivery.y(), iron.y());
+    QCOMPARE(iron.x() - (delivery.x() + delivery.width()), 12);
+    QCOMPARE(delivery.width(), iron.width());
+    QCOMPARE(repair.y(), delivery.y() + 82 + 12);
+    QCOMPARE(repair.x(), delivery.x());
+    for (const QRect& tile : {delivery, iron, repair}) QCOMPARE(tile.height(), 82);
+    QVERIFY(iron.right() < w.listView()->viewport()->width());
+
+    ServiceListView* view = w.listView();
+    view->setFocus(Qt::TabFocusReason);
+    QCOMPARE(view->currentIndex(), w.tileIndex("Delivery"));
+    QTest::keyClick(view, Qt::Key_Right);
+    QCOMPARE(view->currentIndex(), w.tileIndex("Kupiga pasi"));
+    QTest::keyClick(view, Qt::Key_Down);  // the next line has no second card: its first
+    QCOMPARE(view->currentIndex(), w.tileIndex("Phone repair"));
+    QTest::keyClick(view, Qt::Key_Up);
+    QCOMPARE(view->currentIndex(), w.tileIndex("Delivery"));
 
     w.window->resize(900, 800);
-    QVERIFY(waitUntil([&] { return w.shownInList("servicesColumn"); }));
+    QVERIFY(waitUntil([&] { return !w.listView()->isWide(); }));
     QVERIFY(!w.shownInList("servicesNewButton"));
+    QCOMPARE(w.tileRect("Phone repair").y(), w.tileRect("Kupiga pasi").bottom() + 1);
+    QCOMPARE(view->currentIndex(), w.tileIndex("Delivery"));  // the keyboard stays where it was
+    QTest::keyClick(view, Qt::Key_Return);  // the owner opens it
+    QVERIFY(w.waitForForm());
   }
 
-  // Names as plain text, prices in shillings, in the order of the names.
+  // Each service reads as its name with its price in shillings, to a person and to assistive
+  // tools, in the order of the names (byte order: capitals and signs first).
   void tilesShowNameAndPrice() {
     QJsonArray services = services_screens::shopServices();
     services.append(services_screens::serviceJson("srv-html", "<b>Ufundi</b> & Co", 1234.5));
     ServicesScreensWorld w(QStringLiteral("owner"), {}, services);
     QCOMPARE(w.tileNames(), (QStringList{"<b>Ufundi</b> & Co", "Delivery", "Kupiga pasi", "Phone repair"}));
-    ServiceTile* html = w.tile("<b>Ufundi</b> & Co");
-    QCOMPARE(html->findChild<QLabel*>("serviceTileName")->textFormat(), Qt::PlainText);
-    QCOMPARE(html->findChild<QLabel*>("serviceTilePrice")->text(), QStringLiteral("TZS 1,235"));
-    QCOMPARE(w.tile("Phone repair")->findChild<QLabel*>("serviceTilePrice")->text(), QStringLiteral("TZS 15,000"));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.listView());
+    QVERIFY(list);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Services"));
+    QCOMPARE(list->childCount(), 4);
+    const QList<QPair<QString, QString>> expected{{"<b>Ufundi</b> & Co", "TZS 1,235"},
+                                                  {"Delivery", "TZS 2,000"},
+                                                  {"Kupiga pasi", "TZS 250"},
+                                                  {"Phone repair", "TZS 15,000"}};
+    for (int i = 0; i < expected.size(); ++i) {
+      QAccessibleInterface* row = list->child(i);
+      QVERIFY(row);
+      QCOMPARE(row->text(QAccessible::Name), expected[i].first);
+      QCOMPARE(row->text(QAccessible::Description), expected[i].second);
+    }
   }
 
   // Another account's list loads anew behind the skeleton; pulling the list runs the seed again.
@@ -177,7 +208,7 @@ class ServicesListTest : public QObject {
     other.user->id = QStringLiteral("juma@duka.co.tz");
     w.session->publish(other);
     QCOMPARE(w.listPage(), QStringLiteral("loading"));
-    QVERIFY(waitUntil([&] { return w.tiles().size() == 4; }));
+    QVERIFY(waitUntil([&] { return w.tileNames().size() == 4; }));
 
     const int fetched = w.server.countOf("GET", "/api/v1/services");
     QJsonArray five = more;
@@ -188,7 +219,7 @@ class ServicesListTest : public QObject {
     QVERIFY(pull->isRefreshing());
     QVERIFY(waitUntil([&] { return !pull->isRefreshing(); }));
     QCOMPARE(w.server.countOf("GET", "/api/v1/services"), fetched + 1);
-    QVERIFY(waitUntil([&] { return w.tile("Kufua") != nullptr; }));
+    QVERIFY(waitUntil([&] { return w.tileNames().contains("Kufua"); }));
   }
 };
 

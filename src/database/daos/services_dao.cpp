@@ -12,6 +12,28 @@ std::unique_ptr<Watch<std::vector<LocalService>>> ServicesDao::watchActiveServic
   });
 }
 
+std::vector<LocalService> ServicesDao::activePageIn(DbJobContext& c, const QString& search,
+                                                  const std::optional<ServiceKey>& after, int limit) {
+  std::vector<SqlValue> args;
+  std::string where = "WHERE \"is_active\" = 1";
+  // The name holds the text in any case: both sides folded the one way, as QString folds them.
+  if (!search.isEmpty()) {
+    where += " AND instr(fold_case(\"name\"), fold_case(?)) > 0";
+    args.push_back(search);
+  }
+  if (after) {
+    where += " AND (\"name\", \"id\") > (?, ?)";
+    args.push_back(after->name);
+    args.push_back(after->id);
+  }
+  args.push_back(qint64(limit));
+  return query::select<LocalService>(c, where + " ORDER BY \"name\", \"id\" LIMIT ?", args);
+}
+
+bool ServicesDao::anyActiveIn(DbJobContext& c) {
+  return query::scalar(c, "SELECT EXISTS (SELECT 1 FROM \"local_services\" WHERE \"is_active\" = 1)") != 0;
+}
+
 QCoro::Task<std::vector<LocalService>> ServicesDao::getAllServices() {
   auto job = [](DbJobContext& c) { return query::select<LocalService>(c); };
   co_return co_await db_.run(std::move(job));

@@ -3,6 +3,7 @@
 // The business's services (non-stock catalog items), offline first.
 //
 //   auto services = servicesDao.watchActiveServices();   // active, by name in byte order
+//   auto page = ServicesDao::activePageIn(c, "pasi", after, 100);   // on the worker, a keyset page
 //   co_await servicesDao.archiveServiceLocal(id);         // is_active 0, updated now, sync_status 1
 
 #include "database/app_database.h"
@@ -10,6 +11,9 @@
 #include <QCoro/QCoroTask>
 
 #include <QDateTime>
+#include <QString>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -22,6 +26,29 @@ class ServicesDao {
   const LocalServicesTable& localServices() const { return db_.localServices(); }
 
   std::unique_ptr<Watch<std::vector<LocalService>>> watchActiveServices();
+  // A query of the caller's, run again after every committed write to the services table.
+  template <class T>
+  std::unique_ptr<Watch<T>> watchServicesWith(std::function<T(DbJobContext&)> query) {
+    return db_.watch<T>({QStringLiteral("local_services")}, std::move(query));
+  }
+  // A read of the caller's as one job in the worker's background lane, behind queued writes.
+  template <class F>
+  QCoro::Task<std::invoke_result_t<F&, DbJobContext&>> read(F job) {
+    return db_.runInBackground(std::move(job));
+  }
+
+  // Where a keyset page of the services list continues: after this name, then this id.
+  struct ServiceKey {
+    QString name;
+    QString id;
+  };
+  // Up to `limit` active services after `after`, by name in byte order and then id, whose name
+  // holds `search` in any case (folded as fold_case folds it; every name for an empty search).
+  // Worker side.
+  static std::vector<LocalService> activePageIn(DbJobContext& c, const QString& search,
+                                                const std::optional<ServiceKey>& after, int limit);
+  // Whether any active service is stored.
+  static bool anyActiveIn(DbJobContext& c);
   QCoro::Task<std::vector<LocalService>> getAllServices();
   QCoro::Task<std::vector<LocalService>> getPendingServices();
   QCoro::Task<void> insertService(LocalServicesCompanion service);

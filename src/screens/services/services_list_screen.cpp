@@ -1,12 +1,9 @@
 #include "screens/services/services_list_screen.h"
 
 #include <QAction>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -16,31 +13,20 @@
 #include "providers/auth_provider.h"
 #include "providers/services_provider.h"
 #include "screens/services/service_form_screen.h"
-#include "screens/services/service_tile.h"
+#include "screens/services/service_list_view.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
 #include "widgets/load_states.h"
 #include "widgets/pull_to_refresh_area.h"
+#include "widgets/read_ahead.h"
 #include "widgets/search_field.h"
 #include "widgets/shimmer.h"
 
 namespace {
-
 constexpr int kGap = 12;
-
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      // Out of the list at once (no longer found or focused), deleted once its events are done.
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete item;
-  }
-}
-
+// How far ahead of the list's end the next page is read.
+constexpr int kReadAhead = 600;
 }  // namespace
 
 ServicesListScreen::ServicesListScreen(ProviderContainer& container, QWidget* parent)
@@ -73,18 +59,11 @@ ServicesListScreen::ServicesListScreen(ProviderContainer& container, QWidget* pa
   top->addWidget(search_, 1);
   top->addWidget(newButton_);
 
-  scroll_ = new QScrollArea;
-  scroll_->setObjectName(QStringLiteral("servicesList"));
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->viewport()->setAutoFillBackground(false);
-  tilesBody_ = new QWidget(scroll_);
-  tilesBody_->setAutoFillBackground(false);
-  auto* body = new QVBoxLayout(tilesBody_);
-  body->setSpacing(0);
-  scroll_->setWidget(tilesBody_);
-  auto* pull = new PullToRefreshArea(scroll_, [this] { return pullRefresh(); });
+  list_ = new ServiceListView;
+  list_->setObjectName(QStringLiteral("servicesList"));
+  list_->services()->setSource([this] { return services_.state().hasMore; }, [this] { services_.loadMore(); });
+  new ReadAhead(list_, kReadAhead);
+  auto* pull = new PullToRefreshArea(list_, [this] { return pullRefresh(); });
   pull->setObjectName(QStringLiteral("servicesPull"));
   auto* loading = new ShimmerListBody(8);
   loading->setObjectName(QStringLiteral("servicesLoading"));
@@ -129,6 +108,7 @@ void ServicesListScreen::relabel() {
   clearSearch_->setToolTip(clear);
   newButton_->setText(l.text(QStringLiteral("New Service"), QStringLiteral("Huduma Mpya")));
   newButton_->setAccessibleName(newButton_->text());
+  list_->setAccessibleName(l.text(QStringLiteral("Services"), QStringLiteral("Huduma")));
   MessageView* empty = states_->emptyView();
   empty->setTitle(l.text(QStringLiteral("No services yet"), QStringLiteral("Hakuna huduma bado")));
   empty->setText(l.text(QStringLiteral("Add services (e.g. delivery, repair) that you sell with flexible prices."),
@@ -144,72 +124,38 @@ bool ServicesListScreen::canManage() const {
 void ServicesListScreen::render() {
   const ServicesState& s = services_.state();
   clearSearch_->setVisible(!s.searchQuery.isEmpty());
-  const QList<Service> shown = s.filtered();
+  list_->services()->setRows(s.services);
   states_->emptyView()->actionButton()->setVisible(canManage());
-  states_->showLoad({.loading = s.isLoading, .empty = shown.isEmpty()});
-  if (states_->shown() == LoadStates::Shown::content) renderTiles(shown);
-}
-
-void ServicesListScreen::renderTiles(const QList<Service>& services) {
-  const bool wide = AppLayout::isDesktop(this);
-  const bool manage = canManage();
-  if (tilesBuilt_ && services == shownServices_ && wide == shownWide_ && manage == shownManage_) return;
-  tilesBuilt_ = true;
-  shownServices_ = services;
-  shownWide_ = wide;
-  shownManage_ = manage;
-  // A fresh grid each time, so no row or column keeps the stretch of an older arrangement.
-  clearLayout(tilesBody_->layout());
-  auto* grid = new QWidget(tilesBody_);
-  grid->setObjectName(wide ? QStringLiteral("servicesGrid") : QStringLiteral("servicesColumn"));
-  auto* cells = new QGridLayout(grid);
-  cells->setContentsMargins(0, 0, 0, 0);
-  cells->setSpacing(wide ? kGap : 0);
-  const int padding = AppLayout::pagePadding(this);
-  if (wide)
-    tilesBody_->layout()->setContentsMargins(padding, 16, padding, 24);
-  else
-    tilesBody_->layout()->setContentsMargins(16, 16, 16, 16);
-  const int columns = wide ? 2 : 1;
-  QWidget* previous = newButton_;
-  for (int i = 0; i < services.size(); ++i) {
-    std::function<void()> onTap;
-    if (manage) onTap = [this, service = services[i]] { openForm(service); };
-    auto* tile = new ServiceTile(services[i], wide, std::move(onTap), grid);
-    cells->addWidget(tile, i / columns, i % columns);
-    // Tab walks the tiles in reading order, after the top row.
-    if (tile->focusPolicy() != Qt::NoFocus) {
-      QWidget::setTabOrder(previous, tile);
-      previous = tile;
-    }
-  }
-  for (int c = 0; c < columns; ++c) cells->setColumnStretch(c, 1);
-  auto* body = static_cast<QVBoxLayout*>(tilesBody_->layout());
-  body->addWidget(grid);
-  body->addStretch(1);
+  states_->showLoad({.loading = s.isLoading, .empty = s.services.isEmpty()});
 }
 
 void ServicesListScreen::arrange() {
   const bool wide = AppLayout::isDesktop(this);
   const int padding = AppLayout::pagePadding(this);
   topRow_->layout()->setContentsMargins(padding, wide ? 20 : 8, padding, 0);
-  newButton_->setVisible(wide && canManage());
+  const bool manage = canManage();
+  newButton_->setVisible(wide && manage);
+  list_->setWide(wide, padding);
+  if (manage != list_->isTappable()) {
+    if (manage)
+      list_->setOnOpen([this](const Service& service) { openForm(service); });
+    else
+      list_->setOnOpen({});
+  }
 }
 
 void ServicesListScreen::resizeEvent(QResizeEvent* e) {
   Page::resizeEvent(e);
   arrange();
-  render();
 }
 
 void ServicesListScreen::showEvent(QShowEvent* e) {
   Page::showEvent(e);
   arrange();
-  render();
 }
 
 void ServicesListScreen::openForm(std::optional<Service> service) {
-  // Read at the tap: the session may have lost the key since the tiles were built.
+  // Read at the tap: the session may have lost the key since the list was arranged.
   if (!canManage()) return;
   ServiceFormScreen::open(container(), std::move(service));
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -15,11 +14,12 @@ class ProviderContainer;
 class QAction;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
+class ServiceListView;
 class ServicesNotifier;
 
-// The business's active services with their default prices: a search, and a tile per service
-// that opens its form for a user who may manage services.
+// The business's active services with their default prices: a search, and a painted tile per
+// service (read a page at a time as the list scrolls) that opens its form for a user who may
+// manage services.
 class ServicesListScreen : public Page {
   Q_OBJECT
  public:
@@ -35,7 +35,6 @@ class ServicesListScreen : public Page {
  private:
   void relabel();
   void render();
-  void renderTiles(const QList<Service>& services);
   void arrange();
   bool canManage() const;
   void openForm(std::optional<Service> service);
@@ -48,12 +47,5 @@ class ServicesListScreen : public Page {
   QAction* clearSearch_;
   QPushButton* newButton_;
   LoadStates* states_;
-  QScrollArea* scroll_;
-  QWidget* tilesBody_;
-
-  // What the tiles show now: rebuilt only when one of these changes.
-  QList<Service> shownServices_;
-  bool shownWide_ = false;
-  bool shownManage_ = false;
-  bool tilesBuilt_ = false;
+  ServiceListView* list_;
 };

@@ -577,7 +577,10 @@ QCoro::Task<QList<Product>> NewSaleScreen::searchProducts(QString query) {
 }
 
 QCoro::Task<QList<Service>> NewSaleScreen::searchServices(QString query) {
-  co_return sale_search::firstServices(container_.read(servicesProvider).state().services, query);
+  // The first matches by name, searched in SQL over every active service; the screen is not
+  // touched after the wait.
+  auto reading = container_.read(servicesProvider).searchServices(std::move(query), sale_search::kPickerMatches);
+  co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<Customer>> NewSaleScreen::searchCustomers(QString query) {

@@ -1,0 +1,241 @@
+// The services list at 5,000 active services in a real database file, on a wide window (two
+// cards a line): opening it cold (a fresh container over the file, as after a restart: the list's
+// state is made, its first page read and painted), a search typed into its field (the search's
+// first page read in SQL and painted), and the search cleared. Each beside its floor in the same
+// run, the cases interleaved: the same page read with plain SQL on the database worker and shown
+// by a plain QListView with uniform item sizes. The longest event-loop block while the list opens
+// is printed after the table.
+//
+//   QT_QPA_PLATFORM=offscreen bench_services
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListView>
+#include <QStringListModel>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <memory>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "bench_support.h"
+#include "providers/services_provider.h"
+#include "screens/services/service_list_view.h"
+#include "screens/services/services_list_screen.h"
+#include "support/app_world.h"
+#include "support/db_job.h"
+#include "support/scripted_session.h"
+#include "utils/formatters.h"
+#include "widgets/motion/motion.h"
+
+namespace {
+
+constexpr int kServices = 5000;
+constexpr const char* kSearch = "pasi";
+
+// A shop's `count` services, written with plain SQL in one transaction: names from a few kinds of
+// work with a running number, prices in whole and half shillings, one in ten archived.
+struct Shop {
+  AppWorld world;
+  ScopedInstantMotion instant;
+  QWidget window;
+  ServicesListScreen* screen = nullptr;
+  QString firstName;  // of the whole list
+
+  explicit Shop(int count) {
+    const char* kinds[] = {"Usafirishaji", "Kupiga pasi", "Phone repair", "Kushona nguo",
+                           "Delivery",     "Ukarabati",   "Kufua",        "Ushauri"};
+    dbJob(world.db(), [&](DbJobContext& c) {
+      SQLite::Transaction tx(c.db);
+      SQLite::Statement insert(c.db,
+                               "INSERT INTO local_services (id, tenant_id, name, price, is_active, sync_status) "
+                               "VALUES (?, 't-1', ?, ?, ?, 0)");
+      for (int i = 0; i < count + count / 9; ++i) {
+        insert.reset();
+        insert.bind(1, QStringLiteral("srv-%1").arg(i).toStdString());
+        insert.bind(2, std::string(kinds[i % 8]) + " " + std::to_string((i * 7919) % 100000));
+        insert.bind(3, 500.0 + (i % 97) * 250.5);
+        insert.bind(4, i % 10 == 9 ? 0 : 1);
+        insert.exec();
+      }
+      tx.commit();
+      return 0;
+    });
+    firstName = dbJob(world.db(), [](DbJobContext& c) {
+      return QString::fromStdString(
+          c.db.execAndGet("SELECT name FROM local_services WHERE is_active = 1 ORDER BY name, id LIMIT 1").getString());
+    });
+    // The seed after the first page finds the server's list empty: it writes nothing.
+    world.server.onJson("GET", "/api/v1/services", 200, QJsonObject{{"items", QJsonArray{}}, {"total", 0}});
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    window.resize(1300, 900);
+    window.show();
+    QApplication::processEvents();
+  }
+
+  // A fresh container over the same file, its session signed in and its database open: the
+  // application after a restart, before the list is opened.
+  void restart() {
+    delete screen;
+    screen = nullptr;
+    world.open();
+    installScriptedSession(*world.container).publish(scripted_session::owner());
+    dbJob(world.db(), [](DbJobContext& c) { return c.db.execAndGet("SELECT 1").getInt(); });
+  }
+
+  ServicesNotifier& services() { return world.container->read(servicesProvider); }
+  ServiceListView* list() const { return screen->findChild<ServiceListView*>(QStringLiteral("servicesList")); }
+  QLineEdit* field() const { return screen->findChild<QLineEdit*>(QStringLiteral("servicesSearchField")); }
+  bool shows(const QString& search) {
+    const ServicesState& s = services().state();
+    if (s.isLoading || s.searchQuery != search || list()->model()->rowCount() == 0) return false;
+    const QString& top = list()->services()->rowAt(0).name;
+    return search.isEmpty() ? top == firstName : top.contains(search, Qt::CaseInsensitive);
+  }
+
+  // Builds the list and waits for its first page painted.
+  void open() {
+    screen = new ServicesListScreen(*world.container);
+    window.layout()->addWidget(screen);
+    screen->show();
+    spinUntil([this] { return shows({}); });
+    window.repaint();
+  }
+
+  // The text typed into the search field, as a keystroke sets it.
+  void search(const QString& text) {
+    field()->setText(text);
+    spinUntil([&] { return shows(text); });
+    window.repaint();
+  }
+};
+
+LazyFixture<Shop> shops;
+Shop& shop() { return shops.get(kServices); }
+
+// The floor: the same first page read with plain SQL on the database worker (the same search
+// rule, with the connection's own fold function), shown by a plain list view with uniform item
+// sizes laid out as the list's cells (two a line, as tall), so as many items are painted.
+struct Floor {
+  QWidget window;
+  QListView* view = new QListView(&window);
+  QStringListModel model;
+  Floor() {
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(view);
+    view->setUniformItemSizes(true);
+    view->setFlow(QListView::LeftToRight);
+    view->setWrapping(true);
+    view->setGridSize(QSize(600, ServiceListView::kCardHeight + ServiceListView::kGap));
+    view->setModel(&model);
+    window.resize(1300, 900);
+    window.show();
+    QApplication::processEvents();
+  }
+  void show(AppDatabase& db, const QString& search) {
+    const QStringList rows = dbJob(db, [search](DbJobContext& c) {
+      SQLite::Statement select(c.db, search.isEmpty()
+                                         ? "SELECT name, price FROM local_services WHERE is_active = 1 "
+                                           "ORDER BY name, id LIMIT 101"
+                                         : "SELECT name, price FROM local_services WHERE is_active = 1 AND "
+                                           "instr(fold_case(name), fold_case(?1)) > 0 ORDER BY name, id LIMIT 101");
+      if (!search.isEmpty()) select.bind(1, search.toStdString());
+      QStringList out;
+      while (select.executeStep())
+        out << QString::fromStdString(select.getColumn(0).getString()) + QStringLiteral("  ") +
+                   formatTzs(select.getColumn(1).getDouble());
+      return out;
+    });
+    model.setStringList(rows);
+    window.repaint();
+  }
+};
+
+LazyFixture<Floor> floors;
+Floor& floorStage() { return floors.get(); }
+
+void listOpen(benchmark::State& state) {
+  Shop& s = shop();
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.restart();
+    state.ResumeTiming();
+    s.open();
+  }
+}
+
+void floorOpen(benchmark::State& state) {
+  Shop& s = shop();
+  for (auto _ : state) floorStage().show(s.world.db(), {});
+}
+
+// Typed in over the whole list, then cleared again: one case for each direction.
+void listSearch(benchmark::State& state, bool clear) {
+  Shop& s = shop();
+  if (!s.screen) {
+    s.restart();
+    s.open();
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.search(clear ? QString::fromLatin1(kSearch) : QString());
+    state.ResumeTiming();
+    s.search(clear ? QString() : QString::fromLatin1(kSearch));
+  }
+}
+
+void floorSearch(benchmark::State& state, bool clear) {
+  Shop& s = shop();
+  for (auto _ : state) floorStage().show(s.world.db(), clear ? QString() : QString::fromLatin1(kSearch));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("TZ", "Africa/Dar_es_Salaam");
+  tzset();
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  initializeInterleaved(argc, argv, 5);
+  struct Pair {
+    std::string label, ours, floor;
+  };
+  const std::string n = std::to_string(kServices);
+  const std::vector<Pair> pairs{
+      {"open, " + n, "list: open cold to first page painted, " + n, "plain: page read and painted, " + n},
+      {"search, " + n, "list: search typed to its page painted, " + n, "plain: search read and painted, " + n},
+      {"clear, " + n, "list: search cleared to page painted, " + n, "plain: page read and painted again, " + n}};
+  benchmark::RegisterBenchmark(pairs[0].ours.c_str(), listOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[0].floor.c_str(), floorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[1].ours.c_str(), listSearch, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[1].floor.c_str(), floorSearch, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[2].ours.c_str(), listSearch, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[2].floor.c_str(), floorSearch, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+  shop();
+  floorStage();
+  PairingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  // The longest block of the event loop while the list opens cold, and while a search is typed.
+  Shop& s = shop();
+  s.restart();
+  const OpeningBlock opening = longestBlockOpening([&s] { s.open(); });
+  const OpeningBlock typing = longestBlockOpening([&s] { s.search(QString::fromLatin1(kSearch)); });
+  std::printf("\nlongest block opening the list at %d: %.2f ms (own CPU %.2f ms; idle before: %.2f ms; target < 16)\n",
+              kServices, opening.longestMs, opening.cpuMs, opening.idleMs);
+  std::printf("longest block typing a search at %d: %.2f ms (own CPU %.2f ms; idle before: %.2f ms; target < 16)\n",
+              kServices, typing.longestMs, typing.cpuMs, typing.idleMs);
+  floors.reset();  // widgets go before the application
+  shops.reset();
+  std::printf("load %s\n", qPrintable(loadAverage()));
+  for (const Pair& p : pairs) {
+    if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;
+    const double o = reporter.ms[p.ours], f = reporter.ms[p.floor];
+    std::printf("%-16s %9.3f ms; floor %9.3f ms; ratio %6.2f\n", p.label.c_str(), o, f, o / f);
+  }
+  return 0;
+}
