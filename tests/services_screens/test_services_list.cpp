@@ -155,6 +155,12 @@ class ServicesListTest : public QObject {
     QCOMPARE(repair.x(), delivery.x());
     for (const QRect& tile : {delivery, iron, repair}) QCOMPARE(tile.height(), 82);
     QVERIFY(iron.right() < w.listView()->viewport()->width());
+    // The cards end where the New Service button does, though no vertical bar shows.
+    QWidget* button = w.find<QWidget>(QStringLiteral("servicesNewButton"));
+    const int buttonEnd = button->mapTo(w.window.get(), QPoint(button->width(), 0)).x();
+    const int cardsEnd = w.listView()->viewport()->mapTo(w.window.get(), QPoint(iron.x() + iron.width(), 0)).x();
+    QVERIFY2(qAbs(cardsEnd - buttonEnd) <= 2,  // two cells take a pixel or two less than the line
+              qPrintable(QStringLiteral("%1 / %2").arg(cardsEnd).arg(buttonEnd)));
 
     ServiceListView* view = w.listView();
     view->setFocus(Qt::TabFocusReason);

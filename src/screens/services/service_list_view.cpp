@@ -123,8 +123,8 @@ ServiceListView::ServiceListView(QWidget* parent) : QListView(parent), model_(ne
 }
 
 void ServiceListView::setWide(bool wide, int sidePadding) {
-  if (wide)
-    setViewportMargins(sidePadding, 16, sidePadding, 24);
+  if (wide)  // the bar's room comes out of the right padding: the cards end where the page's content does
+    setViewportMargins(sidePadding, 16, std::max(0, sidePadding - barRoom()), 24);
   else
     setViewportMargins(16, 16, 16, 16);
   if (wide == wide_) return;
@@ -138,14 +138,18 @@ void ServiceListView::setOnOpen(std::function<void(const Service&)> onOpen) {
   viewport()->update();
 }
 
+int ServiceListView::barRoom() const {
+  // QListView wraps cells short of the room of a vertical bar that shows only as needed, whether
+  // it shows now or not.
+  if (verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded ||
+      style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, verticalScrollBar()))
+    return 0;
+  return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+}
+
 int ServiceListView::layoutWidth() const {
-  // The width QListView wraps cells at: without the room of a vertical bar that shows only as
-  // needed, whether it shows now or not.
-  int width = maximumViewportSize().width();
-  if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
-      !style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, verticalScrollBar()))
-    width -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
-  return std::max(3, width);
+  // The width QListView wraps cells at.
+  return std::max(3, maximumViewportSize().width() - barRoom());
 }
 
 void ServiceListView::updateCell() {

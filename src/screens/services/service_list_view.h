@@ -55,6 +55,7 @@ class ServiceListView : public QListView {
 
  private:
   void open(const QModelIndex& index);
+  int barRoom() const;
   int layoutWidth() const;
   void updateCell();
   void updateCursor(const QPoint& at);
