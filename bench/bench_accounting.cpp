@@ -221,10 +221,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("\n%d expenses; load %s\n", kExpenses, qPrintable(loadAverage()));
-  for (const Pair& p : pairs) {
-    if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;  // filtered out
-    const double o = reporter.ms[p.ours], f = reporter.ms[p.floor];
-    std::printf("%-36s %9.3f ms; floor %9.3f ms; ratio %7.2f\n", p.label.c_str(), o, f, o / f);
-  }
+  for (const Pair& p : pairs) reporter.printRatio(p.label, p.ours, p.floor);
   return 0;
 }

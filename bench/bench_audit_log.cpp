@@ -141,11 +141,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   stages.reset();
   std::printf("\nload %s\n", qPrintable(loadAverage()));
-  for (const Pair& p : pairs) {
-    if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;
-    const double o = reporter.ms[p.ours], f = reporter.ms[p.floor];
-    std::printf("%-26s %10.4f ms; floor %10.4f ms; ratio %5.2f (target <= %.1f)\n", p.label.c_str(), o, f, o / f,
-                p.target);
-  }
+  for (const Pair& p : pairs)
+    reporter.printRatio(p.label, p.ours, p.floor, " (target <= " + QString::number(p.target, 'f', 1).toStdString() + ")");
   return 0;
 }

@@ -192,11 +192,7 @@ struct GridWorld : AppWorld {
     installScriptedSession(*container).publish(scripted_session::owner());
     container->overrideWithValue<FilePicker>(filePickerProvider, std::make_shared<GivenFile>(file));
     applyAppTheme(AppTheme::lightTheme());
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    window.resize(1300, 900);
-    window.show();
-    QApplication::processEvents();
+    showBenchWindow(window);
   }
 
   // Shows `page` alone in the window once the previous one has gone.
@@ -305,11 +301,7 @@ int main(int argc, char** argv) {
                 worst(ours), worst(floors), worst(ours) / worst(floors));
   }
   std::printf("\nfile %lld bytes; load %s\n", static_cast<long long>(megabyteFile().size()), qPrintable(loadAverage()));
-  for (const Pair& p : pairs) {
-    if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;
-    const double ours = reporter.ms[p.ours], floor = reporter.ms[p.floor];
-    std::printf("%-40s %10.4f ms; floor %10.4f ms; ratio %6.2f (limit %.0fx)\n", p.label, ours, floor, ours / floor,
-                p.limit);
-  }
+  for (const Pair& p : pairs)
+    reporter.printRatio(p.label, p.ours, p.floor, " (limit " + QString::number(p.limit, 'f', 0).toStdString() + "x)");
   return 0;
 }

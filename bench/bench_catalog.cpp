@@ -166,11 +166,7 @@ struct Shop {
       tx.commit();
       return 0;
     });
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    window.resize(1300, 900);
-    window.show();
-    QApplication::processEvents();
+    showBenchWindow(window);
   }
 
   // A fresh container over the same file, its session signed in and its database open: the

@@ -66,11 +66,7 @@ struct Shop {
       return QString::fromStdString(
           c.db.execAndGet("SELECT name FROM local_customers WHERE is_active = 1 ORDER BY name, id LIMIT 1").getString());
     });
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    window.resize(1300, 900);
-    window.show();
-    QApplication::processEvents();
+    showBenchWindow(window);
   }
 
   // A fresh container over the same file, its session signed in and its database open: the
@@ -227,10 +223,6 @@ int main(int argc, char** argv) {
   smallShop.reset();
   largeShop.reset();
   std::printf("load %s\n", qPrintable(loadAverage()));
-  for (const Pair& p : pairs) {
-    if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;
-    const double o = reporter.ms[p.ours], f = reporter.ms[p.floor];
-    std::printf("%-16s %9.3f ms; floor %9.3f ms; ratio %6.2f\n", p.label.c_str(), o, f, o / f);
-  }
+  for (const Pair& p : pairs) reporter.printRatio(p.label, p.ours, p.floor);
   return 0;
 }

@@ -504,11 +504,7 @@ int main(int argc, char** argv) {
   for (const auto& [name, s] : samples())
     std::printf("  %-52s %8.3f / %8.3f / %8.3f\n", name.c_str(), median(s.wall), median(s.worker), median(s.ui));
   std::printf("\n");
-  for (const Case& c : cases) {
-    if (!reporter.ms.count(c.ours) || !reporter.ms.count(c.floor)) continue;
-    const double o = reporter.ms[c.ours], f = reporter.ms[c.floor];
-    std::printf("%-44s ours %8.3f ms, floor %8.3f ms, ratio %6.2f\n", c.label.c_str(), o, f, o / f);
-  }
+  for (const Case& c : cases) reporter.printRatio(c.label, c.ours, c.floor);
   const std::string sale = "dashboard: a sale's refresh, 100,000 products";
   if (reporter.ms.count(sale))
     std::printf("a sale's refresh at 100,000 products, worker time %.3f ms: goal < 5 ms %s\n", reporter.ms[sale],

@@ -110,11 +110,7 @@ struct Shop {
     QCoro::waitFor(job(world.db(), fill));
     world.server.onJson("GET", "/api/v1/accounting/expenses", 200, QJsonObject{{"items", QJsonArray()}});
     world.server.onJson("GET", "/api/v1/accounting/expense-categories", 200, QJsonObject{{"items", QJsonArray()}});
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    window.resize(1300, 900);
-    window.show();
-    QApplication::processEvents();
+    showBenchWindow(window);
   }
 
   // A fresh container over the same file, its session signed in and its database open: the
@@ -344,10 +340,6 @@ int main(int argc, char** argv) {
   floors.reset();  // widgets go before the application
   shops.reset();
   std::printf("%d expenses; load %s\n", kExpenses, qPrintable(loadAverage()));
-  for (const Pair& p : pairs) {
-    if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.other)) continue;
-    const double o = reporter.ms[p.ours], f = reporter.ms[p.other];
-    std::printf("%-36s %9.3f ms; floor %9.3f ms; ratio %7.2f\n", p.label, o, f, o / f);
-  }
+  for (const Pair& p : pairs) reporter.printRatio(p.label, p.ours, p.other);
   return 0;
 }

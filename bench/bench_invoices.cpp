@@ -135,11 +135,7 @@ struct Shop {
   Shop() {
     QCoro::waitFor(world.container->read(accountingRepositoryProvider).upsertInvoicesFromApi(year));
     serve(0);
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    window.resize(1300, 900);
-    window.show();
-    QApplication::processEvents();
+    showBenchWindow(window);
   }
 
   // The server's first page holds a new issued invoice, newer than every other, named by `n`.
@@ -437,11 +433,7 @@ int main(int argc, char** argv) {
   floors.reset();  // widgets go before the application
   shops.reset();
   std::printf("%d invoices; load %s\n", kInvoices, qPrintable(loadAverage()));
-  for (const Pair& p : pairs) {
-    if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.other)) continue;
-    const double o = reporter.ms[p.ours], f = reporter.ms[p.other];
-    std::printf("%-34s %9.3f ms; floor %9.3f ms; ratio %7.2f\n", p.label, o, f, o / f);
-  }
+  for (const Pair& p : pairs) reporter.printRatio(p.label, p.ours, p.other);
   if (reporter.ms.count(pairs[2].ours))
     std::printf("%-34s %9.3f ms (target < 50)\n", "open cold, first rows", reporter.ms[pairs[2].ours]);
   return 0;

@@ -235,9 +235,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::printf("\n%d rows, %d pages (floor %d); load %s\n", kRows, year().pages, year().floorPages,
               qPrintable(loadAverage()));
-  if (reporter.ms.count(ours) && reporter.ms.count(floor))
-    std::printf("%-40s %9.3f ms; floor %9.3f ms; ratio %7.2f\n", "365 rows", reporter.ms[ours], reporter.ms[floor],
-                reporter.ms[ours] / reporter.ms[floor]);
+  reporter.printRatio("365 rows", ours, floor);
   if (reporter.ms.count(one)) std::printf("%-40s %9.3f ms\n", "one-page report", reporter.ms[one]);
   std::fflush(stdout);
   return 0;

@@ -165,9 +165,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("\n%d orders; load %s\n", kOrders, qPrintable(loadAverage()));
-  if (reporter.ms.count(ours) && reporter.ms.count(floor))
-    std::printf("%-40s %9.3f ms; floor %9.3f ms; ratio %7.2f\n", "range switch", reporter.ms[ours], reporter.ms[floor],
-                reporter.ms[ours] / reporter.ms[floor]);
+  reporter.printRatio("range switch", ours, floor);
   if (reporter.ms.count(cached)) std::printf("%-40s %9.3f ms (limit 16)\n", "from the cache", reporter.ms[cached]);
   std::fflush(stdout);
   heldShop().reset();  // before the application goes

@@ -69,11 +69,7 @@ struct Shop {
     });
     // The seed after the first page finds the server's list empty: it writes nothing.
     world.server.onJson("GET", "/api/v1/services", 200, QJsonObject{{"items", QJsonArray{}}, {"total", 0}});
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    window.resize(1300, 900);
-    window.show();
-    QApplication::processEvents();
+    showBenchWindow(window);
   }
 
   // A fresh container over the same file, its session signed in and its database open: the
@@ -232,10 +228,6 @@ int main(int argc, char** argv) {
   floors.reset();  // widgets go before the application
   shops.reset();
   std::printf("load %s\n", qPrintable(loadAverage()));
-  for (const Pair& p : pairs) {
-    if (!reporter.ms.count(p.ours) || !reporter.ms.count(p.floor)) continue;
-    const double o = reporter.ms[p.ours], f = reporter.ms[p.floor];
-    std::printf("%-16s %9.3f ms; floor %9.3f ms; ratio %6.2f\n", p.label.c_str(), o, f, o / f);
-  }
+  for (const Pair& p : pairs) reporter.printRatio(p.label, p.ours, p.floor);
   return 0;
 }

@@ -5,15 +5,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,8 +60,30 @@ class PairingReporter : public benchmark::ConsoleReporter {
     }
     ConsoleReporter::ReportRuns(runs);
   }
+
+  // Prints `label`, the median of case `ours` beside that of its floor and their ratio, then
+  // `after`; nothing (and false) when either case did not run (a filter left it out).
+  bool printRatio(const std::string& label, const std::string& ours, const std::string& floor,
+                  const std::string& after = {}) {
+    if (!ms.count(ours) || !ms.count(floor)) return false;
+    const double o = ms[ours], f = ms[floor];
+    std::printf("%-36s %9.3f ms; floor %9.3f ms; ratio %7.2f%s\n", label.c_str(), o, f, o / f, after.c_str());
+    return true;
+  }
+
   std::map<std::string, double> ms;
 };
+
+// Shows `window` at the desktop size the screens are measured at, with a bare column for the
+// screen (or its floor) to go into.
+inline QVBoxLayout* showBenchWindow(QWidget& window) {
+  auto* column = new QVBoxLayout(&window);
+  column->setContentsMargins(0, 0, 0, 0);
+  window.resize(1300, 900);
+  window.show();
+  QApplication::processEvents();
+  return column;
+}
 
 // A bench's fixture, made on its first use so only the cases that run pay for it, and dropped by
 // `reset()` before the program ends (its widgets must go before the application).
