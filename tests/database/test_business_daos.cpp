@@ -269,7 +269,8 @@ class ServicesStaffAccountingDaoTest : public QObject {
     auto& dao = f.db->servicesDao();
     for (const QString name : {"Zumba", "apple", "Barber"})
       DbFixture::await(dao.insertService({.id = name, .tenantId = QStringLiteral("t1"), .name = name, .price = 100.0}));
-    auto watch = dao.watchActiveServices();
+    auto watch = dao.watchServicesWith<std::vector<LocalService>>(  // the active services, by name
+        [](DbJobContext& c) { return ServicesDao::activePageIn(c, {}, std::nullopt, 1000); });
     QVERIFY(waitUntil([&] { return watch->hasValue(); }));
     QCOMPARE(names(watch->value()), QStringList({"Barber", "Zumba", "apple"}));
 

@@ -258,7 +258,8 @@ class TableRecordsTest : public QObject {
   void emptyUpdateChangesNothingAndTellsNoWatcher() {
     DbFixture f;
     DbFixture::await(f.db->servicesDao().insertService(minimalService()));
-    auto watch = f.db->servicesDao().watchActiveServices();
+    auto watch = f.db->servicesDao().watchServicesWith<std::vector<LocalService>>(  // the active services, by name
+        [](DbJobContext& c) { return ServicesDao::activePageIn(c, {}, std::nullopt, 1000); });
     QVERIFY(waitUntil([&] { return watch->emissions() == 1; }));
     const int changed = DbFixture::await(f.db->run([](DbJobContext& c) {
       return query::updateByKey(c, LocalServicesCompanion{}, QStringLiteral("s1"));

@@ -6,12 +6,6 @@
 
 #include <QSet>
 
-std::unique_ptr<Watch<std::vector<LocalService>>> ServicesDao::watchActiveServices() {
-  return db_.watch<std::vector<LocalService>>({QStringLiteral("local_services")}, [](DbJobContext& c) {
-    return query::select<LocalService>(c, "WHERE \"is_active\" = 1 ORDER BY \"name\"");
-  });
-}
-
 std::vector<LocalService> ServicesDao::activePageIn(DbJobContext& c, const QString& search,
                                                   const std::optional<ServiceKey>& after, int limit) {
   std::vector<SqlValue> args;

@@ -2,7 +2,6 @@
 
 // The business's services (non-stock catalog items), offline first.
 //
-//   auto services = servicesDao.watchActiveServices();   // active, by name in byte order
 //   auto page = ServicesDao::activePageIn(c, "pasi", after, 100);   // on the worker, a keyset page
 //   co_await servicesDao.archiveServiceLocal(id);         // is_active 0, updated now, sync_status 1
 
@@ -25,7 +24,6 @@ class ServicesDao {
 
   const LocalServicesTable& localServices() const { return db_.localServices(); }
 
-  std::unique_ptr<Watch<std::vector<LocalService>>> watchActiveServices();
   // A query of the caller's, run again after every committed write to the services table.
   template <class T>
   std::unique_ptr<Watch<T>> watchServicesWith(std::function<T(DbJobContext&)> query) {
