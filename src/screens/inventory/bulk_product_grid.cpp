@@ -54,6 +54,13 @@ QStringList headerTexts(const AppLocalizations& l) {
           QString()};
 }
 
+// The category field's placeholder and the date cell's text while it holds no date, the same
+// on a painted row as on its editors.
+QString newCategoryText(const AppLocalizations& l) {
+  return l.text(QStringLiteral("New category"), QStringLiteral("Kundi jipya"));
+}
+QString noDateText(const AppLocalizations& l) { return l.text(QStringLiteral("Date"), QStringLiteral("Tarehe")); }
+
 // Keeps only the characters a number field takes, where the caret was.
 void keepOnly(QLineEdit* edit, bool decimal) {
   const QString text = edit->text();
@@ -460,8 +467,8 @@ void BulkGridRows::paintEvent(QPaintEvent* event) {
   if (widths_.isEmpty()) return;
   QPainter p(this);
   const AppLocalizations& l = AppLocalizations::of(this);
-  const QString placeholder = l.text(QStringLiteral("New category"), QStringLiteral("Kundi jipya"));
-  const QString noDate = l.text(QStringLiteral("Date"), QStringLiteral("Tarehe"));
+  const QString placeholder = newCategoryText(l);
+  const QString noDate = noDateText(l);
   const QRect exposed = event->rect();
   const int first = std::max(0, positionAt(exposed.top()));
   for (int i = first; i < count() && tops_[i] <= exposed.bottom(); ++i) {
@@ -671,7 +678,7 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
   QFont small = errorLine_->font();
   small.setPixelSize(11);
   errorLine_->setFont(small);
-  errorLine_->setContentsMargins(bulkNarrowestWidths[0] + 6, 0, 6, 4);
+  errorLine_->setContentsMargins(bulkErrorIndent, 0, 6, 4);
   errorLine_->hide();
   column->addWidget(errorLine_);
 
@@ -722,7 +729,7 @@ void BulkGridDataRow::setPosition(int position, bool removable) {
 void BulkGridDataRow::relabel(const QStringList& headers) {
   headers_ = headers;
   const AppLocalizations& l = AppLocalizations::of(this);
-  fields_[categoryField]->setPlaceholderText(l.text(QStringLiteral("New category"), QStringLiteral("Kundi jipya")));
+  fields_[categoryField]->setPlaceholderText(newCategoryText(l));
   categoryMenu_->setToolTip(l.text(QStringLiteral("Category"), QStringLiteral("Kundi")));
   remove_->setToolTip(l.text(QStringLiteral("Remove row"), QStringLiteral("Ondoa mstari")));
   nameCells();
@@ -767,7 +774,7 @@ void BulkGridDataRow::renderExpiry() {
     text = row_->expiry->toString(QStringLiteral("yyyy-MM-dd"));
   else if (!row_->expiryText.isEmpty())
     text = row_->expiryText;
-  expiry_->setText(text.isEmpty() ? l.text(QStringLiteral("Date"), QStringLiteral("Tarehe")) : text);
+  expiry_->setText(text.isEmpty() ? noDateText(l) : text);
   setTextTone(expiry_, text.isEmpty() ? "muted" : nullptr);
   const QString caption = l.text(QStringLiteral("Expiry"), QStringLiteral("Tarehe ya kuisha"));
   expiry_->setAccessibleName(caption + QStringLiteral(" ") + QString::number(position_ + 1));

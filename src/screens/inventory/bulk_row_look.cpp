@@ -55,8 +55,7 @@ BulkRowLook::BulkRowLook(QWidget* host) {
   QFont small = errorLine_->font();
   small.setPixelSize(11);
   errorLine_->setFont(small);
-  errorIndent_ = bulkNarrowestWidths[0] + 6;
-  errorLine_->setContentsMargins(errorIndent_, 0, 6, 4);
+  errorLine_->setContentsMargins(bulkErrorIndent, 0, 6, 4);
   // Sized as in a row: the menu button beside the category, the remove button in its column.
   menuButton_ = new QToolButton(host);
   menuButton_->setFixedSize(bulkCategoryMenuWidth, bulkCellHeight);
@@ -182,7 +181,7 @@ void BulkRowLook::paint(QPainter& p, const BulkRowPicture& picture) {
   p.drawPixmap(cells[9].left(), cells[9].top() + (bulkCellHeight - 32) / 2, remove);
 
   if (!picture.error.isEmpty()) {
-    const QRect line(errorIndent_, rowHeight_ - bulkRowMargin, x - errorIndent_ - 6, errorHeight_ - 4);
+    const QRect line(bulkErrorIndent, rowHeight_ - bulkRowMargin, x - bulkErrorIndent - 6, errorHeight_ - 4);
     text(line, picture.error, errorFont_, errorText_);
   }
 }

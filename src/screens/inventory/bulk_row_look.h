@@ -77,12 +77,13 @@ class BulkRowLook {
   QPixmap menuButtonPicture_, removePicture_, removeDisabledPicture_;
   int rowHeight_ = 0;
   int errorHeight_ = 0;
-  int errorIndent_ = 0;
 };
 
 // The room of the row's editors: 2 px above and below the cells.
 inline constexpr int bulkRowMargin = 2;
 // The narrowest each column may be, left to right.
 inline constexpr int bulkNarrowestWidths[] = {36, 160, 140, 78, 92, 92, 92, 92, 108, 40};
+// Where a row's error line starts: past the number column.
+inline constexpr int bulkErrorIndent = bulkNarrowestWidths[0] + 6;
 // The category's menu button beside its field.
 inline constexpr int bulkCategoryMenuWidth = 24;
