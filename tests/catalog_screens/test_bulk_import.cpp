@@ -184,10 +184,10 @@ class BulkImportTest : public QObject {
     QVERIFY(w.rowError(3).isEmpty());
     QVERIFY(w.shows("bulkImportBar"));
     QCOMPARE(w.find<QPushButton>("bulkImportButton")->accessibleName(), QStringLiteral("Import 1 Product"));
-    // A unit alone leaves a row blank.
+    // A unit alone leaves a row blank; it is kept though set as assistive technology sets it,
+    // without a click.
     QComboBox* unit = w.part<QComboBox>("bulkUnit", 1);
     unit->setCurrentIndex(unit->findText("kg"));
-    emit unit->activated(unit->currentIndex());
     QVERIFY(w.rowError(1).isEmpty());
     QCOMPARE(page->gridValidCount(), 1);
     QCOMPARE(page->rows().first()->unit, QStringLiteral("kg"));
