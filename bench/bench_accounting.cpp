@@ -138,7 +138,7 @@ void nextPageFloor(benchmark::State& state) {
 }
 
 void storeServerPage(benchmark::State& state) {
-  for (auto _ : state) QCoro::waitFor(shop().repository().upsertExpensesFromApi(shop().serverPage));
+  for (auto _ : state) QCoro::waitFor(shop().repository().upsertExpensesFromApi(lastingSession(), shop().serverPage));
 }
 // The same work in one transaction on the worker's connection: the pending ids, then an
 // insert-or-update per remaining row.

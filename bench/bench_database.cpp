@@ -16,6 +16,7 @@
 #include "database/app_database.h"
 #include "database/daos/inventory_dao.h"
 #include "database/daos/sync_dao.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ void mergeRuleAndStock() {
   auto copies = products(10000, true);
   QElapsedTimer timer;
   timer.start();
-  sync(db.inventoryDao().upsertProductsRespectingDirty(std::move(copies)));
+  sync(db.inventoryDao().upsertProductsRespectingDirty(lastingSession(), std::move(copies)));
   std::printf("upsertProductsRespectingDirty 10000 records over 10000 rows (10%% dirty): %.1f ms\n",
               double(timer.nsecsElapsed()) / 1e6);
 

@@ -133,7 +133,7 @@ struct Shop {
   int served = 0;
 
   Shop() {
-    QCoro::waitFor(world.container->read(accountingRepositoryProvider).upsertInvoicesFromApi(year));
+    QCoro::waitFor(world.container->read(accountingRepositoryProvider).upsertInvoicesFromApi(lastingSession(), year));
     serve(0);
     showBenchWindow(window);
   }

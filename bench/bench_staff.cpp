@@ -56,7 +56,7 @@ struct Shop {
   sqlite3* plain = nullptr;
 
   Shop() {
-    QCoro::waitFor(world.container->read(staffRepositoryProvider).upsertFromApi(all));
+    QCoro::waitFor(world.container->read(staffRepositoryProvider).upsertFromApi(lastingSession(), all));
     sqlite3_open(world.path.toUtf8().constData(), &plain);
     sqlite3_busy_timeout(plain, 5000);
   }
@@ -109,7 +109,7 @@ void getStaffFloor(benchmark::State& state) {
 
 void upsert(benchmark::State& state) {
   StaffRepository& repository = shop().world.container->read(staffRepositoryProvider);
-  for (auto _ : state) QCoro::waitFor(repository.upsertFromApi(shop().all));
+  for (auto _ : state) QCoro::waitFor(repository.upsertFromApi(lastingSession(), shop().all));
 }
 void upsertFloor(benchmark::State& state) {
   sqlite3* db = shop().plain;

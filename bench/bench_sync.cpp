@@ -379,7 +379,7 @@ void pull(const QByteArray& answer) {
   double longestGapMs = 0, longestCpuMs = 0;
   {
     EventLoopProbe probe;
-    QCoro::waitFor(repository.pullServerChanges());
+    QCoro::waitFor(repository.pullServerChanges(lastingSession()));
     longestGapMs = probe.longestMs();
     longestCpuMs = probe.longestCpuMs();
   }

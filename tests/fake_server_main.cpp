@@ -53,6 +53,19 @@ int main(int argc, char* argv[]) {
     server.setLoseAnswersTo(method, path, lose);
     return FakeResponse::json(QJsonObject{{"method", method.toUpper()}, {"path", path}, {"lose", lose}});
   });
+  // The same for holding the answers to one route, as a slow line does (0 ms ends it):
+  //   curl -d '{"method":"POST","path":"/api/v1/auth/switch-branch","ms":27000}' \
+  //        http://127.0.0.1:8765/test/hold-answers
+  server.on("POST", "/test/hold-answers", [&server](const RecordedRequest& request) {
+    const QJsonObject body = request.json().toObject();
+    const QString method = body.value("method").toString();
+    const QString path = body.value("path").toString();
+    const double ms = body.value("ms").toDouble(-1);
+    if (method.isEmpty() || !path.startsWith('/') || ms < 0)
+      return FakeResponse::json(422, QJsonObject{{"detail", "method, path and ms are required"}});
+    server.setDelayAnswersTo(method, path, std::chrono::milliseconds(qint64(ms)));
+    return FakeResponse::json(QJsonObject{{"method", method.toUpper()}, {"path", path}, {"ms", ms}});
+  });
   std::cout << "zorvek-fake-server listening on " << server.baseUrl().toStdString() << std::endl;
   QTimer log;
   size_t logged = 0;

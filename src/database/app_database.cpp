@@ -261,22 +261,24 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString& path, const O
 }
 
 QCoro::Task<void> AppDatabase::wipeAllLocalData() {
-  auto job = [](DbJobContext& c) {
-    c.transaction([&] {
-      // Deleting every product through the search index's triggers costs seconds at a shop's
-      // size: the index goes first and comes back empty. The stock value's triggers go too, and
-      // come back with the total counted anew (0).
-      product_search::drop(c.db);
-      StockValueTotal::dropTriggers(c.db);
-      for (const TableInfo* table : allTables()) {
-        query::execute(c, table->name, std::string("DELETE FROM \"") + table->name + "\"");
-        c.markChanged(table->name);
-      }
-      product_search::ensure(c.db);
-      StockValueTotal::keep(c.db);
-    });
-  };
+  auto job = [](DbJobContext& c) { wipeAllIn(c); };
   co_await run(std::move(job));
+}
+
+void AppDatabase::wipeAllIn(DbJobContext& c) {
+  c.transaction([&] {
+    // Deleting every product through the search index's triggers costs seconds at a shop's
+    // size: the index goes first and comes back empty. The stock value's triggers go too, and
+    // come back with the total counted anew (0).
+    product_search::drop(c.db);
+    StockValueTotal::dropTriggers(c.db);
+    for (const TableInfo* table : allTables()) {
+      query::execute(c, table->name, std::string("DELETE FROM \"") + table->name + "\"");
+      c.markChanged(table->name);
+    }
+    product_search::ensure(c.db);
+    StockValueTotal::keep(c.db);
+  });
 }
 
 SyncDao& AppDatabase::syncDao() {

@@ -16,6 +16,7 @@
 #include "database/tables/tables.h"
 #include "database/watch.h"
 #include "platform/database_worker.h"
+#include "platform/session_generation.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -83,6 +84,8 @@ class AppDatabase : public QObject {
   // Deletes every row of every table in one transaction (schema order). Ids of the queue keep
   // rising afterwards.
   QCoro::Task<void> wipeAllLocalData();
+  // The same inside the caller's job (it nests in the caller's transaction).
+  static void wipeAllIn(DbJobContext& c);
 
   // Table objects, in schema order.
   const LocalCustomersTable& localCustomers() const { return localCustomers_; }

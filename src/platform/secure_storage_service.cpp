@@ -171,42 +171,75 @@ QCoro::Task<QMap<QString, std::optional<QString>>> SecureStorageService::getAllA
   co_return data;
 }
 
-QCoro::Task<> SecureStorageService::saveAccessToken(QString token) const {
-  co_await store_->write(SecureKeys::accessToken, token);
+QCoro::Task<> SecureStorageService::writeNewSession(QList<std::pair<QString, std::optional<QString>>> writes) const {
+  SessionGeneration& generation = store_->sessionGeneration();
+  generation.begin();
+  std::exception_ptr failure;
+  try {
+    co_await writeAll(std::move(writes));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Whoever read the stored values while they were being replaced read a mix of two sessions.
+  generation.begin();
+  if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<> SecureStorageService::saveTenantName(QString name) const {
-  co_await store_->write(SecureKeys::tenantName, name);
+QCoro::Task<bool> SecureStorageService::writeForSession(
+    SessionTicket asked, QList<std::pair<QString, std::optional<QString>>> writes) const {
+  if (!asked.isCurrent()) co_return false;
+  co_await writeAll(std::move(writes));
+  co_return true;
 }
 
-QCoro::Task<> SecureStorageService::saveBranches(QList<OrderedJsonObject> branches) const {
-  co_await store_->write(SecureKeys::branches, QString::fromUtf8(encodeList(branches)));
+QCoro::Task<bool> SecureStorageService::saveRefreshedAccessToken(SessionTicket asked, QString sentRefreshToken,
+                                                                 QString accessToken) const {
+  const std::optional<QString> stored = co_await read(SecureKeys::refreshToken);
+  // Another refresh token means another session, even within one generation (a store written by
+  // someone else): its access token is not this one.
+  if (!stored || *stored != sentRefreshToken) co_return false;
+  auto writing = writeForSession(std::move(asked), {{SecureKeys::accessToken, accessToken}});
+  co_return co_await std::move(writing);
 }
 
-QCoro::Task<> SecureStorageService::saveMustChangePassword() const {
-  co_await store_->write(SecureKeys::mustChangePassword, flagText(false));
+QCoro::Task<bool> SecureStorageService::saveTenantName(SessionTicket asked, QString name) const {
+  auto writing = writeForSession(std::move(asked), {{SecureKeys::tenantName, name}});
+  co_return co_await std::move(writing);
+}
+
+QCoro::Task<bool> SecureStorageService::saveBranches(SessionTicket asked, QList<OrderedJsonObject> branches) const {
+  auto writing = writeForSession(std::move(asked), {{SecureKeys::branches, QString::fromUtf8(encodeList(branches))}});
+  co_return co_await std::move(writing);
+}
+
+QCoro::Task<bool> SecureStorageService::saveMustChangePassword(SessionTicket asked) const {
+  auto writing = writeForSession(std::move(asked), {{SecureKeys::mustChangePassword, flagText(false)}});
+  co_return co_await std::move(writing);
 }
 
 QCoro::Task<> SecureStorageService::saveSetupChecklistDismissed(bool dismissed) const {
   co_await store_->write(SecureKeys::setupChecklistDismissed, flagText(dismissed));
 }
 
-QCoro::Task<> SecureStorageService::saveUserProfile(QString name, std::optional<QString> email,
-                                                    std::optional<QString> phone) const {
+QCoro::Task<bool> SecureStorageService::saveUserProfile(SessionTicket asked, QString name, std::optional<QString> email,
+                                                        std::optional<QString> phone) const {
   QList<std::pair<QString, std::optional<QString>>> writes;
   writes.append({SecureKeys::userName, name});
   if (email) writes.append({SecureKeys::userEmail, *email});
   if (phone) writes.append({SecureKeys::userPhone, *phone});
-  co_await writeAll(std::move(writes));
+  auto writing = writeForSession(std::move(asked), std::move(writes));
+  co_return co_await std::move(writing);
 }
 
-QCoro::Task<> SecureStorageService::saveBranchSession(QString accessToken, OrderedJsonObject branch,
-                                                      QString refreshToken) const {
+QCoro::Task<bool> SecureStorageService::saveBranchSession(SessionTicket asked, QString accessToken,
+                                                          OrderedJsonObject branch, QString refreshToken) const {
+  if (!asked.isCurrent()) co_return false;
   QList<std::pair<QString, std::optional<QString>>> writes;
   writes.append({SecureKeys::accessToken, accessToken});
   writes.append({SecureKeys::refreshToken, refreshToken});
   writes.append({SecureKeys::activeBranch, QString::fromUtf8(branch.toJson())});
-  co_await writeAll(std::move(writes));
+  co_await writeNewSession(std::move(writes));
+  co_return true;
 }
 
 QCoro::Task<> SecureStorageService::saveAuthData(QString accessToken, QString refreshToken, QString tokenType,
@@ -231,11 +264,11 @@ QCoro::Task<> SecureStorageService::saveAuthData(QString accessToken, QString re
   writes.append({SecureKeys::userPermissions,
                  QString::fromUtf8(compactJson(permissions.isArray() ? permissions : QJsonArray{}))});
   writes.append({SecureKeys::mustChangePassword, flagText(mustChangePassword)});
-  co_await writeAll(std::move(writes));
+  co_await writeNewSession(std::move(writes));
 }
 
 QCoro::Task<> SecureStorageService::deleteAll() const {
   QList<std::pair<QString, std::optional<QString>>> writes;
   for (const QString& key : allKeys()) writes.append({key, std::nullopt});
-  co_await writeAll(std::move(writes));
+  co_await writeNewSession(std::move(writes));
 }

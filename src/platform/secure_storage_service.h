@@ -70,15 +70,32 @@ class SecureStorageService {
   // "false", "active_branch", "branches" and "user_permissions" are the stored texts.
   QCoro::Task<QMap<QString, std::optional<QString>>> getAllAuthData() const;
 
-  QCoro::Task<> saveAccessToken(QString token) const;
-  QCoro::Task<> saveTenantName(QString name) const;
-  QCoro::Task<> saveBranches(QList<OrderedJsonObject> branches) const;
+  // The session stored now. Taken when a server call starts, it tells whether the session that
+  // asked is still the stored one when the answer arrives (see session_generation.h). A sign-in
+  // (`saveAuthData`), a branch switch (`saveBranchSession`) and a sign-out (`endSession`,
+  // `deleteAll`) each begin a new session, before their writes and again after them, so a
+  // caller that read the stored values while they changed holds an ended ticket.
+  SessionTicket session() const { return store_->sessionGeneration().ticket(); }
+  // Ends the stored session at once (a sign-out that wipes first): answers of it store nothing.
+  void endSession() const { store_->sessionGeneration().begin(); }
+
+  // The answers of the server that belong to the session `asked` for them: each is stored only
+  // while that session is the stored one, and answers whether it was.
+  //
+  // A refreshed access token, only while `sentRefreshToken` is still the stored refresh token.
+  QCoro::Task<bool> saveRefreshedAccessToken(SessionTicket asked, QString sentRefreshToken, QString accessToken) const;
+  QCoro::Task<bool> saveTenantName(SessionTicket asked, QString name) const;
+  QCoro::Task<bool> saveBranches(SessionTicket asked, QList<OrderedJsonObject> branches) const;
   // Writes "false": the forced password change is done.
-  QCoro::Task<> saveMustChangePassword() const;
-  QCoro::Task<> saveSetupChecklistDismissed(bool dismissed) const;
+  QCoro::Task<bool> saveMustChangePassword(SessionTicket asked) const;
   // The name always; e-mail and phone only when given (an absent one keeps the stored one).
-  QCoro::Task<> saveUserProfile(QString name, std::optional<QString> email, std::optional<QString> phone) const;
-  QCoro::Task<> saveBranchSession(QString accessToken, OrderedJsonObject branch, QString refreshToken) const;
+  QCoro::Task<bool> saveUserProfile(SessionTicket asked, QString name, std::optional<QString> email,
+                                    std::optional<QString> phone) const;
+  // A branch switch's new tokens and branch: a new session of the same account.
+  QCoro::Task<bool> saveBranchSession(SessionTicket asked, QString accessToken, OrderedJsonObject branch,
+                                      QString refreshToken) const;
+
+  QCoro::Task<> saveSetupChecklistDismissed(bool dismissed) const;
   // A whole session after sign-in. Tenant and user values must be text or absent (absent
   // removes the key; anything else throws JsonTypeError before anything is written). Without
   // an active branch the stored one stays.
@@ -94,6 +111,11 @@ class SecureStorageService {
   QCoro::Task<> write(QString key, std::optional<QString> value) const;
   // Runs all writes at once and fails with the first error after all have ended.
   QCoro::Task<> writeAll(QList<std::pair<QString, std::optional<QString>>> writes) const;
+  // The same as a change of session: a new one begins before the writes and again after them.
+  QCoro::Task<> writeNewSession(QList<std::pair<QString, std::optional<QString>>> writes) const;
+  // The writes of an answer for `asked`: none unless that session is still the stored one.
+  QCoro::Task<bool> writeForSession(SessionTicket asked,
+                                    QList<std::pair<QString, std::optional<QString>>> writes) const;
 
   std::shared_ptr<SecureStore> store_;
 };

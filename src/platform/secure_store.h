@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/provider_container.h"
+#include "platform/session_generation.h"
 
 // A failure of the operating system's secure store. Its text names the operation and key,
 // never the value.
@@ -27,6 +28,13 @@ class SecureStore {
   virtual QCoro::Task<> write(QString key, QString value) = 0;
   // Removing an absent key is not an error.
   virtual QCoro::Task<> remove(QString key) = 0;
+
+  // The generation of the session kept here: one store per container, so every part of it that
+  // stores a server answer asks the same one whether the session that asked is still current.
+  SessionGeneration& sessionGeneration() { return generation_; }
+
+ private:
+  SessionGeneration generation_;
 };
 
 // The system keychain (Secret Service, Windows Credential Manager, macOS Keychain) under the

@@ -68,6 +68,7 @@ QCoro::Task<Product> addProduct(std::shared_ptr<InventoryService> inventory, std
 
 // Creates one suggestion of `type`; each add keeps its key while its answer is unknown.
 QCoro::Task<> addOne(AiSuggestNotifier::Collaborators with, QString type, AISuggestion s, QString categoryId) {
+  const SessionTicket asked = with.accounting->session();
   if (type == kProductCategories) {
     auto creating = with.categories->create(s.nameEn);
     co_await std::move(creating);
@@ -81,13 +82,13 @@ QCoro::Task<> addOne(AiSuggestNotifier::Collaborators with, QString type, AISugg
     auto creating =
         sendWithRetryKey<ExpenseCategory>(with.retries->expenseCategories(), nameOnly.toJson(), std::move(send));
     const ExpenseCategory created = co_await std::move(creating);  // unowned: a free function over its own copies
-    auto storing = with.accounting->upsertExpenseCategoriesFromApi({created});
+    auto storing = with.accounting->upsertExpenseCategoriesFromApi(asked, {created});
     auto stored = storeCreated(std::move(storing), QStringLiteral("expense category ") + created.id);
     co_await std::move(stored);
   } else {
     auto creating = addProduct(with.inventory, with.retries, std::move(s), std::move(categoryId));
     const Product created = co_await std::move(creating);
-    auto storing = with.products->storeServerProduct(created);
+    auto storing = with.products->storeServerProduct(asked, created);
     auto stored = storeCreated(std::move(storing), QStringLiteral("product ") + created.id);
     co_await std::move(stored);
   }

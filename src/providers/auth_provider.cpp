@@ -212,6 +212,8 @@ QCoro::Task<> AuthNotifier::claimAfterRegistration(LoginResponse response) {
 }
 
 QCoro::Task<> AuthNotifier::logout() {
+  // Whatever is still out for this session stores nothing from here on.
+  storage_.endSession();
   apply({.isLoading = true});
   // Every step runs even when an earlier one failed: sign-out always ends the session.
   std::exception_ptr firstError;
@@ -236,34 +238,58 @@ QCoro::Task<> AuthNotifier::logout() {
 }
 
 QCoro::Task<> AuthNotifier::switchBranch(QString branchId) {
+  // The answer belongs to this session: after a sign-out, another sign-in or another switch it
+  // stores nothing and wipes nothing.
+  const SessionTicket asked = storage_.session();
   if (!state().isOwner()) throw std::runtime_error(refusedBranchSwitchText().toStdString());
   if (state().activeBranch && state().activeBranch->id == branchId) co_return;
+  const std::optional<User> user = state().user;
+  if (!user) throw std::runtime_error(refusedBranchSwitchText().toStdString());
+  const DataOwnerIds owner{state().tenant ? state().tenant->id : user->tenantId, user->id};
   auto counting = container_.read(syncDaoProvider).unresolvedCountForBranchSwitch();
   if (co_await std::move(counting) > 0) throw std::runtime_error(unresolvedChangesText().toStdString());
   apply({.isLoading = true});
   try {
     auto serverSwitch = service_.switchBranch(std::move(branchId));
     const BranchSwitchResult result = co_await owned(this, std::move(serverSwitch));
-    co_await container_.read(appDatabaseProvider).wipeAllLocalData();
-    if (const std::optional<User> user = state().user) {
-      // The wipe took the owner mark with it; the tables still belong to this account.
-      LocalDataOwner owner = dataOwner();
-      auto record = owner.record(DataOwnerIds{state().tenant ? state().tenant->id : user->tenantId, user->id});
-      co_await std::move(record);
-    }
+    if (!asked.isCurrent()) throw std::runtime_error(endedSessionText().toStdString());
+    // From here on the old branch's answers still out (a pull, a seed) store nothing: they would
+    // land among the new branch's records.
+    storage_.endSession();
+    const SessionTicket switching = storage_.session();  // begun here
+    // Sales may have been confirmed while the switch was out: they are sent under the branch they
+    // were made in before its tables go, or the switch is refused and they stay.
+    auto replacing = replaceLocalDataForBranch(switching, owner, result.branch.id);
+    co_await owned(this, std::move(replacing));
+    auto storing = service_.storeBranchSession(switching, result);
+    if (!co_await owned(this, std::move(storing))) throw std::runtime_error(endedSessionText().toStdString());
     apply({.isLoading = false, .activeBranch = result.branch});
     CrashReportingConfig::setUser(state().user, state().tenant);
     auto sync = container_.read(syncEngineProvider).flush(true);
     co_await owned(this, std::move(sync));
   } catch (...) {
-    apply({.isLoading = false});
+    // Another person's session is not this switch's to touch.
+    if (state().user && state().user->id == owner.userId) apply({.isLoading = false});
     throw;
   }
 }
 
-QCoro::Task<> AuthNotifier::applyTenant(Tenant tenant) {
-  auto save = storage_.saveTenantName(tenant.name);
-  co_await std::move(save);
+QCoro::Task<> AuthNotifier::replaceLocalDataForBranch(SessionTicket asked, DataOwnerIds owner, QString branchId) {
+  LocalDataOwner data = dataOwner();
+  for (int attempt = 0;; ++attempt) {
+    auto replacing = data.replaceForBranch(asked, owner, branchId);
+    if (co_await std::move(replacing)) co_return;
+    if (!asked.isCurrent()) throw std::runtime_error(endedSessionText().toStdString());
+    if (attempt == 1) throw std::runtime_error(unresolvedChangesText().toStdString());
+    // Still under the old branch's tokens: what is queued goes out first.
+    auto sending = container_.read(syncEngineProvider).flushToEnd(true);
+    co_await owned(this, std::move(sending));
+  }
+}
+
+QCoro::Task<> AuthNotifier::applyTenant(SessionTicket asked, Tenant tenant) {
+  auto save = storage_.saveTenantName(std::move(asked), tenant.name);
+  if (!co_await std::move(save)) co_return;
   apply({.tenant = std::move(tenant)});
 }
 
@@ -273,16 +299,17 @@ QCoro::Task<> AuthNotifier::refreshUserProfile() {
   apply({.user = std::move(user)});
 }
 
-QCoro::Task<> AuthNotifier::updateBranches(QList<Branch> branches) {
+QCoro::Task<> AuthNotifier::updateBranches(SessionTicket asked, QList<Branch> branches) {
   QList<OrderedJsonObject> stored;
   for (const Branch& branch : branches) stored.append(branch.toJson());
-  auto save = storage_.saveBranches(std::move(stored));
-  co_await std::move(save);
+  auto save = storage_.saveBranches(std::move(asked), std::move(stored));
+  if (!co_await std::move(save)) co_return;
   apply({.branches = std::move(branches)});
 }
 
-QCoro::Task<> AuthNotifier::setMustChangePasswordFalse() {
-  co_await storage_.saveMustChangePassword();
+QCoro::Task<> AuthNotifier::setMustChangePasswordFalse(SessionTicket asked) {
+  auto save = storage_.saveMustChangePassword(std::move(asked));
+  if (!co_await std::move(save)) co_return;
   std::optional<User> user;
   if (state().user) user = state().user->copyWith();
   apply({.mustChangePassword = false, .user = std::move(user)});

@@ -71,6 +71,9 @@ class AuthNotifier : public StateNotifier<AuthState> {
   static QString unresolvedChangesText() {
     return QStringLiteral("Resolve or sync all local changes before switching branches.");
   }
+  static QString endedSessionText() {
+    return QStringLiteral("The session changed before the branch switch was answered.");
+  }
 
   AuthNotifier(AuthService& service, ProviderContainer& container, SecureStorageService storage,
                QObject* parent = nullptr);
@@ -103,11 +106,17 @@ class AuthNotifier : public StateNotifier<AuthState> {
   // Owners only: refused (throws the refusal's text) for anyone else and while queued writes
   // still need the server. Ends after the forced sync pass that fills the wiped tables with the
   // new branch's data; the branch already active ends at once. A failure throws its own text.
+  // Writes confirmed while the answer was out are sent under the old branch first; when they
+  // cannot be, the switch is refused and nothing changes. An answer that comes after the
+  // session ended (a sign-out, another sign-in) stores nothing and wipes nothing.
   QCoro::Task<> switchBranch(QString branchId);
-  QCoro::Task<> applyTenant(Tenant tenant);
+  // The session stored now: taken before a server call whose answer one of the calls below
+  // stores, which then store nothing once that session has ended.
+  SessionTicket session() const { return storage_.session(); }
+  QCoro::Task<> applyTenant(SessionTicket asked, Tenant tenant);
   QCoro::Task<> refreshUserProfile();
-  QCoro::Task<> updateBranches(QList<Branch> branches);
-  QCoro::Task<> setMustChangePasswordFalse();
+  QCoro::Task<> updateBranches(SessionTicket asked, QList<Branch> branches);
+  QCoro::Task<> setMustChangePasswordFalse(SessionTicket asked);
   void clearError();
 
  private:
@@ -121,6 +130,9 @@ class AuthNotifier : public StateNotifier<AuthState> {
   // `tenantId` (or to nobody known); 0 when it is this business's or is to be wiped anyway.
   QCoro::Task<int> unsentChangesOfAnotherBusiness(QString tenantId);
   QCoro::Task<> claimAfterRegistration(LoginResponse response);
+  // Replaces the local tables with the new branch's (empty, owned by `owner`) unless queued
+  // writes remain after one forced pass; throws the refusal's text then.
+  QCoro::Task<> replaceLocalDataForBranch(SessionTicket asked, DataOwnerIds owner, QString branchId);
 
   AuthService& service_;
   ProviderContainer& container_;

@@ -51,6 +51,7 @@ QCoro::Task<QList<ExpenseCategory>> ExpenseEditor::loadCategories() {
 }
 
 QCoro::Task<void> ExpenseEditor::save(std::optional<QString> editId, OrderedJsonObject body) {
+  const SessionTicket asked = repository_.session();
   if (editId) {
     // An expense that still has queued writes changes on the device, and its change is queued.
     auto unsent = repository_.editUnsentExpense(*editId, body);
@@ -61,7 +62,7 @@ QCoro::Task<void> ExpenseEditor::save(std::optional<QString> editId, OrderedJson
     auto update = service_->updateExpense(*editId, std::move(body));
     Expense updated = co_await owned(this, &repository_, std::move(update));
     // Home's totals come from the local table, so the server's answer goes there first.
-    auto store = repository_.upsertExpensesFromApi({updated});
+    auto store = repository_.upsertExpensesFromApi(asked, {updated});
     co_await std::move(store);
   } else {
     auto create = repository_.createExpense(std::move(body));
@@ -72,6 +73,7 @@ QCoro::Task<void> ExpenseEditor::save(std::optional<QString> editId, OrderedJson
 
 QCoro::Task<ExpenseCategory> ExpenseEditor::createCategory(QString name) {
   const OrderedJsonObject body = categoryBody(name);
+  const SessionTicket asked = repository_.session();
   std::shared_ptr<ExpenseService> service = service_;
   std::function<QCoro::Task<ExpenseCategory>(QString)> send = [service, body](QString key) {
     return service->createExpenseCategory(body, std::move(key));
@@ -79,7 +81,7 @@ QCoro::Task<ExpenseCategory> ExpenseEditor::createCategory(QString name) {
   auto create = sendWithRetryKey<ExpenseCategory>(categoryKeys_, body.toJson(), std::move(send));
   ExpenseCategory created = co_await owned(this, &repository_, std::move(create));
   // Stored at once, so an expense recorded with it names it before the next pull.
-  auto storing = repository_.upsertExpenseCategoriesFromApi({created});
+  auto storing = repository_.upsertExpenseCategoriesFromApi(asked, {created});
   auto stored = storeCreated(std::move(storing), QStringLiteral("expense category ") + created.id);
   co_await std::move(stored);
   co_return created;

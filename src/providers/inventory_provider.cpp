@@ -211,6 +211,7 @@ ProductFormNotifier::ProductFormNotifier(std::shared_ptr<InventoryService> servi
 QCoro::Task<Product> ProductFormNotifier::save(QCoro::Task<Product> saving, bool storeAnswer) {
   QPointer<ProductFormNotifier> self(this);
   const quint64 generation = generation_;
+  const SessionTicket asked = repository_.session();
   setState({.isLoading = true});
   std::optional<Product> saved;
   try {
@@ -222,7 +223,7 @@ QCoro::Task<Product> ProductFormNotifier::save(QCoro::Task<Product> saving, bool
   // A change made on the server is stored from its answer, so the catalog and the detail page show
   // it at once; a queued create is stored already. Stored before `saved`, whose page then leaves.
   if (storeAnswer && self && generation == generation_) {
-    auto storing = repository_.storeServerProduct(*saved);
+    auto storing = repository_.storeServerProduct(asked, *saved);
     auto stored = storeCreated(std::move(storing), QStringLiteral("product ") + saved->id);
     co_await std::move(stored);
   }
@@ -304,12 +305,13 @@ QCoro::Task<> ProductDetailNotifier::reload() {
 
 QCoro::Task<Category> CategoryCreator::create(QString name) {
   const OrderedJsonObject body{{QStringLiteral("name"), name}};
+  const SessionTicket asked = repository_->session();
   std::function<QCoro::Task<Category>(QString)> send = [service = service_, body](QString key) {
     return service->createCategory(body, std::move(key));
   };
   auto creating = sendWithRetryKey<Category>(keys_, body.toJson(), std::move(send));
   const Category created = co_await owned(this, std::move(creating));
-  auto storing = repository_->upsertCategory(created);
+  auto storing = repository_->upsertCategory(asked, created);
   auto stored = storeCreated(std::move(storing), QStringLiteral("product category ") + created.id);
   co_await std::move(stored);
   co_return created;

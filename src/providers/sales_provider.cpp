@@ -153,10 +153,11 @@ QCoro::Task<> SalesNotifier::cancelOrder(QString id) {
   QPointer<SalesNotifier> self(this);
   const quint64 generation = generation_;
   std::shared_ptr<SalesService> service = service_;
+  const SessionTicket asked = repository_.session();
   auto cancelling = service->cancelOrder(std::move(id));
   SaleOrder cancelled = co_await owned(this, std::move(cancelling));
   if (!isCurrent(generation)) co_return;
-  auto storing = repository_.cacheServerOrder(std::move(cancelled));
+  auto storing = repository_.cacheServerOrder(asked, std::move(cancelled));
   co_await std::move(storing);
   if (!self || !isCurrent(generation)) co_return;
   // The answer carries the order, not the stock the cancel gave back to its products: a pull
@@ -399,6 +400,7 @@ QCoro::Task<OrderDetailNotifier::Reading> OrderDetailNotifier::read(bool fromSer
   const auto service = service_;
   const QString orderId = orderId_;
   SalesRepository& repository = repository_;
+  const SessionTicket asked = repository.session();
   auto local = repository.getOrderById(orderId);
   const std::optional<SaleOrder> stored = co_await std::move(local);
   const bool mayLackInvoice =
@@ -408,7 +410,7 @@ QCoro::Task<OrderDetailNotifier::Reading> OrderDetailNotifier::read(bool fromSer
   try {
     auto fetching = service->getOrder(stored ? stored->id : orderId);
     SaleOrder fetched = co_await owned(this, std::move(fetching));
-    auto caching = repository.cacheServerOrder(fetched);
+    auto caching = repository.cacheServerOrder(asked, fetched);
     co_await std::move(caching);
     co_return Reading{std::move(fetched), true};
   } catch (...) {

@@ -68,6 +68,7 @@ QCoro::Task<StaffUser> StaffNotifier::createStaff(QString name, QStringList perm
                                                   std::optional<QString> email, std::optional<QString> phoneNumber,
                                                   std::optional<QString> branchId) {
   std::shared_ptr<UserService> service = makeService_();
+  const SessionTicket asked = repository_.session();
   const QByteArray fingerprint = UserService::invitationBody(name, permissions, email, phoneNumber, branchId).toJson();
   std::function<QCoro::Task<StaffUser>(QString)> send = [service, name, permissions, email, phoneNumber,
                                                          branchId](QString key) {
@@ -77,7 +78,7 @@ QCoro::Task<StaffUser> StaffNotifier::createStaff(QString name, QStringList perm
   // The answer is stored through the repository: it must outlive the wait as well.
   const StaffUser created = co_await owned(this, &repository_, std::move(creating));
   // Listed from the device's copy at once, before the list's next read of the server.
-  auto storing = repository_.upsertFromApi({created});
+  auto storing = repository_.upsertFromApi(asked, {created});
   auto stored = storeCreated(std::move(storing), QStringLiteral("staff member ") + created.id);
   co_await std::move(stored);
   co_return created;

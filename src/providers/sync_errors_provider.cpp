@@ -84,6 +84,7 @@ QCoro::Task<void> SyncErrorsNotifier::discard(qint64 id) { return syncDao_.delet
 
 QCoro::Task<void> SyncErrorsNotifier::useServerVersion(qint64 id) {
   QPointer<SyncErrorsNotifier> self(this);
+  const SessionTicket asked = repository_.session();
   auto fetch = syncDao_.getQueueItem(id);
   const std::optional<SyncQueueData> row = co_await std::move(fetch);
   if (!self) co_return;
@@ -95,7 +96,7 @@ QCoro::Task<void> SyncErrorsNotifier::useServerVersion(qint64 id) {
     co_await std::move(settle);
     if (!self) co_return;
   }
-  auto pull = repository_.pullServerChanges();
+  auto pull = repository_.pullServerChanges(asked);
   co_await std::move(pull);
 }
 

@@ -57,6 +57,7 @@ QCoro::Task<> TaxRateNotifier::load() {
 
 QCoro::Task<TaxRate> TaxRateNotifier::save(std::optional<QString> id, OrderedJsonObject body) {
   std::shared_ptr<TaxRateService> service = service_;
+  const SessionTicket asked = repository_.session();
   std::optional<TaxRate> saved;
   if (id) {
     auto updating = service->updateTaxRate(*id, std::move(body));
@@ -70,7 +71,7 @@ QCoro::Task<TaxRate> TaxRateNotifier::save(std::optional<QString> id, OrderedJso
     saved = co_await owned(this, &repository_, std::move(creating));
   }
   // The device's copy takes the server's answer at once, before the list's next read.
-  auto storing = repository_.upsertTaxRatesFromApi({*saved});
+  auto storing = repository_.upsertTaxRatesFromApi(asked, {*saved});
   auto stored = storeCreated(std::move(storing), QStringLiteral("tax rate ") + saved->id);
   co_await std::move(stored);
   co_return std::move(*saved);

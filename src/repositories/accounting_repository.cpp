@@ -51,30 +51,33 @@ AccountingRepository::AccountingRepository(AccountingDao& dao, SyncDao& syncDao,
     : dao_(dao), syncDao_(syncDao), storage_(std::move(storage)), services_(std::move(services)) {}
 
 QCoro::Task<void> AccountingRepository::seedExpensesFromService(ExpenseFilter filter) {
+  const SessionTicket asked = storage_.session();
   const std::shared_ptr<ExpenseService> service = services_.expenses;
   auto fetchExpenses = service->getExpenses(ExpenseQuery{filter.categoryId, filter.startDate, filter.endDate});
   QList<Expense> expenses = co_await owned(this, std::move(fetchExpenses));
   auto fetchCategories = service->getExpenseCategories();
   QList<ExpenseCategory> categories = co_await owned(this, std::move(fetchCategories));
-  auto storeExpenses = upsertExpensesFromApi(std::move(expenses));
+  auto storeExpenses = upsertExpensesFromApi(asked, std::move(expenses));
   co_await std::move(storeExpenses);
-  auto storeCategories = upsertExpenseCategoriesFromApi(std::move(categories));
+  auto storeCategories = upsertExpenseCategoriesFromApi(asked, std::move(categories));
   co_await std::move(storeCategories);
 }
 
 QCoro::Task<void> AccountingRepository::seedInvoicesFromService(std::optional<QString> status) {
+  const SessionTicket asked = storage_.session();
   const std::shared_ptr<InvoiceService> service = services_.invoices;
   auto fetch = service->getInvoices(std::move(status));
   QList<Invoice> invoices = co_await owned(this, std::move(fetch));
-  auto store = upsertInvoicesFromApi(std::move(invoices));
+  auto store = upsertInvoicesFromApi(asked, std::move(invoices));
   co_await std::move(store);
 }
 
 QCoro::Task<void> AccountingRepository::seedTaxRatesFromService() {
+  const SessionTicket asked = storage_.session();
   const std::shared_ptr<TaxRateService> service = services_.taxRates;
   auto fetch = service->getTaxRates();
   QList<TaxRate> rates = co_await owned(this, std::move(fetch));
-  auto store = upsertTaxRatesFromApi(std::move(rates));
+  auto store = upsertTaxRatesFromApi(asked, std::move(rates));
   co_await std::move(store);
 }
 
@@ -350,7 +353,7 @@ QCoro::Task<QList<TaxRate>> AccountingRepository::getTaxRates() {
   co_return rates;
 }
 
-QCoro::Task<void> AccountingRepository::upsertExpensesFromApi(QList<Expense> expenses) {
+QCoro::Task<void> AccountingRepository::upsertExpensesFromApi(SessionTicket asked, QList<Expense> expenses) {
   if (expenses.isEmpty()) co_return;
   std::vector<LocalExpensesCompanion> copies;
   copies.reserve(size_t(expenses.size()));
@@ -365,26 +368,22 @@ QCoro::Task<void> AccountingRepository::upsertExpensesFromApi(QList<Expense> exp
                                             .incurredAt = e.incurredAt,
                                             .updatedAt = e.createdAt.value_or(e.incurredAt),
                                             .syncStatus = qint64(0)});
-  // What the copies are checked against and the batch are read and written in one job, so a push
-  // that re-keys a pending expense cannot slip in between.
-  auto job = [copies = std::move(copies)](DbJobContext& c) mutable {
-    c.transaction([&] { AccountingDao::storeServerExpensesIn(c, std::move(copies)); });
-  };
-  auto write = dao_.write(std::move(job));
+  auto write = dao_.upsertExpenses(std::move(asked), std::move(copies));
   co_await std::move(write);
 }
 
-QCoro::Task<void> AccountingRepository::upsertExpenseCategoriesFromApi(QList<ExpenseCategory> categories) {
+QCoro::Task<void> AccountingRepository::upsertExpenseCategoriesFromApi(SessionTicket asked,
+                                                                       QList<ExpenseCategory> categories) {
   const QDateTime now = dao::now();
   std::vector<LocalExpenseCategoriesCompanion> writes;
   writes.reserve(size_t(categories.size()));
   for (const ExpenseCategory& category : categories)
     writes.push_back({.id = category.id, .tenantId = category.tenantId, .name = category.name, .updatedAt = now});
-  auto write = dao_.upsertExpenseCategories(std::move(writes));
+  auto write = dao_.upsertExpenseCategories(std::move(asked), std::move(writes));
   co_await std::move(write);
 }
 
-QCoro::Task<void> AccountingRepository::upsertInvoicesFromApi(QList<Invoice> invoices) {
+QCoro::Task<void> AccountingRepository::upsertInvoicesFromApi(SessionTicket asked, QList<Invoice> invoices) {
   std::vector<LocalInvoicesCompanion> writes;
   writes.reserve(size_t(invoices.size()));
   for (const Invoice& i : invoices)
@@ -400,11 +399,11 @@ QCoro::Task<void> AccountingRepository::upsertInvoicesFromApi(QList<Invoice> inv
                       .issuedAt = i.issuedAt,
                       .dueAt = i.dueAt,
                       .updatedAt = i.updatedAt});
-  auto write = dao_.upsertInvoices(std::move(writes));
+  auto write = dao_.upsertInvoices(std::move(asked), std::move(writes));
   co_await std::move(write);
 }
 
-QCoro::Task<void> AccountingRepository::upsertTaxRatesFromApi(QList<TaxRate> rates) {
+QCoro::Task<void> AccountingRepository::upsertTaxRatesFromApi(SessionTicket asked, QList<TaxRate> rates) {
   const QDateTime now = dao::now();
   std::vector<LocalTaxRatesCompanion> writes;
   writes.reserve(size_t(rates.size()));
@@ -416,7 +415,7 @@ QCoro::Task<void> AccountingRepository::upsertTaxRatesFromApi(QList<TaxRate> rat
                       .isDefault = t.isDefault,
                       .isActive = t.isActive,
                       .updatedAt = now});
-  auto write = dao_.upsertTaxRates(std::move(writes));
+  auto write = dao_.upsertTaxRates(std::move(asked), std::move(writes));
   co_await std::move(write);
 }
 

@@ -79,10 +79,13 @@ class AccountingRepository : public LifeTracked {
   // that may be a new expense of the device's whose create is not answered yet waits for that
   // answer (AccountingDao::storeServerExpensesIn, as the pull stores them). An empty list (after
   // the skip) writes nothing.
-  QCoro::Task<void> upsertExpensesFromApi(QList<Expense> expenses);
-  QCoro::Task<void> upsertExpenseCategoriesFromApi(QList<ExpenseCategory> categories);
-  QCoro::Task<void> upsertInvoicesFromApi(QList<Invoice> invoices);
-  QCoro::Task<void> upsertTaxRatesFromApi(QList<TaxRate> rates);
+  // The server's answers, stored only while `asked` (the session current when the server call
+  // started: `session()` then) is still the current one; SessionEnded otherwise.
+  QCoro::Task<void> upsertExpensesFromApi(SessionTicket asked, QList<Expense> expenses);
+  QCoro::Task<void> upsertExpenseCategoriesFromApi(SessionTicket asked, QList<ExpenseCategory> categories);
+  QCoro::Task<void> upsertInvoicesFromApi(SessionTicket asked, QList<Invoice> invoices);
+  QCoro::Task<void> upsertTaxRatesFromApi(SessionTicket asked, QList<TaxRate> rates);
+  SessionTicket session() const { return storage_.session(); }
 
   // Seeds: each reads the server's list and stores it as the upserts above do; a failed read
   // writes nothing and fails with its error.

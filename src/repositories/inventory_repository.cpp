@@ -281,6 +281,7 @@ QCoro::Task<StockMovement> InventoryRepository::addStockMovement(OrderedJsonObje
 }
 
 QCoro::Task<void> InventoryRepository::seedFromService() {
+  const SessionTicket asked = storage_.session();
   auto readProducts = service_->getProducts(500);
   const QList<Product> products = co_await owned(this, std::move(readProducts));
   auto readCategories = service_->getCategories();
@@ -292,8 +293,9 @@ QCoro::Task<void> InventoryRepository::seedFromService() {
   categoryRows.reserve(size_t(categories.size()));
   for (const Category& category : categories) categoryRows.push_back(categoryRow(category));
   if (productRows.empty() && categoryRows.empty()) co_return;
-  auto job = [productRows = std::move(productRows), categoryRows = std::move(categoryRows)](DbJobContext& c) {
+  auto job = [asked, productRows = std::move(productRows), categoryRows = std::move(categoryRows)](DbJobContext& c) {
     c.transaction([&] {
+      asked.require();
       InventoryDao::upsertProductsIn(c, productRows);
       dao::upsertBatch(c, categoryRows);
     });
@@ -302,9 +304,10 @@ QCoro::Task<void> InventoryRepository::seedFromService() {
   co_await std::move(write);
 }
 
-QCoro::Task<void> InventoryRepository::storeServerProduct(Product product) {
-  auto job = [copy = seedRow(product)](DbJobContext& c) mutable {
+QCoro::Task<void> InventoryRepository::storeServerProduct(SessionTicket asked, Product product) {
+  auto job = [asked, copy = seedRow(product)](DbJobContext& c) mutable {
     c.transaction([&] {
+      asked.require();
       if (rekey::exists(c, "local_products", copy.id.value())) copy.stockQuantity = Value<double>::absent();
       InventoryDao::upsertProductsIn(c, {copy});
     });
@@ -313,8 +316,8 @@ QCoro::Task<void> InventoryRepository::storeServerProduct(Product product) {
   co_await std::move(write);
 }
 
-QCoro::Task<void> InventoryRepository::upsertCategory(Category category) {
-  auto write = dao_.upsertCategories({categoryRow(category)});
+QCoro::Task<void> InventoryRepository::upsertCategory(SessionTicket asked, Category category) {
+  auto write = dao_.upsertCategories(std::move(asked), {categoryRow(category)});
   co_await std::move(write);
 }
 

@@ -109,12 +109,15 @@ class InventoryRepository : public LifeTracked {
   // The server's products (up to 500) and categories over the local rows with the same ids,
   // dirty or not. Both are read before anything is written; a failed read writes nothing.
   QCoro::Task<void> seedFromService();
-  QCoro::Task<void> upsertCategory(Category category);
+  // The server's answers below are stored only while `asked` (the session current when the
+  // server call started: `session()` then) is still the current one; SessionEnded otherwise.
+  QCoro::Task<void> upsertCategory(SessionTicket asked, Category category);
   // The server's answer to an edit or an archive made on the server, stored over the local row
   // (every column but `updated_at`, `is_dirty` false). A stored row keeps its stock: it counts
   // the sales and movements of this device that the server may not have yet, and a pull brings
   // the server's figure once they are sent.
-  QCoro::Task<void> storeServerProduct(Product product);
+  QCoro::Task<void> storeServerProduct(SessionTicket asked, Product product);
+  SessionTicket session() const { return storage_.session(); }
 
   // What the home figures need of the stock, read in one job.
   struct StockFigures {

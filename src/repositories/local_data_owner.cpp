@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "database/app_database.h"
+#include "database/daos/sync_dao.h"
 #include "platform/secure_storage_service.h"
 
 namespace {
@@ -43,24 +44,42 @@ QCoro::Task<bool> LocalDataOwner::claim(DataOwnerIds ids, WipeUnknown wipeUnknow
   const std::optional<DataOwnerIds> current = co_await owner();
   const bool foreign = current ? !sameBusiness(*current, ids) : wipeUnknown == WipeUnknown::yes;
   if (foreign) co_await db_.wipeAllLocalData();
-  if (foreign || !current || !(*current == ids)) {
-    auto mark = record(std::move(ids));
-    co_await std::move(mark);
-  }
+  auto mark = record(std::move(ids));
+  co_await std::move(mark);
   co_return foreign;
 }
 
+void LocalDataOwner::recordIn(DbJobContext& c, const DataOwnerIds& ids) {
+  c.transaction([&] {
+    c.db.exec("DELETE FROM sync_meta WHERE entity GLOB 'data_owner:*'");
+    SQLite::Statement& insert = c.prepare("INSERT INTO sync_meta (entity, last_pulled_at) VALUES (?, NULL)");
+    insert.bind(1, ownerKey(ids));
+    insert.exec();
+  });
+  c.markChanged("sync_meta");
+}
+
 QCoro::Task<> LocalDataOwner::record(DataOwnerIds ids) {
-  auto job = [key = ownerKey(ids)](DbJobContext& c) {
+  auto job = [ids](DbJobContext& c) {
     c.transaction([&] {
-      c.db.exec("DELETE FROM sync_meta WHERE entity GLOB 'data_owner:*'");
-      SQLite::Statement& insert = c.prepare("INSERT INTO sync_meta (entity, last_pulled_at) VALUES (?, NULL)");
-      insert.bind(1, key);
-      insert.exec();
+      recordIn(c, ids);
+      SyncDao::markBranchIn(c, std::nullopt);
     });
-    c.markChanged("sync_meta");
   };
   co_await db_.run(std::move(job));
+}
+
+QCoro::Task<bool> LocalDataOwner::replaceForBranch(SessionTicket asked, DataOwnerIds ids, QString branchId) {
+  auto job = [asked, ids, branchId](DbJobContext& c) {
+    return c.transaction([&] {
+      if (!asked.isCurrent() || SyncDao::unfinishedCountIn(c) > 0) return false;
+      AppDatabase::wipeAllIn(c);
+      recordIn(c, ids);
+      SyncDao::markBranchIn(c, branchId);
+      return true;
+    });
+  };
+  co_return co_await db_.run(std::move(job));
 }
 
 QCoro::Task<StoredAccount> LocalDataOwner::storedAccount(SecureStorageService store) {

@@ -19,7 +19,10 @@
 
 #include <optional>
 
+#include "platform/session_generation.h"
+
 class AppDatabase;
+class DbJobContext;
 class SecureStorageService;
 
 struct DataOwnerIds {
@@ -48,7 +51,13 @@ class LocalDataOwner {
   // account as the owner. Answers whether a wipe ran.
   QCoro::Task<bool> claim(DataOwnerIds ids, WipeUnknown wipeUnknown);
   // Records the owner without looking at the data (after a wipe of the account's own making).
+  // The tables then follow the session's branch: a branch switch's mark is cleared.
   QCoro::Task<> record(DataOwnerIds ids);
+  // A branch switch's change of the tables, in one transaction: unless a queued write is still
+  // unfinished (or the session `asked` has ended), every table is wiped, `ids` recorded as the
+  // owner and `branchId` as the branch the tables hold. Answers whether it ran: a write
+  // confirmed while the switch was out is never wiped with the old branch's data.
+  QCoro::Task<bool> replaceForBranch(SessionTicket asked, DataOwnerIds ids, QString branchId);
 
   static QCoro::Task<StoredAccount> storedAccount(SecureStorageService store);
   // Whether `account` may use the local data: it is of the recorded owner's business, or the
@@ -62,5 +71,7 @@ class LocalDataOwner {
   }
 
  private:
+  static void recordIn(DbJobContext& c, const DataOwnerIds& ids);
+
   AppDatabase& db_;
 };

@@ -441,15 +441,16 @@ QCoro::Task<std::optional<SaleOrder>> SalesRepository::getOrderById(QString id) 
   co_return co_await dao_.read(std::move(job));
 }
 
-QCoro::Task<void> SalesRepository::cacheServerOrder(SaleOrder order) {
+QCoro::Task<void> SalesRepository::cacheServerOrder(SessionTicket asked, SaleOrder order) {
   OrderCopies copies;
   copies.add(order);
-  auto write =
-      dao_.upsertOrderCopies(std::move(copies.orders), std::move(copies.replaceLinesOf), std::move(copies.lines));
+  auto write = dao_.upsertOrderCopies(std::move(asked), std::move(copies.orders), std::move(copies.replaceLinesOf),
+                                      std::move(copies.lines));
   co_await std::move(write);
 }
 
 QCoro::Task<void> SalesRepository::seedFromService() {
+  const SessionTicket asked = storage_.session();
   auto readOrders = service_->getOrders(100);
   const QList<SaleOrder> orders = co_await owned(this, std::move(readOrders));
   auto readCustomers = service_->getCustomers(500);
@@ -460,8 +461,9 @@ QCoro::Task<void> SalesRepository::seedFromService() {
   customerRows.reserve(size_t(customers.size()));
   for (const Customer& customer : customers) customerRows.push_back(customerRow(customer));
   if (copies.orders.empty() && customerRows.empty()) co_return;
-  auto job = [copies = std::move(copies), customerRows = std::move(customerRows)](DbJobContext& c) {
+  auto job = [asked, copies = std::move(copies), customerRows = std::move(customerRows)](DbJobContext& c) {
     c.transaction([&] {
+      asked.require();
       if (!copies.orders.empty()) SalesDao::upsertOrderCopiesIn(c, copies.orders, copies.replaceLinesOf, copies.lines);
       if (!customerRows.empty()) SalesDao::upsertCustomersIn(c, customerRows);
     });

@@ -70,7 +70,10 @@ class SalesRepository : public LifeTracked {
   // reads the order under its server id.
   QCoro::Task<std::optional<SaleOrder>> getOrderById(QString id);
   // Stores a server copy of an order; one read without lines keeps the stored lines.
-  QCoro::Task<void> cacheServerOrder(SaleOrder order);
+  // Stored only while `asked` (the session current when the server call started: `session()`
+  // then) is still the current one; SessionEnded otherwise.
+  QCoro::Task<void> cacheServerOrder(SessionTicket asked, SaleOrder order);
+  SessionTicket session() const { return storage_.session(); }
   // Up to 100 server orders with their lines and up to 500 customers; a failed read writes nothing.
   QCoro::Task<void> seedFromService();
 

@@ -49,6 +49,7 @@ ServicesRepository::ServicesRepository(ServicesDao& dao, SyncDao& syncDao, Secur
     : dao_(dao), syncDao_(syncDao), storage_(std::move(storage)), service_(std::move(service)) {}
 
 QCoro::Task<void> ServicesRepository::seedFromService(std::function<bool()> stillWanted) {
+  const SessionTicket asked = storage_.session();
   QList<Service> fetched;
   for (int skip = 0;; skip += ServiceService::pageSize) {
     auto read = service_->getServices(skip);
@@ -61,7 +62,7 @@ QCoro::Task<void> ServicesRepository::seedFromService(std::function<bool()> stil
   std::vector<LocalServicesCompanion> rows;
   rows.reserve(size_t(fetched.size()));
   for (const Service& s : fetched) rows.push_back(serverCopy(s));
-  auto write = dao_.upsertServerCopies(std::move(rows));
+  auto write = dao_.upsertServerCopies(asked, std::move(rows));
   co_await std::move(write);
 }
 

@@ -41,22 +41,23 @@ QCoro::Task<QList<StaffUser>> StaffRepository::getStaff() {
   co_return members;
 }
 
-QCoro::Task<> StaffRepository::upsertFromApi(QList<StaffUser> members) {
+QCoro::Task<> StaffRepository::upsertFromApi(SessionTicket asked, QList<StaffUser> members) {
   const QDateTime now = dao::now();
   std::vector<LocalStaffMembersCompanion> rows;
   rows.reserve(size_t(members.size()));
   // Read through a const view: a plain loop over the list would copy every member when the
   // caller still shares it.
   for (const StaffUser& member : std::as_const(members)) rows.push_back(toCompanion(member, now));
-  auto writing = dao_.upsertStaff(std::move(rows));
+  auto writing = dao_.upsertStaff(std::move(asked), std::move(rows));
   co_await std::move(writing);
 }
 
 QCoro::Task<QList<StaffUser>> StaffRepository::seedFromService() {
+  const SessionTicket asked = storage_.session();
   const std::shared_ptr<UserService> service = service_;
   auto listing = service->listStaff();
   QList<StaffUser> members = co_await owned(this, std::move(listing));
-  auto storing = upsertFromApi(members);
+  auto storing = upsertFromApi(asked, members);
   co_await std::move(storing);
   co_return members;
 }

@@ -263,37 +263,38 @@ std::optional<QDateTime> SyncRepository::parseDate(const QJsonValue& value, cons
   return ::parseDate(value);
 }
 
-QCoro::Task<void> SyncRepository::pullServerChanges() {
+QCoro::Task<void> SyncRepository::pullServerChanges(SessionTicket asked) {
   // Every task is bound before it is awaited: g++ 12 may destroy temporaries of a co_await
   // expression twice.
   auto readMark = syncDao_.getLastPulledAt();
   const std::optional<QDateTime> mark = co_await std::move(readMark);
   auto request = apiClient_.get(QString::fromUtf8("/sync/pull"), sinceQuery(mark));
   ApiResponse response = co_await owned(this, std::move(request));
+  asked.require();
   if (!response.notJsonReason.isEmpty())
     throw std::runtime_error("SyncPull: the answer is not JSON: " + response.notJsonReason.toStdString());
   QJsonObject body = json::asObject(response.data, "SyncPull");
   // Read before anything is written: without a usable mark the pull writes nothing.
   const QDateTime pulledAt = readPulledAt(body);
 
-  auto customers = applyCustomers(kindArray(body, QString::fromUtf8("customers")));
+  auto customers = applyCustomers(asked, kindArray(body, QString::fromUtf8("customers")));
   co_await std::move(customers);
-  auto productcategories = applyProductCategories(kindArray(body, QString::fromUtf8("product_categories")));
+  auto productcategories = applyProductCategories(asked, kindArray(body, QString::fromUtf8("product_categories")));
   co_await std::move(productcategories);
-  auto products = applyProducts(kindArray(body, QString::fromUtf8("products")));
+  auto products = applyProducts(asked, kindArray(body, QString::fromUtf8("products")));
   co_await std::move(products);
-  auto saleorders = applySaleOrders(kindArray(body, QString::fromUtf8("sale_orders")));
+  auto saleorders = applySaleOrders(asked, kindArray(body, QString::fromUtf8("sale_orders")));
   co_await std::move(saleorders);
-  auto invoices = applyInvoices(kindArray(body, QString::fromUtf8("invoices")));
+  auto invoices = applyInvoices(asked, kindArray(body, QString::fromUtf8("invoices")));
   co_await std::move(invoices);
-  auto expensecategories = applyExpenseCategories(kindArray(body, QString::fromUtf8("expense_categories")));
+  auto expensecategories = applyExpenseCategories(asked, kindArray(body, QString::fromUtf8("expense_categories")));
   co_await std::move(expensecategories);
-  auto expenses = applyExpenses(kindArray(body, QString::fromUtf8("expenses")));
+  auto expenses = applyExpenses(asked, kindArray(body, QString::fromUtf8("expenses")));
   co_await std::move(expenses);
-  auto taxrates = applyTaxRates(kindArray(body, QString::fromUtf8("tax_rates")));
+  auto taxrates = applyTaxRates(asked, kindArray(body, QString::fromUtf8("tax_rates")));
   co_await std::move(taxrates);
 
-  auto storeMark = syncDao_.setLastPulledAt(pulledAt);
+  auto storeMark = syncDao_.setLastPulledAt(asked, pulledAt);
   co_await std::move(storeMark);
   // The answer's last references: freeing tens of thousands of JSON values takes a while, so a
   // pool thread does it.
@@ -301,7 +302,7 @@ QCoro::Task<void> SyncRepository::pullServerChanges() {
       [doomed = std::move(body), answer = std::move(response.data), bytes = std::move(response.body)] {});
 }
 
-QCoro::Task<void> SyncRepository::applyCustomers(QJsonArray items) {
+QCoro::Task<void> SyncRepository::applyCustomers(SessionTicket asked, QJsonArray items) {
   if (items.isEmpty()) co_return;
   QSet<QString> dirty;
   auto readDirty = salesDao_.getPendingCustomers();
@@ -319,24 +320,24 @@ QCoro::Task<void> SyncRepository::applyCustomers(QJsonArray items) {
   });
   std::vector<LocalCustomersCompanion> out = co_await std::move(map);
   if (!out.empty()) {
-    auto write = salesDao_.upsertCustomers(std::move(out));
+    auto write = salesDao_.upsertCustomers(asked, std::move(out));
     co_await std::move(write);
   }
 }
 
-QCoro::Task<void> SyncRepository::applyProductCategories(QJsonArray items) {
+QCoro::Task<void> SyncRepository::applyProductCategories(SessionTicket asked, QJsonArray items) {
   return storeRecords<LocalProductCategoriesCompanion>(
       &syncDao_, std::move(items), "ProductCategory", categoryRecord,
-      [this](auto out) { return inventoryDao_.upsertCategories(std::move(out)); });
+      [this, asked](auto out) { return inventoryDao_.upsertCategories(asked, std::move(out)); });
 }
 
-QCoro::Task<void> SyncRepository::applyProducts(QJsonArray items) {
-  return storeRecords<LocalProductsCompanion>(&syncDao_, std::move(items), "Product", productRecord, [this](auto out) {
-    return inventoryDao_.upsertProductsRespectingDirty(std::move(out));
-  });
+QCoro::Task<void> SyncRepository::applyProducts(SessionTicket asked, QJsonArray items) {
+  return storeRecords<LocalProductsCompanion>(
+      &syncDao_, std::move(items), "Product", productRecord,
+      [this, asked](auto out) { return inventoryDao_.upsertProductsRespectingDirty(asked, std::move(out)); });
 }
 
-QCoro::Task<void> SyncRepository::applySaleOrders(QJsonArray items) {
+QCoro::Task<void> SyncRepository::applySaleOrders(SessionTicket asked, QJsonArray items) {
   auto readUnaccepted = salesDao_.getUnacceptedOrderIds();
   const QSet<QString> unaccepted = co_await std::move(readUnaccepted);
 
@@ -365,30 +366,30 @@ QCoro::Task<void> SyncRepository::applySaleOrders(QJsonArray items) {
   std::vector<QString>& replacedLines = copies.replacedLines;
   std::vector<LocalSaleOrderItemsCompanion>& lines = copies.lines;
   if (orders.empty()) co_return;
-  auto write = salesDao_.upsertOrderCopies(std::move(orders), std::move(replacedLines), std::move(lines));
+  auto write = salesDao_.upsertOrderCopies(asked, std::move(orders), std::move(replacedLines), std::move(lines));
   co_await std::move(write);
 }
 
-QCoro::Task<void> SyncRepository::applyInvoices(QJsonArray items) {
-  return storeRecords<LocalInvoicesCompanion>(&syncDao_, std::move(items), "Invoice", invoiceRecord, [this](auto out) {
-    return accountingDao_.upsertInvoices(std::move(out));
-  });
+QCoro::Task<void> SyncRepository::applyInvoices(SessionTicket asked, QJsonArray items) {
+  return storeRecords<LocalInvoicesCompanion>(
+      &syncDao_, std::move(items), "Invoice", invoiceRecord,
+      [this, asked](auto out) { return accountingDao_.upsertInvoices(asked, std::move(out)); });
 }
 
-QCoro::Task<void> SyncRepository::applyExpenseCategories(QJsonArray items) {
+QCoro::Task<void> SyncRepository::applyExpenseCategories(SessionTicket asked, QJsonArray items) {
   return storeRecords<LocalExpenseCategoriesCompanion>(
       &syncDao_, std::move(items), "ExpenseCategory", expenseCategoryRecord,
-      [this](auto out) { return accountingDao_.upsertExpenseCategories(std::move(out)); });
+      [this, asked](auto out) { return accountingDao_.upsertExpenseCategories(asked, std::move(out)); });
 }
 
-QCoro::Task<void> SyncRepository::applyExpenses(QJsonArray items) {
-  return storeRecords<LocalExpensesCompanion>(&syncDao_, std::move(items), "Expense", expenseRecord, [this](auto out) {
-    return accountingDao_.upsertExpenses(std::move(out));
-  });
+QCoro::Task<void> SyncRepository::applyExpenses(SessionTicket asked, QJsonArray items) {
+  return storeRecords<LocalExpensesCompanion>(
+      &syncDao_, std::move(items), "Expense", expenseRecord,
+      [this, asked](auto out) { return accountingDao_.upsertExpenses(asked, std::move(out)); });
 }
 
-QCoro::Task<void> SyncRepository::applyTaxRates(QJsonArray items) {
-  return storeRecords<LocalTaxRatesCompanion>(&syncDao_, std::move(items), "TaxRate", taxRateRecord, [this](auto out) {
-    return accountingDao_.upsertTaxRates(std::move(out));
-  });
+QCoro::Task<void> SyncRepository::applyTaxRates(SessionTicket asked, QJsonArray items) {
+  return storeRecords<LocalTaxRatesCompanion>(
+      &syncDao_, std::move(items), "TaxRate", taxRateRecord,
+      [this, asked](auto out) { return accountingDao_.upsertTaxRates(asked, std::move(out)); });
 }

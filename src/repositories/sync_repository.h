@@ -29,22 +29,25 @@ class SyncRepository : public LifeTracked {
         apiClient_(apiClient) {}
 
   // One GET "/sync/pull"; writes the eight kinds in order, then stores the server's "pulled_at"
-  // as the new mark. The first failure reaches the caller and leaves the mark unchanged.
-  QCoro::Task<void> pullServerChanges();
+  // as the new mark. The first failure reaches the caller and leaves the mark unchanged. The
+  // pull is `asked`'s, the session whose mark it sends: once that session has ended nothing of
+  // the answer is stored (SessionEnded), so another account never gets its records or its mark.
+  QCoro::Task<void> pullServerChanges(SessionTicket asked);
+  SessionTicket session() const { return apiClient_.session(); }
 
   // A time value of the pull: absent or null gives none, a text that does not parse gives none,
   // any other kind throws.
   static std::optional<QDateTime> parseDate(const QJsonValue& value, const char* where);
 
  private:
-  QCoro::Task<void> applyCustomers(QJsonArray items);
-  QCoro::Task<void> applyProductCategories(QJsonArray items);
-  QCoro::Task<void> applyProducts(QJsonArray items);
-  QCoro::Task<void> applySaleOrders(QJsonArray items);
-  QCoro::Task<void> applyInvoices(QJsonArray items);
-  QCoro::Task<void> applyExpenseCategories(QJsonArray items);
-  QCoro::Task<void> applyExpenses(QJsonArray items);
-  QCoro::Task<void> applyTaxRates(QJsonArray items);
+  QCoro::Task<void> applyCustomers(SessionTicket asked, QJsonArray items);
+  QCoro::Task<void> applyProductCategories(SessionTicket asked, QJsonArray items);
+  QCoro::Task<void> applyProducts(SessionTicket asked, QJsonArray items);
+  QCoro::Task<void> applySaleOrders(SessionTicket asked, QJsonArray items);
+  QCoro::Task<void> applyInvoices(SessionTicket asked, QJsonArray items);
+  QCoro::Task<void> applyExpenseCategories(SessionTicket asked, QJsonArray items);
+  QCoro::Task<void> applyExpenses(SessionTicket asked, QJsonArray items);
+  QCoro::Task<void> applyTaxRates(SessionTicket asked, QJsonArray items);
 
   SalesDao& salesDao_;
   InventoryDao& inventoryDao_;

@@ -355,10 +355,13 @@ QCoro::Task<ApiClient::Attempt> ApiClient::send(QNetworkAccessManager* nam, Opti
   co_return attempt;
 }
 
-QCoro::Task<ApiClient::Attempt> ApiClient::perform(PreparedRequest request, std::optional<QString> token) {
+QCoro::Task<ApiClient::Attempt> ApiClient::perform(PreparedRequest request, std::optional<QString> token,
+                                                   SessionTicket asked) {
   QPointer<ApiClient> self(this);
   if (!token) token = co_await storage_.getAccessToken();
   if (!self) throw ApiException(ApiErrorKind::cancelled, QStringLiteral("The client was closed."));
+  if (token && !token->isEmpty() && !asked.isCurrent())
+    throw ApiException(ApiErrorKind::cancelled, QStringLiteral("The session ended before the request was sent."));
   co_return co_await send(nam_, options_, std::move(request), std::move(token));
 }
 
@@ -373,7 +376,8 @@ void ApiClient::publishUpgradePolicy(const ApiException& error) {
 
 QCoro::Task<ApiResponse> ApiClient::execute(PreparedRequest request) {
   QPointer<ApiClient> self(this);
-  Attempt first = co_await perform(request, std::nullopt);
+  const SessionTicket asked = storage_.session();
+  Attempt first = co_await perform(request, std::nullopt, asked);
   if (first.response) co_return std::move(*first.response);
   const ApiException error = std::move(*first.error);
   publishUpgradePolicy(error);
@@ -381,34 +385,33 @@ QCoro::Task<ApiResponse> ApiClient::execute(PreparedRequest request) {
   if (error.statusCode() != 401 || !first.hadToken || !self) throw error;
 
   if (request.path.contains(QLatin1String("/auth/refresh"))) {
-    co_await forceLogout();
+    co_await forceLogout(asked);
     throw error;
   }
 
+  std::optional<RefreshOutcome> outcome;
   if (isRefreshing_) {
-    std::optional<RefreshOutcome> outcome;
     co_await ParkAwaiter{this, &outcome};
-    const RefreshOutcome result = *outcome;
-    if (result.result == RefreshOutcome::Result::succeeded) co_return co_await resend(std::move(request), result.token);
-    if (result.result == RefreshOutcome::Result::failed) std::rethrow_exception(result.error);
-    throw error;
+  } else {
+    isRefreshing_ = true;
+    try {
+      outcome = co_await attemptRefresh(asked);
+    } catch (...) {
+      outcome = RefreshOutcome{RefreshOutcome::Result::failed, {}, std::current_exception()};
+    }
+    if (!self) throw error;
+    if (outcome->result == RefreshOutcome::Result::refused) co_await forceLogout(asked);
+    if (!self) throw error;
+    finishRefresh(*outcome);
+    if (!self) throw error;
   }
 
-  isRefreshing_ = true;
-  RefreshOutcome outcome;
-  try {
-    outcome = co_await attemptRefresh();
-  } catch (...) {
-    outcome = RefreshOutcome{RefreshOutcome::Result::failed, {}, std::current_exception()};
-  }
-  if (!self) throw error;
-  if (outcome.result == RefreshOutcome::Result::refused) co_await forceLogout();
-  if (!self) throw error;
-  finishRefresh(outcome);
-  if (!self) throw error;
-
-  if (outcome.result == RefreshOutcome::Result::succeeded) co_return co_await resend(std::move(request), outcome.token);
-  if (outcome.result == RefreshOutcome::Result::failed) std::rethrow_exception(outcome.error);
+  const RefreshOutcome result = *outcome;
+  if (result.result == RefreshOutcome::Result::failed) std::rethrow_exception(result.error);
+  // A refreshed token goes only with requests of the session that refreshed it: a request of an
+  // ended session ends with its 401, never re-sent as someone else.
+  if (result.result == RefreshOutcome::Result::succeeded && asked.isCurrent())
+    co_return co_await resend(std::move(request), result.token, asked);
   throw error;
 }
 
@@ -423,18 +426,19 @@ void ApiClient::finishRefresh(const RefreshOutcome& outcome) {
   }
 }
 
-QCoro::Task<ApiResponse> ApiClient::resend(PreparedRequest request, QString token) {
-  Attempt again = co_await perform(std::move(request), token);
+QCoro::Task<ApiResponse> ApiClient::resend(PreparedRequest request, QString token, SessionTicket asked) {
+  Attempt again = co_await perform(std::move(request), token, std::move(asked));
   if (again.response) co_return std::move(*again.response);
   publishUpgradePolicy(*again.error);
   // A second 401 after a fresh token is final: no further refresh, no endless re-sending.
   throw *again.error;
 }
 
-QCoro::Task<ApiClient::RefreshOutcome> ApiClient::attemptRefresh() {
+QCoro::Task<ApiClient::RefreshOutcome> ApiClient::attemptRefresh(SessionTicket asked) {
   QPointer<ApiClient> self(this);
   const auto refreshToken = co_await storage_.getRefreshToken();
   if (!self) throw ApiException(ApiErrorKind::cancelled, QStringLiteral("The client was closed."));
+  if (!asked.isCurrent()) co_return RefreshOutcome{RefreshOutcome::Result::ended, {}, {}};
   if (!refreshToken || refreshToken->isEmpty()) {
     qCInfo(apiLog) << "No refresh token stored; the session ends";
     co_return RefreshOutcome{RefreshOutcome::Result::refused, {}, {}};
@@ -446,10 +450,20 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::attemptRefresh() {
   PreparedRequest refresh{"POST", QStringLiteral("/auth/refresh"), {}, JsonBody(body), {}};
   Attempt attempt = co_await send(nam_, options_, std::move(refresh), std::nullopt);
   if (!self) throw ApiException(ApiErrorKind::cancelled, QStringLiteral("The client was closed."));
+  if (!asked.isCurrent()) {
+    qCInfo(apiLog) << "Token refresh answered after its session ended; nothing stored";
+    co_return RefreshOutcome{RefreshOutcome::Result::ended, {}, {}};
+  }
   if (attempt.response) {
     const QJsonValue token = attempt.response->data.toObject().value(QStringLiteral("access_token"));
     if (attempt.response->statusCode == 200 && attempt.response->data.isObject() && token.isString()) {
-      co_await storage_.saveAccessToken(token.toString());
+      auto saving = storage_.saveRefreshedAccessToken(asked, *refreshToken, token.toString());
+      const bool saved = co_await std::move(saving);
+      if (!self) throw ApiException(ApiErrorKind::cancelled, QStringLiteral("The client was closed."));
+      if (!saved) {
+        qCInfo(apiLog) << "Token refresh answered after its session ended; nothing stored";
+        co_return RefreshOutcome{RefreshOutcome::Result::ended, {}, {}};
+      }
       qCInfo(apiLog) << "Access token refreshed";
       co_return RefreshOutcome{RefreshOutcome::Result::succeeded, token.toString(), {}};
     }
@@ -466,7 +480,9 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::attemptRefresh() {
   co_return RefreshOutcome{RefreshOutcome::Result::failed, {}, std::make_exception_ptr(*attempt.error)};
 }
 
-QCoro::Task<> ApiClient::forceLogout() {
+QCoro::Task<> ApiClient::forceLogout(SessionTicket asked) {
+  // A refusal that comes after its session ended must not end the next person's.
+  if (!asked.isCurrent()) co_return;
   try {
     co_await storage_.deleteAll();
   } catch (const std::exception& e) {

@@ -25,6 +25,10 @@
 //   without a session (sign-in, password recovery, registration) is only the caller's error. A
 //   refresh that gets no answer (time-out, no connection) keeps the session and fails the
 //   waiting requests with that network error.
+// - A request belongs to the session stored when it was made: it never goes out with another
+//   session's token, and a refresh answered after that session ended (a sign-out, another
+//   sign-in, a branch switch) stores nothing and ends nobody's session; the requests waiting for
+//   it fail with their 401.
 // - A 426 whose body has an object "detail" publishes that release policy on
 //   `SessionSignals::upgradeRequired`.
 // - No redirect is followed (a 3xx fails the call like any other status) and no cookie is kept.
@@ -112,6 +116,8 @@ class ApiClient : public QObject {
   QCoro::Task<ApiResponse> request(QString method, QString path, JsonBody body = {}, ExtraHeaders headers = {});
 
   const Options& options() const { return options_; }
+  // The session stored now: the one a request made now belongs to.
+  SessionTicket session() const { return storage_.session(); }
   bool isRefreshing() const { return isRefreshing_; }
   qsizetype pendingRequestCount() const { return static_cast<qsizetype>(pendingRequests_.size()); }
 
@@ -136,7 +142,8 @@ class ApiClient : public QObject {
     bool hadToken = false;
   };
   struct RefreshOutcome {
-    enum class Result { succeeded, refused, failed } result = Result::failed;
+    // ended: the session that asked ended while the refresh was out; nothing was stored.
+    enum class Result { succeeded, refused, failed, ended } result = Result::failed;
     QString token;
     std::exception_ptr error;  // set for `failed`: the network (or store) error
   };
@@ -148,10 +155,13 @@ class ApiClient : public QObject {
   struct ParkAwaiter;
 
   QCoro::Task<ApiResponse> execute(PreparedRequest request);
-  QCoro::Task<ApiResponse> resend(PreparedRequest request, QString token);
-  QCoro::Task<Attempt> perform(PreparedRequest request, std::optional<QString> token);
-  QCoro::Task<RefreshOutcome> attemptRefresh();
-  QCoro::Task<> forceLogout();
+  QCoro::Task<ApiResponse> resend(PreparedRequest request, QString token, SessionTicket asked);
+  // Sends with `token`, or with the stored one; refuses to send a stored token of a session
+  // other than `asked` (the one current when the request was made).
+  QCoro::Task<Attempt> perform(PreparedRequest request, std::optional<QString> token, SessionTicket asked);
+  QCoro::Task<RefreshOutcome> attemptRefresh(SessionTicket asked);
+  // Ends the session `asked` for, unless another session is stored by now.
+  QCoro::Task<> forceLogout(SessionTicket asked);
   void finishRefresh(const RefreshOutcome& outcome);
   static void publishUpgradePolicy(const ApiException& error);
   static QCoro::Task<Attempt> send(QNetworkAccessManager* nam, Options options, PreparedRequest request,

@@ -166,6 +166,7 @@ QCoro::Task<> AuthService::resetPassword(QString identifier, QString code, QStri
 
 QCoro::Task<User> AuthService::updateProfile(QString name, std::optional<QString> email,
                                              std::optional<QString> phoneNumber) {
+  const SessionTicket asked = storage_.session();
   OrderedJsonObject body;
   body.insert(QStringLiteral("name"), name);
   if (email) body.insert(QStringLiteral("email"), *email);
@@ -173,7 +174,8 @@ QCoro::Task<User> AuthService::updateProfile(QString name, std::optional<QString
   const ApiResponse answer =
       co_await send(client_->put(QStringLiteral("/auth/me"), body), QStringLiteral("Failed to update profile"));
   User user = User::fromJson(json::asObject(answer.data, "User"));
-  co_await storage_.saveUserProfile(user.name, user.email, user.phoneNumber);
+  auto saving = storage_.saveUserProfile(asked, user.name, user.email, user.phoneNumber);
+  co_await std::move(saving);
   co_return user;
 }
 
@@ -187,6 +189,7 @@ QCoro::Task<Tenant> AuthService::updateMyBusiness(QString name, std::optional<QS
                                                   std::optional<QString> businessTypeOther,
                                                   std::optional<QString> region,
                                                   std::optional<QString> dailyReportTime) {
+  const SessionTicket asked = storage_.session();
   OrderedJsonObject body;
   body.insert(QStringLiteral("name"), name);
   if (businessType) body.insert(QStringLiteral("business_type"), *businessType);
@@ -197,7 +200,8 @@ QCoro::Task<Tenant> AuthService::updateMyBusiness(QString name, std::optional<QS
   const ApiResponse answer = co_await send(client_->patch(QStringLiteral("/auth/my-business"), body),
                                            QStringLiteral("Failed to update business details"));
   Tenant tenant = Tenant::fromJson(json::asObject(answer.data, "Tenant"));
-  co_await storage_.saveTenantName(tenant.name);
+  auto saving = storage_.saveTenantName(asked, tenant.name);
+  co_await std::move(saving);
   co_return tenant;
 }
 
@@ -207,11 +211,15 @@ QCoro::Task<BranchSwitchResult> AuthService::switchBranch(QString branchId) {
   const ApiResponse answer = co_await send(client_->post(QStringLiteral("/auth/switch-branch"), body),
                                            QStringLiteral("Could not switch branch"));
   const QJsonObject object = json::asObject(answer.data, "BranchSwitch");
-  BranchSwitchResult result{json::requireString(object, QStringLiteral("access_token"), "BranchSwitch"),
-                            Branch::fromJson(json::requireObject(object, QStringLiteral("branch"), "BranchSwitch")),
-                            json::requireString(object, QStringLiteral("refresh_token"), "BranchSwitch")};
-  co_await storage_.saveBranchSession(result.accessToken, result.branch.toJson(), result.refreshToken);
-  co_return result;
+  co_return BranchSwitchResult{json::requireString(object, QStringLiteral("access_token"), "BranchSwitch"),
+                               Branch::fromJson(json::requireObject(object, QStringLiteral("branch"), "BranchSwitch")),
+                               json::requireString(object, QStringLiteral("refresh_token"), "BranchSwitch")};
+}
+
+QCoro::Task<bool> AuthService::storeBranchSession(SessionTicket asked, BranchSwitchResult result) {
+  auto saving =
+      storage_.saveBranchSession(std::move(asked), result.accessToken, result.branch.toJson(), result.refreshToken);
+  co_return co_await std::move(saving);
 }
 
 QCoro::Task<> AuthService::logout() { co_await storage_.deleteAll(); }

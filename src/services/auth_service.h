@@ -47,7 +47,8 @@ struct RegistrationRequest {
 // Failures: a transport failure becomes std::runtime_error with ApiError::message of it and the
 // call's fallback text; the one-time-code calls throw OtpException instead. Any other failure
 // (a reader's JsonTypeError, a store error) passes unchanged. Nothing is stored when a call
-// fails before its answer is read. Identifiers, passwords and codes are sent as given.
+// fails before its answer is read, nor when the session that made the call has ended by the
+// time its answer arrives. Identifiers, passwords and codes are sent as given.
 class AuthService {
  public:
   AuthService(std::shared_ptr<ApiClient> client, SecureStorageService storage);
@@ -79,7 +80,13 @@ class AuthService {
   QCoro::Task<Tenant> updateMyBusiness(QString name, std::optional<QString> businessType,
                                        std::optional<QString> businessTypeOther, std::optional<QString> region,
                                        std::optional<QString> dailyReportTime);
+  // Asks for the branch; stores nothing (`storeBranchSession` does, once the local data is ready).
   QCoro::Task<BranchSwitchResult> switchBranch(QString branchId);
+  // Keeps a switch's new tokens and branch while the session `asked` is still the stored one;
+  // answers whether it was.
+  QCoro::Task<bool> storeBranchSession(SessionTicket asked, BranchSwitchResult result);
+  // The session stored now (see SecureStorageService::session).
+  SessionTicket session() const { return storage_.session(); }
   // Empties the secure store; tells the server nothing.
   QCoro::Task<> logout();
 

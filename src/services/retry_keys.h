@@ -35,23 +35,31 @@ class RetryKeys {
   struct Attempt {
     QByteArray fingerprint;
     QString key;
+    quint64 era = 0;  // the keys' era it began in (see clear)
   };
 
   // The key kept for `fingerprint`, or a new one.
   Attempt begin(const QByteArray& fingerprint) const;
   // How the attempt ended (`failure` none on success): its key is kept when no answer came and
-  // dropped otherwise. Answers whether it is kept.
+  // dropped otherwise; an attempt begun before the last `clear` keeps nothing. Answers whether
+  // it is kept.
   bool settle(const Attempt& attempt, std::exception_ptr failure);
   // Whether a create of `fingerprint` went out and its answer is unknown.
   bool isKept(const QByteArray& fingerprint) const;
   // The create is known to be stored (or the person chose to make another): the next press of
   // the same values is a new create with a new key.
   void release(const QByteArray& fingerprint);
-  void clear() { kept_.clear(); }
+  // Drops every key (another account signed in). An attempt still out settles into nothing: its
+  // key would otherwise come back and be sent again for the next account's create.
+  void clear() {
+    kept_.clear();
+    ++era_;
+  }
   bool isEmpty() const { return kept_.isEmpty(); }
 
  private:
   QList<Attempt> kept_;
+  quint64 era_ = 0;
 };
 
 // The header that carries `key`, or none.

@@ -9,6 +9,7 @@
 #include "utils/ordered_json.h"
 #include "utils/sync_log.h"
 
+#include <QCoroSignal>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -183,9 +184,11 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
     bool skipped = false;
     bool pushMetNetworkFailure = false;
     bool changedLocalRows = false;
+    const SessionTicket asked = storage_.session();
     try {
       // Without a session every request would be refused and count against the queued rows.
       const std::optional<DataOwnerIds> account = co_await passAccount();
+      if (account && !asked.isCurrent()) throw SessionEnded();
       if (!account) {
         skipped = true;
       } else {
@@ -198,7 +201,7 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
           if (!self) co_return;
           syncLog(QString::fromUtf8("cleared backoff on %1 row(s)").arg(cleared));
         }
-        auto push = pushPendingQueue(forcedPass, *account);
+        auto push = pushPendingQueue(forcedPass, asked);
         const PushOutcome pushed = co_await std::move(push);
         if (!self) co_return;
         pushMetNetworkFailure = pushed.networkFailure;
@@ -209,7 +212,7 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
           // row, and only then pulls.
           syncLog(QString::fromUtf8("push met a network failure — pull skipped"));
         } else {
-          auto pull = syncRepository_.pullServerChanges();
+          auto pull = syncRepository_.pullServerChanges(asked);
           co_await std::move(pull);
           if (!self) co_return;
           changedLocalRows = true;
@@ -227,6 +230,12 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
       if (!rerunRequested_ && !forceRequested_) break;
       continue;
     }
+    if (error && endedTheSession(error)) {
+      // The session it was for has ended: whatever the new one asked for runs next.
+      syncLog(QString::fromUtf8("pass ended with its session"));
+      if (!rerunRequested_ && !forceRequested_) break;
+      continue;
+    }
     if (error || pushMetNetworkFailure) {
       if (error) syncLog(QString::fromUtf8("flush failed"), describe(error));
       if (!forceRequested_ && !rerunRequested_) {
@@ -238,9 +247,22 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
     if (!rerunRequested_) break;
   }
   isFlushing_ = false;
+  emit seriesEnded();
 }
 
-QCoro::Task<SyncEngine::PushOutcome> SyncEngine::pushPendingQueue(bool ignoreRetryAt, DataOwnerIds account) {
+QCoro::Task<void> SyncEngine::flushToEnd(bool force) {
+  if (!isFlushing_) {
+    co_await flush(force);
+    co_return;
+  }
+  QPointer<SyncEngine> self(this);
+  auto joining = flush(force);  // asks the running series for one more pass
+  co_await std::move(joining);
+  if (!self || !isFlushing_) co_return;
+  co_await qCoro(this, &SyncEngine::seriesEnded);
+}
+
+QCoro::Task<SyncEngine::PushOutcome> SyncEngine::pushPendingQueue(bool ignoreRetryAt, SessionTicket asked) {
   QPointer<SyncEngine> self(this);
   PushOutcome pushed;
   std::vector<SyncQueueData> rows = co_await syncDao_.getPendingItems();
@@ -289,7 +311,7 @@ QCoro::Task<SyncEngine::PushOutcome> SyncEngine::pushPendingQueue(bool ignoreRet
         continue;
       }
     }
-    auto process = processQueueItem(row, account, inFlight, nextToSend(i));
+    auto process = processQueueItem(row, asked, inFlight, nextToSend(i));
     ItemOutcome outcome = co_await std::move(process);
     if (!self) co_return pushed;
     if (isCreate(row) && !outcome.completed) unsentCreates.push_back(row.entityLocalId);
@@ -314,24 +336,16 @@ QCoro::Task<SyncEngine::PushOutcome> SyncEngine::pushPendingQueue(bool ignoreRet
   co_return pushed;
 }
 
-QCoro::Task<bool> SyncEngine::stillSignedInAs(DataOwnerIds account) {
-  const StoredAccount stored = co_await LocalDataOwner::storedAccount(storage_);
-  co_return stored.hasToken && stored.ids == account;
-}
-
-QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::processQueueItem(SyncQueueData row, DataOwnerIds account,
-                                                                  bool inFlight, std::optional<SyncQueueData> next) {
+QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::processQueueItem(SyncQueueData row, SessionTicket asked, bool inFlight,
+                                                                  std::optional<SyncQueueData> next) {
   QPointer<SyncEngine> self(this);
   syncLog(
       QString::fromUtf8("process id=%1 %2 %3 entity=%4").arg(row.id).arg(row.httpMethod, row.endpoint, row.entityType));
-  // The rows were read for `account`. A request can outlast a forced sign-out and the next
-  // account's sign-in (whose wipe these rows no longer see): send nothing more once the stored
-  // account is another. A row already in flight was checked before its mark.
+  // The rows were read for the session `asked`. A request can outlast a sign-out and the next
+  // account's sign-in (whose wipe these rows no longer see): send nothing more once it has ended.
+  // A row already in flight was checked before its mark.
   if (!inFlight) {
-    auto check = stillSignedInAs(account);
-    const bool same = co_await std::move(check);
-    if (!self) co_return ItemOutcome{};
-    if (!same) throw std::runtime_error("the stored session changed during the pass");
+    asked.require();
     // The row is sent as the mark finds it: an edit or a delete since the pass read the queue may
     // have changed or dropped a create that was never sent.
     auto mark = syncDao_.markInFlight(row.id);
@@ -364,19 +378,19 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::processQueueItem(SyncQueueData 
     SyncDao::Completion done;
     bool recorded = false;
     if (next) {
-      // The next write is marked in flight in the commit that completes this one, when the
-      // session it would be sent for is still the stored one.
-      auto check = stillSignedInAs(account);
-      const bool same = co_await std::move(check);
-      if (!self) co_return ItemOutcome{};
-      if (same) {
+      // The next write is marked in flight in the commit that completes this one; both are
+      // written only while the session the pass is for is still the stored one.
+      {
         std::optional<QString> handoverError;
         try {
-          auto step = syncDao_.completeAndTakeNext(row.id, row.entityType, row.entityLocalId, serverId, next->id);
+          auto step =
+              syncDao_.completeAndTakeNext(asked, row.id, row.entityType, row.entityLocalId, serverId, next->id);
           SyncDao::Handover handover = co_await std::move(step);
           done = handover.completion;
           outcome.next = std::move(handover.next);
           recorded = true;
+        } catch (const SessionEnded&) {
+          throw;
         } catch (const std::exception& e) {
           handoverError = QString::fromUtf8(e.what());
         }
@@ -391,7 +405,7 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::processQueueItem(SyncQueueData 
     if (!recorded) {
       // The completion and the settling of the record's local-change marker go to the database
       // worker together: one trip per accepted write instead of two.
-      auto complete = syncDao_.completeAndSettle(row.id, row.entityType, row.entityLocalId, serverId);
+      auto complete = syncDao_.completeAndSettle(asked, row.id, row.entityType, row.entityLocalId, serverId);
       done = co_await std::move(complete);
       if (!self) co_return ItemOutcome{};
     }
@@ -411,6 +425,9 @@ QCoro::Task<SyncEngine::ItemOutcome> SyncEngine::processQueueItem(SyncQueueData 
   }
   if (!self) co_return ItemOutcome{};
   if (outcome.completed) co_return outcome;
+  // How a write of an ended session went is not the new session's to record: the row stays in
+  // flight, and the next pass sends it again under its key.
+  if (endedTheSession(failure) || !asked.isCurrent()) throw SessionEnded();
   auto record = recordFailure(std::move(row), failure);
   ItemOutcome failed;
   failed.networkFailure = co_await std::move(record);
@@ -478,6 +495,16 @@ void SyncEngine::scheduleRetry() {
   });
   retryTimer_ = timer;
   timer->start(Clock::instance().scaledMs(5s));
+}
+
+bool SyncEngine::endedTheSession(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const SessionEnded&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 bool SyncEngine::isNetworkFailure(std::exception_ptr error) {

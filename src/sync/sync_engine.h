@@ -44,6 +44,8 @@ class SyncEngine : public QObject {
   // Starts a series of passes, or asks the running one for one more pass. Never fails: errors
   // are logged. The caller that starts a series is answered when its last pass has ended.
   QCoro::Task<void> flush(bool force = false);
+  // The same, answered when the series has ended whether this call started it or joined it.
+  QCoro::Task<void> flushToEnd(bool force = false);
   // A forced series nobody waits for (start-up, sign-in, reconnect), started through `detach`.
   void startForcedPass();
   // An unforced flush nobody waits for (enqueue event, retry timer, a product saved).
@@ -58,6 +60,8 @@ class SyncEngine : public QObject {
  signals:
   // One event for each queued write answered with 409, after its row is marked.
   void conflicts(ConflictEvent event);
+  // A series of passes has ended.
+  void seriesEnded();
 
  private:
   // The stored account when a pass may run for it; none (and a log line) otherwise.
@@ -75,19 +79,21 @@ class SyncEngine : public QObject {
     bool reKeyed = false;
     bool networkFailure = false;
   };
-  QCoro::Task<PushOutcome> pushPendingQueue(bool ignoreRetryAt, DataOwnerIds account);
-  // Throws, leaving the row untouched, when `account` is no longer the stored one. A row taken
+  // A pass belongs to the session stored when it began (`asked`): once that session has ended
+  // (a sign-out, another sign-in, a branch switch) it sends nothing more and stores nothing of
+  // its answers; SessionEnded ends it, and the new session's own pass follows.
+  QCoro::Task<PushOutcome> pushPendingQueue(bool ignoreRetryAt, SessionTicket asked);
+  // Throws SessionEnded, leaving the row untouched, when `asked` has ended. A row taken
   // `inFlight` by the previous write's completion is sent without another mark. `next` is the
   // write the pass sends after this one, if any: when this one is accepted, its completion and
   // the in-flight mark of `next` commit together.
-  QCoro::Task<ItemOutcome> processQueueItem(SyncQueueData row, DataOwnerIds account, bool inFlight,
+  QCoro::Task<ItemOutcome> processQueueItem(SyncQueueData row, SessionTicket asked, bool inFlight,
                                             std::optional<SyncQueueData> next);
-  // Whether the stored session is still `account`'s.
-  QCoro::Task<bool> stillSignedInAs(DataOwnerIds account);
   // Answers whether the row was held for a network failure.
   QCoro::Task<bool> recordFailure(SyncQueueData row, std::exception_ptr error);
   void scheduleRetry();
   static bool isNetworkFailure(std::exception_ptr error);
+  static bool endedTheSession(std::exception_ptr error);
 
   SyncDao& syncDao_;
   SyncRepository& syncRepository_;

@@ -250,7 +250,7 @@ class AccountingRepositoryTest : public QObject {
     const QList<Expense> list{serverExpense("pending", at(1, 1), at(1, 1)),
                               serverExpense("synced", at(12, 8), at(12, 10)),
                               serverExpense("new", at(13, 8), std::nullopt)};
-    awaitTask(repository().upsertExpensesFromApi(list));
+    awaitTask(repository().upsertExpensesFromApi(lastingSession(), list));
     const auto rows = expenses();
     QCOMPARE(rows.size(), size_t(4));
     const LocalExpense& fresh = rows[0];  // "new"
@@ -284,15 +284,15 @@ class AccountingRepositoryTest : public QObject {
     const qint64 before = totalChanges();
     const QList<Expense> pendingOnly{serverExpense("pending", at(1, 1), std::nullopt)};
     if (list == "pending")
-      awaitTask(repository().upsertExpensesFromApi(pendingOnly));
+      awaitTask(repository().upsertExpensesFromApi(lastingSession(), pendingOnly));
     else if (list == "expenses")
-      awaitTask(repository().upsertExpensesFromApi(QList<Expense>()));
+      awaitTask(repository().upsertExpensesFromApi(lastingSession(), QList<Expense>()));
     else if (list == "categories")
-      awaitTask(repository().upsertExpenseCategoriesFromApi(QList<ExpenseCategory>()));
+      awaitTask(repository().upsertExpenseCategoriesFromApi(lastingSession(), QList<ExpenseCategory>()));
     else if (list == "invoices")
-      awaitTask(repository().upsertInvoicesFromApi(QList<Invoice>()));
+      awaitTask(repository().upsertInvoicesFromApi(lastingSession(), QList<Invoice>()));
     else
-      awaitTask(repository().upsertTaxRatesFromApi(QList<TaxRate>()));
+      awaitTask(repository().upsertTaxRatesFromApi(lastingSession(), QList<TaxRate>()));
     QCOMPARE(totalChanges(), before);
     QCOMPARE(expenses()[0].description, QString("Row pending"));
   }
@@ -307,7 +307,7 @@ class AccountingRepositoryTest : public QObject {
                                   .status = QString("draft"),
                                   .amountDue = 1.0});
     const QList<ExpenseCategory> categories{{"c1", "t1", "usafiri"}, {"c2", "t1", "Kodi"}};
-    awaitTask(repository().upsertExpenseCategoriesFromApi(categories));
+    awaitTask(repository().upsertExpenseCategoriesFromApi(lastingSession(), categories));
     QStringList names;
     for (const ExpenseCategory& c : awaitTask(repository().getExpenseCategories())) names << c.name;
     QCOMPARE(names, QStringList({"Kodi", "usafiri"}));
@@ -337,7 +337,7 @@ class AccountingRepositoryTest : public QObject {
     newer.status = "Issued";
     newer.issuedAt = at(12, 9);
     const QList<Invoice> invoices{draft, issued, newer};
-    awaitTask(repository().upsertInvoicesFromApi(invoices));
+    awaitTask(repository().upsertInvoicesFromApi(lastingSession(), invoices));
     QStringList order;
     for (const Invoice& i : awaitTask(repository().invoiceRows(std::nullopt, std::nullopt, 10)).invoices) order << i.id;
     QCOMPARE(order, QStringList({"i1", "i2", "i3"}));  // issued, draft, then "Issued" (not a status the list knows)
@@ -354,13 +354,13 @@ class AccountingRepositoryTest : public QObject {
     const QList<TaxRate> rates{{"r1", "t1", "VAT", 18, true, true},
                                {"r2", "t1", "Old levy", 5, false, false},
                                {"r3", "t1", "Zero", 0, false, true}};
-    awaitTask(repository().upsertTaxRatesFromApi(rates));
+    awaitTask(repository().upsertTaxRatesFromApi(lastingSession(), rates));
     QStringList active;
     for (const TaxRate& r : awaitTask(repository().getTaxRates())) active << r.id;
     QCOMPARE(active, QStringList({"r1", "r3"}));
     // A rate switched off by the server disappears from the list.
     const QList<TaxRate> switchedOff{{"r1", "t1", "VAT", 18, true, false}};
-    awaitTask(repository().upsertTaxRatesFromApi(switchedOff));
+    awaitTask(repository().upsertTaxRatesFromApi(lastingSession(), switchedOff));
     active.clear();
     for (const TaxRate& r : awaitTask(repository().getTaxRates())) active << r.id;
     QCOMPARE(active, QStringList({"r3"}));
@@ -398,7 +398,7 @@ class AccountingRepositoryTest : public QObject {
       i.issuedAt = issued;
       return i;
     };
-    awaitTask(repository().upsertInvoicesFromApi(
+    awaitTask(repository().upsertInvoicesFromApi(lastingSession(), 
         {invoice("h-void-undated", "void", {}), invoice("d-draft-old", "draft", at(1, 9)),
          invoice("c-iss-undated1", "issued", {}), invoice("b-iss-tie1", "issued", at(10, 9)),
          invoice("h-overdue", "overdue", at(15, 9)), invoice("g-cancelled", "cancelled", at(3, 9)),
@@ -456,9 +456,9 @@ class AccountingRepositoryTest : public QObject {
     const Expense made = awaitTask(repository().createExpense(form));
     const qint64 queueId = queue()[0].id;
     const QList<Expense> serverList{serverExpense("srv-1", kNow, kNow)};
-    if (listFirst) awaitTask(repository().upsertExpensesFromApi(serverList));
+    if (listFirst) awaitTask(repository().upsertExpensesFromApi(lastingSession(), serverList));
     awaitTask(syncDao().completeCreate(queueId, "expense", made.id, "srv-1"));
-    if (!listFirst) awaitTask(repository().upsertExpensesFromApi(serverList));
+    if (!listFirst) awaitTask(repository().upsertExpensesFromApi(lastingSession(), serverList));
     const auto rows = expenses();
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].id, QString("srv-1"));

@@ -41,7 +41,7 @@ class AccountingWithDemoTest : public QObject {
     ExpenseService& service = w->container->read(expenseServiceProvider);
     const ExpenseQuery query{.limit = 100};
     const QList<Expense> server = awaitTask(service.getExpenses(query));
-    awaitTask(repository().upsertExpensesFromApi(server));
+    awaitTask(repository().upsertExpensesFromApi(lastingSession(), server));
     const QList<Expense> local = listedExpenses(*w->container);
     int bajaji = 0;
     for (const Expense& e : local)
@@ -60,14 +60,14 @@ class AccountingWithDemoTest : public QObject {
     InvoiceService& invoices = w->container->read(invoiceServiceProvider);
     const QList<TaxRate> serverRates = awaitTask(rates.getTaxRates());
     QVERIFY(std::any_of(serverRates.begin(), serverRates.end(), [](const TaxRate& r) { return !r.isActive; }));
-    awaitTask(repository().upsertTaxRatesFromApi(serverRates));
+    awaitTask(repository().upsertTaxRatesFromApi(lastingSession(), serverRates));
     const QList<TaxRate> active = awaitTask(repository().getTaxRates());
     QVERIFY(!active.isEmpty());
     for (const TaxRate& r : active) QVERIFY(r.isActive);
     QVERIFY(std::any_of(active.begin(), active.end(), [](const TaxRate& r) { return r.name == "VAT" && r.isDefault; }));
 
     const QList<Invoice> serverInvoices = awaitTask(invoices.getInvoices());
-    awaitTask(repository().upsertInvoicesFromApi(serverInvoices));
+    awaitTask(repository().upsertInvoicesFromApi(lastingSession(), serverInvoices));
     const QList<Invoice> drafts = awaitTask(repository().invoiceRows(QString("draft"), std::nullopt, 100)).invoices;
     QCOMPARE(drafts.size(), 1);
     QCOMPARE(drafts[0].invoiceNumber, std::nullopt);

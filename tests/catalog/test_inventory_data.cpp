@@ -379,8 +379,8 @@ class InventoryDataTest : public QObject {
     w->insertProduct("p1", "sukari", 4);
     w->insertProduct("p2", "Mchele", 0);
     w->insertProduct("p3", "Archived", 1, false);
-    awaitTask(w->repository().upsertCategory(Category{"c2", "Vinywaji", "t1"}));
-    awaitTask(w->repository().upsertCategory(Category{"c1", "Chakula", "t1"}));
+    awaitTask(w->repository().upsertCategory(lastingSession(), Category{"c2", "Vinywaji", "t1"}));
+    awaitTask(w->repository().upsertCategory(lastingSession(), Category{"c1", "Chakula", "t1"}));
     auto products = w->repository().watchProducts();
     auto categories = w->repository().watchCategories();
     QTRY_VERIFY(products->hasValue() && categories->hasValue());
@@ -393,7 +393,7 @@ class InventoryDataTest : public QObject {
 
     awaitTask(w->repository().addStockMovement(movement("p2", "in", 6)));
     QTRY_COMPARE(products->value().at(0).stockQuantity, std::optional<double>(6.0));
-    awaitTask(w->repository().upsertCategory(Category{"c1", "Bidhaa", "t1"}));
+    awaitTask(w->repository().upsertCategory(lastingSession(), Category{"c1", "Bidhaa", "t1"}));
     QTRY_COMPARE(categories->value().at(0).name, QString("Bidhaa"));
     QCOMPARE(w->categories().size(), size_t(2));
   }

@@ -324,7 +324,7 @@ class InventoryStateTest : public QObject {
     QVERIFY(w.state().products.isEmpty());
     Product edited = InventoryRepository::mapProduct(*w.product("p2"));
     edited.name = QStringLiteral("Mchele Pishori");
-    awaitTask(w.repository().storeServerProduct(edited));
+    awaitTask(w.repository().storeServerProduct(lastingSession(), edited));
     QTRY_COMPARE(namesOf(w.state().products), QStringList{"Mchele Pishori"});
     search("kyela");
     QVERIFY(w.state().products.isEmpty());
@@ -340,7 +340,7 @@ class InventoryStateTest : public QObject {
                                   .isActive = true,
                                   .stockQuantity = 5.0,
                                   .isDirty = false};
-    awaitTask(dao.upsertProductsRespectingDirty({pulled}));
+    awaitTask(dao.upsertProductsRespectingDirty(lastingSession(), {pulled}));
     QTRY_COMPARE(ids(), QStringList{"p1"});
     search("sku-p1");
     QVERIFY(w.state().products.isEmpty());

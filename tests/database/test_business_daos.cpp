@@ -71,7 +71,7 @@ class InventoryDaoTest : public QObject {
     copy.stockQuantity = 9.0;
     copy.isDirty = false;
     copy.updatedAt = copyAt.isValid() ? std::optional(copyAt) : std::nullopt;
-    DbFixture::await(dao.upsertProductsRespectingDirty({copy}));
+    DbFixture::await(dao.upsertProductsRespectingDirty(lastingSession(), {copy}));
     const auto row = DbFixture::await(dao.getProductById("p1"));
     QVERIFY(row);
     QCOMPARE(row->name, written ? QStringLiteral("Server name") : QStringLiteral("Device name"));
@@ -81,7 +81,7 @@ class InventoryDaoTest : public QObject {
   void mergeRuleStopsAtAFailingRecordKeepingThoseBefore() {
     DbFixture f;
     LocalProductsCompanion broken{.id = QStringLiteral("p2")};
-    QVERIFY_THROWS_EXCEPTION(InvalidDataException, DbFixture::await(f.db->inventoryDao().upsertProductsRespectingDirty(
+    QVERIFY_THROWS_EXCEPTION(InvalidDataException, DbFixture::await(f.db->inventoryDao().upsertProductsRespectingDirty(lastingSession(), 
                                                        {product("p1"), broken, product("p3")})));
     QCOMPARE(f.text("SELECT group_concat(id) FROM local_products"), QStringLiteral("p1"));
   }
@@ -157,7 +157,7 @@ class InventoryDaoTest : public QObject {
     seeded.stockQuantity = 0.1 + 0.2;
     auto created = product("p3");
     created.stockQuantity = 0.30000000000000004;
-    DbFixture::await(dao.upsertProductsRespectingDirty({merged}));
+    DbFixture::await(dao.upsertProductsRespectingDirty(lastingSession(), {merged}));
     DbFixture::await(dao.upsertProducts({seeded}));
     DbFixture::await(dao.upsertProduct(created));
     const auto stock = [&](const char* id) { return DbFixture::await(dao.getProductById(id))->stockQuantity; };
@@ -212,7 +212,7 @@ class SalesDaoTest : public QObject {
                                        .name = QStringLiteral("Asha M."), .isDirty = false};
     const LocalCustomersCompanion fresh{.id = QStringLiteral("c2"), .tenantId = QStringLiteral("t1"),
                                         .name = QStringLiteral("Baraka"), .isDirty = false};
-    DbFixture::await(dao.upsertCustomers({copy, fresh}));
+    DbFixture::await(dao.upsertCustomers(lastingSession(), {copy, fresh}));
     QCOMPARE(f.text("SELECT group_concat(id || ':' || name || ':' || is_active || ':' || ifnull(created_at, '-')) "
                     "FROM local_customers"),
              QStringLiteral("c1:Asha M.:0:%1,c2:Baraka:1:-").arg(created.toSecsSinceEpoch()));
@@ -291,11 +291,11 @@ class ServicesStaffAccountingDaoTest : public QObject {
   void staffCacheListsEveryoneByNameAndReplacesRows() {
     DbFixture f;
     auto& dao = f.db->staffDao();
-    DbFixture::await(dao.upsertStaff({{.id = QStringLiteral("u1"), .name = QStringLiteral("juma"), .staffId = QStringLiteral("S1"),
+    DbFixture::await(dao.upsertStaff(lastingSession(), {{.id = QStringLiteral("u1"), .name = QStringLiteral("juma"), .staffId = QStringLiteral("S1"),
                                        .role = QStringLiteral("cashier"), .isActive = false},
                                       {.id = QStringLiteral("u2"), .name = QStringLiteral("Zawadi"),
                                        .role = QStringLiteral("manager")}}));
-    DbFixture::await(dao.upsertStaff({{.id = QStringLiteral("u1"), .name = QStringLiteral("Juma"), .email = QStringLiteral("j@x.tz"),
+    DbFixture::await(dao.upsertStaff(lastingSession(), {{.id = QStringLiteral("u1"), .name = QStringLiteral("Juma"), .email = QStringLiteral("j@x.tz"),
                                        .phoneNumber = std::nullopt, .staffId = std::nullopt, .branchId = QStringLiteral("b1"),
                                        .role = QStringLiteral("manager"), .isActive = true, .mustChangePassword = true,
                                        .updatedAt = localTime(2025, 1, 1, 0, 0, 0)}}));
@@ -309,13 +309,13 @@ class ServicesStaffAccountingDaoTest : public QObject {
   void accountingListsAndUpserts() {
     DbFixture f;
     auto& dao = f.db->accountingDao();
-    DbFixture::await(dao.upsertExpenses({}));  // nothing to write
+    DbFixture::await(dao.upsertExpenses(lastingSession(), {}));  // nothing to write
     QCOMPARE(f.scalar("SELECT COUNT(*) FROM local_expenses"), 0);
     auto expense = [](const QString& id, std::optional<QDateTime> at) {
       return LocalExpensesCompanion{.id = id, .tenantId = QStringLiteral("t1"), .description = QStringLiteral("d"),
                                     .amount = 1.0, .incurredAt = at};
     };
-    DbFixture::await(dao.upsertExpenses({expense("undated", std::nullopt), expense("old", localTime(2025, 1, 1, 0, 0, 0)),
+    DbFixture::await(dao.upsertExpenses(lastingSession(), {expense("undated", std::nullopt), expense("old", localTime(2025, 1, 1, 0, 0, 0)),
                                          expense("new", localTime(2025, 2, 1, 0, 0, 0))}));
     QCOMPARE(f.text("SELECT group_concat(id, ',') FROM (SELECT id FROM local_expenses ORDER BY id)"),
              QStringLiteral("new,old,undated"));
@@ -323,7 +323,7 @@ class ServicesStaffAccountingDaoTest : public QObject {
     auto category = [](const QString& id, const QString& name) {
       return LocalExpenseCategoriesCompanion{.id = id, .tenantId = QStringLiteral("t1"), .name = name};
     };
-    DbFixture::await(dao.upsertExpenseCategories({category("1", "apple"), category("2", "Zumba"), category("1", "rent")}));
+    DbFixture::await(dao.upsertExpenseCategories(lastingSession(), {category("1", "apple"), category("2", "Zumba"), category("1", "rent")}));
     QCOMPARE(names(DbFixture::await(dao.getAllExpenseCategories())), QStringList({"Zumba", "rent"}));  // later record wins
 
     auto rate = [](const QString& id, std::optional<bool> active) {
@@ -331,8 +331,8 @@ class ServicesStaffAccountingDaoTest : public QObject {
       if (active) r.isActive = *active;
       return r;
     };
-    DbFixture::await(dao.upsertTaxRates({rate("vat", std::nullopt), rate("old", false)}));
-    DbFixture::await(dao.upsertTaxRates({rate("old", std::nullopt)}));  // absent flag keeps the stored false
+    DbFixture::await(dao.upsertTaxRates(lastingSession(), {rate("vat", std::nullopt), rate("old", false)}));
+    DbFixture::await(dao.upsertTaxRates(lastingSession(), {rate("old", std::nullopt)}));  // absent flag keeps the stored false
     QCOMPARE(names(DbFixture::await(dao.getAllTaxRates())), QStringList{"vat"});
 
     DbFixture::await(dao.insertExpense({.id = QStringLiteral("e1"), .tenantId = QStringLiteral("t1"),

@@ -66,7 +66,7 @@ struct Stores {
       return LocalCustomersCompanion{.id = QString::fromLatin1(id), .tenantId = QStringLiteral("t1"),
                                      .name = QString::fromLatin1(name), .isActive = active};
     };
-    DbFixture::await(sales.upsertCustomers({customer("c2", "Asha"), customer("c1", "Asha"), customer("c3", "asha"),
+    DbFixture::await(sales.upsertCustomers(lastingSession(), {customer("c2", "Asha"), customer("c1", "Asha"), customer("c3", "asha"),
                                             customer("c4", "Baraka"), customer("c0", "Aaron", false)}));
 
     auto expense = [](const char* id, std::optional<QDateTime> incurred, const char* category) {
@@ -79,7 +79,7 @@ struct Stores {
       if (incurred) row.incurredAt = incurred;
       return row;
     };
-    DbFixture::await(f.db->accountingDao().upsertExpenses({expense("e1", at(100), "power"), expense("e2", at(100), "rent"),
+    DbFixture::await(f.db->accountingDao().upsertExpenses(lastingSession(), {expense("e1", at(100), "power"), expense("e2", at(100), "rent"),
                                                            expense("e3", at(50), "power"), expense("e4", std::nullopt, "power"),
                                                            expense("e5", at(400), "power")}));
   }

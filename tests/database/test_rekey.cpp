@@ -127,7 +127,7 @@ class RekeyTest : public QObject {
     DbFixture::await(sales.insertCustomer(customer(kLocal, "Asha (device)")));
     auto copy = customer(kServer, "Asha");
     copy.isDirty = false;
-    DbFixture::await(sales.upsertCustomers({copy}));
+    DbFixture::await(sales.upsertCustomers(lastingSession(), {copy}));
     DbFixture::await(sales.insertOrder(order("o1", kLocal)));
     DbFixture::await(sales.resolveCustomerLocalId(kLocal, kServer));
     QCOMPARE(column(f, "SELECT id || ':' || name AS v FROM local_customers"), QStringList{"srv-1:Asha"});
@@ -159,7 +159,7 @@ class RekeyTest : public QObject {
     auto serverExpense = expense;
     serverExpense.id = kServer;
     serverExpense.syncStatus = qint64(0);
-    DbFixture::await(f.db->accountingDao().upsertExpenses({expense, serverExpense}));
+    DbFixture::await(f.db->accountingDao().upsertExpenses(lastingSession(), {expense, serverExpense}));
     DbFixture::await(f.db->accountingDao().resolveExpenseLocalId(kLocal, kServer));
     QCOMPARE(column(f, "SELECT id || ':' || sync_status AS v FROM local_expenses"), QStringList{"srv-1:0"});
   }
@@ -190,15 +190,15 @@ class RekeyTest : public QObject {
     DbFixture::await(sync.enqueue(create));
     DbFixture::await(sync.enqueue(later));
     if (change == "PUT") DbFixture::await(accounting.insertExpense(expense(kLocal, 6000)));
-    DbFixture::await(accounting.upsertExpenses({expense(kServer, 4500)}));
+    DbFixture::await(accounting.upsertExpenses(lastingSession(), {expense(kServer, 4500)}));
     DbFixture::await(sync.completeCreate(1, "expense", kLocal, kServer));
     const QStringList onDevice = change == "PUT" ? QStringList{"srv-1:6000"} : QStringList{};
     QCOMPARE(amounts(), onDevice);
     QCOMPARE(f.text("SELECT endpoint FROM sync_queue WHERE id = 2"), QStringLiteral("/accounting/expenses/srv-1"));
-    DbFixture::await(accounting.upsertExpenses({expense(kServer, 4500), expense("srv-2", 100)}));
+    DbFixture::await(accounting.upsertExpenses(lastingSession(), {expense(kServer, 4500), expense("srv-2", 100)}));
     QCOMPARE(amounts(), onDevice + QStringList{"srv-2:100"});
     DbFixture::await(sync.markCompleted(2));
-    DbFixture::await(accounting.upsertExpenses({expense(kServer, 6000)}));
+    DbFixture::await(accounting.upsertExpenses(lastingSession(), {expense(kServer, 6000)}));
     QCOMPARE(amounts(), QStringList({"srv-1:6000", "srv-2:100"}));
   }
 

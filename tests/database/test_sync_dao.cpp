@@ -175,13 +175,13 @@ class SyncDaoTest : public QObject {
     QVERIFY(DbFixture::await(dao.markInFlight(1)));
     f.exec("UPDATE sync_queue SET payload_json = '{\"amount\":2}' WHERE id = 2");
     clock->advance(std::chrono::minutes(1));
-    const SyncDao::Handover first = DbFixture::await(dao.completeAndTakeNext(1, "customer", "a", std::nullopt, 2));
+    const SyncDao::Handover first = DbFixture::await(dao.completeAndTakeNext(lastingSession(), 1, "customer", "a", std::nullopt, 2));
     QVERIFY(first.next);
     QCOMPARE(first.next->payloadJson, QStringLiteral("{\"amount\":2}"));
     QCOMPARE(first.next->sentAt, std::optional(clock->now()));
     QCOMPARE(row(f, 2).status, int(SyncQueueStatus::inFlight));
     DbFixture::await(dao.deleteQueueItem(3));
-    const SyncDao::Handover second = DbFixture::await(dao.completeAndTakeNext(2, "customer", "b", std::nullopt, 3));
+    const SyncDao::Handover second = DbFixture::await(dao.completeAndTakeNext(lastingSession(), 2, "customer", "b", std::nullopt, 3));
     QVERIFY(!second.next);
     QCOMPARE(row(f, 2).status, int(SyncQueueStatus::completed));
   }
@@ -226,8 +226,8 @@ class SyncDaoTest : public QObject {
     DbFixture f;
     auto& dao = f.db->syncDao();
     QVERIFY(!DbFixture::await(dao.getLastPulledAt()));
-    DbFixture::await(dao.setLastPulledAt(QDateTime(QDate(2025, 1, 1), QTime(8, 0, 0), Qt::UTC)));
-    DbFixture::await(dao.setLastPulledAt(QDateTime(QDate(2025, 1, 2), QTime(8, 0, 0, 600), Qt::UTC)));
+    DbFixture::await(dao.setLastPulledAt(lastingSession(), QDateTime(QDate(2025, 1, 1), QTime(8, 0, 0), Qt::UTC)));
+    DbFixture::await(dao.setLastPulledAt(lastingSession(), QDateTime(QDate(2025, 1, 2), QTime(8, 0, 0, 600), Qt::UTC)));
     QCOMPARE(f.scalar("SELECT COUNT(*) FROM sync_meta"), 1);
     const auto mark = DbFixture::await(dao.getLastPulledAt());
     QCOMPARE(*mark, QDateTime(QDate(2025, 1, 2), QTime(8, 0, 0), Qt::UTC));

@@ -46,23 +46,23 @@ void storeCopy(DbFixture& f, const QString& kind, const QJsonObject& o) {
     const LocalExpensesCompanion copy{.id = kCopy, .tenantId = kTenant, .categoryId = text(o, "category_id"),
                                       .description = o["description"].toString(), .amount = o["amount"].toDouble(),
                                       .receiptRef = text(o, "receipt_ref")};
-    DbFixture::await(f.db->accountingDao().upsertExpenses({copy}));
+    DbFixture::await(f.db->accountingDao().upsertExpenses(lastingSession(), {copy}));
   } else if (kind == "customer") {
     const LocalCustomersCompanion copy{.id = kCopy, .tenantId = kTenant, .name = o["name"].toString(),
                                        .phone = text(o, "phone"), .email = text(o, "email")};
-    DbFixture::await(f.db->salesDao().upsertCustomers({copy}));
+    DbFixture::await(f.db->salesDao().upsertCustomers(lastingSession(), {copy}));
   } else if (kind.startsWith("product")) {
     const LocalProductsCompanion copy{.id = kCopy, .tenantId = kTenant, .categoryId = text(o, "category_id"),
                                       .sku = o["sku"].toString(), .name = o["name"].toString(),
                                       .unit = o["unit"].toString(), .sellingPrice = o["selling_price"].toDouble()};
     if (kind == "product")
-      DbFixture::await(f.db->inventoryDao().upsertProductsRespectingDirty({copy}));
+      DbFixture::await(f.db->inventoryDao().upsertProductsRespectingDirty(lastingSession(), {copy}));
     else
       DbFixture::await(f.db->run([copy](DbJobContext& c) { InventoryDao::upsertProductsIn(c, {copy}); }));
   } else if (kind == "service") {
     const LocalServicesCompanion copy{.id = kCopy, .tenantId = kTenant, .name = o["name"].toString(),
                                       .price = o["price"].toDouble()};
-    DbFixture::await(f.db->servicesDao().upsertServerCopies({copy}));
+    DbFixture::await(f.db->servicesDao().upsertServerCopies(lastingSession(), {copy}));
   } else {
     const LocalSaleOrdersCompanion copy{.id = kCopy, .tenantId = kTenant, .customerId = text(o, "customer_id"),
                                         .saleType = o["sale_type"].toString(), .status = QStringLiteral("completed"),
@@ -71,7 +71,7 @@ void storeCopy(DbFixture& f, const QString& kind, const QJsonObject& o) {
     const LocalSaleOrderItemsCompanion line{.id = QStringLiteral("srv-line-1"), .saleOrderId = kCopy,
                                             .productId = QStringLiteral("p1"), .quantity = 1.0,
                                             .unitPrice = copy.totalAmount.value(), .lineTotal = copy.totalAmount.value()};
-    DbFixture::await(f.db->salesDao().upsertOrderCopies({copy}, {kCopy}, {line}));
+    DbFixture::await(f.db->salesDao().upsertOrderCopies(lastingSession(), {copy}, {kCopy}, {line}));
   }
 }
 

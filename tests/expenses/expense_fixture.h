@@ -119,7 +119,7 @@ struct ExpenseFixture : ScreenWorldOn<HomeFixture> {
     row.id = id;
     row.tenantId = QStringLiteral("t-1");
     row.name = name;
-    session_test::await(db().accountingDao().upsertExpenseCategories({row}));
+    session_test::await(db().accountingDao().upsertExpenseCategories(lastingSession(), {row}));
   }
   QStringList localExpenseIds() {
     QStringList ids;

@@ -78,11 +78,11 @@ void applyStockChange(HomeFixture& f, const QString& change) {
     f.localProduct("srv-b", 2, 3, 0.335);
     session_test::await(f.db().inventoryDao().resolveProductLocalId("p-b", "srv-b"));
   } else if (change == "pull replaces rows") {
-    session_test::await(f.db().inventoryDao().upsertProductsRespectingDirty(
+    session_test::await(f.db().inventoryDao().upsertProductsRespectingDirty(lastingSession(), 
         {serverCopy("p-a", 4.2, 5, 0.15), serverCopy("p-c", 7, 2, 1499.99), serverCopy("p-f", 0.5, 1, 3.33)}));
   } else if (change == "wipe, then a pull") {
     session_test::await(f.db().wipeAllLocalData());
-    session_test::await(f.db().inventoryDao().upsertProductsRespectingDirty({serverCopy("p-g", 1.1, 2, 0.7)}));
+    session_test::await(f.db().inventoryDao().upsertProductsRespectingDirty(lastingSession(), {serverCopy("p-g", 1.1, 2, 0.7)}));
   } else if (change == "many small sales, folded, then one more") {
     // 0.001 of a product at 0.7 moves its line by less than a cent: each line is rounded anew.
     session_test::await(session_test::job(f.db(), [](DbJobContext& c) {

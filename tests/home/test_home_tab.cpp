@@ -17,6 +17,7 @@
 #include "screens/home/recent_order_row.h"
 #include "screens/home/stock_banner.h"
 #include "screens/home/home_tab.h"
+#include "screens/settings/branch_management_screen.h"
 #include "providers/locale_provider.h"
 #include "screens/home/action_tile.h"
 #include "screens/shell/main_layout.h"
@@ -396,6 +397,41 @@ class HomeTabTest : public QObject {
     QCOMPARE(summaries.back().header("Authorization"), QString("Bearer access-b2"));
     QVERIFY(w.find<RecentOrderRow>("recentOrder_o-2"));
     QVERIFY(!w.find<RecentOrderRow>("recentOrder_o-1"));
+  }
+
+  // The same switch made from the branch management page: the home shown beside it drops the
+  // old branch's figures and shows the new branch's.
+  void branchSwitchFromBranchManagementShowsTheNewBranchsFigures() {
+    HomeFixture f(true);
+    f.signIn();
+    f.serve({orderJson("o-1", 1000, "2026-12-14T05:40:00Z")}, {}, {},
+            QJsonObject{{"total_sales", 1000}, {"total_orders", 1}});
+    f.server.onJson("GET", "/api/v1/notifications", 200, home_test::itemsOf({}));
+    HomeWindow home(*f.container, new HomeTab(*f.container), 1300);
+    QTRY_COMPARE(home.stat("statTodaySales"), QString("TZS 1,000"));
+
+    f.serve({orderJson("o-2", 2000, "2026-12-14T06:40:00Z")}, {}, {},
+            QJsonObject{{"total_sales", 2000}, {"total_orders", 1}});
+    f.server.onJson("GET", "/api/v1/branches", 200,
+                    home_test::itemsOf({session_test::branchJson("b-1", "Kariakoo"),
+                                        session_test::branchJson("b-2", "Mwenge")}));
+    f.server.onJson("POST", "/api/v1/auth/switch-branch", 200,
+                    QJsonObject{{"access_token", "access-b2"},
+                                {"refresh_token", "refresh-b2"},
+                                {"branch", session_test::branchJson("b-2", "Mwenge")}});
+    f.server.onJson("GET", "/api/v1/sync/pull", 200, QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
+    HomeWindow branches(*f.container, new BranchManagementScreen(*f.container), 1300);
+    QWidget* mwenge = nullptr;
+    QTRY_VERIFY((mwenge = branches.find("branchCard_b-2")) != nullptr);
+    auto* switchButton = mwenge->findChild<QPushButton*>("branchSwitchButton");
+    QVERIFY(switchButton);
+    switchButton->click();
+    QTRY_COMPARE(f.container->read(authProvider).state().activeBranch->id, QString("b-2"));
+    QTRY_COMPARE(home.stat("statTodaySales"), QString("TZS 2,000"));
+    QVERIFY(home.find<RecentOrderRow>("recentOrder_o-2"));
+    QVERIFY(!home.find<RecentOrderRow>("recentOrder_o-1"));
+    const auto summaries = f.server.requestsTo("GET", "/api/v1/accounting/reports/sales-summary");
+    QCOMPARE(summaries.back().header("Authorization"), QString("Bearer access-b2"));
   }
 
   // A staff member without "sales:view" in the main layout: home, expenses and more, and no

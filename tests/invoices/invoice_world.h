@@ -96,7 +96,7 @@ struct InvoiceWorld : ScreenWorld {
   void storeInvoices(const QList<invoice_test::InvoiceJson>& invoices) {
     QList<Invoice> rows;
     for (const auto& i : invoices) rows << Invoice::fromJson(i.json());
-    awaitTask(repository().upsertInvoicesFromApi(rows));
+    awaitTask(repository().upsertInvoicesFromApi(lastingSession(), rows));
   }
   // The server's list (every status; the route does not filter).
   void serveList(const QList<invoice_test::InvoiceJson>& invoices) {

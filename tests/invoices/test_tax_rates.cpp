@@ -89,7 +89,7 @@ class TaxRateScreenTest : public QObject {
   void cardsAndInactiveRates() {
     InvoiceWorld w;
     std::vector<LocalTaxRatesCompanion> pulled{{.id = "r-wht", .tenantId = "t1", .name = "WHT", .rate = 5.0}};
-    awaitTask(w.db().accountingDao().upsertTaxRates(pulled));
+    awaitTask(w.db().accountingDao().upsertTaxRates(lastingSession(), pulled));
     serveRates(w, {taxRateJson("r-vat", "VAT", 18, true), taxRateJson("r-wht", "WHT", 5, false, false),
                    taxRateJson("r-ex", "Excise", 7.25, true), taxRateJson("r-old", "Old", 16, false, false)});
     openScreen(w);
@@ -114,7 +114,7 @@ class TaxRateScreenTest : public QObject {
   void offline() {
     InvoiceWorld w;
     std::vector<LocalTaxRatesCompanion> stored{{.id = "r-vat", .tenantId = "t1", .name = "VAT", .rate = 18.0}};
-    awaitTask(w.db().accountingDao().upsertTaxRates(stored));
+    awaitTask(w.db().accountingDao().upsertTaxRates(lastingSession(), stored));
     w.goOffline();
     auto* screen = openScreen(w);
     QTRY_COMPARE(cardTexts(w), QStringList({"VAT (18.0%)"}));  // read from the file on its worker

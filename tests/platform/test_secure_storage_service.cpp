@@ -62,7 +62,7 @@ class SecureStorageServiceTest : public QObject {
 
   void sessionWithoutBranchOrEmailKeepsAndRemovesTheRightKeys() {
     saveSession(branch("b-1"));
-    awaitTask(service->saveUserProfile("Asha M", std::nullopt, std::nullopt));
+    QVERIFY(awaitTask(service->saveUserProfile(service->session(), "Asha M", std::nullopt, std::nullopt)));
     QCOMPARE(store->values().value("user_email"), QString("asha@duka.tz"));  // profile without e-mail keeps it
     QCOMPARE(store->values().value("user_name"), QString("Asha M"));
 
@@ -126,7 +126,9 @@ class SecureStorageServiceTest : public QObject {
   void branchSessionReplacesOnlyTokensAndBranch() {
     saveSession(branch("b-1"));
     const auto before = store->values();
-    awaitTask(service->saveBranchSession("acc-2", branch("b-2"), "ref-2"));
+    const SessionTicket beforeSwitch = service->session();
+    QVERIFY(awaitTask(service->saveBranchSession(beforeSwitch, "acc-2", branch("b-2"), "ref-2")));
+    QVERIFY(!beforeSwitch.isCurrent());  // a switch begins a new session
     auto after = store->values();
     QCOMPARE(after.value("access_token"), QString("acc-2"));
     QCOMPARE(after.value("refresh_token"), QString("ref-2"));

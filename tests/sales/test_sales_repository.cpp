@@ -471,7 +471,7 @@ class SalesRepositoryTest : public QObject {
       }
       copy.items = items;
     }
-    awaitTask(w->repository().cacheServerOrder(copy));
+    awaitTask(w->repository().cacheServerOrder(lastingSession(), copy));
     const auto orders = w->orders();
     QCOMPARE(orders.size(), size_t(1));
     QCOMPARE(orders[0].status, QString("completed"));

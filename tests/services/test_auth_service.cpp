@@ -225,8 +225,12 @@ class AuthServiceTest : public QObject {
     const auto before = store->values();
     server->onJson("POST", "/api/v1/auth/switch-branch", 200,
                    QJsonObject{{"access_token", "acc-2"}, {"refresh_token", "ref-2"}, {"branch", branchJson("b-2", "Kariakoo")}});
+    const SessionTicket asked = service->session();
     const auto result = awaitTask(service->switchBranch("b-2"));
     QCOMPARE(result.branch.name, QString("Kariakoo"));
+    QCOMPARE(store->values().value("access_token"), before.value("access_token"));  // asked, not stored
+    QVERIFY(awaitTask(service->storeBranchSession(asked, result)));
+    QVERIFY(!awaitTask(service->storeBranchSession(asked, result)));  // that session has ended
     const auto after = store->values();
     QCOMPARE(after.value("access_token"), QString("acc-2"));
     QCOMPARE(after.value("refresh_token"), QString("ref-2"));

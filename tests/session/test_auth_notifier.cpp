@@ -173,14 +173,14 @@ class AuthSignInTest : public QObject {
 
     Tenant tenant = *f.state().tenant;
     tenant.name = "Duka Jipya";
-    await(f.auth().applyTenant(tenant));
+    await(f.auth().applyTenant(f.auth().session(), tenant));
     QCOMPARE(f.state().tenant->name, QString("Duka Jipya"));
     QCOMPARE(f.store->values().value("tenant_name"), QString("Duka Jipya"));
 
     f.store->setValue("must_change_password", "true");
     await(f.auth().refreshUserProfile());
     QVERIFY(f.state().user->mustChangePassword);
-    await(f.auth().setMustChangePasswordFalse());
+    await(f.auth().setMustChangePasswordFalse(f.auth().session()));
     QVERIFY(!f.state().mustChangePassword);
     QVERIFY(!f.state().user->mustChangePassword);
     QCOMPARE(f.store->values().value("must_change_password"), QString("false"));

@@ -34,7 +34,7 @@ class StaffRepositoryTest : public QObject {
     AppWorld w;
     StaffRepository& repo = w.container->read(staffRepositoryProvider);
     QCOMPARE(awaitTask(repo.getStaff()).size(), 0);
-    awaitTask(repo.upsertFromApi({member("u1", "alpha"), member("u2", "beta"), member("u3", "Zeta")}));
+    awaitTask(repo.upsertFromApi(lastingSession(), {member("u1", "alpha"), member("u2", "beta"), member("u3", "Zeta")}));
     QCOMPARE(names(awaitTask(repo.getStaff())), (QStringList{"Zeta", "alpha", "beta"}));
   }
 
@@ -49,7 +49,7 @@ class StaffRepositoryTest : public QObject {
     full.staffId = "STF-7K3M9Q";
     full.branchId = "b-1";
     full.mustChangePassword = true;
-    awaitTask(repo.upsertFromApi({full}));
+    awaitTask(repo.upsertFromApi(lastingSession(), {full}));
     QCOMPARE(awaitTask(repo.getStaff()).first().staffId, std::optional<QString>("STF-7K3M9Q"));
 
     StaffUser bare = member("u1", "Juma Said");
@@ -57,7 +57,7 @@ class StaffRepositoryTest : public QObject {
     StaffUser earlier = member("u2", "Earlier");
     StaffUser later = member("u2", "Later");
     later.role = QStringLiteral("owner");
-    awaitTask(repo.upsertFromApi({bare, earlier, later}));
+    awaitTask(repo.upsertFromApi(lastingSession(), {bare, earlier, later}));
     const QList<StaffUser> stored = awaitTask(repo.getStaff());
     QCOMPARE(names(stored), (QStringList{"Juma Said", "Later"}));
     const StaffUser& juma = stored.first();
@@ -70,7 +70,7 @@ class StaffRepositoryTest : public QObject {
     QCOMPARE(stored.last().role, QStringLiteral("owner"));
 
     // An empty list changes nothing.
-    awaitTask(repo.upsertFromApi({}));
+    awaitTask(repo.upsertFromApi(lastingSession(), {}));
     QCOMPARE(names(awaitTask(repo.getStaff())), (QStringList{"Juma Said", "Later"}));
   }
 
@@ -82,12 +82,12 @@ class StaffRepositoryTest : public QObject {
     StaffUser juma = member("u1", "Juma");
     juma.email = "juma@duka.co.tz";
     juma.branchId = "b-1";
-    awaitTask(repo.upsertFromApi({juma}));
+    awaitTask(repo.upsertFromApi(lastingSession(), {juma}));
 
     const LocalStaffMembersCompanion renameOnly{
         .id = QStringLiteral("u1"), .name = QStringLiteral("Juma Said"), .role = QStringLiteral("owner")};
     const LocalStaffMembersCompanion whole = StaffRepository::toCompanion(member("u2", "Asha"), QDateTime::currentDateTime());
-    awaitTask(w.container->read(staffDaoProvider).upsertStaff({renameOnly, whole}));
+    awaitTask(w.container->read(staffDaoProvider).upsertStaff(lastingSession(), {renameOnly, whole}));
 
     const QList<StaffUser> stored = awaitTask(repo.getStaff());
     QCOMPARE(names(stored), (QStringList{"Asha", "Juma Said"}));
@@ -103,7 +103,7 @@ class StaffRepositoryTest : public QObject {
     StaffUser invited = member("u1", "Neema");
     invited.permissions = {"sales:view", "reports:view"};
     invited.temporaryPassword = "Tmp-9xQ4rT2z";
-    awaitTask(repo.upsertFromApi({invited}));
+    awaitTask(repo.upsertFromApi(lastingSession(), {invited}));
     const StaffUser back = awaitTask(repo.getStaff()).first();
     QCOMPARE(back.permissions, QStringList());
     QCOMPARE(back.temporaryPassword, std::nullopt);

@@ -74,7 +74,7 @@ struct StaffWorld : ScreenWorld {
   void serve(const QJsonArray& users) { server.onJson("GET", kUsers, 200, users); }
   void serveDown() { server.onJson("GET", kUsers, 503, QJsonObject{{"detail", "Service unavailable"}}); }
   void cache(const QJsonArray& users) {
-    awaitTask(container->read(staffRepositoryProvider).upsertFromApi(members(users)));
+    awaitTask(container->read(staffRepositoryProvider).upsertFromApi(lastingSession(), members(users)));
   }
 
   StaffListScreen* openList(int width = 1300) {

@@ -84,6 +84,7 @@ FakeServer::FakeServer(int port) : server_(std::make_unique<httplib::Server>()) 
       hangReleased_.wait(lock, [&] { return stopping_ || hangGeneration_ != hangGeneration; });
     }
     if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
+    if (const auto held = delayOf(rec); held.count() > 0) std::this_thread::sleep_for(held);
 
     res.status = answer.status;
     for (auto it = answer.headers.begin(); it != answer.headers.end(); ++it) {
@@ -217,6 +218,20 @@ void FakeServer::setLoseAnswersTo(const QString& method, const QString& path, bo
     losingRoutes_.insert({method.toUpper(), path});
   else
     losingRoutes_.erase({method.toUpper(), path});
+}
+
+void FakeServer::setDelayAnswersTo(const QString& method, const QString& path, std::chrono::milliseconds delay) {
+  std::lock_guard lock(mutex_);
+  if (delay.count() > 0)
+    delayedRoutes_[{method.toUpper(), path}] = delay;
+  else
+    delayedRoutes_.erase({method.toUpper(), path});
+}
+
+std::chrono::milliseconds FakeServer::delayOf(const RecordedRequest& request) const {
+  std::lock_guard lock(mutex_);
+  const auto it = delayedRoutes_.find({request.method, request.path});
+  return it == delayedRoutes_.end() ? std::chrono::milliseconds(0) : it->second;
 }
 
 bool FakeServer::losesAnswerTo(const RecordedRequest& request) const {

@@ -100,6 +100,9 @@ class FakeServer {
   // The same for the requests of one method and exact path ("POST", "/api/v1/accounting/payments"),
   // whichever route handles them; the others are answered.
   void setLoseAnswersTo(const QString& method, const QString& path, bool on);
+  // Holds every answer to one method and exact path for `delay` after the route acted on the
+  // request, as a slow line does (0 answers at once again).
+  void setDelayAnswersTo(const QString& method, const QString& path, std::chrono::milliseconds delay);
 
  private:
   struct Route {
@@ -111,6 +114,7 @@ class FakeServer {
 
   FakeResponse dispatch(RecordedRequest& request);
   bool losesAnswerTo(const RecordedRequest& request) const;
+  std::chrono::milliseconds delayOf(const RecordedRequest& request) const;
 
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
@@ -124,6 +128,7 @@ class FakeServer {
   bool dedup_ = false;
   std::atomic<bool> loseAllAnswers_{false};
   std::set<std::pair<QString, QString>> losingRoutes_;  // method and path, under mutex_
+  std::map<std::pair<QString, QString>, std::chrono::milliseconds> delayedRoutes_;  // under mutex_
 
   std::mutex hangMutex_;
   std::condition_variable hangReleased_;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/clock.h"
+#include "platform/session_generation.h"
 
 // A temporary directory for one test (databases, exported files); removed with the object.
 class TempDir {
@@ -49,4 +50,11 @@ inline bool waitUntil(const std::function<bool()>& done, std::chrono::millisecon
     QTest::qSleep(1);
   }
   return true;
+}
+
+// A session that never ends, for tests that store server copies straight through a DAO or a
+// repository, with no sign-in around them.
+inline SessionTicket lastingSession() {
+  static SessionGeneration generation;
+  return generation.ticket();
 }

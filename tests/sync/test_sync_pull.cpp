@@ -43,8 +43,8 @@ class SyncPullTest : public QObject {
   std::unique_ptr<SyncFixture> f;
 
   void answer(const QJsonObject& body) { f->server.onJson("GET", "/api/v1/sync/pull", 200, body); }
-  void pull() { await(f->repository().pullServerChanges()); }
-  QString pullFailure() { return sync_test::failureOf(f->repository().pullServerChanges()); }
+  void pull() { await(f->repository().pullServerChanges(lastingSession())); }
+  QString pullFailure() { return sync_test::failureOf(f->repository().pullServerChanges(lastingSession())); }
 
  private slots:
   void init() { f = std::make_unique<SyncFixture>(); }

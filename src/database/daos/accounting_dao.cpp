@@ -162,30 +162,41 @@ void AccountingDao::storeServerExpensesIn(DbJobContext& c, std::vector<LocalExpe
   if (!copies.empty()) dao::upsertBatch(c, copies);
 }
 
-QCoro::Task<void> AccountingDao::upsertExpenses(std::vector<LocalExpensesCompanion> expenses) {
+QCoro::Task<void> AccountingDao::upsertExpenses(SessionTicket asked, std::vector<LocalExpensesCompanion> expenses) {
   if (expenses.empty()) co_return;
   // Read and written in one job, so no queued write can settle in between.
-  auto job = [expenses = std::move(expenses)](DbJobContext& c) mutable {
+  auto job = [asked, expenses = std::move(expenses)](DbJobContext& c) mutable {
+    asked.require();
     c.transaction([&] { storeServerExpensesIn(c, std::move(expenses)); });
   };
   co_await db_.run(std::move(job));
 }
 
-QCoro::Task<void> AccountingDao::upsertExpenseCategories(std::vector<LocalExpenseCategoriesCompanion> categories) {
+QCoro::Task<void> AccountingDao::upsertExpenseCategories(SessionTicket asked,
+                                                         std::vector<LocalExpenseCategoriesCompanion> categories) {
   if (categories.empty()) co_return;
-  auto job = [categories = std::move(categories)](DbJobContext& c) { dao::upsertBatch(c, categories); };
+  auto job = [asked, categories = std::move(categories)](DbJobContext& c) {
+    asked.require();
+    dao::upsertBatch(c, categories);
+  };
   co_await db_.run(std::move(job));
 }
 
-QCoro::Task<void> AccountingDao::upsertInvoices(std::vector<LocalInvoicesCompanion> invoices) {
+QCoro::Task<void> AccountingDao::upsertInvoices(SessionTicket asked, std::vector<LocalInvoicesCompanion> invoices) {
   if (invoices.empty()) co_return;
-  auto job = [invoices = std::move(invoices)](DbJobContext& c) { dao::upsertBatch(c, invoices); };
+  auto job = [asked, invoices = std::move(invoices)](DbJobContext& c) {
+    asked.require();
+    dao::upsertBatch(c, invoices);
+  };
   co_await db_.run(std::move(job));
 }
 
-QCoro::Task<void> AccountingDao::upsertTaxRates(std::vector<LocalTaxRatesCompanion> rates) {
+QCoro::Task<void> AccountingDao::upsertTaxRates(SessionTicket asked, std::vector<LocalTaxRatesCompanion> rates) {
   if (rates.empty()) co_return;
-  auto job = [rates = std::move(rates)](DbJobContext& c) { dao::upsertBatch(c, rates); };
+  auto job = [asked, rates = std::move(rates)](DbJobContext& c) {
+    asked.require();
+    dao::upsertBatch(c, rates);
+  };
   co_await db_.run(std::move(job));
 }
 

@@ -111,10 +111,13 @@ class AccountingDao {
   // unanswered_creates.h). Nothing left writes nothing.
   static void storeServerExpensesIn(DbJobContext& c, std::vector<LocalExpensesCompanion> copies);
   // The same as one job, for the pull.
-  QCoro::Task<void> upsertExpenses(std::vector<LocalExpensesCompanion> expenses);
-  QCoro::Task<void> upsertExpenseCategories(std::vector<LocalExpenseCategoriesCompanion> categories);
-  QCoro::Task<void> upsertInvoices(std::vector<LocalInvoicesCompanion> invoices);
-  QCoro::Task<void> upsertTaxRates(std::vector<LocalTaxRatesCompanion> rates);
+  // Server copies, stored only while `asked`, the session that read them, is the current one
+  // (SessionEnded otherwise, nothing written).
+  QCoro::Task<void> upsertExpenses(SessionTicket asked, std::vector<LocalExpensesCompanion> expenses);
+  QCoro::Task<void> upsertExpenseCategories(SessionTicket asked,
+                                            std::vector<LocalExpenseCategoriesCompanion> categories);
+  QCoro::Task<void> upsertInvoices(SessionTicket asked, std::vector<LocalInvoicesCompanion> invoices);
+  QCoro::Task<void> upsertTaxRates(SessionTicket asked, std::vector<LocalTaxRatesCompanion> rates);
 
  private:
   AppDatabase& db_;

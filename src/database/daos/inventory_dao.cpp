@@ -103,15 +103,21 @@ QCoro::Task<void> InventoryDao::upsertProducts(std::vector<LocalProductsCompanio
   co_await db_.run(std::move(job));
 }
 
-QCoro::Task<void> InventoryDao::upsertCategories(std::vector<LocalProductCategoriesCompanion> categories) {
+QCoro::Task<void> InventoryDao::upsertCategories(SessionTicket asked,
+                                                 std::vector<LocalProductCategoriesCompanion> categories) {
   if (categories.empty()) co_return;
-  auto job = [categories = std::move(categories)](DbJobContext& c) { dao::upsertBatch(c, categories); };
+  auto job = [asked, categories = std::move(categories)](DbJobContext& c) {
+    asked.require();
+    dao::upsertBatch(c, categories);
+  };
   co_await db_.run(std::move(job));
 }
 
-QCoro::Task<void> InventoryDao::upsertProductsRespectingDirty(std::vector<LocalProductsCompanion> products) {
+QCoro::Task<void> InventoryDao::upsertProductsRespectingDirty(SessionTicket asked,
+                                                              std::vector<LocalProductsCompanion> products) {
   if (products.empty()) co_return;
-  auto job = [products = std::move(products)](DbJobContext& c) mutable {
+  auto job = [asked, products = std::move(products)](DbJobContext& c) mutable {
+    asked.require();
     deferCopiesOfUnansweredProducts(c, products);
     // One transaction instead of one commit per record; a failing record keeps the ones before
     // it (they are committed) and stops the run, as applying them one by one would.

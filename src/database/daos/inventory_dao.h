@@ -35,13 +35,14 @@ class InventoryDao {
   std::unique_ptr<Watch<std::vector<LocalProductCategory>>> watchAllCategories();
   QCoro::Task<void> upsertProduct(LocalProductsCompanion product);
   QCoro::Task<void> upsertProducts(std::vector<LocalProductsCompanion> products);
-  QCoro::Task<void> upsertCategories(std::vector<LocalProductCategoriesCompanion> categories);
+  // Server copies: stored only while `asked` is the current session (SessionEnded otherwise).
+  QCoro::Task<void> upsertCategories(SessionTicket asked, std::vector<LocalProductCategoriesCompanion> categories);
   // A server copy is skipped only when the stored row is dirty and its updated_at is strictly
   // later than the copy's, or when it may be the device's own create whose answer is not known
   // yet (it waits for that answer; see unanswered_creates.h). Runs as one job and one
   // transaction; when a record fails, the records before it stay written and the error reaches
   // the caller.
-  QCoro::Task<void> upsertProductsRespectingDirty(std::vector<LocalProductsCompanion> products);
+  QCoro::Task<void> upsertProductsRespectingDirty(SessionTicket asked, std::vector<LocalProductsCompanion> products);
   QCoro::Task<void> decrementStock(QString productId, double quantity);
   QCoro::Task<void> incrementStock(QString productId, double quantity);
   QCoro::Task<void> insertMovement(LocalStockMovementsCompanion movement);

@@ -126,9 +126,12 @@ QCoro::Task<void> SalesDao::deactivateCustomerLocal(QString id) {
   co_await db_.run(std::move(job));
 }
 
-QCoro::Task<void> SalesDao::upsertCustomers(std::vector<LocalCustomersCompanion> customers) {
+QCoro::Task<void> SalesDao::upsertCustomers(SessionTicket asked, std::vector<LocalCustomersCompanion> customers) {
   if (customers.empty()) co_return;
-  auto job = [customers = std::move(customers)](DbJobContext& c) { upsertCustomersIn(c, customers); };
+  auto job = [asked, customers = std::move(customers)](DbJobContext& c) {
+    asked.require();
+    upsertCustomersIn(c, customers);
+  };
   co_await db_.run(std::move(job));
 }
 
@@ -254,12 +257,15 @@ QCoro::Task<void> SalesDao::deleteItemsForOrder(QString orderId) {
   co_await db_.run(std::move(job));
 }
 
-QCoro::Task<void> SalesDao::upsertOrderCopies(std::vector<LocalSaleOrdersCompanion> orders,
+QCoro::Task<void> SalesDao::upsertOrderCopies(SessionTicket asked, std::vector<LocalSaleOrdersCompanion> orders,
                                               std::vector<QString> replaceLinesOf,
                                               std::vector<LocalSaleOrderItemsCompanion> lines) {
   if (orders.empty() && replaceLinesOf.empty() && lines.empty()) co_return;
-  auto job = [orders = std::move(orders), replaceLinesOf = std::move(replaceLinesOf),
-              lines = std::move(lines)](DbJobContext& c) { upsertOrderCopiesIn(c, orders, replaceLinesOf, lines); };
+  auto job = [asked, orders = std::move(orders), replaceLinesOf = std::move(replaceLinesOf),
+              lines = std::move(lines)](DbJobContext& c) {
+    asked.require();
+    upsertOrderCopiesIn(c, orders, replaceLinesOf, lines);
+  };
   co_await db_.run(std::move(job));
 }
 

@@ -39,7 +39,8 @@ class SalesDao {
   QCoro::Task<void> insertCustomer(LocalCustomersCompanion customer);
   QCoro::Task<void> updateCustomerLocal(QString id, LocalCustomersCompanion changes);
   QCoro::Task<void> deactivateCustomerLocal(QString id);
-  QCoro::Task<void> upsertCustomers(std::vector<LocalCustomersCompanion> customers);
+  // Server copies: stored only while `asked` is the current session (SessionEnded otherwise).
+  QCoro::Task<void> upsertCustomers(SessionTicket asked, std::vector<LocalCustomersCompanion> customers);
   QCoro::Task<void> resolveCustomerLocalId(QString localId, QString serverId);
   // The same inside the caller's transaction (worker side), for the sync engine's completion.
   static void rekeyCustomer(DbJobContext& c, const QString& localId, const QString& serverId);
@@ -187,7 +188,8 @@ class SalesDao {
   // so a failure never leaves an order without its lines. An order that may be the device's own
   // create whose answer is not known yet waits for that answer, with its lines (see
   // unanswered_creates.h).
-  QCoro::Task<void> upsertOrderCopies(std::vector<LocalSaleOrdersCompanion> orders, std::vector<QString> replaceLinesOf,
+  QCoro::Task<void> upsertOrderCopies(SessionTicket asked, std::vector<LocalSaleOrdersCompanion> orders,
+                                      std::vector<QString> replaceLinesOf,
                                       std::vector<LocalSaleOrderItemsCompanion> lines);
 
  private:

@@ -60,9 +60,10 @@ QCoro::Task<void> ServicesDao::upsertServices(std::vector<LocalServicesCompanion
   co_await db_.run(std::move(job));
 }
 
-QCoro::Task<void> ServicesDao::upsertServerCopies(std::vector<LocalServicesCompanion> services) {
+QCoro::Task<void> ServicesDao::upsertServerCopies(SessionTicket asked, std::vector<LocalServicesCompanion> services) {
   if (services.empty()) co_return;
-  auto job = [services = std::move(services)](DbJobContext& c) {
+  auto job = [asked, services = std::move(services)](DbJobContext& c) {
+    asked.require();
     QSet<QString> pending;
     for (const LocalService& row : query::select<LocalService>(c, "WHERE \"sync_status\" = 1")) pending.insert(row.id);
     std::vector<LocalServicesCompanion> copies;

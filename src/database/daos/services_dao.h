@@ -57,7 +57,8 @@ class ServicesDao {
   // change (sync_status 1), read in the same job so an edit made meanwhile is never overwritten,
   // and for a copy that may be the device's own create whose answer is not known yet (it waits
   // for that answer; see unanswered_creates.h).
-  QCoro::Task<void> upsertServerCopies(std::vector<LocalServicesCompanion> services);
+  // Stored only while `asked` is the current session (SessionEnded otherwise).
+  QCoro::Task<void> upsertServerCopies(SessionTicket asked, std::vector<LocalServicesCompanion> services);
   // Re-keys the service row only (sale lines keep the device id); queued writes that name the
   // device id follow. When the server's copy is already stored, the device row goes.
   QCoro::Task<void> resolveServiceLocalId(QString localId, QString serverId);

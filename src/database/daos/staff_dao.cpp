@@ -42,9 +42,10 @@ struct MemberTexts {
 
 }  // namespace
 
-QCoro::Task<void> StaffDao::upsertStaff(std::vector<LocalStaffMembersCompanion> members) {
+QCoro::Task<void> StaffDao::upsertStaff(SessionTicket asked, std::vector<LocalStaffMembersCompanion> members) {
   if (members.empty()) co_return;
-  auto job = [members = std::move(members)](DbJobContext& c) {
+  auto job = [asked, members = std::move(members)](DbJobContext& c) {
+    asked.require();
     c.transaction([&] {
       MemberTexts texts;
       for (const LocalStaffMembersCompanion& m : members) {

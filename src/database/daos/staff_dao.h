@@ -17,7 +17,8 @@ class StaffDao {
 
   const LocalStaffMembersTable& localStaffMembers() const { return db_.localStaffMembers(); }
 
-  QCoro::Task<void> upsertStaff(std::vector<LocalStaffMembersCompanion> members);
+  // Stored only while `asked` is the current session (SessionEnded otherwise).
+  QCoro::Task<void> upsertStaff(SessionTicket asked, std::vector<LocalStaffMembersCompanion> members);
   QCoro::Task<std::vector<LocalStaffMember>> getAllStaff();
 
  private:

@@ -41,7 +41,34 @@ QCoro::Task<void> SyncDao::enqueue(SyncQueueCompanion entry) {
   announceEnqueued();
 }
 
-void SyncDao::enqueueIn(DbJobContext& c, const SyncQueueCompanion& entry) { query::insert(c, entry); }
+namespace {
+// The sync_meta row that names the branch the tables hold since a switch.
+const QString kBranchMarkPrefix = QStringLiteral("data_branch:");
+}  // namespace
+
+void SyncDao::enqueueIn(DbJobContext& c, const SyncQueueCompanion& entry) {
+  if (entry.branchId.present() && entry.branchId.value()) {
+    SQLite::Statement& mark = c.prepare("SELECT entity FROM sync_meta WHERE entity GLOB 'data_branch:*' LIMIT 1");
+    if (mark.executeStep()) {
+      const QString held = QString::fromStdString(mark.getColumn(0).getString()).mid(kBranchMarkPrefix.size());
+      mark.reset();
+      if (held != *entry.branchId.value()) throw BranchChanged();
+    }
+  }
+  query::insert(c, entry);
+}
+
+void SyncDao::markBranchIn(DbJobContext& c, const std::optional<QString>& branchId) {
+  c.db.exec("DELETE FROM sync_meta WHERE entity GLOB 'data_branch:*'");
+  if (branchId) {
+    SQLite::Statement& insert = c.prepare("INSERT INTO sync_meta (entity, last_pulled_at) VALUES (?, NULL)");
+    insert.bind(1, (kBranchMarkPrefix + *branchId).toStdString());
+    insert.exec();
+  }
+  c.markChanged("sync_meta");
+}
+
+int SyncDao::unfinishedCountIn(DbJobContext& c) { return countWhere(c, kUnfinished); }
 
 void SyncDao::announceEnqueued() { QMetaObject::invokeMethod(this, &SyncDao::onEnqueued, Qt::QueuedConnection); }
 
@@ -271,12 +298,14 @@ SyncDao::Completion settleAfterCompletion(DbJobContext& c, const QString& entity
 
 }  // namespace
 
-QCoro::Task<SyncDao::Handover> SyncDao::completeAndTakeNext(qint64 id, QString entityType, QString entityLocalId,
-                                                            std::optional<QString> serverId, qint64 nextId) {
+QCoro::Task<SyncDao::Handover> SyncDao::completeAndTakeNext(SessionTicket asked, qint64 id, QString entityType,
+                                                            QString entityLocalId, std::optional<QString> serverId,
+                                                            qint64 nextId) {
   const EntityKind* kind = serverId ? findEntityKind(entityType) : nullptr;
   const QDateTime now = dao::now();
-  auto job = [id, kind, entityType, entityLocalId, serverId, nextId, now](DbJobContext& c) {
+  auto job = [asked, id, kind, entityType, entityLocalId, serverId, nextId, now](DbJobContext& c) {
     return c.transaction([&] {
+      asked.require();
       Handover out;
       completeIn(c, id, kind, entityLocalId, serverId);
       out.completion = settleAfterCompletion(c, entityType, entityLocalId);
@@ -287,10 +316,11 @@ QCoro::Task<SyncDao::Handover> SyncDao::completeAndTakeNext(qint64 id, QString e
   co_return co_await db_.run(std::move(job));
 }
 
-QCoro::Task<SyncDao::Completion> SyncDao::completeAndSettle(qint64 id, QString entityType, QString entityLocalId,
-                                                            std::optional<QString> serverId) {
+QCoro::Task<SyncDao::Completion> SyncDao::completeAndSettle(SessionTicket asked, qint64 id, QString entityType,
+                                                            QString entityLocalId, std::optional<QString> serverId) {
   const EntityKind* kind = serverId ? findEntityKind(entityType) : nullptr;
-  auto job = [id, kind, entityType, entityLocalId, serverId](DbJobContext& c) {
+  auto job = [asked, id, kind, entityType, entityLocalId, serverId](DbJobContext& c) {
+    asked.require();
     completeIn(c, id, kind, entityLocalId, serverId);
     // The completion is committed: a failure from here on only delays the marker to the next one.
     return settleAfterCompletion(c, entityType, entityLocalId);
@@ -307,8 +337,15 @@ QCoro::Task<std::optional<QDateTime>> SyncDao::getLastPulledAt() {
   co_return co_await db_.run(std::move(job));
 }
 
-QCoro::Task<void> SyncDao::setLastPulledAt(QDateTime time) {
-  const SyncMetaCompanion row{.entity = QStringLiteral("global"), .lastPulledAt = time};
-  auto job = [row](DbJobContext& c) { query::insert(c, row, query::Mode::Upsert); };
+QCoro::Task<void> SyncDao::setLastPulledAt(SessionTicket asked, QDateTime time) {
+  auto job = [asked, time](DbJobContext& c) {
+    asked.require();
+    setLastPulledAtIn(c, time);
+  };
   co_await db_.run(std::move(job));
+}
+
+void SyncDao::setLastPulledAtIn(DbJobContext& c, const QDateTime& time) {
+  const SyncMetaCompanion row{.entity = QStringLiteral("global"), .lastPulledAt = time};
+  query::insert(c, row, query::Mode::Upsert);
 }

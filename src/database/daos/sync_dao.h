@@ -10,12 +10,14 @@
 // Nothing here catches: a failed statement reaches the caller. "now" is the injectable Clock.
 
 #include "database/app_database.h"
+#include "platform/session_generation.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
 
 #include <initializer_list>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <optional>
@@ -29,6 +31,13 @@ enum class SyncQueueStatus : int {
   failed = 3,
   completed = 4,
   conflict = 5,
+};
+
+// A write read the session's branch just before a branch switch replaced the local tables: it
+// is refused whole, so nothing of the old branch lands among the new one's records.
+class BranchChanged : public std::runtime_error {
+ public:
+  BranchChanged() : std::runtime_error("The branch was switched while this was being saved. Please try again.") {}
 };
 
 // `"status" IN (0, 2)` for {pending, waitingRetry}: every status condition in SQL is built here.
@@ -47,6 +56,7 @@ class SyncDao : public QObject {
   QCoro::Task<void> enqueue(SyncQueueCompanion entry);
   // The same insert inside the caller's job (worker side), so a record and its queued write
   // commit together. The caller announces the row with `announceEnqueued` after the commit.
+  // Throws BranchChanged for a write of another branch than the one the tables hold.
   static void enqueueIn(DbJobContext& c, const SyncQueueCompanion& entry);
   // The completed creates that link a record's device id and server id, either way round (its
   // own statement, so the query plan can be checked).
@@ -101,7 +111,9 @@ class SyncDao : public QObject {
   // The server accepted row `id`: the row is completed (committed first and alone), then its
   // record is settled as settleLocalChange does, in one trip to the database worker. With a
   // `serverId` the row is a create: completed and re-keyed as completeCreate does.
-  QCoro::Task<Completion> completeAndSettle(qint64 id, QString entityType, QString entityLocalId,
+  // Writes nothing (throws SessionEnded) unless `asked`, the session the write was sent for, is
+  // still the current one.
+  QCoro::Task<Completion> completeAndSettle(SessionTicket asked, qint64 id, QString entityType, QString entityLocalId,
                                             std::optional<QString> serverId = std::nullopt);
 
   // What completing an accepted row and taking the next one in flight came to.
@@ -115,11 +127,21 @@ class SyncDao : public QObject {
   // ONE commit: a push pays one commit per write instead of two. The completion stands or falls
   // with the in-flight mark; only the settling may fail alone (as in completeAndSettle). When this
   // throws, nothing of it is written.
-  QCoro::Task<Handover> completeAndTakeNext(qint64 id, QString entityType, QString entityLocalId,
+  QCoro::Task<Handover> completeAndTakeNext(SessionTicket asked, qint64 id, QString entityType, QString entityLocalId,
                                             std::optional<QString> serverId, qint64 nextId);
 
   QCoro::Task<std::optional<QDateTime>> getLastPulledAt();
-  QCoro::Task<void> setLastPulledAt(QDateTime time);
+  // The mark of a pull made for the session `asked` (SessionEnded when it has ended).
+  QCoro::Task<void> setLastPulledAt(SessionTicket asked, QDateTime time);
+  // The same inside the caller's job.
+  static void setLastPulledAtIn(DbJobContext& c, const QDateTime& time);
+
+  // The queued writes not yet completed, inside the caller's job.
+  static int unfinishedCountIn(DbJobContext& c);
+  // The branch the local tables hold since a branch switch: a queued write of another branch is
+  // refused by `enqueueIn` (it was read from the session before the switch stored its branch).
+  // None clears the mark (every sign-in does: the tables then follow the session's branch).
+  static void markBranchIn(DbJobContext& c, const std::optional<QString>& branchId);
 
  signals:
   // One event per stored queued write, without payload.

@@ -245,11 +245,12 @@ void BranchManagementScreen::arrange() {
 QCoro::Task<> BranchManagementScreen::load() {
   QPointer<BranchManagementScreen> self(this);
   AuthNotifier* auth = &container().read(authProvider);
+  const SessionTicket asked = auth->session();
   try {
     auto listing = service_.listBranches();
     BranchListResult result = co_await std::move(listing);
     if (!self) co_return;
-    auto update = auth->updateBranches(result.items);
+    auto update = auth->updateBranches(asked, result.items);
     co_await std::move(update);
     if (!self || !isStillShown()) co_return;
     result_ = std::move(result);

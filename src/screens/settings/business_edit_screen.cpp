@@ -55,11 +55,12 @@ struct BusinessChange {
 
 QCoro::Task<> saveBusiness(AuthService& service, QPointer<AuthNotifier> auth,
                            QPointer<SetupChecklistNotifier> checklist, BusinessChange change) {
+  const std::optional<SessionTicket> asked = auth ? std::optional(auth->session()) : std::nullopt;
   auto update = service.updateMyBusiness(change.name, change.businessType, change.businessTypeOther, change.region,
                                          change.dailyReportTime);
   Tenant tenant = co_await std::move(update);
-  if (auth) {
-    auto apply = auth->applyTenant(std::move(tenant));
+  if (auth && asked) {
+    auto apply = auth->applyTenant(*asked, std::move(tenant));
     co_await std::move(apply);
   }
   if (checklist) detach(checklist->refresh(), QStringLiteral("setup checklist after a business edit"));

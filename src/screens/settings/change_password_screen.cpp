@@ -45,12 +45,13 @@ struct ChangeOutcome {
 // the outcome rather than as a failed change.
 QCoro::Task<ChangeOutcome> changePassword(AuthService& service, QPointer<AuthNotifier> auth,
                                           std::optional<QString> current, QString password, QString confirm) {
+  const std::optional<SessionTicket> asked = auth ? std::optional(auth->session()) : std::nullopt;
   auto change = service.changePassword(std::move(current), std::move(password), std::move(confirm));
   co_await std::move(change);
   ChangeOutcome outcome;
-  if (!auth) co_return outcome;
+  if (!auth || !asked) co_return outcome;
   try {
-    auto clear = auth->setMustChangePasswordFalse();
+    auto clear = auth->setMustChangePasswordFalse(*asked);
     co_await std::move(clear);
   } catch (...) {
     outcome.flagCleared = false;

@@ -48,7 +48,7 @@ void useWorld(ProviderContainer& c, bool withRows, bool serverUp) {
   } categories[] = {{"c-rent", "Rent"}, {"c-fuel", "Fuel"}, {"c-transport", "Transport"}, {"c-utilities", "Utilities"}};
   std::vector<LocalExpenseCategoriesCompanion> categoryRows;
   for (const auto& cat : categories) categoryRows.push_back({.id = cat.id, .tenantId = "t-1", .name = cat.name});
-  awaitTask(dao.upsertExpenseCategories(categoryRows));
+  awaitTask(dao.upsertExpenseCategories(lastingSession(), categoryRows));
   if (!withRows) return;
   const QDate today = QDate::currentDate();
   const struct {
