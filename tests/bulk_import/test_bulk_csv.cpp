@@ -100,7 +100,8 @@ class BulkCsvTest : public QObject {
   // several bytes and CR LF pairs that cross the slices' edges read as from the whole text.
   void slicesReadAsTheWholeText() {
     QByteArray bytes = "\xEF\xBB\xBF" "Category,Name\r\n";
-    const QByteArray fields[] = {"Mchele \xE2\x80\x93 5kg", "\"a,\r\nb \"\"c\"\"\"", "", "Caf\xC3\xA9", "\"x\ry\"z", "12"};
+    const QByteArray fields[] = {
+        "Mchele \xE2\x80\x93 5kg", "\"a,\r\nb \"\"c\"\"\"", "", "Caf\xC3\xA9", "\"x\ry\"z", "12"};
     const QByteArray ends[] = {"\n", "\r\n", "\r"};
     quint32 seed = 7;
     auto next = [&seed](quint32 n) {
