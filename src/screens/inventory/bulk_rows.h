@@ -71,10 +71,10 @@ inline constexpr qint64 maxFileBytes = 1024 * 1024;
 // A CSV cell as the grid takes it: control characters (a NUL, bytes that were no UTF-8) removed,
 // a tab or line end inside the cell made a space, and trimmed.
 QString cleanCell(const QString& text);
-// Whether a cell is a spreadsheet formula call, which no honest name is: "=" and a function's name
-// before "(" (=HYPERLINK("…"), =SUM(A1)), or a link to another program, "=", maybe some numbers and
-// operators, a program's name, "|" and later "!" (=cmd|' /C calc'!A0). "=5 kg", "+255 Airtime",
-// "-Mkate-" and "@Home Tea" are names.
+// Whether a cell is a spreadsheet formula call, which no honest name is: "=", maybe a sign, and a
+// function's name before "(" (=HYPERLINK("…"), =-SUM(A1)), or a link to another program, "=", maybe
+// some numbers and operators, a program's name, "|" and later "!" (=cmd|' /C calc'!A0). "=5 kg",
+// "+255 Airtime", "-Mkate-" and "@Home Tea" are names.
 bool isFormulaCall(const QString& text);
 
 // "YYYY-MM-DD" of an ISO-8601 date or date and time; none for an empty or unread text.
