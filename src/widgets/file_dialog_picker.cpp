@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QWindow>
 
 #include <qcoro/qcorosignal.h>
 
@@ -35,14 +36,21 @@ void styleButtons(QFileDialog* dialog) {
     if (QPushButton* accept = box->button(role)) setVariant(accept, Variant::sheetActionPrimary);
 }
 
-// Shows `dialog` and answers the chosen file once it closes; the dialog is deleted after.
+// Shows `dialog` and answers the chosen file once it closes; the dialog is deleted after. The
+// window it opened over is asked to take the keyboard again then: without a window manager to
+// hand it back, keys would reach that window while it shows no focus anywhere. (A bare X server
+// may still refuse the request for its timestamp: what takes keys copes with an inactive window.)
 QCoro::Task<std::optional<QString>> run(QPointer<QFileDialog> dialog) {
+  const QPointer<QWidget> opener = dialog->parentWidget();
   styleButtons(dialog);
   dialog->show();
   dialog->raise();
   dialog->activateWindow();
   auto closed = qCoro(dialog.data(), &QFileDialog::finished);
   const std::optional<int> result = co_await std::move(closed);
+  // Asked of the platform outright: activateWindow() asks nothing while the closing dialog, a
+  // window of the opener's, still counts as the focused one.
+  if (opener && opener->isVisible() && opener->windowHandle()) opener->windowHandle()->requestActivate();
   if (!dialog) co_return std::nullopt;
   const QStringList chosen = dialog->selectedFiles();
   dialog->deleteLater();

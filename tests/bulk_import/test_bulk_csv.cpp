@@ -1,6 +1,8 @@
 // The product import's CSV reader and writer, and how records become grid rows and rows are
 // checked: pure functions, no window.
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include "l10n/app_localizations_en.h"
@@ -33,6 +35,18 @@ QString writeTemp(const TempDir& dir, const QByteArray& bytes) {
   return path;
 }
 
+// `text` as UTF-16 with its byte-order mark, big end first or little.
+QByteArray utf16(const QString& text, bool bigEnd) {
+  QByteArray bytes = bigEnd ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+  for (const QChar c : text) {
+    const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+    bytes += bigEnd ? QByteArray{&high, 1} + QByteArray{&low, 1} : QByteArray{&low, 1} + QByteArray{&high, 1};
+  }
+  return bytes;
+}
+
+const QByteArray header = "Category,Product Name *,Unit,Cost Price *,Selling Price *\r\n";
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Records)
@@ -50,8 +64,6 @@ class BulkCsvTest : public QObject {
     };
     row("byte-order mark dropped", "\xEF\xBB\xBF" "Category,Name\nFood,Rice", {{"Category", "Name"}, {"Food", "Rice"}});
     row("UTF-8 decoded", "Mchele \xE2\x80\x93 5kg,Sukari", {{QString::fromUtf8("Mchele – 5kg"), "Sukari"}});
-    row("Latin-1 byte kept as its character", "Caf\xE9,ok", {{QString::fromLatin1("Caf\xE9"), "ok"}});
-    row("cut UTF-8 sequence at the end", "x,\xE2\x80", {{"x", QString::fromLatin1("\xE2\x80")}});
     row("quoted comma", "\"Rice, 5kg\",kg", {{"Rice, 5kg", "kg"}});
     row("doubled quote", "\"Say \"\"hi\"\"\",x", {{"Say \"hi\"", "x"}});
     row("line break inside quotes", "\"a\r\nb\",c\nd", {{"a\r\nb", "c"}, {"d"}});
@@ -88,7 +100,8 @@ class BulkCsvTest : public QObject {
   // several bytes and CR LF pairs that cross the slices' edges read as from the whole text.
   void slicesReadAsTheWholeText() {
     QByteArray bytes = "\xEF\xBB\xBF" "Category,Name\r\n";
-    const QByteArray fields[] = {"Mchele \xE2\x80\x93 5kg", "\"a,\r\nb \"\"c\"\"\"", "", "Caf\xE9", "\"x\ry\"z", "12"};
+    const QByteArray fields[] = {
+        "Mchele \xE2\x80\x93 5kg", "\"a,\r\nb \"\"c\"\"\"", "", "Caf\xC3\xA9", "\"x\ry\"z", "12"};
     const QByteArray ends[] = {"\n", "\r\n", "\r"};
     quint32 seed = 7;
     auto next = [&seed](quint32 n) {
@@ -196,11 +209,11 @@ class BulkCsvTest : public QObject {
     QCOMPARE(read.rows[2].expiryText, QStringLiteral("30/06/2027"));  // kept for the cell and the error
   }
 
-  // What a file may carry that no one typed: a NUL, control bytes that were no UTF-8 (each
-  // byte reads as the character of its code), a tab and line ends inside a quoted cell.
+  // What a file may carry that no one typed: control characters (DEL, and C1 controls written as
+  // UTF-8), a tab and line ends inside a quoted cell.
   void controlCharactersLeaveTheCells() {
     const QByteArray bytes = QByteArray("Category,Product Name *,Unit,Cost Price *,Selling Price *\n") +
-                             QByteArray("Fo\x00od,\"Sugar\x81\x9f\x7f 1kg\",pcs,1,2\n", 29) +
+                             "Fo\x7Fod,\"Sugar\xC2\x81\xC2\x9F\x7F 1kg\",pcs,1,2\n" +
                              "Food,\"Rice\tbasmati\r\n5kg \",pcs,1,2\n";
     const bulk::CsvRows read = rowsOf(bytes);
     QCOMPARE(read.rows.size(), 2);
@@ -264,10 +277,6 @@ class BulkCsvTest : public QObject {
     row("day-first expiry", false, {"", "1", "Rice", "", "2", "", "30/06/2027"}, "Invalid expiry date \"30/06/2027\"");
     row("expiry sw", true, {"", "1", "Rice", "", "2", "", "kesho"}, "Tarehe ya kuisha si halali \"kesho\"");
     row("ISO date and time", false, {"", "1", "Rice", "", "2", "", "2027-06-30T08:00:00"}, "");
-    row("name like a formula", false, {"", "1", "=HYPERLINK(\"x\")", "", "2", "", ""},
-        "Looks like a spreadsheet formula, not a name: \"=HYPERLINK(\"x\")\"");
-    row("category like a formula sw", true, {"@SUM(A1)", "1", "Rice", "", "2", "", ""},
-        "Inaonekana kama fomula ya lahajedwali, si jina: \"@SUM(A1)\"");
     row("a name that is a number", false, {"", "1", "-5", "", "2", "", ""}, "");
     row("the first failing check wins", false, {"", "0", "Rice", "x", "y", "z", "w"},
         "Cost price must be greater than 0");
@@ -299,6 +308,165 @@ class BulkCsvTest : public QObject {
     QCOMPARE(bulk::bulkItem(bare).toJson(),
              QByteArray(R"({"name":"Salt","unit":"pcs","selling_price":0,"cost_price":100,"reorder_level":0,)"
                         R"("is_active":true})"));
+  }
+
+  // A file in any encoding a spreadsheet saves: UTF-8 and UTF-16 read by what they are, the rest
+  // refused at the first line that does not read, never turned into other letters.
+  void filesInEveryEncoding_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("names");   // the rows' names when the file reads
+    QTest::addColumn<int>("unreadableLine");  // else the line it is refused at
+    const QString text = QString::fromUtf8(header) +
+                         QString::fromUtf8("Vyakula,Café Tamu,kg,1,2\r\nVinywaji,Juisi ya Embe ÿ,pcs,3,4\r\n");
+    const QStringList both{QString::fromUtf8("Café Tamu"), QString::fromUtf8("Juisi ya Embe ÿ")};
+    QTest::newRow("UTF-8") << text.toUtf8() << both << 0;
+    QTest::newRow("UTF-8 with its mark") << "\xEF\xBB\xBF" + text.toUtf8() << both << 0;
+    QTest::newRow("UTF-16 LE with its mark") << utf16(text, false) << both << 0;
+    QTest::newRow("UTF-16 BE with its mark") << utf16(text, true) << both << 0;
+    QTest::newRow("UTF-16 LE, a letter past the BMP") << utf16(QString::fromUtf8("h\nx,Chai \U0001F375,kg,1,2"), false)
+                                                      << QStringList{QString::fromUtf8("Chai \U0001F375")} << 0;
+    QTest::newRow("Windows-1252 é") << header + "Vyakula,Caf\xE9 Tamu,kg,1,2\r\n" << QStringList{} << 2;
+    QTest::newRow("Windows-1252 ÿ on line 3") << header + "Vyakula,Chai,kg,1,2\r\nVinywaji,Juisi \xFF,pcs,3,4\r\n"
+                                              << QStringList{} << 3;
+    QTest::newRow("FF FE inside a cell") << header + "Vyakula,Mafuta \xFF\xFE Bora,L,1,2\n" << QStringList{} << 2;
+    QTest::newRow("stray continuation byte") << header + "x,a\x80,kg,1,2\n" << QStringList{} << 2;
+    QTest::newRow("overlong form of /") << header + "x,a\xC0\xAF,kg,1,2\n" << QStringList{} << 2;
+    QTest::newRow("UTF-8 of a surrogate") << header + "x,a\xED\xA0\x80,kg,1,2\n" << QStringList{} << 2;
+    QTest::newRow("sequence cut at the end") << header + "x,Chai,kg,1,2\nx,a\xE2\x80" << QStringList{} << 3;
+    QTest::newRow("replacement character") << header + "x,Caf\xEF\xBF\xBD,kg,1,2\n" << QStringList{} << 2;
+    QTest::newRow("lines end in lone CRs") << header + "x,Chai,kg,1,2\rx,Caf\xE9,kg,1,2\r" << QStringList{} << 3;
+    QTest::newRow("UTF-16 LE with a lone surrogate")
+        << utf16(QStringLiteral("h\r\nx,ok\r\nx,a") + QChar(0xD800) + QStringLiteral("b"), false) << QStringList{} << 3;
+    QTest::newRow("UTF-16 LE cut to an odd byte")
+        << utf16(QStringLiteral("h\nx,Chai,kg,1,2\n"), false) + "x" << QStringList{} << 3;
+    QTest::newRow("UTF-16 LE without its mark")
+        << utf16(QStringLiteral("h\nx,Chai,kg,1,2\n"), false).mid(2) << QStringList{} << 1;
+    QByteArray picture("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 24);
+    for (int i = 0; i < 2000; ++i) picture += char((i * 37 + 11) % 256);
+    QTest::newRow("a picture") << picture << QStringList{} << 1;
+  }
+  void filesInEveryEncoding() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, names);
+    QFETCH(int, unreadableLine);
+    TempDir dir;
+    const QString path = writeTemp(dir, bytes);
+    if (unreadableLine > 0) {
+      try {
+        bulk::loadCsvFile(path);
+        QFAIL("the file was read");
+      } catch (const CsvUnreadableText& e) {
+        QCOMPARE(e.line(), unreadableLine);
+      }
+      return;
+    }
+    const bulk::CsvRows read = bulk::loadCsvFile(path);
+    QStringList loaded;
+    for (const BulkGridRow& row : read.rows) loaded << row.name;
+    QCOMPARE(loaded, names);
+  }
+
+  // Names are data: none is refused for its first character. Only a file's cell that is a
+  // spreadsheet formula call is, and only while it is not edited.
+  void namesPeopleWrite_data() {
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<bool>("swahili");
+    QTest::addColumn<QString>("error");
+    auto row = [](const QByteArray& label, bool file, const char* name, const char* category, const char* error = "",
+                  bool sw = false) {
+      QTest::newRow(label.constData()) << file << QString::fromUtf8(name) << QString::fromUtf8(category) << sw
+                                       << QString::fromUtf8(error);
+    };
+    for (bool file : {false, true}) {
+      const QByteArray from = file ? ", from a file" : ", typed";
+      row("+255 Airtime" + from, file, "+255 Airtime", "Simu");
+      row("-Mkate-" + from, file, "-Mkate-", "Vyakula");
+      row("@Home Tea" + from, file, "@Home Tea", "@Nyumbani");
+      row("=5 kg in a name" + from, file, "Unga =5 kg", "=5 kg");
+      row("a name that starts =5" + from, file, "=5 kg Unga", "");
+    }
+    row("a call typed is the person's text", false, "=HYPERLINK(\"http://x\",\"Bei\")", "");
+    row("a call from a file", true, "=HYPERLINK(\"http://x\",\"Bei\")", "",
+        "Looks like a spreadsheet formula, not a name: \"=HYPERLINK(\"http://x\",\"Bei\")\"");
+    row("a call with spaces and a sign", true, "= -sum (A1:A3)", "",
+        "Looks like a spreadsheet formula, not a name: \"= -sum (A1:A3)\"");
+    row("a link to another program", true, "=cmd|' /C calc'!A0", "",
+        "Looks like a spreadsheet formula, not a name: \"=cmd|' /C calc'!A0\"");
+    row("a link after arithmetic", true, "=-2+3+cmd|' /C calc'!A0", "",
+        "Looks like a spreadsheet formula, not a name: \"=-2+3+cmd|' /C calc'!A0\"");
+    row("a category that is a call, sw", true, "Mchele", "=SUM(A1:A3)",
+        "Inaonekana kama fomula ya lahajedwali, si jina: \"=SUM(A1:A3)\"", true);
+    row("a bar without a link", true, "=5 kg | mfuko", "");
+    row("calls that start otherwise", true, "@SUM(A1)", "+cmd(1)");
+  }
+  void namesPeopleWrite() {
+    QFETCH(bool, fromFile);
+    QFETCH(QString, name);
+    QFETCH(QString, category);
+    QFETCH(bool, swahili);
+    QFETCH(QString, error);
+    AppLocalizationsEn en;
+    AppLocalizationsSw sw;
+    const AppLocalizations& l = swahili ? static_cast<const AppLocalizations&>(sw) : en;
+    BulkGridRow typed;
+    typed.name = name;
+    typed.category = category;
+    typed.cost = "100";
+    typed.selling = "150";
+    BulkRow row = std::make_shared<BulkGridRow>(typed);
+    if (fromFile) {
+      const bulk::CsvRows read = rowsOf(writeCsv({{"h"}, {category, name, "pcs", "100", "150"}}));
+      QCOMPARE(read.rows.size(), 1);
+      QCOMPARE(read.rows.first().name, name);  // through the writer's mark and back
+      QCOMPARE(read.rows.first().category, category);
+      row = std::make_shared<BulkGridRow>(read.rows.first());
+    }
+    const QList<ParsedRow> parsed = bulk::parsedFromGrid(l, {row});
+    QCOMPARE(parsed.first().error.value_or(QString()), error);
+    if (!error.isEmpty()) {  // edited, it is the person's text
+      row->name += QStringLiteral(" 2");
+      row->category += QStringLiteral(" 2");
+      QVERIFY(bulk::parsedFromGrid(l, {row}).first().isValid());
+      return;
+    }
+    const QJsonObject item = QJsonDocument::fromJson(bulk::bulkItem(parsed.first()).toJson()).object();
+    QCOMPARE(item.value("name").toString(), name);
+    QCOMPARE(item.value("category").toString(), category);
+  }
+
+  // Every CSV the app writes puts a text mark before what a spreadsheet would run, and reads each
+  // field back as it was.
+  void writtenFieldsRunNothing_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QByteArray>("written");
+    auto row = [](const char* field, const QByteArray& written) {
+      QTest::newRow(field) << QString::fromUtf8(field) << written;
+    };
+    row("+255 Airtime", "'+255 Airtime");
+    row("-Mkate-", "'-Mkate-");
+    row("@Home Tea", "'@Home Tea");
+    row("=5 kg", "'=5 kg");
+    row("=HYPERLINK(\"x\",\"y\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\"");
+    row("=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0");
+    row("-5", "-5");
+    row("+255", "+255");
+    row("-2.50", "-2.50");
+    row("- 5", "'- 5");
+    row("-", "'-");
+    row("'=x", "''=x");
+    row("''+", "'''+");
+    row("'quoted", "'quoted");
+    row("Sukari = 1kg", "Sukari = 1kg");
+  }
+  void writtenFieldsRunNothing() {
+    QFETCH(QString, field);
+    QFETCH(QByteArray, written);
+    const Records records{{field, QStringLiteral("x")}};
+    const QByteArray bytes = writeCsv(records);
+    QCOMPARE(bytes, written + ",x");
+    QCOMPARE(readCsv(bytes), records);
   }
 
   void blankRowsAndUnits() {

@@ -10,11 +10,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 #include <qcoro/qcorotimer.h>
 
@@ -26,6 +28,7 @@
 #include "support/screen_world.h"
 #include "support/test_registry.h"
 #include "theme/app_theme.h"
+#include "theme/contrast.h"
 #include "theme/theme_controller.h"
 #include "widgets/file_dialog_picker.h"
 #include "widgets/save_dialog_share_service.h"
@@ -103,6 +106,64 @@ struct BulkWorld : ProductScreensWorld {
                                                      {"bulkStock", stock}};
     for (const auto& [column, text] : cells)
       if (!text.isEmpty()) QTest::keyClicks(cell(column, row), text);
+  }
+  // Keys as the platform gives them: to the window, which hands each to the widget it keeps for
+  // the keyboard (not to a widget the test names). "Tab*15" stands for fifteen Tabs; any other
+  // token of one character types it. Answers the first thing that went wrong: a key taken where
+  // no focus shows, or a cell reached by Tab with its text not selected.
+  QString press(const QStringList& keys) {
+    QWindow* handle = window->windowHandle();
+    for (const QString& token : keys) {
+      const QStringList parts = token.split(u'*');
+      const int times = parts.size() > 1 ? parts[1].toInt() : 1;
+      for (int i = 0; i < times; ++i) {
+        if (parts[0] == QStringLiteral("Tab"))
+          QTest::keyClick(handle, Qt::Key_Tab);
+        else if (parts[0] == QStringLiteral("Backtab"))
+          QTest::keyClick(handle, Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+          QTest::keyClick(handle, parts[0].at(0).toLatin1());
+        QCoreApplication::processEvents();
+        if (const QString problem = focusProblem(); !problem.isEmpty()) return token + QStringLiteral(": ") + problem;
+        auto* edit = qobject_cast<QLineEdit*>(window->focusWidget());
+        if (parts[0] == QStringLiteral("Tab") || parts[0] == QStringLiteral("Backtab"))
+          if (edit && edit->selectedText() != edit->text())
+            return token + QStringLiteral(": ") + edit->objectName() +
+                   QStringLiteral(" reached with its text not selected");
+      }
+    }
+    return {};
+  }
+  // Where keys go shows it: the window is the active one, its keyboard widget has the focus (so
+  // the ring and the caret are drawn), and a cell of the grid shows whole in the grid's view.
+  QString focusProblem() {
+    QWidget* keys = window->focusWidget();
+    if (!keys) return QStringLiteral("no widget takes the keys");
+    if (!window->isActiveWindow() || !keys->hasFocus())
+      return keys->objectName() + QStringLiteral(" takes keys and shows no focus");
+    BulkProductGrid* g = grid();
+    if (!keys->isVisible()) return keys->objectName() + QStringLiteral(" takes keys hidden");
+    if (g && g->isAncestorOf(keys) &&
+        !g->viewport()->rect().contains(QRect(keys->mapTo(g->viewport(), QPoint(0, 0)), keys->size())))
+      return keys->objectName() + QStringLiteral(" takes keys not wholly in sight");
+    return {};
+  }
+  // What the cells with editors show is what their rows hold, and what the validation reads.
+  QString shownIsHeld(BulkImportScreen* page) {
+    const char* columns[] = {"name", "category", "cost", "selling", "reorder", "stock"};
+    for (int position = 0; position < page->grid()->rowCount(); ++position) {
+      BulkGridDataRow* editors = page->grid()->editorsAt(position);
+      if (!editors) continue;
+      const BulkGridRow& row = *page->rows()[position];
+      const QString held[] = {row.name, row.category, row.cost, row.selling, row.reorder, row.stock};
+      for (int f = 0; f < 6; ++f)
+        if (editors->field(f)->text() != held[f])
+          return QStringLiteral("row %1 shows %2 \"%3\" and holds \"%4\"")
+              .arg(position + 1)
+              .arg(QLatin1String(columns[f]), editors->field(f)->text(), held[f]);
+      if (editors->unitBox()->currentText() != row.unit) return QStringLiteral("row %1's unit").arg(position + 1);
+    }
+    return {};
   }
   // Picks a file of `bytes` from the upload mode's drop area.
   void pick(const QByteArray& bytes, const QString& name = QStringLiteral("products.csv")) {
@@ -355,6 +416,108 @@ class BulkImportTest : public QObject {
     QCOMPARE(items.last().toObject().value("cost_price").toDouble(), 200.0);
   }
 
+  // Keys only, as the platform delivers them, over a loaded file of 100 rows: the cell that takes
+  // keys always shows it, Tab selects a cell's text so typing replaces it, and what each row shows
+  // is what it holds, what the validation reads and what the import sends. After a load, after a
+  // load over edited rows, and in a window that is not the active one (a bare X server after the
+  // file dialog), where a first key other than Tab only brings the focus forward.
+  void keysGoWhereTheyShow_data() {
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("cell");   // the cell the keys end in
+    QTest::addColumn<QString>("text");   // and what it shows
+    QTest::addColumn<QString>("error");  // its row's error
+    auto row = [](const char* name, const char* scene, int width, const QStringList& keys, const char* cell,
+                  const char* text, const char* error = "") {
+      QTest::newRow(name) << QString::fromLatin1(scene) << width << keys << QString::fromLatin1(cell)
+                          << QString::fromUtf8(text) << QString::fromUtf8(error);
+    };
+    row("typing replaces the landing cell", "loaded", 1300, {"X"}, "bulkName1", "X");
+    row("Tab x3 and 9 replace the cost", "loaded", 800, {"Tab*3", "9"}, "bulkCost1", "9");
+    row("a letter in the cost leaves it empty", "loaded", 1300, {"Tab*3", "Z"}, "bulkCost1", "",
+        "Cost price is required");
+    row("Tab x4 and 8 replace the selling price", "loaded", 1300, {"Tab*4", "8"}, "bulkSelling1", "8");
+    row("15 Tabs move on into row 2", "loaded", 800, {"Tab*15", "7"}, "bulkStock2", "7");
+    row("Shift+Tab walks back over the row's end", "loaded", 1300, {"Tab*9", "Backtab*2"}, "bulkExpiry1", "Date");
+    row("reloaded: a letter in the cost", "reloaded", 1300, {"Tab*3", "Z"}, "bulkCost1", "", "Cost price is required");
+    row("reloaded: name, then category", "reloaded", 800, {"X", "Tab", "9"}, "bulkCategory1", "9");
+    row("reloaded: 15 Tabs and a digit", "reloaded", 1300, {"Tab*15", "3"}, "bulkStock2", "3");
+    row("inactive: the first key shows the focus", "inactive", 1300, {"X"}, "bulkName1", "Bidhaa 1");
+    row("inactive: then typing replaces", "inactive", 800, {"X", "Y"}, "bulkName1", "Y");
+    row("inactive: Tabs walk on at once", "inactive", 1300, {"Tab*3", "9"}, "bulkCost1", "9");
+    row("inactive: 15 Tabs move on into row 2", "inactive", 800, {"Tab*15", "7"}, "bulkStock2", "7");
+  }
+  void keysGoWhereTheyShow() {
+    QFETCH(QString, scene);
+    QFETCH(int, width);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, cell);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    resizeWindow(w.window.get(), width, width == 800 ? 600 : 800);
+    const QByteArray file = productsFile(100);
+    auto load = [&] {
+      w.toasts.clear();
+      w.find<QPushButton>("bulkModeCsv")->click();
+      w.pick(file);
+      return waitUntil([&] { return w.toasts.count() > 0 && w.cell("bulkName", 1)->hasFocus(); });
+    };
+    QVERIFY(load());
+    QCOMPARE(w.focusProblem(), QString());
+    if (scene == QStringLiteral("reloaded")) {
+      // Edits all over the grid, then the same file again over them.
+      QCOMPARE(w.press({"Tab*3", "5", "Tab", "6", "Tab*15", "Q"}), QString());
+      QCOMPARE(page->rows()[0]->cost, QStringLiteral("5"));
+      QCOMPARE(page->rows()[2]->category, QStringLiteral("Q"));
+      QVERIFY(load());
+      QCOMPARE(page->rows()[0]->cost, QStringLiteral("101"));
+      QCOMPARE(w.cell("bulkCost", 1)->text(), QStringLiteral("101"));
+    }
+    if (scene == QStringLiteral("inactive")) {
+      QApplication::setActiveWindow(nullptr);
+      QVERIFY(waitUntil([&] { return !w.window->isActiveWindow(); }));
+      QCOMPARE(w.window->focusWidget(), w.cell("bulkName", 1));  // where keys go, with no ring
+    }
+    QCOMPARE(w.press(keys), QString());
+    QCOMPARE(QApplication::focusWidget()->objectName(), cell);
+    QWidget* focused = QApplication::focusWidget();
+    if (auto* edit = qobject_cast<QLineEdit*>(focused))
+      QCOMPARE(edit->text(), text);
+    else
+      QCOMPARE(qobject_cast<QAbstractButton*>(focused)->text(), text);
+    const int row =
+        cell.right(cell.size() - cell.lastIndexOf(QRegularExpression(QStringLiteral("[^0-9]"))) - 1).toInt();
+    QCOMPARE(w.rowError(row), error);
+    QCOMPARE(w.shownIsHeld(page), QString());
+
+    // What the import sends is what the rows show.
+    w.server.onJson("POST", bulkPath, 200, QJsonObject{{"created", 0}, {"failed", 0}, {"results", QJsonArray{}}});
+    const QList<ParsedRow> parsed = page->parsedFromGrid();
+    w.find<QPushButton>("bulkImportButton")->click();
+    QVERIFY(waitUntil([&] { return page->result().has_value(); }));
+    const QJsonArray items =
+        QJsonDocument::fromJson(w.server.requestsTo("POST", bulkPath).front().body).object().value("items").toArray();
+    int sent = 0;
+    for (int n = 1; n <= 100; ++n) {
+      const BulkGridRow& shown = *page->rows()[n - 1];
+      if (!w.rowError(n).isEmpty()) continue;
+      QVERIFY(sent < items.size());
+      const QJsonObject item = items[sent++].toObject();
+      QCOMPARE(item.value("name").toString(), w.cell("bulkName", n)->text().trimmed());
+      QCOMPARE(item.value("category").toString(), w.cell("bulkCategory", n)->text().trimmed());
+      QCOMPARE(item.value("cost_price").toDouble(), w.cell("bulkCost", n)->text().toDouble());
+      QCOMPARE(item.value("selling_price").toDouble(), w.cell("bulkSelling", n)->text().toDouble());
+      QCOMPARE(item.value("initial_quantity").toDouble(), w.cell("bulkStock", n)->text().toDouble());
+      QCOMPARE(item.value("unit").toString(), shown.unit);
+    }
+    QCOMPARE(sent, items.size());
+    QCOMPARE(sent, bulk::validCount(parsed));
+  }
+
   // Rows edited, typed into and removed while the rows around them are painted: nothing typed is
   // lost, errors land on the right rows, and the painted rows follow on.
   void editingBesidePaintedRows() {
@@ -481,25 +644,50 @@ class BulkImportTest : public QObject {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("toast");
     QTest::addColumn<QStringList>("names");  // the grid's names after it (five blanks: unchanged)
+    QTest::addColumn<bool>("swahili");
     const QStringList untouched{"", "", "", "", ""};
     QTest::newRow("template") << bulk::templateCsv()
                               << "notice: 3 products loaded into the spreadsheet. Review and import."
-                              << QStringList{"USB-C Cable", "Paracetamol 500mg", "Sugar 1kg"};
+                              << QStringList{"USB-C Cable", "Paracetamol 500mg", "Sugar 1kg"} << false;
     QTest::newRow("one row, LF") << QByteArray("h\nFood,Mchele,kg,1,2\n")
                                  << "notice: 1 product loaded into the spreadsheet. Review and import."
-                                 << QStringList{"Mchele"};
-    QTest::newRow("header and blank records") << QByteArray("h\r\n,,\r\n\r\n") << "error: The file is empty." << untouched;
-    QTest::newRow("unclosed quote")
-        << QByteArray("h\n\"Food,Mchele\n") << "error: Failed to parse file: quote opened on line 2 is not closed"
-        << untouched;
-    QTest::newRow("over 1 MiB") << QByteArray(bulk::maxFileBytes + 1, 'x') << "error: The file is too large (over 1 MB)."
-                                << untouched;
+                                 << QStringList{"Mchele"} << false;
+    QTest::newRow("header and blank records")
+        << QByteArray("h\r\n,,\r\n\r\n") << "error: The file is empty." << untouched << false;
+    QTest::newRow("unclosed quote") << QByteArray("h\n\"Food,Mchele\n")
+                                    << "error: Failed to parse file: quote opened on line 2 is not closed" << untouched
+                                    << false;
+    QTest::newRow("over 1 MiB") << QByteArray(bulk::maxFileBytes + 1, 'x')
+                                << "error: The file is too large (over 1 MB)." << untouched << false;
+    QByteArray utf16 = "\xFF\xFE";
+    for (const QChar c : QString::fromUtf8("h\r\nVyakula,Maziwa – 1L,L,1,2\r\n"))
+      utf16 += QByteArray(1, char(c.unicode() & 0xFF)) + QByteArray(1, char(c.unicode() >> 8));
+    QTest::newRow("UTF-16 with its mark")
+        << utf16 << "notice: 1 product loaded into the spreadsheet. Review and import."
+        << QStringList{QString::fromUtf8("Maziwa – 1L")} << false;
+    QTest::newRow("Windows-1252")
+        << QByteArray("h\r\nVyakula,Caf\xE9 Tamu,kg,1,2\r\n")
+        << QString::fromUtf8(
+               "error: Failed to parse file: line 2 is not readable text. Save the file from your "
+               "spreadsheet as “CSV UTF-8” and load it again.")
+        << untouched << false;
+    QTest::newRow("a binary file, Swahili")
+        << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)
+        << QString::fromUtf8(
+               "error: Imeshindwa kuchanganua faili: mstari 1 hausomeki. Hifadhi faili kutoka programu "
+               "yako ya lahajedwali kama “CSV UTF-8” kisha uipakie tena.")
+        << untouched << true;
+    QTest::newRow("names as people write them")
+        << QByteArray("h\nSimu,+255 Airtime,pcs,1,2\nVyakula,-Mkate-,pcs,1,2\n,@Home Tea,pcs,1,2\n")
+        << "notice: 3 products loaded into the spreadsheet. Review and import."
+        << QStringList{"+255 Airtime", "-Mkate-", "@Home Tea"} << false;
   }
   void pickedFiles() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, toast);
     QFETCH(QStringList, names);
-    BulkWorld w;
+    QFETCH(bool, swahili);
+    BulkWorld w(swahili);
     BulkImportScreen* page = w.open();
     QVERIFY(page);
     w.find<QPushButton>("bulkModeCsv")->click();
@@ -726,6 +914,118 @@ class BulkImportTest : public QObject {
     // Removing a row above moves the number with the row.
     w.part<QToolButton>("bulkRemove", 1)->click();
     QTRY_COMPARE(w.text("bulkResultLine1"), QString(line).replace(QStringLiteral(" 3 "), QStringLiteral(" 2 ")));
+  }
+
+  // After "Import" the keyboard goes on in the grid, never on the back arrow: at the first row
+  // the server refused, which carries the server's reason as a row with an error does until it
+  // is edited; after a complete import, at the first row.
+  void importLeavesTheKeyboardOnWhatNeedsIt() {
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    w.type(1, "Mchele", "2500", "3200");
+    w.type(2, "Sukari", "2600", "3000");
+    w.type(3, "Chumvi", "300", "500");
+    const QString taken = QStringLiteral("A product with this name already exists");
+    w.server.onJson("POST", bulkPath, 200,
+                    QJsonObject{{"created", 2},
+                                {"failed", 1},
+                                {"results", QJsonArray{QJsonObject{{"index", 0}, {"ok", true}},
+                                                       QJsonObject{{"index", 1}, {"ok", false}, {"error", taken}},
+                                                       QJsonObject{{"index", 2}, {"ok", true}}}}});
+    auto* button = w.find<QPushButton>("bulkImportButton");
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Space);
+    QVERIFY(waitUntil([&] { return page->result().has_value(); }));
+    QCOMPARE(page->rows().first()->name, QStringLiteral("Sukari"));  // the rows taken left the grid
+    QCOMPARE(w.rowError(1), taken);
+    QCOMPARE(QApplication::focusWidget(), w.cell("bulkName", 1));
+    QCOMPARE(w.cell("bulkName", 1)->selectedText(), QStringLiteral("Sukari"));
+    QCOMPARE(w.focusProblem(), QString());
+    // Painted, the refused row wears the mark too: its height makes room for the reason.
+    QCOMPARE(page->grid()->rowRect(0).height(),
+             page->grid()->rowRect(1).height() + w.part<QLabel>("bulkRowError", 1)->height());
+    QCOMPARE(w.press({"S", "u", "k", "a", "r", "i", " ", "2"}), QString());
+    QCOMPARE(w.rowError(1), QString());  // edited, it is the person's again
+
+    // Everything taken: the keyboard starts again at the top of the fresh rows.
+    w.server.onJson(
+        "POST", bulkPath, 200,
+        QJsonObject{{"created", 1}, {"failed", 0}, {"results", QJsonArray{QJsonObject{{"index", 0}, {"ok", true}}}}});
+    w.find<QPushButton>("bulkModeCsv")->click();  // the result goes with the mode
+    w.find<QPushButton>("bulkModeSheet")->click();
+    QVERIFY(waitUntil([&] { return w.shows("bulkImportBar"); }));
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Space);
+    QVERIFY(waitUntil([&] { return page->result().has_value() && page->rows().first()->isBlank(); }));
+    QCOMPARE(QApplication::focusWidget(), w.cell("bulkName", 1));
+  }
+
+  // The error under a row reads at 4.5:1 or more on the row's tint, in both themes, on the
+  // editors and on a painted row alike.
+  void errorTextReadsOnItsRow_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void errorTextReadsOnItsRow() {
+    QFETCH(bool, dark);
+    const auto theme = withAppTheme(dark);
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    w.type(2, "Mchele", "", "");
+    QCOMPARE(w.rowError(2), QStringLiteral("Cost price is required"));
+    QCoreApplication::processEvents();
+    auto* line = w.part<QLabel>("bulkRowError", 2);
+    BulkGridDataRow* editors = page->grid()->editorsAt(1);
+    // The tint beside the text, and the colour the text is drawn in.
+    const QPoint beside = line->mapTo(editors, QPoint(line->contentsMargins().left() / 2, line->height() / 2));
+    const QColor tint = editors->grab().toImage().pixelColor(beside);
+    const QColor text = line->palette().color(QPalette::WindowText);
+    QVERIFY2(contrastRatio(text, tint) >= 4.5,
+             qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), tint.name()).arg(contrastRatio(text, tint))));
+  }
+
+  // A click leaves no keyboard ring: not on the mode chosen, the guide's link, "Get" or the drop
+  // area, nor on a control the click moved the keyboard to. Tab still reaches each of them.
+  void clicksLeaveNoRing() {
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    QVERIFY(w.cell("bulkName", 1)->hasFocus());
+    auto ringed = [] {
+      QWidget* focused = QApplication::focusWidget();
+      return qobject_cast<QAbstractButton*>(focused) ? focused->objectName() : QString();
+    };
+    QTest::mouseClick(w.find<QPushButton>("bulkModeCsv"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.shows("bulkDropArea"); }));
+    QCOMPARE(ringed(), QString());
+    QTest::mouseClick(w.find<QPushButton>("bulkGuideToggle"), Qt::LeftButton);
+    QVERIFY(w.shows("bulkGuide"));
+    QCOMPARE(ringed(), QString());
+    QTest::mouseClick(w.find<QPushButton>("bulkTemplateGet"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return !w.share->bytes.isEmpty(); }));
+    QCOMPARE(ringed(), QString());
+    w.picker->path.reset();  // the dialog cancelled
+    QTest::mouseClick(w.find<QAbstractButton>("bulkDropArea"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return w.picker->opened == 1; }));
+    QCOMPARE(ringed(), QString());
+    QTest::mouseClick(w.find<QPushButton>("bulkModeSheet"), Qt::LeftButton);
+    QCOMPARE(ringed(), QString());
+
+    auto* sheet = w.find<QPushButton>("bulkModeSheet");
+    sheet->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sheet, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.find<QPushButton>("bulkModeCsv"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(waitUntil([&] { return w.shows("bulkDropArea"); }));
+    QStringList reached;
+    for (int press = 0; press < 4; ++press) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      reached << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(reached, (QStringList{"bulkTemplateGet", "bulkGuideToggle", "bulkDropArea", reached.last()}));
   }
 
   void templateSaved() {

@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 
 #include "support/await_task.h"
+#include "support/test_env.h"
 #include "support/test_registry.h"
 #include "theme/style_sheet_builder.h"
 #include "widgets/file_dialog_picker.h"
@@ -64,6 +66,24 @@ class FileDialogsTest : public QObject {
              QString::fromLatin1(Variant::sheetActionSafe));
     dialog->reject();
     QCOMPARE(awaitTask(std::move(answer)), std::optional<QString>());
+  }
+
+  // Closed, a dialog hands the keyboard back to the window it opened over, as no window manager
+  // does on a bare X server: keys then never reach a window that shows no focus.
+  void closedDialogGivesTheKeyboardBack() {
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    FileDialogPicker picker;
+    auto answer = picker.pickFile(QStringLiteral("Upload File"), QStringLiteral("CSV files (*.csv)"));
+    QFileDialog* dialog = openDialog(QStringLiteral("filePickerDialog"));
+    QVERIFY(dialog);
+    QVERIFY(waitUntil([&] { return QApplication::activeWindow() == dialog; }));
+    dialog->reject();
+    QCOMPARE(awaitTask(std::move(answer)), std::optional<QString>());
+    QVERIFY(waitUntil([&] { return window.isActiveWindow() && field->hasFocus(); }));
   }
 };
 

@@ -1,5 +1,6 @@
 #include "screens/inventory/bulk_import_screen.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
 #include <QFrame>
@@ -66,7 +67,7 @@ void paintIcon(QLabel* label, const QString& icon, const QColor& color) {
 
 // What reading a picked file came to, made on a worker thread.
 struct FileOutcome {
-  enum class Failure { none, unreadable, tooLarge, unclosedQuote, other };
+  enum class Failure { none, unreadable, tooLarge, unclosedQuote, notText, other };
   Failure failure = Failure::none;
   int line = 0;
   QString message;
@@ -83,6 +84,9 @@ FileOutcome readFile(const QString& path) {
     outcome.failure = FileOutcome::Failure::tooLarge;
   } catch (const CsvUnclosedQuote& e) {
     outcome.failure = FileOutcome::Failure::unclosedQuote;
+    outcome.line = e.line();
+  } catch (const CsvUnreadableText& e) {
+    outcome.failure = FileOutcome::Failure::notText;
     outcome.line = e.line();
   } catch (const std::exception& e) {
     outcome.failure = FileOutcome::Failure::other;
@@ -139,6 +143,8 @@ QWidget* BulkImportScreen::buildModeSwitch() {
   modeCsv_->setObjectName(QStringLiteral("bulkModeCsv"));
   for (QPushButton* b : {modeSheet_, modeCsv_}) {
     b->setCursor(Qt::PointingHandCursor);
+    // As the sidebar's destinations: Tab reaches a segment, a click does not leave it ringed.
+    b->setFocusPolicy(Qt::TabFocus);
     b->setCheckable(true);
     b->setAutoDefault(true);
     line->addWidget(b, 1);
@@ -236,6 +242,7 @@ QWidget* BulkImportScreen::buildCsv() {
   templateGet_->setObjectName(QStringLiteral("bulkTemplateGet"));
   setVariant(templateGet_, Variant::outlined);
   templateGet_->setCursor(Qt::PointingHandCursor);
+  templateGet_->setFocusPolicy(Qt::TabFocus);
   templateGet_->setAutoDefault(true);
   connect(templateGet_, &QPushButton::clicked, this,
           [this] { detach(downloadTemplate(), QStringLiteral("bulk import template")); });
@@ -253,6 +260,7 @@ QWidget* BulkImportScreen::buildCsv() {
   guideToggle_->setObjectName(QStringLiteral("bulkGuideToggle"));
   setVariant(guideToggle_, Variant::link);
   guideToggle_->setCursor(Qt::PointingHandCursor);
+  guideToggle_->setFocusPolicy(Qt::TabFocus);
   guideToggle_->setLayoutDirection(Qt::RightToLeft);  // the arrow after the text
   connect(guideToggle_, &QPushButton::clicked, this, [this] { setGuideOpen(!guideOpen_); });
   uploadTop->addWidget(guideToggle_);
@@ -330,8 +338,16 @@ void BulkImportScreen::onFirstShow() {
   focusFirstCell();
 }
 
-void BulkImportScreen::focusFirstCell() {
-  if (BulkGridDataRow* first = grid_->rowAt(0)) first->field(0)->setFocus(Qt::OtherFocusReason);
+void BulkImportScreen::focusFirstCell() { focusRow(0); }
+
+void BulkImportScreen::focusRow(int position) {
+  BulkGridDataRow* row = grid_->rowAt(position);
+  if (!row) return;
+  // As a spreadsheet's cursor lands on a cell: its text selected, so typing replaces it.
+  QLineEdit* name = row->field(0);
+  name->setFocus(Qt::OtherFocusReason);
+  name->selectAll();
+  grid_->reveal(name);
 }
 
 void BulkImportScreen::keyPressEvent(QKeyEvent* event) {
@@ -387,6 +403,10 @@ void BulkImportScreen::setMode(Mode mode) {
     render();
     return;
   }
+  // Chosen by a click, the keyboard is in the page that goes: Qt would pass it on to the next stop
+  // in the page that comes, ringed though no key was pressed.
+  if (QWidget* focused = QApplication::focusWidget(); focused && stack_->currentWidget()->isAncestorOf(focused))
+    focused->clearFocus();
   mode_ = mode;
   result_.reset();
   render();
@@ -408,6 +428,11 @@ void BulkImportScreen::revalidate() {
   QMap<int, QString> errors;
   for (const ParsedRow& row : parsed)
     if (row.error) errors.insert(row.rowNumber - 1, *row.error);
+  // A row the server refused wears its reason as a row with an error does, until it is edited.
+  for (const RefusedRow& refused : std::as_const(refusals_)) {
+    const int at = refused.row ? int(rows_.indexOf(refused.row)) : -1;
+    if (at >= 0 && !errors.contains(at) && *refused.row == refused.sent) errors.insert(at, refusalReason(refused));
+  }
   grid_->setRowErrors(errors);
   validCount_ = bulk::validCount(parsed);
   addRow_->setEnabled(rows_.size() < bulk::maxRows);
@@ -500,8 +525,12 @@ QString BulkImportScreen::refusalLine(const RefusedRow& refused) const {
   const int at = refused.row ? int(rows_.indexOf(refused.row)) : -1;
   QString line = l.text(QStringLiteral("Row %1"), QStringLiteral("Mstari %1")).arg(at >= 0 ? at + 1 : refused.sentAt);
   if (!refused.name.isEmpty()) line += QStringLiteral(" (%1)").arg(refused.name);
-  return line + QStringLiteral(": ") +
-         (refused.error.isEmpty() ? t(l, "Unknown error", "Hitilafu isiyojulikana") : refused.error);
+  return line + QStringLiteral(": ") + refusalReason(refused);
+}
+
+QString BulkImportScreen::refusalReason(const RefusedRow& refused) const {
+  return refused.error.isEmpty() ? t(AppLocalizations::of(this), "Unknown error", "Hitilafu isiyojulikana")
+                                 : refused.error;
 }
 
 void BulkImportScreen::setRows(QList<BulkRow> rows) {
@@ -583,8 +612,10 @@ void BulkImportScreen::applyResult(const QList<BulkRow>& sent, const QList<BulkG
   for (const BulkCreateResult::Refusal& refusal : answer.refusals) {
     const bool known = refusal.index >= 0 && refusal.index < sent.size();
     result_->refused << RefusedRow{known ? sent[refusal.index] : nullptr,
-                                   known ? sentAt[refusal.index] : int(refusal.index + 1), refusal.name, refusal.error};
+                                   known ? sentAt[refusal.index] : int(refusal.index + 1), refusal.name, refusal.error,
+                                   known ? snapshot[refusal.index] : BulkGridRow{}};
   }
+  refusals_ = result_->refused;
   // Rows the server took leave the grid, unless edited since they were sent.
   QList<BulkRow> rows = rows_;
   for (qint64 index : answer.okIndexes) {
@@ -595,6 +626,10 @@ void BulkImportScreen::applyResult(const QList<BulkRow>& sent, const QList<BulkG
   if (rows.isEmpty()) rows = blankRows(bulk::startRows);
   if (rows != rows_) setRows(std::move(rows));
   render();
+  // The import bar has gone under the result: the keyboard goes on at the first row that still
+  // needs the person (refused or not valid), or at the top of the grid, never on the back arrow.
+  const QList<int> marked = grid_->rowErrors().keys();
+  focusRow(marked.isEmpty() ? 0 : marked.first());
 }
 
 QCoro::Task<> BulkImportScreen::pickFile() {
@@ -635,14 +670,20 @@ QCoro::Task<> BulkImportScreen::pickFile() {
       showError(t(text, "The file is too large (over 1 MB).", "Faili ni kubwa mno (zaidi ya MB 1)."));
       co_return;
     case Failure::unclosedQuote:
+    case Failure::notText:
     case Failure::other: {
       render();
-      const QString reason =
-          outcome.failure == Failure::other
-              ? outcome.message
-              : text.text(QStringLiteral("quote opened on line %1 is not closed"),
-                          QStringLiteral("nukuu iliyofunguliwa kwenye mstari %1 haijafungwa"))
-                    .arg(outcome.line);
+      QString reason = outcome.message;
+      if (outcome.failure == Failure::unclosedQuote)
+        reason = text.text(QStringLiteral("quote opened on line %1 is not closed"),
+                           QStringLiteral("nukuu iliyofunguliwa kwenye mstari %1 haijafungwa"))
+                     .arg(outcome.line);
+      if (outcome.failure == Failure::notText)
+        reason = text.text(QStringLiteral("line %1 is not readable text. Save the file from your spreadsheet as "
+                                          "\u201CCSV UTF-8\u201D and load it again."),
+                           QStringLiteral("mstari %1 hausomeki. Hifadhi faili kutoka programu yako ya lahajedwali "
+                                          "kama \u201CCSV UTF-8\u201D kisha uipakie tena."))
+                     .arg(outcome.line);
       showError(t(text, "Failed to parse file: ", "Imeshindwa kuchanganua faili: ") + reason);
       co_return;
     }

@@ -31,12 +31,14 @@ class BulkImportScreen : public Page {
  public:
   enum class Mode { sheet, csv };
 
-  // A row the server refused, kept so its line names the row where the grid shows it.
+  // A row the server refused, kept so its line names the row where the grid shows it, and so the
+  // grid marks that row with the server's reason until it is edited.
   struct RefusedRow {
     BulkRow row;     // none when the server named no row that was sent
     int sentAt = 0;  // the row's number in the grid when it was sent
     QString name;
     QString error;
+    BulkGridRow sent;  // the row as it was sent
   };
 
   struct ImportResult {
@@ -72,6 +74,8 @@ class BulkImportScreen : public Page {
 
  private:
   void focusFirstCell();
+  // The keyboard to the name cell of the row at `position`, its text selected, scrolled to.
+  void focusRow(int position);
   QWidget* buildModeSwitch();
   QWidget* buildResultCard();
   QWidget* buildSheet();
@@ -81,6 +85,8 @@ class BulkImportScreen : public Page {
   void render();
   void renderResult();
   QString refusalLine(const RefusedRow& refused) const;
+  // The server's reason, or "Unknown error" when it gave none.
+  QString refusalReason(const RefusedRow& refused) const;
   void revalidate();
   void setRows(QList<BulkRow> rows);
   void addRow();
@@ -101,6 +107,7 @@ class BulkImportScreen : public Page {
   bool saving_ = false;
   bool guideOpen_ = false;
   std::optional<ImportResult> result_;
+  QList<RefusedRow> refusals_;  // of the last import, marked in the grid while unedited
   std::optional<QString> fileName_;
   int validCount_ = 0;
 

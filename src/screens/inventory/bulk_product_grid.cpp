@@ -29,6 +29,7 @@
 #include "platform/clock.h"
 #include "platform/detach.h"
 #include "theme/app_colors.h"
+#include "theme/contrast.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
@@ -76,6 +77,24 @@ void keepOnly(QLineEdit* edit, bool decimal) {
   if (kept == text) return;
   edit->setText(kept);
   edit->setCursorPosition(std::max(0, caret));
+}
+
+// A key that only changes what the next one means (Shift before a capital letter).
+bool isModifierKey(int key) {
+  switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The header's font: small, bold, one line.
@@ -206,6 +225,10 @@ BulkProductGrid::BulkProductGrid(QWidget* parent) : QScrollArea(parent) {
     });
   });
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
+  // The cell that takes the keyboard shows whole, however it came to it (Tab, a press, the page).
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && rows_->isAncestorOf(now)) revealWhole(now);
+  });
 }
 
 BulkProductGrid::~BulkProductGrid() = default;
@@ -236,6 +259,7 @@ void BulkProductGrid::relabel() {
 void BulkProductGrid::setRows(const QList<BulkRow>& rows) { rows_->setRows(rows); }
 void BulkProductGrid::setCategoryNames(const QStringList& names) { rows_->setCategoryNames(names); }
 void BulkProductGrid::setRowErrors(const QMap<int, QString>& errors) { rows_->setErrors(errors); }
+const QMap<int, QString>& BulkProductGrid::rowErrors() const { return rows_->errors(); }
 int BulkProductGrid::rowCount() const { return rows_->count(); }
 BulkGridDataRow* BulkProductGrid::editorsAt(int position) const { return rows_->editorsAt(position); }
 QRect BulkProductGrid::rowRect(int position) const { return rows_->rowRect(position); }
@@ -249,8 +273,17 @@ void BulkProductGrid::reveal(QWidget* cell) {
   // The sheet takes the height of a row added just now only when its layout runs, a turn later:
   // sized now, the scroll bar reaches the new row.
   sheet_->resize(sheet_->width(), std::max(sheet_->height(), sheet_->sizeHint().height()));
-  // The cell, not its row: a row wider than the window would be centred, scrolled sideways.
-  ensureWidgetVisible(cell);
+  revealWhole(cell);
+}
+
+void BulkProductGrid::revealWhole(QWidget* cell) {
+  // The cell, not its row (a row wider than the window would be centred, scrolled sideways), and
+  // the whole cell, not only its caret as ensureWidgetVisible keeps a text field's: what is typed
+  // at the start of a cell whose text was selected shows too.
+  QRect box(cell->mapTo(sheet_, QPoint(0, 0)), cell->size());
+  if (box.left() <= widths_.value(0)) box.setLeft(0);  // a row's first cell brings its number along
+  constexpr int margin = 8;
+  ensureVisible(box.center().x(), box.center().y(), box.width() / 2 + margin, box.height() / 2 + margin);
 }
 
 bool BulkProductGrid::focusNextPrevChild(bool next) {
@@ -262,12 +295,10 @@ bool BulkProductGrid::focusNextPrevChild(bool next) {
     const QList<QWidget*> stops = rows_->editorsAt(position)->tabStops();
     const qsizetype at = stops.indexOf(focused);
     const bool leavesRow = at >= 0 && (next ? at == stops.size() - 1 : at == 0);
-    if (leavesRow && rows_->focusNeighbour(position, next)) {
-      if (QWidget* now = QApplication::focusWidget()) ensureWidgetVisible(now);
-      return true;
-    }
+    if (leavesRow && rows_->focusNeighbour(position, next)) return true;
   }
-  return QScrollArea::focusNextPrevChild(next);
+  // Not QScrollArea's, which scrolls to the caret after this one has shown the whole cell.
+  return QWidget::focusNextPrevChild(next);
 }
 
 // --- the rows ---
@@ -580,7 +611,11 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
     edit->setText(*texts[f]);
     edit->setCursorPosition(0);
     QString* text = texts[f];
-    connect(edit, &QLineEdit::textChanged, this, [this, text, edit](const QString& now) {
+    // The row keeps what the cell shows. Not the signal's text: a number cell's filter sets the
+    // text again while the edit's textEdited runs, and textChanged then still brings the
+    // unfiltered text after the filtered one.
+    connect(edit, &QLineEdit::textChanged, this, [this, text, edit] {
+      const QString now = edit->text();
       edit->setToolTip(edit->shownText() == now ? QString() : now);
       if (*text == now) return;
       *text = now;
@@ -674,7 +709,13 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
   cells->addStretch(1);
   column->addWidget(line_);
 
-  errorLine_ = makeLabel(this, "labelSmall", {}, "error");
+  // Coloured through its palette: the theme's error tone would not read on the row's tint.
+  errorLine_ = makeLabel(this, "labelSmall");
+  followTheme(errorLine_, [label = errorLine_] {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, bulkRowErrorText(label));
+    label->setPalette(palette);
+  });
   QFont small = errorLine_->font();
   small.setPixelSize(11);
   errorLine_->setFont(small);
@@ -683,6 +724,22 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
   column->addWidget(errorLine_);
 
   renderExpiry();
+  for (QWidget* cell : tabCells()) cell->installEventFilter(this);
+}
+
+bool BulkGridDataRow::eventFilter(QObject* watched, QEvent* event) {
+  // A key can come to the cell its window keeps for the keyboard while the window is not the
+  // active one (an X session without a window manager, after a dialog closed): the cell shows no
+  // ring and no caret then. Such a key first brings the window and the cell's ring forward. Tab
+  // then moves on as usual, to a cell that shows it; any other key is spent on showing where the
+  // keyboard is, so nothing is typed into a cell the person could not see taking it.
+  if (event->type() != QEvent::KeyPress || window()->isActiveWindow()) return QWidget::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (isModifierKey(key)) return false;
+  window()->activateWindow();               // the platform's keys come here from now on
+  QApplication::setActiveWindow(window());  // and the ring shows now, not after the round trip
+  static_cast<QWidget*>(watched)->setFocus(Qt::OtherFocusReason);
+  return key != Qt::Key_Tab && key != Qt::Key_Backtab;
 }
 
 QList<QWidget*> BulkGridDataRow::tabCells() const {
@@ -797,10 +854,26 @@ void BulkGridDataRow::paintEvent(QPaintEvent*) {
   paintBulkRowBackground(p, rect(), position_, !error_.isEmpty(), this);
 }
 
+namespace {
+
+// The tint of a row with an error: the error container at half strength over the page, made
+// opaque so that the text on it is measured against what shows.
+QColor errorRowTint(const QWidget* context) {
+  const QColor over = colors(context).errorContainer;
+  const QColor under = appBackground(context);
+  auto half = [](float a, float b) { return (a + b) / 2; };
+  return QColor::fromRgbF(half(over.redF(), under.redF()), half(over.greenF(), under.greenF()),
+                          half(over.blueF(), under.blueF()));
+}
+
+}  // namespace
+
+QColor bulkRowErrorText(const QWidget* context) { return readableOn(colors(context).error, errorRowTint(context)); }
+
 void paintBulkRowBackground(QPainter& p, const QRect& rect, int position, bool hasError, const QWidget* context) {
   const AppColorScheme& c = colors(context);
   if (hasError) {
-    p.fillRect(rect, withAlpha(c.errorContainer, 0.5));
+    p.fillRect(rect, errorRowTint(context));
     p.fillRect(QRect(rect.left(), rect.top(), 3, rect.height()), c.error);
   } else {
     p.fillRect(rect, position % 2 == 1 ? appBackground(context) : c.surface);

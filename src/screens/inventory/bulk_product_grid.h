@@ -46,6 +46,7 @@ class BulkProductGrid : public QScrollArea {
   void setCategoryNames(const QStringList& names);
   // Error texts by row position (from 0); a position without one shows none.
   void setRowErrors(const QMap<int, QString>& errors);
+  const QMap<int, QString>& rowErrors() const;
 
   std::function<void(int)> onRemoveRow;
   std::function<void()> onChanged;
@@ -59,6 +60,8 @@ class BulkProductGrid : public QScrollArea {
   QRect rowRect(int position) const;
   // Scrolls to `cell` of a row, placed first if its row was just added.
   void reveal(QWidget* cell);
+  // Scrolls so that the whole of `cell` shows, as far as the view is large enough.
+  void revealWhole(QWidget* cell);
 
   // The column widths in the current language, left to right.
   const QList<int>& columnWidths() const { return widths_; }
@@ -88,6 +91,7 @@ class BulkGridRows : public QWidget {
 
   void setRows(const QList<BulkRow>& rows);
   void setErrors(const QMap<int, QString>& errors);
+  const QMap<int, QString>& errors() const { return errors_; }
   void setCategoryNames(const QStringList& names);
   void setHeaders(const QStringList& headers, const QList<int>& widths);
 
@@ -183,6 +187,7 @@ class BulkGridDataRow : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QCoro::Task<> pickExpiry();
@@ -210,3 +215,5 @@ class BulkGridDataRow : public QWidget {
 
 // The background of a row of the grid at `position`: an error tints it and marks its left edge.
 void paintBulkRowBackground(QPainter& painter, const QRect& rect, int position, bool hasError, const QWidget* context);
+// The error text under a row, in the error's hue and at least 4.5:1 on that row's tint.
+QColor bulkRowErrorText(const QWidget* context);

@@ -51,7 +51,7 @@ BulkRowLook::BulkRowLook(QWidget* host) {
   setVariant(mutedButton_, "gridCell");
   setTextTone(mutedButton_, "muted");
   number_ = makeLabel(host, "bodySmall", {}, "muted");
-  errorLine_ = makeLabel(host, "labelSmall", QStringLiteral("x"), "error");
+  errorLine_ = makeLabel(host, "labelSmall", QStringLiteral("x"));
   QFont small = errorLine_->font();
   small.setPixelSize(11);
   errorLine_->setFont(small);
@@ -86,7 +86,7 @@ void BulkRowLook::refresh() {
   buttonText_ = button_->palette().color(QPalette::ButtonText);
   mutedText_ = mutedButton_->palette().color(QPalette::ButtonText);
   numberText_ = number_->palette().color(QPalette::WindowText);
-  errorText_ = errorLine_->palette().color(QPalette::WindowText);
+  errorText_ = bulkRowErrorText(edit_);
 
   // Each room measured on a cell of its column's narrowest width.
   const QRect cell(0, 0, bulkNarrowestWidths[1], bulkCellHeight);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -28,6 +29,8 @@ BulkGridRow BulkGridRow::fromCells(const QString& category, const QString& cost,
     row.expiry = QDate::fromString(*date, Qt::ISODate);
   else
     row.expiryText = expiry;
+  for (const QString& text : {name, category})
+    if (bulk::isFormulaCall(text)) row.fileFormulas << text;
   return row;
 }
 
@@ -51,9 +54,10 @@ QString cleanCell(const QString& text) {
   return clean.trimmed();
 }
 
-bool looksLikeFormula(const QString& text) {
-  if (text.isEmpty() || !QStringLiteral("=+-@").contains(text.front())) return false;
-  return !readDecimal(text).has_value();
+bool isFormulaCall(const QString& text) {
+  static const QRegularExpression call(QStringLiteral("^=[\\s+-]*[A-Za-z_][A-Za-z0-9_.]*\\s*\\("));
+  static const QRegularExpression link(QStringLiteral("^=[0-9\\s+*/.-]*[A-Za-z][A-Za-z0-9_.]*\\s*\\|.*!"));
+  return text.startsWith(u'=') && (call.match(text).hasMatch() || link.match(text).hasMatch());
 }
 
 std::optional<QString> parseExpiry(const std::optional<QString>& text) {
@@ -67,7 +71,7 @@ std::optional<QString> parseExpiry(const std::optional<QString>& text) {
 
 ParsedRow validateFields(const AppLocalizations& l, const QString& category, const QString& cost, const QString& name,
                          const QString& reorder, const QString& selling, const QString& stock, const QString& unit,
-                         const std::optional<QString>& expiry, int rowNumber) {
+                         const std::optional<QString>& expiry, int rowNumber, const QStringList& fileFormulas) {
   auto quoted = [](const QString& text) { return QStringLiteral("\"%1\"").arg(text); };
   ParsedRow row;
   row.rowNumber = rowNumber;
@@ -85,10 +89,10 @@ ParsedRow validateFields(const AppLocalizations& l, const QString& category, con
 
   if (name.isEmpty()) {
     row.error = l.text(QStringLiteral("Product name is required"), QStringLiteral("Jina la bidhaa linahitajika"));
-  } else if (looksLikeFormula(name) || looksLikeFormula(category)) {
+  } else if (fileFormulas.contains(name) || fileFormulas.contains(category)) {
     row.error = l.text(QStringLiteral("Looks like a spreadsheet formula, not a name: "),
                        QStringLiteral("Inaonekana kama fomula ya lahajedwali, si jina: ")) +
-                quoted(looksLikeFormula(name) ? name : category);
+                quoted(fileFormulas.contains(name) ? name : category);
   } else if (cost.isEmpty()) {
     row.error = l.text(QStringLiteral("Cost price is required"), QStringLiteral("Bei ya gharama inahitajika"));
   } else if (!row.costPrice || *row.costPrice <= 0) {
@@ -125,7 +129,8 @@ QList<ParsedRow> parsedFromGrid(const AppLocalizations& l, const QList<BulkRow>&
     else if (!row.expiryText.trimmed().isEmpty())
       expiry = row.expiryText.trimmed();
     parsed << validateFields(l, row.category.trimmed(), row.cost.trimmed(), row.name.trimmed(), row.reorder.trimmed(),
-                             row.selling.trimmed(), row.stock.trimmed(), row.unit, expiry, int(i) + 1);
+                             row.selling.trimmed(), row.stock.trimmed(), row.unit, expiry, int(i) + 1,
+                             row.fileFormulas);
   }
   return parsed;
 }

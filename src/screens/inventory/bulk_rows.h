@@ -28,10 +28,13 @@ struct BulkGridRow {
   // An expiry from a file that does not read as a date: shown in the date cell and refused by the
   // validation until a date is picked.
   QString expiryText;
+  // The name and category texts a file gave as spreadsheet formula calls: refused while the cell
+  // still holds one. A person's own typing is never refused for its first character.
+  QStringList fileFormulas;
 
   // A row made of one CSV record's cells (already trimmed): the texts as they are, the unit
   // matched to an offered code whatever its letter case ("pcs" when none matches), the expiry
-  // read as an ISO-8601 date or date and time.
+  // read as an ISO-8601 date or date and time, a name or category that is a formula call noted.
   static BulkGridRow fromCells(const QString& category, const QString& cost, const QString& expiry, const QString& name,
                                const QString& reorder, const QString& selling, const QString& stock,
                                const QString& unit);
@@ -68,17 +71,20 @@ inline constexpr qint64 maxFileBytes = 1024 * 1024;
 // A CSV cell as the grid takes it: control characters (a NUL, bytes that were no UTF-8) removed,
 // a tab or line end inside the cell made a space, and trimmed.
 QString cleanCell(const QString& text);
-// Whether a text would run as a formula in a spreadsheet: it starts with "=", "+", "-" or "@" and
-// is no number.
-bool looksLikeFormula(const QString& text);
+// Whether a cell is a spreadsheet formula call, which no honest name is: "=", maybe a sign, and a
+// function's name before "(" (=HYPERLINK("…"), =-SUM(A1)), or a link to another program, "=", maybe
+// some numbers and operators, a program's name, "|" and later "!" (=cmd|' /C calc'!A0). "=5 kg",
+// "+255 Airtime", "-Mkate-" and "@Home Tea" are names.
+bool isFormulaCall(const QString& text);
 
 // "YYYY-MM-DD" of an ISO-8601 date or date and time; none for an empty or unread text.
 std::optional<QString> parseExpiry(const std::optional<QString>& text);
 
 // Checks one row's trimmed texts; the first failing check gives the error, in the language of `l`.
+// A name or category among `fileFormulas` (a file's formula calls, BulkGridRow) is refused.
 ParsedRow validateFields(const AppLocalizations& l, const QString& category, const QString& cost, const QString& name,
                          const QString& reorder, const QString& selling, const QString& stock, const QString& unit,
-                         const std::optional<QString>& expiry, int rowNumber);
+                         const std::optional<QString>& expiry, int rowNumber, const QStringList& fileFormulas = {});
 // One entry per non-blank row, in grid order, numbered by grid position.
 QList<ParsedRow> parsedFromGrid(const AppLocalizations& l, const QList<BulkRow>& rows);
 int validCount(const QList<ParsedRow>& parsed);
@@ -107,7 +113,7 @@ class FileUnreadable : public std::runtime_error {
 };
 
 // Reads the file at `path` into rows; slow, so it runs on a worker thread. Throws FileTooLarge,
-// FileUnreadable and CsvUnclosedQuote.
+// FileUnreadable, CsvUnclosedQuote and CsvUnreadableText.
 CsvRows loadCsvFile(const QString& path);
 
 // The template's bytes: the header and three example products.

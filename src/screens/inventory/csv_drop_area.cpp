@@ -18,7 +18,7 @@ constexpr int glyphSize = 36;
 
 CsvDropArea::CsvDropArea(QWidget* parent) : QAbstractButton(parent) {
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
+  setFocusPolicy(Qt::TabFocus);  // a click opens the dialog without leaving the area ringed
   setAttribute(Qt::WA_Hover);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
   // No style sheet rule names this class, so nothing resets the floor.
