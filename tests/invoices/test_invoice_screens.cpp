@@ -309,6 +309,36 @@ class InvoiceScreensTest : public QObject {
     }
   }
 
+  // An invoice of the server's list without its status, or without an amount that reads, is
+  // refused, and the list with it: nothing is stored, and no invoice shows as owing TZS 0 (or as
+  // unpaid) for want of its amounts.
+  void serverInvoiceWithoutItsValuesIsRefused_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::newRow("without status") << "status" << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("without amount due") << "amount_due" << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("amount due null") << "amount_due" << QJsonValue(QJsonValue::Null);
+    QTest::newRow("amount due unreadable") << "amount_due" << QJsonValue("20,000.00");
+    QTest::newRow("without amount paid") << "amount_paid" << QJsonValue(QJsonValue::Undefined);
+  }
+  void serverInvoiceWithoutItsValuesIsRefused() {
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, value);
+    InvoiceWorld w;
+    QJsonObject broken = InvoiceJson{.id = "i-2"}.json();
+    if (value.isUndefined())
+      broken.remove(key);
+    else
+      broken[key] = value;
+    w.server.onJson("GET", kInvoices, 200, invoice_test::items({InvoiceJson{.id = "i-1"}.json(), broken}));
+    auto* list = w.show(new InvoiceListScreen(*w.container));
+    QTRY_VERIFY(!list->notifier().hasRunningLoads());
+    QCOMPARE(w.server.countOf("GET", kInvoices), 1);
+    QVERIFY(w.shows("invoiceError"));
+    QVERIFY2(w.textOf("invoiceErrorText").contains(key), qPrintable(w.textOf("invoiceErrorText")));
+    QVERIFY(awaitTask(w.repository().invoiceRows(std::nullopt, std::nullopt, 10)).invoices.isEmpty());
+  }
+
   void actionsByStatusAndRight_data() {
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("mayRecord");
