@@ -309,6 +309,29 @@ class InvoiceScreensTest : public QObject {
     }
   }
 
+  // A server that answers every page number with the same page: the list reads the server's first
+  // page only, also when loaded again and scrolled to its end, and shows each invoice once.
+  void repeatedServerPageShowsEachInvoiceOnce() {
+    InvoiceWorld w;
+    QList<InvoiceJson> page;
+    QStringList ids;
+    for (int i = 0; i < 20; ++i) {
+      const QDateTime at = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC).addSecs(-60LL * i);
+      page << InvoiceJson{.id = QStringLiteral("i-%1").arg(i, 2, 10, QLatin1Char('0')),
+                          .issuedAt = at.toString(Qt::ISODate)};
+      ids << page.last().id;
+    }
+    w.serveList(page);
+    auto* list = w.show(new InvoiceListScreen(*w.container));
+    QTRY_VERIFY(!list->notifier().hasRunningLoads() && w.shows("invoiceList"));
+    awaitTask(list->notifier().load());
+    list->listView()->scrollToBottom();
+    QTRY_VERIFY(!list->notifier().state().hasMore && !list->notifier().hasRunningLoads());
+    QCOMPARE(shownIds(list), ids);
+    QCOMPARE(w.server.countOf("GET", kInvoices), 2);  // one per load
+    for (const RecordedRequest& r : w.server.requestsTo("GET", kInvoices)) QCOMPARE(r.queryValue("skip"), QString("0"));
+  }
+
   // An invoice of the server's list without its status, or without an amount that reads, is
   // refused, and the list with it: nothing is stored, and no invoice shows as owing TZS 0 (or as
   // unpaid) for want of its amounts.
