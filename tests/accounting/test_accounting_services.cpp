@@ -333,7 +333,7 @@ class AccountingServicesTest : public QObject {
     c.overrideWithValue(secureStoreProvider, std::shared_ptr<SecureStore>(w->store));
     Services offline(c);
     const QString text = outcomeOf(offline, call);
-    QVERIFY2(text.startsWith("failed: Network error: "), qPrintable(text));
+    QCOMPARE(text, QString("failed: Unable to connect. Check your internet connection."));
   }
 };
 

@@ -601,7 +601,7 @@ class InvoiceScreensTest : public QObject {
     openDetail(w, "i-1");
     w.server.setLoseAnswersTo("POST", kPayments, true);
     submitPayment(w, "5000", "mobile_money", "QX1");
-    QTRY_VERIFY(w.toasts.last().startsWith("error: Network error: "));
+    QTRY_COMPARE(w.toasts.last(), QString("error: Unable to connect. Check your internet connection."));
     QCOMPARE(ledger.stored(), 1);
     QVERIFY(w.topSheet());
     QVERIFY(OverlayHost::of(w.window.get())->dismissTop());
@@ -752,11 +752,11 @@ class InvoiceScreensTest : public QObject {
     QTRY_VERIFY(w.shows("invoiceRecordPaymentButton"));
     w.server.setLoseAllAnswers(true);
     submitPayment(w, "5000");
-    QTRY_VERIFY(w.toasts.last().startsWith("error: Network error: "));
+    QTRY_COMPARE(w.toasts.last(), QString("error: Unable to connect. Check your internet connection."));
     QCOMPARE(ledger.stored(), 1);
     QVERIFY(OverlayHost::of(w.window.get())->dismissTop());
     QTRY_VERIFY(w.shows("invoiceDetailError"));
-    QVERIFY(w.textOf("invoiceDetailErrorText").startsWith("Network error: "));
+    QCOMPARE(w.textOf("invoiceDetailErrorText"), QString("Unable to connect. Check your internet connection."));
     QVERIFY(!w.shows("invoiceRecordPaymentButton"));
 
     const int reads = w.server.countOf("GET", kInvoices + "/i-1");
