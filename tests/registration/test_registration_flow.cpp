@@ -475,7 +475,8 @@ class RegistrationDemoTest : public QObject {
     }
   }
 
-  // A verified contact that already has an account is refused; the token stays good for a retry.
+  // A verified contact that already has an account is refused: the business may be registered
+  // already, and the owner is offered sign-in with that contact.
   void registeredContactIsRefused() {
     AppWorld w({.demoRoutes = true});
     auto& flow = w.container->read(registrationFlowProvider);
@@ -491,8 +492,9 @@ class RegistrationDemoTest : public QObject {
     flow.setBusiness("Duka la Pili", "wholesale", std::nullopt, "arusha");
     flow.setOwner("Asha Mwinyi", "siri-1234", "siri-1234", "existing_customer", std::nullopt);
     QVERIFY(!awaitTask(flow.submit()));
-    QCOMPARE(flow.state().errorMessage,
-             std::optional<QString>("An account with this phone number or email already exists"));
+    QCOMPARE(flow.state().errorCode, std::optional<QString>(RegistrationFlowNotifier::maybeRegisteredCode()));
+    QCOMPARE(flow.state().errorMessage, std::optional<QString>(RegistrationFlowNotifier::maybeRegisteredText()));
+    QCOMPARE(flow.signInIdentifier(), std::optional<QString>(DemoStore::ownerEmail));
     QVERIFY(!w.container->read(authProvider).state().isAuthenticated);
   }
 };
