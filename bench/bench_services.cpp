@@ -4,7 +4,8 @@
 // first page read in SQL and painted), and the search cleared. Each beside its floor in the same
 // run, the cases interleaved: the same page read with plain SQL on the database worker and shown
 // by a plain QListView with uniform item sizes. The longest event-loop block while the list opens
-// is printed after the table.
+// is printed after the table. Also the seed's reading of the server's 50 pages of 100 services,
+// each record kept once through ServerPages, beside the same pages read and appended to a list.
 //
 //   QT_QPA_PLATFORM=offscreen bench_services
 #include <QApplication>
@@ -17,11 +18,15 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "bench_support.h"
 #include "providers/services_provider.h"
+#include "services/expected_answer.h"
+#include "services/server_pages.h"
+#include "services/service_service.h"
 #include "screens/services/service_list_view.h"
 #include "screens/services/services_list_screen.h"
 #include "support/app_world.h"
@@ -188,6 +193,42 @@ void floorSearch(benchmark::State& state, bool clear) {
   for (auto _ : state) floorStage().show(s.world.db(), clear ? QString() : QString::fromLatin1(kSearch));
 }
 
+// The server's list of the shop's services as the client hands its pages over, 100 a page.
+const std::vector<QJsonValue>& serverPages() {
+  static const std::vector<QJsonValue> pages = [] {
+    std::vector<QJsonValue> out;
+    for (int first = 0; first < kServices; first += ServiceService::pageSize) {
+      QJsonArray items;
+      for (int i = first; i < first + ServiceService::pageSize; ++i)
+        items.append(QJsonObject{{"id", QStringLiteral("srv-%1").arg(i)},
+                                 {"tenant_id", "t1"},
+                                 {"name", QStringLiteral("Huduma %1").arg(i)},
+                                 {"price", 1000 + i},
+                                 {"is_active", true}});
+      out.push_back(QJsonObject{{"items", items}, {"total", kServices}});
+    }
+    return out;
+  }();
+  return pages;
+}
+
+void seedRead(benchmark::State& state) {
+  for (auto _ : state) {
+    ServerPages paging(ServiceService::pageSize);
+    QList<Service> kept;
+    for (const QJsonValue& page : serverPages()) kept += paging.take(answer::itemsOf<Service>(page, "Service list"));
+    benchmark::DoNotOptimize(kept);
+  }
+}
+
+void floorSeedRead(benchmark::State& state) {
+  for (auto _ : state) {
+    QList<Service> kept;
+    for (const QJsonValue& page : serverPages()) kept += answer::itemsOf<Service>(page, "Service list");
+    benchmark::DoNotOptimize(kept);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,14 +244,19 @@ int main(int argc, char** argv) {
   const std::vector<Pair> pairs{
       {"open, " + n, "list: open cold to first page painted, " + n, "plain: page read and painted, " + n},
       {"search, " + n, "list: search typed to its page painted, " + n, "plain: search read and painted, " + n},
-      {"clear, " + n, "list: search cleared to page painted, " + n, "plain: page read and painted again, " + n}};
+      {"clear, " + n, "list: search cleared to page painted, " + n, "plain: page read and painted again, " + n},
+      {"seed's pages read, " + n, "seed: pages read, each record kept once, " + n,
+       "plain: pages read and appended, " + n}};
   benchmark::RegisterBenchmark(pairs[0].ours.c_str(), listOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark(pairs[0].floor.c_str(), floorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark(pairs[1].ours.c_str(), listSearch, false)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark(pairs[1].floor.c_str(), floorSearch, false)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark(pairs[2].ours.c_str(), listSearch, true)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark(pairs[2].floor.c_str(), floorSearch, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[3].ours.c_str(), seedRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark(pairs[3].floor.c_str(), floorSeedRead)->Unit(benchmark::kMillisecond)->UseRealTime();
   shop();
+  serverPages();
   floorStage();
   PairingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

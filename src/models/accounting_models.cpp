@@ -88,8 +88,10 @@ Invoice Invoice::fromJson(const QJsonObject& json) {
   i.customerName = json::optionalString(json, QStringLiteral("customer_name"), where);
   i.invoiceNumber = json::optionalString(json, QStringLiteral("invoice_number"), where);
   i.status = json::requireString(json, QStringLiteral("status"), where);
-  i.amountDue = parseDouble(json.value(QStringLiteral("amount_due")));
-  i.amountPaid = parseDouble(json.value(QStringLiteral("amount_paid")));
+  // Money is never defaulted: an invoice without readable amounts is refused, as one without a
+  // status is, rather than shown as nothing due or nothing paid.
+  i.amountDue = json::requireLenientNumber(json, QLatin1String("amount_due"), where);
+  i.amountPaid = json::requireLenientNumber(json, QLatin1String("amount_paid"), where);
   i.issuedAt = json::optionalDate(json, QStringLiteral("issued_at"), where);
   i.dueAt = json::optionalDate(json, QStringLiteral("due_at"), where);
   i.createdAt = json::optionalDate(json, QStringLiteral("created_at"), where);

@@ -27,6 +27,7 @@ void AuditLogNotifier::setAccount(const QString& accountKey) {
   if (!account_.changesTo(accountKey)) return;
   ++generation_;
   shownFilters_ = {};
+  pages_ = ServerPages(AuditLogService::pageSize);
   needsFirstPage_ = true;
   setState(AuditLogState{});
 }
@@ -36,10 +37,11 @@ void AuditLogNotifier::open() {
   detach(refresh(), QStringLiteral("audit log refresh"));
 }
 
-bool AuditLogNotifier::continues(const AuditLogPage& page, qsizetype shown) {
-  // A server may miscount its total: a page shorter than asked, or empty, is the last one
-  // whatever the total says, so paging never asks again for what is not there.
-  return page.items.size() >= AuditLogService::pageSize && shown < page.total;
+bool AuditLogNotifier::continues(const AuditLogPage& page, qsizetype shown) const {
+  // A server may miscount its total: a page shorter than asked, or empty, or one of entries
+  // shown already is the last one whatever the total says, so paging never asks again for what
+  // is not there.
+  return pages_.continues() && shown < page.total;
 }
 
 QCoro::Task<> AuditLogNotifier::refresh() {
@@ -57,9 +59,11 @@ QCoro::Task<> AuditLogNotifier::refresh() {
     AuditLogPage page = co_await owned(this, std::move(request));
     if (!self || !isCurrent(generation)) co_return;
     shownFilters_ = filters;
-    const bool more = continues(page, page.items.size());
+    pages_ = ServerPages(AuditLogService::pageSize);
+    QList<AuditLog> items = pages_.take(std::move(page.items));
+    const bool more = continues(page, items.size());
     setState(state().copyWith(
-        {.items = std::move(page.items), .isLoading = false, .hasMore = more, .errorMessage = std::nullopt}));
+        {.items = std::move(items), .isLoading = false, .hasMore = more, .errorMessage = std::nullopt}));
     co_return;
   } catch (...) {
     failure = std::current_exception();
@@ -73,6 +77,7 @@ QCoro::Task<> AuditLogNotifier::refresh() {
   // The rows are another query's: under these filters they would be wrong, and a further page
   // would be fetched at their offset.
   shownFilters_ = filters;
+  pages_ = ServerPages(AuditLogService::pageSize);
   setState(state().copyWith({.items = QList<AuditLog>{}, .isLoading = false, .hasMore = false, .errorMessage = text}));
 }
 
@@ -83,7 +88,7 @@ QCoro::Task<> AuditLogNotifier::loadMore() {
   const std::shared_ptr<AuditLogService> service = service_;
   const quint64 generation = generation_;
   const AuditLogFilters filters = shownFilters_;
-  const int skip = int(now.items.size());
+  const int skip = pages_.nextSkip();
   setState(now.copyWith({.isLoadingMore = true}));
   std::exception_ptr failure;
   try {
@@ -91,8 +96,8 @@ QCoro::Task<> AuditLogNotifier::loadMore() {
     AuditLogPage page = co_await owned(this, std::move(request));
     if (!self || !isCurrent(generation)) co_return;
     QList<AuditLog> items = state().items;
-    const bool more = continues(page, items.size() + page.items.size());
-    items.append(std::move(page.items));
+    items.append(pages_.take(std::move(page.items)));
+    const bool more = continues(page, items.size());
     setState(state().copyWith({.items = std::move(items), .isLoadingMore = false, .hasMore = more}));
     co_return;
   } catch (...) {

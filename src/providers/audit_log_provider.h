@@ -26,6 +26,7 @@
 #include "platform/provider_container.h"
 #include "providers/account_scope.h"
 #include "services/audit_log_service.h"
+#include "services/server_pages.h"
 
 struct AuditLogState {
   QList<AuditLog> items;
@@ -71,13 +72,14 @@ class AuditLogNotifier : public StateNotifier<AuditLogState> {
 
  private:
   bool isCurrent(quint64 generation) const { return generation == generation_; }
-  // Whether another page follows `page`, with `shown` entries read in all.
-  static bool continues(const AuditLogPage& page, qsizetype shown);
+  // Whether another page follows the one just taken into pages_, with `shown` entries shown.
+  bool continues(const AuditLogPage& page, qsizetype shown) const;
 
   std::shared_ptr<AuditLogService> service_;
   AccountMark account_;
   quint64 generation_ = 0;
   AuditLogFilters shownFilters_;  // the query the rows belong to
+  ServerPages pages_{AuditLogService::pageSize};  // the pages of the rows shown
   bool needsFirstPage_ = false;
 };
 

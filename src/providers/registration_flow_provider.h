@@ -133,8 +133,9 @@ class RegistrationFlowNotifier : public StateNotifier<RegistrationFlowState> {
   static QString invalidEmailText() { return QStringLiteral("Enter a valid email address"); }
   static QString incompleteText() { return QStringLiteral("Please complete all steps before submitting"); }
   static QString noContactText() { return QStringLiteral("Provide a phone number or email address"); }
-  // A sign-up pressed again after its answer was lost, refused because its verification is spent
-  // (or its contact taken): the first one may have created the business.
+  // A sign-up refused because its contact already has an account, or pressed again after its
+  // answer was lost and refused for its spent verification: an earlier one may have created the
+  // business.
   static QString maybeRegisteredCode() { return QStringLiteral("maybe_registered"); }
   static QString maybeRegisteredText() {
     return QStringLiteral("Your business may already be registered. Sign in with this number or e-mail.");
@@ -160,8 +161,9 @@ class RegistrationFlowNotifier : public StateNotifier<RegistrationFlowState> {
   void setOwner(const QString& ownerName, const QString& password, const QString& confirmPassword,
                 const QString& referralSource, const std::optional<QString>& referralSourceOther);
   // Registers the business and signs the new owner in; true on success. The same registration
-  // pressed again after a lost answer goes with the first one's idempotency key; refused then
-  // for its verification, the error is maybeRegisteredCode().
+  // pressed again after a lost answer goes with the first one's idempotency key. Refused for a
+  // contact that has an account, or for its verification after a lost answer, the error is
+  // maybeRegisteredCode().
   QCoro::Task<bool> submit();
   // What the owner signs in with: the verified contact (the other one when it is absent).
   std::optional<QString> signInIdentifier() const;

@@ -6,6 +6,7 @@
 
 #include "database/daos/dao_support.h"
 #include "repositories/queued_write.h"
+#include "services/server_pages.h"
 #include "utils/json_helpers.h"
 #include "utils/json_reader.h"
 
@@ -51,13 +52,14 @@ ServicesRepository::ServicesRepository(ServicesDao& dao, SyncDao& syncDao, Secur
 QCoro::Task<void> ServicesRepository::seedFromService(std::function<bool()> stillWanted) {
   const SessionTicket asked = storage_.session();
   QList<Service> fetched;
-  for (int skip = 0;; skip += ServiceService::pageSize) {
-    auto read = service_->getServices(skip);
-    const QList<Service> page = co_await owned(this, std::move(read));
+  // A short or empty page ends the reading, whatever the server counts, and so does a page of
+  // services read already.
+  ServerPages pages(ServiceService::pageSize);
+  while (pages.continues()) {
+    auto read = service_->getServices(pages.nextSkip());
+    QList<Service> page = co_await owned(this, std::move(read));
     if (stillWanted && !stillWanted()) co_return;
-    fetched += page;
-    // A short or empty page ends the reading, whatever the server counts.
-    if (page.size() < ServiceService::pageSize) break;
+    fetched += pages.take(std::move(page));
   }
   std::vector<LocalServicesCompanion> rows;
   rows.reserve(size_t(fetched.size()));

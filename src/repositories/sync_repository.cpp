@@ -123,8 +123,8 @@ LocalInvoicesCompanion invoiceRecord(const QJsonObject& o) {
                                 .invoiceNumber = textOrNone(o, "invoice_number", w),
                                 .traReceiptNumber = textOrNone(o, "tra_receipt_number", w),
                                 .status = text(o, "status", w),
-                                .amountDue = number(o, "amount_due"),
-                                .amountPaid = number(o, "amount_paid"),
+                                .amountDue = json::requireLenientNumber(o, QLatin1String("amount_due"), w),
+                                .amountPaid = json::requireLenientNumber(o, QLatin1String("amount_paid"), w),
                                 .issuedAt = time(o, "issued_at", w),
                                 .dueAt = time(o, "due_at", w),
                                 .updatedAt = time(o, "updated_at", w)};

@@ -31,13 +31,17 @@ RegistrationException::Refusal refusalOf(const ApiException& cause) {
 RegistrationException::RegistrationException(const QString& text, const ApiException& cause)
     : ServiceException(text, cause), refusal_(refusalOf(cause)) {}
 
-bool refusalMeansAlreadyRegistered(std::exception_ptr failure) {
-  if (!failure) return false;
+RegistrationException::Refusal registrationRefusal(std::exception_ptr failure) {
+  if (!failure) return RegistrationException::Refusal::other;
   try {
     std::rethrow_exception(failure);
   } catch (const RegistrationException& e) {
-    return e.refusal() != RegistrationException::Refusal::other;
+    return e.refusal();
   } catch (...) {
-    return false;
+    return RegistrationException::Refusal::other;
   }
+}
+
+bool refusalMeansAlreadyRegistered(std::exception_ptr failure) {
+  return registrationRefusal(failure) != RegistrationException::Refusal::other;
 }

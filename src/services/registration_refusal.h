@@ -27,6 +27,9 @@ class RegistrationException : public ServiceException {
   Refusal refusal_;
 };
 
+// The kind of refusal `failure` is: `other` for anything but a refused registration.
+RegistrationException::Refusal registrationRefusal(std::exception_ptr failure);
+
 // Whether `failure` is a registration refused in a way that an earlier, stored registration of
 // the same business explains (its verification spent, its contact taken).
 bool refusalMeansAlreadyRegistered(std::exception_ptr failure);

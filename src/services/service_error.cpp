@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 
+#include "utils/api_error.h"
 #include "utils/api_exception.h"
 #include "utils/json_reader.h"
 
@@ -80,7 +81,8 @@ QString httpStatusText(int status) {
 }
 
 QString serviceErrorText(const ApiException& error, bool withDetail) {
-  if (!error.response()) return QStringLiteral("Network error: ") + error.message();
+  // No answer: the one text every screen gives for its cause (no connection, a time-out).
+  if (!error.response()) return ApiError::message(error);
   const QJsonObject body = error.response()->data.toObject();
   QStringList keys{QStringLiteral("message")};
   if (withDetail) keys << QStringLiteral("detail");

@@ -43,5 +43,6 @@ QString httpStatusText(int status);
 
 // The text of an HTTP client error as the sales and accounting services build it: the error
 // body's "message" (then "detail" when `withDetail`) or "error_code", else the status text or
-// "Unknown error"; without an answer "Network error: " and the transport description.
+// "Unknown error"; without an answer ApiError::message's text for its kind ("Unable to connect.
+// Check your internet connection." for a connection lost before the answer).
 QString serviceErrorText(const ApiException& error, bool withDetail);

@@ -98,6 +98,13 @@ double requireNumber(const QJsonObject& object, const QString& key, const char* 
   return v.toDouble();
 }
 
+double requireLenientNumber(const QJsonObject& object, QLatin1String key, const char* where) {
+  const QJsonValue v = object.value(key);
+  const std::optional<double> number = parseDoubleOrNull(v);
+  if (!number) fail(where, QString(key), "number", v);
+  return *number;
+}
+
 std::optional<double> optionalNumber(const QJsonObject& object, const QString& key, const char* where) {
   const QJsonValue v = object.value(key);
   if (isAbsent(v)) return std::nullopt;

@@ -31,6 +31,9 @@ std::optional<QString> optionalString(const QJsonObject& object, QLatin1String k
 bool boolOr(const QJsonObject& object, QLatin1String key, bool fallback, const char* where);
 bool requireBool(const QJsonObject& object, const QString& key, const char* where);
 double requireNumber(const QJsonObject& object, const QString& key, const char* where);
+// A number sent as a JSON number or as numeric text, as servers send amounts; missing, null or
+// text that does not read as a number fails. For money, which is never defaulted to 0.
+double requireLenientNumber(const QJsonObject& object, QLatin1String key, const char* where);
 std::optional<double> optionalNumber(const QJsonObject& object, const QString& key, const char* where);
 QJsonObject requireObject(const QJsonObject& object, const QString& key, const char* where);
 QJsonArray requireArray(const QJsonObject& object, const QString& key, const char* where);

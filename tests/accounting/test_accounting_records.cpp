@@ -17,6 +17,7 @@ QJsonObject obj(const QByteArray& json) {
 }
 
 const QByteArray kExpense = "'id':'e1','tenant_id':'t1','description':'Kodi'";
+const QByteArray kInvoice = "'id':'i1','tenant_id':'t1','status':'issued'";
 
 using Reader = std::function<void(const QJsonObject&)>;
 Reader expense() {
@@ -75,9 +76,23 @@ class AccountingRecordsTest : public QObject {
     QTest::newRow("expense with a malformed creation time")
         << expense() << "{" + kExpense + ",'incurred_at':'2025-03-01','created_at':'soon'}";
     QTest::newRow("category without a name") << category() << QByteArray("{'id':'c1','tenant_id':'t1'}");
-    QTest::newRow("invoice without a status") << invoice() << QByteArray("{'id':'i1','tenant_id':'t1'}");
+    QTest::newRow("invoice without a status")
+        << invoice() << QByteArray("{'id':'i1','tenant_id':'t1','amount_due':900,'amount_paid':0}");
     QTest::newRow("invoice with a malformed due date")
-        << invoice() << QByteArray("{'id':'i1','tenant_id':'t1','status':'issued','due_at':'next week'}");
+        << invoice() << "{" + kInvoice + ",'amount_due':900,'amount_paid':0,'due_at':'next week'}";
+    // Money is never defaulted: an amount that is not there, or does not read, refuses the invoice.
+    QTest::newRow("invoice without amount due") << invoice() << "{" + kInvoice + ",'amount_paid':0}";
+    QTest::newRow("invoice with amount due null")
+        << invoice() << "{" + kInvoice + ",'amount_due':null,'amount_paid':0}";
+    QTest::newRow("invoice with amount due in words")
+        << invoice() << "{" + kInvoice + ",'amount_due':'elfu tisa','amount_paid':0}";
+    QTest::newRow("invoice with amount due grouped")
+        << invoice() << "{" + kInvoice + ",'amount_due':'9,000','amount_paid':0}";
+    QTest::newRow("invoice with amount due as a flag")
+        << invoice() << "{" + kInvoice + ",'amount_due':true,'amount_paid':0}";
+    QTest::newRow("invoice without amount paid") << invoice() << "{" + kInvoice + ",'amount_due':900}";
+    QTest::newRow("invoice with amount paid unreadable")
+        << invoice() << "{" + kInvoice + ",'amount_due':900,'amount_paid':'NaN'}";
     QTest::newRow("tax rate active as 1")
         << taxRate() << QByteArray("{'id':'r1','tenant_id':'t1','name':'VAT','is_active':1}");
     QTest::newRow("tax rate default as text")
@@ -145,7 +160,8 @@ class AccountingRecordsTest : public QObject {
                                            R"("description":"Kodi","amount":1500.5,"receipt_ref":"R-9",)"
                                            R"("incurred_at":"2025-03-01T08:30:00.000Z",)"
                                            R"("created_at":"2025-03-02T09:00:00.000Z"})");
-    const Invoice bare = Invoice::fromJson(obj("{'status':'weird','tenant_id':'t1','id':'i1','amount_due':'900'}"));
+    const Invoice bare =
+        Invoice::fromJson(obj("{'status':'weird','tenant_id':'t1','id':'i1','amount_due':'900','amount_paid':'0'}"));
     QTest::newRow("invoice without dates")
         << bare.toJson().toJson()
         << QByteArray(R"({"id":"i1","tenant_id":"t1","order_id":null,"customer_id":null,"customer_name":null,)"

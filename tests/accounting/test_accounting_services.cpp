@@ -23,7 +23,8 @@ const QJsonObject kExpense{{"id", "e1"},
                            {"amount", 1000},
                            {"incurred_at", "2024-05-02T09:00:00Z"}};
 const QJsonObject kCategory{{"id", "c1"}, {"tenant_id", "t1"}, {"name", "Kodi"}};
-const QJsonObject kInvoice{{"id", "i1"}, {"tenant_id", "t1"}, {"status", "issued"}};
+const QJsonObject kInvoice{
+    {"id", "i1"}, {"tenant_id", "t1"}, {"status", "issued"}, {"amount_due", 12000}, {"amount_paid", 0}};
 const QJsonObject kRate{{"id", "r1"}, {"tenant_id", "t1"}, {"name", "VAT"}, {"rate", 18}, {"is_active", true}};
 const QJsonObject kDaily{{"id", "report-0"}, {"payload", QJsonObject{{"sales", QJsonObject{{"order_count", 4}}}}}};
 QJsonObject items(const QJsonObject& one) { return QJsonObject{{"items", QJsonArray{one, one}}}; }
@@ -187,7 +188,11 @@ class AccountingServicesTest : public QObject {
                                     << "POST"
                                     << "/api/v1/accounting/invoices/i%2F1/cancel"
                                     << "" << QByteArray("{}") << 201
-                                    << QJsonObject{{"id", "i1"}, {"tenant_id", "t1"}, {"status", "cancelled"}}
+                                    << QJsonObject{{"id", "i1"},
+                                                   {"tenant_id", "t1"},
+                                                   {"status", "cancelled"},
+                                                   {"amount_due", 12000},
+                                                   {"amount_paid", 0}}
                                     << "cancelled";
     QTest::newRow("tax rates") << "taxRates"
                                << "GET"
@@ -333,7 +338,7 @@ class AccountingServicesTest : public QObject {
     c.overrideWithValue(secureStoreProvider, std::shared_ptr<SecureStore>(w->store));
     Services offline(c);
     const QString text = outcomeOf(offline, call);
-    QVERIFY2(text.startsWith("failed: Network error: "), qPrintable(text));
+    QCOMPARE(text, QString("failed: Unable to connect. Check your internet connection."));
   }
 };
 

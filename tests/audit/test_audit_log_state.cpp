@@ -63,6 +63,40 @@ class AuditLogStateTest : public QObject {
     QCOMPARE(full.listCount(), 1);
   }
 
+  // Pages that bring entries shown already: the log shows each entry once, and a page with no
+  // entry not shown yet is the last, whatever the total says. Fed page one again and again, it
+  // asks twice; after an entry came at the top (each later page starts one entry earlier), it
+  // reads on from where the server's list went on and shows every entry.
+  void pagesOfEntriesShownAlready_data() {
+    QTest::addColumn<bool>("samePage");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("page one for every page") << true << 2 << 50;
+    QTest::newRow("an entry added at the top") << false << 3 << 120;
+  }
+  void pagesOfEntriesShownAlready() {
+    QFETCH(bool, samePage);
+    QFETCH(int, requests);
+    QFETCH(int, shown);
+    AuditWorld w;
+    w.server.on("GET", "/api/v1/audit-logs", [samePage](const RecordedRequest& r) {
+      const int skip = r.queryValue("skip").toInt();
+      if (samePage) return raw(audit_test::pageJson(0, 50, 1000));
+      const int from = skip == 0 ? 0 : skip - 1;
+      return raw(audit_test::pageJson(from, std::min(120, from + 50), skip == 0 ? 120 : 121));
+    });
+    AuditLogNotifier& log = w.opened();
+    for (int round = 0; round < 30 && w.state().hasMore; ++round) awaitTask(log.loadMore());
+    QVERIFY(!w.state().hasMore);
+    QCOMPARE(w.listCount(), requests);
+    QStringList ids;
+    for (const AuditLog& entry : w.state().items) ids << entry.id;
+    QCOMPARE(ids.size(), shown);
+    ids.removeDuplicates();
+    QCOMPARE(ids.size(), shown);
+    QCOMPARE(ids.last(), QStringLiteral("e-%1").arg(shown - 1));
+  }
+
   // The query of a page: an empty action is no action; times in UTC with milliseconds.
   void query_data() {
     QTest::addColumn<QString>("action");  // "-" for none

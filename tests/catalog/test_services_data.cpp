@@ -265,6 +265,26 @@ class ServicesDataTest : public QObject {
     QCOMPARE(skips, QStringList({"0", "100", "200"}));
   }
 
+  // A server that answers every page number with the same full page is asked for one page more:
+  // a page that brings no service not read already ends the seed, and each is stored and shown
+  // once. (After twenty asks it answers an empty page, so a seed that would never stop ends.)
+  void seedStopsAtAPageReadAlready() {
+    std::atomic<int> asked = 0;
+    w->server.on("GET", "/api/v1/services", [&asked](const RecordedRequest&) {
+      return FakeResponse::json(ServicesWorld::servicePage(1, ++asked > 20 ? 0 : 100));
+    });
+    awaitTask(w->repository().seedFromService());
+    QCOMPARE(w->server.countOf("GET", "/api/v1/services"), 2);
+    QCOMPARE(w->services().size(), size_t(100));
+    auto notifier = w->newNotifier();
+    QTRY_COMPARE(notifier->state().services.size(), 100);
+    QStringList shown;
+    for (const Service& s : notifier->state().services) shown << s.id;
+    shown.removeDuplicates();
+    QCOMPARE(shown.size(), 100);
+    QVERIFY(!notifier->state().hasMore);
+  }
+
   // The seed is the repository's: without any notifier it stores the server's list, and a caller
   // that no longer wants it when the answer comes gets nothing written.
   void repositorySeedStoresUnlessNoLongerWanted_data() {

@@ -272,7 +272,7 @@ class ExpenseFormTest : public QObject {
     QVERIFY(openForm(f, "/expenses/e-edit/edit", todaysExpense(1500, "c-rent", "Rent")));
     submit(f);
     QVERIFY(waitUntil([&] { return f.lastToastIsError(); }));
-    QVERIFY2(f.toast().startsWith("Network error: "), qPrintable(f.toast()));
+    QCOMPARE(f.toast(), QString("Unable to connect. Check your internet connection."));
     QCOMPARE(f.router().location(), QStringLiteral("/expenses/e-edit/edit"));
     QCOMPARE(f.find<QLineEdit>(QStringLiteral("expenseAmount"))->text(), QStringLiteral("1500.00"));
     QVERIFY(!f.find<FormSubmitButton>(QStringLiteral("expenseSubmit"))->isLoading());
@@ -295,7 +295,7 @@ class ExpenseFormTest : public QObject {
     f.goOffline();
     QVERIFY(openForm(f, "/expenses/new"));
     QVERIFY(f.shows("expenseFormError"));
-    QVERIFY(f.text("expenseFormErrorText").startsWith("Network error: "));
+    QCOMPARE(f.text("expenseFormErrorText"), QString("Unable to connect. Check your internet connection."));
     f.server.clearRoutes();
     f.serveLists({}, {categoryJson("c-b", "Bills"), categoryJson("c-a", "Airtime")});
     QTest::mouseClick(f.find<QPushButton>(QStringLiteral("expenseFormRetry")), Qt::LeftButton);

@@ -343,7 +343,7 @@ class ExpenseListTest : public QObject {
       QCOMPARE(lines(screen).size(), 2);
     } else {
       QCOMPARE(page(f), QStringLiteral("expenseError"));
-      QVERIFY2(f.text("expenseErrorTitle").startsWith("Network error: "), qPrintable(f.text("expenseErrorTitle")));
+      QCOMPARE(f.text("expenseErrorTitle"), QString("Unable to connect. Check your internet connection."));
     }
   }
 

@@ -309,6 +309,59 @@ class InvoiceScreensTest : public QObject {
     }
   }
 
+  // A server that answers every page number with the same page: the list reads the server's first
+  // page only, also when loaded again and scrolled to its end, and shows each invoice once.
+  void repeatedServerPageShowsEachInvoiceOnce() {
+    InvoiceWorld w;
+    QList<InvoiceJson> page;
+    QStringList ids;
+    for (int i = 0; i < 20; ++i) {
+      const QDateTime at = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC).addSecs(-60LL * i);
+      page << InvoiceJson{.id = QStringLiteral("i-%1").arg(i, 2, 10, QLatin1Char('0')),
+                          .issuedAt = at.toString(Qt::ISODate)};
+      ids << page.last().id;
+    }
+    w.serveList(page);
+    auto* list = w.show(new InvoiceListScreen(*w.container));
+    QTRY_VERIFY(!list->notifier().hasRunningLoads() && w.shows("invoiceList"));
+    awaitTask(list->notifier().load());
+    list->listView()->scrollToBottom();
+    QTRY_VERIFY(!list->notifier().state().hasMore && !list->notifier().hasRunningLoads());
+    QCOMPARE(shownIds(list), ids);
+    QCOMPARE(w.server.countOf("GET", kInvoices), 2);  // one per load
+    for (const RecordedRequest& r : w.server.requestsTo("GET", kInvoices)) QCOMPARE(r.queryValue("skip"), QString("0"));
+  }
+
+  // An invoice of the server's list without its status, or without an amount that reads, is
+  // refused, and the list with it: nothing is stored, and no invoice shows as owing TZS 0 (or as
+  // unpaid) for want of its amounts.
+  void serverInvoiceWithoutItsValuesIsRefused_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::newRow("without status") << "status" << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("without amount due") << "amount_due" << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("amount due null") << "amount_due" << QJsonValue(QJsonValue::Null);
+    QTest::newRow("amount due unreadable") << "amount_due" << QJsonValue("20,000.00");
+    QTest::newRow("without amount paid") << "amount_paid" << QJsonValue(QJsonValue::Undefined);
+  }
+  void serverInvoiceWithoutItsValuesIsRefused() {
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, value);
+    InvoiceWorld w;
+    QJsonObject broken = InvoiceJson{.id = "i-2"}.json();
+    if (value.isUndefined())
+      broken.remove(key);
+    else
+      broken[key] = value;
+    w.server.onJson("GET", kInvoices, 200, invoice_test::items({InvoiceJson{.id = "i-1"}.json(), broken}));
+    auto* list = w.show(new InvoiceListScreen(*w.container));
+    QTRY_VERIFY(!list->notifier().hasRunningLoads());
+    QCOMPARE(w.server.countOf("GET", kInvoices), 1);
+    QVERIFY(w.shows("invoiceError"));
+    QVERIFY2(w.textOf("invoiceErrorText").contains(key), qPrintable(w.textOf("invoiceErrorText")));
+    QVERIFY(awaitTask(w.repository().invoiceRows(std::nullopt, std::nullopt, 10)).invoices.isEmpty());
+  }
+
   void actionsByStatusAndRight_data() {
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("mayRecord");
@@ -548,7 +601,7 @@ class InvoiceScreensTest : public QObject {
     openDetail(w, "i-1");
     w.server.setLoseAnswersTo("POST", kPayments, true);
     submitPayment(w, "5000", "mobile_money", "QX1");
-    QTRY_VERIFY(w.toasts.last().startsWith("error: Network error: "));
+    QTRY_COMPARE(w.toasts.last(), QString("error: Unable to connect. Check your internet connection."));
     QCOMPARE(ledger.stored(), 1);
     QVERIFY(w.topSheet());
     QVERIFY(OverlayHost::of(w.window.get())->dismissTop());
@@ -699,11 +752,11 @@ class InvoiceScreensTest : public QObject {
     QTRY_VERIFY(w.shows("invoiceRecordPaymentButton"));
     w.server.setLoseAllAnswers(true);
     submitPayment(w, "5000");
-    QTRY_VERIFY(w.toasts.last().startsWith("error: Network error: "));
+    QTRY_COMPARE(w.toasts.last(), QString("error: Unable to connect. Check your internet connection."));
     QCOMPARE(ledger.stored(), 1);
     QVERIFY(OverlayHost::of(w.window.get())->dismissTop());
     QTRY_VERIFY(w.shows("invoiceDetailError"));
-    QVERIFY(w.textOf("invoiceDetailErrorText").startsWith("Network error: "));
+    QCOMPARE(w.textOf("invoiceDetailErrorText"), QString("Unable to connect. Check your internet connection."));
     QVERIFY(!w.shows("invoiceRecordPaymentButton"));
 
     const int reads = w.server.countOf("GET", kInvoices + "/i-1");

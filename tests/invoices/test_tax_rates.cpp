@@ -124,7 +124,7 @@ class TaxRateScreenTest : public QObject {
     QTRY_VERIFY(sheetOf(w));
     fill(sheetOf(w), "WHT", "5");
     sheetOf(w)->submit();
-    QTRY_VERIFY(w.toasts.last().startsWith("error: Network error: "));
+    QTRY_COMPARE(w.toasts.last(), QString("error: Unable to connect. Check your internet connection."));
     QVERIFY(sheetOf(w));
     QCOMPARE(sheetOf(w)->findChild<QLineEdit*>("taxRateNameField")->text(), QString("WHT"));
     QTRY_VERIFY(sheetOf(w)->findChild<FormSubmitButton*>("taxRateSubmit")->isEnabled());

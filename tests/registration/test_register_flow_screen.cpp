@@ -123,6 +123,19 @@ QString squeezedOrCut(const QWidget* widget, const QWidget* top) {
   return {};
 }
 
+// The owner of a business registered earlier with `phone`, as the demo server keeps one.
+void takeNumber(QJsonObject& demoData, const QString& phone) {
+  QJsonArray users = demoData.value("users").toArray();
+  users.append(QJsonObject{{"id", "owner-earlier"},
+                           {"name", "Neema Mushi"},
+                           {"phone_number", phone},
+                           {"role", "owner"},
+                           {"password", "siri-1234"},
+                           {"tenant_id", "tenant-earlier"},
+                           {"is_active", true}});
+  demoData["users"] = users;
+}
+
 RegistrationFlowState withError(const QString& code, qint64 retryAfter) {
   RegistrationFlowState s;
   s.errorMessage = QStringLiteral("Server says no");
@@ -421,17 +434,18 @@ class RegisterFlowScreenTest : public QObject {
     QCOMPARE(z.w.server.countOf("POST", registerPath), 0);
 
     z.find<QCheckBox>("termsCheck")->setChecked(true);
-    z.w.server.onJson("POST", registerPath, 409, QJsonObject{{"detail", "Already registered"}});
+    z.w.server.onJson("POST", registerPath, 400, QJsonObject{{"detail", "Region not served yet"}});
     z.click("createAccountButton");
     QTRY_VERIFY(z.w.shows("ownerErrorBox"));
-    QCOMPARE(z.find<QLabel>("ownerErrorText")->text(), QString("Already registered"));
+    QCOMPARE(z.find<QLabel>("ownerErrorText")->text(), QString("Region not served yet"));
+    QVERIFY(!z.w.shows("ownerSignInButton"));
     QCOMPARE(z.edit("ownerNameField")->text(), QString("Neema Mushi"));
     QCOMPARE(z.edit("ownerPasswordField")->text(), QString("      "));
     auto* create = z.find<BusyButton>("createAccountButton");
     QVERIFY(create->isEnabled() && !create->isBusy());
 
     // Hanging: neither the back keys nor the arrow leave, and the sign-up still ends at home.
-    FakeResponse hanging = FakeResponse::json(409, QJsonObject{{"detail", "Already registered"}});
+    FakeResponse hanging = FakeResponse::json(400, QJsonObject{{"detail", "Region not served yet"}});
     hanging.hang = true;
     z.w.server.onResponse("POST", registerPath, hanging);
     z.click("createAccountButton");
@@ -447,7 +461,7 @@ class RegisterFlowScreenTest : public QObject {
     installDemoRoutes(z.w.server, z.w.demo);
     z.w.server.releaseHangs();
     QTRY_VERIFY(!z.state().isLoading);
-    QCOMPARE(z.find<QLabel>("ownerErrorText")->text(), QString("Already registered"));
+    QCOMPARE(z.find<QLabel>("ownerErrorText")->text(), QString("Region not served yet"));
 
     // The demo server takes it now.
     z.click("createAccountButton");
@@ -498,37 +512,48 @@ class RegisterFlowScreenTest : public QObject {
              qPrintable(focused.name()));
   }
 
-  // A sign-up whose answer is lost, pressed again on the owner step. A server that replays the
-  // first answer takes it home signed in. One that refuses the spent verification gets the step to
-  // say the business may already exist; its button opens sign-in (the app's own route) with the
-  // number filled in: in the form beside the picture on a wide window, in the sheet on a narrow one.
-  void lostAnswerPressedAgain_data() {
+  // A sign-up that may have gone through already. Pressed again on the owner step after its answer
+  // was lost: a server that replays the first answer takes it home signed in; one that refuses the
+  // spent verification gets the step to say the business may already exist. So does a second
+  // sign-up of a number whose first one went through while its window was closed: the server
+  // refuses the number as taken (409). The step's button opens sign-in (the app's own route) with
+  // the number filled in: in the form beside the picture on a wide window, in the sheet on a
+  // narrow one.
+  void signUpThatMayHaveGoneThrough_data() {
+    QTest::addColumn<bool>("registeredBefore");  // the number has an account before the first press
     QTest::addColumn<bool>("dedup");
     QTest::addColumn<bool>("swahili");
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("text");
-    QTest::newRow("server replays the first answer") << true << false << 1300 << "";
-    QTest::newRow("spent verification, wide") << false << false << 1300
-                                              << "Your business may already be registered. Sign in with this number "
-                                                 "or e-mail.";
-    QTest::newRow("spent verification, narrow, Swahili")
-        << false << true << 600 << "Biashara yako huenda tayari imesajiliwa. Ingia kwa namba au barua pepe hii.";
+    const QString english =
+        QStringLiteral("Your business may already be registered. Sign in with this number or e-mail.");
+    const QString swahili =
+        QStringLiteral("Biashara yako huenda tayari imesajiliwa. Ingia kwa namba au barua pepe hii.");
+    QTest::newRow("lost answer, server replays the first answer") << false << true << false << 1300 << "";
+    QTest::newRow("lost answer, spent verification, wide") << false << false << false << 1300 << english;
+    QTest::newRow("lost answer, spent verification, narrow, Swahili") << false << false << true << 600 << swahili;
+    QTest::newRow("number taken, wide") << true << false << false << 1300 << english;
+    QTest::newRow("number taken, narrow, Swahili") << true << false << true << 600 << swahili;
   }
-  void lostAnswerPressedAgain() {
+  void signUpThatMayHaveGoneThrough() {
+    QFETCH(bool, registeredBefore);
     QFETCH(bool, dedup);
     QFETCH(bool, swahili);
     QFETCH(int, width);
     QFETCH(QString, text);
     ScreenWorld w(AppWorld::Options{.demoRoutes = true});
     w.server.setIdempotencyDedup(dedup);
+    if (registeredBefore) w.demo.with([](QJsonObject& d) { takeNumber(d, QStringLiteral("+255787654321")); });
     QVERIFY(readyToCreate(w, width, swahili));
     RegistrationFlowNotifier& flow = w.container->read(registrationFlowProvider);
 
-    w.server.setLoseAnswersTo("POST", registerPath, true);
-    QTest::mouseClick(w.find<QPushButton>("createAccountButton"), Qt::LeftButton);
-    QTRY_VERIFY(w.shows("ownerErrorBox") && !flow.state().isLoading);
-    QVERIFY(!w.shows("ownerSignInButton"));
-    w.server.setLoseAnswersTo("POST", registerPath, false);
+    if (!registeredBefore) {
+      w.server.setLoseAnswersTo("POST", registerPath, true);
+      QTest::mouseClick(w.find<QPushButton>("createAccountButton"), Qt::LeftButton);
+      QTRY_VERIFY(w.shows("ownerErrorBox") && !flow.state().isLoading);
+      QVERIFY(!w.shows("ownerSignInButton"));
+      w.server.setLoseAnswersTo("POST", registerPath, false);
+    }
     QTest::mouseClick(w.find<QPushButton>("createAccountButton"), Qt::LeftButton);
 
     if (dedup) {

@@ -257,9 +257,9 @@ class RegistrationFlowTest : public QObject {
     f.fillAll();
     f.flow().goTo(FlowStep::owner);
     const RegistrationData before = f.state().data;
-    f.world.server.onJson("POST", registerPath, 409, QJsonObject{{"detail", "This phone number is already registered"}});
+    f.world.server.onJson("POST", registerPath, 400, QJsonObject{{"detail", "Region not served yet"}});
     QVERIFY(!awaitTask(f.flow().submit()));
-    QCOMPARE(f.state().errorMessage, std::optional<QString>("This phone number is already registered"));
+    QCOMPARE(f.state().errorMessage, std::optional<QString>("Region not served yet"));
     QVERIFY(!f.state().errorCode);
     QVERIFY(!f.state().isLoading);
     QCOMPARE(f.state().step, FlowStep::owner);
@@ -272,9 +272,10 @@ class RegistrationFlowTest : public QObject {
     QVERIFY(!f.world.container->read(authProvider).state().isAuthenticated);
   }
 
-  // After a lost answer, the same registration pressed again and refused for its verification (or
-  // its contact) means the first one may have created the business; another refusal, or that
-  // refusal without a lost answer, is shown in the server's words.
+  // A contact that already has an account (409) means an earlier sign-up may have created the
+  // business, with or without a lost answer of this wizard's own. After a lost answer, the same
+  // registration refused for its verification means so too; another refusal, or that refusal
+  // without a lost answer, is shown in the server's words.
   void refusalAfterALostAnswer_data() {
     QTest::addColumn<bool>("answerLost");
     QTest::addColumn<int>("status");
@@ -295,6 +296,8 @@ class RegistrationFlowTest : public QObject {
     QTest::newRow("another refusal") << true << 400 << QJsonObject{{"detail", "Passwords do not match"}} << false;
     QTest::newRow("rate limited") << true << 429 << QJsonObject{{"detail", "Too many verification attempts"}} << false;
     QTest::newRow("spent verification, no answer lost") << false << 400 << spent << false;
+    QTest::newRow("contact taken, no answer lost")
+        << false << 409 << QJsonObject{{"detail", "An account with this phone number or email already exists"}} << true;
   }
   void refusalAfterALostAnswer() {
     QFETCH(bool, answerLost);
@@ -472,7 +475,8 @@ class RegistrationDemoTest : public QObject {
     }
   }
 
-  // A verified contact that already has an account is refused; the token stays good for a retry.
+  // A verified contact that already has an account is refused: the business may be registered
+  // already, and the owner is offered sign-in with that contact.
   void registeredContactIsRefused() {
     AppWorld w({.demoRoutes = true});
     auto& flow = w.container->read(registrationFlowProvider);
@@ -488,8 +492,9 @@ class RegistrationDemoTest : public QObject {
     flow.setBusiness("Duka la Pili", "wholesale", std::nullopt, "arusha");
     flow.setOwner("Asha Mwinyi", "siri-1234", "siri-1234", "existing_customer", std::nullopt);
     QVERIFY(!awaitTask(flow.submit()));
-    QCOMPARE(flow.state().errorMessage,
-             std::optional<QString>("An account with this phone number or email already exists"));
+    QCOMPARE(flow.state().errorCode, std::optional<QString>(RegistrationFlowNotifier::maybeRegisteredCode()));
+    QCOMPARE(flow.state().errorMessage, std::optional<QString>(RegistrationFlowNotifier::maybeRegisteredText()));
+    QCOMPARE(flow.signInIdentifier(), std::optional<QString>(DemoStore::ownerEmail));
     QVERIFY(!w.container->read(authProvider).state().isAuthenticated);
   }
 };

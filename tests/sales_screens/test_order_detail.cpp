@@ -474,7 +474,7 @@ class OrderDetailScreenTest : public QObject {
     ledger->holdReads = true;  // the page's reads after the loss wait, so it can be seen meanwhile
     submitPayment(w, "1500");
     QTRY_VERIFY(w.toasts.last().startsWith("error: "));
-    QVERIFY2(w.toasts.last().startsWith("error: Network error: "), qPrintable(w.toasts.last()));
+    QCOMPARE(w.toasts.last(), QString("error: Unable to connect. Check your internet connection."));
     QCOMPARE(ledger->stored(), 1);
     QTRY_VERIFY(inSheet<QPushButton>(w, "paymentSubmitButton")->isEnabled());
     QTRY_VERIFY(!w.shows("orderPayAction"));
@@ -615,7 +615,7 @@ class OrderDetailScreenTest : public QObject {
     QTest::mouseClick(w.find("orderCancelAction"), Qt::LeftButton);
     QTRY_VERIFY(inSheet<QPushButton>(w, "confirmationConfirm"));
     QTest::mouseClick(inSheet<QPushButton>(w, "confirmationConfirm"), Qt::LeftButton);
-    QTRY_VERIFY2(w.toasts.last().startsWith("error: Network error: "), qPrintable(w.toasts.last()));
+    QTRY_COMPARE(w.toasts.last(), QString("error: Unable to connect. Check your internet connection."));
     QVERIFY(*cancelled);
     QTRY_VERIFY(w.find<QToolButton>("orderCancelAction")->isEnabled());
     // The page asked for a pass, which met no answer either: the engine tries again later.

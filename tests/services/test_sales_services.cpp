@@ -232,7 +232,7 @@ class SalesServicesTest : public QObject {
                         std::make_shared<ApiClient::Options>(ApiClient::Options{closed, w->timeout, w->timeout}));
     c.overrideWithValue(secureStoreProvider, std::shared_ptr<SecureStore>(w->store));
     const QString text = outcomeOf(c.read(salesServiceProvider), c.read(paymentServiceProvider), call);
-    QVERIFY2(text.startsWith("failed: Network error: "), qPrintable(text));
+    QCOMPARE(text, QString("failed: Unable to connect. Check your internet connection."));
   }
 };
 

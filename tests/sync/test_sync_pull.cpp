@@ -22,7 +22,8 @@ QJsonObject fullAnswer() {
                      "ordered_at": "not a time",
                      "items": [{"id": "o1-a", "product_id": "p1", "quantity": 1, "unit_price": 1000, "line_total": 1000},
                                {"id": "o1-b", "product_id": "p2", "quantity": 1, "unit_price": 1500, "line_total": 1500}]}],
-    "invoices": [{"id": "i1", "tenant_id": "t1", "sale_order_id": "o1", "status": "issued", "amount_due": 2500}],
+    "invoices": [{"id": "i1", "tenant_id": "t1", "sale_order_id": "o1", "status": "issued", "amount_due": 2500,
+                  "amount_paid": "0"}],
     "expense_categories": [{"id": "ec1", "tenant_id": "t1", "name": "Rent", "account_code": null}],
     "expenses": [{"id": "e1", "tenant_id": "t1", "description": "Rent", "amount": 50000}],
     "tax_rates": [{"id": "tr1", "tenant_id": "t1", "name": "VAT", "rate": 18, "is_default": null}]
@@ -74,7 +75,8 @@ class SyncPullTest : public QObject {
     QCOMPARE(f->text("SELECT sale_type || '|' || total_amount || '|' || sync_status || '|' || IFNULL(ordered_at, 'null') FROM local_sale_orders"),
              QString("cash|2500.0|0|null"));
     QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_sale_order_items WHERE sale_order_id = 'o1'"), 2);
-    QCOMPARE(f->text("SELECT order_id FROM local_invoices WHERE id = 'i1'"), QString("o1"));
+    QCOMPARE(f->text("SELECT order_id || '|' || amount_due || '|' || amount_paid FROM local_invoices WHERE id = 'i1'"),
+             QString("o1|2500.0|0.0"));
     QCOMPARE(f->text("SELECT description || '|' || category_name FROM local_expenses"), QString("Rent|Premises"));
     QCOMPARE(f->text("SELECT name || '|' || is_default || '|' || is_active FROM local_tax_rates"), QString("VAT|0|0"));
     QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_products"), 0);
@@ -173,6 +175,21 @@ class SyncPullTest : public QObject {
     QTest::newRow("time as a number") << "customers" << QJsonValue(numericTime) << 0;
     QTest::newRow("kind not a list") << "customers" << QJsonValue(QJsonObject{}) << 0;
     QTest::newRow("element not an object") << "invoices" << QJsonValue(QJsonArray{1}) << 1;
+    // An invoice without its status, or without an amount that reads, is refused alike: money is
+    // never stored as 0 for want of a value.
+    const QJsonObject invoice = fullAnswer()["invoices"].toArray()[0].toObject();
+    const auto invoiceWith = [&invoice](const QString& key, const QJsonValue& value) {
+      QJsonObject changed = invoice;
+      if (value.isUndefined())
+        changed.remove(key);
+      else
+        changed[key] = value;
+      return QJsonValue(QJsonArray{changed});
+    };
+    QTest::newRow("invoice without status") << "invoices" << invoiceWith("status", QJsonValue::Undefined) << 1;
+    QTest::newRow("invoice without amount due") << "invoices" << invoiceWith("amount_due", QJsonValue::Undefined) << 1;
+    QTest::newRow("invoice with amount due unreadable") << "invoices" << invoiceWith("amount_due", "TZS 2,500") << 1;
+    QTest::newRow("invoice without amount paid") << "invoices" << invoiceWith("amount_paid", QJsonValue::Null) << 1;
   }
   void brokenAnswerWritesNothingAfterIt() {
     QFETCH(QString, key);
@@ -186,6 +203,7 @@ class SyncPullTest : public QObject {
     QVERIFY(!pullFailure().isEmpty());
 
     QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_customers"), customersWritten);
+    QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_invoices"), 0);
     QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_tax_rates"), 0);
     QCOMPARE(f->scalar("SELECT COUNT(*) FROM sync_meta"), 0);
   }
