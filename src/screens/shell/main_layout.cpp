@@ -27,6 +27,7 @@
 #include "widgets/offline_indicator.h"
 #include "widgets/page.h"
 #include "widgets/run_action.h"
+#include "widgets/tab_order.h"
 
 namespace {
 
@@ -225,6 +226,19 @@ void MainLayout::rebuild() {
   sidebar_->setModel(std::move(model));
   dock_->setModel(shown, dests, onSelect);
   relayout();
+  orderTabStops();
+}
+
+void MainLayout::orderTabStops() {
+  // Made at different times (a tab when it first shows, the destinations when the session's tabs
+  // change), the parts would join the Tab order in that order. Tab goes as the screen reads: the
+  // sidebar top to bottom, the tab in view (in its own order), then what floats over it.
+  QList<QWidget*> page, floating;
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+    if (!isAncestorOf(w) || sidebar_->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus)) continue;
+    (stack_->isAncestorOf(w) ? page : floating) << w;
+  }
+  chainTabOrder(sidebar_->tabStops() + page + floating);
 }
 
 // The sidebar shows the switch running from the session's busy flag; a refusal or failure shows

@@ -53,6 +53,7 @@ class MainLayout : public QWidget {
   void syncTabViews();
   void relayout();
   void reserveRoomForFab();
+  void orderTabStops();
   QList<FloatingNavDestination> destinations() const;
   void select(int position);
   void switchBranch(const QString& branchId);
