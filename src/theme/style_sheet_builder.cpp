@@ -138,6 +138,10 @@ QString StyleSheetBuilder::build() const {
       "QComboBox[error=\"true\"]:focus",
       "border: 2px solid " + rgba(c.error) + "; padding: 14px;");
   rule("QLineEdit:disabled, QComboBox:disabled", "color: " + rgba(c.onSurface, 0.38) + ";");
+  // A picker's choices drop down under it as one list, as many as it holds up to its visible
+  // count: the style's own popup laid the current choice over the box and showed one and a half
+  // of three between scroll arrows.
+  rule("QComboBox", "combobox-popup: 0;");
   rule("QComboBox::drop-down", "border: none; background: transparent; width: 32px;");
   rule("QComboBox::down-arrow",
        QStringLiteral("image: url(:/theme/images/expand_more_%1.svg); width: 20px; height: 20px;")

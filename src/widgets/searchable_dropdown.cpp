@@ -225,7 +225,8 @@ void SearchableDropdownBase::openSheet() {
   OverlayHost* host = OverlayHost::of(this);
   if (!host) return;
   OverlayOptions options;
-  options.presentation = OverlayPresentation::bottomSheet;
+  // A dialog on a wide window, as every sheet there, clear of the window's edges.
+  options.presentation = OverlayPresentation::adaptive;
   options.heightFactor = 0.6;
   options.minHeightFactor = 0.4;
   options.maxHeightFactor = 0.9;
