@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -167,6 +168,53 @@ class SheetsInWindowTest : public QObject {
     }
     const QStringList problems = outside(&window);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    OverlayHost::of(&window)->dismissTop();
+  }
+
+  // A field keeps its height when its error shows: the input stays as it was and the error takes
+  // the line kept for it (the tax rate's rate field grew from 46 to 77 px).
+  void fieldsKeepTheirHeightWhenErrorsShow_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("rate");
+    QTest::newRow("800x600, empty") << QSize(800, 600) << "";
+    QTest::newRow("800x600, out of range") << QSize(800, 600) << "250";
+    QTest::newRow("1300x800, out of range") << QSize(1300, 800) << "250";
+  }
+  void fieldsKeepTheirHeightWhenErrorsShow() {
+    QFETCH(QSize, size);
+    QFETCH(QString, rate);
+    ScopedInstantMotion instant;
+    QWidget window;
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    openSheet("taxRate", &window);
+    QTRY_VERIFY(OverlayHost::of(&window)->topPanel());
+    QCoreApplication::processEvents();
+    auto* sheet = window.findChild<TaxRateSheet*>();
+    QVERIFY(sheet);
+    QList<QWidget*> parts;
+    for (const char* name : {"taxRateNameField", "taxRateRateField"}) {
+      auto* input = sheet->findChild<QLineEdit*>(name);
+      QVERIFY(input);
+      parts << input << input->parentWidget();
+    }
+    // Typed and sent with Return: the rate field keeps the focus while its error shows.
+    auto* rateField = sheet->findChild<QLineEdit*>("taxRateRateField");
+    rateField->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(rateField->hasFocus());
+    QCoreApplication::processEvents();
+    QList<int> before;
+    for (QWidget* part : parts) before << part->height();
+    QTest::keyClicks(rateField, rate);
+    QTest::keyClick(rateField, Qt::Key_Return);
+    QTRY_VERIFY(sheet->findChild<QLabel*>("taxRateRateError")->isVisible());
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < parts.size(); ++i)
+      QVERIFY2(parts[i]->height() == before[i], qPrintable(QStringLiteral("%1(%2): %3 -> %4")
+                                                               .arg(parts[i]->objectName(), QString::fromLatin1(parts[i]->metaObject()->className()))
+                                                               .arg(before[i]).arg(parts[i]->height())));
     OverlayHost::of(&window)->dismissTop();
   }
 
