@@ -721,6 +721,39 @@ class RowsInReachTest : public QObject {
     }
   }
 
+  // On the wide window a list runs to the window's bottom, and the how-to button steps aside while
+  // the list stands scrolled (mid-list it covered prices and icons), back once it is at its top.
+  void listsUseTheHeightAndTheHowToStepsAside_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("sales") << "sales" << "salesOrderList";
+    QTest::newRow("services") << "services" << "servicesList";
+    QTest::newRow("catalog") << "catalog" << "catalogProductList";
+    QTest::newRow("expenses") << "expenses" << "expenseList";
+  }
+  void listsUseTheHeightAndTheHowToStepsAside() {
+    QFETCH(QString, kind);
+    QFETCH(QString, list);
+    ReachWorld w(1300, 800);
+    openList(w, kind);
+    auto* rows = w.find<QAbstractItemView>(list);
+    QVERIFY2(rows && rows->isVisibleTo(w.window.get()), qPrintable(list));
+    QWidget* howTo = w.find("tutorialFabButton");
+    QVERIFY(howTo);
+    QTRY_VERIFY(howTo->isVisibleTo(w.window.get()));
+    const int bottom = inWindow(rows->viewport()).bottom();
+    QVERIFY2(bottom >= w.window->height() - 24, qPrintable(QStringLiteral("the list ends at %1 of %2").arg(bottom).arg(w.window->height())));
+    QScrollBar* bar = rows->verticalScrollBar();
+    QVERIFY(waitUntil([bar] { return bar->maximum() > 300; }));
+    bar->setValue(300);
+    QTRY_VERIFY(!howTo->isVisibleTo(w.window.get()));
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    QVERIFY(!howTo->isVisibleTo(w.window.get()));
+    bar->setValue(0);
+    QTRY_VERIFY(howTo->isVisibleTo(w.window.get()));
+  }
+
   // Esc leaves the order detail as it leaves the other pages, wherever the focus stands on it.
   void escLeavesTheOrderDetail() {
     ReachWorld w(1300, 800);

@@ -1,6 +1,8 @@
 #include "screens/shell/main_layout.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
+#include <QScrollBar>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -227,6 +229,37 @@ void MainLayout::rebuild() {
   dock_->setModel(shown, dests, onSelect);
   relayout();
   orderTabStops();
+  watchScrolling();
+}
+
+void MainLayout::watchScrolling() {
+  // The how-to button steps aside while anything scrolled in the tab shown stands off its top:
+  // mid-list it covered the rows' prices and icons. A list can then run to the window's bottom
+  // (below) and a page's last item is clear of it at its end.
+  QWidget* view = stack_->currentWidget();
+  if (!view) return;
+  if (!view->property("scrollingWatched").toBool()) {
+    view->setProperty("scrollingWatched", true);
+    view->installEventFilter(this);  // its lists made later (a segment shown) are found at its next layout
+  }
+  for (QAbstractScrollArea* area : view->findChildren<QAbstractScrollArea*>()) {
+    QScrollBar* bar = area->verticalScrollBar();
+    if (!bar || bar->property("watchedByShell").toBool()) continue;
+    bar->setProperty("watchedByShell", true);
+    connect(bar, &QScrollBar::valueChanged, this, &MainLayout::stepFabAside);
+    connect(bar, &QScrollBar::rangeChanged, this, &MainLayout::stepFabAside);
+  }
+  stepFabAside();
+}
+
+void MainLayout::stepFabAside() {
+  auto* fab = qobject_cast<TutorialFab*>(tutorialFab_);
+  QWidget* view = stack_->currentWidget();
+  if (!fab || !view) return;
+  bool scrolled = false;
+  for (QAbstractScrollArea* area : view->findChildren<QAbstractScrollArea*>())
+    if (area->isVisible() && area->verticalScrollBar()->value() > area->verticalScrollBar()->minimum()) scrolled = true;
+  fab->setSteppedAside(scrolled);
 }
 
 void MainLayout::orderTabStops() {
@@ -314,13 +347,15 @@ void MainLayout::reserveRoomForFab() {
     if (!view) continue;
     auto* page = qobject_cast<Page*>(view.data());
     if (!page) page = view->findChild<Page*>(QString(), Qt::FindDirectChildrenOnly);
-    if (page) page->setHostClearance(reserve);
+    // A page whose list scrolls itself runs it to the bottom: the button steps aside as it scrolls.
+    if (page) page->setHostClearance(page->scrollsItself() ? 0 : reserve);
   }
 }
 
 bool MainLayout::eventFilter(QObject* watched, QEvent* event) {
   if (watched == tutorialFab_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
     relayout();
+  if (watched == stack_->currentWidget() && event->type() == QEvent::LayoutRequest) watchScrolling();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -54,6 +54,8 @@ class MainLayout : public QWidget {
   void relayout();
   void reserveRoomForFab();
   void orderTabStops();
+  void watchScrolling();
+  void stepFabAside();
   QList<FloatingNavDestination> destinations() const;
   void select(int position);
   void switchBranch(const QString& branchId);
