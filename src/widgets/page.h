@@ -75,8 +75,6 @@ class Page : public QWidget {
   // The widget that fills a page that scrolls itself; the page takes it and drops the previous one.
   void setContent(QWidget* content);
   QScrollArea* scrollArea() const { return scroll_; }
-  // Whether the page's content scrolls itself (a list) rather than in the page's column.
-  bool scrollsItself() const { return !options_.scrolls; }
 
   // A button floating in the bottom end corner (the page takes it). The body keeps room under its
   // last item, so nothing stays hidden behind the button when scrolled to the end.

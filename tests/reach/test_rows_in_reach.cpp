@@ -138,7 +138,6 @@ QRect lastItem(QAbstractScrollArea* area) {
 // What stands in the way of the last item of each list of `page`, scrolled to its end.
 QStringList obstacles(ReachWorld& w, QWidget* page, const QString& where) {
   QStringList problems;
-  const auto floating = w.floatingControls();
   for (QAbstractScrollArea* area : page->findChildren<QAbstractScrollArea*>()) {
     // A page that scrolls as one on a low window draws no bar of its own, yet scrolls.
     const bool scrolls = area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ||
@@ -164,6 +163,8 @@ QStringList obstacles(ReachWorld& w, QWidget* page, const QString& where) {
     const QRect last = lastItem(area);
     if (last.isEmpty()) continue;
     const QString name = where + "/" + area->objectName();
+    // What floats there now, the list at its end (the how-to button steps aside while it scrolls).
+    const auto floating = w.floatingControls();
     for (const auto& [control, rect] : floating)
       if (last.intersects(rect))
         problems << QStringLiteral("%1: last item %2,%3 %4x%5 under %6 at %7,%8")
@@ -686,7 +687,8 @@ class RowsInReachTest : public QObject {
       // The page moved, not the list: its first row stands at the top of the window.
       if (low) {
         QVERIFY2(rows->verticalScrollBar()->value() == 0, qPrintable(report()));
-        QVERIFY2(inWindow(rows->viewport()).top() <= inWindow(page->viewport()).top() + 8, qPrintable(report()));
+        // Within the list's own top padding.
+        QVERIFY2(inWindow(rows->viewport()).top() <= inWindow(page->viewport()).top() + 24, qPrintable(report()));
       }
       // And back up: the list to its top, then the page, the fixed part in sight again.
       for (int notch = 0; notch < 30 && page->verticalScrollBar()->value() > 0; ++notch) {
@@ -742,7 +744,8 @@ class RowsInReachTest : public QObject {
     QVERIFY(howTo);
     QTRY_VERIFY(howTo->isVisibleTo(w.window.get()));
     const int bottom = inWindow(rows->viewport()).bottom();
-    QVERIFY2(bottom >= w.window->height() - 24, qPrintable(QStringLiteral("the list ends at %1 of %2").arg(bottom).arg(w.window->height())));
+    // Within the list's own end padding (it stood 90 to 110 above the bottom).
+    QVERIFY2(bottom >= w.window->height() - 32, qPrintable(QStringLiteral("the list ends at %1 of %2").arg(bottom).arg(w.window->height())));
     QScrollBar* bar = rows->verticalScrollBar();
     QVERIFY(waitUntil([bar] { return bar->maximum() > 300; }));
     bar->setValue(300);

@@ -342,13 +342,15 @@ void MainLayout::reserveRoomForFab() {
     const int contentBottom = stack_->geometry().bottom() + 1 - stack_->contentsMargins().bottom();
     reserve = std::max(0, contentBottom - tutorialFab_->geometry().top());
   }
-  // Every tab built on a page keeps it free, as the page itself or as the page a tab holds.
-  for (const QPointer<QWidget>& view : views_) {
+  // Every tab built on a page keeps it free, as the page itself or as the page a tab holds; a tab
+  // of lists runs them to the bottom instead, the button stepping aside as they scroll.
+  for (auto it = views_.cbegin(); it != views_.cend(); ++it) {
+    QWidget* view = it.value();
     if (!view) continue;
-    auto* page = qobject_cast<Page*>(view.data());
+    auto* page = qobject_cast<Page*>(view);
     if (!page) page = view->findChild<Page*>(QString(), Qt::FindDirectChildrenOnly);
-    // A page whose list scrolls itself runs it to the bottom: the button steps aside as it scrolls.
-    if (page) page->setHostClearance(page->scrollsItself() ? 0 : reserve);
+    const bool lists = it.key() == MainTab::sales || it.key() == MainTab::catalog || it.key() == MainTab::expenses;
+    if (page) page->setHostClearance(lists ? 0 : reserve);
   }
 }
 
