@@ -649,8 +649,12 @@ class RowsInReachTest : public QObject {
     w.window->activateWindow();
     QWidget* view = openList(w, kind);
     QVERIFY(view);
-    auto* rows = w.find<QAbstractItemView>(list);
-    QVERIFY2(rows && rows->isVisibleTo(w.window.get()), qPrintable(list));
+    QAbstractItemView* rows = nullptr;
+    QVERIFY2(waitUntil([&] {
+               rows = w.find<QAbstractItemView>(list);
+               return rows && rows->isVisibleTo(w.window.get());
+             }),
+             qPrintable(list));
     waitUntil([rows] { return rows->model() && rows->model()->rowCount() > 20; });
     // The page's own outer area (the services list is a page inside the catalog's).
     QScrollArea* page = nullptr;
@@ -738,8 +742,13 @@ class RowsInReachTest : public QObject {
     QFETCH(QString, list);
     ReachWorld w(1300, 800);
     openList(w, kind);
-    auto* rows = w.find<QAbstractItemView>(list);
-    QVERIFY2(rows && rows->isVisibleTo(w.window.get()), qPrintable(list));
+    // A list built anew (the services segment) shows once its rows are read.
+    QAbstractItemView* rows = nullptr;
+    QVERIFY2(waitUntil([&] {
+               rows = w.find<QAbstractItemView>(list);
+               return rows && rows->isVisibleTo(w.window.get());
+             }),
+             qPrintable(list));
     QWidget* howTo = w.find("tutorialFabButton");
     QVERIFY(howTo);
     QTRY_VERIFY(howTo->isVisibleTo(w.window.get()));
