@@ -22,6 +22,24 @@ namespace {
 
 void applyTheme(bool dark) { applyAppTheme(dark ? AppTheme::darkTheme() : AppTheme::lightTheme()); }
 
+// A button of `kind` as the application makes them: "tool" (a tool button that takes the focus),
+// "switch", "link", "text", "outlined", "disabled" or a filled push button.
+QAbstractButton* buttonOfKind(const QString& kind, QWidget* parent) {
+  if (kind == "tool") {
+    auto* tool = new QToolButton(parent);
+    tool->setText("+");
+    tool->setFocusPolicy(Qt::StrongFocus);
+    return tool;
+  }
+  if (kind == "switch") return new ToggleSwitch(parent);
+  auto* push = new QPushButton(kind == "link" ? "Forgot password?" : kind == "text" ? "Add Service" : "Create Product", parent);
+  if (kind == "link") setVariant(push, Variant::link);
+  if (kind == "text") setVariant(push, Variant::text);
+  if (kind == "outlined") setVariant(push, Variant::outlined);
+  push->setEnabled(kind != "disabled");
+  return push;
+}
+
 // The colour of `image` inside `area` that stands out most from `fill`: a label's own colour
 // (its antialiased edges only blend towards the fill).
 QColor strongestAgainst(const QImage& image, const QRect& area, const QColor& fill) {
@@ -82,20 +100,7 @@ class KeysAndColoursTest : public QObject {
     auto* row = new QHBoxLayout(&window);
     auto* before = new QPushButton("Before", &window);
     row->addWidget(before);
-    QAbstractButton* button = nullptr;
-    if (kind == "tool") {
-      auto* tool = new QToolButton(&window);
-      tool->setText("+");
-      tool->setFocusPolicy(Qt::StrongFocus);
-      button = tool;
-    } else if (kind == "switch") {
-      button = new ToggleSwitch(&window);
-    } else {
-      auto* push = new QPushButton(kind == "link" ? "Forgot password?" : "Create Product", &window);
-      if (kind == "link") setVariant(push, Variant::link);
-      push->setEnabled(kind != "disabled");
-      button = push;
-    }
+    QAbstractButton* button = buttonOfKind(kind, &window);
     row->addWidget(button);
     int clicked = 0;
     int beforeClicked = 0;
@@ -129,19 +134,7 @@ class KeysAndColoursTest : public QObject {
     auto* row = new QHBoxLayout(&window);
     auto* before = new QLineEdit(&window);
     row->addWidget(before);
-    QAbstractButton* button = nullptr;
-    if (kind == "tool") {
-      auto* tool = new QToolButton(&window);
-      tool->setText("+");
-      tool->setFocusPolicy(Qt::StrongFocus);
-      button = tool;
-    } else if (kind == "switch") {
-      button = new ToggleSwitch(&window);
-    } else {
-      auto* push = new QPushButton(kind == "text" ? "Add Service" : "Upload CSV", &window);
-      if (kind != "filled") setVariant(push, kind == "text" ? Variant::text : kind == "link" ? Variant::link : Variant::outlined);
-      button = push;
-    }
+    QAbstractButton* button = buttonOfKind(kind, &window);
     row->addWidget(button);
     int clicked = 0;
     connect(button, &QAbstractButton::clicked, &window, [&clicked] { ++clicked; });
