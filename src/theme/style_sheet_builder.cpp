@@ -138,6 +138,10 @@ QString StyleSheetBuilder::build() const {
       "QComboBox[error=\"true\"]:focus",
       "border: 2px solid " + rgba(c.error) + "; padding: 14px;");
   rule("QLineEdit:disabled, QComboBox:disabled", "color: " + rgba(c.onSurface, 0.38) + ";");
+  // A picker's choices drop down under it as one list, as many as it holds up to its visible
+  // count: the style's own popup laid the current choice over the box and showed one and a half
+  // of three between scroll arrows.
+  rule("QComboBox", "combobox-popup: 0;");
   rule("QComboBox::drop-down", "border: none; background: transparent; width: 32px;");
   rule("QComboBox::down-arrow",
        QStringLiteral("image: url(:/theme/images/expand_more_%1.svg); width: 20px; height: 20px;")
@@ -273,9 +277,13 @@ QString StyleSheetBuilder::build() const {
   rule("QLineEdit[variant=\"outlined\"]",
        "border: 1px solid " + rgba(c.outlineVariant) + "; border-radius: 12px; padding: 0px 12px; min-height: 46px;");
   rule("QLineEdit[variant=\"outlined\"]:focus", "border: 2px solid " + ring + ";");
-  // A field's error outline stays over the outlined look.
-  rule("QLineEdit[variant=\"outlined\"][error=\"true\"]", "border: 1px solid " + rgba(c.error) + ";");
-  rule("QLineEdit[variant=\"outlined\"][error=\"true\"]:focus", "border: 2px solid " + rgba(c.error) + ";");
+  // A field's error outline stays over the outlined look, in the outlined field's own size (the
+  // generic error padding grew a focused field from 46 to 77 px): an error polishes the field
+  // anew, so the thicker focused outline takes its pixel from inside.
+  rule("QLineEdit[variant=\"outlined\"][error=\"true\"]",
+       "border: 1px solid " + rgba(c.error) + "; padding: 0px 12px;");
+  rule("QLineEdit[variant=\"outlined\"][error=\"true\"]:focus",
+       "border: 2px solid " + rgba(c.error) + "; padding: 0px 11px; min-height: 44px;");
   // The main buttons are the filled button in a heavier weight.
   rule("QPushButton[variant=\"prominent\"]", "font-weight: 700;");
   rule("QPushButton[variant=\"prominentCompact\"]",

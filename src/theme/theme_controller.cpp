@@ -6,6 +6,7 @@
 #include "theme/app_fonts.h"
 #include "platform/provider_container.h"
 #include "theme/app_typography.h"
+#include "widgets/buttons_focus_by_keyboard.h"
 #include "widgets/enter_presses_buttons.h"
 #include "widgets/motion/cross_fade.h"
 #include "widgets/motion/motion.h"
@@ -60,6 +61,8 @@ void applyAppTheme(const AppThemeData& theme) {
   qApp->setStyleSheet(theme.styleSheet);
   // Part of the one look and feel of buttons: Enter presses the focused one, as Space does.
   installEnterPressesButtons(qApp);
+  // ... and the ring marks where the keyboard is, not the last button the mouse pressed.
+  installButtonsFocusByKeyboard(qApp);
 }
 
 const AppThemeData& currentAppTheme() { return current(); }

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -35,9 +36,11 @@ class OverlayPanel : public QWidget {
   OverlayPanel(OverlayEntry* entry, QWidget* content, bool dialog, int radius);
 
   QWidget* content() const { return content_; }
+  QScrollArea* scrollArea() const { return scroll_; }
 
  protected:
   bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* e) override;
@@ -47,6 +50,7 @@ class OverlayPanel : public QWidget {
  private:
   OverlayEntry* entry_;
   QWidget* content_;
+  QScrollArea* scroll_;
   bool dialog_;
   int radius_;
   std::optional<double> pressY_;
@@ -80,7 +84,8 @@ class OverlayEntry : public QWidget {
     if (dialog_) {
       const int w = std::max(0, std::min(dialogMaxWidth, r.width() - 2 * dialogMargin));
       const int maxH = std::max(0, std::min(int(dialogMaxHeightFactor * r.height()), r.height() - 2 * dialogMargin));
-      const int h = contentHeight(w, maxH);
+      // A share of the window (a picker's list) holds on a dialog too, within its limits.
+      const int h = heightFactor_ ? std::min(maxH, int(std::lround(*heightFactor_ * r.height()))) : contentHeight(w, maxH);
       panel_->setGeometry((r.width() - w) / 2, (r.height() - h) / 2, w, h);
       return;
     }
@@ -144,7 +149,7 @@ class OverlayEntry : public QWidget {
     // sheet knows of the body inside its scroll area.
     QWidget* content = panel_->content();
     int h = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
-    h = std::max(h, panel_->layout()->totalMinimumSize().height());
+    h = std::max(h, content->minimumSizeHint().height());
     return std::max(0, std::min(h, maxHeight));
   }
 
@@ -163,7 +168,27 @@ OverlayPanel::OverlayPanel(OverlayEntry* entry, QWidget* content, bool dialog, i
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(content);
+  // The panel never leaves the window: content that needs more height than the window gives
+  // scrolls inside it. Content that scrolls its own body fits and never moves here.
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName("overlayScroll");
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setFocusPolicy(Qt::NoFocus);  // a frame, not a Tab stop
+  scroll_->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
+  scroll_->setWidget(content);
+  layout->addWidget(scroll_);
+  // The content asks for another size through the scroll area's view.
+  scroll_->viewport()->installEventFilter(this);
+  content->installEventFilter(this);
+}
+
+bool OverlayPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest && (watched == content_ || watched == scroll_->viewport()))
+    entry_->layoutPanel();
+  return QWidget::eventFilter(watched, event);
 }
 
 bool OverlayPanel::event(QEvent* e) {
@@ -189,6 +214,7 @@ bool OverlayPanel::focusNextPrevChild(bool next) {
     // A compound widget is entered from outside only, as the window's own Tab does.
     if (target != w && (next ? target->isAncestorOf(w) : w->isAncestorOf(target))) continue;
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    scroll_->ensureWidgetVisible(target, 0, 16);
     return true;
   }
   return true;

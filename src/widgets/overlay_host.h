@@ -24,7 +24,7 @@ struct OverlayOptions {
   OverlayPresentation presentation = OverlayPresentation::adaptive;
   // Bottom sheets: a fixed share of the window height that dragging changes between the two
   // limits; dragging below the lower limit closes the sheet. Without it the sheet is as tall
-  // as its content (up to the full window).
+  // as its content (up to the full window). A dialog takes the same share, within its limits.
   std::optional<double> heightFactor{};
   double minHeightFactor = 0.0;
   double maxHeightFactor = 1.0;

@@ -7,7 +7,10 @@
 #include <QAbstractScrollArea>
 #include <QItemSelectionModel>
 #include <QPointer>
+#include <QKeyEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,13 +24,216 @@
 #include "widgets/dismiss_keyboard_on_tap.h"
 #include "widgets/elided_label.h"
 #include "widgets/floating_action_button.h"
+#include "widgets/load_states.h"
 #include "widgets/page_app_bar.h"
 #include "widgets/responsive_body.h"
 #include "widgets/routed_page.h"
 
 namespace {
 constexpr int kGap = 16;  // around the body's items and between them
-}
+// A window lower than this gives a page's list the whole window: the part over the list scrolls
+// away with the page.
+constexpr int kLowWindowHeight = 720;
+
+// A page whose list scrolls itself, on a window too low for the fixed part over the list (titles,
+// figures, search, chips) and a useful share of list, scrolls as one: its content is made as high
+// as the fixed part plus the window, so once the fixed part has scrolled away the list has the
+// whole window. The wheel and the keys over the list move the page first, then the list (down), and
+// the list first, then the page (up); the keyboard's current row stays in sight.
+//
+// The form follows from the geometry as laid out, at once, whenever the window, the content or the
+// list's part changes size: nothing waits for a timer or a first show.
+class LowWindowScroll : public QObject {
+ public:
+  explicit LowWindowScroll(QScrollArea* outer) : QObject(outer), outer_(outer) {
+    outer->viewport()->installEventFilter(this);
+  }
+
+  void watchBody(QWidget* body) {
+    body_ = body;
+    fit();
+  }
+
+  // Lays the content out for the window's height, now.
+  void fit() {
+    if (!body_ || fitting_) return;
+    fitting_ = true;
+    QWidget* region = listRegion();
+    int minimum = 0;
+    const int view = outer_->viewport()->height();
+    // A page inside another page's content leaves the low-window form to the outer page.
+    if (region && view > 0 && !insideAnotherPage()) {
+      const int fixed = body_->height() - region->height();
+      if (outer_->window()->height() < kLowWindowHeight || fixed > view / 2) minimum = fixed + view;
+    }
+    if (body_->minimumHeight() != minimum) body_->setMinimumHeight(minimum);
+    fitting_ = false;
+  }
+
+  bool isLow() const { return body_ && body_->minimumHeight() > 0; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Resize:
+      case QEvent::Move:
+      case QEvent::Show:
+      case QEvent::Hide:
+        fit();
+        break;
+      case QEvent::Wheel:
+        if (QAbstractScrollArea* list = listOfViewport(watched)) return wheel(list, static_cast<QWheelEvent*>(event));
+        break;
+      case QEvent::KeyPress:
+        if (auto* list = qobject_cast<QAbstractScrollArea*>(watched); list && lists_.contains(list))
+          keyOnList(list, static_cast<QKeyEvent*>(event));
+        break;
+      case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (auto* list = qobject_cast<QAbstractScrollArea*>(watched);
+            list && lists_.contains(list) && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+          showWhole(list);
+        break;
+      }
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  // The part of the content that holds its list: the load states that show the list (whatever they
+  // show now: the skeleton, a message or the rows), else the tallest list that scrolls up and down
+  // itself. Every list found is watched from then on.
+  QWidget* listRegion() {
+    QWidget* region = nullptr;
+    for (QAbstractScrollArea* area : body_->findChildren<QAbstractScrollArea*>()) {
+      if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) continue;
+      QWidget* holder = area;
+      for (QWidget* w = area->parentWidget(); w && w != body_; w = w->parentWidget())
+        if (qobject_cast<LoadStates*>(w)) holder = w;
+      // A list: an item view, or rows in a scroll area that load states show (a text box is none).
+      if (holder == area && !qobject_cast<QAbstractItemView*>(area)) continue;
+      watchList(area);
+      watch(holder);
+      if (holder->isHidden() || !holder->isVisibleTo(body_)) continue;
+      if (!region || holder->height() > region->height()) region = holder;
+    }
+    return region;
+  }
+
+  bool insideAnotherPage() const {
+    for (QWidget* w = outer_->parentWidget(); w; w = w->parentWidget())
+      if (w->objectName().endsWith(QLatin1String("PageScroll"))) return true;
+    return false;
+  }
+
+  void watch(QWidget* w) {
+    if (watched_.contains(w)) return;
+    watched_ << w;
+    w->installEventFilter(this);
+  }
+
+  void watchList(QAbstractScrollArea* list) {
+    if (lists_.contains(list)) return;
+    lists_ << list;
+    list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
+    if (auto* view = qobject_cast<QAbstractItemView*>(list)) followCurrentRow(view);
+  }
+
+  QAbstractScrollArea* listOfViewport(QObject* watched) const {
+    for (const QPointer<QAbstractScrollArea>& list : lists_)
+      if (list && list->viewport() == watched) return list;
+    return nullptr;
+  }
+
+  QScrollBar* page() const { return outer_->verticalScrollBar(); }
+
+  // Down: the page until the list has the window, then the list. Up: the list to its top, then the
+  // page.
+  bool wheel(QAbstractScrollArea* list, QWheelEvent* event) {
+    if (!isLow() || event->angleDelta().y() == 0) return false;
+    const bool down = event->angleDelta().y() < 0;
+    QScrollBar* own = list->verticalScrollBar();
+    const bool pageMoves = down ? page()->value() < page()->maximum()
+                                : own->value() <= own->minimum() && page()->value() > page()->minimum();
+    if (!pageMoves) return false;
+    QCoreApplication::sendEvent(page(), event);
+    return true;
+  }
+
+  // The keys that move through the rows: downwards the list takes the window first; at the list's
+  // top, a page or Home upwards brings the fixed part back.
+  void keyOnList(QAbstractScrollArea* list, QKeyEvent* event) {
+    if (!isLow()) return;
+    switch (event->key()) {
+      case Qt::Key_Down:
+      case Qt::Key_PageDown:
+      case Qt::Key_End:
+        showWhole(list);
+        break;
+      case Qt::Key_PageUp:
+        if (list->verticalScrollBar()->value() <= list->verticalScrollBar()->minimum())
+          page()->setValue(page()->minimum());
+        break;
+      case Qt::Key_Home:
+        // To the start: the list's top (a day's header over its first row too) and the page's.
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->minimum());
+        page()->setValue(page()->minimum());
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Scrolls the page so that the list's top stands at the window's top, as far as the page goes.
+  void showWhole(QAbstractScrollArea* list) {
+    if (!isLow() || !body_->isAncestorOf(list)) return;
+    page()->setValue(std::min(page()->maximum(), list->mapTo(body_, QPoint(0, 0)).y()));
+  }
+
+  // The current row stays in sight as the keyboard moves it: the list scrolls itself to the row,
+  // and the page follows so that the row shows in the window too.
+  void followCurrentRow(QAbstractItemView* view) {
+    QItemSelectionModel* selection = view->selectionModel();
+    if (!selection) return;
+    connect(selection, &QItemSelectionModel::currentChanged, this,
+            [this, v = QPointer<QAbstractItemView>(view)](const QModelIndex& current) {
+              if (!v || !body_ || !current.isValid() || !v->hasFocus()) return;
+              const QRect row = v->visualRect(current).intersected(v->viewport()->rect());
+              if (row.isEmpty()) return;
+              const QPoint at = v->viewport()->mapTo(body_, row.topLeft());
+              outer_->ensureVisible(at.x() + row.width() / 2, at.y() + row.height() / 2, row.width() / 2,
+                                    row.height() / 2);
+            });
+  }
+
+  QScrollArea* outer_;
+  QPointer<QWidget> body_;
+  QList<QPointer<QWidget>> watched_;
+  QList<QPointer<QAbstractScrollArea>> lists_;
+  bool fitting_ = false;
+};
+
+// The content of a page that scrolls as one: once it has laid its child out (for a new size, or
+// after a change below it), the low-window form follows.
+class LowWindowBody : public ResponsiveBody {
+ public:
+  LowWindowBody(QWidget* child, int maxWidth, LowWindowScroll* scroll)
+      : ResponsiveBody(child, maxWidth), scroll_(scroll) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    ResponsiveBody::resizeEvent(e);
+    if (scroll_) scroll_->fit();
+  }
+
+ private:
+  QPointer<LowWindowScroll> scroll_;
+};
+
+}  // namespace
 
 Page::Page(ProviderContainer& container, Options options, QWidget* parent)
     : QWidget(parent), container_(container), options_(std::move(options)) {
@@ -129,61 +335,14 @@ void Page::setContent(QWidget* content) {
   outer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   outer->setFocusPolicy(Qt::NoFocus);  // a frame, not a Tab stop: the keyboard goes to what it holds
   outer->viewport()->setAutoFillBackground(false);
-  auto* body = new ResponsiveBody(content, options_.maxWidth);
+  auto* scroll = new LowWindowScroll(outer);
+  auto* body = new LowWindowBody(content, options_.maxWidth, scroll);
   body->setAutoFillBackground(false);
   outer->setWidget(body);
-  body->installEventFilter(this);
-  outer->viewport()->installEventFilter(this);
+  scroll->watchBody(body);
   content_ = outer;
   bodyHost_->layout()->addWidget(outer);
 }
-
-namespace {
-
-// Gives the content of `outer` the height at which its list takes the whole page once the fixed
-// part has scrolled away, on a window too low for both; none otherwise.
-void fitContentToLowWindow(QScrollArea* outer) {
-  QWidget* body = outer ? outer->widget() : nullptr;
-  if (!body) return;
-  // The list: the tallest area in the content that scrolls up and down.
-  QAbstractScrollArea* list = nullptr;
-  for (QAbstractScrollArea* area : body->findChildren<QAbstractScrollArea*>()) {
-    if (area->isHidden() || !area->isVisibleTo(body) || area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
-      continue;
-    if (!list || area->height() > list->height()) list = area;
-  }
-  int minimum = 0;
-  const int view = outer->viewport()->height();
-  if (list && view > 0) {
-    const int fixed = body->height() - list->height();
-    if (fixed > view / 2) minimum = fixed + view;
-  }
-  if (body->minimumHeight() != minimum) body->setMinimumHeight(minimum);
-}
-
-// On a page that scrolls as one, the current row of a list stays in sight as the keyboard moves
-// it: the list scrolls itself to the row, and the outer area follows so that the row shows in the
-// page too. Each list is followed once.
-void followCurrentRows(QScrollArea* outer) {
-  QWidget* body = outer ? outer->widget() : nullptr;
-  if (!body) return;
-  for (QAbstractItemView* view : body->findChildren<QAbstractItemView*>()) {
-    QItemSelectionModel* selection = view->selectionModel();
-    if (!selection || selection->property("followedByPage").toBool()) continue;
-    selection->setProperty("followedByPage", true);
-    QObject::connect(selection, &QItemSelectionModel::currentChanged, outer,
-                     [o = QPointer<QScrollArea>(outer), v = QPointer<QAbstractItemView>(view)](const QModelIndex& current) {
-                       if (!o || !v || !o->widget() || !current.isValid() || !v->hasFocus()) return;
-                       const QRect row = v->visualRect(current).intersected(v->viewport()->rect());
-                       if (row.isEmpty()) return;
-                       const QPoint at = v->viewport()->mapTo(o->widget(), row.topLeft());
-                       o->ensureVisible(at.x() + row.width() / 2, at.y() + row.height() / 2, row.width() / 2,
-                                        row.height() / 2);
-                     });
-  }
-}
-
-}  // namespace
 
 void Page::setFloatingButton(QPushButton* button) {
   if (floating_ && floating_ != button) floating_->deleteLater();
@@ -232,14 +391,6 @@ void Page::keepBottomClear(int pixels) {
 bool Page::eventFilter(QObject* watched, QEvent* event) {
   if (watched == floating_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
     updateClearance();
-  if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
-    auto* outer = qobject_cast<QScrollArea*>(content_.data());
-    if (outer && (watched == outer->widget() || watched == outer->viewport()))
-      QTimer::singleShot(0, outer, [outer] {
-        fitContentToLowWindow(outer);
-        followCurrentRows(outer);
-      });
-  }
   return QWidget::eventFilter(watched, event);
 }
 

@@ -52,7 +52,8 @@ SearchSheet::SearchSheet(const QString& hint, Search search, Label itemLabel, Se
       onSelected_(std::move(onSelected)) {
   setObjectName("searchSheet");
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 8, 0, 0);
+  // The list ends inside the sheet's rounded edge, not on it.
+  layout->setContentsMargins(0, 8, 0, 16);
   layout->setSpacing(0);
   layout->addWidget(new SheetHandle(this), 0, Qt::AlignHCenter);
   layout->addSpacing(12);
@@ -225,7 +226,8 @@ void SearchableDropdownBase::openSheet() {
   OverlayHost* host = OverlayHost::of(this);
   if (!host) return;
   OverlayOptions options;
-  options.presentation = OverlayPresentation::bottomSheet;
+  // A dialog on a wide window, as every sheet there, clear of the window's edges.
+  options.presentation = OverlayPresentation::adaptive;
   options.heightFactor = 0.6;
   options.minHeightFactor = 0.4;
   options.maxHeightFactor = 0.9;

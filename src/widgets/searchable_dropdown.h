@@ -64,7 +64,8 @@ class SearchableDropdownBase : public QWidget {
   std::optional<QString> selectedLabel() const { return selectedLabel_; }
   // The owner keeps the selection and passes its label back here.
   void setSelectedLabel(std::optional<QString> label);
-  // Opens the search sheet (a bottom sheet on every window); nothing waits for it.
+  // Opens the search sheet (a dialog on a wide window, a bottom sheet otherwise); nothing waits
+  // for it.
   void openSheet();
 
  protected:

@@ -4,6 +4,8 @@
 #include <QAccessibleActionInterface>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -487,6 +489,39 @@ class ExpenseListTest : public QObject {
 
     session_test::await(screen->notifier().reread());
     QCOMPARE(list.state().expenses.size(), days * perDay);
+  }
+
+  // After the form saves a new expense, the list that was scrolled down shows it: the list scrolls
+  // to the new row (under its day's header) instead of staying where it stood.
+  void aSavedExpenseIsScrolledIntoSight() {
+    ExpenseFixture f;
+    f.category("c-rent", "Rent");
+    const QDate today = f.clock->now().date();
+    for (int i = 0; i < 60; ++i) {
+      const QDate day = today.addDays(-1 - i / 10);
+      f.expense(QStringLiteral("e-%1").arg(i, 2, 10, QLatin1Char('0')), 100, local(day.year(), day.month(), day.day(), 8, i));
+    }
+    ExpenseListScreen* screen = openList(f, 800);
+    QVERIFY(screen);
+    QListView* view = screen->listView();
+    view->scrollToBottom();
+    QCoreApplication::processEvents();
+    QVERIFY(view->verticalScrollBar()->value() > 0);
+    QTest::mouseClick(f.find<QWidget>(QStringLiteral("expenseFab")), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return f.router().location() == QStringLiteral("/expenses/new"); }));
+    QVERIFY(waitUntil([&] { return f.find<QLineEdit>(QStringLiteral("expenseAmount")) &&
+                                   f.find<QLineEdit>(QStringLiteral("expenseAmount"))->isVisible(); }));
+    QTest::keyClicks(f.find<QPlainTextEdit>(QStringLiteral("expenseDescription")), QStringLiteral("Maji"));
+    QTest::keyClicks(f.find<QLineEdit>(QStringLiteral("expenseAmount")), QStringLiteral("300"));
+    QTest::mouseClick(f.find<QWidget>(QStringLiteral("expenseSubmit")), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return f.router().location() == QStringLiteral("/expenses"); }));
+    QVERIFY(waitUntil([&] { return screen->notifier().state().expenses.size() == 61; }));
+    const QString added = screen->notifier().state().expenses.first().id;
+    QVERIFY(!added.startsWith(QStringLiteral("e-")));
+    QVERIFY(waitUntil([&] {
+      const int row = view->model()->rowCount() > 0 ? screen->listView()->expenseModel()->rowOf(added) : -1;
+      return row >= 0 && view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0)));
+    }));
   }
 
   // An expense stored without a time stands at now: listed after those with a time, under today,

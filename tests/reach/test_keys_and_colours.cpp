@@ -2,6 +2,7 @@
 // labels on status fills and status texts read at 4.5:1 (read from rendered pixels), and a
 // destructive question sets its two answers apart.
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -20,6 +21,24 @@
 namespace {
 
 void applyTheme(bool dark) { applyAppTheme(dark ? AppTheme::darkTheme() : AppTheme::lightTheme()); }
+
+// A button of `kind` as the application makes them: "tool" (a tool button that takes the focus),
+// "switch", "link", "text", "outlined", "disabled" or a filled push button.
+QAbstractButton* buttonOfKind(const QString& kind, QWidget* parent) {
+  if (kind == "tool") {
+    auto* tool = new QToolButton(parent);
+    tool->setText("+");
+    tool->setFocusPolicy(Qt::StrongFocus);
+    return tool;
+  }
+  if (kind == "switch") return new ToggleSwitch(parent);
+  auto* push = new QPushButton(kind == "link" ? "Forgot password?" : kind == "text" ? "Add Service" : "Create Product", parent);
+  if (kind == "link") setVariant(push, Variant::link);
+  if (kind == "text") setVariant(push, Variant::text);
+  if (kind == "outlined") setVariant(push, Variant::outlined);
+  push->setEnabled(kind != "disabled");
+  return push;
+}
 
 // The colour of `image` inside `area` that stands out most from `fill`: a label's own colour
 // (its antialiased edges only blend towards the fill).
@@ -81,20 +100,7 @@ class KeysAndColoursTest : public QObject {
     auto* row = new QHBoxLayout(&window);
     auto* before = new QPushButton("Before", &window);
     row->addWidget(before);
-    QAbstractButton* button = nullptr;
-    if (kind == "tool") {
-      auto* tool = new QToolButton(&window);
-      tool->setText("+");
-      tool->setFocusPolicy(Qt::StrongFocus);
-      button = tool;
-    } else if (kind == "switch") {
-      button = new ToggleSwitch(&window);
-    } else {
-      auto* push = new QPushButton(kind == "link" ? "Forgot password?" : "Create Product", &window);
-      if (kind == "link") setVariant(push, Variant::link);
-      push->setEnabled(kind != "disabled");
-      button = push;
-    }
+    QAbstractButton* button = buttonOfKind(kind, &window);
     row->addWidget(button);
     int clicked = 0;
     int beforeClicked = 0;
@@ -113,6 +119,42 @@ class KeysAndColoursTest : public QObject {
     }
     QCOMPARE(clicked, presses);
     QCOMPARE(beforeClicked, 0);
+  }
+
+  // A button pressed with the mouse shows no focus ring (it does not take the keyboard focus, which
+  // stays where it was); reached with Tab, it does. Every kind of button, as the style sheet or its
+  // own painting rings it.
+  void aMouseClickLeavesNoRing_data() {
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"filled", "text", "link", "outlined", "tool", "switch"}) QTest::newRow(kind) << QString(kind);
+  }
+  void aMouseClickLeavesNoRing() {
+    QFETCH(QString, kind);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    row->addWidget(before);
+    QAbstractButton* button = buttonOfKind(kind, &window);
+    row->addWidget(button);
+    int clicked = 0;
+    connect(button, &QAbstractButton::clicked, &window, [&clicked] { ++clicked; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    before->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(before->hasFocus());
+    const QImage idle = button->grab().toImage();
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (kind == "switch") QTest::mouseClick(button, Qt::LeftButton);  // and back to how it was
+    QCOMPARE(clicked, kind == "switch" ? 2 : 1);
+    QVERIFY2(!button->hasFocus(), qPrintable(kind));
+    QCOMPARE(QApplication::focusWidget(), before);
+    QTest::mouseMove(&window, QPoint(1, 1));  // no hover look left on it
+    QCoreApplication::processEvents();
+    QVERIFY2(button->grab().toImage() == idle, qPrintable(kind + ": a ring after the click"));
+    QTest::keyClick(before, Qt::Key_Tab);
+    QTRY_VERIFY2(button->hasFocus(), qPrintable(kind));
+    QVERIFY2(button->grab().toImage() != idle, qPrintable(kind + ": no ring from the keyboard"));
   }
 
   // A label on a status fill reads at 4.5:1 or more; the fill stays the theme's status colour.

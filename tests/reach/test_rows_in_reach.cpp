@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <algorithm>
@@ -40,7 +41,7 @@ void grow(QJsonObject& d, const char* collection, int copies) {
     for (const QJsonValue& v : originals) {
       QJsonObject record = v.toObject();
       const QString tag = QStringLiteral("-x%1").arg(k);
-      for (const char* key : {"id", "sku", "name", "phone", "order_number", "barcode", "description"})
+      for (const char* key : {"id", "sku", "name", "phone", "order_number", "invoice_number", "barcode", "description"})
         if (record.value(key).isString() && !record.value(key).toString().isEmpty())
           record[key] = record.value(key).toString() + tag;
       if (record.contains("items")) {
@@ -64,7 +65,7 @@ void grow(QJsonObject& d, const char* collection, int copies) {
 struct ReachWorld : ScreenWorld {
   ReachWorld(int width, int height) : ScreenWorld(AppWorld::Options{.demoRoutes = true}) {
     demo.with([](QJsonObject& d) {
-      for (const char* collection : {"products", "customers", "orders", "expenses", "services", "notifications"})
+      for (const char* collection : {"products", "customers", "orders", "expenses", "services", "notifications", "invoices"})
         grow(d, collection, 6);
     });
     signInAsDemoOwner();
@@ -137,7 +138,6 @@ QRect lastItem(QAbstractScrollArea* area) {
 // What stands in the way of the last item of each list of `page`, scrolled to its end.
 QStringList obstacles(ReachWorld& w, QWidget* page, const QString& where) {
   QStringList problems;
-  const auto floating = w.floatingControls();
   for (QAbstractScrollArea* area : page->findChildren<QAbstractScrollArea*>()) {
     // A page that scrolls as one on a low window draws no bar of its own, yet scrolls.
     const bool scrolls = area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ||
@@ -163,6 +163,8 @@ QStringList obstacles(ReachWorld& w, QWidget* page, const QString& where) {
     const QRect last = lastItem(area);
     if (last.isEmpty()) continue;
     const QString name = where + "/" + area->objectName();
+    // What floats there now, the list at its end (the how-to button steps aside while it scrolls).
+    const auto floating = w.floatingControls();
     for (const auto& [control, rect] : floating)
       if (last.intersects(rect))
         problems << QStringLiteral("%1: last item %2,%3 %4x%5 under %6 at %7,%8")
@@ -186,7 +188,7 @@ QStringList obstacles(ReachWorld& w, QWidget* page, const QString& where) {
 // The list of `kind` on the page the test opened: a page pushed by route, or a tab (with the
 // catalog on its services segment).
 QWidget* openList(ReachWorld& w, const QString& kind) {
-  if (kind == "customers" || kind == "notifications") {
+  if (kind == "customers" || kind == "notifications" || kind == "invoices" || kind == "audit-logs") {
     QWidget* page = w.push(QStringLiteral("/") + kind);
     ReachWorld::settle();
     // The page's own read answers after the rows already held: its rows are built again then.
@@ -623,38 +625,145 @@ class RowsInReachTest : public QObject {
   }
 
   // On a low window the fixed part over a list (title, tabs, figures, search, chips) scrolls away
-  // with the wheel, and then the list has the whole page rather than a row or two.
+  // with the page, and then the list has the whole page rather than a row or two: by the wheel over
+  // the list (the page moves first: the list's first row reaches the top of the window), and by the
+  // keyboard in the list. Every page whose list scrolls itself, whether its fixed part is low or
+  // not: the list ends up with most of the window.
   void lowWindowScrollsAsOne_data() {
-    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("list");
-    QTest::newRow("catalog") << int(MainTab::catalog) << "catalogProductList";
-    QTest::newRow("sales") << int(MainTab::sales) << "salesOrderList";
-    QTest::newRow("expenses") << int(MainTab::expenses) << "expenseList";
+    QTest::addColumn<QString>("input");
+    for (const char* input : {"wheel", "keys"}) {
+      for (const auto& [kind, list] : {std::pair{"catalog", "catalogProductList"}, {"sales", "salesOrderList"},
+                                       {"expenses", "expenseList"}, {"services", "servicesList"},
+                                       {"customers", "customerList"}, {"invoices", "invoiceList"},
+                                       {"audit-logs", "auditLogList"}})
+        QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(kind, input))) << kind << list << input;
+    }
   }
   void lowWindowScrollsAsOne() {
-    QFETCH(int, tab);
+    QFETCH(QString, kind);
     QFETCH(QString, list);
+    QFETCH(QString, input);
     ReachWorld w(800, 600);
-    auto* layout = w.find<MainLayout>("mainLayout");
-    const int index = int(layout->tabs().indexOf(MainTab(tab)));
-    QVERIFY(index >= 0);
-    w.container->read(bottomNavIndexProvider).setValue(index);
-    ReachWorld::settle();
-    QWidget* view = layout->tabView(layout->tabs().at(index));
-    QAbstractScrollArea* rows = nullptr;
-    for (auto* area : view->findChildren<QAbstractScrollArea*>())
-      if (area->objectName() == list || area->parentWidget()->objectName() == list) rows = area;
-    QVERIFY2(rows && rows->isVisibleTo(w.window.get()), qPrintable(list));
+    w.window->activateWindow();
+    QWidget* view = openList(w, kind);
+    QVERIFY(view);
+    QAbstractItemView* rows = nullptr;
+    QVERIFY2(waitUntil([&] {
+               rows = w.find<QAbstractItemView>(list);
+               return rows && rows->isVisibleTo(w.window.get());
+             }),
+             qPrintable(list));
+    waitUntil([rows] { return rows->model() && rows->model()->rowCount() > 20; });
+    // The page's own outer area (the services list is a page inside the catalog's).
     QScrollArea* page = nullptr;
     for (auto* area : view->findChildren<QScrollArea*>())
-      if (area->objectName().endsWith("PageScroll")) page = area;
+      if (area->objectName().endsWith("PageScroll") && area->isAncestorOf(rows) && (!page || area->isAncestorOf(page)))
+        page = area;
     QVERIFY(page);
-    QVERIFY2(page->verticalScrollBar()->maximum() > 0, "the page does not scroll");
-    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    const int pageHeight = page->viewport()->height();
+    auto listShown = [&] { return inWindow(rows->viewport()).intersected(inWindow(page->viewport())).height(); };
+    auto report = [&] {
+      return QStringLiteral("%1 px of list in %2; list top %3, window top %4, list scrolled %5, page %6/%7")
+          .arg(listShown())
+          .arg(pageHeight)
+          .arg(inWindow(rows->viewport()).top())
+          .arg(inWindow(page->viewport()).top())
+          .arg(rows->verticalScrollBar()->value())
+          .arg(page->verticalScrollBar()->value())
+          .arg(page->verticalScrollBar()->maximum());
+    };
+    const bool low = page->verticalScrollBar()->maximum() > 0;
+    if (input == "wheel") {
+      // One notch at a time over the middle of the list, as a mouse does.
+      auto done = [&] { return low ? page->verticalScrollBar()->value() == page->verticalScrollBar()->maximum()
+                                   : listShown() >= pageHeight * 3 / 4; };
+      for (int notch = 0; notch < 30 && !done(); ++notch) {
+        const QRect shown = inWindow(rows->viewport()).intersected(inWindow(page->viewport()));
+        const QPoint over = rows->viewport()->mapFrom(w.window.get(), shown.center());
+        QWheelEvent wheel(over, rows->viewport()->mapToGlobal(over), {}, QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(rows->viewport(), &wheel);
+        QCoreApplication::processEvents();
+      }
+      QVERIFY2(listShown() >= pageHeight * 3 / 4, qPrintable(report()));
+      // The page moved, not the list: its first row stands at the top of the window.
+      if (low) {
+        QVERIFY2(rows->verticalScrollBar()->value() == 0, qPrintable(report()));
+        // Within the list's own top padding.
+        QVERIFY2(inWindow(rows->viewport()).top() <= inWindow(page->viewport()).top() + 24, qPrintable(report()));
+      }
+      // And back up: the list to its top, then the page, the fixed part in sight again.
+      for (int notch = 0; notch < 30 && page->verticalScrollBar()->value() > 0; ++notch) {
+        const QPoint over = rows->viewport()->rect().center();
+        QWheelEvent wheel(over, rows->viewport()->mapToGlobal(over), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(rows->viewport(), &wheel);
+        QCoreApplication::processEvents();
+      }
+      QCOMPARE(page->verticalScrollBar()->value(), 0);
+    } else {
+      // The keyboard enters the list and steps down its rows.
+      rows->setFocus(Qt::TabFocusReason);
+      QTRY_VERIFY(rows->hasFocus());
+      for (int step = 0; step < 3; ++step) {
+        QTest::keyClick(rows, Qt::Key_Down);
+        QCoreApplication::processEvents();
+      }
+      QVERIFY2(listShown() >= pageHeight * 3 / 4, qPrintable(report()));
+      const QRect current = rows->visualRect(rows->currentIndex());
+      const QRect currentShown(rows->viewport()->mapTo(w.window.get(), current.topLeft()), current.size());
+      QVERIFY2(outOfSight(currentShown, view, rows->viewport()).isEmpty(), qPrintable(report()));
+      // A page down keeps the list in the window; Home at its top brings the fixed part back.
+      QTest::keyClick(rows, Qt::Key_PageDown);
+      QCoreApplication::processEvents();
+      QVERIFY2(listShown() >= pageHeight * 3 / 4, qPrintable(report()));
+      QTest::keyClick(rows, Qt::Key_Home);
+      QCoreApplication::processEvents();
+      QTest::keyClick(rows, Qt::Key_Home);
+      QCoreApplication::processEvents();
+      QCOMPARE(page->verticalScrollBar()->value(), 0);
+    }
+  }
+
+  // On the wide window a list runs to the window's bottom, and the how-to button steps aside while
+  // the list stands scrolled (mid-list it covered prices and icons), back once it is at its top.
+  void listsUseTheHeightAndTheHowToStepsAside_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("sales") << "sales" << "salesOrderList";
+    QTest::newRow("services") << "services" << "servicesList";
+    QTest::newRow("catalog") << "catalog" << "catalogProductList";
+    QTest::newRow("expenses") << "expenses" << "expenseList";
+  }
+  void listsUseTheHeightAndTheHowToStepsAside() {
+    QFETCH(QString, kind);
+    QFETCH(QString, list);
+    ReachWorld w(1300, 800);
+    openList(w, kind);
+    // A list built anew (the services segment) shows once its rows are read.
+    QAbstractItemView* rows = nullptr;
+    QVERIFY2(waitUntil([&] {
+               rows = w.find<QAbstractItemView>(list);
+               return rows && rows->isVisibleTo(w.window.get());
+             }),
+             qPrintable(list));
+    QWidget* howTo = w.find("tutorialFabButton");
+    QVERIFY(howTo);
+    QTRY_VERIFY(howTo->isVisibleTo(w.window.get()));
+    const int bottom = inWindow(rows->viewport()).bottom();
+    // Within the list's own end padding (it stood 90 to 110 above the bottom).
+    QVERIFY2(bottom >= w.window->height() - 32, qPrintable(QStringLiteral("the list ends at %1 of %2").arg(bottom).arg(w.window->height())));
+    QScrollBar* bar = rows->verticalScrollBar();
+    QVERIFY(waitUntil([bar] { return bar->maximum() > 300; }));
+    bar->setValue(300);
+    QTRY_VERIFY(!howTo->isVisibleTo(w.window.get()));
+    bar->setValue(bar->maximum());
     QCoreApplication::processEvents();
-    const QRect shown = inWindow(rows->viewport()).intersected(inWindow(page->viewport()));
-    QVERIFY2(shown.height() >= page->viewport()->height() * 3 / 4,
-             qPrintable(QString("%1 px of list in %2").arg(shown.height()).arg(page->viewport()->height())));
+    QVERIFY(!howTo->isVisibleTo(w.window.get()));
+    bar->setValue(0);
+    QTRY_VERIFY(howTo->isVisibleTo(w.window.get()));
   }
 
   // Esc leaves the order detail as it leaves the other pages, wherever the focus stands on it.

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "services_screens/services_screens_world.h"
@@ -129,6 +130,30 @@ class ServicesListTest : public QObject {
     clear->trigger();
     QCOMPARE(w.services().state().searchQuery, QString());
     QVERIFY(!clear->isVisible());
+  }
+
+  // A search's results start at the top, wherever the list stood when it was typed.
+  void searchResultsStartAtTheTop_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("800") << 800;
+    QTest::newRow("1300") << 1300;
+  }
+  void searchResultsStartAtTheTop() {
+    QFETCH(int, width);
+    QJsonArray many;
+    for (int i = 0; i < 60; ++i)
+      many << services_screens::serviceJson(QStringLiteral("srv-%1").arg(i), QStringLiteral("Service %1").arg(i, 2, 10, QLatin1Char('0')),
+                                            1000 + i);
+    ServicesScreensWorld w(QStringLiteral("owner"), {}, many, width);
+    auto* view = w.inList<ServiceListView>("servicesList");
+    QScrollBar* bar = view->verticalScrollBar();
+    QVERIFY(waitUntil([bar] { return bar->maximum() > 200; }));
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+    search(w, "Service 1");
+    QVERIFY(waitUntil([&] { return w.tileNames().size() == 10; }));
+    settle();
+    QCOMPARE(bar->value(), 0);
   }
 
   // Desktop-wide: two columns of cards 82 high with a gap of 12, and the New Service button;

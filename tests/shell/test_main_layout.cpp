@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
@@ -231,6 +232,51 @@ class MainLayoutTest : public QObject {
     QVERIFY(f.find<QAbstractButton>("dockItem3")->isChecked());
     QVERIFY(!f.find<QAbstractButton>("dockItem0")->isChecked());
     QCOMPARE(f.find<QWidget>("dockItem3")->focusPolicy(), Qt::NoFocus);
+  }
+
+  // Tab goes as the screen reads after sign-in: the sidebar top to bottom (the branch chip, then
+  // the destinations right under it), then the tab in view, then what floats over it (the how-to
+  // button); and so again once another tab has been built.
+  void tabFollowsTheScreen() {
+    LayoutFixture f(scripted_session::owner(), 1300, "sidebar");
+    f.window->activateWindow();
+    auto check = [&f](const char* when) {
+      QWidget* first = nullptr;
+      for (QWidget* stop : f.sidebar()->findChildren<QWidget*>())
+        if (stop->isVisibleTo(f.window.get()) && stop->isEnabled() && (stop->focusPolicy() & Qt::TabFocus) &&
+            (!first || stop->mapTo(f.window.get(), QPoint()).y() < first->mapTo(f.window.get(), QPoint()).y()))
+          first = stop;
+      if (!first) return QStringLiteral("%1: no stop in the sidebar").arg(when);
+      first->setFocus(Qt::TabFocusReason);
+      QStringList walk;
+      int group = 0, top = -1;
+      QWidget* at = first;
+      for (int press = 0; press < 200; ++press) {
+        const int y = at->mapTo(f.window.get(), QPoint()).y();
+        const int now = f.sidebar()->isAncestorOf(at) ? 0 : f.stack()->isAncestorOf(at) ? 1 : 2;
+        walk << QStringLiteral("%1@%2").arg(at->objectName()).arg(y);
+        if (now < group || (now == 0 && y < top))
+          return QStringLiteral("%1: out of place: %2").arg(when, walk.join(QStringLiteral(" -> ")));
+        group = now;
+        if (now == 0) top = y;
+        QTest::keyClick(at, Qt::Key_Tab);
+        at = QApplication::focusWidget();
+        if (!at || at == first) break;
+      }
+      // Every destination but the one shown is a stop, right under the chip.
+      for (int i = 1; i < 5; ++i)
+        if (!walk.join(' ').contains(QStringLiteral("sidebarItem%1@").arg(i)))
+          return QStringLiteral("%1: sidebarItem%2 missing: %3").arg(when).arg(i).arg(walk.join(QStringLiteral(" -> ")));
+      return QString();
+    };
+    QString problem = check("home");
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    f.container().read(bottomNavIndexProvider).setValue(2);
+    QCoreApplication::processEvents();
+    f.container().read(bottomNavIndexProvider).setValue(0);
+    QCoreApplication::processEvents();
+    problem = check("home after the catalog was built");
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
   }
 
   // What a screen reader does with a checkable item: its toggle action switches the tab, and

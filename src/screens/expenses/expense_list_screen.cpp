@@ -1,5 +1,7 @@
 #include "screens/expenses/expense_list_screen.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -313,6 +315,7 @@ void ExpenseListScreen::render() {
   body_->showLoad({.loading = s.loading, .error = s.errorText, .empty = s.expenses.isEmpty(), .filtered = s.anyExpense});
   listView_->resetSwipe();
   listView_->expenseModel()->setExpenses(s.expenses, s.dayTotals, today, l);
+  showAddedExpense();
 }
 
 void ExpenseListScreen::renderCategories() {
@@ -379,10 +382,35 @@ void ExpenseListScreen::openAdd() {
 
 QCoro::Task<> ExpenseListScreen::addExpense() {
   QPointer self(this);
+  QSet<QString> listed;
+  for (const Expense& e : list_->state().expenses) listed.insert(e.id);
   auto push = container().read(routerProvider).push(Routes::newExpense());
   co_await std::move(push);
   if (!self) co_return;
+  // The form has stored the expense before it closed: it is listed now or at the next read.
+  listedBeforeAdd_ = std::move(listed);
   reload();
+  showAddedExpense();
+}
+
+void ExpenseListScreen::showAddedExpense() {
+  if (!listedBeforeAdd_) return;
+  const ExpenseListState& s = list_->state();
+  const auto added = std::find_if(s.expenses.cbegin(), s.expenses.cend(),
+                                  [this](const Expense& e) { return !listedBeforeAdd_->contains(e.id); });
+  if (added == s.expenses.cend()) {
+    // Read and still not there: nothing was added (the form was left without saving).
+    if (!s.loading && !list_->hasRunningLoads()) listedBeforeAdd_.reset();
+    return;
+  }
+  listedBeforeAdd_.reset();
+  ExpenseListModel* model = listView_->expenseModel();
+  const int row = model->rowOf(added->id);
+  if (row < 0) return;
+  // With its day's header over it when that is the row above.
+  const bool headed = row > 0 && model->item(row - 1).header;
+  listView_->scrollTo(model->index(headed ? row - 1 : row, 0), QAbstractItemView::PositionAtTop);
+  listView_->scrollTo(model->index(row, 0));
 }
 
 void ExpenseListScreen::openExpense(const QString& id) {

@@ -2,7 +2,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QSet>
+#include <QString>
+
 #include <memory>
+#include <optional>
 
 #include "models/accounting_models.h"
 #include "widgets/page.h"
@@ -57,6 +61,10 @@ class ExpenseListScreen : public Page {
 
   std::shared_ptr<ExpenseListNotifier> list_;
   QString categoriesShown_;  // what the chip row was built for
+  // After the form for a new expense: the expenses listed before it opened. The new one, once
+  // listed, is scrolled into sight.
+  std::optional<QSet<QString>> listedBeforeAdd_;
+  void showAddedExpense();
 
   QPushButton* addButton_;
   QToolButton* refreshButton_;

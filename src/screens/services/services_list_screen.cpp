@@ -42,11 +42,11 @@ ServicesListScreen::ServicesListScreen(ProviderContainer& container, QWidget* pa
   search_->setObjectName(QStringLiteral("servicesSearchField"));
   search_->setMinimumHeight(44);
   clearSearch_ = addSearchDecorations(search_, QStringLiteral("servicesSearchClear"));
-  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { services_.setSearchQuery(text); });
+  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { search(text); });
   // The state may hold a search the field never saw (a list built anew): clear both.
   connect(clearSearch_, &QAction::triggered, this, [this] {
     search_->clear();
-    services_.setSearchQuery(QString());
+    search(QString());
   });
   newButton_ = new QPushButton(topRow_);
   newButton_->setObjectName(QStringLiteral("servicesNewButton"));
@@ -121,10 +121,21 @@ bool ServicesListScreen::canManage() const {
   return container().read(authProvider).state().hasPermission(QStringLiteral("services:manage"));
 }
 
+void ServicesListScreen::search(const QString& text) {
+  if (text == services_.state().searchQuery) return;
+  if (!rowsBeforeSearch_) rowsBeforeSearch_ = services_.state().services.constData();
+  services_.setSearchQuery(text);
+}
+
 void ServicesListScreen::render() {
   const ServicesState& s = services_.state();
   clearSearch_->setVisible(!s.searchQuery.isEmpty());
   list_->services()->setRows(s.services);
+  // A search's rows are a list of their own: read from their first, not where the old list stood.
+  if (rowsBeforeSearch_ && !s.isLoading && s.services.constData() != *rowsBeforeSearch_) {
+    rowsBeforeSearch_.reset();
+    list_->scrollToTop();
+  }
   states_->emptyView()->actionButton()->setVisible(canManage());
   states_->showLoad({.loading = s.isLoading, .empty = s.services.isEmpty()});
 }

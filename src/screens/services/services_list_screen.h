@@ -34,6 +34,7 @@ class ServicesListScreen : public Page {
 
  private:
   void relabel();
+  void search(const QString& text);
   void render();
   void arrange();
   bool canManage() const;
@@ -48,4 +49,6 @@ class ServicesListScreen : public Page {
   QPushButton* newButton_;
   LoadStates* states_;
   ServiceListView* list_;
+  // Set by a new search: the rows shown when it was typed. The search's own rows start at the top.
+  std::optional<const void*> rowsBeforeSearch_;
 };

@@ -1,6 +1,8 @@
 #include "screens/shell/main_layout.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
+#include <QScrollBar>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -27,6 +29,7 @@
 #include "widgets/offline_indicator.h"
 #include "widgets/page.h"
 #include "widgets/run_action.h"
+#include "widgets/tab_order.h"
 
 namespace {
 
@@ -225,6 +228,50 @@ void MainLayout::rebuild() {
   sidebar_->setModel(std::move(model));
   dock_->setModel(shown, dests, onSelect);
   relayout();
+  orderTabStops();
+  watchScrolling();
+}
+
+void MainLayout::watchScrolling() {
+  // The how-to button steps aside while anything scrolled in the tab shown stands off its top:
+  // mid-list it covered the rows' prices and icons. A list can then run to the window's bottom
+  // (below) and a page's last item is clear of it at its end.
+  QWidget* view = stack_->currentWidget();
+  if (!view) return;
+  if (!view->property("scrollingWatched").toBool()) {
+    view->setProperty("scrollingWatched", true);
+    view->installEventFilter(this);  // its lists made later (a segment shown) are found at its next layout
+  }
+  for (QAbstractScrollArea* area : view->findChildren<QAbstractScrollArea*>()) {
+    QScrollBar* bar = area->verticalScrollBar();
+    if (!bar || bar->property("watchedByShell").toBool()) continue;
+    bar->setProperty("watchedByShell", true);
+    connect(bar, &QScrollBar::valueChanged, this, &MainLayout::stepFabAside);
+    connect(bar, &QScrollBar::rangeChanged, this, &MainLayout::stepFabAside);
+  }
+  stepFabAside();
+}
+
+void MainLayout::stepFabAside() {
+  auto* fab = qobject_cast<TutorialFab*>(tutorialFab_);
+  QWidget* view = stack_->currentWidget();
+  if (!fab || !view) return;
+  bool scrolled = false;
+  for (QAbstractScrollArea* area : view->findChildren<QAbstractScrollArea*>())
+    if (area->isVisible() && area->verticalScrollBar()->value() > area->verticalScrollBar()->minimum()) scrolled = true;
+  fab->setSteppedAside(scrolled);
+}
+
+void MainLayout::orderTabStops() {
+  // Made at different times (a tab when it first shows, the destinations when the session's tabs
+  // change), the parts would join the Tab order in that order. Tab goes as the screen reads: the
+  // sidebar top to bottom, the tab in view (in its own order), then what floats over it.
+  QList<QWidget*> page, floating;
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+    if (!isAncestorOf(w) || sidebar_->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus)) continue;
+    (stack_->isAncestorOf(w) ? page : floating) << w;
+  }
+  chainTabOrder(sidebar_->tabStops() + page + floating);
 }
 
 // The sidebar shows the switch running from the session's busy flag; a refusal or failure shows
@@ -295,18 +342,22 @@ void MainLayout::reserveRoomForFab() {
     const int contentBottom = stack_->geometry().bottom() + 1 - stack_->contentsMargins().bottom();
     reserve = std::max(0, contentBottom - tutorialFab_->geometry().top());
   }
-  // Every tab built on a page keeps it free, as the page itself or as the page a tab holds.
-  for (const QPointer<QWidget>& view : views_) {
+  // Every tab built on a page keeps it free, as the page itself or as the page a tab holds; a tab
+  // of lists runs them to the bottom instead, the button stepping aside as they scroll.
+  for (auto it = views_.cbegin(); it != views_.cend(); ++it) {
+    QWidget* view = it.value();
     if (!view) continue;
-    auto* page = qobject_cast<Page*>(view.data());
+    auto* page = qobject_cast<Page*>(view);
     if (!page) page = view->findChild<Page*>(QString(), Qt::FindDirectChildrenOnly);
-    if (page) page->setHostClearance(reserve);
+    const bool lists = it.key() == MainTab::sales || it.key() == MainTab::catalog || it.key() == MainTab::expenses;
+    if (page) page->setHostClearance(lists ? 0 : reserve);
   }
 }
 
 bool MainLayout::eventFilter(QObject* watched, QEvent* event) {
   if (watched == tutorialFab_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
     relayout();
+  if (watched == stack_->currentWidget() && event->type() == QEvent::LayoutRequest) watchScrolling();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -53,6 +53,9 @@ class MainLayout : public QWidget {
   void syncTabViews();
   void relayout();
   void reserveRoomForFab();
+  void orderTabStops();
+  void watchScrolling();
+  void stepFabAside();
   QList<FloatingNavDestination> destinations() const;
   void select(int position);
   void switchBranch(const QString& branchId);

@@ -377,6 +377,12 @@ void NavigationSidebar::setModel(Model model) {
   }
 }
 
+QList<QWidget*> NavigationSidebar::tabStops() const {
+  QList<QWidget*> stops{chip_};
+  for (SidebarItem* item : items_) stops << item;
+  return stops;
+}
+
 bool NavigationSidebar::offersBranchSwitch() const { return bool(model_.onBranchSwitch) && model_.branches.size() > 1; }
 
 void NavigationSidebar::rebuildItems() {

@@ -44,6 +44,8 @@ class NavigationSidebar : public QWidget {
   explicit NavigationSidebar(QWidget* parent = nullptr);
 
   void setModel(Model model);
+  // The controls Tab stops on, top to bottom: the branch chip, then the destinations.
+  QList<QWidget*> tabStops() const;
   const Model& model() const { return model_; }
 
   // Whether the branch chip opens the switch menu (an action is given and more than one

@@ -113,6 +113,15 @@ TutorialFab::TutorialFab(ProviderContainer& container, QWidget* parent)
 
 QSize TutorialFab::sizeHint() const { return {buttonSize + badgeOverhang, buttonSize + badgeOverhang}; }
 
+void TutorialFab::setSteppedAside(bool aside) {
+  if (aside == steppedAside_) return;
+  steppedAside_ = aside;
+  button_->setVisible(!aside);
+  badge_->setVisible(!aside);
+  // Clicks go through the empty corner to the rows below it.
+  setAttribute(Qt::WA_TransparentForMouseEvents, aside);
+}
+
 void TutorialFab::refresh() {
   if (!container_.read(tutorialButtonVisibleProvider).state()) {
     setVisible(false);

@@ -27,6 +27,11 @@ class TutorialFab : public QWidget {
 
   QSize sizeHint() const override;
 
+  // Steps aside while the list under it is scrolled (it covered prices, icons and rows mid-list),
+  // keeping its place: what the page keeps free for it stays as it is.
+  void setSteppedAside(bool aside);
+  bool isSteppedAside() const { return steppedAside_; }
+
  private:
   void refresh();
   void openVideos();
@@ -36,4 +41,5 @@ class TutorialFab : public QWidget {
   QAbstractButton* button_;
   QAbstractButton* badge_;
   std::unordered_set<const void*> watchedTabs_;
+  bool steppedAside_ = false;
 };
