@@ -169,3 +169,26 @@ OpeningBlock longestBlockOpening(F open) {
   block.cpuMs = probe.longestCpuMs();
   return block;
 }
+
+// A case or floor that did not do its work gives no figure worth printing: `requireWork` marks the
+// case as failed, says why on stderr, and makes the program end non-zero through `benchExitCode()`
+// (a skipped case alone would only leave its ratio line out).
+inline bool& benchWorkMissed() {
+  static bool missed = false;
+  return missed;
+}
+inline bool requireWork(benchmark::State& state, bool done, const std::string& what) {
+  if (done) return true;
+  state.SkipWithError(what.c_str());
+  std::fprintf(stderr, "bench: work not done: %s\n", what.c_str());
+  benchWorkMissed() = true;
+  return false;
+}
+// Outside a case (a fixture's fill, a floor's setup): the same, for a check with no state at hand.
+inline bool requireWork(bool done, const std::string& what) {
+  if (done) return true;
+  std::fprintf(stderr, "bench: work not done: %s\n", what.c_str());
+  benchWorkMissed() = true;
+  return false;
+}
+inline int benchExitCode() { return benchWorkMissed() ? 1 : 0; }
