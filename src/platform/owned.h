@@ -26,6 +26,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "platform/server_call.h"
+
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -135,4 +137,20 @@ owned_detail::OwnedAwaiter<T> owned(const LifeTracked* owner, QCoro::Task<T>&& t
 template <typename Owner, typename T>
 owned_detail::OwnedAwaiter<T> owned(const Owner* owner, const LifeTracked* needed, QCoro::Task<T>&& task) {
   return {owned_detail::OwnerWatch(owner).alsoNeeds(needed), std::move(task)};
+}
+
+// The same for a server call (platform/server_call.h): the only way to await one.
+template <typename T>
+owned_detail::OwnedAwaiter<T> owned(const QObject* owner, ServerCall<T>&& call) {
+  return owned(owner, std::move(call).unguarded());
+}
+
+template <typename T>
+owned_detail::OwnedAwaiter<T> owned(const LifeTracked* owner, ServerCall<T>&& call) {
+  return owned(owner, std::move(call).unguarded());
+}
+
+template <typename Owner, typename T>
+owned_detail::OwnedAwaiter<T> owned(const Owner* owner, const LifeTracked* needed, ServerCall<T>&& call) {
+  return owned(owner, needed, std::move(call).unguarded());
 }

@@ -45,19 +45,19 @@ OrderedJsonObject productBody(const AISuggestion& s, const QString& categoryId, 
 
 // Creates the product of a suggestion. While an earlier add of the same suggestion has no answer,
 // it goes out again as that one did: the same key and the same SKU.
-QCoro::Task<Product> addProduct(std::shared_ptr<InventoryService> inventory, std::shared_ptr<AiSuggestRetries> retries,
+ServerCall<Product> addProduct(std::shared_ptr<InventoryService> inventory, std::shared_ptr<AiSuggestRetries> retries,
                                 AISuggestion s, QString categoryId) {
   const QByteArray fingerprint = productBody(s, categoryId, std::nullopt).toJson();
   const OrderedJsonObject body =
       retries->productBody(fingerprint, productBody(s, categoryId, AiSuggestNotifier::suggestSku(s.nameEn)));
-  std::function<QCoro::Task<Product>(QString)> send = [inventory, body](QString key) {
+  std::function<ServerCall<Product>(QString)> send = [inventory, body](QString key) {
     return inventory->createProduct(body, std::move(key));
   };
   auto creating = sendWithRetryKey<Product>(retries->products(), fingerprint, std::move(send));
   std::optional<Product> created;
   std::exception_ptr failure;
   try {
-    created = co_await std::move(creating);  // unowned: a free function over its own copies
+    created = co_await std::move(creating).unguarded();  // unowned: a free function over its own copies
   } catch (...) {
     failure = std::current_exception();
   }
@@ -67,27 +67,27 @@ QCoro::Task<Product> addProduct(std::shared_ptr<InventoryService> inventory, std
 }
 
 // Creates one suggestion of `type`; each add keeps its key while its answer is unknown.
-QCoro::Task<> addOne(AiSuggestNotifier::Collaborators with, QString type, AISuggestion s, QString categoryId) {
+ServerCall<> addOne(AiSuggestNotifier::Collaborators with, QString type, AISuggestion s, QString categoryId) {
   const SessionTicket asked = with.accounting->session();
   if (type == kProductCategories) {
     auto creating = with.categories->create(s.nameEn);
-    co_await std::move(creating);
+    co_await std::move(creating).unguarded();  // unowned: a free function over its own copies
   } else if (type == kExpenseCategories) {
     OrderedJsonObject nameOnly;
     nameOnly.insert(QStringLiteral("name"), s.nameEn);
     std::shared_ptr<ExpenseService> expenses = with.expenses;
-    std::function<QCoro::Task<ExpenseCategory>(QString)> send = [expenses, nameOnly](QString key) {
+    std::function<ServerCall<ExpenseCategory>(QString)> send = [expenses, nameOnly](QString key) {
       return expenses->createExpenseCategory(nameOnly, std::move(key));
     };
     auto creating =
         sendWithRetryKey<ExpenseCategory>(with.retries->expenseCategories(), nameOnly.toJson(), std::move(send));
-    const ExpenseCategory created = co_await std::move(creating);  // unowned: a free function over its own copies
+    const ExpenseCategory created = co_await std::move(creating).unguarded();  // unowned: a free function over its own copies
     auto storing = with.accounting->upsertExpenseCategoriesFromApi(asked, {created});
     auto stored = storeCreated(std::move(storing), QStringLiteral("expense category ") + created.id);
     co_await std::move(stored);
   } else {
     auto creating = addProduct(with.inventory, with.retries, std::move(s), std::move(categoryId));
-    const Product created = co_await std::move(creating);
+    const Product created = co_await std::move(creating).unguarded();  // unowned: a free function over its own copies
     auto storing = with.products->storeServerProduct(asked, created);
     auto stored = storeCreated(std::move(storing), QStringLiteral("product ") + created.id);
     co_await std::move(stored);
@@ -95,13 +95,13 @@ QCoro::Task<> addOne(AiSuggestNotifier::Collaborators with, QString type, AISugg
 }
 
 // The adds of one run, one after another; touches nothing of the notifier.
-QCoro::Task<AiSuggestAddOutcome> addAll(AiSuggestNotifier::Collaborators with, QString type,
-                                        QList<AISuggestion> chosen, QString categoryId) {
+ServerCall<AiSuggestAddOutcome> addAll(AiSuggestNotifier::Collaborators with, QString type,
+                                       QList<AISuggestion> chosen, QString categoryId) {
   AiSuggestAddOutcome outcome;
   for (const AISuggestion& s : chosen) {
     try {
       auto adding = addOne(with, type, s, categoryId);
-      co_await std::move(adding);
+      co_await std::move(adding).unguarded();  // unowned: a free function over its own copies
       ++outcome.created;
     } catch (...) {
       if (!outcome.firstFailure) outcome.firstFailure = AiSuggestNotifier::failureText(std::current_exception());
@@ -214,7 +214,8 @@ QCoro::Task<AiSuggestAddOutcome> AiSuggestNotifier::addSelected() {
   setState(std::move(next));
 
   auto adding = addAll(with, type, std::move(chosen), categoryId);
-  const AiSuggestAddOutcome outcome = co_await std::move(adding);
+  // unowned: hand-guarded, `this` is used only through `self`; the refresh after uses copies
+  const AiSuggestAddOutcome outcome = co_await std::move(adding).unguarded();
   if (self) {
     AiSuggestState done = state();
     done.adding = false;

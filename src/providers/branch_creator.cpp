@@ -8,7 +8,7 @@
 QCoro::Task<Branch> BranchCreator::create(QString name, QString code, QString location) {
   std::shared_ptr<BranchService> service = service_;
   const QByteArray fingerprint = BranchService::branchBody(name, code, location).toJson();
-  std::function<QCoro::Task<Branch>(QString)> send = [service, name, code, location](QString key) {
+  std::function<ServerCall<Branch>(QString)> send = [service, name, code, location](QString key) {
     return service->createBranch(name, code, location, std::move(key));
   };
   auto creating = sendWithRetryKey<Branch>(keys_, fingerprint, std::move(send));

@@ -24,7 +24,7 @@ QCoro::Task<BulkCreateResult> BulkImportNotifier::importProducts(QList<OrderedJs
   QByteArray fingerprint;
   for (const OrderedJsonObject& item : items) fingerprint += item.toJson() + '\n';
   std::shared_ptr<InventoryService> service = service_;
-  std::function<QCoro::Task<BulkCreateResult>(QString)> send = [service, items](QString key) {
+  std::function<ServerCall<BulkCreateResult>(QString)> send = [service, items](QString key) {
     return service->bulkCreateProducts(items, std::move(key));
   };
   setState({.isImporting = true});

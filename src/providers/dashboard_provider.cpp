@@ -32,46 +32,46 @@ struct Outcome {
   }
 };
 
-QCoro::Task<Outcome<QList<SaleOrder>>> fetchOrders(std::shared_ptr<SalesService> service) {
+ServerCall<Outcome<QList<SaleOrder>>> fetchOrders(std::shared_ptr<SalesService> service) {
   Outcome<QList<SaleOrder>> out;
   try {
     auto reading = service->getOrders(DashboardNotifier::recentOrderLimit);
-    out.value = co_await std::move(reading);  // unowned: only locals here; serverLoad guards it
+    out.value = co_await std::move(reading).unguarded();  // unowned: only locals here; serverLoad guards it
   } catch (...) {
     out.error = std::current_exception();
   }
   co_return out;
 }
 
-QCoro::Task<Outcome<QList<Product>>> fetchProducts(std::shared_ptr<InventoryService> service) {
+ServerCall<Outcome<QList<Product>>> fetchProducts(std::shared_ptr<InventoryService> service) {
   Outcome<QList<Product>> out;
   try {
     auto reading = service->getProducts(500);
-    out.value = co_await std::move(reading);  // unowned: only locals here; serverLoad guards it
+    out.value = co_await std::move(reading).unguarded();  // unowned: only locals here; serverLoad guards it
   } catch (...) {
     out.error = std::current_exception();
   }
   co_return out;
 }
 
-QCoro::Task<Outcome<SalesSummaryReport>> fetchSummary(std::shared_ptr<ReportService> service, DayBounds today) {
+ServerCall<Outcome<SalesSummaryReport>> fetchSummary(std::shared_ptr<ReportService> service, DayBounds today) {
   Outcome<SalesSummaryReport> out;
   try {
     auto reading = service->getSalesSummary(today.start, today.end);
-    out.value = co_await std::move(reading);  // unowned: only locals here; serverLoad guards it
+    out.value = co_await std::move(reading).unguarded();  // unowned: only locals here; serverLoad guards it
   } catch (...) {
     out.error = std::current_exception();
   }
   co_return out;
 }
 
-QCoro::Task<Outcome<QList<Expense>>> fetchExpenses(std::shared_ptr<ExpenseService> service, DayBounds today) {
+ServerCall<Outcome<QList<Expense>>> fetchExpenses(std::shared_ptr<ExpenseService> service, DayBounds today) {
   Outcome<QList<Expense>> out;
   try {
     // Named first: g++ 12 destroys a braced aggregate passed straight into an awaited call twice.
     const ExpenseQuery query{.startDate = today.start, .endDate = today.end, .limit = 100};
     auto reading = service->getExpenses(query);
-    out.value = co_await std::move(reading);  // unowned: only locals here; serverLoad guards it
+    out.value = co_await std::move(reading).unguarded();  // unowned: only locals here; serverLoad guards it
   } catch (...) {
     out.error = std::current_exception();
   }

@@ -75,7 +75,7 @@ QCoro::Task<ExpenseCategory> ExpenseEditor::createCategory(QString name) {
   const OrderedJsonObject body = categoryBody(name);
   const SessionTicket asked = repository_.session();
   std::shared_ptr<ExpenseService> service = service_;
-  std::function<QCoro::Task<ExpenseCategory>(QString)> send = [service, body](QString key) {
+  std::function<ServerCall<ExpenseCategory>(QString)> send = [service, body](QString key) {
     return service->createExpenseCategory(body, std::move(key));
   };
   auto create = sendWithRetryKey<ExpenseCategory>(categoryKeys_, body.toJson(), std::move(send));

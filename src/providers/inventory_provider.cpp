@@ -208,14 +208,14 @@ ProductFormNotifier::ProductFormNotifier(std::shared_ptr<InventoryService> servi
                                          QObject* parent)
     : StateNotifier(ProductFormState{}, parent), service_(std::move(service)), repository_(repository) {}
 
-QCoro::Task<Product> ProductFormNotifier::save(QCoro::Task<Product> saving, bool storeAnswer) {
+QCoro::Task<Product> ProductFormNotifier::save(ServerCall<Product> saving, bool storeAnswer) {
   QPointer<ProductFormNotifier> self(this);
   const quint64 generation = generation_;
   const SessionTicket asked = repository_.session();
   setState({.isLoading = true});
   std::optional<Product> saved;
   try {
-    saved = co_await std::move(saving);
+    saved = co_await std::move(saving).unguarded();  // unowned: hand-guarded, every use of `this` below asks `self`
   } catch (...) {
     if (self && generation == generation_) setState({.isLoading = false});
     throw;
@@ -303,10 +303,10 @@ QCoro::Task<> ProductDetailNotifier::reload() {
 // ---------------------------------------------------------------------------------------------
 // CategoryCreator
 
-QCoro::Task<Category> CategoryCreator::create(QString name) {
+ServerCall<Category> CategoryCreator::create(QString name) {
   const OrderedJsonObject body{{QStringLiteral("name"), name}};
   const SessionTicket asked = repository_->session();
-  std::function<QCoro::Task<Category>(QString)> send = [service = service_, body](QString key) {
+  std::function<ServerCall<Category>(QString)> send = [service = service_, body](QString key) {
     return service->createCategory(body, std::move(key));
   };
   auto creating = sendWithRetryKey<Category>(keys_, body.toJson(), std::move(send));

@@ -165,7 +165,7 @@ class ProductFormNotifier : public StateNotifier<ProductFormState> {
   void saved(const Product& product);
 
  private:
-  QCoro::Task<Product> save(QCoro::Task<Product> saving, bool storeAnswer);
+  QCoro::Task<Product> save(ServerCall<Product> saving, bool storeAnswer);
 
   std::shared_ptr<InventoryService> service_;
   InventoryRepository& repository_;
@@ -207,7 +207,7 @@ class CategoryCreator : public LifeTracked {
 
   // Sends {"name": name}; answers the server's category or fails with its user text. A failed
   // local store is only logged (storeCreated): the server holds the category.
-  QCoro::Task<Category> create(QString name);
+  ServerCall<Category> create(QString name);
 
  private:
   std::shared_ptr<InventoryService> service_;

@@ -43,7 +43,7 @@ SeenPayments seenPayments(const QList<Payment>& payments) {
 
 PaymentKeys::PaymentKeys(QObject* parent) : QObject(parent) {}
 
-QCoro::Task<Payment> PaymentKeys::record(std::shared_ptr<PaymentKeys> keys, std::shared_ptr<PaymentService> service,
+ServerCall<Payment> PaymentKeys::record(std::shared_ptr<PaymentKeys> keys, std::shared_ptr<PaymentService> service,
                                          PaymentRequest payment, SeenPayments seenBefore, bool another) {
   if (another) keys->recordAnother(payment);
   const QString invoiceId = payment.invoiceId;
@@ -51,14 +51,14 @@ QCoro::Task<Payment> PaymentKeys::record(std::shared_ptr<PaymentKeys> keys, std:
   ++keys->out_[invoiceId];
   emit keys->awaitingChanged(invoiceId);
   const OrderedJsonObject body = payment.body();
-  std::function<QCoro::Task<Payment>(QString)> post = [service, body](QString key) {
+  std::function<ServerCall<Payment>(QString)> post = [service, body](QString key) {
     return service->recordPayment(body, key);
   };
   auto sending = sendWithRetryKey<Payment>(keys->keys_, payment.fingerprint(), std::move(post));
   std::optional<Payment> recorded;
   std::exception_ptr failure;
   try {
-    recorded = co_await std::move(sending);  // unowned: `keys` is held by this frame, and outlives the page
+    recorded = co_await std::move(sending).unguarded();  // unowned: `keys` is held by this frame, and outlives the page
   } catch (...) {
     failure = std::current_exception();
   }

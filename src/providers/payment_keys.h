@@ -63,7 +63,7 @@ class PaymentKeys : public QObject {
 
   // Sends `payment` with the key kept for it and keeps the books of how it ended. Runs to its
   // end without the page that started it. `seenBefore`: the payments the page had read.
-  static QCoro::Task<Payment> record(std::shared_ptr<PaymentKeys> keys, std::shared_ptr<PaymentService> service,
+  static ServerCall<Payment> record(std::shared_ptr<PaymentKeys> keys, std::shared_ptr<PaymentService> service,
                                      PaymentRequest payment, SeenPayments seenBefore, bool another);
 
   bool mayAlreadyBeRecorded(const PaymentRequest& payment) const;

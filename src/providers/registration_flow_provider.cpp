@@ -147,7 +147,7 @@ QCoro::Task<bool> RegistrationFlowNotifier::requestOtp() {
   try {
     auto sending = channel == PrimaryChannel::phone ? service_.requestRegistrationOtp(*to)
                                                     : service_.requestRegistrationEmailOtp(*to);
-    const OtpRequestResult sent = co_await std::move(sending);  // unowned: hand-guarded, its caller gets false
+    const OtpRequestResult sent = co_await std::move(sending).unguarded();  // unowned: hand-guarded, its caller gets false
     if (!self) co_return false;
     apply({.isLoading = false, .resendCooldownSeconds = sent.resendIn});
     co_return true;
@@ -168,7 +168,7 @@ QCoro::Task<bool> RegistrationFlowNotifier::verifyOtp(QString code) {
   try {
     auto verifying = channel == PrimaryChannel::phone ? service_.verifyRegistrationOtp(*to, code)
                                                       : service_.verifyRegistrationEmailOtp(*to, code);
-    const QString token = co_await std::move(verifying);  // unowned: hand-guarded, its caller gets false
+    const QString token = co_await std::move(verifying).unguarded();  // unowned: hand-guarded, its caller gets false
     if (!self) co_return false;
     apply({.data = state().data.copyWith({.verificationToken = token}), .isLoading = false});
     co_return true;
@@ -211,13 +211,13 @@ QCoro::Task<bool> RegistrationFlowNotifier::submit() {
   const QByteArray fingerprint =
       QCryptographicHash::hash(AuthService::registrationBody(request).toJson(), QCryptographicHash::Sha256);
   AuthService* service = &service_;
-  std::function<QCoro::Task<LoginResponse>(QString)> send = [service, request](QString key) {
+  std::function<ServerCall<LoginResponse>(QString)> send = [service, request](QString key) {
     return service->registerBusiness(request, std::move(key));
   };
   std::exception_ptr failure;
   try {
     auto registering = sendWithRetryKey<LoginResponse>(retryKeys_, fingerprint, std::move(send));
-    const LoginResponse response = co_await std::move(registering);  // unowned: hand-guarded, its caller gets false
+    const LoginResponse response = co_await std::move(registering).unguarded();  // unowned: hand-guarded, its caller gets false
     // A wizard closed meanwhile wants no session: nothing of the answer is kept.
     if (!self) co_return false;
     auto starting = container_.read(authProvider).commitLogin(response);

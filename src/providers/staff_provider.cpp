@@ -70,7 +70,7 @@ QCoro::Task<StaffUser> StaffNotifier::createStaff(QString name, QStringList perm
   std::shared_ptr<UserService> service = makeService_();
   const SessionTicket asked = repository_.session();
   const QByteArray fingerprint = UserService::invitationBody(name, permissions, email, phoneNumber, branchId).toJson();
-  std::function<QCoro::Task<StaffUser>(QString)> send = [service, name, permissions, email, phoneNumber,
+  std::function<ServerCall<StaffUser>(QString)> send = [service, name, permissions, email, phoneNumber,
                                                          branchId](QString key) {
     return service->createStaff(name, permissions, email, phoneNumber, branchId, std::move(key));
   };

@@ -64,7 +64,7 @@ QCoro::Task<TaxRate> TaxRateNotifier::save(std::optional<QString> id, OrderedJso
     saved = co_await owned(this, &repository_, std::move(updating));
   } else {
     const QByteArray fingerprint = body.toJson();
-    std::function<QCoro::Task<TaxRate>(QString)> send = [service, body](QString key) {
+    std::function<ServerCall<TaxRate>(QString)> send = [service, body](QString key) {
       return service->createTaxRate(body, std::move(key));
     };
     auto creating = sendWithRetryKey<TaxRate>(createKeys_, fingerprint, std::move(send));

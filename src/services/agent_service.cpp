@@ -68,22 +68,22 @@ QCoro::Task<AgentOtpVerifyResult> AgentService::verifyOtp(QString path, QString 
                                  json::requireString(object, QStringLiteral("verification_token"), verifyWhere)};
 }
 
-QCoro::Task<AgentOtpRequestResult> AgentService::requestRegisterPhoneOtp(QString phoneNumber) {
+ServerCall<AgentOtpRequestResult> AgentService::requestRegisterPhoneOtp(QString phoneNumber) {
   return requestOtp(QStringLiteral("/agents/entities/register/request-otp"), QStringLiteral("phone_number"),
                     std::move(phoneNumber));
 }
 
-QCoro::Task<AgentOtpRequestResult> AgentService::requestRegisterEmailOtp(QString email) {
+ServerCall<AgentOtpRequestResult> AgentService::requestRegisterEmailOtp(QString email) {
   return requestOtp(QStringLiteral("/agents/entities/register/request-otp-email"), QStringLiteral("email"),
                     std::move(email));
 }
 
-QCoro::Task<AgentOtpVerifyResult> AgentService::verifyRegisterPhoneOtp(QString code, QString phoneNumber) {
+ServerCall<AgentOtpVerifyResult> AgentService::verifyRegisterPhoneOtp(QString code, QString phoneNumber) {
   return verifyOtp(QStringLiteral("/agents/entities/register/verify-otp"), QStringLiteral("phone_number"),
                    std::move(phoneNumber), std::move(code));
 }
 
-QCoro::Task<AgentOtpVerifyResult> AgentService::verifyRegisterEmailOtp(QString code, QString email) {
+ServerCall<AgentOtpVerifyResult> AgentService::verifyRegisterEmailOtp(QString code, QString email) {
   return verifyOtp(QStringLiteral("/agents/entities/register/verify-otp-email"), QStringLiteral("email"),
                    std::move(email), std::move(code));
 }
@@ -104,7 +104,7 @@ OrderedJsonObject AgentService::registerEntityBody(const RegisterEntityRequest& 
   return body;
 }
 
-QCoro::Task<AgentEntityRegisterResult> AgentService::registerEntity(RegisterEntityRequest request,
+ServerCall<AgentEntityRegisterResult> AgentService::registerEntity(RegisterEntityRequest request,
                                                                     std::optional<QString> idempotencyKey) {
   std::optional<ApiResponse> answer;
   try {
@@ -117,14 +117,14 @@ QCoro::Task<AgentEntityRegisterResult> AgentService::registerEntity(RegisterEnti
   co_return AgentEntityRegisterResult::fromJson(json::asObject(answer->data, "AgentEntityRegisterResult"));
 }
 
-QCoro::Task<> AgentService::forgotEntityPassword(QString identifier) {
+ServerCall<> AgentService::forgotEntityPassword(QString identifier) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("identifier"), identifier);
   auto call = post(QStringLiteral("/agents/entities/forgot-password"), body, QStringLiteral("Failed to send reset code"));
   co_await std::move(call);
 }
 
-QCoro::Task<> AgentService::resetEntityPassword(QString identifier, QString otp, QString newPassword,
+ServerCall<> AgentService::resetEntityPassword(QString identifier, QString otp, QString newPassword,
                                                 QString confirmPassword) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("identifier"), identifier);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/server_call.h"
 #include "models/agent_models.h"
 #include "services/api_client.h"
 
@@ -22,10 +23,10 @@ class AgentService {
  public:
   explicit AgentService(std::shared_ptr<ApiClient> client);
 
-  QCoro::Task<AgentOtpRequestResult> requestRegisterPhoneOtp(QString phoneNumber);
-  QCoro::Task<AgentOtpRequestResult> requestRegisterEmailOtp(QString email);
-  QCoro::Task<AgentOtpVerifyResult> verifyRegisterPhoneOtp(QString code, QString phoneNumber);
-  QCoro::Task<AgentOtpVerifyResult> verifyRegisterEmailOtp(QString code, QString email);
+  ServerCall<AgentOtpRequestResult> requestRegisterPhoneOtp(QString phoneNumber);
+  ServerCall<AgentOtpRequestResult> requestRegisterEmailOtp(QString email);
+  ServerCall<AgentOtpVerifyResult> verifyRegisterPhoneOtp(QString code, QString phoneNumber);
+  ServerCall<AgentOtpVerifyResult> verifyRegisterEmailOtp(QString code, QString email);
 
   struct RegisterEntityRequest {
     QString businessName;
@@ -42,14 +43,14 @@ class AgentService {
   // Empty or absent optional texts are left out of the body; "referral_source" is always "sales_rep".
   // `idempotencyKey` goes as "X-Idempotency-Key": the same registration sent again after a lost
   // answer is stored once.
-  QCoro::Task<AgentEntityRegisterResult> registerEntity(RegisterEntityRequest request,
+  ServerCall<AgentEntityRegisterResult> registerEntity(RegisterEntityRequest request,
                                                         std::optional<QString> idempotencyKey = std::nullopt);
   // The registration's body, in the server's key order.
   static OrderedJsonObject registerEntityBody(const RegisterEntityRequest& request);
 
   // `identifier` is the owner's phone number or e-mail address.
-  QCoro::Task<> forgotEntityPassword(QString identifier);
-  QCoro::Task<> resetEntityPassword(QString identifier, QString otp, QString newPassword, QString confirmPassword);
+  ServerCall<> forgotEntityPassword(QString identifier);
+  ServerCall<> resetEntityPassword(QString identifier, QString otp, QString newPassword, QString confirmPassword);
 
  private:
   QCoro::Task<ApiResponse> postOtp(QString path, OrderedJsonObject body, QString fallback);

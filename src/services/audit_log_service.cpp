@@ -24,7 +24,7 @@ QueryParams AuditLogService::query(const std::optional<QString>& action, const s
   return query;
 }
 
-QCoro::Task<AuditLogPage> AuditLogService::list(std::optional<QString> action, std::optional<QDateTime> startDate,
+ServerCall<AuditLogPage> AuditLogService::list(std::optional<QString> action, std::optional<QDateTime> startDate,
                                                 std::optional<QDateTime> endDate, int skip) {
   auto request = answer::orFail(client_->get(QStringLiteral("/audit-logs"), query(action, startDate, endDate, skip)),
                                 kFallback);
@@ -33,7 +33,7 @@ QCoro::Task<AuditLogPage> AuditLogService::list(std::optional<QString> action, s
   co_return AuditLogPage::fromJson(OrderedJson::parse(reply.body));
 }
 
-QCoro::Task<AuditLog> AuditLogService::get(QString id) {
+ServerCall<AuditLog> AuditLogService::get(QString id) {
   auto request = answer::orFail(client_->get(QStringLiteral("/audit-logs/") + pathSegment(id)), kFallback);
   const ApiResponse reply = co_await std::move(request);
   co_return AuditLog::fromJson(OrderedJson::parse(reply.body));

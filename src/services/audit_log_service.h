@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/server_call.h"
 #include "models/audit_log.h"
 #include "services/api_client.h"
 
@@ -21,9 +22,9 @@ class AuditLogService {
 
   // The entries from `skip` on. An empty action is no action filter; the times go in UTC with
   // milliseconds ("2024-03-31T21:00:00.000Z").
-  QCoro::Task<AuditLogPage> list(std::optional<QString> action, std::optional<QDateTime> startDate,
+  ServerCall<AuditLogPage> list(std::optional<QString> action, std::optional<QDateTime> startDate,
                                  std::optional<QDateTime> endDate, int skip);
-  QCoro::Task<AuditLog> get(QString id);
+  ServerCall<AuditLog> get(QString id);
 
   // The query of a page, as sent.
   static QueryParams query(const std::optional<QString>& action, const std::optional<QDateTime>& startDate,

@@ -57,7 +57,7 @@ QCoro::Task<> AuthService::storeSession(LoginResponse response) {
                                  branches);
 }
 
-QCoro::Task<LoginResponse> AuthService::login(QString identifier, QString password) {
+ServerCall<LoginResponse> AuthService::login(QString identifier, QString password) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("identifier"), identifier);
   body.insert(QStringLiteral("password"), password);
@@ -85,7 +85,7 @@ OrderedJsonObject AuthService::registrationBody(const RegistrationRequest& reque
   return body;
 }
 
-QCoro::Task<LoginResponse> AuthService::registerBusiness(RegistrationRequest request,
+ServerCall<LoginResponse> AuthService::registerBusiness(RegistrationRequest request,
                                                          std::optional<QString> idempotencyKey) {
   std::optional<ApiResponse> answer;
   try {
@@ -116,27 +116,27 @@ QCoro::Task<QString> AuthService::verifyOtp(QString path, QString key, QString v
                                 "OtpVerification");
 }
 
-QCoro::Task<OtpRequestResult> AuthService::requestRegistrationOtp(QString phoneNumber) {
+ServerCall<OtpRequestResult> AuthService::requestRegistrationOtp(QString phoneNumber) {
   return requestOtp(QStringLiteral("/auth/register/request-otp"), QStringLiteral("phone_number"),
                     std::move(phoneNumber), QStringLiteral("Could not send verification code"));
 }
 
-QCoro::Task<OtpRequestResult> AuthService::requestRegistrationEmailOtp(QString email) {
+ServerCall<OtpRequestResult> AuthService::requestRegistrationEmailOtp(QString email) {
   return requestOtp(QStringLiteral("/auth/register/request-otp-email"), QStringLiteral("email"), std::move(email),
                     QStringLiteral("Could not send email verification code"));
 }
 
-QCoro::Task<QString> AuthService::verifyRegistrationOtp(QString phoneNumber, QString code) {
+ServerCall<QString> AuthService::verifyRegistrationOtp(QString phoneNumber, QString code) {
   return verifyOtp(QStringLiteral("/auth/register/verify-otp"), QStringLiteral("phone_number"), std::move(phoneNumber),
                    std::move(code));
 }
 
-QCoro::Task<QString> AuthService::verifyRegistrationEmailOtp(QString email, QString code) {
+ServerCall<QString> AuthService::verifyRegistrationEmailOtp(QString email, QString code) {
   return verifyOtp(QStringLiteral("/auth/register/verify-otp-email"), QStringLiteral("email"), std::move(email),
                    std::move(code));
 }
 
-QCoro::Task<> AuthService::changePassword(std::optional<QString> currentPassword, QString newPassword,
+ServerCall<> AuthService::changePassword(std::optional<QString> currentPassword, QString newPassword,
                                           QString confirmPassword) {
   OrderedJsonObject body;
   if (currentPassword) body.insert(QStringLiteral("current_password"), *currentPassword);
@@ -146,14 +146,14 @@ QCoro::Task<> AuthService::changePassword(std::optional<QString> currentPassword
                 QStringLiteral("Failed to change password"));
 }
 
-QCoro::Task<> AuthService::forgotPassword(QString identifier) {
+ServerCall<> AuthService::forgotPassword(QString identifier) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("identifier"), identifier);
   co_await send(client_->post(QStringLiteral("/auth/forgot-password"), body),
                 QStringLiteral("Failed to send reset code"));
 }
 
-QCoro::Task<> AuthService::resetPassword(QString identifier, QString code, QString newPassword,
+ServerCall<> AuthService::resetPassword(QString identifier, QString code, QString newPassword,
                                          QString confirmPassword) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("identifier"), identifier);
@@ -164,7 +164,7 @@ QCoro::Task<> AuthService::resetPassword(QString identifier, QString code, QStri
                 QStringLiteral("Failed to reset password"));
 }
 
-QCoro::Task<User> AuthService::updateProfile(QString name, std::optional<QString> email,
+ServerCall<User> AuthService::updateProfile(QString name, std::optional<QString> email,
                                              std::optional<QString> phoneNumber) {
   const SessionTicket asked = storage_.session();
   OrderedJsonObject body;
@@ -179,13 +179,13 @@ QCoro::Task<User> AuthService::updateProfile(QString name, std::optional<QString
   co_return user;
 }
 
-QCoro::Task<Tenant> AuthService::getMyBusiness() {
+ServerCall<Tenant> AuthService::getMyBusiness() {
   const ApiResponse answer = co_await send(client_->get(QStringLiteral("/auth/my-business")),
                                            QStringLiteral("Failed to load business details"));
   co_return Tenant::fromJson(json::asObject(answer.data, "Tenant"));
 }
 
-QCoro::Task<Tenant> AuthService::updateMyBusiness(QString name, std::optional<QString> businessType,
+ServerCall<Tenant> AuthService::updateMyBusiness(QString name, std::optional<QString> businessType,
                                                   std::optional<QString> businessTypeOther,
                                                   std::optional<QString> region,
                                                   std::optional<QString> dailyReportTime) {
@@ -205,7 +205,7 @@ QCoro::Task<Tenant> AuthService::updateMyBusiness(QString name, std::optional<QS
   co_return tenant;
 }
 
-QCoro::Task<BranchSwitchResult> AuthService::switchBranch(QString branchId) {
+ServerCall<BranchSwitchResult> AuthService::switchBranch(QString branchId) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("branch_id"), branchId);
   const ApiResponse answer = co_await send(client_->post(QStringLiteral("/auth/switch-branch"), body),

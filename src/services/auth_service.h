@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/server_call.h"
 #include "models/auth_models.h"
 #include "platform/provider_container.h"
 #include "services/api_client.h"
@@ -54,34 +55,34 @@ class AuthService {
   AuthService(std::shared_ptr<ApiClient> client, SecureStorageService storage);
 
   // Accepts status 200 only; stores the whole session.
-  QCoro::Task<LoginResponse> login(QString identifier, QString password);
+  ServerCall<LoginResponse> login(QString identifier, QString password);
   // Registration of a new business. Stores nothing: the session starts only if the one who asked
   // still wants it (`storeSession`, through AuthNotifier::commitLogin). `idempotencyKey`
   // goes as "X-Idempotency-Key": the same sign-up sent again after a lost answer is stored once.
   // Fails with RegistrationException. ("register" is a C++ keyword.)
-  QCoro::Task<LoginResponse> registerBusiness(RegistrationRequest request,
+  ServerCall<LoginResponse> registerBusiness(RegistrationRequest request,
                                               std::optional<QString> idempotencyKey = std::nullopt);
   // The registration's body, in the server's key order.
   static OrderedJsonObject registrationBody(const RegistrationRequest& request);
   // Keeps a sign-in or registration answer in the secure store.
   QCoro::Task<> storeSession(LoginResponse response);
-  QCoro::Task<OtpRequestResult> requestRegistrationOtp(QString phoneNumber);
-  QCoro::Task<OtpRequestResult> requestRegistrationEmailOtp(QString email);
+  ServerCall<OtpRequestResult> requestRegistrationOtp(QString phoneNumber);
+  ServerCall<OtpRequestResult> requestRegistrationEmailOtp(QString email);
   // Both answer the verification token to send with the registration.
-  QCoro::Task<QString> verifyRegistrationOtp(QString phoneNumber, QString code);
-  QCoro::Task<QString> verifyRegistrationEmailOtp(QString email, QString code);
+  ServerCall<QString> verifyRegistrationOtp(QString phoneNumber, QString code);
+  ServerCall<QString> verifyRegistrationEmailOtp(QString email, QString code);
   // No current password on a forced change.
-  QCoro::Task<> changePassword(std::optional<QString> currentPassword, QString newPassword, QString confirmPassword);
-  QCoro::Task<> forgotPassword(QString identifier);
-  QCoro::Task<> resetPassword(QString identifier, QString code, QString newPassword, QString confirmPassword);
-  QCoro::Task<User> updateProfile(QString name, std::optional<QString> email, std::optional<QString> phoneNumber);
-  QCoro::Task<Tenant> getMyBusiness();
+  ServerCall<> changePassword(std::optional<QString> currentPassword, QString newPassword, QString confirmPassword);
+  ServerCall<> forgotPassword(QString identifier);
+  ServerCall<> resetPassword(QString identifier, QString code, QString newPassword, QString confirmPassword);
+  ServerCall<User> updateProfile(QString name, std::optional<QString> email, std::optional<QString> phoneNumber);
+  ServerCall<Tenant> getMyBusiness();
   // "business_type_other" is always sent (null when absent); the others only when given.
-  QCoro::Task<Tenant> updateMyBusiness(QString name, std::optional<QString> businessType,
+  ServerCall<Tenant> updateMyBusiness(QString name, std::optional<QString> businessType,
                                        std::optional<QString> businessTypeOther, std::optional<QString> region,
                                        std::optional<QString> dailyReportTime);
   // Asks for the branch; stores nothing (`storeBranchSession` does, once the local data is ready).
-  QCoro::Task<BranchSwitchResult> switchBranch(QString branchId);
+  ServerCall<BranchSwitchResult> switchBranch(QString branchId);
   // Keeps a switch's new tokens and branch while the session `asked` is still the stored one;
   // answers whether it was.
   QCoro::Task<bool> storeBranchSession(SessionTicket asked, BranchSwitchResult result);

@@ -9,7 +9,7 @@ const QString kBranches = QStringLiteral("/branches");
 
 BranchService::BranchService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
 
-QCoro::Task<BranchListResult> BranchService::listBranches() {
+ServerCall<BranchListResult> BranchService::listBranches() {
   auto request = answer::orFail(client_->get(kBranches), QStringLiteral("Could not load branches"));
   const ApiResponse reply = co_await std::move(request);
   co_return BranchListResult{answer::itemsOf<Branch>(reply.data, "Branch list")};
@@ -23,7 +23,7 @@ OrderedJsonObject BranchService::branchBody(const QString& name, const QString& 
   return body;
 }
 
-QCoro::Task<Branch> BranchService::createBranch(QString name, QString code, QString location,
+ServerCall<Branch> BranchService::createBranch(QString name, QString code, QString location,
                                                 std::optional<QString> idempotencyKey) {
   auto request = answer::orFail(client_->request(QStringLiteral("POST"), kBranches, branchBody(name, code, location),
                                                  idempotencyKeyHeader(idempotencyKey)),

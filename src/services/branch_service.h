@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/server_call.h"
 #include "models/auth_models.h"
 #include "services/api_client.h"
 #include "utils/ordered_json.h"
@@ -23,12 +24,12 @@ class BranchService {
  public:
   explicit BranchService(std::shared_ptr<ApiClient> client);
 
-  QCoro::Task<BranchListResult> listBranches();
+  ServerCall<BranchListResult> listBranches();
   // The new branch's body: "name", "code", and "location" only when not empty.
   static OrderedJsonObject branchBody(const QString& name, const QString& code, const QString& location);
   // Sends branchBody; `idempotencyKey`, when given, goes as "X-Idempotency-Key" so that a branch
   // added again after a lost answer is made once.
-  QCoro::Task<Branch> createBranch(QString name, QString code, QString location,
+  ServerCall<Branch> createBranch(QString name, QString code, QString location,
                                    std::optional<QString> idempotencyKey = std::nullopt);
 
  private:

@@ -34,7 +34,7 @@ bool ConnectivityService::resultsAreOnline(const QList<ConnectionKind>& kinds) {
 
 QCoro::Task<> ConnectivityService::startCheck() {
   try {
-    co_await checkNow();
+    co_await checkNow().unguarded();  // unowned: the service's own call, it lives as long as the service
   } catch (const std::exception& e) {
     // The flag keeps its value; the monitor's next change will correct it.
     syncLog(QStringLiteral("checkNow failed"), QString::fromUtf8(e.what()));
@@ -43,7 +43,7 @@ QCoro::Task<> ConnectivityService::startCheck() {
   }
 }
 
-QCoro::Task<bool> ConnectivityService::checkNow() {
+ServerCall<bool> ConnectivityService::checkNow() {
   QPointer<ConnectivityService> self(this);
   if (!monitor_) co_return isOnline_;
   const QList<ConnectionKind> kinds = co_await monitor_->checkConnectivity();

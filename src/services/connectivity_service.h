@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "platform/server_call.h"
 #include "platform/connectivity_monitor.h"
 #include "platform/notifier.h"
 #include "platform/platform_connectivity_monitor.h"
@@ -24,7 +25,7 @@ class ConnectivityService : public QObject {
   ~ConnectivityService() override;
 
   // Asks the monitor now, applies the answer and answers the resulting flag.
-  QCoro::Task<bool> checkNow();
+  ServerCall<bool> checkNow();
   bool isOnline() const { return isOnline_; }
 
   // A value that starts with the current flag and then follows the monitor's reports on its

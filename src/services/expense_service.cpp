@@ -12,13 +12,13 @@ QString expensePath(const QString& id) { return kExpenses + QLatin1Char('/') + p
 
 ExpenseService::ExpenseService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
 
-QCoro::Task<QList<ExpenseCategory>> ExpenseService::getExpenseCategories() {
+ServerCall<QList<ExpenseCategory>> ExpenseService::getExpenseCategories() {
   auto request = answer::expect(client_->get(kCategories), 200, QStringLiteral("Failed to fetch expense categories"));
   const QJsonValue body = co_await std::move(request);
   co_return answer::itemsOf<ExpenseCategory>(body, "Expense category list");
 }
 
-QCoro::Task<QList<Expense>> ExpenseService::getExpenses(ExpenseQuery query) {
+ServerCall<QList<Expense>> ExpenseService::getExpenses(ExpenseQuery query) {
   QueryParams params{{QStringLiteral("skip"), QStringLiteral("0")},
                      {QStringLiteral("limit"), QString::number(query.limit)}};
   if (query.categoryId) params.append({QStringLiteral("category_id"), *query.categoryId});
@@ -30,7 +30,7 @@ QCoro::Task<QList<Expense>> ExpenseService::getExpenses(ExpenseQuery query) {
   co_return answer::itemsOf<Expense>(body, "Expense list");
 }
 
-QCoro::Task<ExpenseCategory> ExpenseService::createExpenseCategory(OrderedJsonObject body,
+ServerCall<ExpenseCategory> ExpenseService::createExpenseCategory(OrderedJsonObject body,
                                                                    std::optional<QString> idempotencyKey) {
   auto request =
       answer::expect(client_->request(QStringLiteral("POST"), kCategories, body, idempotencyKeyHeader(idempotencyKey)),
@@ -39,13 +39,13 @@ QCoro::Task<ExpenseCategory> ExpenseService::createExpenseCategory(OrderedJsonOb
   co_return answer::recordOf<ExpenseCategory>(reply, "ExpenseCategory");
 }
 
-QCoro::Task<Expense> ExpenseService::updateExpense(QString id, OrderedJsonObject body) {
+ServerCall<Expense> ExpenseService::updateExpense(QString id, OrderedJsonObject body) {
   auto request = answer::expect(client_->put(expensePath(id), body), 200, QStringLiteral("Failed to update expense"));
   const QJsonValue reply = co_await std::move(request);
   co_return answer::recordOf<Expense>(reply, "Expense");
 }
 
-QCoro::Task<void> ExpenseService::deleteExpense(QString id) {
+ServerCall<void> ExpenseService::deleteExpense(QString id) {
   auto request = answer::expect(client_->del(expensePath(id)), 200, QStringLiteral("Failed to delete expense"), 204);
   co_await std::move(request);
 }

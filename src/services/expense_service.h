@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/server_call.h"
 #include "models/accounting_models.h"
 #include "services/api_client.h"
 #include "utils/ordered_json.h"
@@ -25,18 +26,18 @@ class ExpenseService {
  public:
   explicit ExpenseService(std::shared_ptr<ApiClient> client);
 
-  QCoro::Task<QList<ExpenseCategory>> getExpenseCategories();
+  ServerCall<QList<ExpenseCategory>> getExpenseCategories();
   // "skip", "limit", then "category_id", "start_date" and "end_date" as given; the dates as local
   // ISO-8601 text with milliseconds, without a zone.
-  QCoro::Task<QList<Expense>> getExpenses(ExpenseQuery query);
-  QCoro::Task<QList<Expense>> getExpenses() { return getExpenses(ExpenseQuery{}); }
+  ServerCall<QList<Expense>> getExpenses(ExpenseQuery query);
+  ServerCall<QList<Expense>> getExpenses() { return getExpenses(ExpenseQuery{}); }
   // {"name": ...}; only a 201 answer is a success (a 200 may have stored it, but fails). With a
   // key, it goes as "X-Idempotency-Key", so a resend after a lost answer is stored once.
-  QCoro::Task<ExpenseCategory> createExpenseCategory(OrderedJsonObject body,
+  ServerCall<ExpenseCategory> createExpenseCategory(OrderedJsonObject body,
                                                      std::optional<QString> idempotencyKey = std::nullopt);
-  QCoro::Task<Expense> updateExpense(QString id, OrderedJsonObject body);
+  ServerCall<Expense> updateExpense(QString id, OrderedJsonObject body);
   // 200 or 204, the reply's body unread.
-  QCoro::Task<void> deleteExpense(QString id);
+  ServerCall<void> deleteExpense(QString id);
 
  private:
   std::shared_ptr<ApiClient> client_;

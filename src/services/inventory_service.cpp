@@ -22,7 +22,7 @@ QCoro::Task<QJsonValue> expect(QCoro::Task<ApiResponse> request, int expected, Q
 
 InventoryService::InventoryService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
 
-QCoro::Task<QList<Product>> InventoryService::getProducts(int limit, QString search) {
+ServerCall<QList<Product>> InventoryService::getProducts(int limit, QString search) {
   QueryParams params;
   params.append({QStringLiteral("skip"), QStringLiteral("0")});
   params.append({QStringLiteral("limit"), QString::number(limit)});
@@ -33,20 +33,20 @@ QCoro::Task<QList<Product>> InventoryService::getProducts(int limit, QString sea
   co_return answer::itemsOf<Product>(data, "Product list");
 }
 
-QCoro::Task<Product> InventoryService::getProduct(QString id) {
+ServerCall<Product> InventoryService::getProduct(QString id) {
   auto answer = expect(client_->get(productPath(id)), 200, QStringLiteral("Failed to load product: "));
   const QJsonValue data = co_await std::move(answer);
   co_return Product::fromJson(json::asObject(data, "Product"));
 }
 
-QCoro::Task<QList<Category>> InventoryService::getCategories() {
+ServerCall<QList<Category>> InventoryService::getCategories() {
   auto answer =
       expect(client_->get(QStringLiteral("/inventory/categories")), 200, QStringLiteral("Failed to load categories: "));
   const QJsonValue data = co_await std::move(answer);
   co_return answer::itemsOf<Category>(data, "Category list");
 }
 
-QCoro::Task<Product> InventoryService::createProduct(OrderedJsonObject body, std::optional<QString> idempotencyKey) {
+ServerCall<Product> InventoryService::createProduct(OrderedJsonObject body, std::optional<QString> idempotencyKey) {
   auto answer = expect(client_->request(QStringLiteral("POST"), QStringLiteral("/inventory/products"), body,
                                         idempotencyKeyHeader(idempotencyKey)),
                        201, QStringLiteral("Failed to create product: "));
@@ -54,7 +54,7 @@ QCoro::Task<Product> InventoryService::createProduct(OrderedJsonObject body, std
   co_return Product::fromJson(json::asObject(data, "Product"));
 }
 
-QCoro::Task<Category> InventoryService::createCategory(OrderedJsonObject body, std::optional<QString> idempotencyKey) {
+ServerCall<Category> InventoryService::createCategory(OrderedJsonObject body, std::optional<QString> idempotencyKey) {
   auto answer = expect(client_->request(QStringLiteral("POST"), QStringLiteral("/inventory/categories"), body,
                                         idempotencyKeyHeader(idempotencyKey)),
                        201, QStringLiteral("Failed to create category: "));
@@ -62,13 +62,13 @@ QCoro::Task<Category> InventoryService::createCategory(OrderedJsonObject body, s
   co_return Category::fromJson(json::asObject(data, "Category"));
 }
 
-QCoro::Task<Product> InventoryService::updateProduct(QString id, OrderedJsonObject body) {
+ServerCall<Product> InventoryService::updateProduct(QString id, OrderedJsonObject body) {
   auto answer = expect(client_->put(productPath(id), body), 200, QStringLiteral("Failed to update product: "));
   const QJsonValue data = co_await std::move(answer);
   co_return Product::fromJson(json::asObject(data, "Product"));
 }
 
-QCoro::Task<BulkCreateResult> InventoryService::bulkCreateProducts(QList<OrderedJsonObject> items,
+ServerCall<BulkCreateResult> InventoryService::bulkCreateProducts(QList<OrderedJsonObject> items,
                                                                    std::optional<QString> idempotencyKey) {
   // {"items": [...]} written by hand: QJsonArray would sort each item's keys.
   QByteArray body = QByteArrayLiteral("{\"items\":[");

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/server_call.h"
 #include "models/inventory_models.h"
 #include "platform/provider_container.h"
 #include "services/api_client.h"
@@ -22,17 +23,17 @@ class InventoryService {
   explicit InventoryService(std::shared_ptr<ApiClient> client);
 
   // "skip" 0 and "limit"; "search" only when not empty.
-  QCoro::Task<QList<Product>> getProducts(int limit, QString search = {});
-  QCoro::Task<Product> getProduct(QString id);
-  QCoro::Task<QList<Category>> getCategories();
+  ServerCall<QList<Product>> getProducts(int limit, QString search = {});
+  ServerCall<Product> getProduct(QString id);
+  ServerCall<QList<Category>> getCategories();
   // A create sent with `idempotencyKey` carries it as "X-Idempotency-Key": a press again after a
   // lost answer, with the same key, is stored once.
-  QCoro::Task<Product> createProduct(OrderedJsonObject body, std::optional<QString> idempotencyKey = std::nullopt);
-  QCoro::Task<Category> createCategory(OrderedJsonObject body, std::optional<QString> idempotencyKey = std::nullopt);
-  QCoro::Task<Product> updateProduct(QString id, OrderedJsonObject body);
+  ServerCall<Product> createProduct(OrderedJsonObject body, std::optional<QString> idempotencyKey = std::nullopt);
+  ServerCall<Category> createCategory(OrderedJsonObject body, std::optional<QString> idempotencyKey = std::nullopt);
+  ServerCall<Product> updateProduct(QString id, OrderedJsonObject body);
   // Sends {"items": items}, each item with its keys in its own order; `idempotencyKey`, when
   // given, goes out as "X-Idempotency-Key" so a repeat of an unanswered import is stored once.
-  QCoro::Task<BulkCreateResult> bulkCreateProducts(QList<OrderedJsonObject> items,
+  ServerCall<BulkCreateResult> bulkCreateProducts(QList<OrderedJsonObject> items,
                                                    std::optional<QString> idempotencyKey = std::nullopt);
 
  private:

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/server_call.h"
 #include "models/accounting_models.h"
 #include "services/api_client.h"
 
@@ -17,11 +18,11 @@ class InvoiceService {
   explicit InvoiceService(std::shared_ptr<ApiClient> client);
 
   // The first 20, only those of `status` when one is given.
-  QCoro::Task<QList<Invoice>> getInvoices(std::optional<QString> status = std::nullopt);
-  QCoro::Task<Invoice> getInvoice(QString id);
+  ServerCall<QList<Invoice>> getInvoices(std::optional<QString> status = std::nullopt);
+  ServerCall<Invoice> getInvoice(QString id);
   // Issuing sends no body; cancelling sends an empty object. Both expect 201.
-  QCoro::Task<Invoice> issueInvoice(QString id);
-  QCoro::Task<Invoice> cancelInvoice(QString id);
+  ServerCall<Invoice> issueInvoice(QString id);
+  ServerCall<Invoice> cancelInvoice(QString id);
 
  private:
   std::shared_ptr<ApiClient> client_;

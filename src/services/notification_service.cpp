@@ -9,7 +9,7 @@
 
 NotificationService::NotificationService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
 
-QCoro::Task<NotificationService::Page> NotificationService::list() {
+ServerCall<NotificationService::Page> NotificationService::list() {
   QueryParams query;
   query.append({QStringLiteral("skip"), QStringLiteral("0")});
   query.append({QStringLiteral("limit"), QStringLiteral("50")});
@@ -23,7 +23,7 @@ QCoro::Task<NotificationService::Page> NotificationService::list() {
   co_return page;
 }
 
-QCoro::Task<AppNotification> NotificationService::markRead(QString id) {
+ServerCall<AppNotification> NotificationService::markRead(QString id) {
   // The id is one path segment whatever it holds ("/", "?", "#").
   const QString path = QStringLiteral("/notifications/") + pathSegment(id) + QStringLiteral("/read");
   auto request = client_->patch(path);
@@ -31,7 +31,7 @@ QCoro::Task<AppNotification> NotificationService::markRead(QString id) {
   co_return AppNotification::fromJson(json::asObject(answer.data, "Notification"));
 }
 
-QCoro::Task<> NotificationService::markAllRead() {
+ServerCall<> NotificationService::markAllRead() {
   auto request = client_->post(QStringLiteral("/notifications/read-all"));
   co_await std::move(request);
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/server_call.h"
 #include "models/notification_models.h"
 #include "services/api_client.h"
 
@@ -20,10 +21,10 @@ class NotificationService {
   explicit NotificationService(std::shared_ptr<ApiClient> client);
 
   // The newest 50, read or not.
-  QCoro::Task<Page> list();
+  ServerCall<Page> list();
   // The notification as the server holds it once marked read.
-  QCoro::Task<AppNotification> markRead(QString id);
-  QCoro::Task<> markAllRead();
+  ServerCall<AppNotification> markRead(QString id);
+  ServerCall<> markAllRead();
 
  private:
   std::shared_ptr<ApiClient> client_;

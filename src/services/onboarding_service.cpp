@@ -61,12 +61,12 @@ AISuggestResult AISuggestResult::fromJson(const QJsonObject& json) {
 
 OnboardingService::OnboardingService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
 
-QCoro::Task<OnboardingStatus> OnboardingService::getStatus() {
+ServerCall<OnboardingStatus> OnboardingService::getStatus() {
   const ApiResponse reply = co_await answer::orFail(client_->get(QStringLiteral("/onboarding/status")), networkError);
   co_return OnboardingStatus::fromJson(json::asObject(reply.data, "OnboardingStatus"));
 }
 
-QCoro::Task<AISuggestResult> OnboardingService::suggest(QString type, QJsonObject context) {
+ServerCall<AISuggestResult> OnboardingService::suggest(QString type, QJsonObject context) {
   OrderedJsonObject body;
   body.insert(QStringLiteral("type"), type);
   body.insert(QStringLiteral("context"), context);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/server_call.h"
 #include "services/api_client.h"
 
 // One step of the setup checklist.
@@ -55,10 +56,10 @@ class OnboardingService {
  public:
   explicit OnboardingService(std::shared_ptr<ApiClient> client);
 
-  QCoro::Task<OnboardingStatus> getStatus();
+  ServerCall<OnboardingStatus> getStatus();
   // `type`: "products", "product_categories" or "expense_categories"; `context` holds hints
   // such as "category_name".
-  QCoro::Task<AISuggestResult> suggest(QString type, QJsonObject context);
+  ServerCall<AISuggestResult> suggest(QString type, QJsonObject context);
 
  private:
   std::shared_ptr<ApiClient> client_;

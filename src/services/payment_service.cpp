@@ -14,7 +14,7 @@ const QString kPaymentsPath = QStringLiteral("/accounting/payments");
 
 PaymentService::PaymentService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
 
-QCoro::Task<QList<Payment>> PaymentService::getPayments(QString invoiceId) {
+ServerCall<QList<Payment>> PaymentService::getPayments(QString invoiceId) {
   const QueryParams query{{QStringLiteral("skip"), QStringLiteral("0")},
                           {QStringLiteral("limit"), QStringLiteral("50")},
                           {QStringLiteral("invoice_id"), invoiceId}};
@@ -23,7 +23,7 @@ QCoro::Task<QList<Payment>> PaymentService::getPayments(QString invoiceId) {
   co_return answer::itemsOf<Payment>(body, "Payment list");
 }
 
-QCoro::Task<Payment> PaymentService::recordPayment(OrderedJsonObject body, std::optional<QString> idempotencyKey) {
+ServerCall<Payment> PaymentService::recordPayment(OrderedJsonObject body, std::optional<QString> idempotencyKey) {
   auto request =
       answer::expect(client_->request(QStringLiteral("POST"), kPaymentsPath, body, idempotencyKeyHeader(idempotencyKey)),
                      201, QStringLiteral("Failed to record payment"));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/server_call.h"
 #include "models/accounting_models.h"
 #include "services/api_client.h"
 #include "utils/ordered_json.h"
@@ -18,10 +19,10 @@ class PaymentService {
   explicit PaymentService(std::shared_ptr<ApiClient> client);
 
   // "skip" 0, "limit" 50, "invoice_id"; a 200 answer without an "items" list fails.
-  QCoro::Task<QList<Payment>> getPayments(QString invoiceId);
+  ServerCall<QList<Payment>> getPayments(QString invoiceId);
   // POST of the caller's map; `idempotencyKey`, when given, goes out as "X-Idempotency-Key" so a
   // payment sent again after a lost answer is stored once.
-  QCoro::Task<Payment> recordPayment(OrderedJsonObject body, std::optional<QString> idempotencyKey = std::nullopt);
+  ServerCall<Payment> recordPayment(OrderedJsonObject body, std::optional<QString> idempotencyKey = std::nullopt);
 
  private:
   std::shared_ptr<ApiClient> client_;

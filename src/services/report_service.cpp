@@ -14,28 +14,28 @@ QCoro::Task<QJsonValue> ReportService::rangeReport(QString path, QDateTime start
   co_return co_await std::move(request);
 }
 
-QCoro::Task<SalesSummaryReport> ReportService::getSalesSummary(QDateTime start, QDateTime end) {
+ServerCall<SalesSummaryReport> ReportService::getSalesSummary(QDateTime start, QDateTime end) {
   auto request = rangeReport(QStringLiteral("/accounting/reports/sales-summary"), start, end,
                              QStringLiteral("Failed to fetch sales summary"));
   const QJsonValue body = co_await std::move(request);
   co_return answer::recordOf<SalesSummaryReport>(body, "SalesSummaryReport");
 }
 
-QCoro::Task<ProfitLossReport> ReportService::getProfitLoss(QDateTime start, QDateTime end) {
+ServerCall<ProfitLossReport> ReportService::getProfitLoss(QDateTime start, QDateTime end) {
   auto request = rangeReport(QStringLiteral("/accounting/reports/profit-loss"), start, end,
                              QStringLiteral("Failed to fetch profit & loss report"));
   const QJsonValue body = co_await std::move(request);
   co_return answer::recordOf<ProfitLossReport>(body, "ProfitLossReport");
 }
 
-QCoro::Task<TaxSummaryReport> ReportService::getTaxSummary(QDateTime start, QDateTime end) {
+ServerCall<TaxSummaryReport> ReportService::getTaxSummary(QDateTime start, QDateTime end) {
   auto request = rangeReport(QStringLiteral("/accounting/reports/tax-summary"), start, end,
                              QStringLiteral("Failed to fetch tax summary"));
   const QJsonValue body = co_await std::move(request);
   co_return answer::recordOf<TaxSummaryReport>(body, "TaxSummaryReport");
 }
 
-QCoro::Task<DailyReport> ReportService::getDailyReport(QString id) {
+ServerCall<DailyReport> ReportService::getDailyReport(QString id) {
   auto request = answer::expect(client_->get(QStringLiteral("/daily-reports/") + pathSegment(id)), 200,
                                 QStringLiteral("Failed to fetch daily report"));
   const QJsonValue body = co_await std::move(request);

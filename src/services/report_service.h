@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/server_call.h"
 #include "models/accounting_models.h"
 #include "services/api_client.h"
 
@@ -17,10 +18,10 @@ class ReportService {
 
   // The range reports cover whole local days: "start_date" is `start`'s day at 00:00:00.000,
   // "end_date" `end`'s day at 23:59:59.000 (a reversed range is sent as it is).
-  QCoro::Task<SalesSummaryReport> getSalesSummary(QDateTime start, QDateTime end);
-  QCoro::Task<ProfitLossReport> getProfitLoss(QDateTime start, QDateTime end);
-  QCoro::Task<TaxSummaryReport> getTaxSummary(QDateTime start, QDateTime end);
-  QCoro::Task<DailyReport> getDailyReport(QString id);
+  ServerCall<SalesSummaryReport> getSalesSummary(QDateTime start, QDateTime end);
+  ServerCall<ProfitLossReport> getProfitLoss(QDateTime start, QDateTime end);
+  ServerCall<TaxSummaryReport> getTaxSummary(QDateTime start, QDateTime end);
+  ServerCall<DailyReport> getDailyReport(QString id);
 
  private:
   QCoro::Task<QJsonValue> rangeReport(QString path, QDateTime start, QDateTime end, QString failure);

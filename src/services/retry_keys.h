@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/server_call.h"
 #include "services/api_client.h"
 
 // The "X-Idempotency-Key" of a direct create that a person can press again (a payment, a
@@ -25,11 +26,11 @@
 // with two different fingerprints.
 //
 //   auto keys = std::make_shared<RetryKeys>();        // one per keeper (a notifier, a flow)
-//   std::function<QCoro::Task<Branch>(QString)> send = [service, body](QString key) {
+//   std::function<ServerCall<Branch>(QString)> send = [service, body](QString key) {
 //     return service->createBranch(body, key);
 //   };
 //   auto creating = sendWithRetryKey<Branch>(keys, body.toJson(), std::move(send));
-//   Branch b = co_await std::move(creating);   // named first: g++ 12 mishandles temporaries in co_await
+//   Branch b = co_await owned(this, std::move(creating));   // named first: g++ 12 mishandles temporaries in co_await
 class RetryKeys {
  public:
   struct Attempt {
@@ -68,13 +69,13 @@ ExtraHeaders idempotencyKeyHeader(const std::optional<QString>& key);
 // Sends `send(key)` with the key `keys` keeps for `fingerprint` and settles it with the outcome,
 // which it then passes on. `keys` is shared so that the keeper may go while the request is out.
 template <class T>
-QCoro::Task<T> sendWithRetryKey(std::shared_ptr<RetryKeys> keys, QByteArray fingerprint,
-                                std::function<QCoro::Task<T>(QString key)> send) {
+ServerCall<T> sendWithRetryKey(std::shared_ptr<RetryKeys> keys, QByteArray fingerprint,
+                               std::function<ServerCall<T>(QString key)> send) {
   const RetryKeys::Attempt attempt = keys->begin(fingerprint);
   std::optional<T> answer;
   std::exception_ptr failure;
   try {
-    auto sending = send(attempt.key);
+    auto sending = std::move(send(attempt.key)).unguarded();  // unowned: touches only its locals and the shared keys
     answer.emplace(co_await std::move(sending));
   } catch (...) {
     failure = std::current_exception();

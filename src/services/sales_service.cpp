@@ -34,20 +34,20 @@ QueryParams firstPage(int limit) {
 
 SalesService::SalesService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
 
-QCoro::Task<QList<SaleOrder>> SalesService::getOrders(int limit) {
+ServerCall<QList<SaleOrder>> SalesService::getOrders(int limit) {
   auto answer = expectOk(client_->get(QStringLiteral("/sales/orders"), firstPage(limit)),
                          QStringLiteral("Failed to load orders: "));
   const QJsonValue body = co_await std::move(answer);
   co_return itemsOf<SaleOrder>(body, "SaleOrder list");
 }
 
-QCoro::Task<SaleOrder> SalesService::getOrder(QString id) {
+ServerCall<SaleOrder> SalesService::getOrder(QString id) {
   auto answer = expectOk(client_->get(orderPath(id)), QStringLiteral("Failed to load order: "));
   const QJsonValue body = co_await std::move(answer);
   co_return SaleOrder::fromJson(json::asObject(body, "SaleOrder"));
 }
 
-QCoro::Task<QList<Customer>> SalesService::getCustomers(int limit, QString search) {
+ServerCall<QList<Customer>> SalesService::getCustomers(int limit, QString search) {
   QueryParams query = firstPage(limit);
   if (!search.isEmpty()) query.append({QStringLiteral("search"), search});
   auto answer =
@@ -56,7 +56,7 @@ QCoro::Task<QList<Customer>> SalesService::getCustomers(int limit, QString searc
   co_return itemsOf<Customer>(body, "Customer list");
 }
 
-QCoro::Task<SaleOrder> SalesService::cancelOrder(QString id) {
+ServerCall<SaleOrder> SalesService::cancelOrder(QString id) {
   auto answer =
       expectOk(client_->patch(orderPath(id) + QStringLiteral("/cancel")), QStringLiteral("Failed to cancel order: "));
   const QJsonValue body = co_await std::move(answer);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/server_call.h"
 #include "models/sales_models.h"
 #include "platform/provider_container.h"
 #include "services/api_client.h"
@@ -17,12 +18,12 @@ class SalesService {
   explicit SalesService(std::shared_ptr<ApiClient> client);
 
   // The newest `limit` orders ("skip" 0), in the server's order.
-  QCoro::Task<QList<SaleOrder>> getOrders(int limit);
-  QCoro::Task<SaleOrder> getOrder(QString id);
+  ServerCall<QList<SaleOrder>> getOrders(int limit);
+  ServerCall<SaleOrder> getOrder(QString id);
   // "skip" 0, "limit", and "search" only when not empty.
-  QCoro::Task<QList<Customer>> getCustomers(int limit, QString search = {});
+  ServerCall<QList<Customer>> getCustomers(int limit, QString search = {});
   // PATCH ".../cancel" without a body; the updated order.
-  QCoro::Task<SaleOrder> cancelOrder(QString id);
+  ServerCall<SaleOrder> cancelOrder(QString id);
 
  private:
   std::shared_ptr<ApiClient> client_;

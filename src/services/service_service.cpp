@@ -4,7 +4,7 @@
 
 ServiceService::ServiceService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
 
-QCoro::Task<QList<Service>> ServiceService::getServices(int skip) {
+ServerCall<QList<Service>> ServiceService::getServices(int skip) {
   QueryParams params;
   params.append({QStringLiteral("skip"), QString::number(skip)});
   params.append({QStringLiteral("limit"), QString::number(pageSize)});

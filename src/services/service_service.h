@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/server_call.h"
 #include "models/service_models.h"
 #include "platform/provider_container.h"
 #include "services/api_client.h"
@@ -19,7 +20,7 @@ class ServiceService {
   explicit ServiceService(std::shared_ptr<ApiClient> client);
 
   // "skip" `skip`, "limit" 100, "is_active" true; the items in the server's order.
-  QCoro::Task<QList<Service>> getServices(int skip = 0);
+  ServerCall<QList<Service>> getServices(int skip = 0);
 
  private:
   std::shared_ptr<ApiClient> client_;

@@ -10,13 +10,13 @@ const QString kTaxRates = QStringLiteral("/accounting/tax-rates");
 
 TaxRateService::TaxRateService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
 
-QCoro::Task<QList<TaxRate>> TaxRateService::getTaxRates() {
+ServerCall<QList<TaxRate>> TaxRateService::getTaxRates() {
   auto request = answer::expect(client_->get(kTaxRates), 200, QStringLiteral("Failed to fetch tax rates"));
   const QJsonValue body = co_await std::move(request);
   co_return answer::itemsOf<TaxRate>(body, "Tax rate list");
 }
 
-QCoro::Task<TaxRate> TaxRateService::createTaxRate(OrderedJsonObject body, std::optional<QString> idempotencyKey) {
+ServerCall<TaxRate> TaxRateService::createTaxRate(OrderedJsonObject body, std::optional<QString> idempotencyKey) {
   auto request = answer::expect(
       client_->request(QStringLiteral("POST"), kTaxRates, body, idempotencyKeyHeader(idempotencyKey)), 201,
       QStringLiteral("Failed to create tax rate"));
@@ -24,7 +24,7 @@ QCoro::Task<TaxRate> TaxRateService::createTaxRate(OrderedJsonObject body, std::
   co_return answer::recordOf<TaxRate>(reply, "TaxRate");
 }
 
-QCoro::Task<TaxRate> TaxRateService::updateTaxRate(QString id, OrderedJsonObject body) {
+ServerCall<TaxRate> TaxRateService::updateTaxRate(QString id, OrderedJsonObject body) {
   auto request = answer::expect(client_->put(kTaxRates + QLatin1Char('/') + pathSegment(id), body), 200,
                                 QStringLiteral("Failed to update tax rate"));
   const QJsonValue reply = co_await std::move(request);

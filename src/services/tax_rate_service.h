@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/server_call.h"
 #include "models/accounting_models.h"
 #include "services/api_client.h"
 #include "utils/ordered_json.h"
@@ -17,12 +18,12 @@ class TaxRateService {
  public:
   explicit TaxRateService(std::shared_ptr<ApiClient> client);
 
-  QCoro::Task<QList<TaxRate>> getTaxRates();
+  ServerCall<QList<TaxRate>> getTaxRates();
   // The tax-rate form's "name", "rate", "is_default", "is_active". A create expects 201, an
   // update 200. A create sent with `idempotencyKey` carries it as "X-Idempotency-Key", so a rate
   // saved again after a lost answer is made once.
-  QCoro::Task<TaxRate> createTaxRate(OrderedJsonObject body, std::optional<QString> idempotencyKey = std::nullopt);
-  QCoro::Task<TaxRate> updateTaxRate(QString id, OrderedJsonObject body);
+  ServerCall<TaxRate> createTaxRate(OrderedJsonObject body, std::optional<QString> idempotencyKey = std::nullopt);
+  ServerCall<TaxRate> updateTaxRate(QString id, OrderedJsonObject body);
 
  private:
   std::shared_ptr<ApiClient> client_;

@@ -59,7 +59,7 @@ TutorialVideo TutorialVideo::fromJson(const QJsonObject& json) {
   return video;
 }
 
-QCoro::Task<QList<TutorialVideo>> TutorialService::fetchVideos() {
+ServerCall<QList<TutorialVideo>> TutorialService::fetchVideos() {
   // Only the client is touched across the wait; nothing of this object after it.
   ApiClient& client = client_;
   const ApiResponse response = co_await client.get(QStringLiteral("/tutorial-videos"));

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "platform/server_call.h"
 #include "platform/provider_container.h"
 #include "services/api_client.h"
 
@@ -34,7 +35,7 @@ class TutorialService {
 
   // The array's objects in the server's order (other elements skipped); any other body gives
   // an empty list. A failed request throws the client's ApiException.
-  QCoro::Task<QList<TutorialVideo>> fetchVideos();
+  ServerCall<QList<TutorialVideo>> fetchVideos();
 
  private:
   ApiClient& client_;

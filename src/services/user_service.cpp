@@ -43,7 +43,7 @@ StaffUser StaffUser::fromJson(const QJsonObject& json) {
 
 UserService::UserService(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
 
-QCoro::Task<QList<StaffUser>> UserService::listStaff() {
+ServerCall<QList<StaffUser>> UserService::listStaff() {
   const ApiResponse reply =
       co_await answer::orFail(client_->get(QStringLiteral("/users")), QStringLiteral("Failed to load staff"));
   QList<StaffUser> staff;
@@ -65,7 +65,7 @@ OrderedJsonObject UserService::invitationBody(const QString& name, const QString
   return body;
 }
 
-QCoro::Task<StaffUser> UserService::createStaff(QString name, QStringList permissions, std::optional<QString> email,
+ServerCall<StaffUser> UserService::createStaff(QString name, QStringList permissions, std::optional<QString> email,
                                                 std::optional<QString> phoneNumber, std::optional<QString> branchId,
                                                 std::optional<QString> idempotencyKey) {
   const OrderedJsonObject body = invitationBody(name, permissions, email, phoneNumber, branchId);
@@ -76,18 +76,18 @@ QCoro::Task<StaffUser> UserService::createStaff(QString name, QStringList permis
   co_return StaffUser::fromJson(json::asObject(reply.data, "StaffUser"));
 }
 
-QCoro::Task<StaffUser> UserService::updateStaff(QString id, QJsonObject changes) {
+ServerCall<StaffUser> UserService::updateStaff(QString id, QJsonObject changes) {
   const ApiResponse reply =
       co_await answer::orFail(client_->put(userPath(id), changes), QStringLiteral("Failed to update staff"));
   co_return StaffUser::fromJson(json::asObject(reply.data, "StaffUser"));
 }
 
-QCoro::Task<> UserService::deactivateStaff(QString id) {
+ServerCall<> UserService::deactivateStaff(QString id) {
   co_await answer::orFail(client_->del(userPath(id)), QStringLiteral("Failed to revoke access"));
 }
 
-QCoro::Task<StaffUser> UserService::reactivateStaff(QString id) {
+ServerCall<StaffUser> UserService::reactivateStaff(QString id) {
   QJsonObject changes;
   changes.insert(QStringLiteral("is_active"), true);
-  co_return co_await updateStaff(std::move(id), changes);
+  co_return co_await updateStaff(std::move(id), changes).unguarded();  // unowned: the service's own call
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/server_call.h"
 #include "services/api_client.h"
 #include "utils/ordered_json.h"
 
@@ -39,7 +40,7 @@ class UserService {
  public:
   explicit UserService(std::shared_ptr<ApiClient> client);
 
-  QCoro::Task<QList<StaffUser>> listStaff();
+  ServerCall<QList<StaffUser>> listStaff();
   // The invitation's body: e-mail and phone only when not empty, the branch only when given.
   static OrderedJsonObject invitationBody(const QString& name, const QStringList& permissions,
                                           const std::optional<QString>& email,
@@ -47,14 +48,14 @@ class UserService {
                                           const std::optional<QString>& branchId);
   // Sends invitationBody; `idempotencyKey`, when given, goes as "X-Idempotency-Key" so that an
   // invitation pressed again after a lost answer makes one member.
-  QCoro::Task<StaffUser> createStaff(QString name, QStringList permissions, std::optional<QString> email = std::nullopt,
+  ServerCall<StaffUser> createStaff(QString name, QStringList permissions, std::optional<QString> email = std::nullopt,
                                      std::optional<QString> phoneNumber = std::nullopt,
                                      std::optional<QString> branchId = std::nullopt,
                                      std::optional<QString> idempotencyKey = std::nullopt);
   // `id` is percent-encoded into the path; the changes go as they are.
-  QCoro::Task<StaffUser> updateStaff(QString id, QJsonObject changes);
-  QCoro::Task<> deactivateStaff(QString id);
-  QCoro::Task<StaffUser> reactivateStaff(QString id);
+  ServerCall<StaffUser> updateStaff(QString id, QJsonObject changes);
+  ServerCall<> deactivateStaff(QString id);
+  ServerCall<StaffUser> reactivateStaff(QString id);
 
  private:
   std::shared_ptr<ApiClient> client_;

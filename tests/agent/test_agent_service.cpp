@@ -53,6 +53,10 @@ QString failureText(QCoro::Task<T> task) {
   }
   return QStringLiteral("<no failure>");
 }
+template <class T>
+QString failureText(ServerCall<T>&& call) {
+  return failureText(std::move(call).unguarded());
+}
 
 }  // namespace
 

@@ -13,7 +13,8 @@ using audit_test::raw;
 
 namespace {
 
-QString failureOf(QCoro::Task<AuditLogPage> task) {
+QString failureOf(ServerCall<AuditLogPage> call) {
+  auto task = std::move(call).unguarded();
   try {
     awaitTask(std::move(task));
   } catch (...) {

@@ -26,6 +26,10 @@ struct DbFixture {
   static T await(QCoro::Task<T>&& task) {
     return awaitTask(std::move(task));
   }
+  template <class T>
+  static T await(ServerCall<T>&& call) {
+    return await(std::move(call).unguarded());
+  }
 
   // Runs raw SQL on the worker's connection.
   void exec(const std::string& sql) {

@@ -6,6 +6,8 @@
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
+#include "platform/owned.h"
+#include "platform/server_call.h"
 #include "support/await_task.h"
 #include "support/test_registry.h"
 
@@ -115,11 +117,36 @@ QCoro::Task<int> awaitCapturingLambdaInOneExpression() {
   co_return value;
 }
 
+// A server call is awaited only through the owner guard: the compiler refuses it bare, in a
+// task and in a server call alike, and takes it through owned().
+template <class Promise, class Awaited>
+concept AwaitableIn = requires(Promise& promise, Awaited&& awaited) { promise.await_transform(std::move(awaited)); };
+static_assert(!AwaitableIn<QCoro::detail::TaskPromise<void>, ServerCall<int>>);
+static_assert(!AwaitableIn<QCoro::detail::TaskPromise<int>, ServerCall<>>);
+static_assert(!AwaitableIn<ServerCall<int>::promise_type, ServerCall<int>>);
+static_assert(AwaitableIn<QCoro::detail::TaskPromise<void>, QCoro::Task<int>>);
+
+ServerCall<int> answerNextTurn(int value) {
+  co_await nextTurn();
+  co_return value;
+}
+
+ServerCall<int> relayOwnedBy(QObject* owner) {
+  auto asking = answerNextTurn(41);
+  const int answer = co_await owned(owner, std::move(asking));
+  co_return answer + 1;
+}
+
 }  // namespace
 
 class CoroutineRulesTest : public QObject {
   Q_OBJECT
  private slots:
+  void serverCallRunsThroughItsOwner() {
+    QObject owner;
+    QCOMPARE(awaitTask(relayOwnedBy(&owner)), 42);
+  }
+
   void namedTaskDestroysEachValueOnce_data() {
     QTest::addColumn<int>("shape");
     QTest::addColumn<int>("expected");

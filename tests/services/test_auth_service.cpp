@@ -56,6 +56,10 @@ class AuthServiceTest : public QObject {
     }
     return QStringLiteral("<no failure>");
   }
+  template <class T>
+  QString failureText(ServerCall<T>&& call) {
+    return failureText(std::move(call).unguarded());
+  }
 
  private slots:
   void init() {

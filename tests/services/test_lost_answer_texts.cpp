@@ -33,6 +33,10 @@ QString failureText(QCoro::Task<T> task) {
   }
   return QStringLiteral("<no failure>");
 }
+template <class T>
+QString failureText(ServerCall<T>&& call) {
+  return failureText(std::move(call).unguarded());
+}
 
 // One direct write a person starts from a screen, its answer lost on the way back; the text shown.
 using LostWrite = std::function<QString(AppWorld&)>;

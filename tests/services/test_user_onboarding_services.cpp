@@ -47,6 +47,10 @@ class UserOnboardingServicesTest : public QObject {
     }
     return QStringLiteral("<no failure>");
   }
+  template <class T>
+  QString failureText(ServerCall<T>&& call) {
+    return failureText(std::move(call).unguarded());
+  }
 
  private slots:
   void init() {

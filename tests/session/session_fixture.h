@@ -38,6 +38,10 @@ template <class T>
 T await(QCoro::Task<T>&& task) {
   return awaitTask(std::move(task));
 }
+template <class T>
+T await(ServerCall<T>&& call) {
+  return await(std::move(call).unguarded());
+}
 
 // The user text a task fails with; empty when it succeeds.
 template <class T>
@@ -48,6 +52,10 @@ QString failureText(QCoro::Task<T>&& task) {
     return ApiError::message(std::current_exception());
   }
   return {};
+}
+template <class T>
+QString failureText(ServerCall<T>&& call) {
+  return failureText(std::move(call).unguarded());
 }
 
 template <class F>

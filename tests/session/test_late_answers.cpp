@@ -268,7 +268,7 @@ class LateAnswersTest : public QObject {
       return created;
     });
     CategoryCreator& creator = f.container->read(categoryCreatorProvider);
-    QCoro::Task<Category> creating = creator.create("Vinywaji");
+    auto creating = creator.create("Vinywaji");
     QVERIFY(waitUntil([&] { return f.server.countOf("POST", categories) == 1; }));
 
     await(f.auth().logout());

@@ -30,6 +30,10 @@ class BranchServiceTest : public QObject {
     }
     return QStringLiteral("<no failure>");
   }
+  template <class T>
+  QString failureText(ServerCall<T>&& call) {
+    return failureText(std::move(call).unguarded());
+  }
 
  private slots:
   void init() {

@@ -23,7 +23,7 @@ namespace {
 QCoro::Task<QString> press(ProviderContainer* c, QString kind) {
   if (kind == QLatin1String("product category")) {
     auto creating = c->read(categoryCreatorProvider).create(QStringLiteral("Vinywaji Baridi"));
-    const Category made = co_await std::move(creating);
+    const Category made = co_await std::move(creating).unguarded();
     co_return made.id;
   }
   if (kind == QLatin1String("staff invitation")) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/server_call.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QEventLoop>
@@ -79,4 +81,10 @@ T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono
     test_detail::rethrowInTest(std::make_exception_ptr(std::runtime_error("the task did not finish in time")));
   if (outcome.error) test_detail::rethrowInTest(outcome.error);
   if constexpr (!std::is_void_v<T>) return std::move(*outcome.value);
+}
+
+// A test owns nothing an answer could outlive: it waits on a server call bare.
+template <class T>
+T awaitTask(ServerCall<T> call, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+  return awaitTask(std::move(call).unguarded(), timeout);
 }

@@ -35,6 +35,10 @@ template <class T>
 T await(QCoro::Task<T>&& task) {
   return awaitTask(std::move(task));
 }
+template <class T>
+T await(ServerCall<T>&& call) {
+  return await(std::move(call).unguarded());
+}
 // The error text of a task that must fail, or an empty text when it did not.
 inline QString failureOf(QCoro::Task<void>&& task) {
   try {

@@ -381,7 +381,7 @@ QCoro::Task<> AgentRegisterEntityScreen::requestOtp(bool resend) {
   try {
     auto request = kind == Channel::phone ? service->requestRegisterPhoneOtp(phone.value_or(QString()))
                                              : service->requestRegisterEmailOtp(email);
-    answer = co_await std::move(request);
+    answer = co_await std::move(request).unguarded();  // unowned: hand-guarded by `self`
   } catch (...) {
     failure = std::current_exception();
   }
@@ -418,7 +418,7 @@ QCoro::Task<> AgentRegisterEntityScreen::verifyOtp() {
   try {
     auto verify = kind == Channel::phone ? service->verifyRegisterPhoneOtp(code, destination)
                                             : service->verifyRegisterEmailOtp(code, destination);
-    answer = co_await std::move(verify);
+    answer = co_await std::move(verify).unguarded();  // unowned: hand-guarded by `self`
   } catch (...) {
     failure = std::current_exception();
   }
@@ -471,7 +471,7 @@ QCoro::Task<> AgentRegisterEntityScreen::submitRegister() {
       QCryptographicHash::hash(AgentService::registerEntityBody(request).toJson(), QCryptographicHash::Sha256);
   QPointer<AgentRegisterEntityScreen> self(this);
   std::shared_ptr<AgentService> service = service_;
-  std::function<QCoro::Task<AgentEntityRegisterResult>(QString)> send = [service, request](QString key) {
+  std::function<ServerCall<AgentEntityRegisterResult>(QString)> send = [service, request](QString key) {
     return service->registerEntity(request, std::move(key));
   };
   showMaybeRegistered(false);
@@ -480,7 +480,7 @@ QCoro::Task<> AgentRegisterEntityScreen::submitRegister() {
   std::optional<AgentEntityRegisterResult> result;
   try {
     auto registering = sendWithRetryKey<AgentEntityRegisterResult>(retryKeys_, fingerprint, std::move(send));
-    result = co_await std::move(registering);
+    result = co_await std::move(registering).unguarded();  // unowned: hand-guarded by `self`
   } catch (...) {
     failure = std::current_exception();
   }

@@ -172,7 +172,8 @@ void AgentResetPasswordScreen::sendCode() {
       this, ActionBusy::calling([self](bool busy) {
         if (self) self->setLoading(busy);
       }),
-      [service = service_, sendTo = *identifier] { return service->forgotEntityPassword(sendTo); },
+      // unowned: runAction guards what follows the answer with the page's pointer
+      [service = service_, sendTo = *identifier] { return service->forgotEntityPassword(sendTo).unguarded(); },
       [this, sentTo = *identifier] {
         if (!isStillShown()) return;
         identifier_ = sentTo;
@@ -188,7 +189,10 @@ void AgentResetPasswordScreen::resetPassword() {
         if (self) self->setLoading(busy);
       }),
       [service = service_, identifier = identifier_, code = code_->text().trimmed(), password = newPassword_->text(),
-       confirm = confirm_->text()] { return service->resetEntityPassword(identifier, code, password, confirm); },
+       confirm = confirm_->text()] {
+        // unowned: runAction guards what follows the answer with the page's pointer
+        return service->resetEntityPassword(identifier, code, password, confirm).unguarded();
+      },
       [this] {
         if (isStillShown()) setStep(Step::done);
       });

@@ -248,7 +248,7 @@ QCoro::Task<> BranchManagementScreen::load() {
   const SessionTicket asked = auth->session();
   try {
     auto listing = service_.listBranches();
-    BranchListResult result = co_await std::move(listing);
+    BranchListResult result = co_await std::move(listing).unguarded();  // unowned: hand-guarded by `self`
     if (!self) co_return;
     auto update = auth->updateBranches(asked, result.items);
     co_await std::move(update);

@@ -58,7 +58,7 @@ QCoro::Task<> saveBusiness(AuthService& service, QPointer<AuthNotifier> auth,
   const std::optional<SessionTicket> asked = auth ? std::optional(auth->session()) : std::nullopt;
   auto update = service.updateMyBusiness(change.name, change.businessType, change.businessTypeOther, change.region,
                                          change.dailyReportTime);
-  Tenant tenant = co_await std::move(update);
+  Tenant tenant = co_await std::move(update).unguarded();  // unowned: a free function, `auth` is a guarded pointer
   if (auth && asked) {
     auto apply = auth->applyTenant(*asked, std::move(tenant));
     co_await std::move(apply);
@@ -226,7 +226,7 @@ QCoro::Task<> BusinessEditScreen::load() {
   QString failure;
   try {
     auto fetch = service.getMyBusiness();
-    tenant = co_await std::move(fetch);
+    tenant = co_await std::move(fetch).unguarded();  // unowned: hand-guarded by `self`
   } catch (...) {
     failure = ApiError::message(std::current_exception());
   }

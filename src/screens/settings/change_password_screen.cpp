@@ -47,7 +47,7 @@ QCoro::Task<ChangeOutcome> changePassword(AuthService& service, QPointer<AuthNot
                                           std::optional<QString> current, QString password, QString confirm) {
   const std::optional<SessionTicket> asked = auth ? std::optional(auth->session()) : std::nullopt;
   auto change = service.changePassword(std::move(current), std::move(password), std::move(confirm));
-  co_await std::move(change);
+  co_await std::move(change).unguarded();  // unowned: a free function, `auth` is a guarded pointer
   ChangeOutcome outcome;
   if (!auth || !asked) co_return outcome;
   try {

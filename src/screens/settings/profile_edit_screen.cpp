@@ -32,7 +32,7 @@ std::optional<QString> unlessEmpty(const QString& text) {
 QCoro::Task<> updateProfile(AuthService& service, QPointer<AuthNotifier> auth, QString name,
                             std::optional<QString> email, std::optional<QString> phone) {
   auto update = service.updateProfile(std::move(name), std::move(email), std::move(phone));
-  co_await std::move(update);
+  co_await std::move(update).unguarded();  // unowned: a free function, `auth` is a guarded pointer
   if (!auth) co_return;
   auto refresh = auth->refreshUserProfile();
   co_await std::move(refresh);
