@@ -248,9 +248,9 @@ class PlainSale {
     }
     std::string customerName;
     bind(st_[1], 1, customerId);
-    if (sqlite3_step(st_[1]) == SQLITE_ROW) customerName = text(st_[1], 0);
-    else
-      done_ = false;
+    const bool customerFound = sqlite3_step(st_[1]) == SQLITE_ROW;
+    if (customerFound) customerName = text(st_[1], 0);
+    done_ = done_ && customerFound;
     sqlite3_reset(st_[1]);
     std::string names[3], units[3];
     for (int l = 0; l < 3; ++l) {
