@@ -4,11 +4,14 @@
 // today/week/month figures) and the page after them, beside the plain floor of bench_expenses
 // (expense_floor.h) run on the same database worker; and the storing of a server page of 500
 // expenses beside plain sqlite3 statements doing the same work on the worker's connection.
+// Every case and floor checks its work: the pages are read whole, the floor's rows and sums are
+// ours, and each side's stored rows are counted.
 //
 //   bench_accounting [google benchmark flags]
 #include <QCoreApplication>
 
 #include <QCoro/QCoroTask>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include "providers/expense_provider.h"
 #include "repositories/accounting_repository.h"
 #include "support/app_world.h"
+#include "support/await_task.h"
 
 namespace {
 
@@ -61,9 +65,8 @@ struct Shop {
         }
       });
     };
-    QCoro::waitFor(job(world.db(), fill));
-    const AccountingRepository::ExpenseWindow first =
-        QCoro::waitFor(repository().expenseWindow({}, {}, now, kListPage));
+    awaitTask(job(world.db(), fill), std::chrono::minutes(10));
+    const AccountingRepository::ExpenseWindow first = awaitTask(repository().expenseWindow({}, {}, now, kListPage));
     secondPage = AccountingRepository::pageKey(first.expenses.constLast());
     // The newest 500 as the server lists them (ten of them still pending here).
     for (int i = 0; i < kServerPage; ++i) {
@@ -89,21 +92,7 @@ Shop& shop() {
 
 // The floor on the database worker, where the app reads.
 PlainExpenseWindow floorWindow(const PlainExpenseQuery& q) {
-  return QCoro::waitFor(job(shop().world.db(), [q](DbJobContext& c) { return plainExpenseWindow(c.db.getHandle(), q); }));
-}
-
-void firstRows(benchmark::State& state, const ExpenseFilter& filter) {
-  for (auto _ : state) {
-    const AccountingRepository::ExpenseWindow window =
-        QCoro::waitFor(shop().repository().expenseWindow(filter, {}, shop().now, kListPage));
-    if (window.expenses.isEmpty() || window.dayTotals.isEmpty()) state.SkipWithError("nothing read");
-  }
-}
-void firstRowsFloor(benchmark::State& state, const PlainExpenseQuery& q) {
-  for (auto _ : state) {
-    const PlainExpenseWindow window = floorWindow(q);
-    if (window.rows.empty() || window.dayTotals.empty()) state.SkipWithError("nothing read");
-  }
+  return awaitTask(job(shop().world.db(), [q](DbJobContext& c) { return plainExpenseWindow(c.db.getHandle(), q); }));
 }
 
 PlainExpenseQuery floorQuery(const ExpenseFilter& f) {
@@ -116,6 +105,22 @@ PlainExpenseQuery floorQuery(const ExpenseFilter& f) {
   return q;
 }
 
+void firstRows(benchmark::State& state, const ExpenseFilter& filter) {
+  AccountingRepository::ExpenseWindow window;
+  for (auto _ : state) {
+    window = awaitTask(shop().repository().expenseWindow(filter, {}, shop().now, kListPage));
+    if (!requireWork(state, !window.expenses.isEmpty() && !window.dayTotals.isEmpty(), "a first page read")) return;
+  }
+  requireWork(state, sameExpenseWindow(floorWindow(floorQuery(filter)), window),
+              "the floor's page and sums equal ours");
+}
+void firstRowsFloor(benchmark::State& state, const PlainExpenseQuery& q) {
+  for (auto _ : state) {
+    const PlainExpenseWindow window = floorWindow(q);
+    if (!requireWork(state, !window.rows.empty() && !window.dayTotals.empty(), "a first page read")) return;
+  }
+}
+
 void allExpenses(benchmark::State& state) { firstRows(state, {}); }
 void allExpensesFloor(benchmark::State& state) { firstRowsFloor(state, floorQuery({})); }
 
@@ -123,25 +128,46 @@ ExpenseFilter lastWeek() { return ExpenseFilter{QStringLiteral("c-2"), shop().no
 void weekOfOneCategory(benchmark::State& state) { firstRows(state, lastWeek()); }
 void weekOfOneCategoryFloor(benchmark::State& state) { firstRowsFloor(state, floorQuery(lastWeek())); }
 
-void nextPage(benchmark::State& state) {
-  for (auto _ : state) {
-    const AccountingRepository::ExpenseRows page =
-        QCoro::waitFor(shop().repository().expenseRows({}, {}, shop().now, shop().secondPage, kListPage));
-    if (page.expenses.size() != kListPage) state.SkipWithError("wrong count");
-  }
-}
-void nextPageFloor(benchmark::State& state) {
+PlainExpenseQuery nextPageQuery() {
   PlainExpenseQuery q = floorQuery({});
   q.after = std::pair(shop().secondPage.incurredAt->toSecsSinceEpoch(), shop().secondPage.id.toStdString());
+  return q;
+}
+void nextPage(benchmark::State& state) {
+  AccountingRepository::ExpenseRows page;
+  for (auto _ : state) {
+    page = awaitTask(shop().repository().expenseRows({}, {}, shop().now, shop().secondPage, kListPage));
+    if (!requireWork(state, page.expenses.size() == kListPage, "a full next page")) return;
+  }
+  const PlainExpenseWindow plain = floorWindow(nextPageQuery());
+  requireWork(state, !plain.rows.empty() && plain.rows.front().id == page.expenses.first().id.toStdString(),
+              "the floor's next page starts where ours does");
+}
+void nextPageFloor(benchmark::State& state) {
+  const PlainExpenseQuery q = nextPageQuery();
   for (auto _ : state)
-    if (floorWindow(q).rows.size() != size_t(kListPage)) state.SkipWithError("wrong count");
+    if (!requireWork(state, floorWindow(q).rows.size() == size_t(kListPage), "a full next page")) return;
 }
 
+// The server's rows of the page stored with `mark` at the end of their description.
+int storedWith(const char* mark) {
+  return int(awaitTask(job(shop().world.db(), [mark](DbJobContext& c) {
+    SQLite::Statement count(c.db, "SELECT COUNT(*) FROM local_expenses WHERE sync_status = 0 AND description LIKE ?");
+    count.bind(1, std::string("%") + mark);
+    count.executeStep();
+    return count.getColumn(0).getInt();
+  })));
+}
+constexpr int kStored = kServerPage - kServerPage / 50;  // the pending ones are left as they are
+
 void storeServerPage(benchmark::State& state) {
-  for (auto _ : state) QCoro::waitFor(shop().repository().upsertExpensesFromApi(lastingSession(), shop().serverPage));
+  for (auto _ : state) awaitTask(shop().repository().upsertExpensesFromApi(lastingSession(), shop().serverPage));
+  // The floor writes its own mark in between: the rows carry ours again only if we stored them.
+  requireWork(state, storedWith("(server)") == kStored, "every server row but the pending ones stored");
 }
 // The same work in one transaction on the worker's connection: the pending ids, then an
-// insert-or-update per remaining row.
+// insert-or-update per remaining row (its description marked as the floor's, so each side's
+// writes can be told apart). Counts the rows it wrote.
 void storeServerPageFloor(benchmark::State& state) {
   std::vector<std::string> page;
   for (const Expense& e : shop().serverPage) page.push_back(e.id.toStdString());
@@ -149,8 +175,8 @@ void storeServerPageFloor(benchmark::State& state) {
     sqlite3* db = c.db.getHandle();
     sqlite3_stmt* pending = nullptr;
     sqlite3_stmt* upsert = nullptr;
-    sqlite3_prepare_v2(db, "SELECT id FROM local_expenses WHERE sync_status = 1", -1, &pending, nullptr);
-    sqlite3_prepare_v2(
+    int ok = sqlite3_prepare_v2(db, "SELECT id FROM local_expenses WHERE sync_status = 1", -1, &pending, nullptr);
+    ok |= sqlite3_prepare_v2(
         db,
         "INSERT INTO local_expenses (id, tenant_id, category_id, category_name, description, amount, "
         "receipt_ref, incurred_at, updated_at, sync_status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0) "
@@ -159,14 +185,18 @@ void storeServerPageFloor(benchmark::State& state) {
         "excluded.amount, receipt_ref = excluded.receipt_ref, incurred_at = excluded.incurred_at, "
         "updated_at = excluded.updated_at, sync_status = 0",
         -1, &upsert, nullptr);
+    if (ok != SQLITE_OK) return -1;
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    int written = 0;
     std::vector<std::string> skip;
     while (sqlite3_step(pending) == SQLITE_ROW) skip.push_back(expense_floor::text(pending, 0));
     for (int i = 0; i < kServerPage; ++i) {
       if (std::find(skip.begin(), skip.end(), page[size_t(i)]) != skip.end()) continue;
       const Expense& e = shop().serverPage[i];
+      QString marked = e.description;
+      marked.replace(QLatin1String("(server)"), QLatin1String("(plain)"));
       const std::string category = e.categoryId->toStdString(), name = e.categoryName->toStdString(),
-                        description = e.description.toStdString();
+                        description = marked.toStdString();
       sqlite3_bind_text(upsert, 1, page[size_t(i)].c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(upsert, 2, "t-1", -1, SQLITE_STATIC);
       sqlite3_bind_text(upsert, 3, category.c_str(), -1, SQLITE_TRANSIENT);
@@ -176,15 +206,17 @@ void storeServerPageFloor(benchmark::State& state) {
       sqlite3_bind_null(upsert, 7);
       sqlite3_bind_int64(upsert, 8, e.incurredAt.toSecsSinceEpoch());
       sqlite3_bind_int64(upsert, 9, e.incurredAt.toSecsSinceEpoch());
-      sqlite3_step(upsert);
+      if (sqlite3_step(upsert) == SQLITE_DONE) written += sqlite3_changes(db);
       sqlite3_reset(upsert);
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) written = -1;
     sqlite3_finalize(pending);
     sqlite3_finalize(upsert);
-    return 0;
+    return written;
   };
-  for (auto _ : state) QCoro::waitFor(job(shop().world.db(), store));
+  for (auto _ : state)
+    if (!requireWork(state, awaitTask(job(shop().world.db(), store)) == kStored, "every row but the pending stored"))
+      return;
 }
 
 }  // namespace
@@ -222,5 +254,5 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::printf("\n%d expenses; load %s\n", kExpenses, qPrintable(loadAverage()));
   for (const Pair& p : pairs) reporter.printRatio(p.label, p.ours, p.floor);
-  return 0;
+  return benchExitCode();
 }

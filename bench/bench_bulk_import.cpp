@@ -74,17 +74,22 @@ void readOurs(benchmark::State& state) {
   for (auto _ : state) {
     CsvReader reader(megabyteFile());
     rows = int(bulk::rowsFromCsv(reader).rows.size());
+    if (!requireWork(state, rows == 100, "the file's 100 records read into rows")) return;
   }
-  if (rows != 100) state.SkipWithError("expected 100 rows");
   state.counters["rows"] = rows;
 }
 
+// A floor that does less than ours, knowingly: it splits at every LF and comma, quoted or not, so
+// it neither joins the quoted line breaks, nor undoubles quotes, nor skips blank records. It
+// bounds what touching every byte twice costs.
 void readFloor(benchmark::State& state) {
   qsizetype fields = 0;
   for (auto _ : state) {
     fields = 0;
     for (const QByteArray& line : megabyteFile().split('\n')) fields += line.split(',').size();
     benchmark::DoNotOptimize(fields);
+    // Every record's eight fields at least, and more where a quoted name holds commas.
+    if (!requireWork(state, fields > 100 * 8, "the file split into fields")) return;
   }
 }
 
@@ -123,9 +128,10 @@ void importOurs(benchmark::State& state) {
   qint64 created = 0;
   for (auto _ : state) {
     QList<OrderedJsonObject> items = w.items();
+    if (!requireWork(state, items.size() == 100, "100 valid request items")) return;
     created = awaitTask(service.bulkCreateProducts(std::move(items), QUuid::createUuid().toString())).created;
+    if (!requireWork(state, created == 100, "the answer's 100 created read")) return;
   }
-  if (created != 100) state.SkipWithError("expected 100 created");
 }
 
 void importFloor(benchmark::State& state) {
@@ -137,15 +143,15 @@ void importFloor(benchmark::State& state) {
   QNetworkAccessManager network;
   QNetworkRequest request(QUrl(w.server.baseUrl() + QStringLiteral("/api/v1/inventory/products/bulk")));
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-  qsizetype read = 0;
   for (auto _ : state) {
     std::unique_ptr<QNetworkReply> reply(network.post(request, body));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    read = reply->readAll().size();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!requireWork(state, status == 200 && reply->readAll() == w.answer, "the POST answered with the whole answer"))
+      return;
   }
-  if (read != w.answer.size()) state.SkipWithError("short answer");
 }
 
 // --- loading a file into the grid ---
@@ -216,7 +222,7 @@ struct GridWorld : AppWorld {
       drop->click();
       spinUntil([page] { return page->grid()->rowCount() == 100; });
     });
-    if (!page->grid()->rowRect(99).isValid()) qFatal("the grid lacks its last row");
+    requireWork(page->grid()->rowRect(99).isValid(), "the grid lays out its last row");
     hold(nullptr);
     return block;
   }
@@ -248,7 +254,8 @@ struct GridWorld : AppWorld {
       }
       table->setModel(&model);
     });
-    if (model.rowCount() != 100) qFatal("the table lacks rows");
+    requireWork(model.rowCount() == 100 && table->visualRect(model.index(0, 1)).isValid(),
+                "the plain table holds and lays out the 100 rows");
     hold(nullptr);
     return block;
   }
@@ -303,5 +310,5 @@ int main(int argc, char** argv) {
   std::printf("\nfile %lld bytes; load %s\n", static_cast<long long>(megabyteFile().size()), qPrintable(loadAverage()));
   for (const Pair& p : pairs)
     reporter.printRatio(p.label, p.ours, p.floor, " (limit " + QString::number(p.limit, 'f', 0).toStdString() + "x)");
-  return 0;
+  return benchExitCode();
 }

@@ -2,7 +2,8 @@
 // (a fresh container over the file, as after a restart: the book's state is made, its first page
 // read and painted), a search typed in (its first page read in SQL and painted), and the search
 // cleared. Each beside its floor in the same run, the cases interleaved: the same page read with
-// plain SQL on the database worker and shown by a plain QListView with uniform item sizes.
+// plain SQL on the database worker and shown by a plain QListView with uniform item sizes. Each
+// checks the rows it painted, and the floor's first rows are checked against the book's.
 // The longest event-loop block while the book opens at 20,000 is printed after the table.
 //
 //   QT_QPA_PLATFORM=offscreen bench_customers
@@ -20,6 +21,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "bench_support.h"
+#include "painted_rows.h"
 #include "providers/sales_provider.h"
 #include "screens/customers/customer_list_screen.h"
 #include "screens/customers/customer_list_view.h"
@@ -66,6 +68,7 @@ struct Shop {
       return QString::fromStdString(
           c.db.execAndGet("SELECT name FROM local_customers WHERE is_active = 1 ORDER BY name, id LIMIT 1").getString());
     });
+    requireWork(!firstName.isEmpty(), "the book filled");
     showBenchWindow(window);
   }
 
@@ -81,6 +84,13 @@ struct Shop {
 
   CustomerNotifier& book() { return world.container->read(customerProvider); }
   CustomerListView* list() const { return screen->findChild<CustomerListView*>(QStringLiteral("customerList")); }
+  int painted() const { return paintedRows(*list()); }
+  // The names of the rows the book holds, first to last.
+  QStringList names() const {
+    QStringList out;
+    for (const Customer& c : list()->customers()->rows()) out << c.name;
+    return out;
+  }
   bool shows(const QString& search) {
     const CustomerState& s = book().state();
     if (s.isLoading || s.searchQuery != search || list()->model()->rowCount() == 0) return false;
@@ -122,26 +132,41 @@ struct Floor {
     window.show();
     QApplication::processEvents();
   }
-  void show(AppDatabase& db, const QString& search) {
+  // Reads and paints the page; answers the names read.
+  QStringList show(AppDatabase& db, const QString& search) {
     const QStringList names = dbJob(db, [search](DbJobContext& c) {
       SQLite::Statement select(
           c.db, search.isEmpty()
-                    ? "SELECT name FROM local_customers WHERE is_active = 1 ORDER BY name, id LIMIT 101"
-                    : "SELECT name FROM local_customers WHERE is_active = 1 AND (instr(lower(name), lower(?1)) > 0 "
+                    ? "SELECT * FROM local_customers WHERE is_active = 1 ORDER BY name, id LIMIT 101"
+                    : "SELECT * FROM local_customers WHERE is_active = 1 AND (instr(lower(name), lower(?1)) > 0 "
                       "OR instr(COALESCE(phone, ''), ?1) > 0 OR instr(lower(COALESCE(email, '')), lower(?1)) > 0) "
                       "ORDER BY name, id LIMIT 101");
       if (!search.isEmpty()) select.bind(1, search.toStdString());
+      // Every column read, as the book's rows hold them; the names painted.
       QStringList out;
-      while (select.executeStep()) out << QString::fromStdString(select.getColumn(0).getString());
+      while (select.executeStep()) {
+        for (int i = 0; i < select.getColumnCount(); ++i) {
+          const std::string value = select.getColumn(i).getString();
+          benchmark::DoNotOptimize(value);
+        }
+        out << QString::fromStdString(select.getColumn("name").getString());
+      }
       return out;
     });
     model.setStringList(names);
     window.repaint();
+    return names;
   }
+  int painted() const { return paintedRows(*view); }
 };
 
 LazyFixture<Floor> floors;
 Floor& floorStage() { return floors.get(); }
+
+// The floor read what the book shows: its first page (and the look-ahead row) in the same order.
+bool sameFirstRows(const QStringList& floor, const QStringList& book) {
+  return floor.size() == 101 && book.size() >= 100 && floor.mid(0, 100) == book.mid(0, 100);
+}
 
 void bookOpen(benchmark::State& state, int count) {
   Shop& s = shop(count);
@@ -150,12 +175,17 @@ void bookOpen(benchmark::State& state, int count) {
     s.restart();
     state.ResumeTiming();
     s.open();
+    if (!requireWork(state, s.painted() >= 10, "the book paints its first rows")) return;
   }
+  requireWork(state, sameFirstRows(floorStage().show(s.world.db(), {}), s.names()), "the floor's rows are the book's");
 }
 
 void floorOpen(benchmark::State& state, int count) {
   Shop& s = shop(count);
-  for (auto _ : state) floorStage().show(s.world.db(), {});
+  for (auto _ : state) {
+    floorStage().show(s.world.db(), {});
+    if (!requireWork(state, floorStage().painted() >= 10, "the floor paints its rows")) return;
+  }
 }
 
 // Typed in from the whole book, then cleared again: one case for each direction.
@@ -170,12 +200,19 @@ void bookSearch(benchmark::State& state, int count, bool clear) {
     s.search(clear ? QString::fromLatin1(kSearch) : QString());
     state.ResumeTiming();
     s.search(clear ? QString() : QString::fromLatin1(kSearch));
+    if (!requireWork(state, s.painted() >= 10, "the book paints the page's rows")) return;
   }
+  const QString shown = clear ? QString() : QString::fromLatin1(kSearch);
+  requireWork(state, sameFirstRows(floorStage().show(s.world.db(), shown), s.names()),
+              "the floor's rows are the book's");
 }
 
 void floorSearch(benchmark::State& state, int count, bool clear) {
   Shop& s = shop(count);
-  for (auto _ : state) floorStage().show(s.world.db(), clear ? QString() : QString::fromLatin1(kSearch));
+  for (auto _ : state) {
+    floorStage().show(s.world.db(), clear ? QString() : QString::fromLatin1(kSearch));
+    if (!requireWork(state, floorStage().painted() >= 10, "the floor paints its rows")) return;
+  }
 }
 
 }  // namespace
@@ -224,5 +261,5 @@ int main(int argc, char** argv) {
   largeShop.reset();
   std::printf("load %s\n", qPrintable(loadAverage()));
   for (const Pair& p : pairs) reporter.printRatio(p.label, p.ours, p.floor);
-  return 0;
+  return benchExitCode();
 }

@@ -36,6 +36,7 @@
 #include "providers/dashboard_provider.h"
 #include "repositories/database_providers.h"
 #include "support/app_world.h"
+#include "support/await_task.h"
 #include "support/db_job.h"
 #include "utils/formatters.h"
 
@@ -169,8 +170,9 @@ class PlainRefresh {
           "SELECT COALESCE(SUM(amount), 0) FROM local_expenses WHERE incurred_at BETWEEN ?1 AND ?2"};
       for (const std::string& text : sql) {
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(c.db.getHandle(), text.c_str(), -1, &s, nullptr) != SQLITE_OK)
-          std::printf("plain refresh: %s\n", sqlite3_errmsg(c.db.getHandle()));
+        const int rc = sqlite3_prepare_v2(c.db.getHandle(), text.c_str(), -1, &s, nullptr);
+        requireWork(rc == SQLITE_OK,
+                    std::string("the floor's statement prepared: ") + sqlite3_errmsg(c.db.getHandle()));
         st_.push_back(s);
       }
     });
@@ -253,30 +255,39 @@ struct Shop {
     AppDatabase& db = world.db();
     if (orders > 0) {
       fill(db, orders, now);
-      products = orders / 5;
     } else {
       dbJob(db, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM sync_meta"); });
       QProcess filler;
       filler.setProcessChannelMode(QProcess::ForwardedChannels);
       filler.start(QStringLiteral(ZORVEK_BENCH_SOURCE_DIR "/fill-shop"), {world.path, QStringLiteral("t-1")});
-      if (!filler.waitForFinished(600000) || filler.exitCode() != 0) std::printf("the shop could not be filled\n");
+      requireWork(filler.waitForFinished(600000) && filler.exitCode() == 0, "bench/fill-shop filled the shop");
       productPrefix = QStringLiteral("fill-p-");
-      products = int(dbJob(db, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM local_products"); }));
     }
+    products = int(dbJob(db, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM local_products"); }));
+    const int filled = qEnvironmentVariableIsSet("PRODUCTS") ? qEnvironmentVariableIntValue("PRODUCTS") : 100000;
+    requireWork(products == (orders > 0 ? orders / 5 : filled), "the shop's products stored");
     worker = std::make_unique<WorkerClock>(db);
     plain = std::make_unique<PlainRefresh>(db);
     dashboard = &world.container->read(dashboardProvider);
-    QCoro::waitFor(dashboard->refreshFromLocal());
+    awaitTask(dashboard->refreshFromLocal());
     plainRound();
   }
   ~Shop() { plain.reset(); }
 
   PlainFigures plainRound() { return plain->run(today.start.toSecsSinceEpoch(), today.end.toSecsSinceEpoch(), expiringBefore); }
 
-  // One product sold by the statement a sale runs on its stock, in its own transaction.
-  void sellOne() {
+  // One product sold by the statement a sale runs on its stock, in its own transaction; answers
+  // whether it found the product.
+  bool sellOne() {
     const QString id = productPrefix + QString::number((sold++ * 7919) % std::max(1, products));
-    dbJob(world.db(), [id](DbJobContext& c) { c.transaction([&] { InventoryDao::decrementStockIn(c, id, 1.0); }); });
+    return dbJob(world.db(), [id](DbJobContext& c) {
+      int found = 0;
+      c.transaction([&] {
+        InventoryDao::decrementStockIn(c, id, 1.0);
+        found = c.db.getChanges();
+      });
+      return found == 1;
+    });
   }
 };
 
@@ -303,27 +314,52 @@ void timed(benchmark::State& state, const std::string& name, Shop& s, F body, bo
   if (workerTime) state.SetIterationTime(workerMs / 1e3);
 }
 
+// The published figures, read from the shop's tables: the five newest orders and a stock value.
+bool published(const DashboardState& d) {
+  return d.hasLoaded && !d.errorMessage && d.recentOrders.size() == 5 && d.totalStockValue > 0;
+}
+bool plainRead(const PlainFigures& f) { return f.recent == 5 && f.stock > 0; }
+
+// Whether the floor's figures are ours.
+bool sameFigures(const DashboardState& d, const PlainFigures& f) {
+  return d.todayOrderCount == f.count && d.todaySalesTotal == f.sales && d.todayExpensesTotal == f.expenses &&
+         d.totalStockValue == f.stock && d.lowStockCount == f.low && d.expiringCount == f.expiring &&
+         d.recentOrders.size() == std::min(5, f.recent);
+}
+
 void refresh(benchmark::State& state, int orders, std::string name) {
   Shop& s = shop(orders);
-  for (auto _ : state) timed(state, name, s, [&] { QCoro::waitFor(s.dashboard->refreshFromLocal()); }, false);
+  for (auto _ : state) {
+    timed(state, name, s, [&] { awaitTask(s.dashboard->refreshFromLocal()); }, false);
+    if (!requireWork(state, published(s.dashboard->state()), "the figures published")) return;
+  }
+  requireWork(state, sameFigures(s.dashboard->state(), s.plainRound()), "the floor's figures equal ours");
 }
 void refreshFloor(benchmark::State& state, int orders, std::string name) {
   Shop& s = shop(orders);
-  for (auto _ : state) timed(state, name, s, [&] { benchmark::DoNotOptimize(s.plainRound()); }, false);
+  PlainFigures f;
+  for (auto _ : state) {
+    timed(state, name, s, [&] { f = s.plainRound(); }, false);
+    if (!requireWork(state, plainRead(f), "the floor's figures read")) return;
+  }
 }
 
 void saleRefresh(benchmark::State& state, std::string name) {
   Shop& s = shop(0);
   for (auto _ : state) {
-    s.sellOne();
-    timed(state, name, s, [&] { QCoro::waitFor(s.dashboard->refreshFromLocal()); }, true);
+    if (!requireWork(state, s.sellOne(), "a product sold")) return;
+    timed(state, name, s, [&] { awaitTask(s.dashboard->refreshFromLocal()); }, true);
+    if (!requireWork(state, published(s.dashboard->state()), "the figures published")) return;
   }
+  requireWork(state, sameFigures(s.dashboard->state(), s.plainRound()), "the floor's figures equal ours");
 }
 void saleRefreshFloor(benchmark::State& state, std::string name) {
   Shop& s = shop(0);
+  PlainFigures f;
   for (auto _ : state) {
-    s.sellOne();
-    timed(state, name, s, [&] { benchmark::DoNotOptimize(s.plainRound()); }, true);
+    if (!requireWork(state, s.sellOne(), "a product sold")) return;
+    timed(state, name, s, [&] { f = s.plainRound(); }, true);
+    if (!requireWork(state, plainRead(f), "the floor's figures read")) return;
   }
 }
 
@@ -331,12 +367,11 @@ void saleRefreshFloor(benchmark::State& state, std::string name) {
 void printFigures(int orders) {
   if (!shops().count(orders)) return;
   Shop& s = shop(orders);
-  QCoro::waitFor(s.dashboard->refreshFromLocal());
+  awaitTask(s.dashboard->refreshFromLocal());
   const DashboardState d = s.dashboard->state();
   const PlainFigures f = s.plainRound();
-  const bool same = d.todayOrderCount == f.count && d.todaySalesTotal == f.sales && d.todayExpensesTotal == f.expenses &&
-                    d.totalStockValue == f.stock && d.lowStockCount == f.low && d.expiringCount == f.expiring &&
-                    d.recentOrders.size() == std::min(5, f.recent);
+  const bool same = sameFigures(d, f);
+  requireWork(same, "the floor's figures equal ours");
   std::printf(
       "%s, %d products: today %d orders %.2f, expenses %.2f, stock %.2f, low %d, expiring %d; the floor's %s\n",
       orders ? qPrintable(QStringLiteral("%1 orders").arg(orders)) : "the fill-shop shop", s.products, d.todayOrderCount,
@@ -410,7 +445,8 @@ QCoro::Task<void> burstOfSales(AppDatabase& db, SyncDao& queue, int count, QDate
     }
     for (auto& sale : started) co_await std::move(sale);
   } catch (const std::exception& e) {
-    std::printf("burst failed: %s\n", e.what());  // waitFor would never return on a throw
+    // Caught here: waitFor would never return on a throw.
+    requireWork(false, std::string("the burst's sales recorded: ") + e.what());
   }
 }
 
@@ -424,7 +460,7 @@ void burst(int orders, bool together) {
   QElapsedTimer warm;
   warm.start();
   while (warm.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  QCoro::waitFor(dashboard.refreshFromLocal());
+  awaitTask(dashboard.refreshFromLocal());
   const int before = dashboard.state().todayOrderCount;
 
   int started = 0;
@@ -447,9 +483,12 @@ void burst(int orders, bool together) {
   QElapsedTimer settle;
   settle.start();
   while (settle.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  if (publishedAt < 0)
-    std::printf("burst: figures never showed the 100 sales (%d orders today, %d before, loading %d)\n",
-                dashboard.state().todayOrderCount, before, int(dashboard.state().isLoading));
+  requireWork(publishedAt >= 0,
+              QStringLiteral("the figures showing the 100 sales (%1 orders today, %2 before, loading %3)")
+                  .arg(dashboard.state().todayOrderCount)
+                  .arg(before)
+                  .arg(int(dashboard.state().isLoading))
+                  .toStdString());
   const double publishedAfterMs = publishedAt - lastCommitAt;
   std::printf(
       "burst of 100 sales (%s) over %d orders: %d local refresh(es) started, 100 sales written in %.1f ms, "
@@ -471,7 +510,7 @@ int main(int argc, char** argv) {
     const int orders = argc > 2 ? std::atoi(argv[2]) : 10000;
     burst(orders, false);
     burst(orders, true);
-    return 0;
+    return benchExitCode();
   }
   initializeInterleaved(argc, argv, 5);
   struct Case {
@@ -510,5 +549,5 @@ int main(int argc, char** argv) {
     std::printf("a sale's refresh at 100,000 products, worker time %.3f ms: goal < 5 ms %s\n", reporter.ms[sale],
                 reporter.ms[sale] < 5.0 ? "held" : "MISSED");
   for (auto& [orders, fixture] : shops()) fixture.reset();
-  return 0;
+  return benchExitCode();
 }

@@ -4,10 +4,11 @@
 // plain floor that bench_accounting measures against too (expense_floor.h), both as a job on the
 // database worker whose result is handed to the UI thread; (b) the tab opened cold (a fresh
 // container over the file: the list's state made, its first page and totals read and painted)
-// beside the same page read with plain SQL and shown by a plain QListView with uniform item
-// sizes; (c) a search typed in, to its page painted, beside the same search in plain SQL; (d) an
-// expense recorded on the device to the list showing it, beside the write's own statements in
-// plain SQL and the page read and painted.
+// beside the same page, totals and figures read by that floor and shown by a plain QListView with
+// uniform item sizes; (c) a search typed in, to its page painted, beside the same search read by
+// the floor and painted; (d) an expense recorded on the device to the list showing it, beside the
+// write's own statements in plain SQL and the first rows read and painted. Every case and floor
+// checks the rows it painted; the floor's page and sums are checked against ours.
 // The longest event-loop block while the tab opens is printed after the table.
 //
 //   bench_expenses [google benchmark flags]
@@ -32,12 +33,14 @@
 
 #include "bench_support.h"
 #include "expense_floor.h"
+#include "painted_rows.h"
 #include "database/query.h"
 #include "providers/expense_provider.h"
 #include "repositories/accounting_repository.h"
 #include "screens/expenses/expense_list_screen.h"
 #include "screens/expenses/expense_list_view.h"
 #include "support/app_world.h"
+#include "support/await_task.h"
 #include "support/db_job.h"
 #include "support/scripted_session.h"
 #include "widgets/motion/motion.h"
@@ -73,11 +76,6 @@ QList<Expense> yearOf(int count, const QDateTime& now) {
 // Two searches with no row in common, so a search's page tells itself from the other's.
 constexpr const char* kSearch = "number 1234";
 constexpr const char* kOtherSearch = "number 5678";
-constexpr const char* kPageSql =
-    "SELECT id, description, amount, incurred_at FROM local_expenses ORDER BY incurred_at DESC, id DESC LIMIT 101";
-constexpr const char* kSearchSql =
-    "SELECT id, description, amount, incurred_at FROM local_expenses WHERE (instr(lower(description), lower(?1)) > 0 "
-    "OR instr(lower(COALESCE(category_name, '')), lower(?1)) > 0) ORDER BY incurred_at DESC, id DESC LIMIT 101";
 
 struct Shop {
   AppWorld world;
@@ -107,7 +105,7 @@ struct Shop {
         }
       });
     };
-    QCoro::waitFor(job(world.db(), fill));
+    awaitTask(job(world.db(), fill), std::chrono::minutes(10));
     world.server.onJson("GET", "/api/v1/accounting/expenses", 200, QJsonObject{{"items", QJsonArray()}});
     world.server.onJson("GET", "/api/v1/accounting/expense-categories", 200, QJsonObject{{"items", QJsonArray()}});
     showBenchWindow(window);
@@ -124,6 +122,8 @@ struct Shop {
   }
 
   ExpenseListView* list() const { return screen->listView(); }
+  // The rows the list lays out in its window, section headers included.
+  int painted() const { return paintedRows(*list()); }
   // Whether the list shows `search`'s rows with `top` first (without a search: the newest
   // expense, unless `top` names another).
   bool shows(const QString& search, const QString& top = {}) {
@@ -164,9 +164,9 @@ struct Shop {
     body.insert(QStringLiteral("description"), QStringLiteral("Written %1").arg(++written));
     body.insert(QStringLiteral("amount"), 250.0);
     AccountingRepository& repository = world.container->read(accountingRepositoryProvider);
-    const Expense made = QCoro::waitFor(repository.createExpense(std::move(body)));
+    const Expense made = awaitTask(repository.createExpense(std::move(body)));
     newest = made.id;
-    QCoro::waitFor(screen->notifier().reread());
+    awaitTask(screen->notifier().reread());
     spinUntil([&] { return shows({}, made.id); });
     window.repaint();
   }
@@ -175,28 +175,31 @@ struct Shop {
 LazyFixture<Shop> shops;
 Shop& shop() { return shops.get(); }
 
+PlainExpenseWindow floorWindow() {
+  PlainExpenseQuery q;
+  q.limit = ExpenseListNotifier::kPageSize;
+  q.now = shop().world.clock->now().toSecsSinceEpoch();
+  return awaitTask(job(shop().world.db(), [q](DbJobContext& c) { return plainExpenseWindow(c.db.getHandle(), q); }));
+}
+
 // The tab's read of its first rows and figures, as ExpenseListNotifier runs it.
 void firstRows(benchmark::State& state) {
   AccountingRepository& repository = shop().world.container->read(accountingRepositoryProvider);
+  AccountingRepository::ExpenseWindow window;
   for (auto _ : state) {
-    const AccountingRepository::ExpenseWindow window = QCoro::waitFor(
-        repository.expenseWindow({}, {}, shop().world.clock->now(), ExpenseListNotifier::kPageSize));
-    if (window.expenses.size() != ExpenseListNotifier::kPageSize) state.SkipWithError("wrong count");
+    window = awaitTask(repository.expenseWindow({}, {}, shop().world.clock->now(), ExpenseListNotifier::kPageSize));
+    if (!requireWork(state, window.expenses.size() == ExpenseListNotifier::kPageSize, "a full first page")) return;
   }
+  requireWork(state, sameExpenseWindow(floorWindow(), window), "the floor's page and sums equal ours");
 }
 void firstRowsFloor(benchmark::State& state) {
-  PlainExpenseQuery q;
-  q.limit = ExpenseListNotifier::kPageSize;
-  for (auto _ : state) {
-    q.now = shop().world.clock->now().toSecsSinceEpoch();
-    const PlainExpenseWindow window =
-        QCoro::waitFor(job(shop().world.db(), [q](DbJobContext& c) { return plainExpenseWindow(c.db.getHandle(), q); }));
-    if (window.rows.size() != size_t(q.limit)) state.SkipWithError("wrong count");
-  }
+  for (auto _ : state)
+    if (!requireWork(state, floorWindow().rows.size() == size_t(ExpenseListNotifier::kPageSize), "a full first page"))
+      return;
 }
 
-// The floor of the list: a page read with plain SQL on the database worker and shown by a plain
-// list view with uniform item sizes.
+// The floor of the list: the tab's first rows read with plain SQL on the database worker and
+// shown by a plain list view with uniform item sizes.
 struct Floor {
   QWidget window;
   QListView* view = new QListView(&window);
@@ -210,20 +213,24 @@ struct Floor {
     window.show();
     QApplication::processEvents();
   }
-  void show(AppDatabase& db, const QString& search) {
-    const QStringList lines = dbJob(db, [search](DbJobContext& c) {
-      SQLite::Statement select(c.db, search.isEmpty() ? kPageSql : kSearchSql);
-      if (!search.isEmpty()) select.bind(1, search.toStdString());
-      QStringList out;
-      while (select.executeStep()) out << QString::fromStdString(select.getColumn(1).getString());
-      return out;
-    });
+  // Reads what the tab reads for its first rows (the page of every column, its day totals and the
+  // figures: expense_floor.h) and paints the descriptions; answers the rows it painted.
+  int show(AppDatabase& db, const QString& search) {
+    PlainExpenseQuery q;
+    q.limit = ExpenseListNotifier::kPageSize;
+    q.now = shop().world.clock->now().toSecsSinceEpoch();
+    if (!search.isEmpty()) q.search = search.toStdString();
+    const PlainExpenseWindow read = dbJob(db, [q](DbJobContext& c) { return plainExpenseWindow(c.db.getHandle(), q); });
+    QStringList lines;
+    for (const PlainExpense& row : read.rows) lines << QString::fromStdString(row.description);
     model.setStringList(lines);
     window.repaint();
+    return paintedRows(*view);
   }
   // The statements of a recorded expense: its row and its queued write, in one transaction.
-  void write(AppDatabase& db, int n) {
-    dbJob(db, [n](DbJobContext& c) {
+  // Answers the rows written.
+  int write(AppDatabase& db, int n) {
+    return dbJob(db, [n](DbJobContext& c) {
       SQLite::Transaction tx(c.db);
       const std::string id = "plain-" + std::to_string(n);
       SQLite::Statement row(c.db,
@@ -232,7 +239,7 @@ struct Floor {
                             "250, 1, 1, 1)");  // long ago: the screen's newest row stays on top
       row.bind(1, id);
       row.bind(2, "Plain " + std::to_string(n));
-      row.exec();
+      int written = row.exec();
       SQLite::Statement queued(c.db,
                                "INSERT INTO sync_queue (operation_id, entity_type, entity_local_id, http_method, "
                                "endpoint, payload_json, created_at, next_retry_at) VALUES (?, 'expense', ?, 'POST', "
@@ -240,9 +247,9 @@ struct Floor {
       queued.bind(1, "op-" + id);
       queued.bind(2, id);
       queued.bind(3, "{\"description\":\"Plain\",\"amount\":250,\"_local_id\":\"" + id + "\"}");
-      queued.exec();
+      written += queued.exec();
       tx.commit();
-      return 0;
+      return written;
     });
   }
 };
@@ -257,10 +264,12 @@ void tabOpen(benchmark::State& state) {
     s.restart();
     state.ResumeTiming();
     s.open();
+    if (!requireWork(state, s.painted() >= 10, "the list paints its first rows")) return;
   }
 }
 void floorOpen(benchmark::State& state) {
-  for (auto _ : state) floorStage().show(shop().world.db(), {});
+  for (auto _ : state)
+    if (!requireWork(state, floorStage().show(shop().world.db(), {}) >= 10, "the floor paints its rows")) return;
 }
 
 void tabSearch(benchmark::State& state) {
@@ -271,24 +280,32 @@ void tabSearch(benchmark::State& state) {
     s.search(QString::fromLatin1(kOtherSearch));
     state.ResumeTiming();
     s.search(QString::fromLatin1(kSearch));
+    if (!requireWork(state, s.painted() >= 2, "the list paints the search's rows")) return;
   }
   s.search({});
 }
 void floorSearch(benchmark::State& state) {
-  for (auto _ : state) floorStage().show(shop().world.db(), QString::fromLatin1(kSearch));
+  for (auto _ : state)
+    if (!requireWork(state, floorStage().show(shop().world.db(), QString::fromLatin1(kSearch)) >= 1,
+                     "the floor paints the search's rows"))
+      return;
 }
 
 void tabWrite(benchmark::State& state) {
   Shop& s = shop();
   s.ensureOpen();
   if (!s.screen->notifier().state().searchQuery.isEmpty()) s.search({});
-  for (auto _ : state) s.record();
+  for (auto _ : state) {
+    s.record();
+    if (!requireWork(state, s.painted() >= 10, "the list paints its rows with the new one")) return;
+  }
 }
 void floorWrite(benchmark::State& state) {
   static int n = 0;
   for (auto _ : state) {
-    floorStage().write(shop().world.db(), ++n);
-    floorStage().show(shop().world.db(), {});
+    if (!requireWork(state, floorStage().write(shop().world.db(), ++n) == 2, "the row and its queued write stored") ||
+        !requireWork(state, floorStage().show(shop().world.db(), {}) >= 10, "the floor paints its rows"))
+      return;
   }
 }
 
@@ -341,5 +358,5 @@ int main(int argc, char** argv) {
   shops.reset();
   std::printf("%d expenses; load %s\n", kExpenses, qPrintable(loadAverage()));
   for (const Pair& p : pairs) reporter.printRatio(p.label, p.ours, p.other);
-  return 0;
+  return benchExitCode();
 }

@@ -10,6 +10,8 @@
 // (d) Pull to refresh: the server's first page (20 invoices, one of them new) fetched, stored and
 // the list shown again, beside the same page fetched by a plain QNetworkAccessManager, written
 // with a plain prepared upsert in one transaction, and the first page read and painted.
+// Every case and floor checks what it read and painted (a full page, the chip's status, the
+// server's new invoice on top), and each floor's first rows are checked against ours.
 // The longest event-loop block while the screen opens cold is printed after the table.
 //
 //   bench_invoices [google benchmark flags]
@@ -32,11 +34,13 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "painted_rows.h"
 #include "providers/invoice_provider.h"
 #include "repositories/accounting_repository.h"
 #include "screens/accounting/invoice_list_screen.h"
 #include "screens/accounting/invoice_list_view.h"
 #include "support/app_world.h"
+#include "support/await_task.h"
 #include "support/db_job.h"
 #include "support/scripted_session.h"
 #include "widgets/motion/motion.h"
@@ -104,12 +108,13 @@ std::string text(sqlite3_stmt* st, int column) {
   return t ? std::string(t) : std::string();
 }
 
-// A page read on the worker with one plain statement, its arguments bound by `bind`.
+// A page read on the worker with one plain statement, its arguments bound by `bind` (no row when
+// the statement cannot be made).
 template <class Bind>
 std::vector<PlainInvoice> plainPage(AppDatabase& db, const char* sql, Bind bind) {
   return dbJob(db, [sql, bind](DbJobContext& c) {
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(c.db.getHandle(), sql, -1, &st, nullptr);
+    if (sqlite3_prepare_v2(c.db.getHandle(), sql, -1, &st, nullptr) != SQLITE_OK) return std::vector<PlainInvoice>{};
     bind(st);
     std::vector<PlainInvoice> rows;
     while (sqlite3_step(st) == SQLITE_ROW)
@@ -133,7 +138,8 @@ struct Shop {
   int served = 0;
 
   Shop() {
-    QCoro::waitFor(world.container->read(accountingRepositoryProvider).upsertInvoicesFromApi(lastingSession(), year));
+    awaitTask(world.container->read(accountingRepositoryProvider).upsertInvoicesFromApi(lastingSession(), year),
+              std::chrono::minutes(10));
     serve(0);
     showBenchWindow(window);
   }
@@ -163,6 +169,7 @@ struct Shop {
   }
 
   InvoiceListModel* model() const { return screen->listView()->invoiceModel(); }
+  int painted() const { return paintedRows(*screen->listView()); }
   bool showsFirstRows(const QString& filter) const {
     const InvoiceListState& s = screen->notifier().state();
     return s.rowsFilter == filter && model()->rowCount() > 0;
@@ -198,7 +205,7 @@ struct Shop {
     serve(++served);
     const QString fresh = serverPage.first().id;
     auto reload = screen->notifier().load();
-    QCoro::waitFor(std::move(reload));
+    awaitTask(std::move(reload));
     spinUntil([&] { return model()->rowCount() > 0 && model()->invoiceAt(0).id == fresh; });
     window.repaint();
   }
@@ -231,25 +238,31 @@ struct Floor {
     window.show();
     QApplication::processEvents();
   }
-  void show(const std::vector<PlainInvoice>& rows) {
+  // Paints the rows; answers how many it laid out.
+  int show(const std::vector<PlainInvoice>& rows) {
     QStringList lines;
     for (const PlainInvoice& r : rows) lines << QString::fromStdString(r.invoiceNumber + "  " + r.customerName);
     model.setStringList(lines);
     window.repaint();
+    return paintedRows(*view);
   }
   // The server's page written as the app stores it: one upsert per invoice, one transaction.
-  void store(AppDatabase& db, const QList<Invoice>& page) {
-    dbJob(db, [&page](DbJobContext& c) {
+  // Answers the rows written.
+  int store(AppDatabase& db, const QList<Invoice>& page) {
+    return dbJob(db, [&page](DbJobContext& c) {
       sqlite3* h = c.db.getHandle();
       sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(h,
-                         "INSERT INTO local_invoices (id, tenant_id, customer_name, invoice_number, status, "
-                         "amount_due, amount_paid, issued_at, due_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                         "ON CONFLICT(id) DO UPDATE SET tenant_id = excluded.tenant_id, customer_name = "
-                         "excluded.customer_name, invoice_number = excluded.invoice_number, status = excluded.status, "
-                         "amount_due = excluded.amount_due, amount_paid = excluded.amount_paid, issued_at = "
-                         "excluded.issued_at, due_at = excluded.due_at",
-                         -1, &st, nullptr);
+      int written = 0;
+      if (sqlite3_prepare_v2(
+              h,
+              "INSERT INTO local_invoices (id, tenant_id, customer_name, invoice_number, status, "
+              "amount_due, amount_paid, issued_at, due_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+              "ON CONFLICT(id) DO UPDATE SET tenant_id = excluded.tenant_id, customer_name = "
+              "excluded.customer_name, invoice_number = excluded.invoice_number, status = excluded.status, "
+              "amount_due = excluded.amount_due, amount_paid = excluded.amount_paid, issued_at = "
+              "excluded.issued_at, due_at = excluded.due_at",
+              -1, &st, nullptr) != SQLITE_OK)
+        return -1;
       sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
       for (const Invoice& v : page) {
         const QByteArray id = v.id.toUtf8(), tenant = v.tenantId.toUtf8(), status = v.status.toUtf8();
@@ -264,12 +277,12 @@ struct Floor {
         sqlite3_bind_double(st, 7, v.amountPaid);
         sqlite3_bind_int64(st, 8, v.issuedAt->toSecsSinceEpoch());
         sqlite3_bind_int64(st, 9, v.dueAt->toSecsSinceEpoch());
-        sqlite3_step(st);
+        if (sqlite3_step(st) == SQLITE_DONE) written += sqlite3_changes(h);
         sqlite3_reset(st);
       }
-      sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+      if (sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) written = -1;
       sqlite3_finalize(st);
-      return 0;
+      return written;
     });
   }
 };
@@ -283,41 +296,58 @@ void bindIssued(sqlite3_stmt* st) {
   sqlite3_bind_text(st, 2, "issued", -1, SQLITE_STATIC);
 }
 
+// Whether a plain page starts with `ids`, in their order.
+template <class Rows>
+bool startsWith(const std::vector<PlainInvoice>& plain, const Rows& ids) {
+  if (ids.isEmpty() || plain.size() < size_t(ids.size())) return false;
+  for (qsizetype i = 0; i < ids.size(); ++i)
+    if (plain[size_t(i)].id != ids[i].id.toStdString()) return false;
+  return true;
+}
+
 // (a) pages
 void firstPage(benchmark::State& state) {
   AccountingRepository& repository = shop().world.container->read(accountingRepositoryProvider);
+  QList<Invoice> rows;
   for (auto _ : state) {
-    const auto page = QCoro::waitFor(repository.invoiceRows(std::nullopt, std::nullopt, InvoiceListNotifier::kPageSize));
-    if (page.invoices.size() != InvoiceListNotifier::kPageSize) state.SkipWithError("wrong count");
+    rows = awaitTask(repository.invoiceRows(std::nullopt, std::nullopt, InvoiceListNotifier::kPageSize)).invoices;
+    if (!requireWork(state, rows.size() == InvoiceListNotifier::kPageSize, "a full first page")) return;
   }
+  requireWork(state, startsWith(plainPage(shop().world.db(), kFirstPageSql, bindNothing), rows),
+              "the floor's first page is ours");
 }
 void firstPageFloor(benchmark::State& state) {
   for (auto _ : state)
-    if (plainPage(shop().world.db(), kFirstPageSql, bindNothing).size() != 101) state.SkipWithError("wrong count");
+    if (!requireWork(state, plainPage(shop().world.db(), kFirstPageSql, bindNothing).size() == 101,
+                     "a full first page"))
+      return;
 }
 // The row before the list's last 100 invoices of a known status: the oldest cancelled ones
 // (every fourth invoice, the last one the year's oldest).
 const Invoice& deepRow() { return shop().year[kInvoices - 1 - 4 * 100]; }
-void deepPage(benchmark::State& state) {
-  AccountingRepository& repository = shop().world.container->read(accountingRepositoryProvider);
-  const auto after = AccountingRepository::invoicePageKey(deepRow());
-  for (auto _ : state) {
-    const auto page = QCoro::waitFor(repository.invoiceRows(std::nullopt, after, InvoiceListNotifier::kPageSize));
-    if (page.invoices.size() != InvoiceListNotifier::kPageSize) state.SkipWithError("wrong count");
-  }
-}
-void deepPageFloor(benchmark::State& state) {
+std::vector<PlainInvoice> plainDeepPage() {
   const Invoice& after = deepRow();
   const qint64 at = after.issuedAt->toSecsSinceEpoch();
   const QByteArray id = after.id.toUtf8();
+  return plainPage(shop().world.db(), kDeepPageSql, [&](sqlite3_stmt* st) {
+    sqlite3_bind_int(st, 1, 3);
+    sqlite3_bind_int64(st, 2, at);
+    sqlite3_bind_text(st, 3, id.constData(), int(id.size()), SQLITE_STATIC);
+  });
+}
+void deepPage(benchmark::State& state) {
+  AccountingRepository& repository = shop().world.container->read(accountingRepositoryProvider);
+  const auto after = AccountingRepository::invoicePageKey(deepRow());
+  QList<Invoice> rows;
   for (auto _ : state) {
-    const auto rows = plainPage(shop().world.db(), kDeepPageSql, [&](sqlite3_stmt* st) {
-      sqlite3_bind_int(st, 1, 3);
-      sqlite3_bind_int64(st, 2, at);
-      sqlite3_bind_text(st, 3, id.constData(), int(id.size()), SQLITE_STATIC);
-    });
-    if (rows.size() != 100) state.SkipWithError("wrong count");
+    rows = awaitTask(repository.invoiceRows(std::nullopt, after, InvoiceListNotifier::kPageSize)).invoices;
+    if (!requireWork(state, rows.size() == InvoiceListNotifier::kPageSize, "a full last page")) return;
   }
+  requireWork(state, startsWith(plainDeepPage(), rows), "the floor's last page is ours");
+}
+void deepPageFloor(benchmark::State& state) {
+  for (auto _ : state)
+    if (!requireWork(state, plainDeepPage().size() == 100, "a full last page")) return;
 }
 
 // (b) open cold
@@ -329,12 +359,17 @@ void screenOpen(benchmark::State& state) {
     state.ResumeTiming();
     s.open();
     state.PauseTiming();
+    const bool painted = s.painted() >= 5;
     s.settle();
     state.ResumeTiming();
+    if (!requireWork(state, painted, "the list paints its first rows")) return;
   }
 }
 void screenOpenFloor(benchmark::State& state) {
-  for (auto _ : state) floorStage().show(plainPage(shop().world.db(), kFirstPageSql, bindNothing));
+  for (auto _ : state)
+    if (!requireWork(state, floorStage().show(plainPage(shop().world.db(), kFirstPageSql, bindNothing)) >= 5,
+                     "the floor paints its first rows"))
+      return;
 }
 
 // (c) a chip: "issued", from "all"
@@ -348,14 +383,21 @@ void chipSwitch(benchmark::State& state) {
     state.ResumeTiming();
     s.choose(QStringLiteral("issued"));
     state.PauseTiming();
+    const bool issued = s.painted() >= 5 && s.model()->invoiceAt(0).status == QLatin1String("issued");
     s.settle();
     state.ResumeTiming();
+    if (!requireWork(state, issued, "the list paints the issued invoices")) return;
   }
   s.choose(QStringLiteral("all"));
   s.settle();
 }
 void chipSwitchFloor(benchmark::State& state) {
-  for (auto _ : state) floorStage().show(plainPage(shop().world.db(), kStatusPageSql, bindIssued));
+  for (auto _ : state) {
+    const std::vector<PlainInvoice> rows = plainPage(shop().world.db(), kStatusPageSql, bindIssued);
+    if (!requireWork(state, !rows.empty() && rows.front().status == "issued" && floorStage().show(rows) >= 5,
+                     "the floor paints the issued invoices"))
+      return;
+  }
 }
 
 // (d) pull to refresh: the rows shown read, the server's page fetched and stored, the rows read
@@ -364,7 +406,10 @@ void chipSwitchFloor(benchmark::State& state) {
 void serverPageShown(benchmark::State& state) {
   Shop& s = shop();
   s.ensureOpen();
-  for (auto _ : state) s.refresh();
+  for (auto _ : state) {
+    s.refresh();
+    if (!requireWork(state, s.painted() >= 5, "the list paints the server's page")) return;
+  }
 }
 void serverPageShownFloor(benchmark::State& state) {
   Shop& s = shop();
@@ -377,8 +422,14 @@ void serverPageShownFloor(benchmark::State& state) {
     for (const QJsonValue& v : QJsonDocument::fromJson(reply->readAll()).object().value("items").toArray())
       page << Invoice::fromJson(v.toObject());
     reply->deleteLater();
-    floorStage().store(s.world.db(), page);
-    floorStage().show(plainPage(s.world.db(), kFirstPageSql, bindNothing));
+    if (!requireWork(state, page.size() == kServerPage, "the server's page read") ||
+        !requireWork(state, floorStage().store(s.world.db(), page) == kServerPage, "the server's page stored"))
+      return;
+    const std::vector<PlainInvoice> rows = plainPage(s.world.db(), kFirstPageSql, bindNothing);
+    if (!requireWork(state, !rows.empty() && rows.front().id == page.first().id.toStdString(),
+                     "the server's new invoice on top") ||
+        !requireWork(state, floorStage().show(rows) >= 5, "the floor paints its first rows"))
+      return;
   }
 }
 
@@ -436,5 +487,5 @@ int main(int argc, char** argv) {
   for (const Pair& p : pairs) reporter.printRatio(p.label, p.ours, p.other);
   if (reporter.ms.count(pairs[2].ours))
     std::printf("%-34s %9.3f ms (target < 50)\n", "open cold, first rows", reporter.ms[pairs[2].ours]);
-  return 0;
+  return benchExitCode();
 }

@@ -2,7 +2,8 @@
 // 50,000 orders): the wall time from the confirm press to the success sheet on screen, beside
 // `SalesNotifier::createOrder` of the same sale alone in the same run. What lies between the two
 // is the screen's share (checks, the input map, the reset, the sheet): it should stay under a
-// frame (16 ms).
+// frame (16 ms). Every sale is checked to be stored (one more order in the table) and the picker
+// to have found the product it puts on the line.
 //
 //   bench_new_sale [Google Benchmark options]
 #include <QAbstractButton>
@@ -29,6 +30,7 @@
 #include "services/connectivity_service.h"
 #include "sync/sync_engine.h"
 #include "support/app_world.h"
+#include "support/db_job.h"
 #include "support/fake_connectivity_monitor.h"
 #include "support/scripted_session.h"
 #include "widgets/app_bottom_sheet.h"
@@ -91,7 +93,7 @@ void fill(AppDatabase& db, qint64 nowSecs) {
       c.markChanged("local_sale_orders");
     });
   };
-  QCoro::waitFor(job(db, body));
+  awaitTask(job(db, body), std::chrono::minutes(10));
 }
 
 // The shop with the screen open in a window, its lists loaded; the sync engine stopped (its push
@@ -124,15 +126,23 @@ struct Counter {
     });
   }
 
-  // Puts product `n` with quantity 1 on the screen's first line, as a pick in its picker does.
-  void fillCart(long n) {
+  // Puts product `n` with quantity 1 on the screen's first line, as a pick in its picker does;
+  // answers whether the picker found it.
+  bool fillCart(long n) {
     auto* picker = screen->rows().first()->picker();
     picker->openSheet();
     SearchSheet* sheet = OverlayHost::of(screen)->topPanel()->findChild<SearchSheet*>();
     sheet->findChild<QLineEdit*>(QStringLiteral("searchQuery"))->setText(QStringLiteral("Product %1").arg(n % 1000));
     spinUntil([sheet] { return !sheet->isLoading(); });
+    const bool found = !sheet->results().empty();
     sheet->choose(0);
     QCoreApplication::processEvents();
+    return found;
+  }
+  // The orders stored, read from the table.
+  qint64 storedOrders() {
+    return dbJob(world.db(),
+                 [](DbJobContext& c) { return c.db.execAndGet("SELECT COUNT(*) FROM local_sale_orders").getInt64(); });
   }
   SaleSuccessSheet* shownSheet() const {
     OverlayHost* host = OverlayHost::of(screen);
@@ -163,8 +173,10 @@ void confirmToSheet(benchmark::State& state) {
   settle();
   for (auto _ : state) {
     state.PauseTiming();
-    c.fillCart(n++);
+    const qint64 before = c.storedOrders();
+    const bool picked = c.fillCart(n++);
     auto* confirm = c.screen->findChild<QAbstractButton*>(QStringLiteral("confirmSaleButton"));
+    if (!requireWork(state, picked, "the picker found the product")) return;
     state.ResumeTiming();
     confirm->click();
     spinUntil([&c] { return c.shownSheet() != nullptr; });
@@ -172,7 +184,9 @@ void confirmToSheet(benchmark::State& state) {
     closeAppBottomSheet(c.shownSheet(), false);
     spinUntil([&c] { return OverlayHost::of(c.screen)->depth() == 0; });
     settle();
+    const bool stored = c.storedOrders() == before + 1;
     state.ResumeTiming();
+    if (!requireWork(state, stored, "the sale stored")) return;
   }
   state.counters["orders"] = double(counter().world.container->read(salesProvider).state().counters.totalOrders);
 }
@@ -193,7 +207,8 @@ void screenShare(benchmark::State& state) {
   long n = 5000;
   settle();
   for (auto _ : state) {
-    c.fillCart(n++);
+    const qint64 before = c.storedOrders();
+    if (!requireWork(state, c.fillCart(n++), "the picker found the product")) return;
     auto* confirm = c.screen->findChild<QAbstractButton*>(QStringLiteral("confirmSaleButton"));
     const qint64 pressed = clock.nsecsElapsed();
     confirm->click();
@@ -204,6 +219,7 @@ void screenShare(benchmark::State& state) {
     closeAppBottomSheet(c.shownSheet(), false);
     spinUntil([&c] { return OverlayHost::of(c.screen)->depth() == 0; });
     settle();
+    if (!requireWork(state, c.storedOrders() == before + 1, "the sale stored")) return;
   }
 }
 
@@ -226,6 +242,7 @@ void createOrderAlone(benchmark::State& state) {
   settle();
   for (auto _ : state) {
     state.PauseTiming();
+    const qint64 before = counter().storedOrders();
     const QJsonArray items{QJsonObject{
         {"product_id", QStringLiteral("p-%1").arg(n++ % productCount)}, {"quantity", 1.0}, {"unit_price", 1000.0}}};
     OrderedJsonObject request{{"sale_type", "cash"}, {"payment_method", "cash"}, {"items", items}};
@@ -234,13 +251,11 @@ void createOrderAlone(benchmark::State& state) {
     bool recorded = false;
     QCoro::Task<void> task = record(&sales, std::move(request), &recorded, &done);
     spinUntil([&done] { return done; });
-    if (!recorded) {
-      state.SkipWithError("the sale was not recorded");
-      break;
-    }
     state.PauseTiming();
+    const bool stored = recorded && counter().storedOrders() == before + 1;
     settle();
     state.ResumeTiming();
+    if (!requireWork(state, stored, "the sale recorded and stored")) return;
   }
 }
 
@@ -288,5 +303,5 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   benchmark::Shutdown();
   theCounter.reset();  // before the application goes
-  return 0;
+  return benchExitCode();
 }

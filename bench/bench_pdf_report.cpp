@@ -1,7 +1,8 @@
 // The PDF report's own block layout at a year's size: a table of 365 daily rows laid out over
 // pages with the repeating header, footer and "Page N of M", beside the same texts, boxes and
 // rules drawn with a plain QPainter at positions worked out before the clock starts (same fonts,
-// same pages). Also the real one-page report.
+// same pages). Also the real one-page report. Each checks that it wrote a PDF of the pages it
+// should.
 //
 //   bench_pdf_report [google benchmark flags]
 #include <QBuffer>
@@ -115,20 +116,26 @@ Year& year() {
   return y;
 }
 
+// A whole PDF file: its header and its end mark.
+bool isPdf(const QByteArray& bytes) { return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF"); }
+
 void ourLayout(benchmark::State& state) {
   Year& y = year();
+  if (!requireWork(state, y.pages > 1, "the year's table spread over pages")) return;
   for (auto _ : state) {
     int pages = 0;
-    benchmark::DoNotOptimize(
-        buildDocument(y.fonts, kBusiness, kPeriod, y.body, &pages));
-    if (pages != y.pages) state.SkipWithError("page count changed");
+    const QByteArray pdf = buildDocument(y.fonts, kBusiness, kPeriod, y.body, &pages);
+    benchmark::DoNotOptimize(pdf);
+    if (!requireWork(state, pages == y.pages && isPdf(pdf), "the same pages written as a PDF")) return;
   }
   state.counters["pages"] = y.pages;
 }
 
 void plainPainter(benchmark::State& state) {
   Year& y = year();
-  if (y.floorPages != y.pages) state.SkipWithError("the floor's pages differ from ours");
+  if (!requireWork(state, y.floorPages == y.pages && y.rows.size() == size_t(kRows),
+                   "the floor places our pages' rows"))
+    return;
   const int pages = y.floorPages;
   const QSizeF badge = y.badgeSize;
   const QRectF badgeBox(kContentWidth - badge.width(), 0, badge.width(), badge.height());
@@ -199,6 +206,7 @@ void plainPainter(benchmark::State& state) {
     }
     p.end();
     benchmark::DoNotOptimize(bytes);
+    if (!requireWork(state, isPdf(bytes), "the pages written as a PDF")) return;
   }
   state.counters["pages"] = pages;
 }
@@ -210,10 +218,11 @@ void realReport(benchmark::State& state) {
   const TaxSummaryReport tax{1903800, 612000, 1291800};
   for (auto _ : state) {
     int pages = 0;
-    benchmark::DoNotOptimize(buildDocument(y.fonts, QStringLiteral("Duka la Mama Neema"),
-                                           QStringLiteral("01 May 2024 \u2013 31 May 2024"),
-                                           reportBody(pl, sales, tax), &pages));
-    if (pages != 1) state.SkipWithError("not one page");
+    const QByteArray pdf =
+        buildDocument(y.fonts, QStringLiteral("Duka la Mama Neema"), QStringLiteral("01 May 2024 \u2013 31 May 2024"),
+                      reportBody(pl, sales, tax), &pages);
+    benchmark::DoNotOptimize(pdf);
+    if (!requireWork(state, pages == 1 && isPdf(pdf), "one page written as a PDF")) return;
   }
 }
 
@@ -238,5 +247,5 @@ int main(int argc, char** argv) {
   reporter.printRatio("365 rows", ours, floor);
   if (reporter.ms.count(one)) std::printf("%-40s %9.3f ms\n", "one-page report", reporter.ms[one]);
   std::fflush(stdout);
-  return 0;
+  return benchExitCode();
 }

@@ -1,17 +1,22 @@
 // The reports screen against the demo server holding 50,000 orders (one every two minutes back
 // from now, copies of the demo's sales): a range switch that fetches, from the press to the
 // figures painted, beside three bare QNetworkAccessManager GETs of the same addresses started
-// together; and a switch back within the hour, served from the screen's cache.
+// together; and a switch back within the hour, served from the screen's cache. Each checks its
+// work: a switch that fetches asked the server for its three reports and paints a total, one
+// served from the cache asked nothing, and each bare GET was answered 200 with a report.
 //
 //   bench_reports [google benchmark flags]
 #include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,6 +26,7 @@
 #include "platform/secure_storage_service.h"
 #include "screens/reports/reports_screen.h"
 #include "support/app_world.h"
+#include "utils/formatters.h"
 #include "widgets/motion/motion.h"
 
 namespace {
@@ -56,14 +62,35 @@ struct Shop {
     screen = std::make_unique<ReportsScreen>(*world.container);
     screen->resize(1300, 900);
     screen->show();
-    waitUntil([this] { return !screen->isLoading(); }, std::chrono::seconds(60));
+    waitUntil([this] { return !screen->isLoading() && figuresShown(); }, std::chrono::seconds(60));
+    requireWork(figuresShown(), "the first range's figures shown");
   }
 
   QAbstractButton* segment(const char* name) { return screen->findChild<QAbstractButton*>(QString::fromLatin1(name)); }
-  // Presses a segment and waits for its figures on screen.
+  // The reports the server was asked for so far, of the three a range shows.
+  int asked() const {
+    int n = 0;
+    for (const char* path : {"sales-summary", "profit-loss", "tax-summary"})
+      n += world.server.countOf(QStringLiteral("GET"),
+                                QStringLiteral("/api/v1/accounting/reports/") + QLatin1String(path));
+    return n;
+  }
+  // The range's total revenue painted (the shop sells every two minutes: no range is empty), no
+  // error shown. The figures before may still wait for their deletion beside it, hidden.
+  bool figuresShown() const {
+    const QList<QLabel*> totals = screen->findChildren<QLabel*>(QStringLiteral("reportsTotalRevenueValue"));
+    const bool painted = std::any_of(totals.begin(), totals.end(), [](const QLabel* total) {
+      return total->isVisible() && !total->text().isEmpty() && total->text() != formatTzs(0);
+    });
+    return painted && !screen->findChild<QWidget*>(QStringLiteral("reportsError"))->isVisible();
+  }
+  // Presses a segment and waits for its figures on screen. The new cards are shown by a queued
+  // call of their layout: the figures are on screen once it has run, not when the state is
+  // published.
   void switchTo(const char* name) {
     segment(name)->click();
-    waitUntil([this] { return !screen->isLoading(); }, std::chrono::seconds(60));
+    QCoreApplication::processEvents();
+    waitUntil([this] { return !screen->isLoading() && figuresShown(); }, std::chrono::seconds(60));
     screen->repaint();
   }
 };
@@ -87,10 +114,14 @@ void rangeSwitch(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     s.world.clock->advance(std::chrono::hours(2));
+    const int before = s.asked();
     state.ResumeTiming();
     s.switchTo(s.screen->segment() == ReportsScreen::lastMonth ? "reportsThisMonth" : "reportsLastMonth");
+    state.PauseTiming();
+    const bool fetched = s.asked() == before + 3 && s.figuresShown();
+    state.ResumeTiming();
+    if (!requireWork(state, fetched, "the range's three reports fetched and shown")) return;
   }
-  if (s.screen->findChild<QWidget*>(QStringLiteral("reportsError"))->isVisible()) state.SkipWithError("a load failed");
 }
 
 // The floor of a range switch: each turn, as the screen's, the clock moves on two hours and the
@@ -120,19 +151,23 @@ void bareGets(benchmark::State& state) {
     const QList<QUrl> urls = reportUrls(s.world.server.baseUrl(),
                                         lastMonth ? ReportsScreen::lastMonthRange() : ReportsScreen::thisMonthRange());
     state.ResumeTiming();
-    int done = 0;
+    int done = 0, answered = 0;
     for (const QUrl& url : urls) {
       QNetworkRequest request(url);
       request.setRawHeader("Authorization", "Bearer " + s.token.toUtf8());
       QNetworkReply* reply = manager.get(request);
-      QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &done] {
+      QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &done, &answered] {
         const QByteArray body = reply->readAll();
         benchmark::DoNotOptimize(body);
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 &&
+            !QJsonDocument::fromJson(body).object().isEmpty())
+          ++answered;
         reply->deleteLater();
         ++done;
       });
     }
     waitUntil([&done] { return done == 3; }, std::chrono::seconds(60));
+    if (!requireWork(state, answered == 3, "the three reports answered")) return;
   }
 }
 
@@ -142,9 +177,16 @@ void fromCache(benchmark::State& state) {
   s.switchTo("reportsThisMonth");
   s.switchTo("reportsLastMonth");
   s.switchTo("reportsThisMonth");
-  for (auto _ : state)
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int before = s.asked();
+    state.ResumeTiming();
     s.switchTo(s.screen->segment() == ReportsScreen::lastMonth ? "reportsThisMonth" : "reportsLastMonth");
-  if (s.screen->findChild<QWidget*>(QStringLiteral("reportsError"))->isVisible()) state.SkipWithError("a load failed");
+    state.PauseTiming();
+    const bool cached = s.asked() == before && s.figuresShown();
+    state.ResumeTiming();
+    if (!requireWork(state, cached, "the range shown from the cache, nothing asked")) return;
+  }
 }
 
 }  // namespace
@@ -169,5 +211,5 @@ int main(int argc, char** argv) {
   if (reporter.ms.count(cached)) std::printf("%-40s %9.3f ms (limit 16)\n", "from the cache", reporter.ms[cached]);
   std::fflush(stdout);
   heldShop().reset();  // before the application goes
-  return 0;
+  return benchExitCode();
 }

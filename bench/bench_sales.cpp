@@ -4,6 +4,9 @@
 // with the same settings (the customer's name, each product's name and unit, the order, its
 // lines, the stock decrements and the queued write, and the look-up of each id the sale names
 // among the 50,500 accepted creates the queue keeps). Both sides keep growing the same way.
+// The plain connection is a bare one, without the app's SQL functions: the triggers a sale sets
+// off (the stock value's) use SQLite's own only, and every statement of the floor is checked, so
+// a write that needed one would fail the run rather than store nothing.
 //
 // Then what follows a sale with the sales tab's order list live: the wall time from the call
 // to the published sales state showing the sale among the list's rows read again (beside the
@@ -36,6 +39,8 @@
 #include "repositories/sales_repository.h"
 #include "sync/sync_engine.h"
 #include "support/app_world.h"
+#include "support/await_task.h"
+#include "support/db_job.h"
 
 namespace {
 
@@ -135,7 +140,13 @@ void fill(AppDatabase& db, const QDateTime& now) {
       c.markChanged("local_sale_orders");
     });
   };
-  QCoro::waitFor(job(db, body));
+  awaitTask(job(db, body), std::chrono::minutes(10));
+}
+
+qint64 countOf(AppDatabase& db, const char* table) {
+  return dbJob(db, [table](DbJobContext& c) {
+    return c.db.execAndGet(std::string("SELECT COUNT(*) FROM ") + table).getInt64();
+  });
 }
 
 // The shop: the app's own file, and a twin made and filled the same way (then closed) for the
@@ -152,6 +163,9 @@ struct Shop {
     fill(world.db(), world.clock->now());
     AppDatabase twin(floorPath);
     fill(twin, world.clock->now());
+    for (AppDatabase* db : {&world.db(), &twin})
+      requireWork(countOf(*db, "local_products") == productCount && countOf(*db, "local_sale_orders") == orderCount,
+                  "the shop and its twin filled");
   }
   SalesRepository& repository() { return world.container->read(salesRepositoryProvider); }
 };
@@ -175,16 +189,27 @@ OrderedJsonObject saleRequest(long n) {
                            {"items", items}};
 }
 
+// A sale made whole: its customer's name and each line's product found.
+bool recordedWhole(const SaleOrder& made) {
+  return !made.id.isEmpty() && made.customerName && made.items && made.items->size() == 3 &&
+         std::all_of(made.items->begin(), made.items->end(),
+                     [](const SaleOrderItem& i) { return i.productName.has_value(); });
+}
+
 void ours(benchmark::State& state) {
   SalesRepository& repository = shop().repository();
+  const qint64 before = countOf(shop().world.db(), "local_sale_orders");
   long n = 0;
   for (auto _ : state) {
     state.PauseTiming();
     OrderedJsonObject request = saleRequest(n++);
     state.ResumeTiming();
-    const SaleOrder made = QCoro::waitFor(repository.createOrder(std::move(request)));
+    const SaleOrder made = awaitTask(repository.createOrder(std::move(request)));
     benchmark::DoNotOptimize(made.totalAmount);
+    if (!requireWork(state, recordedWhole(made), "the sale recorded with its customer and products")) return;
   }
+  requireWork(state, countOf(shop().world.db(), "local_sale_orders") == before + qint64(state.iterations()),
+              "every sale stored");
 }
 
 // The same statements on their own connection, prepared once, one transaction per sale.
@@ -204,8 +229,14 @@ class PlainSale {
     sqlite3_close(db_);
   }
   sqlite3* db() const { return db_; }
+  bool prepared() const {
+    return std::none_of(st_.begin(), st_.end(), [](sqlite3_stmt* st) { return !st; });
+  }
 
-  void record(long n, qint64 now, const std::string& payload) {
+  // Answers whether every statement did its work: the customer and the products found, each
+  // write done, the commit made.
+  bool record(long n, qint64 now, const std::string& payload) {
+    done_ = true;
     const std::string orderId = uuid();
     const std::string customerId = "c-" + std::to_string(n % customerCount);
     run(st_[0]);  // BEGIN
@@ -217,7 +248,9 @@ class PlainSale {
     }
     std::string customerName;
     bind(st_[1], 1, customerId);
-    if (sqlite3_step(st_[1]) == SQLITE_ROW) customerName = text(st_[1], 0);
+    const bool customerFound = sqlite3_step(st_[1]) == SQLITE_ROW;
+    if (customerFound) customerName = text(st_[1], 0);
+    done_ = done_ && customerFound;
     sqlite3_reset(st_[1]);
     std::string names[3], units[3];
     for (int l = 0; l < 3; ++l) {
@@ -226,6 +259,8 @@ class PlainSale {
       if (sqlite3_step(st_[2]) == SQLITE_ROW) {
         names[l] = text(st_[2], 0);
         units[l] = text(st_[2], 1);
+      } else {
+        done_ = false;
       }
       sqlite3_reset(st_[2]);
     }
@@ -267,6 +302,7 @@ class PlainSale {
     sqlite3_bind_int64(st_[6], 5, now);
     run(st_[6]);
     run(st_[7]);  // COMMIT
+    return done_;
   }
 
  private:
@@ -279,7 +315,7 @@ class PlainSale {
       "VALUES (?1, 't-1', ?2, ?3, 'u-1', 'cash', 'completed', ?4, 0.0, ?5, 'cash', ?6, ?7, ?8, 1)",
       "INSERT INTO local_sale_order_items (id, sale_order_id, product_id, product_name, product_unit, quantity, "
       "unit_price, discount, line_total) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      "UPDATE local_products SET stock_quantity = MAX(0.0, stock_quantity - ?) WHERE id = ?",
+      "UPDATE local_products SET stock_quantity = MAX(0.0, ROUND(stock_quantity - ?, 6)) + 0.0 WHERE id = ?",
       "INSERT INTO sync_queue (operation_id, branch_id, entity_type, entity_local_id, http_method, endpoint, "
       "payload_json, created_at, next_retry_at) VALUES (?1, 'b-1', 'sale_order', ?2, 'POST', '/sales/orders', ?3, ?4, "
       "?5)",
@@ -294,18 +330,25 @@ class PlainSale {
   static std::string text(sqlite3_stmt* st, int column) {
     return reinterpret_cast<const char*>(sqlite3_column_text(st, column));
   }
+  // Runs a statement; one that writes must change a row (BEGIN and COMMIT count as reads here).
   void run(sqlite3_stmt* st) {
-    if (sqlite3_step(st) != SQLITE_DONE) std::fprintf(stderr, "plain sale: %s\n", sqlite3_errmsg(db_));
+    const bool write = !sqlite3_stmt_readonly(st);
+    if (sqlite3_step(st) != SQLITE_DONE || (write && sqlite3_changes(db_) != 1)) {
+      std::fprintf(stderr, "plain sale: %s\n", sqlite3_errmsg(db_));
+      done_ = false;
+    }
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
   }
 
+  bool done_ = true;
   sqlite3* db_ = nullptr;
   std::vector<sqlite3_stmt*> st_;
 };
 
 void floor(benchmark::State& state) {
   PlainSale sale(shop().floorPath);
+  if (!requireWork(state, sale.prepared(), "the floor's statements prepared")) return;
   const qint64 now = shop().world.clock->now().toSecsSinceEpoch();
   long n = 0;
   for (auto _ : state) {
@@ -313,7 +356,7 @@ void floor(benchmark::State& state) {
     const long i = n++;
     const QByteArray payload = saleRequest(i).toJson();
     state.ResumeTiming();
-    sale.record(i, now, payload.toStdString());
+    if (!requireWork(state, sale.record(i, now, payload.toStdString()), "the sale's statements did their work")) return;
   }
 }
 
@@ -371,8 +414,9 @@ class LiveSales {
   }
 
   // Records sale `n` through the repository, then handles the UI thread's events until the
-  // state holds the table's list with it.
-  void sell(OrderedJsonObject request) {
+  // state holds the table's list with it; answers whether the sale was made whole and the list
+  // holds a page.
+  bool sell(OrderedJsonObject request) {
     // A second after the last sale: the newest sale, on top of the list's first page. On a still
     // clock every sale shares one second and sorts among the others by id, below the window once
     // more than a page of them share it.
@@ -381,10 +425,11 @@ class LiveSales {
     shownBefore_.clear();
     for (const SaleOrder& o : notifier_->state().orders) shownBefore_.insert(o.id);
     published_ = false;
-    const SaleOrder made = QCoro::waitFor(shop().repository().createOrder(std::move(request)));
+    const SaleOrder made = awaitTask(shop().repository().createOrder(std::move(request)));
     benchmark::DoNotOptimize(made.totalAmount);
     while (!published_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     listedOrders = expected_;
+    return recordedWhole(made) && notifier_->state().orders.size() >= SalesNotifier::kPageSize;
   }
 
  private:
@@ -401,7 +446,7 @@ void afterSale(benchmark::State& state) {
     state.PauseTiming();
     OrderedJsonObject request = saleRequest(n++);
     state.ResumeTiming();
-    sales.sell(std::move(request));
+    if (!requireWork(state, sales.sell(std::move(request)), "the sale recorded and listed")) return;
   }
   state.counters["orders"] = double(listedOrders);
 }
@@ -411,7 +456,7 @@ void uiShare(benchmark::State& state) {
   static long n = 2000000;
   for (auto _ : state) {
     OrderedJsonObject request = saleRequest(n++);
-    sales.sell(std::move(request));
+    if (!requireWork(state, sales.sell(std::move(request)), "the sale recorded and listed")) return;
     state.SetIterationTime(uiThreadClock().deliverySeconds);
   }
   state.counters["orders"] = double(listedOrders);
@@ -429,14 +474,17 @@ struct PlainOrder {
 class PlainOrderList {
  public:
   explicit PlainOrderList(sqlite3* db) {
-    sqlite3_prepare_v2(db,
-                       "SELECT id, tenant_id, customer_id, customer_name, user_id, order_number, sale_type, status, "
-                       "subtotal, tax_amount, total_amount, payment_method, payment_ref, notes, invoice_id, "
-                       "ordered_at, created_at, updated_at, sync_status FROM local_sale_orders "
-                       "ORDER BY created_at DESC LIMIT ?",
-                       -1, &st_, nullptr);
+    prepared_ =
+        SQLITE_OK == sqlite3_prepare_v2(
+                         db,
+                         "SELECT id, tenant_id, customer_id, customer_name, user_id, order_number, sale_type, status, "
+                         "subtotal, tax_amount, total_amount, payment_method, payment_ref, notes, invoice_id, "
+                         "ordered_at, created_at, updated_at, sync_status FROM local_sale_orders "
+                         "ORDER BY created_at DESC LIMIT ?",
+                         -1, &st_, nullptr);
   }
   ~PlainOrderList() { sqlite3_finalize(st_); }
+  bool prepared() const { return prepared_; }
 
   std::vector<PlainOrder> read(qsizetype limit) {
     std::vector<PlainOrder> out;
@@ -470,12 +518,14 @@ class PlainOrderList {
     return value ? std::string(value, size_t(sqlite3_column_bytes(st_, column))) : std::string();
   }
   sqlite3_stmt* st_ = nullptr;
+  bool prepared_ = false;
 };
 
 // The same statements as a sale, then the order rows read back as the app's list holds them.
 void afterSaleFloor(benchmark::State& state) {
   PlainSale sale(shop().floorPath);
   PlainOrderList list(sale.db());
+  if (!requireWork(state, sale.prepared() && list.prepared(), "the floor's statements prepared")) return;
   const qint64 now = shop().world.clock->now().toSecsSinceEpoch();
   static long n = 1000000;
   size_t rows = 0;
@@ -484,8 +534,10 @@ void afterSaleFloor(benchmark::State& state) {
     const long i = n++;
     const QByteArray payload = saleRequest(i).toJson();
     state.ResumeTiming();
-    sale.record(i, now, payload.toStdString());
+    const bool recorded = sale.record(i, now, payload.toStdString());
     rows = list.read(SalesNotifier::kPageSize).size();
+    if (!requireWork(state, recorded && rows == size_t(SalesNotifier::kPageSize), "the sale stored and a page read"))
+      return;
   }
   state.counters["orders"] = double(rows);
 }
@@ -498,6 +550,7 @@ void copyPointers(benchmark::State& state) {
     pointers.reserve(orders.size());
     for (const SaleOrder& o : orders) pointers.append(&o);
     benchmark::DoNotOptimize(pointers.constData());
+    if (!requireWork(state, pointers.size() == orderCount, "every pointer copied")) return;
   }
 }
 
@@ -544,7 +597,7 @@ int main(int argc, char** argv) {
       return c.db.execAndGet("PRAGMA journal_mode").getString() + ", synchronous " +
              c.db.execAndGet("PRAGMA synchronous").getString();
     };
-    const std::string mode = QCoro::waitFor(job(shop().world.db(), settings));
+    const std::string mode = awaitTask(job(shop().world.db(), settings));
     PlainSale plain(shop().floorPath);
     std::printf("journal mode %s (app), %s, synchronous %s (plain)\n", mode.c_str(),
                 pragma(plain.db(), "journal_mode").c_str(), pragma(plain.db(), "synchronous").c_str());
@@ -561,5 +614,5 @@ int main(int argc, char** argv) {
     if (p.target > 0) std::printf("; %s %.0f ms", o < p.target ? "under" : "NOT under", p.target);
     std::printf("\n");
   }
-  return 0;
+  return benchExitCode();
 }

@@ -8,6 +8,7 @@
 //   the sale on top), beside the sale's own statements in plain SQL (one transaction: the
 //   product's label read, the order, its line, the stock decrement and the queued write). A second
 //   figure waits until the table's rows and the figures have been read again after the sale.
+// Every case and floor checks its work: the rows it painted, a sale stored.
 // The longest event-loop blocks, while the tab opens cold at 50,000 and while a sale reaches the
 // list, are printed after the table.
 //
@@ -27,6 +28,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "bench_support.h"
+#include "painted_rows.h"
 #include "providers/sales_provider.h"
 #include "screens/sales/order_list_model.h"
 #include "screens/sales/sales_tab.h"
@@ -93,6 +95,7 @@ struct Shop {
       tx.commit();
       return 0;
     });
+    requireWork(orders() == count, "the shop's orders stored");
     newestId = QStringLiteral("o-0");
     showBenchWindow(window);
   }
@@ -113,6 +116,11 @@ struct Shop {
 
   SalesNotifier& sales() { return world.container->read(salesProvider); }
   OrderListModel* model() const { return tab->orderModel(); }
+  int painted() const { return paintedRows(*tab->findChild<QAbstractItemView*>(QStringLiteral("salesOrderList"))); }
+  int orders() {
+    return dbJob(world.db(),
+                 [](DbJobContext& c) { return c.db.execAndGet("SELECT COUNT(*) FROM local_sale_orders").getInt(); });
+  }
   // The tab shows the first page of `search`, the newest matching order on top.
   bool shows(const QString& search, const QString& topId) {
     const SalesState& s = sales().state();
@@ -182,7 +190,8 @@ Shop& openShop(int count) {
 }
 
 // The floor: the same first page read with plain SQL on the database worker, shown by a plain
-// list view.
+// list view. It reads less than the tab, knowingly: the tab's figures (today's sales, the counts
+// of its chips) come with its first page, the floor reads the page alone.
 struct Floor {
   QWidget window;
   QListView* view = new QListView(&window);
@@ -196,22 +205,31 @@ struct Floor {
     window.show();
     QApplication::processEvents();
   }
-  void show(AppDatabase& db, const QString& search) {
+  // Reads and paints the page; answers the rows it painted.
+  int show(AppDatabase& db, const QString& search) {
     const QStringList names = dbJob(db, [search](DbJobContext& c) {
       SQLite::Statement select(
           c.db, search.isEmpty()
-                    ? "SELECT customer_name FROM local_sale_orders ORDER BY COALESCE(created_at, ordered_at) DESC, "
+                    ? "SELECT * FROM local_sale_orders ORDER BY COALESCE(created_at, ordered_at) DESC, "
                       "id DESC LIMIT 101"
-                    : "SELECT customer_name FROM local_sale_orders WHERE instr(lower(COALESCE(customer_name, '')), "
+                    : "SELECT * FROM local_sale_orders WHERE instr(lower(COALESCE(customer_name, '')), "
                       "lower(?1)) > 0 OR instr(lower(id), lower(?1)) > 0 OR instr(lower(status), lower(?1)) > 0 "
                       "ORDER BY COALESCE(created_at, ordered_at) DESC, id DESC LIMIT 101");
       if (!search.isEmpty()) select.bind(1, search.toStdString());
+      // Every column read, as the tab's rows hold them; the customers' names painted.
       QStringList out;
-      while (select.executeStep()) out << QString::fromStdString(select.getColumn(0).getString());
+      while (select.executeStep()) {
+        for (int i = 0; i < select.getColumnCount(); ++i) {
+          const std::string value = select.getColumn(i).getString();
+          benchmark::DoNotOptimize(value);
+        }
+        out << QString::fromStdString(select.getColumn("customer_name").getString());
+      }
       return out;
     });
     model.setStringList(names);
     window.repaint();
+    return names.size() == 101 ? paintedRows(*view) : 0;
   }
 };
 
@@ -225,12 +243,15 @@ void tabOpen(benchmark::State& state, int count) {
     s.restart();
     state.ResumeTiming();
     s.open();
+    if (!requireWork(state, s.painted() >= 5, "the tab paints its first rows")) return;
   }
 }
 
 void floorOpen(benchmark::State& state, int count) {
   Shop& s = shop(count);
-  for (auto _ : state) floorStage().show(s.world.db(), {});
+  for (auto _ : state)
+    if (!requireWork(state, floorStage().show(s.world.db(), {}) >= 5, "the floor paints a full page's first rows"))
+      return;
 }
 
 void tabSearch(benchmark::State& state, int count) {
@@ -240,13 +261,17 @@ void tabSearch(benchmark::State& state, int count) {
     s.search({});
     state.ResumeTiming();
     s.search(QString::fromLatin1(kSearch));
+    if (!requireWork(state, s.painted() >= 5, "the tab paints the search's rows")) return;
   }
   s.search({});
 }
 
 void floorSearch(benchmark::State& state, int count) {
   Shop& s = shop(count);
-  for (auto _ : state) floorStage().show(s.world.db(), QString::fromLatin1(kSearch));
+  for (auto _ : state)
+    if (!requireWork(state, floorStage().show(s.world.db(), QString::fromLatin1(kSearch)) >= 5,
+                     "the floor paints a full page of the search's rows"))
+      return;
 }
 
 // Records one sale and says so through the flags, which outlive the task: the caller spins until
@@ -277,16 +302,15 @@ void saleToList(benchmark::State& state, bool settled) {
     QString made;
     QCoro::Task<void> task = record(&sales, std::move(request), &made, &done);
     s.waitForTop(done, made);
-    if (made.isEmpty()) {
-      state.SkipWithError("the sale was not recorded");
-      break;
-    }
+    if (!requireWork(state, !made.isEmpty(), "the sale recorded")) return;
     if (settled) spinUntil([&] { return sales.state().counters.todaySalesAmount != todayBefore; });
     s.window.repaint();
     state.PauseTiming();
     settle();
     s.newestId = s.newestInList();
+    const bool painted = s.painted() >= 5;
     state.ResumeTiming();
+    if (!requireWork(state, painted, "the tab paints its rows with the sale")) return;
   }
 }
 
@@ -303,17 +327,17 @@ void floorSale(benchmark::State& state) {
     settle();
     state.ResumeTiming();
     const std::string id = "floor-" + std::to_string(n++);
-    dbJob(s.world.db(), [&](DbJobContext& c) {
+    const int written = dbJob(s.world.db(), [&](DbJobContext& c) {
       SQLite::Transaction tx(c.db);
       SQLite::Statement label(c.db, "SELECT name, unit FROM local_products WHERE id = 'p-1'");
-      label.executeStep();
+      if (!label.executeStep()) return 0;
       SQLite::Statement order(c.db,
                               "INSERT INTO local_sale_orders (id, tenant_id, order_number, sale_type, "
                               "status, subtotal, tax_amount, total_amount, payment_method, ordered_at, created_at, "
                               "updated_at, sync_status) VALUES (?, 't-1', NULL, 'cash', 'completed', 1000, 0, "
                               "1000, 'cash', strftime('%s'), strftime('%s'), strftime('%s'), 1)");
       order.bind(1, id);
-      order.exec();
+      int rows = order.exec();
       SQLite::Statement line(c.db,
                              "INSERT INTO local_sale_order_items (id, sale_order_id, product_id, product_name, "
                              "product_unit, quantity, unit_price, discount, line_total) VALUES (?, ?, 'p-1', ?, ?, 1, "
@@ -322,8 +346,8 @@ void floorSale(benchmark::State& state) {
       line.bind(2, id);
       line.bind(3, label.getColumn(0).getString());
       line.bind(4, label.getColumn(1).getString());
-      line.exec();
-      c.db.exec(
+      rows += line.exec();
+      rows += c.db.exec(
           "UPDATE local_products SET stock_quantity = MAX(0.0, ROUND(stock_quantity - 1, 6)) + 0.0 WHERE id = 'p-1'");
       SQLite::Statement queued(c.db,
                                "INSERT INTO sync_queue (operation_id, branch_id, entity_type, entity_local_id, "
@@ -332,10 +356,11 @@ void floorSale(benchmark::State& state) {
                                "strftime('%s'), strftime('%s'))");
       queued.bind(1, id + "-op");
       queued.bind(2, id);
-      queued.exec();
+      rows += queued.exec();
       tx.commit();
-      return 0;
+      return rows;
     });
+    if (!requireWork(state, written == 4, "the sale's four writes done")) return;
   }
   // Plain SQL tells no watcher: the open tab learns of the floor's sales here, untimed, as of any
   // write of ours, and reads its rows again. Without this the list kept the rows from before, and
@@ -422,5 +447,5 @@ int main(int argc, char** argv) {
   largeShop.reset();
   std::printf("load %s\n", qPrintable(loadAverage()));
   for (const Pair& p : pairs) reporter.printRatio(p.label, p.ours, p.floor);
-  return 0;
+  return benchExitCode();
 }

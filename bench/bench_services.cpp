@@ -6,6 +6,8 @@
 // by a plain QListView with uniform item sizes. The longest event-loop block while the list opens
 // is printed after the table. Also the seed's reading of the server's 50 pages of 100 services,
 // each record kept once through ServerPages, beside the same pages read and appended to a list.
+// Every case and floor checks its work: the rows it painted (the floor's first rows are the
+// list's), every server record kept.
 //
 //   QT_QPA_PLATFORM=offscreen bench_services
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "bench_support.h"
+#include "painted_rows.h"
 #include "providers/services_provider.h"
 #include "services/expected_answer.h"
 #include "services/server_pages.h"
@@ -72,6 +75,7 @@ struct Shop {
       return QString::fromStdString(
           c.db.execAndGet("SELECT name FROM local_services WHERE is_active = 1 ORDER BY name, id LIMIT 1").getString());
     });
+    requireWork(!firstName.isEmpty(), "the services stored");
     // The seed after the first page finds the server's list empty: it writes nothing.
     world.server.onJson("GET", "/api/v1/services", 200, QJsonObject{{"items", QJsonArray{}}, {"total", 0}});
     showBenchWindow(window);
@@ -90,6 +94,13 @@ struct Shop {
   ServicesNotifier& services() { return world.container->read(servicesProvider); }
   ServiceListView* list() const { return screen->findChild<ServiceListView*>(QStringLiteral("servicesList")); }
   QLineEdit* field() const { return screen->findChild<QLineEdit*>(QStringLiteral("servicesSearchField")); }
+  int painted() const { return paintedRows(*list()); }
+  // The names of the services the list holds, first to last.
+  QStringList names() const {
+    QStringList out;
+    for (const Service& s : list()->services()->rows()) out << s.name;
+    return out;
+  }
   bool shows(const QString& search) {
     const ServicesState& s = services().state();
     if (s.isLoading || s.searchQuery != search || list()->model()->rowCount() == 0) return false;
@@ -136,24 +147,41 @@ struct Floor {
     window.show();
     QApplication::processEvents();
   }
-  void show(AppDatabase& db, const QString& search) {
+  // Reads and paints the page; answers the rows read ("name  price").
+  QStringList show(AppDatabase& db, const QString& search) {
     const QStringList rows = dbJob(db, [search](DbJobContext& c) {
       SQLite::Statement select(c.db, search.isEmpty()
-                                         ? "SELECT name, price FROM local_services WHERE is_active = 1 "
+                                         ? "SELECT * FROM local_services WHERE is_active = 1 "
                                            "ORDER BY name, id LIMIT 101"
-                                         : "SELECT name, price FROM local_services WHERE is_active = 1 AND "
+                                         : "SELECT * FROM local_services WHERE is_active = 1 AND "
                                            "instr(fold_case(name), fold_case(?1)) > 0 ORDER BY name, id LIMIT 101");
       if (!search.isEmpty()) select.bind(1, search.toStdString());
+      // Every column read, as the list's rows hold them; names and prices painted.
       QStringList out;
-      while (select.executeStep())
-        out << QString::fromStdString(select.getColumn(0).getString()) + QStringLiteral("  ") +
-                   formatTzs(select.getColumn(1).getDouble());
+      while (select.executeStep()) {
+        for (int i = 0; i < select.getColumnCount(); ++i) {
+          const std::string value = select.getColumn(i).getString();
+          benchmark::DoNotOptimize(value);
+        }
+        out << QString::fromStdString(select.getColumn("name").getString()) + QStringLiteral("  ") +
+                   formatTzs(select.getColumn("price").getDouble());
+      }
       return out;
     });
     model.setStringList(rows);
     window.repaint();
+    return rows;
   }
+  int painted() const { return paintedRows(*view); }
 };
+
+// The floor read the list's first page (and the look-ahead row) in the list's order.
+bool sameFirstRows(const QStringList& floor, const QStringList& list) {
+  if (floor.size() != 101 || list.size() < 100) return false;
+  for (int i = 0; i < 100; ++i)
+    if (!floor[i].startsWith(list[i] + QStringLiteral("  "))) return false;
+  return true;
+}
 
 LazyFixture<Floor> floors;
 Floor& floorStage() { return floors.get(); }
@@ -165,12 +193,17 @@ void listOpen(benchmark::State& state) {
     s.restart();
     state.ResumeTiming();
     s.open();
+    if (!requireWork(state, s.painted() >= 10, "the list paints its first rows")) return;
   }
+  requireWork(state, sameFirstRows(floorStage().show(s.world.db(), {}), s.names()), "the floor's rows are the list's");
 }
 
 void floorOpen(benchmark::State& state) {
   Shop& s = shop();
-  for (auto _ : state) floorStage().show(s.world.db(), {});
+  for (auto _ : state) {
+    floorStage().show(s.world.db(), {});
+    if (!requireWork(state, floorStage().painted() >= 10, "the floor paints its rows")) return;
+  }
 }
 
 // Typed in over the whole list, then cleared again: one case for each direction.
@@ -185,12 +218,19 @@ void listSearch(benchmark::State& state, bool clear) {
     s.search(clear ? QString::fromLatin1(kSearch) : QString());
     state.ResumeTiming();
     s.search(clear ? QString() : QString::fromLatin1(kSearch));
+    if (!requireWork(state, s.painted() >= 10, "the list paints the page's rows")) return;
   }
+  const QString shown = clear ? QString() : QString::fromLatin1(kSearch);
+  requireWork(state, sameFirstRows(floorStage().show(s.world.db(), shown), s.names()),
+              "the floor's rows are the list's");
 }
 
 void floorSearch(benchmark::State& state, bool clear) {
   Shop& s = shop();
-  for (auto _ : state) floorStage().show(s.world.db(), clear ? QString() : QString::fromLatin1(kSearch));
+  for (auto _ : state) {
+    floorStage().show(s.world.db(), clear ? QString() : QString::fromLatin1(kSearch));
+    if (!requireWork(state, floorStage().painted() >= 10, "the floor paints its rows")) return;
+  }
 }
 
 // The server's list of the shop's services as the client hands its pages over, 100 a page.
@@ -218,6 +258,7 @@ void seedRead(benchmark::State& state) {
     QList<Service> kept;
     for (const QJsonValue& page : serverPages()) kept += paging.take(answer::itemsOf<Service>(page, "Service list"));
     benchmark::DoNotOptimize(kept);
+    if (!requireWork(state, kept.size() == kServices, "every server record kept")) return;
   }
 }
 
@@ -226,6 +267,7 @@ void floorSeedRead(benchmark::State& state) {
     QList<Service> kept;
     for (const QJsonValue& page : serverPages()) kept += answer::itemsOf<Service>(page, "Service list");
     benchmark::DoNotOptimize(kept);
+    if (!requireWork(state, kept.size() == kServices, "every server record read")) return;
   }
 }
 
@@ -275,5 +317,5 @@ int main(int argc, char** argv) {
   shops.reset();
   std::printf("load %s\n", qPrintable(loadAverage()));
   for (const Pair& p : pairs) reporter.printRatio(p.label, p.ours, p.floor);
-  return 0;
+  return benchExitCode();
 }

@@ -4,13 +4,17 @@
 // (it once read nine columns on the UI thread through a second connection of its own); (b)
 // upsertFromApi beside a plain prepared INSERT OR REPLACE in one transaction; (c) the
 // members to the first painted list (model, delegate, one grab of the viewport) at 50 and 2,000,
-// and the paint alone, which must not grow with the count.
+// and the paint alone, which must not grow with the count. Each checks its work: every member
+// read, every member written (the rows are marked stale before each upsert case), rows painted.
+// The floor's plain connection is a bare one: the staff table has no trigger that would need the
+// app's SQL functions, and every write is checked.
 //
 //   bench_staff [google benchmark flags]
 #include <QApplication>
 #include <QListView>
 
 #include <QCoro/QCoroTask>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -19,10 +23,12 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "painted_rows.h"
 #include "repositories/staff_repository.h"
 #include "screens/staff/staff_card_delegate.h"
 #include "screens/staff/staff_list_model.h"
 #include "support/app_world.h"
+#include "support/await_task.h"
 #include "support/db_job.h"
 
 namespace {
@@ -56,11 +62,23 @@ struct Shop {
   sqlite3* plain = nullptr;
 
   Shop() {
-    QCoro::waitFor(world.container->read(staffRepositoryProvider).upsertFromApi(lastingSession(), all));
-    sqlite3_open(world.path.toUtf8().constData(), &plain);
+    awaitTask(world.container->read(staffRepositoryProvider).upsertFromApi(lastingSession(), all));
+    requireWork(sqlite3_open(world.path.toUtf8().constData(), &plain) == SQLITE_OK, "the plain connection opened");
     sqlite3_busy_timeout(plain, 5000);
   }
   ~Shop() { sqlite3_close(plain); }
+  // Marks every member's row stale, so an upsert that writes nothing is seen; answers the rows
+  // still stale.
+  int markStale() { return stale("UPDATE local_staff_members SET role = 'stale'"); }
+  int stillStale() { return stale("SELECT COUNT(*) FROM local_staff_members WHERE role = 'stale'"); }
+
+ private:
+  int stale(const char* sql) {
+    return dbJob(world.db(), [sql](DbJobContext& c) {
+      SQLite::Statement st(c.db, sql);
+      return st.executeStep() ? st.getColumn(0).getInt() : c.db.getChanges();
+    });
+  }
 };
 
 Shop& shop() {
@@ -82,8 +100,8 @@ std::string text(sqlite3_stmt* st, int column) {
 void getStaff(benchmark::State& state) {
   StaffRepository& repository = shop().world.container->read(staffRepositoryProvider);
   for (auto _ : state) {
-    const QList<StaffUser> list = QCoro::waitFor(repository.getStaff());
-    if (list.size() != kMembers) state.SkipWithError("wrong count");
+    const QList<StaffUser> list = awaitTask(repository.getStaff());
+    if (!requireWork(state, list.size() == kMembers, "every member read")) return;
   }
 }
 void getStaffFloor(benchmark::State& state) {
@@ -103,25 +121,30 @@ void getStaffFloor(benchmark::State& state) {
       return rows;
     };
     const std::vector<PlainMember> rows = dbJob(shop().world.db(), read);
-    if (rows.size() != size_t(kMembers)) state.SkipWithError("wrong count");
+    if (!requireWork(state, rows.size() == size_t(kMembers), "every member read")) return;
   }
 }
 
 void upsert(benchmark::State& state) {
   StaffRepository& repository = shop().world.container->read(staffRepositoryProvider);
-  for (auto _ : state) QCoro::waitFor(repository.upsertFromApi(lastingSession(), shop().all));
+  if (!requireWork(state, shop().markStale() == kMembers, "the rows marked stale")) return;
+  for (auto _ : state) awaitTask(repository.upsertFromApi(lastingSession(), shop().all));
+  requireWork(state, shop().stillStale() == 0, "every member written");
 }
 void upsertFloor(benchmark::State& state) {
   sqlite3* db = shop().plain;
+  if (!requireWork(state, shop().markStale() == kMembers, "the rows marked stale")) return;
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO local_staff_members (id, name, email, phone_number, staff_id, branch_id, role,"
-                     " is_active, must_change_password, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                     " ON CONFLICT(id) DO UPDATE SET name = excluded.name, email = excluded.email,"
-                     " phone_number = excluded.phone_number, staff_id = excluded.staff_id,"
-                     " branch_id = excluded.branch_id, role = excluded.role, is_active = excluded.is_active,"
-                     " must_change_password = excluded.must_change_password, updated_at = excluded.updated_at",
-                     -1, &st, nullptr);
+  const int prepared =
+      sqlite3_prepare_v2(db,
+                         "INSERT INTO local_staff_members (id, name, email, phone_number, staff_id, branch_id, role,"
+                         " is_active, must_change_password, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                         " ON CONFLICT(id) DO UPDATE SET name = excluded.name, email = excluded.email,"
+                         " phone_number = excluded.phone_number, staff_id = excluded.staff_id,"
+                         " branch_id = excluded.branch_id, role = excluded.role, is_active = excluded.is_active,"
+                         " must_change_password = excluded.must_change_password, updated_at = excluded.updated_at",
+                         -1, &st, nullptr);
+  if (!requireWork(state, prepared == SQLITE_OK, sqlite3_errmsg(db))) return;
   const auto bindText = [st](int i, const std::optional<QString>& v) {
     if (v) {
       const QByteArray utf8 = v->toUtf8();
@@ -132,6 +155,7 @@ void upsertFloor(benchmark::State& state) {
   };
   for (auto _ : state) {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
+    int written = 0;
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     for (const StaffUser& m : shop().all) {
       bindText(1, m.id);
@@ -144,12 +168,14 @@ void upsertFloor(benchmark::State& state) {
       sqlite3_bind_int(st, 8, m.isActive);
       sqlite3_bind_int(st, 9, m.mustChangePassword);
       sqlite3_bind_int64(st, 10, now);
-      sqlite3_step(st);
+      if (sqlite3_step(st) == SQLITE_DONE) written += sqlite3_changes(db);
       sqlite3_reset(st);
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const bool committed = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!requireWork(state, committed && written == kMembers, "every member written")) break;
   }
   sqlite3_finalize(st);
+  requireWork(state, shop().stillStale() == 0, "every member written");
 }
 
 // The staff list's view of the screen's size, shown offscreen.
@@ -169,14 +195,21 @@ void firstPaint(benchmark::State& state, const QList<StaffUser>* rows) {
   for (auto _ : state) {
     Painted p;
     p.model.setMembers(*rows, {});
-    benchmark::DoNotOptimize(p.view.viewport()->grab());
+    const QPixmap shot = p.view.viewport()->grab();
+    benchmark::DoNotOptimize(shot);
+    if (!requireWork(state, !shot.isNull() && paintedRows(p.view) >= 5, "the members painted")) return;
   }
 }
 void paintOnly(benchmark::State& state, const QList<StaffUser>* rows) {
   Painted p;
   p.model.setMembers(*rows, {});
   p.view.viewport()->grab();
-  for (auto _ : state) benchmark::DoNotOptimize(p.view.viewport()->grab());
+  if (!requireWork(state, paintedRows(p.view) >= 5, "the members laid out")) return;
+  for (auto _ : state) {
+    const QPixmap shot = p.view.viewport()->grab();
+    benchmark::DoNotOptimize(shot);
+    if (!requireWork(state, !shot.isNull(), "the members painted")) return;
+  }
 }
 
 }  // namespace
@@ -217,5 +250,5 @@ int main(int argc, char** argv) {
     const double o = reporter.ms[p.ours], f = reporter.ms[p.other];
     std::printf("%-42s %9.3f ms; against %9.3f ms; ratio %7.2f\n", p.label, o, f, o / f);
   }
-  return 0;
+  return benchExitCode();
 }

@@ -10,6 +10,8 @@
 // memory at idle.
 // The reads the start ran on the database (from SQLite's own statement profile) are listed after
 // the figures, so a tab that reads before it is shown stands out.
+// Each start checks its work: home's figures painted within the time allowed, and on the shop the
+// shop's own figures (its stock value and its newest orders), on the empty file none.
 //
 //   bench_startup [rounds]                 (default 5 of each)
 //   PRODUCTS=1000 ORDERS=500 CUSTOMERS=200 bench_startup    (other sizes, passed to fill-shop)
@@ -159,6 +161,7 @@ int startOnce(const QString& path) {
     if (home.ms >= 0 && !afterFirstFrame) afterFirstFrame = std::make_unique<EventLoopProbe>();
   }
   const double loadedMs = double(clock.nsecsElapsed()) / 1e6;
+  const bool loaded = !busy();
   // Idle: a second with nothing more to load (entrances end, late answers arrive).
   QElapsedTimer quiet;
   quiet.start();
@@ -166,8 +169,10 @@ int startOnce(const QString& path) {
   const double longest = probe.longestMs();
   const double longestAfter = afterFirstFrame ? afterFirstFrame->longestMs() : -1;
   const qint64 rss = residentKb();
+  const DashboardState& shown = c.read(dashboardProvider).state();
 
-  std::printf("RESULT %.2f %.2f %.2f %.2f %lld %.2f\n", home.ms, figures.ms, loadedMs, longest, rss, longestAfter);
+  std::printf("RESULT %.2f %.2f %.2f %.2f %lld %.2f %d %.2f %lld\n", home.ms, figures.ms, loadedMs, longest, rss,
+              longestAfter, int(loaded), shown.totalStockValue, static_cast<long long>(shown.recentOrders.size()));
   std::vector<std::pair<std::string, ReadLog::Entry>> reads;
   {
     std::lock_guard lock(readLog.mutex);
@@ -185,6 +190,9 @@ int startOnce(const QString& path) {
 
 struct Start {
   double homeMs = 0, figuresMs = 0, loadedMs = 0, longestMs = 0, rssMb = 0, longestAfterMs = 0;
+  bool loaded = false;  // home's figures painted, nothing left loading
+  double stockValue = -1;
+  int recentOrders = -1;
   QStringList reads;
 };
 
@@ -197,19 +205,23 @@ Start runChild(const QString& path) {
   for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
     if (line.startsWith("RESULT ")) {
       const QList<QByteArray> f = line.mid(7).split(' ');
-      if (f.size() < 6) continue;
+      if (f.size() < 9) continue;
       s.homeMs = f[0].toDouble();
       s.figuresMs = f[1].toDouble();
       s.loadedMs = f[2].toDouble();
       s.longestMs = f[3].toDouble();
       s.rssMb = f[4].toDouble() / 1024.0;
       s.longestAfterMs = f[5].toDouble();
+      s.loaded = f[6].toInt() == 1;
+      s.stockValue = f[7].toDouble();
+      s.recentOrders = f[8].toInt();
     } else if (line.startsWith("READ ")) {
       s.reads << QString::fromUtf8(line.mid(5));
     }
   }
-  if (child.exitCode() != 0 || child.exitStatus() != QProcess::NormalExit)
-    std::printf("a start on %s ended with %d\n", qPrintable(path), child.exitCode());
+  requireWork(child.exitCode() == 0 && child.exitStatus() == QProcess::NormalExit,
+              "a start on " + path.toStdString() + " ended well (" + std::to_string(child.exitCode()) + ")");
+  requireWork(s.loaded && s.homeMs >= 0 && s.figuresMs >= 0, "home's figures painted on " + path.toStdString());
   return s;
 }
 
@@ -217,6 +229,11 @@ Start runChild(const QString& path) {
 void makeTables(const QString& path) {
   AppDatabase db(path);
   dbJob(db, [](DbJobContext& c) { return c.db.execAndGet("SELECT 1").getInt(); });
+}
+
+qint64 productsIn(const QString& path) {
+  AppDatabase db(path);
+  return dbJob(db, [](DbJobContext& c) { return c.db.execAndGet("SELECT COUNT(*) FROM local_products").getInt64(); });
 }
 
 }  // namespace
@@ -240,10 +257,9 @@ int main(int argc, char** argv) {
   QProcess fill;
   fill.setProcessChannelMode(QProcess::ForwardedChannels);
   fill.start(QStringLiteral(ZORVEK_BENCH_SOURCE_DIR "/fill-shop"), {shop, QLatin1String(kTenant), QLatin1String(kUser)});
-  if (!fill.waitForFinished(600000) || fill.exitCode() != 0) {
-    std::printf("bench_startup: the shop could not be filled\n");
-    return 1;
-  }
+  if (!requireWork(fill.waitForFinished(600000) && fill.exitCode() == 0 && productsIn(shop) > 0,
+                   "bench/fill-shop filled the shop"))
+    return benchExitCode();
 
   std::vector<Start> onEmpty, onShop;
   for (int round = 0; round < rounds; ++round) {
@@ -251,6 +267,9 @@ int main(int argc, char** argv) {
     if (round % 2) onShop.push_back(runChild(shop));
     onEmpty.push_back(runChild(empty));
     if (round % 2 == 0) onShop.push_back(runChild(shop));
+    // The shop's figures are its own: a stock value and five newest orders; the empty file has none.
+    requireWork(onShop.back().stockValue > 0 && onShop.back().recentOrders == 5, "the shop's figures shown");
+    requireWork(onEmpty.back().stockValue == 0 && onEmpty.back().recentOrders == 0, "the empty file's figures shown");
     std::printf("round %d: empty home %.1f ms, figures %.1f ms, longest block %.1f ms, %.1f MB | shop home %.1f ms, "
                 "figures %.1f ms, longest block %.1f ms, %.1f MB\n",
                 round + 1, onEmpty.back().homeMs, onEmpty.back().figuresMs, onEmpty.back().longestMs,
@@ -277,5 +296,5 @@ int main(int argc, char** argv) {
                 ours / floor);
   }
   std::printf("goal: resident over empty <= 40 MB; longest block < 16 ms\n");
-  return 0;
+  return benchExitCode();
 }

@@ -201,6 +201,7 @@ class AccountingRepositoryTest : public QObject {
   }
 
   // The list's bounds are inclusive; a row without a time reads as incurred now and is listed last.
+  // The day totals and the today/week/month figures sum exactly the rows the filter lists.
   void expensesAreFilteredByCategoryAndTime_data() {
     QTest::addColumn<std::optional<QString>>("category");
     QTest::addColumn<std::optional<QDateTime>>("start");
@@ -217,6 +218,9 @@ class AccountingRepositoryTest : public QObject {
         << any << std::optional(at(15, 0)) << std::optional(at(15, 23, 59)) << QStringList{"today", "no-time"};
     QTest::newRow("a day before now") << any << std::optional(at(14, 0)) << std::optional(at(14, 23, 59))
                                       << QStringList{"yesterday", "c2"};
+    QTest::newRow("one category in a range")
+        << std::optional<QString>("c1") << std::optional(at(14, 0)) << std::optional(at(15, 23, 59))
+        << QStringList{"today", "yesterday", "no-time"};
   }
   void expensesAreFilteredByCategoryAndTime() {
     QFETCH(std::optional<QString>, category);
@@ -229,8 +233,22 @@ class AccountingRepositoryTest : public QObject {
     insertExpense("yesterday", at(14, 9));
     insertExpense("c2", at(14, 8, 59), "c2");
     const ExpenseFilter filter{category, start, end};
-    const QList<Expense> found = awaitTask(repository().expenseWindow(filter, {}, kNow, 100)).expenses;
+    const AccountingRepository::ExpenseWindow window = awaitTask(repository().expenseWindow(filter, {}, kNow, 100));
+    const QList<Expense>& found = window.expenses;
     QCOMPARE(idsOf(found), ids);
+    auto listedFrom = [&found](const QDate& first, const QDate& end = {}) {
+      double total = 0;
+      for (const Expense& e : found)
+        if (e.incurredAt.date() >= first && (end.isNull() || e.incurredAt.date() < end)) total += e.amount;
+      return total;
+    };
+    QHash<QDate, double> days;
+    for (const Expense& e : found)
+      days[e.incurredAt.date()] = listedFrom(e.incurredAt.date(), e.incurredAt.date().addDays(1));
+    QCOMPARE(window.dayTotals, days);
+    QCOMPARE(window.today, listedFrom(kNow.date()));
+    QCOMPARE(window.week, listedFrom(kNow.date().addDays(1 - kNow.date().dayOfWeek())));
+    QCOMPARE(window.month, listedFrom(QDate(2026, 12, 1)));
     for (const Expense& e : found) {
       if (e.id != "no-time") {
         QCOMPARE(e.createdAt, std::optional(e.incurredAt));

@@ -160,6 +160,47 @@ class ProductSearchTest : public QObject {
     QCOMPARE(found("ngano"), QStringList{"b1"});
     QCOMPARE(found("chumvi"), QStringList{"b2"});
   }
+
+  // A product renamed is found by its new name only, through the index, whatever else the write
+  // held: a product without a SKU renamed by the pull (its empty SKU written again as it was), or
+  // by a write of its name alone.
+  void theIndexFollowsARename_data() {
+    QTest::addColumn<bool>("nameAlone");
+    QTest::newRow("the pull's copy, no SKU") << false;
+    QTest::newRow("the name written alone") << true;
+  }
+  void theIndexFollowsARename() {
+    QFETCH(bool, nameAlone);
+    InventoryWorld world;
+    const LocalProductsCompanion stored{.id = QStringLiteral("p1"),
+                                        .tenantId = QStringLiteral("t1"),
+                                        .sku = QString(),
+                                        .name = QStringLiteral("Sukari Azam"),
+                                        .unit = QStringLiteral("pcs"),
+                                        .sellingPrice = 1000.0,
+                                        .isActive = true,
+                                        .stockQuantity = 5.0};
+    world.job([stored](DbJobContext& c) { query::insert(c, stored); });
+    if (nameAlone) {
+      world.job([](DbJobContext& c) {
+        query::updateByKey(c, LocalProductsCompanion{.name = QStringLiteral("Mchele Pishori")}, QStringLiteral("p1"));
+      });
+    } else {
+      Product renamed = InventoryRepository::mapProduct(*world.product(QStringLiteral("p1")));
+      renamed.name = QStringLiteral("Mchele Pishori");
+      awaitTask(world.repository().storeServerProduct(lastingSession(), renamed));
+    }
+    QCOMPARE(world.product(QStringLiteral("p1"))->sku, QString());
+    auto found = [&](const QString& text) {
+      QStringList ids;
+      for (const Product& p : awaitTask(world.repository().page({.search = text}, std::nullopt, 10))) ids << p.id;
+      return ids;
+    };
+    for (const char* text : {"azam", "pishori"})
+      QVERIFY(world.job([text](DbJobContext& c) { return product_search::worthUsing(c, QString::fromLatin1(text)); }));
+    QCOMPARE(found("azam"), QStringList());
+    QCOMPARE(found("pishori"), QStringList{"p1"});
+  }
 };
 ZORVEK_TEST(ProductSearchTest);
 

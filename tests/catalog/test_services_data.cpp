@@ -418,27 +418,32 @@ class ServicesDataTest : public QObject {
   }
 
   // The list reads keyset pages in name order (byte order, ties by id) to the end: a page
-  // shorter than asked, or a full one with nothing after it, is the last. Names repeat across
-  // the pages' edges, so a page that continued after the name alone would skip or repeat rows.
+  // shorter than asked, or a full one with nothing after it, is the last. Names repeat, and with
+  // a name alone at the top the two of a name stand on both sides of each page's edge, so a page
+  // that continued after the name alone would skip or repeat rows.
   void pagesInNameOrderToTheEnd_data() {
     QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("loneFirst");    // the first name once: every pair after it moves down a row
     QTest::addColumn<QList<int>>("pages");  // the rows shown after each read
-    QTest::newRow("none") << 0 << QList<int>{0};
-    QTest::newRow("a page short") << 99 << QList<int>{99};
-    QTest::newRow("a full page") << 100 << QList<int>{100};
-    QTest::newRow("one past") << 101 << QList<int>{100, 101};
-    QTest::newRow("a shop's") << 250 << QList<int>{100, 200, 250};
+    QTest::newRow("none") << 0 << false << QList<int>{0};
+    QTest::newRow("a page short") << 99 << false << QList<int>{99};
+    QTest::newRow("a full page") << 100 << false << QList<int>{100};
+    QTest::newRow("one past") << 101 << false << QList<int>{100, 101};
+    QTest::newRow("a shop's") << 250 << false << QList<int>{100, 200, 250};
+    QTest::newRow("a name across each edge") << 250 << true << QList<int>{100, 200, 250};
   }
   void pagesInNameOrderToTheEnd() {
     QFETCH(int, count);
+    QFETCH(bool, loneFirst);
     QFETCH(QList<int>, pages);
     // Every name twice (ids apart), stored out of order, small and capital first letters mixed.
     QList<QPair<QString, QString>> expected;
-    w->job([count, &expected](DbJobContext& c) {
+    w->job([count, loneFirst, &expected](DbJobContext& c) {
       for (int i = 0; i < count; ++i) {
         const int n = (i * 37) % count;
-        const QString name = ((n / 2) % 3 ? QStringLiteral("huduma ") : QStringLiteral("Huduma ")) +
-                             QStringLiteral("%1").arg(n / 2, 3, 10, QLatin1Char('0'));
+        const int k = (n + int(loneFirst)) / 2;
+        const QString name = (k % 3 ? QStringLiteral("huduma ") : QStringLiteral("Huduma ")) +
+                             QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
         const QString id = QStringLiteral("s-%1").arg(n, 3, 10, QLatin1Char('0'));
         query::insert(c, LocalServicesCompanion{.id = id, .tenantId = QStringLiteral("t1"), .name = name, .price = 1.0});
         expected.append({name, id});
@@ -448,6 +453,9 @@ class ServicesDataTest : public QObject {
     std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
       return a.first.toUtf8() != b.first.toUtf8() ? a.first.toUtf8() < b.first.toUtf8() : a.second < b.second;
     });
+    // What the row asks of the fixture: rows 100 and 101 share a name, or no two of a name meet
+    // at an edge.
+    if (count > 100) QCOMPARE(expected[99].first == expected[100].first, loneFirst);
 
     auto notifier = w->newNotifier();
     QTRY_VERIFY(!notifier->state().isLoading);

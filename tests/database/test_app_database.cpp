@@ -287,6 +287,44 @@ class AppDatabaseTest : public QObject {
     QCOMPARE(value(*f.db), 12.0);
   }
 
+  // Each line goes to its nearest cent, kept as products change and counted afresh alike. In
+  // doubles most such lines lie a hair under their cents (0.29 is 28.999999999999996 cents), so
+  // a line cut to whole cents instead of rounded loses one.
+  void stockValueLinesGoToTheNearestCent_data() {
+    QTest::addColumn<double>("stock");
+    QTest::addColumn<double>("cost");
+    QTest::addColumn<double>("line");  // the line to the nearest cent
+    QTest::newRow("a fraction of a unit") << 0.29 << 1.0 << 0.29;
+    QTest::newRow("a fraction of a unit at a whole price") << 0.29 << 100.0 << 29.0;
+    QTest::newRow("a price with cents") << 1.0 << 1.15 << 1.15;
+    QTest::newRow("both with fractions") << 2.3 << 1.1 << 2.53;
+    QTest::newRow("half a cent, up") << 3.0 << 0.335 << 1.01;
+  }
+  void stockValueLinesGoToTheNearestCent() {
+    QFETCH(double, stock);
+    QFETCH(double, cost);
+    QFETCH(double, line);
+    DbFixture f;
+    auto value = [&f] {
+      return DbFixture::await(f.db->run([](DbJobContext& c) { return InventoryDao::stockValue(c); }));
+    };
+    // Beside a product whose line is whole, so the sum is not the line alone.
+    f.exec(
+        "INSERT INTO local_products (id, tenant_id, sku, name, unit, selling_price, cost_price, stock_quantity, "
+        "reorder_level, is_active) VALUES ('whole', 't', 's', 'n', 'u', 1, 2, 5, 0, 1)");
+    const std::string insert =
+        "INSERT INTO local_products (id, tenant_id, sku, name, unit, selling_price, cost_price, stock_quantity, "
+        "reorder_level, is_active) VALUES ('frac', 't', 's', 'n', 'u', 1, " +
+        QByteArray::number(cost, 'g', 17).toStdString() + ", " + QByteArray::number(stock, 'g', 17).toStdString() +
+        ", 0, 1)";
+    f.exec(insert);
+    QCOMPARE(value(), 10.0 + line);  // noted by the triggers
+    f.exec("UPDATE local_products SET cost_price = 3 WHERE id = 'whole'");
+    QCOMPARE(value(), 15.0 + line);  // the whole line changed, this one noted again as it was
+    f.exec("DELETE FROM local_stock_value");
+    QCOMPARE(value(), 15.0 + line);  // counted afresh over the products
+  }
+
   void columnsAreDeclaredAsTheSchemaSays_data() {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("columns");

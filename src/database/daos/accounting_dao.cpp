@@ -279,7 +279,9 @@ double sumWithin(DbJobContext& c, const AccountingDao::ExpenseListQuery& q, bool
     sql += " AND \"incurred_at\" < ?";
     args.push_back(dao::seconds(*to));
   }
-  sql += boundConditions(q.filter, args) + matchConditions(q, withSearch, args);
+  // One statement each: both push their arguments, which must follow the text's order.
+  sql += boundConditions(q.filter, args);
+  sql += matchConditions(q, withSearch, args);
   double total = sumOf(c, sql, args);
   if (q.now >= from && (!to || q.now < *to) && timelessPasses(q)) {
     std::vector<SqlValue> timeless;
