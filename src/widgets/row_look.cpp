@@ -1,0 +1,42 @@
+#include "widgets/row_look.h"
+
+#include <QStyleOptionViewItem>
+#include <QWidget>
+
+#include "theme/contrast.h"
+#include "theme/theme_controller.h"
+#include "widgets/row_keys.h"
+
+namespace {
+
+// `rest` washed with the theme's text colour: visible in both themes, where the container
+// colours of the dark one are all but the surface itself.
+QColor washed(const QColor& rest, const QColor& ink, double amount) {
+  auto mix = [amount](int a, int b) { return int(a + (b - a) * amount + 0.5); };
+  return QColor(mix(rest.red(), ink.red()), mix(rest.green(), ink.green()), mix(rest.blue(), ink.blue()));
+}
+
+constexpr double kHoverWash = 0.04;
+constexpr double kFocusWash = 0.07;
+
+}  // namespace
+
+RowLook::RowLook(const QStyleOptionViewItem& option, const QWidget* view, const QColor& rest)
+    : RowLook(option.state & QStyle::State_MouseOver, (option.state & QStyle::State_HasFocus) && view->hasFocus(),
+              view, rest) {}
+
+RowLook::RowLook(bool hovered, bool focused, const QWidget* view, const QColor& rest)
+    : view_(view), fill_(rest), focused_(focused) {
+  const QColor ink = colors(view).onSurface;
+  if (focused) {
+    fill_ = washed(rest, ink, kFocusWash);
+  } else if (hovered) {
+    fill_ = washed(rest, ink, kHoverWash);
+  }
+}
+
+QColor RowLook::text(const QColor& tone) const { return readableOn(tone, fill_); }
+
+void RowLook::paintRing(QPainter& painter, const QRectF& box, qreal radius) const {
+  if (focused_) paintFocusRing(painter, box, radius, view_);
+}
