@@ -3,19 +3,15 @@
 #include <QStyleOptionViewItem>
 #include <QWidget>
 
+#include "theme/app_semantic_colors.h"
 #include "theme/contrast.h"
 #include "theme/theme_controller.h"
 #include "widgets/row_keys.h"
 
 namespace {
 
-// `rest` washed with the theme's text colour: visible in both themes, where the container
-// colours of the dark one are all but the surface itself.
-QColor washed(const QColor& rest, const QColor& ink, double amount) {
-  auto mix = [amount](int a, int b) { return int(a + (b - a) * amount + 0.5); };
-  return QColor(mix(rest.red(), ink.red()), mix(rest.green(), ink.green()), mix(rest.blue(), ink.blue()));
-}
-
+// The washes are `rest` mixed with the theme's text colour: visible in both themes, where the
+// container colours of the dark one are all but the surface itself.
 constexpr double kHoverWash = 0.04;
 constexpr double kFocusWash = 0.07;
 
@@ -29,9 +25,9 @@ RowLook::RowLook(bool hovered, bool focused, const QWidget* view, const QColor& 
     : view_(view), fill_(rest), focused_(focused) {
   const QColor ink = colors(view).onSurface;
   if (focused) {
-    fill_ = washed(rest, ink, kFocusWash);
+    fill_ = lerpColor(rest, ink, kFocusWash);
   } else if (hovered) {
-    fill_ = washed(rest, ink, kHoverWash);
+    fill_ = lerpColor(rest, ink, kHoverWash);
   }
 }
 
