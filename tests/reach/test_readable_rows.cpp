@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QTextItem>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 #include "screens/catalog/product_grid_model.h"
 #include "screens/catalog/product_list_view.h"
 #include "screens/customers/customer_list_view.h"
+#include "screens/inventory/stock_adjustment_sheet.h"
 #include "screens/expenses/expense_list_view.h"
 #include "screens/sales/order_card_delegate.h"
 #include "screens/sales/order_list_model.h"
@@ -30,9 +32,11 @@
 #include "screens/staff/staff_list_model.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
+#include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/contrast.h"
 #include "theme/theme_controller.h"
+#include "widgets/summary_stat_card.h"
 #include "widgets/uniform_row_view.h"
 
 namespace {
@@ -138,6 +142,44 @@ double inkRatio(const QImage& image, const QRect& area, const QColor& ground) {
     for (int x = area.left(); x <= area.right(); ++x)
       best = std::max(best, contrastRatio(image.pixelColor(x, y), ground));
   return best;
+}
+
+// `area` of `host` (in its coordinates) as a person sees it, and the runs of text drawn there.
+struct Rendered {
+  QImage image;
+  QList<TextPlaces::Run> runs;
+};
+
+Rendered render(QWidget* host, const QRect& area) {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  QImage image = host->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+  image.setDevicePixelRatio(1.0);
+  TextPlaces places(area.size());
+  host->render(&places, QPoint(), QRegion(area));
+  return {image.scaled(area.size()), places.runs()};
+}
+
+// Every text of `shown` whose middle lies in `within` (in the rendered area's coordinates) reads at
+// 4.5:1: its colour against the pixels around its letters. Glyphs of 12 px seldom cover a whole
+// pixel, so their ink is measured too, only to show that the text is there. Answers how many were
+// measured; adds each that does not read to `faults`.
+int checkTexts(const Rendered& shown, const QRect& within, const QString& where, QStringList& faults) {
+  int measured = 0;
+  for (const TextPlaces::Run& run : shown.runs) {
+    const QRect area = run.box.toAlignedRect().intersected(shown.image.rect());
+    if (area.isEmpty() || !within.contains(area.center())) continue;
+    ++measured;
+    const QColor ground = groundOf(shown.image, area);
+    const double ratio = contrastRatio(over(run.color, ground), ground);
+    const double ink = inkRatio(shown.image, area, ground);
+    if (ratio < 4.5 || ink < 3.0)
+      faults << QStringLiteral("%1: \"%2\" %3:1 (ink %4:1) on %5")
+                    .arg(where, run.text)
+                    .arg(ratio, 0, 'f', 2)
+                    .arg(ink, 0, 'f', 2)
+                    .arg(ground.name());
+  }
+  return measured;
 }
 
 // One place the keyboard and the pointer can be in a list: a row, or a card of a grid's row.
@@ -372,17 +414,6 @@ class ReadableRowsTest : public QObject {
     QVERIFY(!list.targets.isEmpty());
 
     const QRect shownArea(viewport->mapTo(host, QPoint(0, 0)), viewport->size());
-    auto picture = [&] {
-      for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-      QImage image = host->grab(shownArea).toImage().convertToFormat(QImage::Format_RGB32);
-      image.setDevicePixelRatio(1.0);
-      return image.scaled(shownArea.size());
-    };
-    auto textRuns = [&] {
-      TextPlaces places(shownArea.size());
-      host->render(&places, QPoint(), QRegion(shownArea));
-      return places.runs();
-    };
     auto setState = [&](const Target& target, const QString& state) {
       if (state == "hovered") {
         QTest::mouseMove(viewport, target.rect.center());
@@ -406,27 +437,10 @@ class ReadableRowsTest : public QObject {
       for (const QString state : {"rest", "hovered", "current", "focused"}) {
         setState(target, state);
         if (QTest::currentTestFailed()) return;
-        const QImage image = picture();
-        int measured = 0;
-        for (const TextPlaces::Run& run : textRuns()) {
-          const QRect area = run.box.toAlignedRect().intersected(image.rect());
-          if (area.isEmpty() || !target.rect.contains(area.center())) continue;
-          ++measured;
-          // The text's colour against the pixels around its letters. Glyphs of 12 px seldom
-          // cover a whole pixel, so the ink is measured too, only to show that the text is there.
-          const QColor ground = groundOf(image, area);
-          const double ratio = contrastRatio(over(run.color, ground), ground);
-          const double ink = inkRatio(image, area, ground);
-          if (ratio < 4.5 || ink < 3.0)
-            faults << QStringLiteral("%1 row at %2, %3: \"%4\" %5:1 (ink %6:1) on %7")
-                          .arg(kind)
-                          .arg(target.rect.top())
-                          .arg(state, run.text)
-                          .arg(ratio, 0, 'f', 2)
-                          .arg(ink, 0, 'f', 2)
-                          .arg(ground.name());
-        }
-        if (measured == 0) faults << QStringLiteral("%1 row at %2, %3: no text found").arg(kind).arg(target.rect.top()).arg(state);
+        const Rendered shown = render(host, shownArea);
+        const QImage& image = shown.image;
+        const QString where = QStringLiteral("%1 row at %2, %3").arg(kind).arg(target.rect.top()).arg(state);
+        if (checkTexts(shown, target.rect, where, faults) == 0) faults << where + QStringLiteral(": no text found");
         if (state == "current") current = image;
         if (state != "focused" || target.heading) continue;
         // The ring: pixels that change by 3:1 or more once the list has the keyboard, near each
@@ -452,6 +466,59 @@ class ReadableRowsTest : public QObject {
                         .arg(bottom);
       }
     }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
+  }
+
+  // Texts painted on tinted tiles and pills read at 4.5:1 on them too: the stock sheet's stock
+  // pill in each of its tones (2.86:1) and its movement types, chosen or not ("Receive Stock"
+  // chosen 3.03:1); a figure tile's see-through label over the primary fill (4.26:1 in dark).
+  void tilesAndPillsRead_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<double>("stock");
+    for (bool dark : {false, true})
+      for (double stock : {40.0, 3.0, 0.0}) QTest::addRow("%s, %g in stock", themeName(dark), stock) << dark << stock;
+  }
+  void tilesAndPillsRead() {
+    QFETCH(bool, dark);
+    QFETCH(double, stock);
+    applyAppTheme(dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+    ScreenWorld w;
+    auto* host = w.show(new QWidget, 700, false, 900);
+    auto* column = new QVBoxLayout(host);
+    Product product;
+    product.id = QStringLiteral("p1");
+    product.name = QStringLiteral("Sukari 1kg");
+    product.unit = QStringLiteral("kg");
+    product.sellingPrice = 3500;
+    product.reorderLevel = 5;
+    product.stockQuantity = stock;
+    auto* sheet = new StockAdjustmentSheet(*w.container, product, [] {}, host);
+    column->addWidget(sheet);
+    const QColor primary = currentAppTheme().colors.primary;
+    auto* tile = new SummaryStatCard({0, QStringLiteral("Today's Sales"), QStringLiteral("TZS 14,400"), std::nullopt,
+                                      QStringLiteral("point_of_sale"), primary, currentAppTheme().colors.onPrimary,
+                                      currentAppTheme().colors.onPrimary,
+                                      withAlpha(currentAppTheme().colors.onPrimary, 0.82), {}},
+                                     host);
+    column->addWidget(tile);
+    QVERIFY(waitUntil([&] { return tile->entrance() >= 1.0; }));
+
+    QStringList faults;
+    auto check = [&](QWidget* part, const QString& what) {
+      const QRect area(part->mapTo(host, QPoint(0, 0)), part->size());
+      if (checkTexts(render(host, area), QRect(QPoint(0, 0), area.size()), what, faults) == 0)
+        faults << what + QStringLiteral(": no text found");
+    };
+    check(host->findChild<QWidget*>(QStringLiteral("stockPill")), QStringLiteral("stock pill"));
+    for (const char* type : {"in", "out", "adjustment"}) {
+      auto* button = host->findChild<QAbstractButton*>(QStringLiteral("movementType_") + QLatin1String(type));
+      QVERIFY(button);
+      check(button, QStringLiteral("%1, not chosen").arg(QLatin1String(type)));
+      button->click();
+      QVERIFY(waitUntil([&] { return button->isChecked(); }));
+      check(button, QStringLiteral("%1, chosen").arg(QLatin1String(type)));
+    }
+    check(tile, QStringLiteral("figure tile"));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
   }
 };
