@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "theme/app_fonts.h"
+#include "theme/app_style.h"
 #include "platform/provider_container.h"
 #include "theme/app_typography.h"
 #include "widgets/buttons_focus_by_keyboard.h"
@@ -56,6 +57,12 @@ void applyAppTheme(const AppThemeData& theme) {
   AppFonts::load();
   current() = theme;
   if (!qApp) return;
+  // Once, and before the palette: a new style starts from its own palette.
+  static const bool styled = [] {
+    QApplication::setStyle(new AppStyle);
+    return true;
+  }();
+  (void)styled;
   QApplication::setFont(AppTypography::bodyMedium().font());
   QApplication::setPalette(theme.palette);
   qApp->setStyleSheet(theme.styleSheet);

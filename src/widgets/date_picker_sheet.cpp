@@ -17,6 +17,7 @@
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_bottom_sheet.h"
+#include "widgets/calendar_locale.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ DatePickerSheet::DatePickerSheet(QDate initial, QDate first, QDate last, QWidget
   connect(calendar_, &QCalendarWidget::activated, this, [this](QDate day) { closeAppBottomSheet(this, day); });
   relabelOnLanguageChange(this, [this](const AppLocalizations& l10n) {
     setTitle(l10n.text(QStringLiteral("Select date"), QStringLiteral("Chagua tarehe")));
-    calendar_->setLocale(QLocale(l10n.isSwahili() ? QLocale::Swahili : QLocale::English));
+    setCalendarLocale(calendar_, QLocale(l10n.isSwahili() ? QLocale::Swahili : QLocale::English));
     nameMonth(calendar_, child()->findChild<QLabel*>(QStringLiteral("datePickerMonth")));
     const QString cancel = l10n.text(QStringLiteral("Cancel"), QStringLiteral("Ghairi"));
     cancel_->setText(cancel);

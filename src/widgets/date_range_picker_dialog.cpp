@@ -19,6 +19,7 @@
 #include "theme/theme_controller.h"
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/app_icons.h"
+#include "widgets/calendar_locale.h"
 
 namespace {
 
@@ -77,8 +78,9 @@ DateRangePickerDialog::DateRangePickerDialog(QDate firstDay, QDate lastDay, std:
   });
 
   if (initial) {
-    QDate first = std::clamp(initial->start.date(), firstDay, lastDay);
-    QDate last = std::clamp(initial->end.date(), firstDay, lastDay);
+    // The local days, whatever zone the times were handed over in.
+    QDate first = std::clamp(initial->start.toLocalTime().date(), firstDay, lastDay);
+    QDate last = std::clamp(initial->end.toLocalTime().date(), firstDay, lastDay);
     if (last < first) std::swap(first, last);
     start_ = first;
     end_ = last;
@@ -97,7 +99,7 @@ DateRangePickerDialog::DateRangePickerDialog(QDate firstDay, QDate lastDay, std:
   });
   relabelOnLanguageChange(this, [this](const AppLocalizations& l10n) {
     setTitle(l10n.text("Select date range", "Chagua kipindi cha tarehe"));
-    calendar_->setLocale(QLocale(l10n.isSwahili() ? QStringLiteral("sw_TZ") : QStringLiteral("en_GB")));
+    setCalendarLocale(calendar_, QLocale(l10n.isSwahili() ? QStringLiteral("sw_TZ") : QStringLiteral("en_GB")));
     cancel_->setText(l10n.text("Cancel", "Ghairi"));
     ok_->setText(l10n.text("OK", "Sawa"));
     updateSummary();

@@ -8,7 +8,9 @@
 
 #include <cmath>
 
+#include "theme/app_semantic_colors.h"
 #include "theme/app_typography.h"
+#include "theme/contrast.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
 #include "widgets/motion/motion.h"
@@ -178,10 +180,14 @@ void SummaryStatCard::paintEvent(QPaintEvent*) {
   p.drawText(QRect(kPad, y, kIcon, kIcon), Qt::AlignCenter, AppIcons::glyph(data_.icon));
   y += kIcon + 10;
 
-  auto line = [&](const QFont& font, const QColor& color, const QString& text) {
+  // Every text in a shade that reads on the tile's fill: a see-through label over the primary
+  // fill read at 4.26:1 in the dark theme.
+  auto line = [&](const QFont& font, QColor color, const QString& text) {
     const QFontMetrics fm(font);
+    const double alpha = color.alphaF();
+    color.setAlphaF(1.0f);
     p.setFont(font);
-    p.setPen(color);
+    p.setPen(readableOn(lerpColor(data_.backgroundColor, color, alpha), data_.backgroundColor));
     p.drawText(QRect(kPad, y, w, fm.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                fm.elidedText(text, Qt::ElideRight, w));
     y += fm.height();

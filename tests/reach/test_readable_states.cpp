@@ -61,6 +61,34 @@ QImage onFill(QWidget& window, QWidget* child, const QColor& fill) {
 
 const char* themeName(bool dark) { return dark ? "dark" : "light"; }
 
+// Whether the pixels that change by 3:1 or more from `before` to `after` are closed into a box
+// along its four sides (corners, which a rounded ring leaves open, aside): on each side every
+// step shows such a change or another mark as strong against the ground (a link's underline
+// over the ring's lower side).
+bool ringIsUnbroken(const QImage& before, const QImage& after) {
+  const QColor ground = before.pixelColor(0, 0);
+  auto changed = [&](int x, int y) { return contrastRatio(after.pixelColor(x, y), before.pixelColor(x, y)) >= 3.0; };
+  auto marked = [&](int x, int y) { return changed(x, y) || contrastRatio(after.pixelColor(x, y), ground) >= 3.0; };
+  QRect box;
+  for (int y = 0; y < after.height(); ++y)
+    for (int x = 0; x < after.width(); ++x)
+      if (changed(x, y)) box |= QRect(x, y, 1, 1);
+  if (box.width() < 16 || box.height() < 12) return false;
+  constexpr int corner = 5;
+  auto anyIn = [&](int x0, int x1, int y0, int y1) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (marked(x, y)) return true;
+    return false;
+  };
+  for (int x = box.left() + corner; x <= box.right() - corner; ++x)
+    if (!anyIn(x, x, box.top(), box.top() + 1) || !anyIn(x, x, box.bottom() - 1, box.bottom())) return false;
+  for (int y = box.top() + corner; y <= box.bottom() - corner; ++y)
+    if (!anyIn(box.left(), box.left() + 1, y, y) || !anyIn(box.right() - 1, box.right(), y, y)) return false;
+  return true;
+}
+
+
 QColor surfaceNamed(const QString& name) {
   const AppThemeData& t = currentAppTheme();
   if (name == "page") return t.background;
@@ -210,7 +238,8 @@ class ReadableStatesTest : public QObject {
     QTest::addColumn<QString>("kind");
     for (bool dark : {false, true})
       for (const char* kind : {"check box", "ticked check box", "plain picker", "chosen language",
-                               "chosen language on a picture", "code cell", "option card", "red action tile"})
+                               "chosen language on a picture", "code cell", "option card", "red action tile",
+                               "link in a sentence"})
         QTest::addRow("%s, %s", themeName(dark), kind) << dark << QString(kind);
   }
   void focusShowsWithoutRed() {
@@ -244,6 +273,14 @@ class ReadableStatesTest : public QObject {
       auto* card = new OptionCard(QStringLiteral("inventory_2"), 44, host);
       card->setFixedSize(160, 120);
       shown = focused = card;
+    } else if (kind == "link in a sentence") {
+      // As the sign-up's terms sentence: a link the keyboard reaches with Tab.
+      auto* sentence = new QLabel(host);
+      sentence->setTextFormat(Qt::RichText);
+      sentence->setText(QStringLiteral("I agree to the <a href=\"terms\" style=\"color:%1;\">Terms</a>.")
+                            .arg(currentAppTheme().colors.primary.name()));
+      sentence->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+      shown = focused = sentence;
     } else if (kind == "red action tile") {
       auto* tile = new ActionTile({QStringLiteral("add_shopping_cart"), QStringLiteral("Sell"),
                                    currentAppTheme().colors.error, [] {}},
@@ -272,6 +309,8 @@ class ReadableStatesTest : public QObject {
     const QImage before = picture();
     focused->setFocus(Qt::TabFocusReason);
     QVERIFY(waitUntil([&] { return focused->hasFocus(); }));
+    // In a sentence, Tab moves on to the link.
+    if (kind == "link in a sentence") QTest::keyClick(focused, Qt::Key_Tab);
     const QImage after = picture();
     const QColor red = currentAppTheme().colors.error;
     int changed = 0;
@@ -287,6 +326,8 @@ class ReadableStatesTest : public QObject {
       }
     QVERIFY2(changed >= 20, qPrintable(QStringLiteral("%1 pixels changed").arg(changed)));
     QCOMPARE(redChanged, 0);
+    // A link's ring is unbroken along its straight sides (the style's own mark was a dotted box).
+    if (kind == "link in a sentence") QVERIFY2(ringIsUnbroken(before, after), "a broken ring");
   }
 };
 

@@ -1,12 +1,18 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTableView>
 #include <QTest>
 #include <QTextCharFormat>
 
+#include <ctime>
+
 #include "platform/clock.h"
+#include "providers/locale_provider.h"
 #include "theme/theme_controller.h"
 #include "widgets/date_range_picker_dialog.h"
 #include "widgets/overlay_host.h"
@@ -23,6 +29,65 @@ struct ClockAtToday {
   ClockAtToday() { Clock::install(std::make_shared<ManualClock>(QDateTime(kToday, QTime(12, 0)))); }
   ~ClockAtToday() { Clock::install(nullptr); }
 };
+
+// Runs the process in `zone` and with `language`'s locale as the application's default (as the
+// running application sets it), both given back at the end.
+struct ZoneAndLanguage {
+  ZoneAndLanguage(const QByteArray& zone, const QLocale& language) : zone_(qgetenv("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+    QLocale::setDefault(language);
+  }
+  ~ZoneAndLanguage() {
+    qputenv("TZ", zone_);
+    tzset();
+    QLocale::setDefault(locale_);
+  }
+  QByteArray zone_;
+  QLocale locale_;
+};
+
+// What the calendar's grid shows, read from its own model cell by cell: the days drawn as the
+// range's ends (`edge` fill), as inside it (`inside` fill), and the days its view selects.
+struct GridDays {
+  QList<QDate> edges;
+  QList<QDate> inside;
+  QList<QDate> selected;
+};
+
+GridDays gridDays(QCalendarWidget* calendar, const QColor& edge, const QColor& inside) {
+  auto* view = calendar->findChild<QTableView*>();
+  const QAbstractItemModel* model = view->model();
+  const QDate shown(calendar->yearShown(), calendar->monthShown(), 1);
+  GridDays days;
+  int week = 0;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    bool dayRow = false;
+    for (int column = 0; column < model->columnCount(); ++column) {
+      const QModelIndex index = model->index(row, column);
+      bool isDay = false;
+      const int day = index.data().toInt(&isDay);
+      if (!isDay) continue;  // the row of day names
+      dayRow = true;
+      // The first week may begin in the month before, the last ones end in the month after.
+      QDate date = shown.addDays(day - 1);
+      if (week == 0 && day > 7) date = shown.addMonths(-1).addDays(day - 1);
+      if (week >= 4 && day < 15) date = shown.addMonths(1).addDays(day - 1);
+      const QColor fill = index.data(Qt::BackgroundRole).value<QBrush>().color();
+      if (fill == edge) days.edges << date;
+      if (fill == inside) days.inside << date;
+      if (view->selectionModel()->isSelected(index)) days.selected << date;
+    }
+    if (dayRow) ++week;
+  }
+  return days;
+}
+
+QList<QDate> daysBetween(QDate first, QDate last) {
+  QList<QDate> days;
+  for (QDate day = first.addDays(1); day < last; day = day.addDays(1)) days << day;
+  return days;
+}
 
 }  // namespace
 
@@ -176,6 +241,59 @@ class DateRangePickerTest : public QObject {
     const std::optional<DateTimeRange> range = QCoro::waitFor(std::move(answer));
     QVERIFY(range);
     QCOMPARE(*range, DateTimeRange::ofDays(kToday.addDays(-2), kToday.addDays(-1)));
+  }
+
+  // In any zone, at either end of the local day, and in the application's own language: the
+  // grid draws exactly the range's first and last day as its ends, the days between as inside,
+  // and selects the last day (the style sheet draws the selected day like an end), never the day
+  // after. The preset ranges are the ones the reports offer: this month up to today, last month.
+  void gridMarksTheRangeDays_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QTime>("at");
+    QTest::addColumn<QLocale>("language");
+    QTest::addColumn<bool>("lastMonth");
+    QTest::addColumn<bool>("givenInUtc");  // the range handed over as UTC times of the local days
+    for (const char* zone : {"UTC", "Africa/Dar_es_Salaam"})
+      for (const QTime at : {QTime(0, 30), QTime(23, 30)})
+        for (const bool lastMonth : {false, true}) {
+          const QByteArray name = QByteArray(zone) + " " + at.toString("HH:mm").toLatin1() + (lastMonth ? " last month" : " this month");
+          QTest::newRow(name + " en") << QByteArray(zone) << at << LocaleNotifier::english() << lastMonth << false;
+          QTest::newRow(name + " sw") << QByteArray(zone) << at << LocaleNotifier::swahili() << lastMonth << false;
+        }
+    QTest::newRow("Africa/Dar_es_Salaam 00:30 given in UTC")
+        << QByteArray("Africa/Dar_es_Salaam") << QTime(0, 30) << LocaleNotifier::english() << true << true;
+  }
+  void gridMarksTheRangeDays() {
+    QFETCH(QByteArray, zone);
+    QFETCH(QTime, at);
+    QFETCH(QLocale, language);
+    QFETCH(bool, lastMonth);
+    QFETCH(bool, givenInUtc);
+    const ZoneAndLanguage process(zone, language);
+    const QDate today(2026, 12, 17);
+    Clock::install(std::make_shared<ManualClock>(QDateTime(today, at)));
+    const auto systemClock = qScopeGuard([] { Clock::install(nullptr); });
+    const QDate first = lastMonth ? QDate(2026, 11, 1) : QDate(2026, 12, 1);
+    const QDate last = lastMonth ? QDate(2026, 11, 30) : today;
+    DateTimeRange initial = DateTimeRange::ofDays(first, lastMonth ? last : QDate(2026, 12, 31));
+    if (givenInUtc) initial = {initial.start.toUTC(), initial.end.toUTC()};
+
+    QWidget window;
+    window.resize(1300, 800);
+    window.show();
+    auto answer = DateRangePickerDialog::show(&window, initial);
+    auto* picker = window.findChild<DateRangePickerDialog*>();
+    QVERIFY(picker);
+    QCOMPARE(picker->calendar()->maximumDate(), today);
+    QCOMPARE(picker->rangeStart().value_or(QDate()), first);
+    QCOMPARE(picker->rangeEnd().value_or(QDate()), last);
+    const AppColorScheme& scheme = colors(picker);
+    const GridDays days = gridDays(picker->calendar(), scheme.primary, scheme.primaryContainer);
+    QCOMPARE(days.edges, (QList<QDate>{first, last}));
+    QCOMPARE(days.inside, daysBetween(first, last));
+    QCOMPARE(days.selected, QList<QDate>{last});
+    OverlayHost::of(&window)->dismissTop();
+    QVERIFY(!QCoro::waitFor(std::move(answer)));
   }
 
   void speaksSwahili() {

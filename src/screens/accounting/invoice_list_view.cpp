@@ -7,6 +7,7 @@
 #include "theme/app_typography.h"
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
+#include "widgets/row_look.h"
 #include "widgets/status_badge.h"
 
 // ---- model ----
@@ -46,14 +47,9 @@ QVariant InvoiceListModel::data(const QModelIndex& index, int role) const {
 
 namespace {
 constexpr int kPadding = 16;
-constexpr int kPadX = 8;
-constexpr int kPadY = 3;
 }  // namespace
 
-InvoiceCardDelegate::InvoiceCardDelegate(QWidget* view)
-    : QStyledItemDelegate(view), view_(view), badge_(new StatusBadge(QString(), view)) {
-  badge_->hide();
-}
+InvoiceCardDelegate::InvoiceCardDelegate(QWidget* view) : QStyledItemDelegate(view), view_(view) {}
 
 QSize InvoiceCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   return {option.rect.width(), kCardHeight};
@@ -68,55 +64,44 @@ void InvoiceCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
   const QRectF card = QRectF(option.rect).adjusted(0.5, 4.5, -0.5, -4.5);
+  const RowLook look(option, view_, c.surface);
   QPainterPath outline;
   outline.addRoundedRect(card, 12, 12);
-  QColor fill = c.surface;
-  if (option.state & QStyle::State_MouseOver) fill = c.surfaceContainerLow;
-  if (option.state & QStyle::State_HasFocus && index == static_cast<const QAbstractItemView*>(view_)->currentIndex())
-    fill = c.surfaceContainer;
-  p->fillPath(outline, fill);
+  p->fillPath(outline, look.fill());
   p->setPen(QPen(c.outlineVariant, 1));
   p->drawPath(outline);
+  look.paintRing(*p, card, 12);
 
   const QRect inner = card.toRect().adjusted(kPadding, 12, -kPadding, -12);
   const int half = inner.height() / 2;
   const QRect top(inner.left(), inner.top(), inner.width(), half);
   const QRect bottom(inner.left(), inner.top() + half, inner.width(), inner.height() - half);
 
-  // Right column: the amount over the status pill.
+  // Right column: the amount over the status pill, drawn as the pill is everywhere.
   const QFont amountFont = AppTypography::titleSmall().font();
   const QString amount = formatTzs(invoice.amountDue);
   const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
   p->setFont(amountFont);
-  p->setPen(c.onSurface);
+  p->setPen(look.text(c.onSurface));
   p->drawText(top, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, amount);
 
-  badge_->setStatus(invoice.status);
-  const QFont badgeFont = AppTypography::labelSmall().withWeight(600).font();
-  const QString label = badge_->label();
-  const int badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(label) + 2 * kPadX;
-  const int badgeHeight = AppTypography::labelSmall().lineHeightPx() + 2 * kPadY;
-  const QRectF pill(bottom.right() - badgeWidth + 1, bottom.center().y() - badgeHeight / 2.0 + 1, badgeWidth,
-                    badgeHeight);
-  p->setPen(Qt::NoPen);
-  p->setBrush(badge_->backgroundColor());
-  p->drawRoundedRect(pill, badgeHeight / 2.0, badgeHeight / 2.0);
-  p->setFont(badgeFont);
-  p->setPen(badge_->textColor());
-  p->drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, label);
+  const QSize badge = StatusBadge::pillSize(invoice.status, view_);
+  const QRect pill(bottom.right() - badge.width() + 1, bottom.center().y() - badge.height() / 2 + 1, badge.width(),
+                   badge.height());
+  StatusBadge::paintPill(*p, pill, invoice.status, view_);
 
   // Left column: the number over the customer, cut to leave the right column free.
-  const int leftWidth = std::max(0, inner.width() - std::max(amountWidth, badgeWidth) - 16);
+  const int leftWidth = std::max(0, inner.width() - std::max(amountWidth, badge.width()) - 16);
   const QFont numberFont = AppTypography::bodyLarge().withWeight(600).font();
   p->setFont(numberFont);
-  p->setPen(c.onSurface);
+  p->setPen(look.text(c.onSurface));
   const QRect numberRect(top.left(), top.top(), leftWidth, top.height());
   p->drawText(numberRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
               QFontMetrics(numberFont).elidedText(InvoiceListModel::shownNumber(invoice), Qt::ElideRight, leftWidth));
   if (invoice.customerName) {
     const QFont nameFont = AppTypography::bodySmall().font();
     p->setFont(nameFont);
-    p->setPen(c.onSurfaceVariant);
+    p->setPen(look.text(c.onSurfaceVariant));
     const QRect nameRect(bottom.left(), bottom.top(), leftWidth, bottom.height());
     p->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                 QFontMetrics(nameFont).elidedText(*invoice.customerName, Qt::ElideRight, leftWidth));

@@ -6,8 +6,6 @@
 #include "models/accounting_models.h"
 #include "widgets/paged_list_model.h"
 
-class StatusBadge;
-
 // The invoices read so far as one model, in list order, each named by its id: a next page, a chip
 // or the server's rows stored move the view only where they changed.
 class InvoiceListModel : public PagedListModel<Invoice> {
@@ -24,7 +22,7 @@ class InvoiceListModel : public PagedListModel<Invoice> {
 };
 
 // Paints one invoice as a card: the number and, under it, the customer at the left; the amount
-// due and the status pill at the right.
+// due and the status pill at the right; the row look of every list (row_look.h).
 class InvoiceCardDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
@@ -36,8 +34,6 @@ class InvoiceCardDelegate : public QStyledItemDelegate {
 
  private:
   QWidget* view_;
-  // Resolves a status's label and colours as the pill shows them elsewhere (never shown itself).
-  StatusBadge* badge_;
 };
 
 // The list: a click, Return, Enter or Space on a card opens it.

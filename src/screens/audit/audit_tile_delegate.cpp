@@ -6,10 +6,12 @@
 #include "screens/audit/audit_log_model.h"
 #include "screens/audit/audit_widgets.h"
 #include "theme/app_typography.h"
+#include "theme/contrast.h"
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
 #include "widgets/app_icons.h"
 #include "widgets/long_text.h"
+#include "widgets/row_look.h"
 
 namespace {
 constexpr int kPadding = 14;
@@ -42,13 +44,11 @@ void AuditTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   const QRectF card = QRectF(row).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath outline;
   outline.addRoundedRect(card, 12, 12);
-  QColor fill = c.surface;
-  if (option.state & QStyle::State_MouseOver) fill = c.surfaceContainerLow;
-  if (option.state & QStyle::State_Selected && option.state & QStyle::State_HasFocus) fill = c.surfaceContainer;
-  p->fillPath(outline, fill);
-  const bool focused = option.state & QStyle::State_HasFocus && option.state & QStyle::State_Selected;
-  p->setPen(QPen(focused ? c.primary : c.outlineVariant, focused ? 2 : 1));
+  const RowLook look(option, view_, c.surface);
+  p->fillPath(outline, look.fill());
+  p->setPen(QPen(c.outlineVariant, 1));
   p->drawPath(outline);
+  look.paintRing(*p, card, 12);
 
   const QRect inner = row.adjusted(kPadding, 12, -kPadding, -12);
   // The avatar: the first character of the name.
@@ -57,7 +57,7 @@ void AuditTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   p->setBrush(c.primaryContainer);
   p->drawEllipse(avatar);
   p->setFont(AppTypography::titleMedium().font());
-  p->setPen(c.onPrimaryContainer);
+  p->setPen(readableOn(c.onPrimaryContainer, c.primaryContainer));
   p->drawText(avatar, Qt::AlignCenter, audit::initialOf(entry.userName));
 
   const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
@@ -68,13 +68,13 @@ void AuditTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   const int width = chevronLeft - 8 - left;
   const QFont nameFont = AppTypography::titleSmall().font();
   p->setFont(nameFont);
-  p->setPen(c.onSurface);
+  p->setPen(look.text(c.onSurface));
   const QRect nameRect(left, inner.top(), width, 20);
   p->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
               QFontMetrics(nameFont).elidedText(LongText::shown(audit::nameOf(entry.userName)), Qt::ElideRight, width));
   const QFont summaryFont = AppTypography::bodyMedium().font();
   p->setFont(summaryFont);
-  p->setPen(c.onSurfaceVariant);
+  p->setPen(look.text(c.onSurfaceVariant));
   const QRect summaryRect(left, inner.top() + 20, width, 20);
   // Server text is drawn as it is: drawText never reads markup.
   p->drawText(summaryRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -83,7 +83,7 @@ void AuditTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   const int badgeWidth = audit::paintBadge(p, QPoint(left, badgeTop), entry.action, view_);
   const QFont ageFont = AppTypography::bodySmall().font();
   p->setFont(ageFont);
-  p->setPen(c.onSurfaceVariant);
+  p->setPen(look.text(c.onSurfaceVariant));
   p->drawText(QRect(left + badgeWidth + 10, badgeTop, width - badgeWidth - 10, 22),
               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, relativeTime(entry.createdAt));
   p->restore();

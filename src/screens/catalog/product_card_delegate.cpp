@@ -8,10 +8,10 @@
 #include "screens/catalog/product_list_view.h"
 #include "screens/catalog/product_stock_style.h"
 #include "theme/app_typography.h"
-#include "theme/contrast.h"
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
 #include "widgets/app_icons.h"
+#include "widgets/row_look.h"
 
 namespace {
 constexpr int kDot = 8;
@@ -61,20 +61,20 @@ void ProductCardDelegate::paintCard(QPainter* p, const QRect& rect, const Produc
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+  // A card sits on its surface, a row of the narrow list on the page.
+  const RowLook look(hovered, focused, view_, wide ? c.surface : appBackground(view_));
   if (wide) {
     QPainterPath outline;
     outline.addRoundedRect(box, 12, 12);
-    p->fillPath(outline, hovered ? c.surfaceContainerLow : c.surface);
-    p->setPen(QPen(focused ? c.onSurface : c.outlineVariant, focused ? 2 : 1));
+    p->fillPath(outline, look.fill());
+    p->setPen(QPen(c.outlineVariant, 1));
     p->drawPath(outline);
+    look.paintRing(*p, box, 12);
   } else {
-    if (hovered) p->fillRect(rect, c.surfaceContainerLow);
+    p->fillRect(rect, look.fill());
     p->setPen(QPen(c.outlineVariant, 0.5));
     p->drawLine(QPointF(rect.left(), rect.bottom() + 0.75), QPointF(rect.right() + 1, rect.bottom() + 0.75));
-    if (focused) {
-      p->setPen(QPen(c.onSurface, 2));  // the house focus ring
-      p->drawRoundedRect(box.adjusted(1, 1, -1, -1), 8, 8);
-    }
+    look.paintRing(*p, box, 8);
   }
 
   const StockStyle stock = stockStyle(view_, product);
@@ -93,11 +93,11 @@ void ProductCardDelegate::paintCard(QPainter* p, const QRect& rect, const Produc
   const QString price = formatTzs(product.sellingPrice);
   const int priceWidth = QFontMetrics(priceFont).horizontalAdvance(price);
   p->setFont(priceFont);
-  p->setPen(c.onSurface);
+  p->setPen(look.text(c.onSurface));
   p->drawText(top, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, price);
   const QFont nameFont = AppTypography::bodyMedium().withWeight(500).font();
   const QRect nameRect = top.adjusted(0, 0, -(priceWidth + 12), 0);
-  drawFitted(p, nameRect, nameRect.left(), product.name, nameFont, c.onSurface);
+  drawFitted(p, nameRect, nameRect.left(), product.name, nameFont, look.text(c.onSurface));
 
   // Second line: stock text and expiry badge; the stock icon and the action icon at the right.
   const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
@@ -111,11 +111,11 @@ void ProductCardDelegate::paintCard(QPainter* p, const QRect& rect, const Produc
   const QFont small = AppTypography::bodySmall().font();
   int x = status.left();
   // The dot and the icon show the stock's colour; its words take the colour's readable shade.
-  if (stock.text) x = drawFitted(p, status, x, *stock.text, small, readableOn(stock.color, wide ? c.surface : appBackground(view_)));
+  if (stock.text) x = drawFitted(p, status, x, *stock.text, small, look.text(stock.color));
   const QString badge = expiryBadge(product, view_->gridModel()->today(), AppLocalizations::of(view_));
   if (!badge.isEmpty()) {
-    if (stock.text) x = drawFitted(p, status, x, QString::fromUtf16(kStatusSeparator), small, c.onSurfaceVariant);
-    drawFitted(p, status, x, badge, small, c.error);
+    if (stock.text) x = drawFitted(p, status, x, QString::fromUtf16(kStatusSeparator), small, look.text(c.onSurfaceVariant));
+    drawFitted(p, status, x, badge, small, look.text(c.error));
   }
   p->restore();
 }

@@ -14,10 +14,11 @@
 
 #include "l10n/app_localizations.h"
 #include "theme/app_typography.h"
+#include "theme/contrast.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
 #include "widgets/motion/motion.h"
-#include "widgets/row_keys.h"
+#include "widgets/row_look.h"
 #include "widgets/status_badge.h"
 
 namespace {
@@ -56,15 +57,15 @@ class CustomerRowDelegate : public QStyledItemDelegate {
                     AppIcons::pixmap(QStringLiteral("delete"), size, c.onErrorContainer, dpr));
     }
     const QRect tile = row.translated(int(offset), 0);
-    const bool current = (option.state & QStyle::State_HasFocus) && view_->hasFocus();
-    p->fillRect(tile, current || (option.state & QStyle::State_MouseOver) ? c.surfaceContainerLow : c.surface);
+    const RowLook look(option, view_, c.surface);
+    p->fillRect(tile, look.fill());
 
     const QRect avatar(tile.left() + kPadX, tile.center().y() - kAvatar / 2 + 1, kAvatar, kAvatar);
     p->setPen(Qt::NoPen);
     p->setBrush(c.primaryContainer);
     p->drawEllipse(avatar);
     p->setFont(AppTypography::titleMedium().font());
-    p->setPen(c.primary);
+    p->setPen(readableOn(c.primary, c.primaryContainer));
     p->drawText(avatar, Qt::AlignCenter | Qt::TextSingleLine, index.data(CustomerListModel::InitialRole).toString());
 
     const QString status = index.data(CustomerListModel::StatusRole).toString();
@@ -81,17 +82,16 @@ class CustomerRowDelegate : public QStyledItemDelegate {
     const int contactHeight = AppTypography::bodySmall().lineHeightPx();
     const int top = tile.center().y() + 1 - (nameHeight + 2 + contactHeight) / 2;
     p->setFont(nameFont);
-    p->setPen(c.onSurface);
+    p->setPen(look.text(c.onSurface));
     p->drawText(QRect(left, top, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                 QFontMetrics(nameFont).elidedText(index.data().toString(), Qt::ElideRight, width));
     p->setFont(contactFont);
-    p->setPen(c.onSurfaceVariant);
+    p->setPen(look.text(c.onSurfaceVariant));
     p->drawText(QRect(left, top + nameHeight + 2, width, contactHeight),
                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                 QFontMetrics(contactFont)
                     .elidedText(index.data(CustomerListModel::ContactRole).toString(), Qt::ElideRight, width));
-    // The current row of the focused list carries the house focus ring.
-    if (current) paintFocusRing(*p, QRectF(tile), 8, view_);
+    look.paintRing(*p, QRectF(tile), 8);
     p->restore();
   }
 

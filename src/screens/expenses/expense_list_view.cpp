@@ -7,10 +7,12 @@
 
 #include "l10n/app_localizations.h"
 #include "theme/app_typography.h"
+#include "theme/contrast.h"
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
 #include "widgets/long_text.h"
 #include "widgets/app_icons.h"
+#include "widgets/row_look.h"
 
 // ---- model ----
 
@@ -65,10 +67,11 @@ void ExpenseRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
   p->setRenderHint(QPainter::Antialiasing);
   if (item.header) {
     const QRect text = r.adjusted(4, 12, -4, -4);
+    // The day's heading sits on the page.
     p->setFont(fontOf(AppTypography::labelLarge()));
-    p->setPen(c.onSurfaceVariant);
+    p->setPen(readableOn(c.onSurfaceVariant, appBackground(view)));
     p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, item.label);
-    p->setPen(c.onSurface);
+    p->setPen(readableOn(c.onSurface, appBackground(view)));
     p->drawText(text, Qt::AlignRight | Qt::AlignVCenter, formatTzs(item.dayTotal));
     p->restore();
     return;
@@ -87,10 +90,11 @@ void ExpenseRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
   const QRect face = card.translated(offset, 0);
   QPainterPath path;
   path.addRoundedRect(face, 12, 12);
-  const bool focused = (option.state & QStyle::State_HasFocus) && view->hasFocus();
-  p->fillPath(path, (option.state & QStyle::State_MouseOver) ? c.surfaceContainerLow : c.surface);
-  p->setPen(QPen(focused ? c.onSurface : c.outlineVariant, focused ? 2 : 1));
+  const RowLook look(option, view, c.surface);
+  p->fillPath(path, look.fill());
+  p->setPen(QPen(c.outlineVariant, 1));
   p->drawPath(path);
+  look.paintRing(*p, QRectF(face), 12);
 
   const QRect inner = face.adjusted(16, 10, -16, -10);
   const QColor dot = ExpenseDays::categoryColor(e.categoryName, view);
@@ -104,7 +108,7 @@ void ExpenseRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
   const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
   const QRect line1(text.left(), text.top(), text.width(), text.height() / 2);
   p->setFont(amountFont);
-  p->setPen(c.onSurface);
+  p->setPen(look.text(c.onSurface));
   p->drawText(line1, Qt::AlignRight | Qt::AlignVCenter, amount);
   const QFont descriptionFont = fontOf(AppTypography::bodyMedium());
   p->setFont(descriptionFont);
@@ -115,7 +119,7 @@ void ExpenseRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
   if (e.categoryName && !e.categoryName->isEmpty()) detail = *e.categoryName + QStringLiteral(" · ") + detail;
   const QFont detailFont = fontOf(AppTypography::bodySmall());
   p->setFont(detailFont);
-  p->setPen(c.onSurfaceVariant);
+  p->setPen(look.text(c.onSurfaceVariant));
   const QRect line2(text.left(), line1.bottom() + 1, text.width(), text.height() - line1.height());
   p->drawText(line2, Qt::AlignLeft | Qt::AlignVCenter,
               QFontMetrics(detailFont).elidedText(detail, Qt::ElideRight, line2.width()));

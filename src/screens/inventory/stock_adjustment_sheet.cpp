@@ -24,7 +24,9 @@
 #include "router/router_provider.h"
 #include "router/routes.h"
 #include "screens/inventory/product_texts.h"
+#include "theme/app_semantic_colors.h"
 #include "theme/app_typography.h"
+#include "theme/contrast.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/number_reader.h"
@@ -101,15 +103,10 @@ class MovementTile : public ModelCheckedButton {
     const auto& c = colors(this);
     const QColor accent = accentOf(QLatin1String(type_.value), this);
     const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-    QColor fill = accent;
-    fill.setAlphaF(0.08);
-    if (isChecked()) {
-      p.setBrush(fill);
-      p.setPen(QPen(accent, 1.5));
-    } else {
-      p.setBrush(appBackground(this));
-      p.setPen(QPen(c.outlineVariant, 1));
-    }
+    // An opaque fill, so that the texts on it take shades that read on it.
+    const QColor fill = isChecked() ? lerpColor(appBackground(this), accent, 0.08) : appBackground(this);
+    p.setBrush(fill);
+    p.setPen(isChecked() ? QPen(accent, 1.5) : QPen(c.outlineVariant, 1));
     p.drawRoundedRect(box, 12, 12);
     if (hasFocus()) paintFocusRing(p, QRectF(rect()), 12, this);
     const QColor iconColour = isChecked() ? accent : c.onSurfaceVariant;
@@ -124,11 +121,11 @@ class MovementTile : public ModelCheckedButton {
     const int total = lm.height() + 2 + dm.height();
     const int top = (height() - total) / 2;
     p.setFont(labelFont);
-    p.setPen(isChecked() ? accent : c.onSurface);
+    p.setPen(readableOn(isChecked() ? accent : c.onSurface, fill));
     p.drawText(QRect(textLeft, top, textRight - textLeft, lm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                lm.elidedText(label_, Qt::ElideRight, textRight - textLeft));
     p.setFont(descFont);
-    p.setPen(c.onSurfaceVariant);
+    p.setPen(readableOn(c.onSurfaceVariant, fill));
     p.drawText(QRect(textLeft, top + lm.height() + 2, textRight - textLeft, dm.height()),
                Qt::AlignLeft | Qt::AlignVCenter, dm.elidedText(desc_, Qt::ElideRight, textRight - textLeft));
     if (isChecked())
@@ -184,7 +181,7 @@ class StockPill : public QLabel {
     p.setBrush(background());
     p.drawRoundedRect(QRectF(rect()), 20, 20);
     p.setFont(font());
-    p.setPen(foreground());
+    p.setPen(readableOn(foreground(), background()));
     p.drawText(contentsRect(), Qt::AlignCenter, text());
   }
 

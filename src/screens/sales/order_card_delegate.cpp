@@ -8,9 +8,11 @@
 #include "screens/sales/order_list_model.h"
 #include "screens/sales/sales_texts.h"
 #include "theme/app_typography.h"
+#include "theme/contrast.h"
 #include "theme/theme_controller.h"
 #include "utils/formatters.h"
 #include "widgets/app_icons.h"
+#include "widgets/row_look.h"
 
 namespace {
 constexpr int kPadding = 16;
@@ -73,7 +75,7 @@ void OrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   p->setRenderHint(QPainter::Antialiasing);
   if (model->kindAt(row) == OrderListModel::Kind::header) {
     p->setFont(AppTypography::labelMedium().withWeight(600).font());
-    p->setPen(c.onSurfaceVariant);
+    p->setPen(readableOn(c.onSurfaceVariant, appBackground(view_)));  // on the page
     p->drawText(option.rect.adjusted(4, 12, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                 model->labelAt(row));
     p->restore();
@@ -83,14 +85,12 @@ void OrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   const SaleOrder& order = model->orderAt(row);
   const auto& l10n = AppLocalizations::of(view_);
   const QRectF card = QRectF(option.rect).adjusted(0.5, 4.5, -0.5, -4.5);
-  QColor fill = c.surface;
-  if (option.state & QStyle::State_MouseOver) fill = c.surfaceContainerLow;
-  if (option.state & QStyle::State_Selected && option.state & QStyle::State_HasFocus) fill = c.surfaceContainer;
-  // The current row of the focused list carries the house focus ring.
-  const bool current = (option.state & QStyle::State_HasFocus) && view_->hasFocus();
+  // The row look of every list (row_look.h); the ring is drawn into the kept frame, in the house
+  // ring's colour and width.
+  const RowLook look(option, view_, c.surface);
   const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-  p->drawPixmap(option.rect.topLeft(),
-                cardFrame(option.rect.size(), fill, current ? c.onSurface : c.outlineVariant, current, dpr));
+  p->drawPixmap(option.rect.topLeft(), cardFrame(option.rect.size(), look.fill(),
+                                                 look.focused() ? c.onSurface : c.outlineVariant, look.focused(), dpr));
 
   const StatusStyle style = statusStyle(order.status, view_);
   const QRect inner = card.toRect().adjusted(kPadding, 10, -kPadding, -10);
@@ -108,7 +108,7 @@ void OrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   const QString amount = formatTzs(order.totalAmount);
   const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
   p->setFont(amountFont);
-  p->setPen(c.onSurface);
+  p->setPen(look.text(c.onSurface));
   p->drawText(top, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, amount);
   const QFont nameFont = AppTypography::bodyLarge().withWeight(600).font();
   p->setFont(nameFont);
@@ -131,7 +131,7 @@ void OrderCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     line += QStringLiteral(" · ") + sales_texts::clockTime(when->toLocalTime().time());
   const QFont lineFont = AppTypography::bodySmall().font();
   p->setFont(lineFont);
-  p->setPen(c.onSurfaceVariant);
+  p->setPen(look.text(c.onSurfaceVariant));
   const QRect lineRect(bottom.left(), bottom.top(), iconsLeft - bottom.left() - 8, bottom.height());
   p->drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
               QFontMetrics(lineFont).elidedText(line, Qt::ElideRight, lineRect.width()));

@@ -12,7 +12,7 @@
 #include "theme/theme_controller.h"
 #include "theme/style_sheet_builder.h"
 #include "utils/formatters.h"
-#include "widgets/row_keys.h"
+#include "widgets/row_look.h"
 
 namespace {
 constexpr int kDot = 8;
@@ -21,9 +21,9 @@ constexpr int kInnerGap = 12;
 constexpr qreal kTapRadius = 8;
 constexpr qreal kCardRadius = 12;
 
-// Paints one service: a bordered card (wide) or a row with a thin line under it, the hover and
-// focus tint when it opens, the house focus ring on the current tile of the focused list, the
-// dot, the name cut to its room and the price at the end.
+// Paints one service: a bordered card (wide) or a row with a thin line under it, in the row look
+// of every list (row_look.h; the hover wash only when a tile opens), the dot, the name cut to its
+// room and the price at the end.
 class ServiceTileDelegate : public QStyledItemDelegate {
  public:
   explicit ServiceTileDelegate(ServiceListView* view) : QStyledItemDelegate(view), view_(view) {}
@@ -35,25 +35,26 @@ class ServiceTileDelegate : public QStyledItemDelegate {
     const bool card = view_->isWide();
     const QRect tile = view_->tileRect(option.rect);
     const bool focused = (option.state & QStyle::State_HasFocus) && view_->hasFocus();
-    const bool hovered = option.state & QStyle::State_MouseOver;
+    const bool hovered = view_->isTappable() && (option.state & QStyle::State_MouseOver);
+    // A card on its surface, a row of the narrow list on the page.
+    const QColor rest = card ? c.surface : appBackground(view_);
+    const RowLook look(hovered, focused, view_, rest);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(tile).adjusted(0.5, 0.5, -0.5, -0.5);
     if (card) {
       p->setPen(QPen(c.outline, 1));
-      p->setBrush(c.surface);
+      p->setBrush(look.fill());
       p->drawRoundedRect(box, kCardRadius, kCardRadius);
     } else {
       p->fillRect(QRectF(tile.left(), tile.bottom() + 0.5, tile.width(), 0.5), c.outlineVariant);
+      if (look.fill() != rest) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(look.fill());
+        p->drawRoundedRect(box, kTapRadius, kTapRadius);
+      }
     }
-    if (view_->isTappable() && (hovered || focused)) {
-      QColor tint = c.onSurface;
-      tint.setAlphaF(0.06f);
-      p->setPen(Qt::NoPen);
-      p->setBrush(tint);
-      p->drawRoundedRect(box, kTapRadius, kTapRadius);
-    }
-    if (focused) paintFocusRing(*p, QRectF(tile), card ? kCardRadius : kTapRadius, view_);
+    look.paintRing(*p, QRectF(tile), card ? kCardRadius : kTapRadius);
 
     const QRect inner = tile.adjusted(kPadX, 0, -kPadX, 0);
     p->setPen(Qt::NoPen);
@@ -64,7 +65,7 @@ class ServiceTileDelegate : public QStyledItemDelegate {
     const QString price = index.data(ServiceListModel::PriceRole).toString();
     const int priceWidth = QFontMetrics(priceFont).horizontalAdvance(price);
     p->setFont(priceFont);
-    p->setPen(c.onSurface);
+    p->setPen(look.text(c.onSurface));
     p->drawText(inner, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, price);
 
     const QFont nameFont = AppTypography::bodyMedium().withWeight(500).font();

@@ -9,7 +9,7 @@
 #include "theme/contrast.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
-#include "widgets/row_keys.h"
+#include "widgets/row_look.h"
 
 namespace {
 
@@ -68,14 +68,11 @@ void StaffCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   const QRectF card = QRectF(option.rect).adjusted(0.5, 4.5, -0.5, -4.5);
   QPainterPath outline;
   outline.addRoundedRect(card, 12, 12);
-  QColor fill = c.surface;
-  if (option.state & QStyle::State_MouseOver) fill = c.surfaceContainerLow;
-  if (option.state & QStyle::State_Selected && option.state & QStyle::State_HasFocus) fill = c.surfaceContainer;
-  p->fillPath(outline, fill);
+  const RowLook look(option, view_, c.surface);
+  p->fillPath(outline, look.fill());
   p->setPen(QPen(c.outlineVariant, 1));
   p->drawPath(outline);
-  // The current card of the focused list carries the house focus ring: the keyboard's place.
-  if (option.state & QStyle::State_HasFocus && view_->hasFocus()) paintFocusRing(*p, card, 12, view_);
+  look.paintRing(*p, card, 12);
 
   const QRect inner = card.toRect().adjusted(kPadding, 12, -kPadding, -12);
   // Avatar.
@@ -84,7 +81,7 @@ void StaffCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   p->setBrush(c.primaryContainer);
   p->drawEllipse(avatar);
   p->setFont(AppTypography::titleMedium().withWeight(700).font());
-  p->setPen(c.onPrimaryContainer);
+  p->setPen(readableOn(c.onPrimaryContainer, c.primaryContainer));
   p->drawText(avatar, Qt::AlignCenter | Qt::TextSingleLine, StaffListModel::avatarText(member.name));
 
   const bool menu = StaffListModel::hasMenu(member);
@@ -105,7 +102,7 @@ void StaffCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
                                                      .horizontalAdvance(inactive) + 24;
   const QString name = nameMetrics.elidedText(member.name, Qt::ElideRight, textRight - textLeft - chipRoom);
   p->setFont(nameFont);
-  p->setPen(c.onSurface);
+  p->setPen(look.text(c.onSurface));
   const QRect nameRect(textLeft, y, textRight - textLeft, 22);
   p->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
   if (!member.isActive)
@@ -119,7 +116,7 @@ void StaffCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   if (member.staffId && !member.staffId->isEmpty()) {
     const QFont idFont = AppTypography::bodySmall().withWeight(700).font();
     p->setFont(idFont);
-    p->setPen(c.onSurface);
+    p->setPen(look.text(c.onSurface));
     const QString id = QFontMetrics(idFont).elidedText(*member.staffId, Qt::ElideRight, textRight - x);
     p->drawText(QRect(x, y, textRight - x, 18), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, id);
     x += QFontMetrics(idFont).horizontalAdvance(id) + 10;
@@ -127,7 +124,7 @@ void StaffCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   const QString contact = StaffListModel::contactLine(member);
   if (!contact.isEmpty() && x < textRight) {
     p->setFont(lineFont);
-    p->setPen(c.onSurfaceVariant);
+    p->setPen(look.text(c.onSurfaceVariant));
     p->drawText(QRect(x, y, textRight - x, 18), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                 lineMetrics.elidedText(contact, Qt::ElideRight, textRight - x));
   }
