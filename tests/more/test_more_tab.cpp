@@ -212,33 +212,23 @@ class MoreTabTest : public QObject {
     QTRY_COMPARE(router.location(), QString("/profile/edit"));
   }
 
-  // The rows the shop's other screens name in Swahili too are named in the language shown, and
-  // follow a change of it; the rows built again with the session are named in it too.
-  void rowsSpeakTheLanguage_data() {
-    QTest::addColumn<QByteArray>("row");
-    QTest::addColumn<QString>("english");
-    QTest::addColumn<QString>("swahili");
-    QTest::newRow("invoices") << QByteArray("invoicesRow") << "Invoices" << "Ankara";
-    QTest::newRow("customers") << QByteArray("customersRow") << "Customers" << "Wateja";
-    QTest::newRow("sign out") << QByteArray("signOutRow") << "Sign Out" << "Toka";
-  }
-  void rowsSpeakTheLanguage() {
-    QFETCH(QByteArray, row);
-    QFETCH(QString, english);
-    QFETCH(QString, swahili);
+  // The invoices row is named in the language shown, and follows a change of it.
+  void invoicesRowSpeaksTheLanguage() {
     AppWorld world;
     auto& session = installScriptedSession(*world.container);
     session.publish(scripted_session::owner());
     useBlankPages(*world.container);
     TabWindow w(*world.container, 1300);
-    auto* shown = w.find<MenuRow>(row.constData());
-    QCOMPARE(shown->title(), english);
+    auto* invoices = w.find<MenuRow>("invoicesRow");
+    QCOMPARE(invoices->title(), QString("Invoices"));
     w.window->setLocale(QLocale(QLocale::Swahili, QLocale::Tanzania));
-    QTRY_COMPARE(shown->title(), swahili);
-    QCOMPARE(shown->accessibleName(), swahili);
+    QTRY_COMPARE(invoices->title(), QString("Ankara"));
+    QCOMPARE(invoices->accessibleName(), QString("Ankara"));
+    // The rows built again with the session are named in the language shown too.
     session.publish(scripted_session::owner());
-    QTRY_VERIFY(w.find<MenuRow>(row.constData()) && w.find<MenuRow>(row.constData())->isVisible());
-    QCOMPARE(w.find<MenuRow>(row.constData())->title(), swahili);
+    QTRY_VERIFY(w.find<MenuRow>("invoicesRow") && w.find<MenuRow>("invoicesRow") != invoices &&
+                w.find<MenuRow>("invoicesRow")->isVisible());
+    QCOMPARE(w.find<MenuRow>("invoicesRow")->title(), QString("Ankara"));
   }
 
   // A page opened from a row starts with the keyboard on the page, not with a focus ring on its

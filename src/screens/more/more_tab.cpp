@@ -45,12 +45,6 @@ QWidget* captioned(QLabel* caption, QWidget* card, QWidget* parent) {
   return box;
 }
 
-// Names `row` in the language shown, now and after every change of it.
-MenuRow* speaking(MenuRow* row, QString english, QString swahili) {
-  relabelOnLanguageChange(row, [row, english, swahili](const AppLocalizations& l) { row->setTitle(l.text(english, swahili)); });
-  return row;
-}
-
 bool isOwnerRole(const AuthState& auth) { return auth.user && auth.user->role == QLatin1String("owner"); }
 
 }  // namespace
@@ -106,10 +100,9 @@ MoreTab::MoreTab(ProviderContainer& container, QWidget* parent)
 
   auto* signOutCard = new MenuGroup(right);
   signOutCard->setObjectName(QStringLiteral("signOutTile"));
-  auto* signOut = speaking(new MenuRow(
-                                QStringLiteral("logout"), QString(), std::nullopt,
-                                [this] { detach(confirmAndSignOut(), QStringLiteral("sign out")); }, signOutCard),
-                            QStringLiteral("Sign Out"), QStringLiteral("Toka"));
+  auto* signOut = new MenuRow(
+      QStringLiteral("logout"), QStringLiteral("Sign Out"), std::nullopt,
+      [this] { detach(confirmAndSignOut(), QStringLiteral("sign out")); }, signOutCard);
   signOut->setObjectName(QStringLiteral("signOutRow"));
   signOut->setErrorTone();
   signOut->setChevronVisible(false);
@@ -167,9 +160,8 @@ void MoreTab::buildSessionGroups() {
   if (auth.tenant && !auth.tenant->name.isEmpty()) tenantName = auth.tenant->name;
   business->addRow(menuRow("companyProfileRow", QStringLiteral("business"), QStringLiteral("Company Profile"),
                            tenantName, Routes::businessEdit(), business));
-  business->addRow(speaking(menuRow("customersRow", QStringLiteral("people"), QString(), std::nullopt,
-                                    Routes::customers(), business),
-                            QStringLiteral("Customers"), QStringLiteral("Wateja")));
+  business->addRow(menuRow("customersRow", QStringLiteral("people"), QStringLiteral("Customers"), std::nullopt,
+                           Routes::customers(), business));
   if (isOwnerRole(auth)) {
     std::optional<QString> branchName;
     if (auth.activeBranch && !auth.activeBranch->name.isEmpty()) branchName = auth.activeBranch->name;
@@ -188,9 +180,12 @@ void MoreTab::buildSessionGroups() {
     accounting->addRow(menuRow("reportsRow", QStringLiteral("assessment"), QStringLiteral("Reports"), std::nullopt,
                                Routes::reports(), accounting));
     // The one way to the invoices on a desktop: nothing else in the shell opens them.
-    accounting->addRow(speaking(menuRow("invoicesRow", QStringLiteral("description"), QString(), std::nullopt,
-                                        Routes::invoices(), accounting),
-                                QStringLiteral("Invoices"), QStringLiteral("Ankara")));
+    MenuRow* invoices =
+        menuRow("invoicesRow", QStringLiteral("description"), QString(), std::nullopt, Routes::invoices(), accounting);
+    relabelOnLanguageChange(invoices, [invoices](const AppLocalizations& l) {
+      invoices->setTitle(l.text(QStringLiteral("Invoices"), QStringLiteral("Ankara")));
+    });
+    accounting->addRow(invoices);
   }
   accounting->addRow(menuRow("taxSettingsRow", QStringLiteral("request_quote"), QStringLiteral("Tax Settings"),
                              std::nullopt, Routes::taxRates(), accounting));
