@@ -207,6 +207,8 @@ void upgrade(SQLite::Database& db, int from, const AppDatabase::Options& options
 
 AppDatabase::AppDatabase() : AppDatabase(QString()) {}
 
+AppDatabase::AppDatabase(QString path) : AppDatabase(std::move(path), Options{}) {}
+
 AppDatabase::AppDatabase(QString path, Options options)
     : worker_(std::make_unique<DatabaseWorker>([path = std::move(path), options = std::move(options)] {
         return open(path.isEmpty() ? defaultPath() : path, options);
@@ -225,8 +227,11 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString& path, const O
   try {
     // The connection lives on the database worker's one thread, so SQLite need not lock it around
     // every call (a long list reads a few calls per column of every row).
+    // The busy time-out is set before the first statement: even reading the header waits for a
+    // file another program is writing.
     auto db = std::make_unique<SQLite::Database>(path.toStdString(),
-                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
+                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX,
+                                                 int(options.busyTimeout.count()));
     // Reading the header fails here for a file that is not a database (or a damaged one); such a
     // file is left exactly as it is.
     const int version = db->execAndGet("PRAGMA user_version").getInt();
@@ -255,6 +260,10 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString& path, const O
       if (StockValueTotal::keep(*db)) roundOlderStocks(*db);
     }
     return db;
+  } catch (const SQLite::Exception& e) {
+    // Keeps SQLite's code, so a file held by another program reads as such (utils/busy_file.h).
+    throw SQLite::Exception("Could not open the local database " + path.toStdString() + ": " + e.what(),
+                            e.getErrorCode());
   } catch (const std::exception& e) {
     throw std::runtime_error("Could not open the local database " + path.toStdString() + ": " + e.what());
   }

@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -39,16 +40,26 @@ class AppDatabase : public QObject {
  public:
   static constexpr int schemaVersion = 8;
 
+  // How long a statement waits for the file while another program holds it (a backup or sync
+  // tool copying it, a virus scanner, a person looking into it) before it gives up with
+  // SQLITE_BUSY. Such a reader lets go within a second or two; a cashier waits a few seconds
+  // for a sale to be confirmed, but not indefinitely: past this the sale is refused, with the
+  // cart kept, and the cashier can try again.
+  static constexpr std::chrono::milliseconds defaultBusyTimeout{5000};
+
   struct Options {
     // Called inside each upgrade step's transaction, after the step and before its commit,
     // with the version the step reaches; a throw aborts the step (used to test interruptions).
     std::function<void(int version)> beforeUpgradeCommit;
+    // How long the connection waits for a file another program holds (shorter in tests).
+    std::chrono::milliseconds busyTimeout = defaultBusyTimeout;
   };
 
   // "zorvek.db" in the user's documents folder.
   AppDatabase();
   // An explicit file (tests, benchmarks).
-  explicit AppDatabase(QString path, Options options = {});
+  explicit AppDatabase(QString path);
+  AppDatabase(QString path, Options options);
   ~AppDatabase() override;
 
   // Where the file lives (the documents folder's "zorvek.db" for the default constructor).

@@ -3,7 +3,10 @@
 #include <QLocale>
 #include <QString>
 
+#include <exception>
 #include <memory>
+
+#include "utils/api_error.h"
 
 class ProviderContainer;
 class QWidget;
@@ -30,6 +33,10 @@ class AppLocalizations {
 
   // The text of a bilingual pair in this set's language.
   virtual QString text(const QString& english, const QString& swahili) const = 0;
+
+  // What a person is shown for a failure: ApiError::message's text, in this set's language
+  // where the cause is the app's own (the data file held by another program).
+  QString failureText(std::exception_ptr failure, const QString& fallback = ApiError::defaultFallback()) const;
 
   // The set of the language in force where `widget` stands: the locale it inherits from the
   // window, which LocalizationScope keeps equal to `localeProvider`. A widget that is not (yet)

@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <stdexcept>
+
+#include "utils/busy_file.h"
+
 SQLite::Statement& DbJobContext::prepare(const std::string& sql) {
   auto it = cache_.find(sql);
   if (it == cache_.end()) {
@@ -15,6 +19,33 @@ SQLite::Statement& DbJobContext::prepare(const std::string& sql) {
     it->second->clearBindings();
   }
   return *it->second;
+}
+
+DbJobContext::Scope DbJobContext::begin() {
+  if (!sqlite3_get_autocommit(db.getHandle())) {
+    db.exec("SAVEPOINT zorvek_tx");
+    return Scope::nested;
+  }
+  // IMMEDIATE takes the write lock first. A deferred transaction would read first, and SQLite
+  // does not wait (busy time-out or not) when a connection holding a read asks for the write
+  // lock another program holds: the write would fail at once.
+  db.exec("BEGIN IMMEDIATE");
+  return Scope::outermost;
+}
+
+void DbJobContext::end(Scope scope) { db.exec(scope == Scope::outermost ? "COMMIT" : "RELEASE zorvek_tx"); }
+
+void DbJobContext::rollBack(Scope scope) noexcept {
+  try {
+    if (scope == Scope::outermost) {
+      // Also after a COMMIT refused for a busy file, which leaves the transaction open.
+      if (!sqlite3_get_autocommit(db.getHandle())) db.exec("ROLLBACK");
+    } else {
+      db.exec("ROLLBACK TO zorvek_tx");
+      db.exec("RELEASE zorvek_tx");
+    }
+  } catch (...) {
+  }
 }
 
 DatabaseWorker::DatabaseWorker(Opener opener, QObject* parent) : QObject(parent), opener_(std::move(opener)) {
@@ -50,6 +81,18 @@ void releaseReads(sqlite3* handle) {
     if (sqlite3_stmt_busy(st)) sqlite3_reset(st);
 }
 
+// A transaction left open by a job (one whose COMMIT a busy file refused and that did not roll
+// back) would keep its locks, shutting other programs out of the file, and the next job's writes
+// would join it. It is rolled back, and a job that did not fail fails for it.
+void endOpenTransaction(SQLite::Database& db, std::exception_ptr& error) {
+  if (sqlite3_get_autocommit(db.getHandle())) return;
+  try {
+    db.exec("ROLLBACK");
+  } catch (...) {
+  }
+  if (!error) error = std::make_exception_ptr(std::logic_error("A database job left its transaction open"));
+}
+
 }  // namespace
 
 void DatabaseWorker::loop() {
@@ -75,6 +118,8 @@ void DatabaseWorker::loop() {
     }
     if (openError_) {
       error = openError_;
+      // A file another program held past the busy time-out may be free for the next job.
+      if (isBusyFile(openError_)) openError_ = nullptr;
     } else {
       DbJobContext context(*db_, cache_);
       try {
@@ -84,6 +129,7 @@ void DatabaseWorker::loop() {
       }
       changed = context.changedTables();
       releaseReads(db_->getHandle());  // every read ends with its job
+      endOpenTransaction(*db_, error);
     }
 
     // Tell the watchers first (queued on the UI thread, in order), then answer the caller.

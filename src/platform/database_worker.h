@@ -10,7 +10,8 @@
 // over, `tablesChanged` is emitted on the UI thread (before the awaiting coroutine resumes), so
 // watched queries run again. A transaction is one job (`DbJobContext::transaction`): never split
 // one across two awaits. The connection is opened by the first job; when opening fails, that job
-// and every later one fails with the same error.
+// and every later one fails with the same error (unless the file was only busy: the next job
+// tries again).
 
 #include <QObject>
 #include <QPointer>
@@ -72,33 +73,34 @@ class DbJobContext {
     return out;
   }
 
-  // Runs `body` in one transaction (a savepoint, so it also nests); on an exception it rolls
-  // back, forgets the tables the body marked, and rethrows.
+  // Runs `body` in one transaction (nested in the caller's when one is open); on an exception it
+  // rolls back, forgets the tables the body marked, and rethrows.
   template <class F>
   auto transaction(F&& body) -> decltype(body()) {
     const auto before = changed_;
-    db.exec("SAVEPOINT zorvek_tx");
+    const Scope scope = begin();
     try {
       if constexpr (std::is_void_v<decltype(body())>) {
         body();
-        db.exec("RELEASE zorvek_tx");
+        end(scope);
       } else {
         auto result = body();
-        db.exec("RELEASE zorvek_tx");
+        end(scope);
         return result;
       }
     } catch (...) {
-      try {
-        db.exec("ROLLBACK TO zorvek_tx");
-        db.exec("RELEASE zorvek_tx");
-      } catch (...) {
-      }
+      rollBack(scope);
       changed_ = before;
       throw;
     }
   }
 
  private:
+  enum class Scope { outermost, nested };
+  Scope begin();
+  void end(Scope scope);
+  void rollBack(Scope scope) noexcept;
+
   std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>>& cache_;
   std::vector<const char*> changed_;
 };

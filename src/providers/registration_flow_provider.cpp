@@ -233,12 +233,9 @@ QCoro::Task<bool> RegistrationFlowNotifier::submit() {
   }
   if (!self) co_return false;
   if (failedWithoutAnswer(failure)) answerLost_ = true;
-  // A contact that already has an account points at an earlier sign-up of this business (one
-  // whose window closed while it ran, say); a spent verification does so only after this
-  // wizard's own answer was lost. Either way its owner signs in rather than signing up again.
-  const RegistrationException::Refusal refusal = registrationRefusal(failure);
-  if (refusal == RegistrationException::Refusal::alreadyRegistered ||
-      (answerLost_ && refusal == RegistrationException::Refusal::verification))
+  // An earlier sign-up of this business may have created it: its owner signs in rather than
+  // signing up again.
+  if (mayAlreadyBeRegistered(failure, answerLost_))
     setError(maybeRegisteredText(), maybeRegisteredCode());
   else
     setError(ApiError::message(failure));

@@ -42,6 +42,8 @@ RegistrationException::Refusal registrationRefusal(std::exception_ptr failure) {
   }
 }
 
-bool refusalMeansAlreadyRegistered(std::exception_ptr failure) {
-  return registrationRefusal(failure) != RegistrationException::Refusal::other;
+bool mayAlreadyBeRegistered(std::exception_ptr failure, bool answerLost) {
+  const RegistrationException::Refusal refusal = registrationRefusal(failure);
+  return refusal == RegistrationException::Refusal::alreadyRegistered ||
+         (answerLost && refusal == RegistrationException::Refusal::verification);
 }

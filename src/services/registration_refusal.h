@@ -30,6 +30,9 @@ class RegistrationException : public ServiceException {
 // The kind of refusal `failure` is: `other` for anything but a refused registration.
 RegistrationException::Refusal registrationRefusal(std::exception_ptr failure);
 
-// Whether `failure` is a registration refused in a way that an earlier, stored registration of
-// the same business explains (its verification spent, its contact taken).
-bool refusalMeansAlreadyRegistered(std::exception_ptr failure);
+// Whether a registration refused with `failure` may have been stored by an earlier one of the
+// same business (one whose window closed while it ran, or this one pressed before its answer was
+// lost), so that its owner signs in rather than registering again: refused because its contact
+// already has an account, whatever came before, or for its spent verification once an answer of
+// this registration was lost (`answerLost`).
+bool mayAlreadyBeRegistered(std::exception_ptr failure, bool answerLost);

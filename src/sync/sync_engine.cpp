@@ -6,6 +6,8 @@
 #include "database/daos/sync_dao.h"
 #include "platform/clock.h"
 #include "platform/secure_storage_service.h"
+#include "utils/api_error.h"
+#include "utils/busy_file.h"
 #include "utils/ordered_json.h"
 #include "utils/sync_log.h"
 
@@ -158,6 +160,8 @@ QCoro::Task<std::optional<DataOwnerIds>> SyncEngine::passAccount() {
     }
     co_return account.ids;
   } catch (const std::exception& e) {
+    // A busy file is not a missing session: the pass fails, and is tried again.
+    if (isBusyFile(e)) throw;
     syncLog(QString::fromUtf8("flush skipped — session could not be read"), QString::fromUtf8(e.what()));
     co_return std::nullopt;
   }
@@ -239,7 +243,8 @@ QCoro::Task<void> SyncEngine::flush(bool force) {
     if (error || pushMetNetworkFailure) {
       if (error) syncLog(QString::fromUtf8("flush failed"), describe(error));
       if (!forceRequested_ && !rerunRequested_) {
-        if (pushMetNetworkFailure || isNetworkFailure(error)) scheduleRetry();
+        // A file another program held is waited out like a lost connection: tried again soon.
+        if (pushMetNetworkFailure || isNetworkFailure(error) || isBusyFile(error)) scheduleRetry();
         break;
       }
       syncLog(QString::fromUtf8("flush failed but another pass was requested — continuing"));
@@ -442,6 +447,14 @@ QCoro::Task<bool> SyncEngine::recordFailure(SyncQueueData row, std::exception_pt
   } catch (const ApiException& e) {
     apiError = &e;
   } catch (...) {
+  }
+  if (!apiError && isBusyFile(error)) {
+    // The write was sent, or was about to be, and its outcome could not be stored: as after a
+    // lost answer, it is sent again under its key, with no attempt counted.
+    syncLog(QString::fromUtf8("local file busy id=%1 — held for the retry").arg(row.id), describe(error));
+    auto release = syncDao_.releaseAfterNetworkError(row.id, ApiError::message(error));
+    co_await std::move(release);
+    co_return true;
   }
   if (!apiError) {
     syncLog(QString::fromUtf8("unexpected error id=%1").arg(row.id), describe(error));

@@ -69,7 +69,8 @@ class SyncEngine : public QObject {
   // What sending one queued write came to, as far as the rest of the pass cares.
   struct ItemOutcome {
     bool reKeyed = false;         // a device-made record moved to the server's id
-    bool networkFailure = false;  // no answer came: the server may have stored the write
+    // No answer came, or it could not be stored (a busy file): the server may hold the write.
+    bool networkFailure = false;
     bool completed = false;       // the server accepted the write
     // The write to send next, already marked in flight in the commit that completed this one.
     std::optional<SyncQueueData> next;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "utils/api_exception.h"
+#include "utils/busy_file.h"
 #include "utils/json_helpers.h"
 #include "utils/json_reader.h"
 
@@ -45,6 +46,7 @@ QString ApiError::message(std::exception_ptr error, const QString& fallback) {
 QString ApiError::message(const std::exception& error, const QString& fallback) {
   if (const auto* transport = dynamic_cast<const ApiException*>(&error))
     return fromTransportError(*transport, fallback);
+  if (isBusyFile(error)) return busyFileText();
   // A reader's type error is a programming fault rather than a message meant for the user; it
   // takes the rule for any other thrown value.
   if (dynamic_cast<const JsonTypeError*>(&error)) return fromOtherValue(QString::fromUtf8(error.what()), fallback);

@@ -16,6 +16,10 @@ class ApiException;
 class ApiError {
  public:
   static QString defaultFallback() { return QStringLiteral("Something went wrong. Please try again."); }
+  // The text for the local database file held by another program (utils/busy_file.h).
+  static QString busyFileText() {
+    return QStringLiteral("Not saved: another program is using this app's data file. Wait a moment, then try again.");
+  }
 
   static QString message(std::exception_ptr error, const QString& fallback = defaultFallback());
   static QString message(const std::exception& error, const QString& fallback = defaultFallback());

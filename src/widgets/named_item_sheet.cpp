@@ -9,7 +9,6 @@
 #include "l10n/app_localizations.h"
 #include "l10n/relabel_on_language_change.h"
 #include "platform/detach.h"
-#include "utils/api_error.h"
 #include "widgets/form_field.h"
 #include "widgets/form_submit_button.h"
 #include "widgets/text_label.h"
@@ -93,7 +92,7 @@ QCoro::Task<> NamedItemSheet::run(QString name) {
     auto request = create(std::move(name));
     made = co_await std::move(request);
   } catch (...) {
-    failure = ApiError::message(std::current_exception());
+    failure = AppLocalizations::of(this).failureText(std::current_exception());
   }
   if (!self) co_return;
   if (made) {

@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-#include "utils/api_error.h"
+#include "l10n/app_localizations.h"
 #include "widgets/app_toast.h"
 #include "widgets/busy_button.h"
 #include "widgets/form_submit_button.h"
@@ -66,7 +66,9 @@ bool begin(QWidget* owner) {
 
 void end(QWidget* owner) { owner->setProperty(kRunning, false); }
 
-void showFailure(QWidget* owner, std::exception_ptr failure) { showAppToast(owner, ApiError::message(failure), true); }
+void showFailure(QWidget* owner, std::exception_ptr failure) {
+  showAppToast(owner, AppLocalizations::of(owner).failureText(failure), true);
+}
 
 QCoro::Task<> run(QPointer<QWidget> owner, ActionBusy busy, std::function<QCoro::Task<>()> action,
                   std::function<void()> done) {

@@ -374,6 +374,37 @@ class AgentRegisterScreenTest : public QObject {
     QVERIFY(waitUntil([&] { return w.router().location() == Routes::agent(); }));
   }
 
+  // The owner's contact already has an account (an earlier registration of this business, its
+  // window closed while it ran, or the owner's own sign-up): the first press already says the
+  // business may be registered, naming the contact the owner signs in with, and offers the way
+  // back, instead of a refusal the agent cannot act on.
+  void takenContactMayBeRegistered() {
+    RegisterWorld w;
+    w.server.onJson("POST", registerPath, 409,
+                    QJsonObject{{"detail", "An account with this e-mail or phone already exists"}});
+    w.showRouter({{Routes::agent(), [](const RouteState&) -> QWidget* { return new QLabel("agent home"); }},
+                  {Routes::agentRegisterEntity(),
+                   [&w](const RouteState&) -> QWidget* { return new AgentRegisterEntityScreen(*w.container); }}},
+                 800);
+    w.push(Routes::agent());
+    w.screen = w.push<AgentRegisterEntityScreen>(Routes::agentRegisterEntity());
+    QVERIFY(w.screen);
+    w.toDetails("0765 432 100");
+    w.fillDetails();
+    w.pickType("retail_shop");
+    w.pickRegion("dodoma");
+    w.press("agentRegisterButton");
+
+    QVERIFY(waitUntil([&] { return w.shows("agentMaybeRegisteredBox") || !w.toasts.shown.isEmpty(); }));
+    QVERIFY2(w.toasts.shown.isEmpty(), qPrintable(w.toasts.shown.join(" | ")));
+    QCOMPARE(w.find<QLabel>("agentMaybeRegisteredText")->text(),
+             QString("This business may already be registered. The owner can sign in with +255765432100."));
+    QCOMPARE(w.screen->step(), Step::details);
+    QCOMPARE(w.server.countOf("POST", registerPath), 1);
+    w.press("agentBackHomeButton");
+    QVERIFY(waitUntil([&] { return w.router().location() == Routes::agent(); }));
+  }
+
   void backAndRegisterAnother() {
     RegisterWorld w;
     w.server.onJson("POST", registerPath, 201, registered(QJsonValue::Null, QJsonValue::Null));

@@ -4,6 +4,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <chrono>
+
 #include "database/daos/inventory_dao.h"
 #include "database/daos/sales_dao.h"
 #include "database/daos/sync_dao.h"
@@ -14,6 +16,7 @@
 #include "repositories/local_data_owner.h"
 #include "repositories/sync_repository.h"
 #include "support/test_registry.h"
+#include "utils/api_error.h"
 
 namespace {
 
@@ -557,6 +560,47 @@ class AppDatabaseTest : public QObject {
     other.exec("INSERT INTO sync_meta (entity) VALUES ('from another program')");
     other.exec("COMMIT");
     QCOMPARE(f.scalar("SELECT COUNT(*) FROM sync_meta WHERE entity = 'from another program'"), 1);
+  }
+
+  // Another program holds the whole file (while it commits a write) when the app first opens
+  // it, past the wait: that job fails in the app's words, and the next one, once the file is
+  // free, opens it.
+  void fileHeldAtTheFirstOpenOpensOnceFree() {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("zorvek.db"));
+    DbFixture::await(AppDatabase(path).run([](DbJobContext&) {}));  // the schema is made
+    SQLite::Database other(path.toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN EXCLUSIVE");
+    AppDatabase::Options options;
+    options.busyTimeout = std::chrono::milliseconds(50);
+    AppDatabase db(path, options);
+    auto count = [](DbJobContext& c) { return c.db.execAndGet("SELECT COUNT(*) FROM sync_meta").getInt(); };
+    QString refusal;
+    try {
+      DbFixture::await(db.run(count));
+    } catch (const std::exception& e) {
+      refusal = ApiError::message(e);
+    }
+    QCOMPARE(refusal, ApiError::busyFileText());
+    other.exec("ROLLBACK");
+    QCOMPARE(DbFixture::await(db.run(count)), 0);
+  }
+
+  // A job that leaves a transaction open fails, nothing of it stays, and the file is free for
+  // another program: a transaction whose COMMIT a busy file refused ends with its job.
+  void aJobLeavesNoTransactionOpen() {
+    DbFixture f;
+    QString failure;
+    try {
+      f.exec("BEGIN IMMEDIATE; INSERT INTO sync_meta (entity) VALUES ('left open')");
+    } catch (const std::exception& e) {
+      failure = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(failure, QString("A database job left its transaction open"));
+    QCOMPARE(f.scalar("SELECT COUNT(*) FROM sync_meta WHERE entity = 'left open'"), 0);
+    SQLite::Database other(f.path.toStdString(), SQLite::OPEN_READWRITE);  // no busy wait: a lock fails at once
+    other.exec("BEGIN IMMEDIATE");
+    other.exec("ROLLBACK");
   }
 
   void providersShareTheOneDatabase() {

@@ -52,11 +52,12 @@ struct NewSaleWorld : SalesWorldOn<ScreenWorld> {
   ScriptedAuthNotifier* session = nullptr;
 
   // A scripted owner over scripted empty server lists, unless the demo business is asked for.
-  explicit NewSaleWorld(bool demo = false) : SalesWorldOn<ScreenWorld>(AppWorld::Options{.demoRoutes = demo}) {
+  explicit NewSaleWorld(bool demo = false) : NewSaleWorld(AppWorld::Options{.demoRoutes = demo}) {}
+  explicit NewSaleWorld(AppWorld::Options options) : SalesWorldOn<ScreenWorld>(options) {
     clock->timeScale = 0.0;  // the pickers' waits end at once; toasts are recorded as they come
     container->overrideWithValue<ConnectivityMonitor>(connectivityMonitorProvider, monitor);
     container->overrideWithValue(routerProvider, new_sale_test::plainRouter());
-    if (demo) return;
+    if (options.demoRoutes) return;
     storeSession();
     for (const char* path : {"/api/v1/sales/orders", "/api/v1/sales/customers", "/api/v1/inventory/products",
                              "/api/v1/inventory/categories", "/api/v1/services"})
@@ -127,8 +128,8 @@ struct NewSaleWorld : SalesWorldOn<ScreenWorld> {
   // -- the screen ----------------------------------------------------------------------------
   NewSaleScreen* screen = nullptr;
 
-  NewSaleScreen& open(int width = 1300) {
-    screen = show(new NewSaleScreen(*container), width);
+  NewSaleScreen& open(int width = 1300, bool swahili = false) {
+    screen = show(new NewSaleScreen(*container), width, swahili);
     return *screen;
   }
 

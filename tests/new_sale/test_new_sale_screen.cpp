@@ -7,7 +7,13 @@
 #include <QVariantAnimation>
 #include <QtTest>
 
+#include <SQLiteCpp/Database.h>
+
+#include <chrono>
+#include <memory>
+
 #include "new_sale_world.h"
+#include "support/lock_watch.h"
 #include "providers/navigation_provider.h"
 #include "screens/sales/new_sale/quick_add_customer_sheet.h"
 #include "screens/sales/new_sale/summary_row.h"
@@ -443,6 +449,72 @@ class NewSaleScreenTest : public QObject {
     QVERIFY(w.toastIsError());
     QVERIFY(!sales.state().errorMessage);
     QCOMPARE(storedOrders(w), 0);
+  }
+
+  // Another program holds the data file (a backup tool reading it, a program writing it) while a
+  // sale is confirmed. Let go while the sale waits for it, the sale is stored once. Held past
+  // the wait, the sale is refused in the app's words, in the window's language: nothing of it is
+  // stored, the cart stays, and pressed again once the file is free, the sale is stored once.
+  void saleWhileAnotherProgramHoldsTheFile_data() {
+    QTest::addColumn<QString>("hold");  // "read": a read transaction; "write": the write lock
+    QTest::addColumn<bool>("letGo");     // the file is let go while the sale waits
+    QTest::addColumn<bool>("swahili");
+    QTest::addColumn<QString>("refusal");
+    const QString english =
+        "Not saved: another program is using this app's data file. Wait a moment, then try again.";
+    const QString swahili = "Haijahifadhiwa: programu nyingine inatumia faili la data la programu hii. Subiri "
+                            "kidogo, kisha ujaribu tena.";
+    QTest::newRow("read transaction, let go") << "read" << true << false << QString();
+    QTest::newRow("write lock, let go") << "write" << true << false << QString();
+    QTest::newRow("read transaction, held") << "read" << false << false << english;
+    QTest::newRow("write lock, held, Swahili") << "write" << false << true << swahili;
+  }
+  void saleWhileAnotherProgramHoldsTheFile() {
+    QFETCH(QString, hold);
+    QFETCH(bool, letGo);
+    QFETCH(bool, swahili);
+    QFETCH(QString, refusal);
+    LockWatch locks;
+    // Let go as soon as the sale waits, the wait may take its time; held, the sale gives up soon.
+    using std::chrono::milliseconds;
+    NewSaleWorld w(AppWorld::Options{.busyTimeout = letGo ? milliseconds(60'000) : milliseconds(50)});
+    stockShop(w);
+    w.open(1300, swahili);
+    w.pick(w.row(0)->picker(), "Mchele");
+    NewSaleWorld::type(w.row(0)->quantityField(), "2");
+    auto other = std::make_unique<SQLite::Database>(w.path.toStdString(), SQLite::OPEN_READWRITE);
+    if (hold == "read") {
+      other->exec("BEGIN");
+      other->execAndGet("SELECT COUNT(*) FROM local_products");
+    } else {
+      other->exec("BEGIN IMMEDIATE");
+    }
+    const int refusedBefore = locks.refusals();
+    w.confirm();
+
+    if (letGo) {
+      QVERIFY(waitUntil([&] { return locks.refusals() > refusedBefore || !w.toasts.shown.isEmpty(); }));
+      QVERIFY(locks.refusals() > refusedBefore);  // the sale met the held file
+      other.reset();
+      QVERIFY(waitUntil([&] { return w.successSheet() || !w.toasts.shown.isEmpty(); }));
+      QVERIFY2(w.successSheet(), qPrintable(w.toasts.shown.join(" | ")));
+      QCOMPARE(storedOrders(w), 1);
+      QCOMPARE(w.queue().size(), size_t(1));
+      return;
+    }
+    QTRY_VERIFY(!w.toasts.shown.isEmpty());
+    QVERIFY(w.toastIsError());
+    QCOMPARE(w.toast(), refusal);
+    QTRY_VERIFY(!w.screen->isConfirming());
+    QCOMPARE(kindsAndTexts(w), QString(swahili ? "Kitu 1|2|1999.00|-" : "Item 1|2|1999.00|-"));
+    other.reset();
+    QCOMPARE(storedOrders(w), 0);
+    QCOMPARE(w.queue().size(), size_t(0));
+
+    w.confirm();
+    QTRY_VERIFY2(w.successSheet(), qPrintable(w.toasts.shown.join(" | ")));
+    QCOMPARE(storedOrders(w), 1);
+    QCOMPARE(w.queue().size(), size_t(1));
   }
 
   // Two lines of one product share its stock of 3: 3 and 3, or 2 and 1.5, are refused under the

@@ -222,7 +222,7 @@ class RegisterFlowScreenTest : public QObject {
     QTest::newRow("phone: eleventh digit refused") << true << "0712345678" << "07123456789" << 11 << "0712345678"
                                                    << 10;
     QTest::newRow("phone: eleventh digit mid-text refused") << true << "0712345678" << "07129345678" << 5
-                                                            << "0712345678" << 5;
+                                                            << "0712345678" << 4;
     QTest::newRow("email: space typed") << false << "asha" << "asha " << 5 << "asha" << 4;
     QTest::newRow("email: pasted with spaces") << false << "" << " asha @duka.co.tz\t" << 18 << "asha@duka.co.tz"
                                                << 15;
@@ -254,7 +254,8 @@ class RegisterFlowScreenTest : public QObject {
     QCOMPARE(phone->text(), QString("07192345"));
     QCOMPARE(phone->cursorPosition(), 4);
     QTest::keyClicks(phone, "9999");
-    QCOMPARE(phone->text(), QString("0719999234"));  // ten digits: the rest refused
+    QCOMPARE(phone->text(), QString("0719992345"));  // ten digits: the keys past them refused
+    QCOMPARE(phone->cursorPosition(), 6);
     phone->clear();
     QTest::keyClicks(phone, "+255 712 345 678");  // typed with its country code
     QCOMPARE(phone->text(), QString("712345678"));

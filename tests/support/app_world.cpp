@@ -27,7 +27,7 @@ QCoro::Task<QStringList> readIds(AppDatabase& db, std::string sql) {
 
 }  // namespace
 
-AppWorld::AppWorld(Options options) : timeout(options.timeout) {
+AppWorld::AppWorld(Options options) : timeout(options.timeout), busyTimeout(options.busyTimeout) {
   if (options.demoRoutes) installDemoRoutes(server, demo);
   open();
 }
@@ -48,8 +48,11 @@ void AppWorld::open() {
   container = std::make_unique<ProviderContainer>();
   wire(*container, server, store, timeout);
   const QString file = path;
-  container->overrideProvider(appDatabaseProvider,
-                              [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
+  AppDatabase::Options database;
+  database.busyTimeout = busyTimeout;
+  container->overrideProvider(appDatabaseProvider, [file, database](ProviderContainer&) {
+    return std::make_shared<AppDatabase>(file, database);
+  });
 }
 
 void AppWorld::syncOnce() {

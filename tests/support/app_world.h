@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 
+#include "database/app_database.h"
 #include "repositories/database_providers.h"
 #include "platform/provider_container.h"
 #include "platform/secure_store.h"
@@ -21,6 +22,8 @@ struct AppWorld {
   struct Options {
     bool demoRoutes = false;  // serve the demo business; otherwise the test scripts the routes
     std::chrono::milliseconds timeout = std::chrono::seconds(30);  // connect and receive, as the app
+    // How long the database waits for a file another connection holds.
+    std::chrono::milliseconds busyTimeout = AppDatabase::defaultBusyTimeout;
   };
 
   AppWorld() : AppWorld(Options{}) {}
@@ -38,6 +41,7 @@ struct AppWorld {
   std::unique_ptr<ProviderContainer> container;
   ScopedManualClock clock{QDateTime::currentDateTime()};
   std::chrono::milliseconds timeout;
+  std::chrono::milliseconds busyTimeout;  // for the next open()
 
   // A fresh container over the same file and store (the process restarted).
   void open();

@@ -4,10 +4,13 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <set>
 
 #include "database/daos/services_dao.h"
+#include "support/lock_watch.h"
 #include "sync_fixture.h"
 #include "support/test_registry.h"
 
@@ -431,6 +434,91 @@ class SyncReliabilityTest : public QObject {
     const auto resent = f->sent("PUT", "/sales/customers/c2");
     QCOMPARE(resent.size(), size_t(2));
     QCOMPARE(resent[1].header("X-Idempotency-Key"), resent[0].header("X-Idempotency-Key"));
+  }
+
+  // Another program holds the data file (a read transaction, or the write lock) from before the
+  // pass, or from the moment the server stored the write, so that its completion cannot be
+  // written. The pass fails on the file and is tried again, as after a lost connection: once the
+  // file is free the write completes, stored once by the server (a write sent before is sent
+  // again under its key), and the file's refusals count against no write. So too when the file
+  // is free again just after the completion gave up on it: the write is not put off as failed.
+  void passMeetingABusyFileIsRetried_data() {
+    QTest::addColumn<QString>("hold");          // "read", "write" or "exclusive" (no reads either)
+    QTest::addColumn<bool>("fromAnswer");        // taken while the server handles the write
+    QTest::addColumn<bool>("letGoWhenRefused");  // let go at the first refusal, else after the pass
+    QTest::addColumn<int>("sends");
+    QTest::newRow("read transaction before the pass") << "read" << false << false << 1;
+    QTest::newRow("write lock before the pass") << "write" << false << false << 1;
+    QTest::newRow("whole file before the pass") << "exclusive" << false << false << 1;
+    QTest::newRow("read transaction from the answer on") << "read" << true << false << 2;
+    QTest::newRow("write lock from the answer on") << "write" << true << false << 2;
+    QTest::newRow("write lock from the answer to the completion's refusal") << "write" << true << true << 2;
+  }
+  void passMeetingABusyFileIsRetried() {
+    QFETCH(QString, hold);
+    QFETCH(bool, fromAnswer);
+    QFETCH(bool, letGoWhenRefused);
+    QFETCH(int, sends);
+    struct OtherProgram {
+      std::recursive_mutex mutex;  // a refusal of its own connection calls back on its thread
+      std::unique_ptr<SQLite::Database> db;
+      bool holding = false;
+      int stored = 0;
+    };
+    auto other = std::make_shared<OtherProgram>();
+    LockWatch locks;
+    if (letGoWhenRefused)
+      locks.onRefusal([other] {
+        std::lock_guard lock(other->mutex);
+        if (!other->holding) return;
+        other->db.reset();  // the other program lets go (its transaction rolls back)
+        other->holding = false;
+      });
+    // Each pass gives up on the file soon; let go at the refusal, the completion gives up at once.
+    f->busyTimeout = std::chrono::milliseconds(letGoWhenRefused ? 0 : 50);
+    f->open();
+    f->server.setIdempotencyDedup(true);
+    const auto take = [other, path = f->path.toStdString(), hold] {
+      other->db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE);
+      if (hold == "read") {
+        other->db->exec("BEGIN");
+        other->db->execAndGet("SELECT COUNT(*) FROM sync_queue");
+      } else {
+        other->db->exec(hold == "write" ? "BEGIN IMMEDIATE" : "BEGIN EXCLUSIVE");
+      }
+      other->holding = true;
+    };
+    f->server.on("POST", "/api/v1/sales/customers", [other, take, fromAnswer](const RecordedRequest&) {
+      std::lock_guard lock(other->mutex);
+      if (fromAnswer && other->stored == 0) take();
+      ++other->stored;
+      return FakeResponse::json(201, QJsonObject{{"id", "srv-c1"}});
+    });
+    insertCustomer(*f, "c1", "Asha");
+    const qint64 id = f->queue("customer", "POST", "/sales/customers", obj(R"({"name":"Asha"})"), "c1");
+    if (!fromAnswer) {
+      std::lock_guard lock(other->mutex);
+      take();
+    }
+
+    f->flush();
+    if (!letGoWhenRefused) {
+      if (hold != "exclusive") QVERIFY(f->row(id).status != qint64(SyncQueueStatus::completed));
+      QCOMPARE(f->server.countOf("POST", "/api/v1/sales/customers"), fromAnswer ? 1 : 0);
+      std::lock_guard lock(other->mutex);
+      other->db.reset();
+    }
+
+    QVERIFY(waitUntil([&] { return f->row(id).status == qint64(SyncQueueStatus::completed); }));
+    QVERIFY(waitUntil([&] { return !f->engine().isFlushing(); }));
+    QVERIFY(locks.refusals() > 0);
+    QCOMPARE(f->server.countOf("POST", "/api/v1/sales/customers"), sends);
+    for (const RecordedRequest& request : f->sent("POST", "/sales/customers"))
+      QCOMPARE(request.header("X-Idempotency-Key"), f->row(id).operationId);
+    std::lock_guard lock(other->mutex);
+    QCOMPARE(other->stored, 1);
+    QCOMPARE(f->row(id).attemptCount, qint64(0));
+    QCOMPARE(f->text("SELECT id FROM local_customers"), QString("srv-c1"));
   }
 
   // A write queued while a push is on its way is sent once, after the writes queued before it.

@@ -120,8 +120,9 @@ QCoro::Task<void> InventoryDao::upsertProductsRespectingDirty(SessionTicket aske
     asked.require();
     deferCopiesOfUnansweredProducts(c, products);
     // One transaction instead of one commit per record; a failing record keeps the ones before
-    // it (they are committed) and stops the run, as applying them one by one would.
-    c.db.exec("BEGIN");
+    // it (they are committed) and stops the run, as applying them one by one would. IMMEDIATE,
+    // so that a file another program writes is waited for (see DbJobContext::transaction).
+    c.db.exec("BEGIN IMMEDIATE");
     try {
       for (const auto& record : products) {
         std::optional<StoredMergeState> stored;

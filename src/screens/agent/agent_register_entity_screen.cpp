@@ -487,7 +487,8 @@ QCoro::Task<> AgentRegisterEntityScreen::submitRegister() {
   if (!self) co_return;
   setLoading(false);
   if (failedWithoutAnswer(failure)) answerLost_ = true;
-  if (failure && answerLost_ && refusalMeansAlreadyRegistered(failure) && isStillShown()) {
+  // As on the owner's own sign-up: the business may already be registered (its owner signs in).
+  if (failure && mayAlreadyBeRegistered(failure, answerLost_) && isStillShown()) {
     showMaybeRegistered(true);
     co_return;
   }

@@ -20,7 +20,6 @@
 #include "screens/more/sync_section.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
-#include "utils/api_error.h"
 #include "widgets/app_layout.h"
 #include "widgets/app_toast.h"
 #include "widgets/appearance_selector.h"
@@ -247,5 +246,5 @@ QCoro::Task<> MoreTab::confirmAndSignOut() {
   const std::exception_ptr failure = co_await std::move(logout);
   if (!self) co_return;
   container_.read(routerProvider).goDetached(Routes::login());
-  if (failure) showAppToast(this, ApiError::message(failure), true);
+  if (failure) showAppToast(this, AppLocalizations::of(this).failureText(failure), true);
 }

@@ -20,7 +20,9 @@ Filtered filtered(const QString& typed, int cursor, const QString& before, const
     if (i < cursor) ++newCursor;
   }
   if (max >= 0 && text.size() > max) {
-    if (before.size() >= max) return {before, std::min<int>(int(before.size()), cursor)};
+    // A full field refuses the edit: the text and the cursor stay where they were.
+    const int added = int(typed.size() - before.size());
+    if (before.size() >= max) return {before, std::clamp(cursor - added, 0, int(before.size()))};
     text.truncate(max);
   }
   return {text, std::min<int>(newCursor, int(text.size()))};
@@ -41,18 +43,14 @@ namespace {
 
 // After each edit by the user, sets what `filter` keeps of it.
 void watchEdits(QLineEdit* edit, std::function<Filtered(const QString&, int, const QString&)> filter) {
-  // textChanged comes before textEdited for an edit by the user, and alone for text set by the
-  // program: the text before the latest change is the one the edit started from.
-  struct Texts {
-    QString previous, current;
-  };
-  auto texts = std::make_shared<Texts>(Texts{edit->text(), edit->text()});
-  QObject::connect(edit, &QLineEdit::textChanged, edit, [texts](const QString& now) {
-    texts->previous = texts->current;
-    texts->current = now;
-  });
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, filter = std::move(filter), texts](const QString& typed) {
-    const Filtered f = filter(typed, edit->cursorPosition(), texts->previous);
+  // Qt emits textEdited before textChanged for an edit by the user, and textChanged alone for
+  // text set by the program. When the textEdited handler below sets the kept text, the edit's
+  // own textChanged still follows, carrying the text as typed: `shown` is read from the field,
+  // never from the signal, so at the next textEdited it holds what the field showed before.
+  auto shown = std::make_shared<QString>(edit->text());
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, shown] { *shown = edit->text(); });
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, filter = std::move(filter), shown](const QString& typed) {
+    const Filtered f = filter(typed, edit->cursorPosition(), *shown);
     if (f.text == typed) return;
     edit->setText(f.text);
     edit->setCursorPosition(f.cursor);
