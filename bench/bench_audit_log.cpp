@@ -1,23 +1,38 @@
 // The audit log at a long history's size. Reading: one page of 50 entries with change maps, read
 // by the order-keeping reader, beside QJsonDocument::fromJson of the same bytes. The list: with
 // 100,000 entries shown, one further page of 50 appended and the window painted, beside the same
-// with 50 entries shown (a page appended must cost its page, not the list). The list is the
-// screen's: a UniformRowView (rows placed by their number) over the audit model and delegate.
+// with 50 entries shown (a page appended must cost its page, not the list). Long texts: 200
+// entries whose name and summary hold a megabyte each, shown, scrolled through and resized, the
+// longest block of the event loop as the figure; beside the same entries with the name and summary
+// already cut to what a row shows (a row must cost what it shows, not what the server sent; goal
+// < 16 ms). The list is the screen's: a UniformRowView (rows placed by their number) over the
+// audit model and delegate.
 //
 //   QT_QPA_PLATFORM=offscreen bench_audit_log
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QListView>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "models/audit_log.h"
 #include "screens/audit/audit_log_model.h"
 #include "screens/audit/audit_tile_delegate.h"
+#include "theme/app_fonts.h"
+#include "theme/app_theme.h"
+#include "theme/app_typography.h"
+#include "theme/theme_controller.h"
 #include "utils/ordered_json_reader.h"
+#include "widgets/long_text.h"
 #include "widgets/motion/motion.h"
 #include "widgets/uniform_row_view.h"
 
@@ -51,14 +66,17 @@ const QByteArray& bytes() {
 void orderedReader(benchmark::State& state) {
   for (auto _ : state) {
     OrderedJson page = OrderedJson::parse(bytes());
-    benchmark::DoNotOptimize(page);
+    if (!requireWork(state, page.member(u"items") && page.member(u"items")->elements().size() == 50,
+                     "the ordered reader read 50 entries"))
+      break;
   }
 }
 
 void qtReader(benchmark::State& state) {
   for (auto _ : state) {
     QJsonDocument page = QJsonDocument::fromJson(bytes());
-    benchmark::DoNotOptimize(page);
+    if (!requireWork(state, page[QStringLiteral("items")].toArray().size() == 50, "QJsonDocument read 50 entries"))
+      break;
   }
 }
 
@@ -113,7 +131,86 @@ void appendPage(benchmark::State& state, int shown) {
     s.model->setEntries(after);
     QApplication::processEvents();
     s.window.repaint();
+    if (!requireWork(state, s.model->entryCount() == shown + 50, "the page appended")) break;
   }
+}
+
+const QString& megabyte() {
+  static const QString text = QStringLiteral("Sukari ya kilo moja, ").repeated((1 << 20) / 21);
+  return text;
+}
+
+// 200 entries whose name and summary hold a megabyte each (one text, shared); or, `cut`, the same
+// with both already cut to what a row of the widest window shows.
+QList<AuditLog> longEntries(bool cut) {
+  const QString start = LongText::shown(megabyte());
+  const QString name =
+      cut ? QFontMetrics(AppTypography::titleSmall().font()).elidedText(start, Qt::ElideRight, 1300) : megabyte();
+  const QString summary =
+      cut ? QFontMetrics(AppTypography::bodyMedium().font()).elidedText(start, Qt::ElideRight, 1300) : megabyte();
+  QList<AuditLog> entries = entriesOf(200);
+  for (AuditLog& e : entries) {
+    e.userName = name;
+    e.summary = summary;
+  }
+  return entries;
+}
+
+// Every longest block of the long-text cases, by case: the window's wait and the UI thread's own
+// CPU time in it (on a loaded machine the wait may be a thread waiting for a core).
+struct Blocks {
+  std::vector<double> wall, cpu;
+};
+std::map<std::string, Blocks>& blocks() {
+  static std::map<std::string, Blocks> all;
+  return all;
+}
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+double most(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+// Each iteration shows the entries, scrolls through them in four steps and back to the top, then
+// narrows and widens the window; the figure is the longest block of the event loop meanwhile. A
+// first pass goes untimed: a process's first rows pay for loading their glyphs.
+void longTexts(benchmark::State& state, const std::string& name, bool cut) {
+  Stage& s = stage();
+  const QList<AuditLog> entries = longEntries(cut);
+  int scrolled = 0;
+  auto pass = [&] {
+    s.model->setEntries({});
+    QApplication::processEvents();
+    return longestBlockOpening([&] {
+      s.model->setEntries(entries);
+      QApplication::processEvents();
+      QScrollBar* bar = s.list->verticalScrollBar();
+      for (int step = 1; step <= 4; ++step) {
+        bar->setValue(bar->maximum() * step / 4);
+        QApplication::processEvents();
+      }
+      scrolled = bar->value();
+      bar->setValue(0);
+      QApplication::processEvents();
+      for (int width : {900, 1300}) {
+        s.window.resize(width, 900);
+        QApplication::processEvents();
+      }
+    });
+  };
+  pass();
+  for (auto _ : state) {
+    const OpeningBlock block = pass();
+    state.SetIterationTime(block.longestMs / 1e3);
+    blocks()[name].wall.push_back(block.longestMs);
+    blocks()[name].cpu.push_back(block.cpuMs);
+    const bool shown = s.model->entryCount() == 200 && scrolled > 0 &&
+                       (s.model->entryAt(0).summary.size() == megabyte().size()) != cut;
+    if (!requireWork(state, shown, "the entries shown and scrolled")) break;
+  }
+  s.model->setEntries({});
+  QApplication::processEvents();
 }
 
 }  // namespace
@@ -130,11 +227,22 @@ int main(int argc, char** argv) {
   };
   const std::vector<Pair> pairs = {
       {"read a page of 50", "ordered reader: page of 50", "QJsonDocument: page of 50", 3.0},
-      {"append a page and paint", "list: append 50 at 100000", "list: append 50 at 50", 1.5}};
+      {"append a page and paint", "list: append 50 at 100000", "list: append 50 at 50", 1.5},
+      {"long texts, longest block", "list, 1 MiB names and summaries: show, scroll, resize",
+       "list, names and summaries cut: show, scroll, resize", 1.5}};
   benchmark::RegisterBenchmark(pairs[0].ours.c_str(), orderedReader)->Unit(benchmark::kMicrosecond)->UseRealTime();
   benchmark::RegisterBenchmark(pairs[0].floor.c_str(), qtReader)->Unit(benchmark::kMicrosecond)->UseRealTime();
   benchmark::RegisterBenchmark(pairs[1].ours.c_str(), appendPage, 100000)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark(pairs[1].floor.c_str(), appendPage, 50)->Unit(benchmark::kMillisecond)->UseRealTime();
+  for (const bool cut : {false, true}) {
+    const std::string& name = cut ? pairs[2].floor : pairs[2].ours;
+    benchmark::RegisterBenchmark(name.c_str(), longTexts, name, cut)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
+  }
+  AppFonts::load();
+  applyAppTheme(AppTheme::lightTheme());
   stage();
   PairingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -143,5 +251,9 @@ int main(int argc, char** argv) {
   std::printf("\nload %s\n", qPrintable(loadAverage()));
   for (const Pair& p : pairs)
     reporter.printRatio(p.label, p.ours, p.floor, " (target <= " + QString::number(p.target, 'f', 1).toStdString() + ")");
-  return 0;
+  std::printf("\n%-56s %26s %26s\n", "longest block (goal < 16 ms)", "median: wait / own CPU", "worst: wait / own CPU");
+  for (const auto& [name, b] : blocks())
+    std::printf("%-56s %10.2f / %7.2f ms %10.2f / %7.2f ms%s\n", name.c_str(), median(b.wall), median(b.cpu),
+                most(b.wall), most(b.cpu), most(b.wall) > 16.0 ? "  over the goal" : "");
+  return benchExitCode();
 }

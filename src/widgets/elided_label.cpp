@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 
+#include "widgets/long_text.h"
+
 ElidedLabel::ElidedLabel(bool withTooltip, QWidget* parent) : QLabel(parent), withTooltip_(withTooltip) {
   setTextFormat(Qt::PlainText);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -10,8 +12,9 @@ ElidedLabel::ElidedLabel(bool withTooltip, QWidget* parent) : QLabel(parent), wi
 
 void ElidedLabel::setFullText(const QString& text) {
   full_ = text;
-  setAccessibleName(text);
-  if (withTooltip_) setToolTip(text);
+  shown_ = LongText::shown(text);
+  setAccessibleName(shown_);
+  if (withTooltip_) setToolTip(shown_);
   refit();
 }
 
@@ -19,7 +22,7 @@ QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint(
 
 QSize ElidedLabel::sizeHint() const {
   const QFontMetrics metrics(font());
-  return {metrics.horizontalAdvance(full_) + 2, metrics.height()};
+  return {metrics.horizontalAdvance(shown_) + 2, metrics.height()};
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
@@ -33,6 +36,6 @@ void ElidedLabel::changeEvent(QEvent* event) {
 }
 
 void ElidedLabel::refit() {
-  const QString shown = QFontMetrics(font()).elidedText(full_, Qt::ElideRight, std::max(0, contentsRect().width()));
+  const QString shown = QFontMetrics(font()).elidedText(shown_, Qt::ElideRight, std::max(0, contentsRect().width()));
   if (shown != text()) QLabel::setText(shown);
 }

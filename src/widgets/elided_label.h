@@ -3,7 +3,8 @@
 #include <QLabel>
 
 // A one-line label that cuts its text with an ellipsis when it does not fit; with `withTooltip`
-// the whole text is its tooltip.
+// the text is its tooltip. A text of any length costs what a line can show: only its start (see
+// LongText) is measured, elided, told to screen readers and put in the tooltip.
 class ElidedLabel : public QLabel {
   Q_OBJECT
  public:
@@ -23,5 +24,6 @@ class ElidedLabel : public QLabel {
   void refit();
 
   QString full_;
+  QString shown_;  // the start of full_ that is measured and elided
   bool withTooltip_;
 };

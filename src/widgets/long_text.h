@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QFontMetrics;
 class QLabel;
 class QPushButton;
 
@@ -17,6 +18,9 @@ inline constexpr int kShownLines = 20;
 bool isCut(const QString& text);
 // What a label shows of `text`: all of it when short, else its start (never half a character) and "…".
 QString shown(const QString& text);
+// What a line `width` wide shows of `text`: shown(text) elided on the right, as
+// QFontMetrics::elidedText does it, but measuring only as much of the start as fills the line.
+QString elidedLine(const QString& text, const QFontMetrics& metrics, int width);
 // `text` with a zero-width space after every `kLongestRun` characters that no blank breaks, so
 // that a wrapped label can break a long code or address instead of growing wider than its page.
 inline constexpr qsizetype kLongestRun = 40;
@@ -25,7 +29,8 @@ QString breakable(const QString& text);
 
 // A wrapped, selectable label for a text of any length. A long text shows its start (see
 // LongText) with "Copy full text" under it, which puts the whole text on the clipboard; a long
-// run without blanks wraps where it must.
+// run without blanks wraps where it must. Laying it out costs what a plain label showing the same
+// start costs: the text turns selectable when the pointer first comes over it.
 //
 //   auto* summary = new LongTextLabel("bodyLarge", entry.summary, header);
 class LongTextLabel : public QWidget {

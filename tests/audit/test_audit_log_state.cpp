@@ -238,25 +238,42 @@ class AuditLogStateTest : public QObject {
   }
 
   // Reading: the change map keeps the server's key order, nested too; one entry that breaks a
-  // rule fails the whole page; an id is one path segment.
+  // rule fails the whole page; an id is one path segment. A long answer (a field of a megabyte)
+  // is read the same, away from the window's thread.
+  void readingTheAnswer_data() {
+    QTest::addColumn<QByteArray>("agent");
+    QTest::newRow("short") << QByteArray("Agent");
+    QTest::newRow("long") << QByteArray("Agent ").repeated(300 * 1024 / 6);
+  }
   void readingTheAnswer() {
+    QFETCH(QByteArray, agent);
     AuditWorld w;
     AuditLogService& service = w.container->read(auditLogServiceProvider);
-    w.server.on("GET", "^/api/v1/audit-logs/(.+)$", [](const RecordedRequest& r) {
-      return raw(entryJson(7, R"({"z":{"before":{"z":1,"a":2},"after":3},"a":[true,null,{"y":1,"b":2}]})")
+    auto withAgent = [agent](QByteArray entry) {
+      return entry.replace("\"user_agent\":\"Agent\"", "\"user_agent\":\"" + agent + "\"");
+    };
+    w.server.on("GET", "^/api/v1/audit-logs/(.+)$", [withAgent](const RecordedRequest& r) {
+      return raw(withAgent(entryJson(7, R"({"z":{"before":{"z":1,"a":2},"after":3},"a":[true,null,{"y":1,"b":2}]})"))
                      .replace("\"e-7\"", "\"" + r.pathParams.at(0).toUtf8() + "\""));
     });
     const AuditLog entry = awaitTask(service.get("a/b c"));
     QCOMPARE(w.server.requests().back().encodedPath, QString("/api/v1/audit-logs/a%2Fb%20c"));
     QCOMPARE(entry.id, QString("a/b c"));
+    QCOMPARE(entry.userAgent, QString::fromLatin1(agent));
     QVERIFY(entry.changes);
     QCOMPARE(entry.changes->toJson(), QByteArray(R"({"z":{"before":{"z":1,"a":2},"after":3},"a":[true,null,{"y":1,"b":2}]})"));
 
-    w.server.on("GET", "/api/v1/audit-logs", [](const RecordedRequest&) {
-      return raw("{\"items\":[" + entryJson(1) + "," + entryJson(2).replace("\"summary\":\"Entry 2\",", "") +
+    w.server.on("GET", "/api/v1/audit-logs", [withAgent](const RecordedRequest&) {
+      return raw("{\"items\":[" + withAgent(entryJson(1)) + "," + entryJson(2).replace("\"summary\":\"Entry 2\",", "") +
                  "],\"total\":2}");
     });
     QVERIFY(failureOf(service.list({}, {}, {}, 0)).contains("summary"));
+    w.server.on("GET", "/api/v1/audit-logs", [withAgent](const RecordedRequest&) {
+      return raw("{\"items\":[" + withAgent(entryJson(1)) + "],\"total\":1}");
+    });
+    const AuditLogPage page = awaitTask(service.list({}, {}, {}, 0));
+    QCOMPARE(page.items.size(), 1);
+    QCOMPARE(page.items[0].userAgent, QString::fromLatin1(agent));
   }
 
   void orderedReader_data() {

@@ -79,7 +79,7 @@ QWidget* headerOf(const AuditLog& entry) {
   top->addWidget(avatar, 0, Qt::AlignTop);
   auto* who = new QVBoxLayout;
   who->setSpacing(2);
-  QLabel* name = makeLabel(header, "titleMedium", audit::nameOf(entry.userName));
+  QLabel* name = makeLabel(header, "titleMedium", LongText::shown(audit::nameOf(entry.userName)));
   name->setObjectName(QStringLiteral("auditEntryName"));
   name->setWordWrap(true);
   QLabel* when = makeLabel(header, "bodySmall", formatAbsoluteTime(entry.createdAt), "muted");

@@ -2,6 +2,7 @@
 
 #include "screens/audit/audit_widgets.h"
 #include "utils/formatters.h"
+#include "widgets/long_text.h"
 
 AuditLogModel::AuditLogModel(QObject* parent) : PagedListModel<AuditLog>(parent) {}
 
@@ -34,8 +35,8 @@ QVariant AuditLogModel::data(const QModelIndex& index, int role) const {
     case ProgressRole: return false;
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-      return audit::nameOf(entry.userName) + QStringLiteral(", ") + entry.summary + QStringLiteral(", ") +
-             entry.action + QStringLiteral(", ") + relativeTime(entry.createdAt);
+      return LongText::shown(audit::nameOf(entry.userName)) + QStringLiteral(", ") + LongText::shown(entry.summary) +
+             QStringLiteral(", ") + entry.action + QStringLiteral(", ") + relativeTime(entry.createdAt);
     default: return {};
   }
 }

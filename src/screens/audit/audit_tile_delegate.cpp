@@ -71,14 +71,14 @@ void AuditTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   p->setPen(look.text(c.onSurface));
   const QRect nameRect(left, inner.top(), width, 20);
   p->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-              QFontMetrics(nameFont).elidedText(LongText::shown(audit::nameOf(entry.userName)), Qt::ElideRight, width));
+              LongText::elidedLine(audit::nameOf(entry.userName), QFontMetrics(nameFont), width));
   const QFont summaryFont = AppTypography::bodyMedium().font();
   p->setFont(summaryFont);
   p->setPen(look.text(c.onSurfaceVariant));
   const QRect summaryRect(left, inner.top() + 20, width, 20);
   // Server text is drawn as it is: drawText never reads markup.
   p->drawText(summaryRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-              QFontMetrics(summaryFont).elidedText(LongText::shown(entry.summary), Qt::ElideRight, width));
+              LongText::elidedLine(entry.summary, QFontMetrics(summaryFont), width));
   const int badgeTop = inner.top() + 44;
   const int badgeWidth = audit::paintBadge(p, QPoint(left, badgeTop), entry.action, view_);
   const QFont ageFont = AppTypography::bodySmall().font();
