@@ -33,6 +33,8 @@ class InventoryDao;
 class AccountingDao;
 class ServicesDao;
 class StaffDao;
+class ProductSearchBuilder;
+struct sqlite3;
 
 class AppDatabase : public QObject {
   Q_OBJECT
@@ -43,16 +45,24 @@ class AppDatabase : public QObject {
     // Called inside each upgrade step's transaction, after the step and before its commit,
     // with the version the step reaches; a throw aborts the step (used to test interruptions).
     std::function<void(int version)> beforeUpgradeCommit;
+    // Whether a products' search index left incomplete by the open is filled in the background
+    // (false: it stays as the open left it, for tests that build it step by step).
+    bool buildSearchIndex = true;
   };
 
   // "zorvek.db" in the user's documents folder.
   AppDatabase();
   // An explicit file (tests, benchmarks).
-  explicit AppDatabase(QString path, Options options = {});
+  explicit AppDatabase(QString path);
+  AppDatabase(QString path, Options options);
   ~AppDatabase() override;
 
   // Where the file lives (the documents folder's "zorvek.db" for the default constructor).
   static QString defaultPath();
+
+  // Adds the application's SQL functions (round_money, fold_case) to a connection: the schema's
+  // triggers call them, so a connection of another program that writes the tables needs them.
+  static void addSqlFunctions(sqlite3* connection);
 
   // One job on the worker; a transaction must stay inside one job.
   // (Callers: build the job as a named local before `co_await db.run(std::move(job))`. g++ 12
@@ -115,6 +125,7 @@ class AppDatabase : public QObject {
   static std::unique_ptr<SQLite::Database> open(const QString& path, const Options& options);
 
   std::unique_ptr<DatabaseWorker> worker_;
+  std::unique_ptr<ProductSearchBuilder> searchBuilder_;
 
   LocalCustomersTable localCustomers_;
   LocalSaleOrdersTable localSaleOrders_;

@@ -10,7 +10,7 @@
 // over, `tablesChanged` is emitted on the UI thread (before the awaiting coroutine resumes), so
 // watched queries run again. A transaction is one job (`DbJobContext::transaction`): never split
 // one across two awaits. The connection is opened by the first job; when opening fails, that job
-// and every later one fails with the same error.
+// and every later one fails with the same error; when it opens, `opened` is emitted.
 
 #include <QObject>
 #include <QPointer>
@@ -140,6 +140,8 @@ class DatabaseWorker : public QObject {
 
  signals:
   void tablesChanged(const QSet<QString>& tables);
+  // The connection has opened (on the UI thread, before the first job's answer).
+  void opened();
 
  private:
   void loop();

@@ -3,7 +3,7 @@
 #include "database/daos/dao_support.h"
 #include "database/daos/rekey.h"
 #include "database/daos/unanswered_creates.h"
-#include "database/product_search.h"
+#include "database/product_search_page.h"
 #include "database/stock_value_total.h"
 
 #include <QScopeGuard>
@@ -221,16 +221,9 @@ InventoryDao::AttentionCounts InventoryDao::attentionCountsIn(DbJobContext& c, c
 
 namespace {
 
-// The conditions of a filter after "is_active = 1", and the hint for the table they need.
-struct ProductConditions {
-  std::string hint;
+// The conditions of a filter after "is_active = 1" but its search, each starting " AND ".
+std::string filterConditions(const InventoryDao::ProductFilter& filter, std::vector<SqlValue>& args) {
   std::string where;
-};
-
-ProductConditions productConditions(DbJobContext& c, const InventoryDao::ProductFilter& filter,
-                                    std::vector<SqlValue>& args) {
-  ProductConditions out;
-  std::string& where = out.where;
   if (filter.categoryId) {
     where += " AND \"category_id\" = ?";
     args.push_back(*filter.categoryId);
@@ -240,33 +233,36 @@ ProductConditions productConditions(DbJobContext& c, const InventoryDao::Product
     where += " AND \"stock_quantity\" > 0 AND \"expiry_date\" < ?";
     args.push_back(dao::seconds(*filter.expiringBefore));
   }
-  if (filter.search && !filter.search->isEmpty()) {
-    // The needle is folded once here rather than once per row in SQL.
-    const QString needle = filter.search->toCaseFolded();
-    if (product_search::worthUsing(c, needle)) {
-      // The products holding it come from the search index by rowid and are sorted; without the
-      // hint the planner may walk the whole name order instead to spare that sort.
-      out.hint = "NOT INDEXED ";
-      where += std::string(" AND rowid IN (") + product_search::kHoldersOf + ")";
-      args.push_back(product_search::matchQuery(needle));
-    } else {
-      // Too short for the index, or held by so many products that the name order meets a page of
-      // them soon.
-      where += " AND (instr(fold_case(\"name\"), ?) > 0 OR instr(fold_case(\"sku\"), ?) > 0)";
-      args.push_back(needle);
-      args.push_back(needle);
-    }
-  }
-  return out;
+  return where;
+}
+
+bool searches(const InventoryDao::ProductFilter& filter) { return filter.search && !filter.search->isEmpty(); }
+
+// The search's request: the needle is folded once here rather than once per row.
+product_search::PageRequest searchRequest(const InventoryDao::ProductFilter& filter) {
+  product_search::PageRequest request{.folded = filter.search->toCaseFolded()};
+  request.filters = filterConditions(filter, request.filterArgs);
+  return request;
 }
 
 }  // namespace
 
 std::vector<LocalProduct> InventoryDao::productPageIn(DbJobContext& c, const ProductFilter& filter,
                                                      const std::optional<ProductKey>& after, int limit) {
+  if (searches(filter)) {
+    product_search::PageRequest request = searchRequest(filter);
+    if (after) request.after = std::pair(after->name, after->id);
+    request.limit = limit;
+    const std::vector<qint64> rowids = product_search::pageOfHolders(c, request);
+    if (rowids.empty()) return {};
+    std::string list;
+    for (const qint64 rowid : rowids) list += (list.empty() ? "[" : ",") + std::to_string(rowid);
+    return query::select<LocalProduct>(
+        c, "NOT INDEXED WHERE rowid IN (SELECT \"value\" FROM json_each(?)) ORDER BY \"name\", \"id\"",
+        {QString::fromStdString(list + "]")});
+  }
   std::vector<SqlValue> args;
-  const ProductConditions conditions = productConditions(c, filter, args);
-  std::string where = conditions.hint + "WHERE \"is_active\" = 1" + conditions.where;
+  std::string where = "WHERE \"is_active\" = 1" + filterConditions(filter, args);
   if (after) {
     where += " AND (\"name\", \"id\") > (?, ?)";
     args.push_back(after->name);
@@ -312,11 +308,10 @@ InventoryDao::ProductFigures InventoryDao::productFiguresIn(DbJobContext& c, con
 
 QCoro::Task<int> InventoryDao::countProducts(ProductFilter filter) {
   auto job = [filter = std::move(filter)](DbJobContext& c) {
+    if (searches(filter)) return product_search::countHolders(c, searchRequest(filter));
     std::vector<SqlValue> args;
-    const ProductConditions conditions = productConditions(c, filter, args);
     return int(query::scalar(
-        c, "SELECT COUNT(*) FROM \"local_products\" " + conditions.hint + "WHERE \"is_active\" = 1" + conditions.where,
-        args));
+        c, "SELECT COUNT(*) FROM \"local_products\" WHERE \"is_active\" = 1" + filterConditions(filter, args), args));
   };
   co_return co_await db_.runInBackground(std::move(job));
 }
