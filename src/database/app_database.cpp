@@ -200,10 +200,7 @@ AppDatabase::AppDatabase(QString path, Options options) {
   worker_ = std::make_unique<DatabaseWorker>([path = std::move(path), options = std::move(options)] {
     return open(path.isEmpty() ? defaultPath() : path, options);
   });
-  if (buildSearchIndex) {
-    searchBuilder_ = std::make_unique<ProductSearchBuilder>(*worker_);
-    connect(worker_.get(), &DatabaseWorker::opened, searchBuilder_.get(), &ProductSearchBuilder::start);
-  }
+  if (buildSearchIndex) searchBuilder_ = std::make_unique<ProductSearchBuilder>(*worker_);
 }
 
 AppDatabase::~AppDatabase() = default;

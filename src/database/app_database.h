@@ -45,8 +45,9 @@ class AppDatabase : public QObject {
     // Called inside each upgrade step's transaction, after the step and before its commit,
     // with the version the step reaches; a throw aborts the step (used to test interruptions).
     std::function<void(int version)> beforeUpgradeCommit;
-    // Whether a products' search index left incomplete by the open is filled in the background
-    // (false: it stays as the open left it, for tests that build it step by step).
+    // Whether the products' search index is kept up in the background: filled after the open,
+    // and given the products each write noted (false: it stays as the writes leave it, for tests
+    // that build it step by step).
     bool buildSearchIndex = true;
   };
 

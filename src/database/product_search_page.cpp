@@ -23,18 +23,19 @@ namespace {
 constexpr int kListRowsPerTurn = 192;
 constexpr int kCandidatesPerTurn = 64;
 
-// The columns of a reader's statement ("rowid", "name", "id", "sku"), made on its first row and
-// following its steps, so a row read costs no column handle of its own.
+// The columns of a reader's statement ("rowid", "name", "id", "sku", and the candidates' band),
+// made on its first row and following its steps, so a row read costs no column handle of its own.
 class ProductColumns {
  public:
   // Steps the statement; answers whether it gave a row.
   bool step(SQLite::Statement& st) {
     if (!st.executeStep()) return false;
     if (columns_.empty())
-      for (int i = 0; i < 4; ++i) columns_.push_back(st.getColumn(i));
+      for (int i = 0; i < st.getColumnCount(); ++i) columns_.push_back(st.getColumn(i));
     return true;
   }
   qint64 rowid() const { return columns_[0].getInt64(); }
+  qint64 band() const { return columns_[4].getInt64(); }
   std::string_view name() const { return text(1); }
   std::string_view id() const { return text(2); }
   std::string_view sku() const { return text(3); }
@@ -71,6 +72,7 @@ struct Key {
   std::string name;
   std::string id;
   qint64 rowid = 0;
+  qint64 band = 0;
 };
 bool before(std::string_view name, std::string_view id, const Key& key) {
   const int byName = name.compare(key.name);
@@ -109,30 +111,35 @@ class ListOrderReader {
   bool done_ = false;
 };
 
-// The index's candidates in the index's order ("rowid", "name", "id", "sku"), keeping the first
-// `limit` in list order of those that hold the text. A candidate that would not be kept is not
+// The index's candidates, keeping the first `limit` in list order of those that hold the text:
+// first the products written since the index last took them in (in no order), then the index's
+// own band after band ("rowid", "name", "id", "sku", "band" each). It knows the page once it has
+// read the written ones, holds `limit` products, and the bands of those are behind it (every
+// product of a later band comes later in the list). A candidate that would not be kept is not
 // checked at all.
 class CandidateReader {
  public:
-  CandidateReader(SQLite::Statement& st, int limit) : st_(st), limit_(std::size_t(limit)) {}
-  // Reads up to `rows` more candidates; answers whether every one has been read.
+  CandidateReader(SQLite::Statement& written, SQLite::Statement& indexed, int limit)
+      : writtenSt_(written), indexedSt_(indexed), limit_(std::size_t(limit)) {}
+  // Reads up to `rows` more candidates; answers whether the page is known.
   bool read(int rows, Holds& holds) {
     for (int i = 0; i < rows && !done_; ++i) {
-      if (!row_.step(st_)) {
+      if (!writtenRead_) {
+        if (written_.step(writtenSt_))
+          consider(written_, holds);
+        else
+          writtenRead_ = true;
+        continue;
+      }
+      if (!indexed_.step(indexedSt_)) {
         done_ = true;
         break;
       }
-      const std::string_view name = row_.name(), id = row_.id();
-      if (best_.size() == limit_ && !before(name, id, best_.top())) continue;
-      const qint64 rowid = row_.rowid();
-      // A product may come again (through another of the text's trigrams).
-      if (kept_.count(rowid) || !holds(name, row_.sku())) continue;
-      best_.push(Key{std::string(name), std::string(id), rowid});
-      kept_.insert(rowid);
-      if (best_.size() > limit_) {
-        kept_.erase(best_.top().rowid);
-        best_.pop();
+      if (best_.size() == limit_ && indexed_.band() > best_.top().band) {
+        done_ = true;
+        break;
       }
+      consider(indexed_, holds);
     }
     return done_;
   }
@@ -146,11 +153,27 @@ class CandidateReader {
   }
 
  private:
-  SQLite::Statement& st_;
-  ProductColumns row_;
+  void consider(const ProductColumns& row, Holds& holds) {
+    const std::string_view name = row.name(), id = row.id();
+    if (best_.size() == limit_ && !before(name, id, best_.top())) return;
+    const qint64 rowid = row.rowid();
+    // A product may come again (through another of the text's trigrams).
+    if (kept_.count(rowid) || !holds(name, row.sku())) return;
+    best_.push(Key{std::string(name), std::string(id), rowid, row.band()});
+    kept_.insert(rowid);
+    if (best_.size() > limit_) {
+      kept_.erase(best_.top().rowid);
+      best_.pop();
+    }
+  }
+
+  SQLite::Statement& writtenSt_;
+  SQLite::Statement& indexedSt_;
+  ProductColumns written_, indexed_;
   std::size_t limit_;
   std::priority_queue<Key, std::vector<Key>, ListOrder> best_;  // the latest kept on top
   std::unordered_set<qint64> kept_;
+  bool writtenRead_ = false;
   bool done_ = false;
 };
 
@@ -175,22 +198,28 @@ std::vector<qint64> pageOfHolders(DbJobContext& c, const PageRequest& request) {
   query::bindAll(list, listArgs);
   ListOrderReader byList(list, request.limit);
 
-  const std::optional<Candidates> source = isComplete(c.db) ? candidates(request.folded) : std::nullopt;
+  const std::optional<Candidates> source = isComplete(c.db) ? candidates(c.db, request.folded) : std::nullopt;
   if (!source) {
     // Only the list order can answer: every product it shows is checked.
     while (!byList.read(1 << 20, holds)) {
     }
     return std::move(byList).page();
   }
+  const std::string written = std::string("\"") + kWritten + "\"";
+  auto& writtenSince = c.prepare("SELECT \"local_products\".rowid, \"name\", \"id\", \"sku\", " + bandOfProduct() +
+                                 " FROM " + written + " CROSS JOIN \"local_products\" ON \"local_products\".rowid = " +
+                                 written + ".\"product\" WHERE \"is_active\" = 1" + request.filters + after);
+  const auto writtenDone = qScopeGuard([&writtenSince] { writtenSince.tryReset(); });
+  query::bindAll(writtenSince, listArgs);
   std::vector<SqlValue> candidateArgs = source->args;
-  candidateArgs.insert(candidateArgs.end(), request.filterArgs.begin(), request.filterArgs.end());
-  keysetAfter(request, candidateArgs);
-  auto& index = c.prepare("SELECT \"local_products\".rowid, \"name\", \"id\", \"sku\" FROM " + source->table +
-                          " CROSS JOIN \"local_products\" ON \"local_products\".rowid = " + source->rowid + " WHERE " +
-                          source->condition + " AND \"is_active\" = 1" + request.filters + after);
+  candidateArgs.insert(candidateArgs.end(), listArgs.begin(), listArgs.end());
+  auto& index = c.prepare("SELECT \"local_products\".rowid, \"name\", \"id\", \"sku\", " + source->band + " FROM " +
+                          source->table + " CROSS JOIN \"local_products\" ON \"local_products\".rowid = " +
+                          source->rowid + " WHERE " + source->condition + " AND \"local_products\".rowid NOT IN " +
+                          "(SELECT \"product\" FROM " + written + ") AND \"is_active\" = 1" + request.filters + after);
   const auto indexDone = qScopeGuard([&index] { index.tryReset(); });
   query::bindAll(index, candidateArgs);
-  CandidateReader byIndex(index, request.limit);
+  CandidateReader byIndex(writtenSince, index, request.limit);
   for (;;) {
     if (byList.read(kListRowsPerTurn, holds)) return std::move(byList).page();
     if (byIndex.read(kCandidatesPerTurn, holds)) return std::move(byIndex).page();
@@ -203,9 +232,10 @@ int countHolders(DbJobContext& c, const PageRequest& request) {
   args.push_back(request.folded);
   std::string sql = "SELECT COUNT(*) FROM \"local_products\" WHERE \"is_active\" = 1" + request.filters +
                     " AND (instr(fold_case(\"name\"), ?) > 0 OR instr(fold_case(\"sku\"), ?) > 0)";
-  // Through the index, the products checked are its candidates only.
-  if (const std::optional<Candidates> source = isComplete(c.db) ? candidates(request.folded) : std::nullopt) {
-    sql += " AND rowid IN (SELECT " + source->rowid + " FROM " + source->table + " WHERE " + source->condition + ")";
+  // Through the index, the products checked are its candidates and the products written since.
+  if (const std::optional<Candidates> source = isComplete(c.db) ? candidates(c.db, request.folded) : std::nullopt) {
+    sql += " AND rowid IN (SELECT " + source->rowid + " FROM " + source->table + " WHERE " + source->condition +
+           " UNION SELECT \"product\" FROM \"" + kWritten + "\")";
     args.insert(args.end(), source->args.begin(), source->args.end());
   }
   return int(query::scalar(c, sql, args));

@@ -47,12 +47,15 @@ struct Fixture {
                                   .stockQuantity = 5.0};
   }
 
+  // A few products one by one, then the rest in one batch, as a first pull stores them: the
+  // batch is stored into search bands drawn for it, the few indexed again by those.
   void store(InventoryWorld& w) const {
     w.job([this](DbJobContext& c) {
-      c.transaction([&] {
-        for (const Item& item : items) query::insert(c, row(item));
-      });
+      for (qsizetype i = 0; i < 300; ++i) query::insert(c, row(items[i]));
     });
+    std::vector<LocalProductsCompanion> batch;
+    for (qsizetype i = 300; i < items.size(); ++i) batch.push_back(row(items[i]));
+    awaitTask(w.db().inventoryDao().upsertProducts(std::move(batch)));
   }
 
   // Changes made through the application, kept here too.
@@ -165,6 +168,10 @@ class ProductSearchTest : public QObject {
   void initTestCase() {
     w = std::make_unique<InventoryWorld>();
     fixture.store(*w);
+    // The searches below read the index band after band.
+    QVERIFY(w->job([](DbJobContext& c) {
+      return c.db.execAndGet("SELECT COUNT(*) FROM local_product_search_bands").getInt();
+    }) > 10);
   }
   void cleanupTestCase() { w.reset(); }
 
@@ -272,16 +279,25 @@ class ProductSearchTest : public QObject {
     while (!world.job([](DbJobContext& c) { return product_search::buildStep(c.db, 1000); })) {
     }
     QVERIFY(indexComplete(world));
+    // The index holds every product; those written during the build wait to be taken in.
     compareWithTheRule(world, mine);
-    for (const QString& text : {QStringLiteral("kiboko"), QStringLiteral("KIB"), QStringLiteral("ki")}) {
-      const QStringList expected = mine.expected(text, std::nullopt);
-      QCOMPARE(searchAll(world, {.search = text}, 100), expected);
-    }
-    // The new index's everyday triggers follow later writes.
-    mine.rename(world, "p4000", "Chui 4000");
+    auto catchUp = [&world] { world.job([](DbJobContext& c) { product_search::catchUpAll(c.db); }); };
+    catchUp();
+    const QStringList kiboko{"kiboko", "KIB", "ki", "kiboko 4"};
+    for (const QString& text : kiboko) QCOMPARE(searchAll(world, {.search = text}, 100), mine.expected(text, {}));
+    compareWithTheRule(world, mine, 13);
+
+    // Later writes are noted, found before the index takes them in and after: a product renamed
+    // from the first band to the last, one renamed the other way, one removed, one added.
+    mine.rename(world, "p4000", "zebra Chui 4000");
+    mine.rename(world, "p8", "Azam Chui 8");
+    mine.remove(world, "p17");
     mine.add(world, {"p-late", "Chui mdogo", "CH-2", "c2", true});
-    QCOMPARE(searchAll(world, {.search = QStringLiteral("chui")}, 100), mine.expected("chui", std::nullopt));
-    QCOMPARE(searchAll(world, {.search = QStringLiteral("kiboko 4")}, 100), QStringList());
+    const QStringList chui{"chui", "CHUI 4", "zebra", "azam", "kiboko 4", "ch"};
+    for (const QString& text : chui) QCOMPARE(searchAll(world, {.search = text}, 100), mine.expected(text, {}));
+    catchUp();
+    for (const QString& text : chui) QCOMPARE(searchAll(world, {.search = text}, 100), mine.expected(text, {}));
+    compareWithTheRule(world, mine);
   }
 
   // Left to itself, the database fills the new index in the background after it opens.

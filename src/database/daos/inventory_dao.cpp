@@ -3,6 +3,7 @@
 #include "database/daos/dao_support.h"
 #include "database/daos/rekey.h"
 #include "database/daos/unanswered_creates.h"
+#include "database/product_search.h"
 #include "database/product_search_page.h"
 #include "database/stock_value_total.h"
 
@@ -64,6 +65,25 @@ void deferCopiesOfUnansweredProducts(DbJobContext& c, std::vector<LocalProductsC
   deferCopiesOfUnansweredCreates(c, QStringLiteral("product"), "local_products", copies, &holdsSentProduct);
 }
 
+// A batch larger than the catalog (a first pull, a seed) is stored into search bands drawn for it.
+void prepareSearchFor(DbJobContext& c, const std::vector<LocalProductsCompanion>& batch) {
+  if (qint64(batch.size()) <= product_search::kBuiltAtOpen) return;
+  std::vector<QString> names;
+  names.reserve(batch.size());
+  for (const auto& record : batch)
+    if (record.name.present()) names.push_back(record.name.value());
+  product_search::prepareForBatch(c.db, names);
+}
+
+// A batch's products go into the search index in its own transaction, in a few statements (the
+// index's builder would take them in a commit per step).
+template <class Store>
+void storeBatch(DbJobContext& c, const std::vector<LocalProductsCompanion>& batch, Store store) {
+  prepareSearchFor(c, batch);
+  store();
+  product_search::catchUpAll(c.db);
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<LocalProduct>> InventoryDao::getProductById(QString id) {
@@ -99,7 +119,9 @@ QCoro::Task<void> InventoryDao::upsertProduct(LocalProductsCompanion product) {
 
 QCoro::Task<void> InventoryDao::upsertProducts(std::vector<LocalProductsCompanion> products) {
   if (products.empty()) co_return;
-  auto job = [products = withRoundedStock(std::move(products))](DbJobContext& c) { dao::upsertBatch(c, products); };
+  auto job = [products = withRoundedStock(std::move(products))](DbJobContext& c) {
+    c.transaction([&] { storeBatch(c, products, [&] { dao::upsertBatch(c, products); }); });
+  };
   co_await db_.run(std::move(job));
 }
 
@@ -123,12 +145,14 @@ QCoro::Task<void> InventoryDao::upsertProductsRespectingDirty(SessionTicket aske
     // it (they are committed) and stops the run, as applying them one by one would.
     c.db.exec("BEGIN");
     try {
-      for (const auto& record : products) {
-        std::optional<StoredMergeState> stored;
-        if (record.id.present()) stored = storedMergeState(c, record.id.value());
-        if (keepStoredRow(stored, record)) continue;
-        query::insert(c, withRoundedStock(record), query::Mode::Upsert);
-      }
+      storeBatch(c, products, [&] {
+        for (const auto& record : products) {
+          std::optional<StoredMergeState> stored;
+          if (record.id.present()) stored = storedMergeState(c, record.id.value());
+          if (keepStoredRow(stored, record)) continue;
+          query::insert(c, withRoundedStock(record), query::Mode::Upsert);
+        }
+      });
     } catch (...) {
       try {
         c.db.exec("COMMIT");
@@ -163,7 +187,7 @@ void InventoryDao::upsertProductIn(DbJobContext& c, const LocalProductsCompanion
 void InventoryDao::upsertProductsIn(DbJobContext& c, const std::vector<LocalProductsCompanion>& products) {
   std::vector<LocalProductsCompanion> copies = withRoundedStock(products);
   deferCopiesOfUnansweredProducts(c, copies);
-  dao::upsertBatch(c, copies);
+  c.transaction([&] { storeBatch(c, copies, [&] { dao::upsertBatch(c, copies); }); });
 }
 
 void InventoryDao::insertMovementIn(DbJobContext& c, const LocalStockMovementsCompanion& movement) {
