@@ -7,6 +7,7 @@
 #include "database/product_search_page.h"
 #include "database/stock_value_total.h"
 
+#include <QHash>
 #include <QScopeGuard>
 
 #include "utils/quantity.h"
@@ -38,6 +39,43 @@ bool keepStoredRow(const std::optional<StoredMergeState>& stored, const LocalPro
   if (!record.updatedAt.present() || !record.updatedAt.value()) return false;
   return *stored->updatedAt > *record.updatedAt.value();
 }
+
+// The merge state of the dirty products, read once for a batch and kept as the batch writes: only
+// a dirty row can keep its place, and a shop has few, so a batch of copies (a first pull of a
+// whole catalog) costs no lookup per copy.
+class DirtyProducts {
+ public:
+  explicit DirtyProducts(DbJobContext& c) : c_(c) {
+    SQLite::Statement st(c.db, "SELECT \"id\", \"updated_at\" FROM \"local_products\" WHERE \"is_dirty\" = 1");
+    while (st.executeStep()) {
+      std::optional<QDateTime> updatedAt;
+      table_detail::readField(st, 1, "updated_at", updatedAt);
+      updatedAt_.insert(QString::fromStdString(st.getColumn(0).getString()), updatedAt);
+    }
+  }
+  std::optional<StoredMergeState> of(const QString& id) const {
+    const auto it = updatedAt_.constFind(id);
+    if (it == updatedAt_.constEnd()) return std::nullopt;  // clean, or not stored: the same to the rule
+    return StoredMergeState{true, *it};
+  }
+  // After `record` was written: a copy that says clean leaves the row clean; any other is read back.
+  void written(const LocalProductsCompanion& record) {
+    const QString& id = record.id.value();
+    if (record.isDirty.present() && !record.isDirty.value()) {
+      updatedAt_.remove(id);
+      return;
+    }
+    const std::optional<StoredMergeState> stored = storedMergeState(c_, id);
+    if (stored && stored->isDirty)
+      updatedAt_.insert(id, stored->updatedAt);
+    else
+      updatedAt_.remove(id);
+  }
+
+ private:
+  DbJobContext& c_;
+  QHash<QString, std::optional<QDateTime>> updatedAt_;
+};
 
 // A product record as it is stored: its stock (when given) to six decimals, as every stock
 // change leaves it.
@@ -146,11 +184,15 @@ QCoro::Task<void> InventoryDao::upsertProductsRespectingDirty(SessionTicket aske
     c.db.exec("BEGIN");
     try {
       storeBatch(c, products, [&] {
+        DirtyProducts dirty(c);
         for (const auto& record : products) {
-          std::optional<StoredMergeState> stored;
-          if (record.id.present()) stored = storedMergeState(c, record.id.value());
-          if (keepStoredRow(stored, record)) continue;
+          if (!record.id.present()) {  // refused by the integrity test
+            query::insert(c, withRoundedStock(record), query::Mode::Upsert);
+            continue;
+          }
+          if (keepStoredRow(dirty.of(record.id.value()), record)) continue;
           query::insert(c, withRoundedStock(record), query::Mode::Upsert);
+          dirty.written(record);
         }
       });
     } catch (...) {
