@@ -1,6 +1,11 @@
-// Figures of the local database: worker round trip, batch upsert through the typed layer
-// against plain prepared sqlite3 statements, queue enqueue, the products merge rule and
-// overlapping stock decrements.
+// Figures of the local database: worker round trip, queue enqueue, a batch of 10,000 products
+// upserted through the typed layer until the search index holds them, beside the same rows
+// written by plain prepared sqlite3 statements into a file of the same schema (the same indexes
+// and the stock value's triggers) with the same search index filled the plain way
+// (product_search_floor.h), and a plain table without any of them on a line of its own, the three
+// interleaved; the products merge rule and overlapping stock decrements. Every case checks the
+// rows it wrote (and that the search index finds them); one that did not do its work fails the
+// program.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -10,12 +15,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "database/app_database.h"
 #include "database/daos/inventory_dao.h"
 #include "database/daos/sync_dao.h"
+#include "database/product_search.h"
+#include "database/product_search_builder.h"
+#include "product_search_floor.h"
 #include "support/test_env.h"
 
 namespace {
@@ -68,6 +79,11 @@ std::vector<LocalProductsCompanion> products(int count, bool dirtyTimes = false)
 
 void sync(QCoro::Task<void>&& task) { QCoro::waitFor(std::move(task)); }
 
+qint64 countOf(AppDatabase& db, const char* sql) {
+  auto count = [sql](DbJobContext& c) { return c.db.execAndGet(sql).getInt64(); };
+  return QCoro::waitFor(db.run(count));
+}
+
 // --- Google Benchmark cases -----------------------------------------------------------------
 
 void BM_WorkerRoundTrip(benchmark::State& state) {
@@ -75,7 +91,12 @@ void BM_WorkerRoundTrip(benchmark::State& state) {
   AppDatabase db(dir.filePath("bench.db"));
   sync(roundTrips(&db, 10));  // opens the file
   const int perIteration = 1000;
-  for (auto _ : state) sync(roundTrips(&db, perIteration));
+  int jobs = 0;
+  for (auto _ : state) {
+    sync(roundTrips(&db, perIteration));
+    jobs += perIteration;
+  }
+  requireWork(state, jobs == int(state.iterations()) * perIteration, "the round trips");
   state.counters["us_per_job"] = benchmark::Counter(double(state.iterations()) * perIteration / 1e6,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -89,22 +110,44 @@ void BM_Enqueue1000(benchmark::State& state) {
     sync(roundTrips(db.get(), 1));
     state.ResumeTiming();
     sync(enqueueMany(&db->syncDao(), 1000));
+    state.PauseTiming();
+    requireWork(state, countOf(*db, "SELECT COUNT(*) FROM sync_queue") == 1000, "the 1000 queued writes");
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_Enqueue1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- Typed layer against plain sqlite3 ------------------------------------------------------
-// Both sides get the same rows (Qt texts and date-times) and convert them while writing.
+// All sides get the same rows (Qt texts and date-times) and convert them while writing.
 
-double typedUpsertMs(const std::vector<LocalProductsCompanion>& rows) {
+constexpr int kUpsertRows = 10000;
+
+struct Written {
+  double ms = 0;
+  bool right = false;  // every row stored (and, with the search index, held by it)
+};
+
+// The write as the app makes it: the batch in one job, then the search index taking the batch in,
+// in the steps its builder takes in the background (run here at once, so no idle gap is timed).
+Written typedUpsert(const std::vector<LocalProductsCompanion>& rows) {
   QTemporaryDir dir;
-  AppDatabase db(dir.filePath("typed.db"));
+  AppDatabase db(dir.filePath("typed.db"), AppDatabase::Options{.buildSearchIndex = false});
   sync(roundTrips(&db, 1));
   auto batch = rows;  // the caller hands its list over, as the pull does
   QElapsedTimer timer;
   timer.start();
   sync(db.inventoryDao().upsertProducts(std::move(batch)));
-  return double(timer.nsecsElapsed()) / 1e6;
+  auto catchUp = [](DbJobContext& c) {
+    while (!product_search::catchUp(c.db, ProductSearchBuilder::kRowsPerStep)) {
+    }
+  };
+  sync(db.run(catchUp));
+  Written out{double(timer.nsecsElapsed()) / 1e6};
+  out.right = countOf(db, "SELECT COUNT(*) FROM local_products") == kUpsertRows &&
+              countOf(db, "SELECT COUNT(*) FROM local_product_search") == kUpsertRows &&
+              countOf(db, "SELECT COUNT(*) FROM local_product_search_pending") == 0 &&
+              QCoro::waitFor(db.inventoryDao().countProducts({.search = QStringLiteral("product 4321")})) == 1;
+  return out;
 }
 
 struct RawRow {
@@ -114,11 +157,9 @@ struct RawRow {
   QDateTime updatedAt;
 };
 
-double rawUpsertMs(const std::vector<RawRow>& rows) {
-  QTemporaryDir dir;
-  sqlite3* db = nullptr;
-  sqlite3_open(dir.filePath("raw.db").toUtf8().constData(), &db);
-  sqlite3_exec(db, LocalProductsTable::info().createSql(7).c_str(), nullptr, nullptr, nullptr);
+// The same upsert in plain prepared statements into `db`, in one transaction; with `search`, the
+// search index filled after the rows, the plain way. Answers the time; `indexed`: the index ran.
+double rawUpsert(sqlite3* db, const std::vector<RawRow>& rows, bool search, bool& indexed) {
   const char* sql =
       "INSERT INTO local_products (id, tenant_id, category_id, supplier_id, sku, name, unit, cost_price, "
       "selling_price, reorder_level, is_active, stock_quantity, updated_at, is_dirty, expiry_date) "
@@ -156,11 +197,56 @@ double rawUpsertMs(const std::vector<RawRow>& rows) {
     sqlite3_step(st);
     sqlite3_reset(st);
   }
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_finalize(st);
-  const double ms = double(timer.nsecsElapsed()) / 1e6;
+  indexed = !search || product_search_floor::index(db);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  return double(timer.nsecsElapsed()) / 1e6;
+}
+
+qint64 rawCount(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  qint64 n = -1;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    n = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return n;
+}
+
+// The fair floor: a file with the app's schema (made by the app and closed), written by a plain
+// connection with the app's SQL functions, the search index filled the plain way.
+Written sameSchemaUpsert(const std::vector<RawRow>& rows) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("raw.db");
+  {
+    AppDatabase schema(path, AppDatabase::Options{.buildSearchIndex = false});
+    sync(roundTrips(&schema, 1));
+  }
+  sqlite3* db = nullptr;
+  sqlite3_open(path.toUtf8().constData(), &db);
+  AppDatabase::addSqlFunctions(db);
+  sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
+  product_search_floor::takeOffNotes(db);
+  bool indexed = false;
+  Written out{rawUpsert(db, rows, true, indexed)};
+  out.right = indexed && rawCount(db, "SELECT COUNT(*) FROM local_products") == kUpsertRows &&
+              rawCount(db, "SELECT COUNT(*) FROM local_product_search") == kUpsertRows &&
+              rawCount(db, "SELECT COUNT(*) FROM local_product_search WHERE local_product_search MATCH '\"321\"'") > 0;
   sqlite3_close(db);
-  return ms;
+  return out;
+}
+
+// The plain table alone: no index, no trigger.
+Written plainTableUpsert(const std::vector<RawRow>& rows) {
+  QTemporaryDir dir;
+  sqlite3* db = nullptr;
+  sqlite3_open(dir.filePath("plain.db").toUtf8().constData(), &db);
+  sqlite3_exec(db, LocalProductsTable::info().createSql(AppDatabase::schemaVersion).c_str(), nullptr, nullptr,
+               nullptr);
+  bool indexed = false;
+  Written out{rawUpsert(db, rows, false, indexed)};
+  out.right = rawCount(db, "SELECT COUNT(*) FROM local_products") == kUpsertRows;
+  sqlite3_close(db);
+  return out;
 }
 
 double median(std::vector<double> v) {
@@ -169,22 +255,35 @@ double median(std::vector<double> v) {
 }
 
 void compareTypedWithRaw() {
-  const auto typedRows = products(10000);
+  const auto typedRows = products(kUpsertRows);
   std::vector<RawRow> rawRows;
   for (const auto& p : typedRows)
     rawRows.push_back({p.id.value(), p.tenantId.value(), *p.categoryId.value(), p.sku.value(), p.name.value(),
                        p.unit.value(), p.costPrice.value(), p.sellingPrice.value(), p.stockQuantity.value(),
                        p.reorderLevel.value(), *p.updatedAt.value()});
-  std::vector<double> typed, raw;
+  std::vector<double> typed, same, plain, ratios;
+  bool right = true;
+  auto record = [&right](std::vector<double>& into, const Written& w) {
+    into.push_back(w.ms);
+    right = right && w.right;
+  };
   for (int i = 0; i < 5; ++i) {
-    typed.push_back(typedUpsertMs(typedRows));
-    raw.push_back(rawUpsertMs(rawRows));
+    // Each side goes first in turn.
+    std::vector<std::function<void()>> sides{[&] { record(typed, typedUpsert(typedRows)); },
+                                             [&] { record(same, sameSchemaUpsert(rawRows)); },
+                                             [&] { record(plain, plainTableUpsert(rawRows)); }};
+    std::rotate(sides.begin(), sides.begin() + i % 3, sides.end());
+    for (auto& side : sides) side();
+    ratios.push_back(typed.back() / same.back());
   }
-  const double t = median(typed), r = median(raw);
+  requireWork(right, "the 10000 products upserted and held by the search index");
+  const double t = median(typed), r = median(same), p = median(plain);
   std::printf(
-      "upsert 10000 products in one batch: typed layer %.1f ms, plain sqlite3 %.1f ms, ratio %.2f "
-      "(median of 5)\n",
-      t, r, t / r);
+      "upsert %d products in one batch, until the search index holds them: typed layer %.1f ms; plain sqlite3 into "
+      "the same schema, the index filled the plain way %.1f ms; ratio %.2f (rounds %.2f-%.2f; goal <= 1.5); into a "
+      "plain table alone %.1f ms (ratio %.2f); medians of 5 interleaved; load %s\n",
+      kUpsertRows, t, r, t / r, *std::min_element(ratios.begin(), ratios.end()),
+      *std::max_element(ratios.begin(), ratios.end()), p, t / p, qPrintable(loadAverage()));
 }
 
 // --- Merge rule and stock -------------------------------------------------------------------
@@ -214,6 +313,7 @@ void mergeRuleAndStock() {
   sync(db.inventoryDao().upsertProductsRespectingDirty(lastingSession(), std::move(copies)));
   std::printf("upsertProductsRespectingDirty 10000 records over 10000 rows (10%% dirty): %.1f ms\n",
               double(timer.nsecsElapsed()) / 1e6);
+  requireWork(countOf(db, "SELECT COUNT(*) FROM local_products") == 10000, "the merge's 10000 products");
 
   auto set = [](DbJobContext& c) { c.db.exec("UPDATE local_products SET stock_quantity = 150 WHERE id = 'p-0'"); };
   sync(db.run(set));
@@ -223,8 +323,9 @@ void mergeRuleAndStock() {
   auto read = [](DbJobContext& c) {
     return c.db.execAndGet("SELECT stock_quantity FROM local_products WHERE id = 'p-0'").getDouble();
   };
-  std::printf("decrementStock x100 overlapping on a stock of 150: final stock %.1f (expected 50.0)\n",
-              QCoro::waitFor(db.run(read)));
+  const double left = QCoro::waitFor(db.run(read));
+  std::printf("decrementStock x100 overlapping on a stock of 150: final stock %.1f (expected 50.0)\n", left);
+  requireWork(left == 50.0, "the 100 overlapping decrements");
 }
 
 }  // namespace
@@ -236,5 +337,5 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   compareTypedWithRaw();
   mergeRuleAndStock();
-  return 0;
+  return benchExitCode();
 }

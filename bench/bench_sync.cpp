@@ -1,12 +1,16 @@
 // Figures of the sync: the push of 1,000 queued writes to the fake server on loopback (with the
 // in-memory session store, and with the system keychain when "keychain" is given: run it inside
 // a D-Bus session with an unlocked gnome-keyring, as scripts/test does) beside the same requests
-// sent through a plain QNetworkAccessManager with one plain commit per write, and the pull of
-// 10,000 products and 10,000 orders of 3 lines against parsing the same answer and inserting it
-// with plain prepared sqlite3 statements in one transaction, with the longest gap of the event
-// loop (a 1 ms timer) during the pull.
+// sent through a plain QNetworkAccessManager with one plain commit per write; the pull of 10,000
+// products and 10,000 orders of 3 lines, and the first pull of 100,000 products, each end to end
+// (fetched, parsed, stored, the products' search index holding them) beside the same answer
+// fetched by a plain QNetworkAccessManager, parsed and inserted with plain prepared sqlite3
+// statements in one transaction into the same tables, the search index filled the plain way
+// (product_search_floor.h), with the longest gap of the event loop (a 1 ms timer) during the
+// pull. Every side checks what it stored (rows counted, the requests answered); one that did not
+// do its work fails the program.
 //
-//   bench_sync [push] [keychain] [pull]
+//   bench_sync [push] [keychain] [pull] [first]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,6 +33,7 @@
 
 #include "bench_support.h"
 #include "database/query.h"
+#include "product_search_floor.h"
 #include "platform/provider_container.h"
 #include "platform/caching_secure_store.h"
 #include "platform/secure_store.h"
@@ -156,7 +161,7 @@ double fairFloor(FakeServer& server, const QString& path, const QDateTime& now) 
   pull.setRawHeader("Authorization", "Bearer bench-token");
   QNetworkReply* pulled = http.get(pull);
   spinUntil([pulled] { return pulled->isFinished(); });
-  if (!QJsonDocument::fromJson(pulled->readAll()).isObject()) std::printf("floor: the pull was not answered\n");
+  requireWork(QJsonDocument::fromJson(pulled->readAll()).isObject(), "the floor's pull answered");
   pulled->deleteLater();
   const double ms = double(timer.nsecsElapsed()) / 1e6;
   QCoro::waitFor(job(db, [&](DbJobContext&) {
@@ -164,7 +169,10 @@ double fairFloor(FakeServer& server, const QString& path, const QDateTime& now) 
     sqlite3_finalize(mark);
     return 0;
   }));
-  if (answered != int(rows.size())) std::printf("floor: only %d of %zu writes answered\n", answered, rows.size());
+  const qint64 completed = QCoro::waitFor(
+      job(db, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM sync_queue WHERE status = 4"); }));
+  requireWork(answered == int(rows.size()) && completed == qint64(rows.size()),
+              "the floor's 1000 writes answered and completed");
   return ms;
 }
 
@@ -212,6 +220,7 @@ void push(bool keychain) {
   std::vector<double> ours, floors, ratios;
   for (int r = 0; r < kPushRounds; ++r) {
     const PushRound round = pushRound(keychain, r % 2 == 1);
+    requireWork(round.done == 1000, "the push's 1000 writes completed");
     ours.push_back(round.ms);
     floors.push_back(round.floorMs);
     ratios.push_back(round.ms / round.floorMs);
@@ -230,9 +239,16 @@ void push(bool keychain) {
               qPrintable(loadAverage()));
 }
 
-QByteArray pullAnswer() {
+// A pull's answer: `products` products, and `orders` orders of 3 lines each.
+struct PullAnswer {
+  QByteArray body;
+  int products = 0;
+  int orders = 0;
+};
+
+PullAnswer pullAnswer(int productCount, int orderCount) {
   QJsonArray products, orders;
-  for (int i = 0; i < 10000; ++i) {
+  for (int i = 0; i < productCount; ++i)
     products.append(QJsonObject{{"id", QString("p-%1").arg(i)},
                                 {"tenant_id", "t1"},
                                 {"category_id", QString("cat-%1").arg(i % 20)},
@@ -245,10 +261,11 @@ QByteArray pullAnswer() {
                                 {"is_active", true},
                                 {"stock_quantity", 10 + i},
                                 {"updated_at", "2026-12-14T08:00:00Z"}});
+  for (int i = 0; i < orderCount; ++i) {
     QJsonArray items;
     for (int l = 0; l < 3; ++l)
       items.append(QJsonObject{{"id", QString("o-%1-%2").arg(i).arg(l)},
-                               {"product_id", QString("p-%1").arg((i + l) % 10000)},
+                               {"product_id", QString("p-%1").arg((i + l) % std::max(productCount, 1))},
                                {"product_name", "Product"},
                                {"quantity", 1 + l},
                                {"unit_price", 1000},
@@ -268,9 +285,9 @@ QByteArray pullAnswer() {
                               {"updated_at", "2026-12-14T08:00:00Z"},
                               {"items", items}});
   }
-  return QJsonDocument(
-             QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}, {"products", products}, {"sale_orders", orders}})
-      .toJson(QJsonDocument::Compact);
+  QJsonObject body{{"pulled_at", "2026-12-14T09:00:00Z"}, {"products", products}};
+  if (orderCount > 0) body.insert(QStringLiteral("sale_orders"), orders);
+  return {QJsonDocument(body).toJson(QJsonDocument::Compact), productCount, orderCount};
 }
 
 void bindText(sqlite3_stmt* st, int i, const QJsonValue& v) {
@@ -286,20 +303,42 @@ qint64 seconds(const QJsonValue& v) {
   return t ? t->toSecsSinceEpoch() : 0;
 }
 
-// The floor: parse the answer and insert it with prepared statements in one transaction, into
-// the same tables with the same indexes.
-double plainInsert(const QByteArray& answer, const QString& path) {
+// What a pull stored: the answer's rows in their tables, and the products in the search index.
+struct Stored {
+  qint64 products = 0, orders = 0, lines = 0, indexed = 0, waiting = 0;
+  bool holds(const PullAnswer& answer) const {
+    return products == answer.products && orders == answer.orders && lines == 3 * qint64(answer.orders) &&
+           indexed == answer.products && waiting == 0;
+  }
+};
+const char* const kStoredSql =
+    "SELECT (SELECT COUNT(*) FROM local_products), (SELECT COUNT(*) FROM local_sale_orders), (SELECT COUNT(*) FROM "
+    "local_sale_order_items), (SELECT COUNT(*) FROM local_product_search), (SELECT COUNT(*) FROM "
+    "local_product_search_pending)";
+
+// The floor: the answer fetched by a plain QNetworkAccessManager, parsed, and inserted with
+// prepared statements in one transaction into the app's own tables and indexes (the file made by
+// the app before the clock starts), the search index filled the plain way.
+double plainPull(FakeServer& server, const QString& path, const PullAnswer& answer, Stored& stored) {
   {
-    // The app's own tables and indexes, made before the clock starts: the floor keeps the same
-    // indexes up to date as the pull does.
-    AppDatabase schema(path);
+    AppDatabase schema(path, AppDatabase::Options{.buildSearchIndex = false});
     QCoro::waitFor(job(schema, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM sync_meta"); }));
   }
   QElapsedTimer timer;
   timer.start();
-  const QJsonObject body = QJsonDocument::fromJson(answer).object();
+  QNetworkAccessManager http;
+  QNetworkRequest request(QUrl(server.baseUrl() + QStringLiteral("/api/v1/sync/pull")));
+  request.setRawHeader("Accept", "application/json");
+  request.setRawHeader("Authorization", "Bearer bench-token");
+  QNetworkReply* reply = http.get(request);
+  spinUntil([reply] { return reply->isFinished(); });
+  const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+  reply->deleteLater();
   sqlite3* db = nullptr;
   sqlite3_open(path.toUtf8().constData(), &db);
+  AppDatabase::addSqlFunctions(db);  // the schema's triggers call them
+  sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
+  product_search_floor::takeOffNotes(db);
   sqlite3_stmt *product = nullptr, *order = nullptr, *item = nullptr;
   sqlite3_prepare_v2(
       db,
@@ -317,6 +356,11 @@ double plainInsert(const QByteArray& answer, const QString& path) {
       "INSERT INTO local_sale_order_items (id, sale_order_id, product_id, product_name, quantity, unit_price, "
       "discount, line_total) VALUES (?,?,?,?,?,?,?,?)",
       -1, &item, nullptr);
+  bool stepped = true;
+  auto step = [&stepped](sqlite3_stmt* st) {
+    stepped = sqlite3_step(st) == SQLITE_DONE && stepped;
+    sqlite3_reset(st);
+  };
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   for (const QJsonValue& v : body.value("products").toArray()) {
     const QJsonObject p = v.toObject();
@@ -328,8 +372,7 @@ double plainInsert(const QByteArray& answer, const QString& path) {
     sqlite3_bind_int64(product, 10, p.value("is_active").toBool(true) ? 1 : 0);
     sqlite3_bind_double(product, 11, parseDouble(p.value("stock_quantity")));
     sqlite3_bind_int64(product, 12, seconds(p.value("updated_at")));
-    sqlite3_step(product);
-    sqlite3_reset(product);
+    step(product);
   }
   for (const QJsonValue& v : body.value("sale_orders").toArray()) {
     const QJsonObject o = v.toObject();
@@ -342,8 +385,7 @@ double plainInsert(const QByteArray& answer, const QString& path) {
     bindText(order, 10, o.value("payment_method"));
     sqlite3_bind_int64(order, 11, seconds(o.value("ordered_at")));
     sqlite3_bind_int64(order, 12, seconds(o.value("updated_at")));
-    sqlite3_step(order);
-    sqlite3_reset(order);
+    step(order);
     for (const QJsonValue& lv : o.value("items").toArray()) {
       const QJsonObject l = lv.toObject();
       bindText(item, 1, l.value("id"));
@@ -354,19 +396,36 @@ double plainInsert(const QByteArray& answer, const QString& path) {
       sqlite3_bind_double(item, 6, parseDouble(l.value("unit_price")));
       sqlite3_bind_double(item, 7, parseDouble(l.value("discount")));
       sqlite3_bind_double(item, 8, parseDouble(l.value("line_total")));
-      sqlite3_step(item);
-      sqlite3_reset(item);
+      step(item);
     }
   }
+  const bool indexed = product_search_floor::index(db);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   for (sqlite3_stmt* st : {product, order, item}) sqlite3_finalize(st);
+  const double ms = double(timer.nsecsElapsed()) / 1e6;
+  sqlite3_stmt* count = nullptr;
+  sqlite3_prepare_v2(db, kStoredSql, -1, &count, nullptr);
+  if (stepped && indexed && sqlite3_step(count) == SQLITE_ROW)
+    stored = {sqlite3_column_int64(count, 0), sqlite3_column_int64(count, 1), sqlite3_column_int64(count, 2),
+              sqlite3_column_int64(count, 3), sqlite3_column_int64(count, 4)};
+  sqlite3_finalize(count);
   sqlite3_close(db);
-  return double(timer.nsecsElapsed()) / 1e6;
+  return ms;
 }
 
-void pull(const QByteArray& answer) {
+struct PullRound {
+  double ms = 0, fetchMs = 0, floorMs = 0, longestGapMs = 0, longestCpuMs = 0;
+};
+
+// One pull into an empty file beside its floor, the floor before or after it.
+PullRound pullRound(const PullAnswer& answer, bool floorFirst) {
+  PullRound round;
   Setup s;
-  s.server.onResponse("GET", "/api/v1/sync/pull", FakeResponse{200, answer, "application/json", {}, {}, false, false});
+  s.server.onResponse("GET", "/api/v1/sync/pull",
+                      FakeResponse{200, answer.body, "application/json", {}, {}, false, false});
+  Stored floorStored;
+  const QString floorPath = s.dir.file(QStringLiteral("plain.db"));
+  if (floorFirst) round.floorMs = plainPull(s.server, floorPath, answer, floorStored);
   SyncRepository& repository = s.container->read(syncRepositoryProvider);
   AppDatabase& db = s.container->read(appDatabaseProvider);
   QCoro::waitFor(job(db, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM sync_meta"); }));  // open
@@ -374,26 +433,53 @@ void pull(const QByteArray& answer) {
   QElapsedTimer timer;
   timer.start();
   QCoro::waitFor(s.container->read(apiClientProvider).get(QStringLiteral("/sync/pull")));
-  const double fetchMs = double(timer.nsecsElapsed()) / 1e6;
+  round.fetchMs = double(timer.nsecsElapsed()) / 1e6;
   timer.restart();
-  double longestGapMs = 0, longestCpuMs = 0;
   {
     EventLoopProbe probe;
     QCoro::waitFor(repository.pullServerChanges(lastingSession()));
-    longestGapMs = probe.longestMs();
-    longestCpuMs = probe.longestCpuMs();
+    round.longestGapMs = probe.longestMs();
+    round.longestCpuMs = probe.longestCpuMs();
   }
-  const double pullMs = double(timer.nsecsElapsed()) / 1e6;
-  const qint64 lines = QCoro::waitFor(
-      job(db, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM local_sale_order_items"); }));
-  const double plainMs = plainInsert(answer, s.dir.file(QStringLiteral("plain.db")));
+  round.ms = double(timer.nsecsElapsed()) / 1e6;
+  const Stored stored = QCoro::waitFor(job(db, [](DbJobContext& c) {
+    SQLite::Statement count(c.db, kStoredSql);
+    count.executeStep();
+    return Stored{count.getColumn(0).getInt64(), count.getColumn(1).getInt64(), count.getColumn(2).getInt64(),
+                  count.getColumn(3).getInt64(), count.getColumn(4).getInt64()};
+  }));
+  if (!floorFirst) round.floorMs = plainPull(s.server, floorPath, answer, floorStored);
+  requireWork(stored.holds(answer), "the pull's rows stored and held by the search index");
+  requireWork(floorStored.holds(answer), "the floor's rows stored and held by the search index");
+  return round;
+}
+
+// Three rounds, each side first in turn; the medians stand for the run.
+void pull(const char* what, const PullAnswer& answer) {
+  std::vector<double> ours, floors, ratios, fetches, gaps, cpus;
+  for (int r = 0; r < 3; ++r) {
+    const PullRound round = pullRound(answer, r % 2 == 1);
+    ours.push_back(round.ms);
+    floors.push_back(round.floorMs);
+    ratios.push_back(round.ms / round.floorMs);
+    fetches.push_back(round.fetchMs);
+    gaps.push_back(round.longestGapMs);
+    cpus.push_back(round.longestCpuMs);
+    std::printf("%s, round %d: pull %.1f ms (the HTTP fetch alone %.1f ms); floor %.1f ms; ratio %.2f\n", what, r + 1,
+                round.ms, round.fetchMs, round.floorMs, round.ms / round.floorMs);
+  }
+  auto med = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
   std::printf(
-      "pull of 10000 products + 10000 orders x 3 lines (%.1f MB answer, %lld lines stored): pull %.1f ms "
-      "(of which the HTTP fetch alone %.1f ms), parse + plain sqlite3 inserts %.1f ms, ratio %.2f "
-      "(without the fetch %.2f); longest event-loop gap %.1f ms (the UI thread's own CPU time in one gap at most "
-      "%.1f ms); load %s\n",
-      double(answer.size()) / 1e6, static_cast<long long>(lines), pullMs, fetchMs, plainMs, pullMs / plainMs,
-      (pullMs - fetchMs) / plainMs, longestGapMs, longestCpuMs, qPrintable(loadAverage()));
+      "%s (%.1f MB answer), medians of 3 interleaved rounds: pull %.1f ms, fetched, parsed, stored and indexed; "
+      "floor (plain fetch, parse, inserts and index) %.1f ms; ratio %.2f (%.2f-%.2f; goal <= 1.5); the HTTP fetch "
+      "alone %.1f ms; longest event-loop gap %.1f ms (the UI thread's own CPU time in one gap at most %.1f ms); load "
+      "%s\n",
+      what, double(answer.body.size()) / 1e6, med(ours), med(floors), med(ratios),
+      *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()), med(fetches),
+      med(gaps), med(cpus), qPrintable(loadAverage()));
 }
 
 }  // namespace
@@ -402,13 +488,13 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_LOGGING_RULES", "ZorvekSync.info=false");
   QApplication app(argc, argv);
-  // "push" or "pull" runs only that figure.
+  // "push", "pull" or "first" runs only that figure.
   const QStringList args = app.arguments().mid(1);
   if (args.isEmpty() || args.contains(QStringLiteral("push"))) push(false);
   if (args.contains(QStringLiteral("keychain"))) push(true);
-  if (args.isEmpty() || args.contains(QStringLiteral("pull"))) {
-    const QByteArray answer = pullAnswer();
-    for (int round = 0; round < 3; ++round) pull(answer);
-  }
-  return 0;
+  if (args.isEmpty() || args.contains(QStringLiteral("pull")))
+    pull("pull of 10000 products + 10000 orders x 3 lines", pullAnswer(10000, 10000));
+  if (args.isEmpty() || args.contains(QStringLiteral("first")))
+    pull("first pull of 100000 products", pullAnswer(100000, 0));
+  return benchExitCode();
 }

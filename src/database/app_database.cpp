@@ -7,8 +7,10 @@
 #include "database/daos/staff_dao.h"
 #include "database/daos/sync_dao.h"
 #include "database/product_search.h"
+#include "database/product_search_builder.h"
 #include "database/query.h"
 #include "database/stock_value_total.h"
+#include "utils/fold_case.h"
 #include "utils/formatters.h"
 
 #include <QDir>
@@ -96,8 +98,8 @@ void roundMoneyFunction(sqlite3_context* context, int, sqlite3_value** args) {
   sqlite3_result_double(context, whole ? amount + 0.0 : roundMoney(amount));
 }
 
-// fold_case(x): x with its case folded as the application folds it (every script, not only ASCII
-// as SQLite's lower() and LIKE do), so a search for "ÉLIMU" finds "élimu". NULL stays NULL.
+// fold_case(x): x with its case folded as the application folds it (utils/fold_case.h). NULL
+// stays NULL.
 void foldCaseFunction(sqlite3_context* context, int, sqlite3_value** args) {
   if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
     sqlite3_result_null(context);
@@ -105,26 +107,10 @@ void foldCaseFunction(sqlite3_context* context, int, sqlite3_value** args) {
   }
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
   const int bytes = sqlite3_value_bytes(args[0]);
-  // Pure ASCII (most names and SKUs) folds byte by byte without a trip through UTF-16.
-  bool ascii = true;
-  for (int i = 0; i < bytes && ascii; ++i) ascii = (static_cast<unsigned char>(text[i]) < 0x80);
-  if (ascii) {
-    char small[256];
-    std::string large;
-    char* out = small;
-    if (bytes > int(sizeof small)) {
-      large.resize(size_t(bytes));
-      out = large.data();
-    }
-    for (int i = 0; i < bytes; ++i) {
-      const char ch = text[i];
-      out[i] = (ch >= 'A' && ch <= 'Z') ? char(ch + ('a' - 'A')) : ch;
-    }
-    sqlite3_result_text(context, out, bytes, SQLITE_TRANSIENT);
-    return;
-  }
-  const QByteArray folded = QString::fromUtf8(text, bytes).toCaseFolded().toUtf8();
-  sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+  // One buffer per thread: the function runs for every row a trigger or a scan folds.
+  thread_local std::string folded;
+  foldCaseUtf8(std::string_view(text, std::size_t(bytes)), folded);
+  sqlite3_result_text(context, folded.data(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
 void roundOlderStocks(SQLite::Database& db) {
@@ -207,12 +193,15 @@ void upgrade(SQLite::Database& db, int from, const AppDatabase::Options& options
 
 AppDatabase::AppDatabase() : AppDatabase(QString()) {}
 
-AppDatabase::AppDatabase(QString path) : AppDatabase(std::move(path), Options{}) {}
+AppDatabase::AppDatabase(QString path) : AppDatabase(std::move(path), Options()) {}
 
-AppDatabase::AppDatabase(QString path, Options options)
-    : worker_(std::make_unique<DatabaseWorker>([path = std::move(path), options = std::move(options)] {
-        return open(path.isEmpty() ? defaultPath() : path, options);
-      })) {}
+AppDatabase::AppDatabase(QString path, Options options) {
+  const bool buildSearchIndex = options.buildSearchIndex;
+  worker_ = std::make_unique<DatabaseWorker>([path = std::move(path), options = std::move(options)] {
+    return open(path.isEmpty() ? defaultPath() : path, options);
+  });
+  if (buildSearchIndex) searchBuilder_ = std::make_unique<ProductSearchBuilder>(*worker_);
+}
 
 AppDatabase::~AppDatabase() = default;
 
@@ -247,10 +236,7 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString& path, const O
     } else if (version < schemaVersion) {
       upgrade(*db, version, options);
     }
-    sqlite3_create_function_v2(db->getHandle(), "round_money", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               roundMoneyFunction, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db->getHandle(), "fold_case", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               foldCaseFunction, nullptr, nullptr, nullptr);
+    addSqlFunctions(db->getHandle());
     // A file of a newer version keeps what that version made of it.
     if (version <= schemaVersion) {
       for (const char* index : kIndexes) db->exec(index);
@@ -267,6 +253,13 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString& path, const O
   } catch (const std::exception& e) {
     throw std::runtime_error("Could not open the local database " + path.toStdString() + ": " + e.what());
   }
+}
+
+void AppDatabase::addSqlFunctions(sqlite3* connection) {
+  sqlite3_create_function_v2(connection, "round_money", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                             roundMoneyFunction, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(connection, "fold_case", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                             foldCaseFunction, nullptr, nullptr, nullptr);
 }
 
 QCoro::Task<void> AppDatabase::wipeAllLocalData() {
@@ -286,6 +279,7 @@ void AppDatabase::wipeAllIn(DbJobContext& c) {
       c.markChanged(table->name);
     }
     product_search::ensure(c.db);
+    c.markChanged(product_search::kTable);
     StockValueTotal::keep(c.db);
   });
 }

@@ -34,6 +34,8 @@ class InventoryDao;
 class AccountingDao;
 class ServicesDao;
 class StaffDao;
+class ProductSearchBuilder;
+struct sqlite3;
 
 class AppDatabase : public QObject {
   Q_OBJECT
@@ -53,6 +55,10 @@ class AppDatabase : public QObject {
     std::function<void(int version)> beforeUpgradeCommit;
     // How long the connection waits for a file another program holds (shorter in tests).
     std::chrono::milliseconds busyTimeout = defaultBusyTimeout;
+    // Whether the products' search index is kept up in the background: filled after the open,
+    // and given the products each write noted (false: it stays as the writes leave it, for tests
+    // that build it step by step).
+    bool buildSearchIndex = true;
   };
 
   // "zorvek.db" in the user's documents folder.
@@ -64,6 +70,10 @@ class AppDatabase : public QObject {
 
   // Where the file lives (the documents folder's "zorvek.db" for the default constructor).
   static QString defaultPath();
+
+  // Adds the application's SQL functions (round_money, fold_case) to a connection: the schema's
+  // triggers call them, so a connection of another program that writes the tables needs them.
+  static void addSqlFunctions(sqlite3* connection);
 
   // One job on the worker; a transaction must stay inside one job.
   // (Callers: build the job as a named local before `co_await db.run(std::move(job))`. g++ 12
@@ -126,6 +136,7 @@ class AppDatabase : public QObject {
   static std::unique_ptr<SQLite::Database> open(const QString& path, const Options& options);
 
   std::unique_ptr<DatabaseWorker> worker_;
+  std::unique_ptr<ProductSearchBuilder> searchBuilder_;
 
   LocalCustomersTable localCustomers_;
   LocalSaleOrdersTable localSaleOrders_;

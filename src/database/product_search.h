@@ -1,14 +1,30 @@
 #pragma once
 
-// The products' search index: every product's name and SKU as fold_case folds them, in an FTS5
-// table of trigrams ("local_product_search", keyed by the product row's rowid) that triggers on
-// "local_products" keep in step with every write. A search text of three characters or more
-// finds the products that hold it through its trigrams, instead of folding every name of the
-// table on each keystroke.
+// The products' search index: every product's name and SKU as fold_case folds them, cut into
+// trigrams by an FTS5 table ("local_product_search") that triggers on "local_products" keep in
+// step with every write. It answers which products may hold a text (the candidates); the search
+// keeps those whose folded name or SKU really holds it, so a candidate too many never shows.
 //
-//   product_search::ensure(db);   // at every open, once fold_case is registered
-//   if (product_search::worthUsing(c, needle))
-//     where += " AND rowid IN (" + std::string(product_search::kHoldersOf) + ")";   // bind matchQuery(needle)
+// Its rows are keyed in list order, coarsely: a product's key is its band, then its rowid
+// (band << 40 | rowid). The bands cut the name order into runs of about `kBandSize` products
+// ("local_product_search_bands": the first name of each), so the index gives the candidates band
+// after band, and a search that has its page stops at the end of the band it is in, however many
+// products hold the text after it (a brand's name, which starts 5,000 names). Texts of one or two
+// characters are found too: each stored text ends with two pad characters, so every character of
+// a name starts a trigram, and the trigrams that start with the text are one range of the index's
+// terms.
+//
+//   product_search::ensure(db);                  // at every open, once fold_case is registered
+//   product_search::buildStep(db, 2000);         // fills a new index, a step at a time (below)
+//   product_search::catchUp(db, 2000);           // takes in the products written since (below)
+//   product_search::candidates(db, folded)       // where the products that may hold a text come from
+//
+// The bands are drawn when the index is made, and again when the catalog has grown well past
+// them: at an open, or before a batch of products larger than the catalog (a first pull, an
+// import), which is then stored into the bands drawn for it. A new index starts empty and is
+// filled by `buildStep`, a few thousand products a step, in the worker's background lane
+// (ProductSearchBuilder): while it is being built (`isComplete` false) the search reads every name
+// in list order instead, which finds the same products, only slower.
 //
 // The triggers call fold_case, which only the application's connection has: a writer without it
 // (the sqlite3 shell) drops them, indexes its own rows and puts them back (bench/fill-shop does).
@@ -17,33 +33,75 @@
 
 #include <QString>
 
-#include "platform/database_worker.h"
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/tables/table_support.h"
 
 namespace product_search {
 
-// Makes the index and its triggers where they are missing and, when anything was missing, fills
-// the index from every product (a file of an earlier version, or one whose index was dropped).
-void ensure(SQLite::Database& db);
-// Drops the index and its triggers, so deleting every product costs no trigger per row; `ensure`
-// makes them again afterwards.
+// The index's table, as the watchers name it: a build that ends marks it changed.
+inline constexpr const char* kTable = "local_product_search";
+
+// Products a band holds when the bands are drawn.
+constexpr int kBandSize = 256;
+// Products a file may hold for a new index to be filled at open rather than in the background.
+constexpr int kBuiltAtOpen = 2000;
+
+// Makes the index and its triggers where they are missing or of an earlier shape, or anew when
+// the catalog has grown to more than twice the products its bands were drawn for. An index made
+// here starts empty; one of a file with at most `builtAtOpen` products is filled at once, a larger
+// one waits for `buildStep`. Answers whether the index is complete.
+bool ensure(SQLite::Database& db, int builtAtOpen = kBuiltAtOpen);
+// Drops the index, its bands, its triggers and its progress, so deleting every product costs no
+// trigger per row; `ensure` makes them again afterwards.
 void drop(SQLite::Database& db);
 
-// A text shorter than this (in characters) holds no trigram: the index cannot find it.
-constexpr int kShortestFound = 3;
-// From this many products holding the text on, a scan in name order finds a page sooner than
-// reading and sorting every product that holds it.
-constexpr int kMostHolders = 5000;
+// Whether every product is in the index.
+bool isComplete(SQLite::Database& db);
+// Indexes up to `rows` more products, in rowid order, as one transaction; the step that indexes
+// the last of them puts the index's everyday triggers in place. Answers whether the index is
+// complete. A step on a complete index does nothing.
+bool buildStep(SQLite::Database& db, int rows);
 
-// The rowids of the products whose folded name or SKU holds the text bound as matchQuery().
-inline constexpr const char* kHoldersOf =
-    "SELECT rowid FROM \"local_product_search\" WHERE \"local_product_search\" MATCH ?";
+// Writes note the products they change (a plain insert each, `kWritten`), and the index takes
+// them in afterwards, in a few statements for many products: written one product a statement,
+// FTS5 writes its pending terms out at every statement, at ten times the cost (and once written in
+// a transaction, before every later statement of it: a batch's job takes them in at its end).
+// Takes up to `rows` of them into the index; answers whether none waits any more.
+bool catchUp(SQLite::Database& db, int rows);
+// Takes in every product written since, a few thousand a statement: after a batch, in its job.
+void catchUpAll(SQLite::Database& db);
+// The products written since the index last took them in, one row each (its rowid as "product"):
+// a search reads them besides the index's candidates, and not the index's rows for them (which
+// may hold their texts of before).
+inline constexpr const char* kWritten = "local_product_search_pending";
+// Whether the index answers a search at its speed: complete, and few written products waiting.
+bool isCaughtUp(SQLite::Database& db);
+// The band of the product a read over "local_products" is on, as an SQL expression.
+std::string bandOfProduct();
 
-// The index's query for the products whose folded name or SKU holds `folded` as it stands.
-QString matchQuery(const QString& folded);
+// Before a batch of products is stored: when the batch is larger than the catalog the bands were
+// drawn for, draws them anew over the stored names and the batch's, and notes the stored products
+// (fewer than the batch) as written, to be indexed again by them with the batch. Before any write
+// to the index in the transaction (see catchUp).
+// Only for a complete index; nothing otherwise.
+void prepareForBatch(SQLite::Database& db, const std::vector<QString>& names);
 
-// Whether the products holding `folded` (a search text folded by QString::toCaseFolded) are best
-// found through the index: the text is long enough to have trigrams, and fewer than kMostHolders
-// products hold it.
-bool worthUsing(DbJobContext& c, const QString& folded);
+// Where the products that may hold `folded` (a search text folded by QString::toCaseFolded) come
+// from: `table`, joined as the outer loop of a read, gives on each of its rows where `condition`
+// (bound with `args`) holds the rowid `rowid` of such a product and its band `band`, in the order
+// of the bands. Every product whose folded name or SKU holds the text is among them, some that do
+// not too. None for a text the index cannot answer: an empty one, one with a NUL, a character or
+// two that start too many different trigrams (held by most products: the list order finds those).
+struct Candidates {
+  std::string table;
+  std::string condition;
+  std::vector<SqlValue> args;
+  std::string rowid;
+  std::string band;
+};
+std::optional<Candidates> candidates(SQLite::Database& db, const QString& folded);
 
 }  // namespace product_search

@@ -112,6 +112,8 @@ void DatabaseWorker::loop() {
     if (!db_ && !openError_) {
       try {
         db_ = opener_();
+        QMetaObject::invokeMethod(
+            this, [this] { emit opened(); }, Qt::QueuedConnection);
       } catch (...) {
         openError_ = std::current_exception();
       }

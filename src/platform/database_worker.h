@@ -11,7 +11,7 @@
 // watched queries run again. A transaction is one job (`DbJobContext::transaction`): never split
 // one across two awaits. The connection is opened by the first job; when opening fails, that job
 // and every later one fails with the same error (unless the file was only busy: the next job
-// tries again).
+// tries again); when it opens, `opened` is emitted.
 
 #include <QObject>
 #include <QPointer>
@@ -142,6 +142,8 @@ class DatabaseWorker : public QObject {
 
  signals:
   void tablesChanged(const QSet<QString>& tables);
+  // The connection has opened (on the UI thread, before the first job's answer).
+  void opened();
 
  private:
   void loop();

@@ -20,6 +20,7 @@ InventoryState InventoryState::copyWith(Changes c) const {
   if (c.hasMore) next.hasMore = *c.hasMore;
   if (c.productsQuery) next.productsQuery = std::move(*c.productsQuery);
   if (c.today) next.today = *c.today;
+  if (c.searchedWithoutIndex) next.searchedWithoutIndex = *c.searchedWithoutIndex;
   if (c.figures) {
     next.productCount = c.figures->products;
     next.lowStockCount = c.figures->lowStock;
@@ -92,6 +93,7 @@ void InventoryNotifier::onWindow() {
                              .hasMore = page.hasMore,
                              .productsQuery = page.query,
                              .today = page.today,
+                             .searchedWithoutIndex = page.searchedWithoutIndex,
                              .isLoading = false,
                              .errorMessage = state().errorMessage}));
 }

@@ -44,6 +44,8 @@ struct InventoryState {
   // is read).
   InventoryRepository::ProductQuery productsQuery;
   QDate today;           // the day the expiry rules were applied for
+  // `products` were searched for while the search index was still being built: slower than later.
+  bool searchedWithoutIndex = false;
   QList<Category> categories;
   bool isLoading = true;
   std::optional<QString> errorMessage;
@@ -64,6 +66,7 @@ struct InventoryState {
     std::optional<bool> hasMore{};
     std::optional<InventoryRepository::ProductQuery> productsQuery{};
     std::optional<QDate> today{};
+    std::optional<bool> searchedWithoutIndex{};
     std::optional<InventoryDao::ProductFigures> figures{};
     std::optional<QList<Category>> categories{};
     std::optional<bool> isLoading{};

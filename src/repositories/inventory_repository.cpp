@@ -6,6 +6,7 @@
 
 #include "database/daos/dao_support.h"
 #include "database/daos/rekey.h"
+#include "database/product_search.h"
 #include "database/query.h"
 #include "repositories/queued_write.h"
 #include "platform/clock.h"
@@ -126,6 +127,7 @@ InventoryRepository::ProductPage productPageOf(DbJobContext& c, const InventoryR
   const std::vector<LocalProduct> rows =
       InventoryDao::productPageIn(c, InventoryRepository::daoFilter(query, today), after, limit + 1);
   page.hasMore = int(rows.size()) > limit;
+  page.searchedWithoutIndex = !query.search.isEmpty() && !product_search::isComplete(c.db);
   const size_t kept = std::min(rows.size(), size_t(std::max(limit, 0)));
   page.products.reserve(qsizetype(kept));
   for (size_t i = 0; i < kept; ++i) page.products.push_back(InventoryRepository::mapProduct(rows[i]));
@@ -135,10 +137,12 @@ InventoryRepository::ProductPage productPageOf(DbJobContext& c, const InventoryR
 
 std::unique_ptr<Watch<InventoryRepository::ProductPage>> InventoryRepository::watchProductWindow(
     std::shared_ptr<const ProductWindow> window) {
-  return dao_.watchProductsWith<ProductPage>([window = std::move(window)](DbJobContext& c) {
-    const auto [query, limit] = window->get();
-    return productPageOf(c, query, std::nullopt, limit, today());
-  });
+  return dao_.watchProductsWith<ProductPage>(
+      [window = std::move(window)](DbJobContext& c) {
+        const auto [query, limit] = window->get();
+        return productPageOf(c, query, std::nullopt, limit, today());
+      },
+      {QString::fromLatin1(product_search::kTable)});
 }
 
 QCoro::Task<InventoryRepository::ProductPage> InventoryRepository::productPage(ProductQuery query,

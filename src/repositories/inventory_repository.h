@@ -55,9 +55,12 @@ class InventoryRepository : public LifeTracked {
     bool hasMore = false;  // rows follow the last one
     ProductQuery query;    // what the page was read for
     QDate today;           // the day the expiry rule was applied for
+    // The page was searched for without the search index, which is still being built: every
+    // name was read, so a search is slower than it will be.
+    bool searchedWithoutIndex = false;
   };
   // The catalog's rows: the first `limit` products the query keeps, read again after every write
-  // to the products table and on `refresh()`. The catalog changes the query and the limit on the
+  // to the products table, when the search index is complete, and on `refresh()`. The catalog changes the query and the limit on the
   // UI thread while the watch reads them on the worker.
   class ProductWindow {
    public:

@@ -9,8 +9,10 @@
 
 namespace {
 
-// A catalog large enough that one text is held by more products than the search index is asked
-// for, with names in several scripts and cases, a double quote, and SKUs that hold letters too.
+// A catalog large enough that its index is built in steps, and that a page of one text is found
+// by either of the search's two readers: names in several scripts and cases (the lower-case brand
+// sorts after every capital, so its products all come last), a double quote, SKUs that hold
+// letters too, a word at the end of 19 names of 20, and inactive products.
 struct Fixture {
   struct Item {
     QString id, name, sku, category;
@@ -23,9 +25,7 @@ struct Fixture {
                              "Чайник", "Straße", "Kamba 5\" ndefu", "zebra"};
     const QStringList goods{"Sugar", "Rice", "Mafuta", "Unga"};
     const QStringList sizes{"1kg", "2kg", "500ml"};
-    // "duka" is in 19 names of 20: more than the index serves.
-    const int n = product_search::kMostHolders + product_search::kMostHolders / 10 + 100;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < 5600; ++i) {
       items << Item{QStringLiteral("p%1").arg(i),
                     QStringLiteral("%1 %2 %3%4")
                         .arg(brands[i % brands.size()], goods[(i / 3) % goods.size()], sizes[(i / 7) % sizes.size()],
@@ -35,21 +35,42 @@ struct Fixture {
     }
   }
 
+  static LocalProductsCompanion row(const Item& item) {
+    return LocalProductsCompanion{.id = item.id,
+                                  .tenantId = QStringLiteral("t1"),
+                                  .categoryId = item.category,
+                                  .sku = item.sku,
+                                  .name = item.name,
+                                  .unit = QStringLiteral("pcs"),
+                                  .sellingPrice = 1000.0,
+                                  .isActive = item.active,
+                                  .stockQuantity = 5.0};
+  }
+
+  // A few products one by one, then the rest in one batch, as a first pull stores them: the
+  // batch is stored into search bands drawn for it, the few indexed again by those.
   void store(InventoryWorld& w) const {
     w.job([this](DbJobContext& c) {
-      c.transaction([&] {
-        for (const Item& item : items)
-          query::insert(c, LocalProductsCompanion{.id = item.id,
-                                                  .tenantId = QStringLiteral("t1"),
-                                                  .categoryId = item.category,
-                                                  .sku = item.sku,
-                                                  .name = item.name,
-                                                  .unit = QStringLiteral("pcs"),
-                                                  .sellingPrice = 1000.0,
-                                                  .isActive = item.active,
-                                                  .stockQuantity = 5.0});
-      });
+      for (qsizetype i = 0; i < 300; ++i) query::insert(c, row(items[i]));
     });
+    std::vector<LocalProductsCompanion> batch;
+    for (qsizetype i = 300; i < items.size(); ++i) batch.push_back(row(items[i]));
+    awaitTask(w.db().inventoryDao().upsertProducts(std::move(batch)));
+  }
+
+  // Changes made through the application, kept here too.
+  void rename(InventoryWorld& w, const QString& id, const QString& name) {
+    for (Item& item : items)
+      if (item.id == id) item.name = name;
+    w.job([id, name](DbJobContext& c) { query::updateByKey(c, LocalProductsCompanion{.name = name}, id); });
+  }
+  void remove(InventoryWorld& w, const QString& id) {
+    items.removeIf([&id](const Item& item) { return item.id == id; });
+    w.exec("DELETE FROM local_products WHERE id = '" + id.toStdString() + "'");
+  }
+  void add(InventoryWorld& w, const Item& item) {
+    items << item;
+    w.job([item](DbJobContext& c) { query::insert(c, row(item)); });
   }
 
   // The rule as written: active products of the category whose name or SKU, case folded, holds
@@ -70,6 +91,71 @@ struct Fixture {
   }
 };
 
+// Every product a search finds, read page after page of `pageSize`.
+QStringList searchAll(InventoryWorld& w, const InventoryDao::ProductFilter& filter, int pageSize) {
+  QStringList found;
+  std::optional<InventoryDao::ProductKey> after;
+  for (;;) {
+    const QList<Product> page = awaitTask(w.repository().page(filter, after, pageSize));
+    for (const Product& p : page) found << p.id;
+    if (page.size() < pageSize) return found;
+    after = InventoryRepository::pageKey(page.last());
+  }
+}
+
+// Texts of every kind: held by few products or by most, spread over the list or all at its end,
+// too short for a trigram, in other scripts and cases, held by none.
+const QStringList kTexts{"ÉLIMU", "ωμέγα", "ЧАЙНИК", "STRAßE", "gar 1k", "sku-0012", "5\" nd", "zzzq", "DUKA", "zebra",
+                         "ab",    "Ω",     "qq",     "z",      "u",      "ka",       "Z"};
+
+// Each text finds, in list order and in the count, what the rule finds.
+void compareWithTheRule(InventoryWorld& w, const Fixture& fixture, int pageSize = 100) {
+  for (const QString& search : kTexts) {
+    const QStringList expected = fixture.expected(search, std::nullopt);
+    const InventoryDao::ProductFilter filter{.search = search};
+    QVERIFY2(searchAll(w, filter, pageSize) == expected, qPrintable(search));
+    QVERIFY2(awaitTask(w.repository().count(filter)) == int(expected.size()), qPrintable(search));
+  }
+}
+
+bool indexComplete(InventoryWorld& w) {
+  return w.job([](DbJobContext& c) { return product_search::isComplete(c.db); });
+}
+
+// The file as the previous version left it: the index of trigrams with their positions and a copy
+// of the texts, its three triggers, every product in it.
+void makePreviousVersionsIndex(InventoryWorld& w) {
+  w.job([](DbJobContext& c) {
+    c.transaction([&] {
+      product_search::drop(c.db);
+      c.db.exec("CREATE VIRTUAL TABLE \"local_product_search\" USING fts5(\"name\", \"sku\", "
+                "tokenize = 'trigram case_sensitive 1')");
+      c.db.exec("CREATE TRIGGER \"local_products_search_insert\" AFTER INSERT ON \"local_products\" BEGIN "
+                "DELETE FROM \"local_product_search\" WHERE rowid = new.rowid; "
+                "INSERT INTO \"local_product_search\" (rowid, \"name\", \"sku\") "
+                "VALUES (new.rowid, fold_case(new.\"name\"), fold_case(new.\"sku\")); END");
+      c.db.exec("CREATE TRIGGER \"local_products_search_update\" AFTER UPDATE OF \"name\", \"sku\" ON "
+                "\"local_products\" WHEN old.\"name\" IS NOT new.\"name\" OR old.\"sku\" IS NOT new.\"sku\" BEGIN "
+                "DELETE FROM \"local_product_search\" WHERE rowid = new.rowid; "
+                "INSERT INTO \"local_product_search\" (rowid, \"name\", \"sku\") "
+                "VALUES (new.rowid, fold_case(new.\"name\"), fold_case(new.\"sku\")); END");
+      c.db.exec("CREATE TRIGGER \"local_products_search_delete\" AFTER DELETE ON \"local_products\" BEGIN "
+                "DELETE FROM \"local_product_search\" WHERE rowid = old.rowid; END");
+      c.db.exec("INSERT INTO \"local_product_search\" (rowid, \"name\", \"sku\") "
+                "SELECT rowid, fold_case(\"name\"), fold_case(\"sku\") FROM \"local_products\"");
+    });
+  });
+}
+
+// A restart over the same file whose database builds no index by itself.
+void reopenWithoutBuilder(InventoryWorld& w) {
+  w.open();
+  const QString file = w.path;
+  w.container->overrideProvider(appDatabaseProvider, [file](ProviderContainer&) {
+    return std::make_shared<AppDatabase>(file, AppDatabase::Options{.buildSearchIndex = false});
+  });
+}
+
 }  // namespace
 
 class ProductSearchTest : public QObject {
@@ -82,62 +168,67 @@ class ProductSearchTest : public QObject {
   void initTestCase() {
     w = std::make_unique<InventoryWorld>();
     fixture.store(*w);
+    // The searches below read the index band after band.
+    QVERIFY(w->job([](DbJobContext& c) {
+      return c.db.execAndGet("SELECT COUNT(*) FROM local_product_search_bands").getInt();
+    }) > 10);
   }
   void cleanupTestCase() { w.reset(); }
 
   // Every search finds, page after page and in the count, exactly what the rule finds, in list
-  // order, whichever way it is read: through the index, or by the scan in name order that short
-  // texts and texts held by most products keep.
+  // order, whichever of the two readers answers: the list order (texts most products hold, one
+  // letter) or the index (few products, or many that all come last), with a filter beside it,
+  // in pages of the catalog's size and in short ones that end amid the products of one name.
   void searchFindsWhatTheRuleFinds_data() {
     QTest::addColumn<QString>("search");
     QTest::addColumn<QString>("category");  // empty: any
-    QTest::addColumn<bool>("throughIndex");
     QTest::newRow("capital accent") << "ÉLIMU"
-                                    << "" << true;
+                                    << "";
     QTest::newRow("small greek") << "ωμέγα"
-                                 << "" << true;
+                                 << "";
     QTest::newRow("capital cyrillic") << "ЧАЙНИК"
-                                      << "" << true;
+                                      << "";
     QTest::newRow("sharp s") << "STRAßE"
-                             << "" << true;
+                             << "";
     QTest::newRow("middle of a name") << "gar 1k"
-                                      << "" << true;
+                                      << "";
     QTest::newRow("sku in another case") << "sku-0012"
-                                         << "" << true;
+                                         << "";
     QTest::newRow("double quote") << "5\" nd"
-                                  << "" << true;
+                                  << "";
     QTest::newRow("with a category") << "rice"
-                                     << "c1" << true;
+                                     << "c1";
     QTest::newRow("no match") << "zzzq"
-                              << "" << true;
+                              << "";
     QTest::newRow("held by most products") << "DUKA"
-                                           << "" << false;
+                                           << "";
+    QTest::newRow("many, all at the end") << "zebra"
+                                          << "";
+    QTest::newRow("many at the end, a category") << "zebra"
+                                                 << "c1";
     QTest::newRow("two characters") << "ab"
-                                    << "" << false;
+                                    << "";
+    QTest::newRow("two, held by many") << "ka"
+                                       << "";
+    QTest::newRow("two, at the end of names") << "ka"
+                                              << "c2";
     QTest::newRow("one character") << "Ω"
-                                   << "" << false;
+                                   << "";
+    QTest::newRow("one letter, most products") << "u"
+                                               << "";
+    QTest::newRow("one letter, at the end") << "z"
+                                            << "";
     QTest::newRow("no match, short") << "qq"
-                                     << "" << false;
+                                     << "";
   }
   void searchFindsWhatTheRuleFinds() {
     QFETCH(QString, search);
     QFETCH(QString, category);
-    QFETCH(bool, throughIndex);
     const std::optional<QString> categoryId = category.isEmpty() ? std::nullopt : std::optional(category);
-    const QString folded = search.toCaseFolded();
-    QCOMPARE(w->job([folded](DbJobContext& c) { return product_search::worthUsing(c, folded); }), throughIndex);
-
     const InventoryDao::ProductFilter filter{.categoryId = categoryId, .search = search};
-    QStringList found;
-    std::optional<InventoryDao::ProductKey> after;
-    for (;;) {
-      const QList<Product> page = awaitTask(w->repository().page(filter, after, 100));
-      for (const Product& p : page) found << p.id;
-      if (page.size() < 100) break;
-      after = InventoryRepository::pageKey(page.last());
-    }
     const QStringList expected = fixture.expected(search, categoryId);
-    QCOMPARE(found, expected);
+    QCOMPARE(searchAll(*w, filter, 100), expected);
+    QCOMPARE(searchAll(*w, filter, 7), expected);
     QCOMPARE(awaitTask(w->repository().count(filter)), int(expected.size()));
   }
 
@@ -196,10 +287,72 @@ class ProductSearchTest : public QObject {
       for (const Product& p : awaitTask(world.repository().page({.search = text}, std::nullopt, 10))) ids << p.id;
       return ids;
     };
-    for (const char* text : {"azam", "pishori"})
-      QVERIFY(world.job([text](DbJobContext& c) { return product_search::worthUsing(c, QString::fromLatin1(text)); }));
+    // Found alike while the write waits to be taken into the index and once it is.
     QCOMPARE(found("azam"), QStringList());
     QCOMPARE(found("pishori"), QStringList{"p1"});
+    world.job([](DbJobContext& c) { product_search::catchUpAll(c.db); });
+    QVERIFY(world.job([](DbJobContext& c) { return product_search::isCaughtUp(c.db); }));
+    QCOMPARE(found("azam"), QStringList());
+    QCOMPARE(found("pishori"), QStringList{"p1"});
+  }
+
+  // The first start after the update: the previous version's index gives way to a new one, which
+  // is filled step by step. Before, during and after the build, with products written meanwhile
+  // on both sides of the build's mark, every search finds what the rule finds.
+  void aPreviousVersionsFileIsSearchedAlikeDuringAndAfterTheBuild() {
+    Fixture mine;
+    InventoryWorld world;
+    mine.store(world);
+    makePreviousVersionsIndex(world);
+    reopenWithoutBuilder(world);
+    QVERIFY(!indexComplete(world));  // more products than the open builds at once
+    compareWithTheRule(world, mine);
+
+    // Written before any step: nothing of it is in the index yet.
+    mine.rename(world, "p1", "Kiboko 1kg");
+    mine.add(world, {"p-new", "Kiboko mpya", "KIB-1", "c1", true});
+    QVERIFY(!world.job([](DbJobContext& c) { return product_search::buildStep(c.db, 1000); }));
+    // Written with the mark past the first thousand rows: p5 and p10 are indexed, p4000 and p4500
+    // wait for their step.
+    mine.rename(world, "p5", "Kiboko 5 zebra");
+    mine.rename(world, "p4000", "Kiboko 4000");
+    mine.remove(world, "p10");
+    mine.remove(world, "p4500");
+    compareWithTheRule(world, mine, 13);
+
+    while (!world.job([](DbJobContext& c) { return product_search::buildStep(c.db, 1000); })) {
+    }
+    QVERIFY(indexComplete(world));
+    // The index holds every product; those written during the build wait to be taken in.
+    compareWithTheRule(world, mine);
+    auto catchUp = [&world] { world.job([](DbJobContext& c) { product_search::catchUpAll(c.db); }); };
+    catchUp();
+    const QStringList kiboko{"kiboko", "KIB", "ki", "kiboko 4"};
+    for (const QString& text : kiboko) QCOMPARE(searchAll(world, {.search = text}, 100), mine.expected(text, {}));
+    compareWithTheRule(world, mine, 13);
+
+    // Later writes are noted, found before the index takes them in and after: a product renamed
+    // from the first band to the last, one renamed the other way, one removed, one added.
+    mine.rename(world, "p4000", "zebra Chui 4000");
+    mine.rename(world, "p8", "Azam Chui 8");
+    mine.remove(world, "p17");
+    mine.add(world, {"p-late", "Chui mdogo", "CH-2", "c2", true});
+    const QStringList chui{"chui", "CHUI 4", "zebra", "azam", "kiboko 4", "ch"};
+    for (const QString& text : chui) QCOMPARE(searchAll(world, {.search = text}, 100), mine.expected(text, {}));
+    catchUp();
+    for (const QString& text : chui) QCOMPARE(searchAll(world, {.search = text}, 100), mine.expected(text, {}));
+    compareWithTheRule(world, mine);
+  }
+
+  // Left to itself, the database fills the new index in the background after it opens.
+  void theDatabaseBuildsTheIndexAfterItOpens() {
+    Fixture mine;
+    InventoryWorld world;
+    mine.store(world);
+    makePreviousVersionsIndex(world);
+    world.open();
+    QVERIFY(waitUntil([&world] { return indexComplete(world); }));
+    compareWithTheRule(world, mine);
   }
 };
 ZORVEK_TEST(ProductSearchTest);

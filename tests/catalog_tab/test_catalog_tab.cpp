@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "catalog_tab_world.h"
+#include "database/product_search.h"
 #include "l10n/app_localizations.h"
 #include "providers/dashboard_provider.h"
 #include "providers/navigation_provider.h"
@@ -334,6 +335,50 @@ class CatalogTabTest : public QObject {
     QCOMPARE(search->text(), QString());
     QCOMPARE(w.state().searchQuery, QString());
     QTRY_COMPARE(w.listed().size(), 6);
+  }
+
+  // On the first start after an update the search index is built in the background; a search
+  // meanwhile reads every name and finds the same products, and a short note under the field says
+  // why it is slower, in the window's language, until the index is complete.
+  void aSearchSaysItIsSlowerWhileTheIndexIsBuilt_data() {
+    QTest::addColumn<bool>("swahili");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("English") << false << "Searching takes a little longer while the product list is being prepared.";
+    QTest::newRow("Swahili") << true << "Kutafuta kunachukua muda kidogo zaidi wakati orodha ya bidhaa inaandaliwa.";
+  }
+  void aSearchSaysItIsSlowerWhileTheIndexIsBuilt() {
+    QFETCH(bool, swahili);
+    QFETCH(QString, note);
+    CatalogTabWorld w;
+    w.show(1300, swahili);
+    auto* shown = w.find<QLabel>("catalogSearchIndexNote");
+    QVERIFY(!shown->isVisible());
+    // The index made anew and left unfilled, as a large file's first open leaves it.
+    w.job([](DbJobContext& c) {
+      c.transaction([&] {
+        product_search::drop(c.db);
+        product_search::ensure(c.db, 0);
+      });
+    });
+    QTest::keyClicks(w.find<QLineEdit>("catalogSearchField"), "ma");
+    QTRY_COMPARE(w.listed(), (QStringList{"Maharage", "Maziwa"}));
+    QTRY_VERIFY(shown->isVisible());
+    QCOMPARE(shown->text(), note);
+
+    // Without a search there is nothing to say.
+    w.find<QLineEdit>("catalogSearchField")->clear();
+    QTRY_COMPARE(w.listed().size(), 6);
+    QVERIFY(!shown->isVisible());
+
+    QTest::keyClicks(w.find<QLineEdit>("catalogSearchField"), "ma");
+    QTRY_VERIFY(shown->isVisible());
+    w.job([](DbJobContext& c) {
+      while (!product_search::buildStep(c.db, 2)) {
+      }
+      c.markChanged(product_search::kTable);
+    });
+    QTRY_VERIFY(!shown->isVisible());
+    QCOMPARE(w.listed(), (QStringList{"Maharage", "Maziwa"}));
   }
 
   // Who sees what: the add actions and the empty list's button need "products:manage", the

@@ -4,8 +4,10 @@
 #include "database/daos/rekey.h"
 #include "database/daos/unanswered_creates.h"
 #include "database/product_search.h"
+#include "database/product_search_page.h"
 #include "database/stock_value_total.h"
 
+#include <QHash>
 #include <QScopeGuard>
 
 #include "utils/quantity.h"
@@ -38,6 +40,43 @@ bool keepStoredRow(const std::optional<StoredMergeState>& stored, const LocalPro
   return *stored->updatedAt > *record.updatedAt.value();
 }
 
+// The merge state of the dirty products, read once for a batch and kept as the batch writes: only
+// a dirty row can keep its place, and a shop has few, so a batch of copies (a first pull of a
+// whole catalog) costs no lookup per copy.
+class DirtyProducts {
+ public:
+  explicit DirtyProducts(DbJobContext& c) : c_(c) {
+    SQLite::Statement st(c.db, "SELECT \"id\", \"updated_at\" FROM \"local_products\" WHERE \"is_dirty\" = 1");
+    while (st.executeStep()) {
+      std::optional<QDateTime> updatedAt;
+      table_detail::readField(st, 1, "updated_at", updatedAt);
+      updatedAt_.insert(QString::fromStdString(st.getColumn(0).getString()), updatedAt);
+    }
+  }
+  std::optional<StoredMergeState> of(const QString& id) const {
+    const auto it = updatedAt_.constFind(id);
+    if (it == updatedAt_.constEnd()) return std::nullopt;  // clean, or not stored: the same to the rule
+    return StoredMergeState{true, *it};
+  }
+  // After `record` was written: a copy that says clean leaves the row clean; any other is read back.
+  void written(const LocalProductsCompanion& record) {
+    const QString& id = record.id.value();
+    if (record.isDirty.present() && !record.isDirty.value()) {
+      updatedAt_.remove(id);
+      return;
+    }
+    const std::optional<StoredMergeState> stored = storedMergeState(c_, id);
+    if (stored && stored->isDirty)
+      updatedAt_.insert(id, stored->updatedAt);
+    else
+      updatedAt_.remove(id);
+  }
+
+ private:
+  DbJobContext& c_;
+  QHash<QString, std::optional<QDateTime>> updatedAt_;
+};
+
 // A product record as it is stored: its stock (when given) to six decimals, as every stock
 // change leaves it.
 LocalProductsCompanion withRoundedStock(LocalProductsCompanion record) {
@@ -62,6 +101,25 @@ bool holdsSentProduct(const QJsonObject& sent, const LocalProductsCompanion& cop
 
 void deferCopiesOfUnansweredProducts(DbJobContext& c, std::vector<LocalProductsCompanion>& copies) {
   deferCopiesOfUnansweredCreates(c, QStringLiteral("product"), "local_products", copies, &holdsSentProduct);
+}
+
+// A batch larger than the catalog (a first pull, a seed) is stored into search bands drawn for it.
+void prepareSearchFor(DbJobContext& c, const std::vector<LocalProductsCompanion>& batch) {
+  if (qint64(batch.size()) <= product_search::kBuiltAtOpen) return;
+  std::vector<QString> names;
+  names.reserve(batch.size());
+  for (const auto& record : batch)
+    if (record.name.present()) names.push_back(record.name.value());
+  product_search::prepareForBatch(c.db, names);
+}
+
+// A batch's products go into the search index in its own transaction, in a few statements (the
+// index's builder would take them in a commit per step).
+template <class Store>
+void storeBatch(DbJobContext& c, const std::vector<LocalProductsCompanion>& batch, Store store) {
+  prepareSearchFor(c, batch);
+  store();
+  product_search::catchUpAll(c.db);
 }
 
 }  // namespace
@@ -99,7 +157,9 @@ QCoro::Task<void> InventoryDao::upsertProduct(LocalProductsCompanion product) {
 
 QCoro::Task<void> InventoryDao::upsertProducts(std::vector<LocalProductsCompanion> products) {
   if (products.empty()) co_return;
-  auto job = [products = withRoundedStock(std::move(products))](DbJobContext& c) { dao::upsertBatch(c, products); };
+  auto job = [products = withRoundedStock(std::move(products))](DbJobContext& c) {
+    c.transaction([&] { storeBatch(c, products, [&] { dao::upsertBatch(c, products); }); });
+  };
   co_await db_.run(std::move(job));
 }
 
@@ -124,12 +184,18 @@ QCoro::Task<void> InventoryDao::upsertProductsRespectingDirty(SessionTicket aske
     // so that a file another program writes is waited for (see DbJobContext::transaction).
     c.db.exec("BEGIN IMMEDIATE");
     try {
-      for (const auto& record : products) {
-        std::optional<StoredMergeState> stored;
-        if (record.id.present()) stored = storedMergeState(c, record.id.value());
-        if (keepStoredRow(stored, record)) continue;
-        query::insert(c, withRoundedStock(record), query::Mode::Upsert);
-      }
+      storeBatch(c, products, [&] {
+        DirtyProducts dirty(c);
+        for (const auto& record : products) {
+          if (!record.id.present()) {  // refused by the integrity test
+            query::insert(c, withRoundedStock(record), query::Mode::Upsert);
+            continue;
+          }
+          if (keepStoredRow(dirty.of(record.id.value()), record)) continue;
+          query::insert(c, withRoundedStock(record), query::Mode::Upsert);
+          dirty.written(record);
+        }
+      });
     } catch (...) {
       try {
         c.db.exec("COMMIT");
@@ -164,7 +230,7 @@ void InventoryDao::upsertProductIn(DbJobContext& c, const LocalProductsCompanion
 void InventoryDao::upsertProductsIn(DbJobContext& c, const std::vector<LocalProductsCompanion>& products) {
   std::vector<LocalProductsCompanion> copies = withRoundedStock(products);
   deferCopiesOfUnansweredProducts(c, copies);
-  dao::upsertBatch(c, copies);
+  c.transaction([&] { storeBatch(c, copies, [&] { dao::upsertBatch(c, copies); }); });
 }
 
 void InventoryDao::insertMovementIn(DbJobContext& c, const LocalStockMovementsCompanion& movement) {
@@ -222,16 +288,9 @@ InventoryDao::AttentionCounts InventoryDao::attentionCountsIn(DbJobContext& c, c
 
 namespace {
 
-// The conditions of a filter after "is_active = 1", and the hint for the table they need.
-struct ProductConditions {
-  std::string hint;
+// The conditions of a filter after "is_active = 1" but its search, each starting " AND ".
+std::string filterConditions(const InventoryDao::ProductFilter& filter, std::vector<SqlValue>& args) {
   std::string where;
-};
-
-ProductConditions productConditions(DbJobContext& c, const InventoryDao::ProductFilter& filter,
-                                    std::vector<SqlValue>& args) {
-  ProductConditions out;
-  std::string& where = out.where;
   if (filter.categoryId) {
     where += " AND \"category_id\" = ?";
     args.push_back(*filter.categoryId);
@@ -241,33 +300,36 @@ ProductConditions productConditions(DbJobContext& c, const InventoryDao::Product
     where += " AND \"stock_quantity\" > 0 AND \"expiry_date\" < ?";
     args.push_back(dao::seconds(*filter.expiringBefore));
   }
-  if (filter.search && !filter.search->isEmpty()) {
-    // The needle is folded once here rather than once per row in SQL.
-    const QString needle = filter.search->toCaseFolded();
-    if (product_search::worthUsing(c, needle)) {
-      // The products holding it come from the search index by rowid and are sorted; without the
-      // hint the planner may walk the whole name order instead to spare that sort.
-      out.hint = "NOT INDEXED ";
-      where += std::string(" AND rowid IN (") + product_search::kHoldersOf + ")";
-      args.push_back(product_search::matchQuery(needle));
-    } else {
-      // Too short for the index, or held by so many products that the name order meets a page of
-      // them soon.
-      where += " AND (instr(fold_case(\"name\"), ?) > 0 OR instr(fold_case(\"sku\"), ?) > 0)";
-      args.push_back(needle);
-      args.push_back(needle);
-    }
-  }
-  return out;
+  return where;
+}
+
+bool searches(const InventoryDao::ProductFilter& filter) { return filter.search && !filter.search->isEmpty(); }
+
+// The search's request: the needle is folded once here rather than once per row.
+product_search::PageRequest searchRequest(const InventoryDao::ProductFilter& filter) {
+  product_search::PageRequest request{.folded = filter.search->toCaseFolded()};
+  request.filters = filterConditions(filter, request.filterArgs);
+  return request;
 }
 
 }  // namespace
 
 std::vector<LocalProduct> InventoryDao::productPageIn(DbJobContext& c, const ProductFilter& filter,
                                                      const std::optional<ProductKey>& after, int limit) {
+  if (searches(filter)) {
+    product_search::PageRequest request = searchRequest(filter);
+    if (after) request.after = std::pair(after->name, after->id);
+    request.limit = limit;
+    const std::vector<qint64> rowids = product_search::pageOfHolders(c, request);
+    if (rowids.empty()) return {};
+    std::string list;
+    for (const qint64 rowid : rowids) list += (list.empty() ? "[" : ",") + std::to_string(rowid);
+    return query::select<LocalProduct>(
+        c, "NOT INDEXED WHERE rowid IN (SELECT \"value\" FROM json_each(?)) ORDER BY \"name\", \"id\"",
+        {QString::fromStdString(list + "]")});
+  }
   std::vector<SqlValue> args;
-  const ProductConditions conditions = productConditions(c, filter, args);
-  std::string where = conditions.hint + "WHERE \"is_active\" = 1" + conditions.where;
+  std::string where = "WHERE \"is_active\" = 1" + filterConditions(filter, args);
   if (after) {
     where += " AND (\"name\", \"id\") > (?, ?)";
     args.push_back(after->name);
@@ -313,11 +375,10 @@ InventoryDao::ProductFigures InventoryDao::productFiguresIn(DbJobContext& c, con
 
 QCoro::Task<int> InventoryDao::countProducts(ProductFilter filter) {
   auto job = [filter = std::move(filter)](DbJobContext& c) {
+    if (searches(filter)) return product_search::countHolders(c, searchRequest(filter));
     std::vector<SqlValue> args;
-    const ProductConditions conditions = productConditions(c, filter, args);
     return int(query::scalar(
-        c, "SELECT COUNT(*) FROM \"local_products\" " + conditions.hint + "WHERE \"is_active\" = 1" + conditions.where,
-        args));
+        c, "SELECT COUNT(*) FROM \"local_products\" WHERE \"is_active\" = 1" + filterConditions(filter, args), args));
   };
   co_return co_await db_.runInBackground(std::move(job));
 }

@@ -65,10 +65,12 @@ class InventoryDao {
                         [shape](DbJobContext& c) { return shape(activeProductsByName(c)); });
   }
 
-  // A read of the caller's over the products table, run again after every write to it.
+  // A read of the caller's over the products table, run again after every write to it (and to
+  // the tables named in `alsoAfter`).
   template <class T>
-  std::unique_ptr<Watch<T>> watchProductsWith(std::function<T(DbJobContext&)> query) {
-    return db_.watch<T>({QStringLiteral("local_products")}, std::move(query));
+  std::unique_ptr<Watch<T>> watchProductsWith(std::function<T(DbJobContext&)> query, QSet<QString> alsoAfter = {}) {
+    alsoAfter.insert(QStringLiteral("local_products"));
+    return db_.watch<T>(std::move(alsoAfter), std::move(query));
   }
 
   // One write job of the caller's (a record, its stock change and its queued write in one

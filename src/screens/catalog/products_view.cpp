@@ -1,6 +1,7 @@
 #include "screens/catalog/products_view.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,6 +53,13 @@ ProductsView::ProductsView(ProviderContainer& container, QWidget* parent) : QWid
     inventory().clearSearch();
   });
   column->addWidget(search_);
+  // Shown while a search reads every name because the search index is still being built (the
+  // first start after an update, on a large catalog).
+  indexNote_ = makeLabel(this, "bodySmall", {}, "muted");
+  indexNote_->setObjectName(QStringLiteral("catalogSearchIndexNote"));
+  indexNote_->setWordWrap(true);
+  indexNote_->hide();
+  column->addWidget(indexNote_);
 
   auto* cardsRow = new QHBoxLayout;
   cardsRow->setSpacing(12);
@@ -151,6 +159,8 @@ void ProductsView::relabel() {
   empty->actionButton()->setText(add);
   empty->actionButton()->setAccessibleName(add);
   list_->setAccessibleName(l.text(QStringLiteral("Products"), QStringLiteral("Bidhaa")));
+  indexNote_->setText(l.text(QStringLiteral("Searching takes a little longer while the product list is being prepared."),
+                             QStringLiteral("Kutafuta kunachukua muda kidogo zaidi wakati orodha ya bidhaa inaandaliwa.")));
   render();
   list_->viewport()->update();  // the cards' texts
 }
@@ -158,8 +168,13 @@ void ProductsView::relabel() {
 void ProductsView::render() {
   const InventoryState& s = inventory().state();
   renderCards(s);
+  renderIndexNote(s);
   renderChips(s);
   renderList(s);
+}
+
+void ProductsView::renderIndexNote(const InventoryState& s) {
+  indexNote_->setVisible(s.searchedWithoutIndex && !s.searchQuery.isEmpty());
 }
 
 void ProductsView::renderCards(const InventoryState& s) {

@@ -44,6 +44,7 @@ class ProductsView : public QWidget {
   void relabel();
   void render();
   void renderCards(const InventoryState& s);
+  void renderIndexNote(const InventoryState& s);
   void renderChips(const InventoryState& s);
   void chainTabStops();
   void renderList(const InventoryState& s);
@@ -56,6 +57,7 @@ class ProductsView : public QWidget {
   ProviderContainer& container_;
   QLineEdit* search_ = nullptr;
   QAction* clearSearch_ = nullptr;
+  QLabel* indexNote_ = nullptr;
   QList<SummaryStatCard*> cards_;
   QHBoxLayout* chipLayout_ = nullptr;
   QWidget* chipRow_ = nullptr;
