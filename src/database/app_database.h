@@ -42,13 +42,13 @@ class AppDatabase : public QObject {
   static constexpr int schemaVersion = 8;
 
   struct Options {
-    // Called inside each upgrade step's transaction, after the step and before its commit,
-    // with the version the step reaches; a throw aborts the step (used to test interruptions).
-    std::function<void(int version)> beforeUpgradeCommit;
     // Whether the products' search index is kept up in the background: filled after the open,
     // and given the products each write noted (false: it stays as the writes leave it, for tests
     // that build it step by step).
     bool buildSearchIndex = true;
+    // Called inside each upgrade step's transaction, after the step and before its commit,
+    // with the version the step reaches; a throw aborts the step (used to test interruptions).
+    std::function<void(int version)> beforeUpgradeCommit{};
   };
 
   // "zorvek.db" in the user's documents folder.
