@@ -319,7 +319,7 @@ const char* const kStoredSql =
 // The floor: the answer fetched by a plain QNetworkAccessManager, parsed, and inserted with
 // prepared statements in one transaction into the app's own tables and indexes (the file made by
 // the app before the clock starts), the search index filled the plain way.
-double plainPull(FakeServer& server, const QString& path, const PullAnswer& answer, Stored& stored) {
+double plainPull(FakeServer& server, const QString& path, Stored& stored) {
   {
     AppDatabase schema(path, AppDatabase::Options{.buildSearchIndex = false});
     QCoro::waitFor(job(schema, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM sync_meta"); }));
@@ -425,7 +425,7 @@ PullRound pullRound(const PullAnswer& answer, bool floorFirst) {
                       FakeResponse{200, answer.body, "application/json", {}, {}, false, false});
   Stored floorStored;
   const QString floorPath = s.dir.file(QStringLiteral("plain.db"));
-  if (floorFirst) round.floorMs = plainPull(s.server, floorPath, answer, floorStored);
+  if (floorFirst) round.floorMs = plainPull(s.server, floorPath, floorStored);
   SyncRepository& repository = s.container->read(syncRepositoryProvider);
   AppDatabase& db = s.container->read(appDatabaseProvider);
   QCoro::waitFor(job(db, [](DbJobContext& c) { return query::scalar(c, "SELECT COUNT(*) FROM sync_meta"); }));  // open
@@ -448,7 +448,7 @@ PullRound pullRound(const PullAnswer& answer, bool floorFirst) {
     return Stored{count.getColumn(0).getInt64(), count.getColumn(1).getInt64(), count.getColumn(2).getInt64(),
                   count.getColumn(3).getInt64(), count.getColumn(4).getInt64()};
   }));
-  if (!floorFirst) round.floorMs = plainPull(s.server, floorPath, answer, floorStored);
+  if (!floorFirst) round.floorMs = plainPull(s.server, floorPath, floorStored);
   requireWork(stored.holds(answer), "the pull's rows stored and held by the search index");
   requireWork(floorStored.holds(answer), "the floor's rows stored and held by the search index");
   return round;

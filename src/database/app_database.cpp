@@ -269,8 +269,8 @@ QCoro::Task<void> AppDatabase::wipeAllLocalData() {
 
 void AppDatabase::wipeAllIn(DbJobContext& c) {
   c.transaction([&] {
-    // Deleting every product through the search index's triggers costs seconds at a shop's
-    // size: the index goes first and comes back empty. The stock value's triggers go too, and
+    // Deleting every product through the search index's triggers would note each one for the
+    // index: the index goes first and comes back empty. The stock value's triggers go too, and
     // come back with the total counted anew (0).
     product_search::drop(c.db);
     StockValueTotal::dropTriggers(c.db);

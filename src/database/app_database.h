@@ -50,15 +50,15 @@ class AppDatabase : public QObject {
   static constexpr std::chrono::milliseconds defaultBusyTimeout{5000};
 
   struct Options {
-    // Called inside each upgrade step's transaction, after the step and before its commit,
-    // with the version the step reaches; a throw aborts the step (used to test interruptions).
-    std::function<void(int version)> beforeUpgradeCommit;
-    // How long the connection waits for a file another program holds (shorter in tests).
-    std::chrono::milliseconds busyTimeout = defaultBusyTimeout;
     // Whether the products' search index is kept up in the background: filled after the open,
     // and given the products each write noted (false: it stays as the writes leave it, for tests
     // that build it step by step).
     bool buildSearchIndex = true;
+    // Called inside each upgrade step's transaction, after the step and before its commit,
+    // with the version the step reaches; a throw aborts the step (used to test interruptions).
+    std::function<void(int version)> beforeUpgradeCommit{};
+    // How long the connection waits for a file another program holds (shorter in tests).
+    std::chrono::milliseconds busyTimeout = defaultBusyTimeout;
   };
 
   // "zorvek.db" in the user's documents folder.

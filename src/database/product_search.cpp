@@ -48,7 +48,7 @@ constexpr const char* kRowidOfKey = "(\"local_product_search\".rowid & 109951162
 constexpr const char* kBandOfKey = "(\"local_product_search\".rowid >> 40)";
 
 // Characters or pairs that start more trigrams than this are held by most products.
-constexpr int kMostTerms = 32;
+constexpr int kMostTerms = 64;
 
 // A text as the index stores it: folded, and two pad characters after it, so that its last
 // characters start trigrams of their own. (No name or SKU holds U+0001.)
@@ -215,8 +215,8 @@ std::optional<std::string> termsStartingWith(SQLite::Database& db, const QString
     if (terms == kMostTerms) return std::nullopt;
     const std::string term = next.getColumn(0).getString();
     query += (query.empty() ? "" : " OR ") + quoted(QString::fromStdString(term));
-    // The least text after the term: no term holds a character below U+0001.
-    from = term + '\x01';
+    // The least text after the term (bound with its length, the NUL included).
+    from = term + '\0';
   }
   return query;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // The products' search index: every product's name and SKU as fold_case folds them, cut into
-// trigrams by an FTS5 table ("local_product_search") that triggers on "local_products" keep in
-// step with every write. It answers which products may hold a text (the candidates); the search
-// keeps those whose folded name or SKU really holds it, so a candidate too many never shows.
+// trigrams by an FTS5 table ("local_product_search"). It answers which products may hold a text
+// (the candidates); the search keeps those whose folded name or SKU really holds it, so a
+// candidate too many never shows.
 //
 // Its rows are keyed in list order, coarsely: a product's key is its band, then its rowid
 // (band << 40 | rowid). The bands cut the name order into runs of about `kBandSize` products
@@ -14,20 +14,26 @@
 // a name starts a trigram, and the trigrams that start with the text are one range of the index's
 // terms.
 //
+// Triggers on "local_products" note each product written ("local_product_search_pending"), and
+// the index takes the noted products in a few statements at a time (`catchUp`): a batch's job at
+// its end, single writes a moment later in the background (ProductSearchBuilder). A search reads
+// the noted products beside the index's candidates, so it finds what the table holds at once.
+//
 //   product_search::ensure(db);                  // at every open, once fold_case is registered
 //   product_search::buildStep(db, 2000);         // fills a new index, a step at a time (below)
-//   product_search::catchUp(db, 2000);           // takes in the products written since (below)
+//   product_search::catchUp(db, 2000);           // takes in the products written since
 //   product_search::candidates(db, folded)       // where the products that may hold a text come from
 //
 // The bands are drawn when the index is made, and again when the catalog has grown well past
-// them: at an open, or before a batch of products larger than the catalog (a first pull, an
-// import), which is then stored into the bands drawn for it. A new index starts empty and is
-// filled by `buildStep`, a few thousand products a step, in the worker's background lane
-// (ProductSearchBuilder): while it is being built (`isComplete` false) the search reads every name
-// in list order instead, which finds the same products, only slower.
+// them: at an open, or before a batch of products larger than the catalog (a first pull, a seed),
+// which is then stored into the bands drawn for it. A new index starts empty and is filled by
+// `buildStep`, a few thousand products a step, in the worker's background lane: while it is being
+// built (`isComplete` false) the search reads every name in list order instead, which finds the
+// same products, only slower.
 //
-// The triggers call fold_case, which only the application's connection has: a writer without it
-// (the sqlite3 shell) drops them, indexes its own rows and puts them back (bench/fill-shop does).
+// The triggers and the index's texts call fold_case, which only the application's connection has:
+// a writer without it (the sqlite3 shell) takes the triggers off and indexes its own rows (see
+// bench/fill-shop). The key assumes rowids below 2^40, as SQLite hands them out.
 
 #include <SQLiteCpp/Database.h>
 

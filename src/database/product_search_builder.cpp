@@ -32,11 +32,13 @@ QCoro::Task<void> ProductSearchBuilder::run() {
   for (;;) {
     again_ = false;
     auto step = worker_.runInBackground([](DbJobContext& c) {
-      const bool slowBefore = !product_search::isCaughtUp(c.db);
-      const bool done = product_search::isComplete(c.db) ? product_search::catchUp(c.db, kRowsPerStep)
-                                                         : product_search::buildStep(c.db, kRowsPerStep) &&
-                                                               product_search::catchUp(c.db, kRowsPerStep);
-      if (slowBefore && product_search::isCaughtUp(c.db)) c.markChanged(product_search::kTable);
+      const bool completeBefore = product_search::isComplete(c.db);
+      const bool caughtUpBefore = product_search::isCaughtUp(c.db);
+      const bool done = completeBefore ? product_search::catchUp(c.db, kRowsPerStep)
+                                       : product_search::buildStep(c.db, kRowsPerStep) &&
+                                             product_search::catchUp(c.db, kRowsPerStep);
+      if (product_search::isComplete(c.db) != completeBefore || product_search::isCaughtUp(c.db) != caughtUpBefore)
+        c.markChanged(product_search::kTable);
       return done;
     });
     const bool done = co_await std::move(step);

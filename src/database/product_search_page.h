@@ -11,11 +11,11 @@
 // Two readers find the page, in turns on the worker, and the first one to know it answers:
 //  - the list order itself, each product checked as it comes: quick when many products hold the
 //    text and some come early in the list (one letter, a word most names share);
-//  - the search index's candidates, each checked and the best kept: quick when few products hold
-//    the text, or when the many that do come late in the list (a brand's name, which starts all
-//    its products' names). It must read every candidate before it knows the page.
+//  - the search index's candidates (the products written since it last took them in first, then
+//    its own band after band), each checked and the best kept: it knows the page at the end of
+//    the band its page ends in, however many products hold the text after it.
 // So a text costs about twice what the better of the two costs for it. While the index is being
-// built the list order answers alone.
+// built, or for one or two characters that start too many trigrams, the list order answers alone.
 
 #include <QString>
 

@@ -305,6 +305,28 @@ std::string filterConditions(const InventoryDao::ProductFilter& filter, std::vec
 
 bool searches(const InventoryDao::ProductFilter& filter) { return filter.search && !filter.search->isEmpty(); }
 
+// A page of the products a filter without a search keeps, in list order.
+std::vector<LocalProduct> filteredPage(DbJobContext& c, const InventoryDao::ProductFilter& filter,
+                                       const std::optional<InventoryDao::ProductKey>& after, int limit) {
+  std::vector<SqlValue> args;
+  std::string where = "WHERE \"is_active\" = 1" + filterConditions(filter, args);
+  if (after) {
+    where += " AND (\"name\", \"id\") > (?, ?)";
+    args.insert(args.end(), {after->name, after->id});
+  }
+  args.insert(args.end(), SqlValue(qint64(limit)));
+  return query::select<LocalProduct>(c, where + " ORDER BY \"name\", \"id\" LIMIT ?", args);
+}
+
+// The products of `rowids`, in list order.
+std::vector<LocalProduct> productsByRowid(DbJobContext& c, const std::vector<qint64>& rowids) {
+  std::string list;
+  for (const qint64 rowid : rowids) list += (list.empty() ? "[" : ",") + std::to_string(rowid);
+  const std::vector<SqlValue> args{QString::fromStdString(list + "]")};
+  return query::select<LocalProduct>(
+      c, "NOT INDEXED WHERE rowid IN (SELECT \"value\" FROM json_each(?)) ORDER BY \"name\", \"id\"", args);
+}
+
 // The search's request: the needle is folded once here rather than once per row.
 product_search::PageRequest searchRequest(const InventoryDao::ProductFilter& filter) {
   product_search::PageRequest request{.folded = filter.search->toCaseFolded()};
@@ -322,21 +344,9 @@ std::vector<LocalProduct> InventoryDao::productPageIn(DbJobContext& c, const Pro
     request.limit = limit;
     const std::vector<qint64> rowids = product_search::pageOfHolders(c, request);
     if (rowids.empty()) return {};
-    std::string list;
-    for (const qint64 rowid : rowids) list += (list.empty() ? "[" : ",") + std::to_string(rowid);
-    return query::select<LocalProduct>(
-        c, "NOT INDEXED WHERE rowid IN (SELECT \"value\" FROM json_each(?)) ORDER BY \"name\", \"id\"",
-        {QString::fromStdString(list + "]")});
+    return productsByRowid(c, rowids);
   }
-  std::vector<SqlValue> args;
-  std::string where = "WHERE \"is_active\" = 1" + filterConditions(filter, args);
-  if (after) {
-    where += " AND (\"name\", \"id\") > (?, ?)";
-    args.push_back(after->name);
-    args.push_back(after->id);
-  }
-  args.push_back(qint64(limit));
-  return query::select<LocalProduct>(c, where + " ORDER BY \"name\", \"id\" LIMIT ?", args);
+  return filteredPage(c, filter, after, limit);
 }
 
 QCoro::Task<std::vector<LocalProduct>> InventoryDao::getProductPage(ProductFilter filter,
