@@ -40,6 +40,8 @@ class AuditLongFieldsTest : public QObject {
     auto* screen = w.push<AuditLogDetailScreen>("/audit-logs/e-7");
     QVERIFY(screen);
     QVERIFY(waitUntil([&w] { return w.shows("auditEntrySummary"); }));
+    // Shown in turns, it ends with its painting let go.
+    QVERIFY(waitUntil([screen] { return screen->updatesEnabled(); }));
 
     const QString cut = LongText::breakable(QString(LongText::kShownChars, 'x') + QStringLiteral("…"));
     QCOMPARE(w.find<QLabel>("auditEntrySummary")->text(), cut);

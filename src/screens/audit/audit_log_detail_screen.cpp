@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/detach.h"
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr int kMaxBodyWidth = 960;
+// A timer this short runs on the loop's next turn, after the input and timers already due.
+constexpr int kNextTurnMs = 1;
 enum Shown { loadingPage = 0, errorPage = 1, entryPage = 2 };
 
 // A round avatar with one character.
@@ -205,8 +208,28 @@ void AuditLogDetailScreen::render() {
   if (!built_) {
     built_ = true;
     build(*s.entry);
+    revealInTurns();
+    return;
   }
   states_->setCurrentIndex(entryPage);
+}
+
+bool AuditLogDetailScreen::hasEntry() const {
+  const AuditEntryState& s = entry_->state();
+  return !s.isLoading && !s.errorMessage && s.entry;
+}
+
+// Building an entry, laying it out and painting it each cost a few milliseconds when its fields
+// are long; done in the answer's turn of the event loop they held the window past a frame. So the
+// page is shown (laid out) on a later turn with painting held, and painted on the turn after,
+// behind timers: a posted call would run in the same turn as the events posted before it.
+void AuditLogDetailScreen::revealInTurns() {
+  QTimer::singleShot(kNextTurnMs, this, [this] {
+    if (!hasEntry()) return;  // a reload has begun since
+    setUpdatesEnabled(false);
+    states_->setCurrentIndex(entryPage);
+    QTimer::singleShot(kNextTurnMs, this, [this] { setUpdatesEnabled(true); });
+  });
 }
 
 void AuditLogDetailScreen::build(const AuditLog& entry) {

@@ -30,6 +30,8 @@ class AuditLogDetailScreen : public Page {
   void load();
   void render();
   void build(const AuditLog& entry);
+  void revealInTurns();
+  bool hasEntry() const;
 
   QString id_;
   std::shared_ptr<AuditEntryNotifier> entry_;
