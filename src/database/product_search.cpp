@@ -353,10 +353,12 @@ bool catchUp(SQLite::Database& db, int rows) {
     // the new one's place was left by a writer without the triggers, and is replaced.
     run("DELETE FROM \"local_product_search\" WHERE rowid IN (SELECT \"old_key\" FROM "
         "\"local_product_search_pending\" WHERE \"product\" <= ? AND \"old_key\" IS NOT NULL)");
+    // The notes are walked in order and each product looked up by its rowid (an IN list would be
+    // copied and sorted first).
     run("INSERT OR REPLACE INTO \"local_product_search\" (rowid, \"folded_name\", \"folded_sku\") SELECT " +
-        keyOf("") + ", " + stored("\"name\"") + ", " + stored("\"sku\"") +
-        " FROM \"local_products\" WHERE rowid IN (SELECT \"product\" FROM \"local_product_search_pending\" WHERE "
-        "\"product\" <= ?)");
+        keyOf("p") + ", " + stored("p.\"name\"") + ", " + stored("p.\"sku\"") +
+        " FROM \"local_product_search_pending\" AS n JOIN \"local_products\" AS p ON p.rowid = n.\"product\" "
+        "WHERE n.\"product\" <= ?");
     run("DELETE FROM \"local_product_search_pending\" WHERE \"product\" <= ?");
   });
   return caughtUp;
