@@ -81,25 +81,26 @@ struct Trigger {
 };
 
 // The triggers that note the products written, as SQLite stores them (a changed definition is made
-// anew). While the index is being built they leave the products after the build's mark to the build.
-std::vector<Trigger> triggers(bool building) {
-  auto indexed = [](const char* row) {
-    return std::string(row) + ".rowid <= (SELECT \"done_through\" FROM \"local_product_search_state\")";
+// anew). A product after the build's mark is never noted: the build takes it as it is (while a new
+// index is being built, and the products a batch adds: see storeBatch). A complete index has no
+// mark, and every write is noted.
+std::vector<Trigger> triggers() {
+  auto noted = [](const char* row) {
+    return std::string("COALESCE(") + row +
+           ".rowid <= (SELECT \"done_through\" FROM \"local_product_search_state\"), 1)";
   };
   return {
       {"local_products_search_insert", "CREATE TRIGGER \"local_products_search_insert\" AFTER INSERT ON "
-                                       "\"local_products\"" +
-                                           (building ? " WHEN " + indexed("new") : std::string()) + " BEGIN " +
-                                           noteWritten("new", false) + "END"},
+                                       "\"local_products\" WHEN " +
+                                           noted("new") + " BEGIN " + noteWritten("new", false) + "END"},
       // The pull stores every product it brings with the same name again: only a change is noted.
       {"local_products_search_update",
        "CREATE TRIGGER \"local_products_search_update\" AFTER UPDATE OF \"name\", \"sku\" ON \"local_products\" "
-       "WHEN (old.\"name\" IS NOT new.\"name\" OR old.\"sku\" IS NOT new.\"sku\")" +
-           (building ? " AND " + indexed("old") : std::string()) + " BEGIN " + noteWritten("old", true) + "END"},
+       "WHEN (old.\"name\" IS NOT new.\"name\" OR old.\"sku\" IS NOT new.\"sku\") AND " +
+           noted("old") + " BEGIN " + noteWritten("old", true) + "END"},
       {"local_products_search_delete", "CREATE TRIGGER \"local_products_search_delete\" AFTER DELETE ON "
-                                       "\"local_products\"" +
-                                           (building ? " WHEN " + indexed("old") : std::string()) + " BEGIN " +
-                                           noteWritten("old", true) + "END"},
+                                       "\"local_products\" WHEN " +
+                                           noted("old") + " BEGIN " + noteWritten("old", true) + "END"},
   };
 }
 
@@ -110,8 +111,8 @@ std::string storedSql(SQLite::Database& db, const char* type, const char* name) 
   return st.executeStep() ? st.getColumn(0).getString() : std::string();
 }
 
-void makeTriggers(SQLite::Database& db, bool whileBuilding) {
-  for (const Trigger& trigger : triggers(whileBuilding)) {
+void makeTriggers(SQLite::Database& db) {
+  for (const Trigger& trigger : triggers()) {
     const std::string stored = storedSql(db, "trigger", trigger.name);
     if (stored == trigger.sql) continue;
     if (!stored.empty()) db.exec(std::string("DROP TRIGGER \"") + trigger.name + "\"");
@@ -233,7 +234,7 @@ bool ensure(SQLite::Database& db, int builtAtOpen) {
     // the first product on.
     if (!shaped || (isComplete(db) && grownPastBands(db))) makeNew(db);
     complete = isComplete(db);
-    makeTriggers(db, !complete);
+    makeTriggers(db);
   });
   db.exec(kTermsSql);
   if (complete) return true;
@@ -246,7 +247,7 @@ bool ensure(SQLite::Database& db, int builtAtOpen) {
 }
 
 void drop(SQLite::Database& db) {
-  for (const Trigger& trigger : triggers(false))
+  for (const Trigger& trigger : triggers())
     db.exec(std::string("DROP TRIGGER IF EXISTS \"") + trigger.name + "\"");
   db.exec("DROP TABLE IF EXISTS \"local_product_search\"");
   db.exec("DROP TABLE IF EXISTS \"local_product_search_bands\"");
@@ -300,7 +301,6 @@ bool buildStep(SQLite::Database& db, int rows) {
       mark.bind(1, static_cast<int64_t>(through));
     }
     mark.exec();
-    if (complete) makeTriggers(db, false);
   });
   return complete;
 }
@@ -362,6 +362,20 @@ bool catchUp(SQLite::Database& db, int rows) {
     run("DELETE FROM \"local_product_search_pending\" WHERE \"product\" <= ?");
   });
   return caughtUp;
+}
+
+void storeBatch(SQLite::Database& db, const std::function<void()>& store) {
+  if (!isComplete(db)) {  // the build under way takes the products the batch adds
+    store();
+    catchUpAll(db);
+    return;
+  }
+  db.exec("UPDATE \"local_product_search_state\" SET \"done_through\" = (SELECT COALESCE(MAX(rowid), 0) FROM "
+          "\"local_products\")");
+  store();
+  while (!buildStep(db, kBuiltAtOpen)) {
+  }
+  catchUpAll(db);
 }
 
 void catchUpAll(SQLite::Database& db) {

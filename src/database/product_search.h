@@ -17,7 +17,9 @@
 // Triggers on "local_products" note each product written ("local_product_search_pending"), and
 // the index takes the noted products in a few statements at a time (`catchUp`): a batch's job at
 // its end, single writes a moment later in the background (ProductSearchBuilder). A search reads
-// the noted products beside the index's candidates, so it finds what the table holds at once.
+// the noted products beside the index's candidates, so it finds what the table holds at once. The
+// products a batch adds are not noted one by one: they come after the build's mark, and the batch
+// indexes them as a build does (`storeBatch`).
 //
 //   product_search::ensure(db);                  // at every open, once fold_case is registered
 //   product_search::buildStep(db, 2000);         // fills a new index, a step at a time (below)
@@ -39,6 +41,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,9 +69,9 @@ void drop(SQLite::Database& db);
 
 // Whether every product is in the index.
 bool isComplete(SQLite::Database& db);
-// Indexes up to `rows` more products, in rowid order, as one transaction; the step that indexes
-// the last of them puts the index's everyday triggers in place. Answers whether the index is
-// complete. A step on a complete index does nothing.
+// Indexes up to `rows` more products after the build's mark, in rowid order, as one transaction;
+// the step that indexes the last of them clears the mark, and every write is noted from then on.
+// Answers whether the index is complete. A step on a complete index does nothing.
 bool buildStep(SQLite::Database& db, int rows);
 
 // Writes note the products they change (a plain insert each, `kWritten`), and the index takes
@@ -79,6 +82,12 @@ bool buildStep(SQLite::Database& db, int rows);
 bool catchUp(SQLite::Database& db, int rows);
 // Takes in every product written since, a few thousand a statement: after a batch, in its job.
 void catchUpAll(SQLite::Database& db);
+// Runs `store`, a batch's writes inside the caller's transaction, and takes the batch into the
+// index. The build's mark is set after the products stored before, so the ones the batch adds are
+// not noted (a note is written, read and deleted per product) but indexed as a build does, a few
+// thousand a statement; the ones it changes or deletes are noted and taken in after. A batch that
+// fails part way leaves the mark set: the background build takes the rest (as after an open).
+void storeBatch(SQLite::Database& db, const std::function<void()>& store);
 // The products written since the index last took them in, one row each (its rowid as "product"):
 // a search reads them besides the index's candidates, and not the index's rows for them (which
 // may hold their texts of before).

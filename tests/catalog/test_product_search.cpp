@@ -344,6 +344,59 @@ class ProductSearchTest : public QObject {
     compareWithTheRule(world, mine);
   }
 
+  // A batch over a complete index, adding products and renaming stored ones (and writing one
+  // again as it was): every search finds what the rule finds once it is stored, with nothing left
+  // waiting. A batch refused part way keeps what it stored before the refusal; those products are
+  // found too, and the build takes them into the index.
+  void aBatchIsFoundAsItIsStored() {
+    Fixture mine;
+    InventoryWorld world;
+    mine.store(world);
+    auto caughtUp = [&world] { return world.job([](DbJobContext& c) { return product_search::isCaughtUp(c.db); }); };
+    QVERIFY(caughtUp());
+    auto renamed = [&mine](const QString& id, const QString& name) {
+      for (Fixture::Item& item : mine.items)
+        if (item.id == id) {
+          if (!name.isEmpty()) item.name = name;
+          return Fixture::row(item);
+        }
+      return LocalProductsCompanion{};
+    };
+    auto added = [&mine](const QString& id, const QString& name) {
+      mine.items << Fixture::Item{id, name, QStringLiteral("KB-") + id, QStringLiteral("c1"), true};
+      return Fixture::row(mine.items.last());
+    };
+    std::vector<LocalProductsCompanion> batch;
+    for (int i = 0; i < 40; ++i) batch.push_back(added(QStringLiteral("b%1").arg(i), QStringLiteral("Kiboko %1").arg(i)));
+    batch.push_back(renamed(QStringLiteral("p5"), QStringLiteral("Kiboko 5 zebra")));
+    batch.push_back(renamed(QStringLiteral("p4000"), QStringLiteral("Azam Kiboko 4000")));
+    batch.push_back(renamed(QStringLiteral("p7"), {}));
+    awaitTask(world.db().inventoryDao().upsertProducts(std::move(batch)));
+    QVERIFY(caughtUp());
+    const QStringList texts{"kiboko", "KB-b", "zebra", "azam", "kiboko 4", "ki"};
+    for (const QString& text : texts) QCOMPARE(searchAll(world, {.search = text}, 100), mine.expected(text, {}));
+    compareWithTheRule(world, mine);
+
+    std::vector<LocalProductsCompanion> refused{added(QStringLiteral("t1"), QStringLiteral("Twiga 1")),
+                                                renamed(QStringLiteral("p9"), QStringLiteral("Twiga 9")),
+                                                LocalProductsCompanion{.name = QStringLiteral("Twiga without an id")}};
+    bool threw = false;
+    try {
+      awaitTask(world.db().inventoryDao().upsertProductsRespectingDirty(lastingSession(), std::move(refused)));
+    } catch (const std::exception&) {
+      threw = true;
+    }
+    QVERIFY(threw);
+    const QStringList twiga{"twiga", "TWIGA 9", "tw", "kiboko"};
+    for (const QString& text : twiga) QCOMPARE(searchAll(world, {.search = text}, 100), mine.expected(text, {}));
+    while (!world.job([](DbJobContext& c) { return product_search::buildStep(c.db, 1000); })) {
+    }
+    world.job([](DbJobContext& c) { product_search::catchUpAll(c.db); });
+    QVERIFY(caughtUp());
+    for (const QString& text : twiga) QCOMPARE(searchAll(world, {.search = text}, 100), mine.expected(text, {}));
+    compareWithTheRule(world, mine);
+  }
+
   // Left to itself, the database fills the new index in the background after it opens.
   void theDatabaseBuildsTheIndexAfterItOpens() {
     Fixture mine;

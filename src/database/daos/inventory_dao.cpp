@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QScopeGuard>
 
+#include <functional>
+
 #include "utils/quantity.h"
 
 namespace {
@@ -115,11 +117,9 @@ void prepareSearchFor(DbJobContext& c, const std::vector<LocalProductsCompanion>
 
 // A batch's products go into the search index in its own transaction, in a few statements (the
 // index's builder would take them in a commit per step).
-template <class Store>
-void storeBatch(DbJobContext& c, const std::vector<LocalProductsCompanion>& batch, Store store) {
+void storeBatch(DbJobContext& c, const std::vector<LocalProductsCompanion>& batch, const std::function<void()>& store) {
   prepareSearchFor(c, batch);
-  store();
-  product_search::catchUpAll(c.db);
+  product_search::storeBatch(c.db, store);
 }
 
 }  // namespace
