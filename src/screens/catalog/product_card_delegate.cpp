@@ -64,11 +64,16 @@ void ProductCardDelegate::paintCard(QPainter* p, const QRect& rect, const Produc
   // A card sits on its surface, a row of the narrow list on the page.
   const RowLook look(hovered, focused, view_, wide ? c.surface : appBackground(view_));
   if (wide) {
-    QPainterPath outline;
-    outline.addRoundedRect(box, 12, 12);
-    p->fillPath(outline, look.fill());
-    p->setPen(QPen(c.outlineVariant, 1));
-    p->drawPath(outline);
+    // The 1 px outline is a ring filled, not a rounded path stroked: a stroke costs several fills,
+    // and a screen of cards paints two dozen of them.
+    const QRectF inside = QRectF(rect).adjusted(1, 1, -1, -1);
+    QPainterPath face;
+    face.addRoundedRect(inside, 11.5, 11.5);
+    QPainterPath ring = face;
+    ring.setFillRule(Qt::OddEvenFill);
+    ring.addRoundedRect(QRectF(rect), 12.5, 12.5);
+    p->fillPath(face, look.fill());
+    p->fillPath(ring, c.outlineVariant);
     look.paintRing(*p, box, 12);
   } else {
     p->fillRect(rect, look.fill());
