@@ -294,7 +294,7 @@ bool buildStep(SQLite::Database& db, int rows) {
     }
     SQLite::Statement mark(db, "UPDATE \"local_product_search_state\" SET \"done_through\" = ?");
     if (count < rows) {
-      // Every product is in: the everyday triggers take over.
+      // Every product is in: the mark goes, and every write is noted from now on.
       mark.bind(1);
       complete = true;
     } else {
