@@ -1,6 +1,7 @@
 // The bulk import page against the fake server: the grid's validation while typing, its rows,
 // the import and what stays after it, files loaded through the picker and the template saved.
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
@@ -108,22 +109,43 @@ struct BulkWorld : ProductScreensWorld {
       if (!text.isEmpty()) QTest::keyClicks(cell(column, row), text);
   }
   // Keys as the platform gives them: to the window, which hands each to the widget it keeps for
-  // the keyboard (not to a widget the test names). "Tab*15" stands for fifteen Tabs; any other
-  // token of one character types it. Answers the first thing that went wrong: a key taken where
-  // no focus shows, or a cell reached by Tab with its text not selected.
+  // the keyboard (not to a widget the test names). "Tab*15" stands for fifteen Tabs; "Backtab",
+  // "BS" (Backspace) and "Paste" (Ctrl+V) are those keys; any other token types its characters.
+  // Answers the first thing that went wrong: a key taken where no focus shows, a cell's text
+  // changed while the cell was not wholly in sight, or a cell reached by Tab with its text not
+  // selected.
   QString press(const QStringList& keys) {
     QWindow* handle = window->windowHandle();
     for (const QString& token : keys) {
       const QStringList parts = token.split(u'*');
       const int times = parts.size() > 1 ? parts[1].toInt() : 1;
       for (int i = 0; i < times; ++i) {
+        // Every cell with editors reports a change of its text made out of sight, as it lands.
+        QString outOfSight;
+        QList<QMetaObject::Connection> watching;
+        if (BulkProductGrid* g = grid())
+          for (int position = 0; position < g->rowCount(); ++position)
+            if (BulkGridDataRow* editors = g->editorsAt(position))
+              for (int f = 0; f < 6; ++f) {
+                QLineEdit* field = editors->field(f);
+                watching << QObject::connect(field, &QLineEdit::textChanged, field, [g, field, &outOfSight] {
+                  if (outOfSight.isEmpty() && !inSight(g, field))
+                    outOfSight = field->objectName() + QStringLiteral(" changed out of sight");
+                });
+              }
         if (parts[0] == QStringLiteral("Tab"))
           QTest::keyClick(handle, Qt::Key_Tab);
         else if (parts[0] == QStringLiteral("Backtab"))
           QTest::keyClick(handle, Qt::Key_Backtab, Qt::ShiftModifier);
+        else if (parts[0] == QStringLiteral("BS"))
+          QTest::keyClick(handle, Qt::Key_Backspace);
+        else if (parts[0] == QStringLiteral("Paste"))
+          QTest::keyClick(handle, Qt::Key_V, Qt::ControlModifier);
         else
-          QTest::keyClick(handle, parts[0].at(0).toLatin1());
+          for (QChar c : parts[0]) QTest::keyClick(handle, c.toLatin1());
         QCoreApplication::processEvents();
+        for (const QMetaObject::Connection& c : std::as_const(watching)) QObject::disconnect(c);
+        if (!outOfSight.isEmpty()) return token + QStringLiteral(": ") + outOfSight;
         if (const QString problem = focusProblem(); !problem.isEmpty()) return token + QStringLiteral(": ") + problem;
         auto* edit = qobject_cast<QLineEdit*>(window->focusWidget());
         if (parts[0] == QStringLiteral("Tab") || parts[0] == QStringLiteral("Backtab"))
@@ -134,6 +156,10 @@ struct BulkWorld : ProductScreensWorld {
     }
     return {};
   }
+  // Whether the whole of `w` shows in the grid's view.
+  static bool inSight(BulkProductGrid* g, const QWidget* w) {
+    return g->viewport()->rect().contains(QRect(w->mapTo(g->viewport(), QPoint(0, 0)), w->size()));
+  }
   // Where keys go shows it: the window is the active one, its keyboard widget has the focus (so
   // the ring and the caret are drawn), and a cell of the grid shows whole in the grid's view.
   QString focusProblem() {
@@ -143,8 +169,7 @@ struct BulkWorld : ProductScreensWorld {
       return keys->objectName() + QStringLiteral(" takes keys and shows no focus");
     BulkProductGrid* g = grid();
     if (!keys->isVisible()) return keys->objectName() + QStringLiteral(" takes keys hidden");
-    if (g && g->isAncestorOf(keys) &&
-        !g->viewport()->rect().contains(QRect(keys->mapTo(g->viewport(), QPoint(0, 0)), keys->size())))
+    if (g && g->isAncestorOf(keys) && !inSight(g, keys))
       return keys->objectName() + QStringLiteral(" takes keys not wholly in sight");
     return {};
   }
@@ -252,6 +277,50 @@ class BulkImportTest : public QObject {
     QVERIFY(w.rowError(1).isEmpty());
     QCOMPARE(page->gridValidCount(), 1);
     QCOMPARE(page->rows().first()->unit, QStringLiteral("kg"));
+  }
+
+  // A number cell takes digits (and "." where a fraction is allowed), typed or pasted. An edit
+  // that brings none of them changes nothing: the value stays, and stays selected if it was, so
+  // the next digit still replaces it. A paste with some keeps those.
+  void refusedInputLeavesANumberCell_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("selected");  // the value selected, else the caret at its end
+    QTest::addColumn<QString>("paste");  // pasted, else "Z" typed
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selectedAfter");
+    QTest::newRow("a letter over the selected cost") << "bulkCost" << "250" << true << "" << "250" << "250";
+    QTest::newRow("a letter after the cost") << "bulkCost" << "250" << false << "" << "250" << "";
+    QTest::newRow("a word pasted over the selected selling price")
+        << "bulkSelling" << "4500" << true << "elfu" << "4500" << "4500";
+    QTest::newRow("a letter over the selected reorder level") << "bulkReorder" << "12" << true << "" << "12" << "12";
+    QTest::newRow("a point pasted over the selected reorder level")
+        << "bulkReorder" << "12" << true << "." << "12" << "12";
+    QTest::newRow("a paste keeps its digits") << "bulkStock" << "5" << true << "1,2a.5" << "12.5" << "";
+  }
+  void refusedInputLeavesANumberCell() {
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(bool, selected);
+    QFETCH(QString, paste);
+    QFETCH(QString, text);
+    QFETCH(QString, selectedAfter);
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    QLineEdit* cell = w.cell(column.toLatin1().constData(), 1);
+    cell->setFocus();
+    QTest::keyClicks(cell, value);
+    if (selected) cell->selectAll();
+    if (paste.isEmpty()) {
+      QTest::keyClick(cell, Qt::Key_Z, Qt::NoModifier);
+    } else {
+      QApplication::clipboard()->setText(paste);
+      QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(cell->text(), text);
+    QCOMPARE(cell->selectedText(), selectedAfter);
+    QCOMPARE(w.shownIsHeld(page), QString());
   }
 
   void rowLimitsAndRemoval() {
@@ -435,12 +504,11 @@ class BulkImportTest : public QObject {
     };
     row("typing replaces the landing cell", "loaded", 1300, {"X"}, "bulkName1", "X");
     row("Tab x3 and 9 replace the cost", "loaded", 800, {"Tab*3", "9"}, "bulkCost1", "9");
-    row("a letter in the cost leaves it empty", "loaded", 1300, {"Tab*3", "Z"}, "bulkCost1", "",
-        "Cost price is required");
+    row("a letter in the selected cost is refused", "loaded", 1300, {"Tab*3", "Z"}, "bulkCost1", "101");
     row("Tab x4 and 8 replace the selling price", "loaded", 1300, {"Tab*4", "8"}, "bulkSelling1", "8");
     row("15 Tabs move on into row 2", "loaded", 800, {"Tab*15", "7"}, "bulkStock2", "7");
     row("Shift+Tab walks back over the row's end", "loaded", 1300, {"Tab*9", "Backtab*2"}, "bulkExpiry1", "Date");
-    row("reloaded: a letter in the cost", "reloaded", 1300, {"Tab*3", "Z"}, "bulkCost1", "", "Cost price is required");
+    row("reloaded: a letter in the cost", "reloaded", 1300, {"Tab*3", "Z"}, "bulkCost1", "101");
     row("reloaded: name, then category", "reloaded", 800, {"X", "Tab", "9"}, "bulkCategory1", "9");
     row("reloaded: 15 Tabs and a digit", "reloaded", 1300, {"Tab*15", "3"}, "bulkStock2", "3");
     row("inactive: the first key shows the focus", "inactive", 1300, {"X"}, "bulkName1", "Bidhaa 1");
@@ -516,6 +584,79 @@ class BulkImportTest : public QObject {
     }
     QCOMPARE(sent, items.size());
     QCOMPARE(sent, bulk::validCount(parsed));
+  }
+
+  // The wheel, a scroll bar or PgDn takes the cell with the keyboard out of sight and leaves the
+  // keyboard in it, as a spreadsheet does; the next key brings the cell back into view before it
+  // lands there. Over a loaded file of 100 rows, keys only: every change happens in sight, and
+  // what the cells show is what their rows hold.
+  void keysBringTheirCellIntoView_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("before");  // keys that reach and fill the cell
+    QTest::addColumn<QString>("away");        // how the view leaves it
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QStringList>("keys");  // then, with the cell out of sight
+    QTest::addColumn<QString>("text");      // what the cell shows and its row holds at the end
+    auto row = [](const char* name, int width, const QStringList& before, const char* away, const char* cell,
+                  const QStringList& keys, const char* text) {
+      QTest::newRow(name) << width << before << QString::fromLatin1(away) << QString::fromLatin1(cell) << keys
+                          << QString::fromUtf8(text);
+    };
+    row("wheel: a digit after a typed cost", 1300, {"Tab*3", "7777"}, "wheel", "bulkCost1", {"5"}, "77775");
+    row("wheel: a letter after a typed name", 800, {"Jina Jipya 002"}, "wheel", "bulkName1", {"X"},
+        "Jina Jipya 002X");
+    row("wheel: Backspace in the selling price", 1300, {"Tab*4", "350"}, "wheel", "bulkSelling1", {"BS"}, "35");
+    row("wheel: a refused letter, then a digit", 800, {"Tab*3"}, "wheel", "bulkCost1", {"Z", "4"}, "4");
+    row("scroll bar: a digit in row 2's stock", 1300, {"Tab*15", "9"}, "bar", "bulkStock2", {"9"}, "99");
+    row("scroll bar: typing over row 3's selected name", 800, {"Tab*18"}, "bar", "bulkName3", {"Mpya"}, "Mpya");
+    row("sideways scroll bar: a digit in the stock", 800, {"Tab*6", "4"}, "sideways", "bulkStock1", {"2"}, "42");
+    row("PgDn: a digit after a typed selling price", 1300, {"Tab*4", "8"}, "PgDn", "bulkSelling1", {"3"}, "83");
+    row("PgDn: a letter after the category", 800, {"Tab", "Nafaka"}, "PgDn", "bulkCategory1", {"s"}, "Nafakas");
+  }
+  void keysBringTheirCellIntoView() {
+    QFETCH(int, width);
+    QFETCH(QStringList, before);
+    QFETCH(QString, away);
+    QFETCH(QString, cell);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, text);
+    BulkWorld w;
+    BulkImportScreen* page = w.open();
+    QVERIFY(page);
+    resizeWindow(w.window.get(), width, width == 800 ? 600 : 800);
+    w.find<QPushButton>("bulkModeCsv")->click();
+    w.pick(productsFile(100));
+    QVERIFY(waitUntil([&] { return w.toasts.count() > 0 && w.cell("bulkName", 1)->hasFocus(); }));
+    QCOMPARE(w.press(before), QString());
+    QWidget* edited = QApplication::focusWidget();
+    QCOMPARE(edited->objectName(), cell);
+
+    BulkProductGrid* grid = page->grid();
+    QVERIFY(BulkWorld::inSight(grid, edited));
+    for (int step = 0; step < 40 && BulkWorld::inSight(grid, edited); ++step) {
+      if (away == QStringLiteral("wheel")) {
+        // A notch down over the middle of the rows (the cells under the pointer pass it on).
+        const QPointF at = grid->viewport()->rect().center();
+        QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &wheel);
+      } else if (away == QStringLiteral("bar")) {
+        grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+      } else if (away == QStringLiteral("sideways")) {
+        QVERIFY(grid->horizontalScrollBar()->maximum() > 0);
+        grid->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+      } else {
+        QTest::keyClick(w.window->windowHandle(), Qt::Key_PageDown);
+      }
+      QCoreApplication::processEvents();
+    }
+    QVERIFY2(!BulkWorld::inSight(grid, edited), "the view did not leave the cell");
+    QCOMPARE(QApplication::focusWidget(), edited);  // the keyboard stays where it was
+
+    QCOMPARE(w.press(keys), QString());
+    QCOMPARE(QApplication::focusWidget(), edited);
+    QCOMPARE(qobject_cast<QLineEdit*>(edited)->text(), text);
+    QCOMPARE(w.shownIsHeld(page), QString());
   }
 
   // Rows edited, typed into and removed while the rows around them are painted: nothing typed is

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QEnterEvent>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 #include "constants/product_units.h"
 #include "l10n/app_localizations.h"
@@ -62,14 +65,35 @@ QString newCategoryText(const AppLocalizations& l) {
 }
 QString noDateText(const AppLocalizations& l) { return l.text(QStringLiteral("Date"), QStringLiteral("Tarehe")); }
 
-// Keeps only the characters a number field takes, where the caret was.
-void keepOnly(QLineEdit* edit, bool decimal) {
+bool takes(QChar c, bool decimal) { return (c >= u'0' && c <= u'9') || (decimal && c == u'.'); }
+
+// Keeps only the characters a number field takes, where the caret was. An edit that brought none
+// of them (a letter typed over the selected value, a word pasted) is refused whole: the cell
+// keeps the value it had, `before`, and its selection, as a spreadsheet refuses a letter.
+void keepOnly(QLineEdit* edit, const QString& before, bool decimal) {
   const QString text = edit->text();
+  // What the edit put in place of what it took: the text between the parts both share.
+  qsizetype head = 0;
+  while (head < text.size() && head < before.size() && text[head] == before[head]) ++head;
+  qsizetype tail = 0;
+  while (tail < text.size() - head && tail < before.size() - head &&
+         text[text.size() - 1 - tail] == before[before.size() - 1 - tail])
+    ++tail;
+  const QStringView added = QStringView(text).mid(head, text.size() - head - tail);
+  if (!added.isEmpty() && std::none_of(added.begin(), added.end(), [decimal](QChar c) { return takes(c, decimal); })) {
+    edit->setText(before);
+    const qsizetype taken = before.size() - head - tail;
+    if (taken > 0)
+      edit->setSelection(int(head), int(taken));
+    else
+      edit->setCursorPosition(int(head));
+    return;
+  }
   QString kept;
   int caret = edit->cursorPosition();
   for (int i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
-    if ((c >= u'0' && c <= u'9') || (decimal && c == u'.'))
+    if (takes(c, decimal))
       kept.append(c);
     else if (i < edit->cursorPosition())
       --caret;
@@ -211,6 +235,9 @@ BulkProductGrid::BulkProductGrid(QWidget* parent) : QScrollArea(parent) {
   rows_->onRemoveRow = [this](int position) {
     if (onRemoveRow) onRemoveRow(position);
   };
+  rows_->onKeyComing = [this](QWidget* cell) {
+    if (!showsWhole(cell)) revealWhole(cell);
+  };
   column->addWidget(rows_);
   column->addStretch(1);
   setWidget(sheet_);
@@ -284,6 +311,10 @@ void BulkProductGrid::revealWhole(QWidget* cell) {
   if (box.left() <= widths_.value(0)) box.setLeft(0);  // a row's first cell brings its number along
   constexpr int margin = 8;
   ensureVisible(box.center().x(), box.center().y(), box.width() / 2 + margin, box.height() / 2 + margin);
+}
+
+bool BulkProductGrid::showsWhole(const QWidget* cell) const {
+  return viewport()->rect().contains(QRect(cell->mapTo(viewport(), QPoint(0, 0)), cell->size()));
 }
 
 bool BulkProductGrid::focusNextPrevChild(bool next) {
@@ -414,6 +445,9 @@ BulkGridDataRow* BulkGridRows::makeEditors(int position) {
   editors->removeRequested = [this, editors] {
     const int at = int(editors_.indexOf(editors));
     if (at >= 0 && onRemoveRow) onRemoveRow(at);
+  };
+  editors->keyComing = [this](QWidget* cell) {
+    if (onKeyComing) onKeyComing(cell);
   };
   editors->setPosition(position, rows_.size() > 1);
   editors->setError(errors_.value(position));
@@ -623,7 +657,8 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
     });
     if (f >= costField) {
       const bool decimal = f != reorderField;
-      connect(edit, &QLineEdit::textEdited, this, [edit, decimal] { keepOnly(edit, decimal); });
+      // The row still holds the text before the edit: textEdited comes before textChanged.
+      connect(edit, &QLineEdit::textEdited, this, [edit, text, decimal] { keepOnly(edit, *text, decimal); });
     }
     if (f != categoryField)
       connect(edit, &QLineEdit::returnPressed, edit, [edit] {
@@ -728,6 +763,14 @@ BulkGridDataRow::BulkGridDataRow(BulkRow row, QWidget* parent) : QWidget(parent)
 }
 
 bool BulkGridDataRow::eventFilter(QObject* watched, QEvent* event) {
+  // A key goes to the cell that has the keyboard even when the grid was scrolled away from it:
+  // the cell comes back into view first, so the key changes only what shows. Its shortcut
+  // override comes first (a cell's shortcut, the category menu's, then takes the key instead).
+  const bool typed = event->type() == QEvent::InputMethod &&
+                     !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty();
+  const bool pressed = (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+                       !isModifierKey(static_cast<QKeyEvent*>(event)->key());
+  if ((typed || pressed) && keyComing) keyComing(static_cast<QWidget*>(watched));
   // A key can come to the cell its window keeps for the keyboard while the window is not the
   // active one (an X session without a window manager, after a dialog closed): the cell shows no
   // ring and no caret then. Such a key first brings the window and the cell's ring forward. Tab

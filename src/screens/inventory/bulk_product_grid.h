@@ -35,6 +35,9 @@ class BulkGridRows;
 // mouse over it, a press, Tab) or the screen asks for its editors: a file's hundred rows load
 // within a frame. Editors are kept while their row stays, so new errors never take the focus or
 // the caret away from the cell being typed in. Tab walks every row, painted or not, in order.
+// The wheel, the scroll bars and PgDn move the view and leave the keyboard where it was, as a
+// spreadsheet does; the next key brings its cell back into view before it lands, so nothing is
+// typed where it does not show.
 class BulkProductGrid : public QScrollArea {
   Q_OBJECT
  public:
@@ -62,6 +65,8 @@ class BulkProductGrid : public QScrollArea {
   void reveal(QWidget* cell);
   // Scrolls so that the whole of `cell` shows, as far as the view is large enough.
   void revealWhole(QWidget* cell);
+  // Whether the whole of `cell` shows in the grid's view now.
+  bool showsWhole(const QWidget* cell) const;
 
   // The column widths in the current language, left to right.
   const QList<int>& columnWidths() const { return widths_; }
@@ -112,6 +117,8 @@ class BulkGridRows : public QWidget {
 
   std::function<void(int)> onRemoveRow;
   std::function<void()> onChanged;
+  // A key is about to reach `cell` (a cell with editors).
+  std::function<void(QWidget* cell)> onKeyComing;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -184,6 +191,8 @@ class BulkGridDataRow : public QWidget {
 
   std::function<void()> changed;
   std::function<void()> removeRequested;
+  // A key (or an input method's text) is about to reach one of the row's cells.
+  std::function<void(QWidget* cell)> keyComing;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
