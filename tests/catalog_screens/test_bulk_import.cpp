@@ -656,6 +656,8 @@ class BulkImportTest : public QObject {
     QCOMPARE(w.press(keys), QString());
     QCOMPARE(QApplication::focusWidget(), edited);
     QCOMPARE(qobject_cast<QLineEdit*>(edited)->text(), text);
+    if (cell.endsWith(u'1'))  // the first row comes back with the header above it
+      QCOMPARE(w.find("bulkGridHeader")->mapTo(grid->viewport(), QPoint(0, 0)).y(), 0);
     QCOMPARE(w.shownIsHeld(page), QString());
   }
 

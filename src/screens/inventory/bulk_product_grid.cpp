@@ -310,6 +310,7 @@ void BulkProductGrid::revealWhole(QWidget* cell) {
   QRect box(cell->mapTo(sheet_, QPoint(0, 0)), cell->size());
   if (box.left() <= widths_.value(0)) box.setLeft(0);  // a row's first cell brings its number along
   constexpr int margin = 8;
+  if (box.top() - margin <= header_->height()) box.setTop(0);  // the first row brings the header along
   ensureVisible(box.center().x(), box.center().y(), box.width() / 2 + margin, box.height() / 2 + margin);
 }
 
