@@ -70,6 +70,24 @@ void DatabaseWorker::submit(Exec exec, QObject* context, Done done, Lane lane) {
   wake_.notify_one();
 }
 
+void DatabaseWorker::holdJobs() {
+  std::lock_guard lock(mutex_);
+  held_ = true;
+}
+
+void DatabaseWorker::releaseJobs() {
+  {
+    std::lock_guard lock(mutex_);
+    held_ = false;
+  }
+  wake_.notify_all();
+}
+
+int DatabaseWorker::queuedJobs() {
+  std::lock_guard lock(mutex_);
+  return int(queue_.size() + background_.size());
+}
+
 namespace {
 
 // A kept statement that stopped before its last row (a read of the first row only, a job that
@@ -100,7 +118,7 @@ void DatabaseWorker::loop() {
     Job job;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !background_.empty(); });
+      wake_.wait(lock, [this] { return stopping_ || (!held_ && (!queue_.empty() || !background_.empty())); });
       std::deque<Job>& from = !queue_.empty() ? queue_ : background_;
       if (from.empty()) break;  // stopping, and everything queued is done
       job = std::move(from.front());

@@ -124,6 +124,13 @@ class DatabaseWorker : public QObject {
   // Queues `exec`; `done` runs afterwards on the UI thread, unless `context` died meanwhile.
   void submit(Exec exec, QObject* context, Done done, Lane lane = Lane::Normal);
 
+  // For tests, a slow disk on demand: while held, queued jobs wait (a job already running ends);
+  // releaseJobs() lets them run in their order. The destructor runs what is queued, held or not.
+  void holdJobs();
+  void releaseJobs();
+  // The jobs queued and not yet taken (for a test that waits until a read is held).
+  int queuedJobs();
+
   template <class R>
   class Awaiter;
 
@@ -165,6 +172,7 @@ class DatabaseWorker : public QObject {
   std::deque<Job> queue_;
   std::deque<Job> background_;
   bool stopping_ = false;
+  bool held_ = false;
   std::thread thread_;
 };
 

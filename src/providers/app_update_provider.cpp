@@ -134,7 +134,7 @@ QCoro::Task<bool> AppUpdateNotifier::checkRequired() {
   } catch (const std::exception& e) {
     syncLog(QStringLiteral("Release check failed"), QString::fromUtf8(e.what()));
   }
-  co_return self&& isRequired();
+  co_return self && self->isRequired();
 }
 
 QCoro::Task<std::optional<AppUpdatePolicy>> AppUpdateNotifier::check() {

@@ -78,7 +78,8 @@ QCoro::Task<> AuthNotifier::claimLocalData(DataOwnerIds ids) {
   std::exception_ptr error;
   try {
     if (wipePending()) {
-      co_await container_.read(appDatabaseProvider).wipeAllLocalData();
+      auto wiping = container_.read(appDatabaseProvider).wipeAllLocalData();
+      co_await owned(this, std::move(wiping));
       setWipePending(false);
     }
     LocalDataOwner owner = dataOwner();
@@ -102,7 +103,7 @@ QCoro::Task<int> AuthNotifier::unsentChangesOfAnotherBusiness(QString tenantId) 
   if (wipePending()) co_return 0;
   LocalDataOwner owner = dataOwner();
   auto readOwner = owner.owner();
-  const std::optional<DataOwnerIds> current = co_await std::move(readOwner);
+  const std::optional<DataOwnerIds> current = co_await owned(this, std::move(readOwner));
   if (current && current->tenantId == tenantId) co_return 0;
   auto count = container_.read(syncDaoProvider).unresolvedCountForBranchSwitch();
   co_return co_await std::move(count);
@@ -126,7 +127,7 @@ QCoro::Task<AuthNotifier::SignInResult> AuthNotifier::signIn(QString identifier,
     const LoginResponse response = co_await owned(this, std::move(serverSignIn));
     if (!deleteUnsentChanges) {
       auto count = unsentChangesOfAnotherBusiness(response.tenant.id);
-      const int unsent = co_await std::move(count);
+      const int unsent = co_await owned(this, std::move(count));
       if (unsent > 0) {
         // Nothing may run under the new session until the person has decided.
         auto drop = service_.logout();
@@ -136,7 +137,7 @@ QCoro::Task<AuthNotifier::SignInResult> AuthNotifier::signIn(QString identifier,
       }
     }
     auto claim = claimLocalData(DataOwnerIds{response.tenant.id, response.user.id});
-    co_await std::move(claim);
+    co_await owned(this, std::move(claim));
     applyLoginResponse(response);
     CrashReportingConfig::setUser(response.user, response.tenant);
     // A new device has nothing local yet: fill it now, without holding up the navigation.
@@ -166,7 +167,7 @@ QCoro::Task<> AuthNotifier::checkAuthStatus() {
         LocalDataOwner owner = dataOwner();
         auto claim =
             owner.claim(DataOwnerIds{tenant ? tenant->id : user->tenantId, user->id}, LocalDataOwner::WipeUnknown::no);
-        co_await std::move(claim);
+        co_await owned(this, std::move(claim));
       }
       apply({.isAuthenticated = true,
              .isLoading = false,
@@ -218,7 +219,8 @@ QCoro::Task<> AuthNotifier::logout() {
   // Every step runs even when an earlier one failed: sign-out always ends the session.
   std::exception_ptr firstError;
   try {
-    co_await container_.read(appDatabaseProvider).wipeAllLocalData();
+    auto wiping = container_.read(appDatabaseProvider).wipeAllLocalData();
+    co_await owned(this, std::move(wiping));
   } catch (...) {
     firstError = std::current_exception();
   }
@@ -247,7 +249,7 @@ QCoro::Task<> AuthNotifier::switchBranch(QString branchId) {
   if (!user) throw std::runtime_error(refusedBranchSwitchText().toStdString());
   const DataOwnerIds owner{state().tenant ? state().tenant->id : user->tenantId, user->id};
   auto counting = container_.read(syncDaoProvider).unresolvedCountForBranchSwitch();
-  if (co_await std::move(counting) > 0) throw std::runtime_error(unresolvedChangesText().toStdString());
+  if (co_await owned(this, std::move(counting)) > 0) throw std::runtime_error(unresolvedChangesText().toStdString());
   apply({.isLoading = true});
   try {
     auto serverSwitch = service_.switchBranch(std::move(branchId));
@@ -278,7 +280,7 @@ QCoro::Task<> AuthNotifier::replaceLocalDataForBranch(SessionTicket asked, DataO
   LocalDataOwner data = dataOwner();
   for (int attempt = 0;; ++attempt) {
     auto replacing = data.replaceForBranch(asked, owner, branchId);
-    if (co_await std::move(replacing)) co_return;
+    if (co_await owned(this, std::move(replacing))) co_return;
     if (!asked.isCurrent()) throw std::runtime_error(endedSessionText().toStdString());
     if (attempt == 1) throw std::runtime_error(unresolvedChangesText().toStdString());
     // Still under the old branch's tokens: what is queued goes out first.
@@ -289,7 +291,7 @@ QCoro::Task<> AuthNotifier::replaceLocalDataForBranch(SessionTicket asked, DataO
 
 QCoro::Task<> AuthNotifier::applyTenant(SessionTicket asked, Tenant tenant) {
   auto save = storage_.saveTenantName(std::move(asked), tenant.name);
-  if (!co_await std::move(save)) co_return;
+  if (!co_await owned(this, std::move(save))) co_return;
   apply({.tenant = std::move(tenant)});
 }
 
@@ -303,13 +305,13 @@ QCoro::Task<> AuthNotifier::updateBranches(SessionTicket asked, QList<Branch> br
   QList<OrderedJsonObject> stored;
   for (const Branch& branch : branches) stored.append(branch.toJson());
   auto save = storage_.saveBranches(std::move(asked), std::move(stored));
-  if (!co_await std::move(save)) co_return;
+  if (!co_await owned(this, std::move(save))) co_return;
   apply({.branches = std::move(branches)});
 }
 
 QCoro::Task<> AuthNotifier::setMustChangePasswordFalse(SessionTicket asked) {
   auto save = storage_.saveMustChangePassword(std::move(asked));
-  if (!co_await std::move(save)) co_return;
+  if (!co_await owned(this, std::move(save))) co_return;
   std::optional<User> user;
   if (state().user) user = state().user->copyWith();
   apply({.mustChangePassword = false, .user = std::move(user)});

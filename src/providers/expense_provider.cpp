@@ -36,13 +36,15 @@ OrderedJsonObject categoryBody(const QString& name) {
 
 }  // namespace
 
-QCoro::Task<QList<ExpenseCategory>> ExpenseEditor::loadCategories() {
+QCoro::Task<QList<ExpenseCategory>> ExpenseEditor::loadCategories(const QObject* asker) {
   std::shared_ptr<RetryKeys> keys = categoryKeys_;
+  // Both the page that asks and this editor must still be there after each read: a page left
+  // while the local read waits asks the server nothing.
   auto local = repository_.getExpenseCategories();
-  QList<ExpenseCategory> categories = co_await std::move(local);
+  QList<ExpenseCategory> categories = co_await owned(asker, this, std::move(local));
   if (categories.isEmpty()) {
     auto remote = service_->getExpenseCategories();
-    categories = co_await owned(this, std::move(remote));
+    categories = co_await owned(asker, this, std::move(remote));
   }
   // A category whose create's answer was lost and that shows up now is stored: its key has done
   // its work.
@@ -55,7 +57,7 @@ QCoro::Task<void> ExpenseEditor::save(std::optional<QString> editId, OrderedJson
   if (editId) {
     // An expense that still has queued writes changes on the device, and its change is queued.
     auto unsent = repository_.editUnsentExpense(*editId, body);
-    if (co_await std::move(unsent) != AccountingRepository::UnsentChange::none) {
+    if (co_await owned(this, std::move(unsent)) != AccountingRepository::UnsentChange::none) {
       afterWrite_();
       co_return;
     }
@@ -63,10 +65,10 @@ QCoro::Task<void> ExpenseEditor::save(std::optional<QString> editId, OrderedJson
     Expense updated = co_await owned(this, &repository_, std::move(update));
     // Home's totals come from the local table, so the server's answer goes there first.
     auto store = repository_.upsertExpensesFromApi(asked, {updated});
-    co_await std::move(store);
+    co_await owned(this, std::move(store));
   } else {
     auto create = repository_.createExpense(std::move(body));
-    co_await std::move(create);
+    co_await owned(this, std::move(create));
   }
   afterWrite_();
 }
@@ -90,7 +92,7 @@ QCoro::Task<ExpenseCategory> ExpenseEditor::createCategory(QString name) {
 QCoro::Task<void> ExpenseEditor::deleteExpense(QString id) {
   // An expense that still has queued writes goes on the device, its delete queued after them.
   auto unsent = repository_.deleteUnsentExpense(id);
-  if (co_await std::move(unsent) != AccountingRepository::UnsentChange::none) {
+  if (co_await owned(this, std::move(unsent)) != AccountingRepository::UnsentChange::none) {
     afterWrite_();
     co_return;
   }
@@ -110,7 +112,7 @@ QCoro::Task<void> ExpenseEditor::deleteExpense(QString id) {
   }
   unansweredDeletes_.remove(id);
   auto local = repository_.deleteLocalExpense(id);
-  co_await std::move(local);
+  co_await owned(this, std::move(local));
   afterWrite_();
 }
 
@@ -196,7 +198,7 @@ QCoro::Task<> ExpenseListNotifier::load() {
   co_await std::move(localRows);
   if (!self) co_return;
   auto localCategories = repository.getExpenseCategories();
-  QList<ExpenseCategory> categories = co_await std::move(localCategories);
+  QList<ExpenseCategory> categories = co_await owned(this, std::move(localCategories));
   if (isLatest()) {
     ExpenseListState next = state();
     next.loading = !next.anyExpense;
@@ -216,7 +218,7 @@ QCoro::Task<> ExpenseListNotifier::load() {
       co_await std::move(reread);
       if (!self) co_return;
       auto rereadCategories = repository.getExpenseCategories();
-      QList<ExpenseCategory> freshCategories = co_await std::move(rereadCategories);
+      QList<ExpenseCategory> freshCategories = co_await owned(this, std::move(rereadCategories));
       if (isLatest()) {
         ExpenseListState next = state();
         next.categories = std::move(freshCategories);

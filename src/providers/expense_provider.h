@@ -41,8 +41,9 @@ class ExpenseEditor : public LifeTracked {
                 std::function<void()> afterWrite,
                 std::shared_ptr<RetryKeys> categoryKeys = std::make_shared<RetryKeys>());
 
-  // The local categories; only when there are none, the server's (not stored).
-  QCoro::Task<QList<ExpenseCategory>> loadCategories();
+  // The local categories; only when there are none, the server's (not stored). Ends unresumed
+  // when `asker` (the page that shows them) or the editor is gone after a read.
+  QCoro::Task<QList<ExpenseCategory>> loadCategories(const QObject* asker);
   // Without an id a new expense on the device (queued, works offline); with one the server's
   // update, whose answer replaces the local row, unless the expense still has queued writes:
   // then the row changes on the device (offline too) and the change is queued (see

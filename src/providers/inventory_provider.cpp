@@ -224,7 +224,7 @@ QCoro::Task<Product> ProductFormNotifier::save(ServerCall<Product> saving, bool 
   }
   // A change made on the server is stored from its answer, so the catalog and the detail page show
   // it at once; a queued create is stored already. Stored before `saved`, whose page then leaves.
-  if (storeAnswer && self && generation == generation_) {
+  if (self && storeAnswer && generation == generation_) {
     auto storing = repository_.storeServerProduct(asked, *saved);
     auto stored = storeCreated(std::move(storing), QStringLiteral("product ") + saved->id);
     co_await std::move(stored);
@@ -277,13 +277,13 @@ ProductDetailNotifier::ProductDetailNotifier(QString productId, InventoryReposit
       service_(std::move(service)) {}
 
 QCoro::Task<Product> ProductDetailNotifier::read() {
-  // Held by the frame: the notifier may go while the local read runs.
-  const std::shared_ptr<InventoryService> service = service_;
+  // The local read is guarded as the server's is: a page left while it waits (a slow disk, a
+  // sync writing) ends here, and asks the server nothing.
   const QString productId = productId_;
   auto local = repository_.getProductById(productId);
-  std::optional<Product> stored = co_await std::move(local);
+  std::optional<Product> stored = co_await owned(this, std::move(local));
   if (stored) co_return std::move(*stored);
-  auto fetching = service->getProduct(productId);
+  auto fetching = service_->getProduct(productId);
   co_return co_await owned(this, std::move(fetching));
 }
 

@@ -75,7 +75,7 @@ QCoro::Task<> InvoiceListNotifier::load() {
   std::exception_ptr failure;
   try {
     auto local = readWindow();
-    co_await std::move(local);
+    co_await owned(this, std::move(local));
     if (isLatest()) {
       InvoiceListState next = state();
       next.loading = next.invoices.isEmpty();
@@ -96,7 +96,7 @@ QCoro::Task<> InvoiceListNotifier::load() {
     // The rows shown are read again, not the table; the list moves only where they changed.
     if (isLatest()) {
       auto reread = readWindow();
-      co_await std::move(reread);
+      co_await owned(this, std::move(reread));
       if (isLatest()) {
         InvoiceListState next = state();
         next.loading = false;

@@ -396,13 +396,15 @@ OrderDetailNotifier::OrderDetailNotifier(QString orderId, SalesRepository& repos
 }
 
 QCoro::Task<OrderDetailNotifier::Reading> OrderDetailNotifier::read(bool fromServer) {
-  // Held by the frame: the notifier may go while a read runs. The repository outlives it.
+  // Held by the frame: the notifier may go while a read runs. The repository outlives it. The
+  // local read is guarded as the server's is: a page left while it waits (a slow disk, a sync
+  // writing) ends here, and asks the server nothing.
   const auto service = service_;
   const QString orderId = orderId_;
   SalesRepository& repository = repository_;
   const SessionTicket asked = repository.session();
   auto local = repository.getOrderById(orderId);
-  const std::optional<SaleOrder> stored = co_await std::move(local);
+  const std::optional<SaleOrder> stored = co_await owned(this, std::move(local));
   const bool mayLackInvoice =
       stored && stored->saleType == QLatin1String("credit") && stored->isPending() && !stored->invoiceId;
   if (stored && !mayLackInvoice && !fromServer) co_return Reading{*stored};

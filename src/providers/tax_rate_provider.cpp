@@ -46,7 +46,7 @@ QCoro::Task<> TaxRateNotifier::load() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure && self) {
+  if (self && failure) {
     TaxRateState next = state();
     next.loading = false;
     if (next.taxRates.isEmpty()) next.errorText = ApiError::message(failure);

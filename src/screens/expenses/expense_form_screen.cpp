@@ -197,7 +197,7 @@ QCoro::Task<> ExpenseFormScreen::loadCategories() {
   QPointer self(this);
   loadingCategories_ = true;
   showCategories();
-  auto load = container().read(expenseEditorProvider).loadCategories();
+  auto load = container().read(expenseEditorProvider).loadCategories(this);
   std::optional<QList<ExpenseCategory>> loaded;
   QString failure;
   try {
