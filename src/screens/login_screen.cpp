@@ -90,6 +90,7 @@ class FormScroll : public QScrollArea {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);  // a frame, not a Tab stop: it scrolls to what Tab reaches
   }
   QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
   bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }

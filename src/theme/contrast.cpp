@@ -21,7 +21,10 @@ double contrastRatio(const QColor& a, const QColor& b) {
 }
 
 QColor readableOn(const QColor& tone, const QColor& background, double minimum) {
-  if (contrastRatio(tone, background) >= minimum) return tone;
+  // Measured as painted: a screen shows 8 bits a channel, and a shade that read at 4.5 with more
+  // precision showed 4.49:1 (the stock sheet's chosen subtitle).
+  const auto painted = [](const QColor& c) { return QColor::fromRgb(c.rgba()); };
+  if (contrastRatio(painted(tone), painted(background)) >= minimum) return tone;
   const bool darken = luminance(background) > 0.18;
   const QColor hsl = tone.toHsl();
   const double hue = std::max(0.0, double(hsl.hslHueF()));  // grey has no hue
@@ -31,8 +34,8 @@ QColor readableOn(const QColor& tone, const QColor& background, double minimum) 
   for (int step = 1; step <= 100; ++step) {
     const double lightness = darken ? start * (1.0 - step / 100.0) : start + (1.0 - start) * step / 100.0;
     QColor candidate = QColor::fromHslF(float(hue), float(saturation), float(lightness), tone.alphaF());
-    candidate = candidate.toRgb();
-    if (contrastRatio(candidate, background) >= minimum) return candidate;
+    candidate = painted(candidate);
+    if (contrastRatio(candidate, painted(background)) >= minimum) return candidate;
   }
   return darken ? QColor(Qt::black) : QColor(Qt::white);
 }

@@ -32,6 +32,7 @@ class LanguagePill : public ModelCheckedButton {
       : ModelCheckedButton(parent), onDarkBackground_(onDarkBackground), fade_(new QVariantAnimation(this)) {
     setText(label);
     setAccessibleName(label);
+    setAccessibleRole(QAccessible::Button);  // a toggle button, checked while its language is in force
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     // A page whose first control is the language would open with the ring on it.

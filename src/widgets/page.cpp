@@ -280,6 +280,7 @@ Page::Page(ProviderContainer& container, Options options, QWidget* parent)
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setFocusPolicy(Qt::NoFocus);  // a frame, not a Tab stop: it scrolls to what Tab reaches
   scroll_->viewport()->setAutoFillBackground(false);
   QWidget* inner = options_.dismissesKeyboard ? static_cast<QWidget*>(new DismissKeyboardOnTap(column)) : column;
   auto* responsive = new ResponsiveContent(inner, options_.maxWidth);

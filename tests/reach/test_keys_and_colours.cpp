@@ -1,12 +1,35 @@
 // The keyboard and the colours every screen shares: Enter and Return press the focused button,
 // labels on status fills and status texts read at 4.5:1 (read from rendered pixels), and a
 // destructive question sets its two answers apart.
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
 
+#include "app/app_routes.h"
+#include "app/my_app.h"
+#include "platform/secure_store.h"
+#include "providers/registration_flow_provider.h"
+#include "repositories/database_providers.h"
+#include "router/router_provider.h"
+#include "router/routes.h"
+#include "screens/registration/register_flow_screen.h"
+#include "services/connectivity_service.h"
+#include "services/session_signals.h"
+#include "support/app_world.h"
+#include "support/await_task.h"
+#include "support/demo/demo_store.h"
+#include "support/fake_connectivity_monitor.h"
+#include "support/fake_server.h"
+#include "support/screen_world.h"
+#include "support/test_env.h"
 #include "support/test_registry.h"
 #include "theme/app_theme.h"
 #include "theme/contrast.h"
@@ -66,6 +89,124 @@ QImage picture(QWidget* w) {
   QImage image = w->grab().toImage();
   image.setDevicePixelRatio(1.0);
   return image.scaled(w->size());
+}
+
+// Whether `w` only holds others: a page body or a scroll area that takes the keyboard does
+// nothing with it and shows no ring; a sentence with links that has none of them chosen neither.
+bool onlyHoldsOthers(QWidget* w) {
+  if (qobject_cast<QAbstractItemView*>(w)) return false;
+  if (auto* text = qobject_cast<QTextEdit*>(w)) return text->isReadOnly();
+  if (auto* text = qobject_cast<QPlainTextEdit*>(w)) return text->isReadOnly();
+  if (qobject_cast<QAbstractScrollArea*>(w)) return true;
+  if (auto* label = qobject_cast<QLabel*>(w)) return !label->hasSelectedText();
+  return false;
+}
+
+QString describe(QWidget* w) {
+  if (!w) return QStringLiteral("<nothing>");
+  QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) name += QStringLiteral(" \"%1\"").arg(button->text());
+  return name;
+}
+
+// A small window of its own: activating it takes the keyboard out of the application's window
+// without moving its focus (a label keeps the link it is on), so that window shows no focus.
+struct Elsewhere {
+  QWidget window;
+  Elsewhere() {
+    window.setWindowTitle(QStringLiteral("elsewhere"));
+    window.resize(40, 40);
+    window.move(2000, 2000);
+  }
+  bool take() {
+    window.show();
+    window.activateWindow();
+    return waitUntil([&] { return QApplication::activeWindow() == &window; });
+  }
+};
+
+// The area of `w` and a few pixels around it, in `top`'s coordinates, within `top`.
+QRect around(QWidget* w, QWidget* top) {
+  return QRect(w->mapTo(top, QPoint(0, 0)), w->size()).adjusted(-4, -4, 4, 4).intersected(top->rect());
+}
+
+QImage grabbed(QWidget* top, const QRect& area) {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  QImage image = top->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+  image.setDevicePixelRatio(1.0);
+  return image.scaled(area.size());
+}
+
+// The control the keyboard is on in `top` shows the house ring, and one that does nothing never
+// takes the keyboard. Adds what is wrong to `faults`, named by `where`.
+// The control the keyboard is on in `top` is one that does something there. Adds what is wrong
+// to `faults`, named by `where`.
+void checkStop(QWidget* top, const QString& where, QStringList& faults) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !top->isAncestorOf(focus)) {
+    faults << where + QStringLiteral(": the keyboard left the window (%1)").arg(describe(focus));
+    return;
+  }
+  if (onlyHoldsOthers(focus))
+    faults << where + QStringLiteral(": %1 takes the keyboard and does nothing").arg(describe(focus));
+}
+
+// Whatever has the keyboard in `top` (after a page opened, or a mouse click) shows no ring: the
+// ring marks only where Tab brought the keyboard.
+void checkNoRingShown(QWidget* top, Elsewhere& elsewhere, const QString& where, QStringList& faults) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !top->isAncestorOf(focus) || !focus->isVisible()) return;
+  // The navigator holds the keyboard when no control should have it: it draws no ring.
+  if (focus->objectName() == QLatin1String("navigatorStack")) return;
+  const QRect area = around(focus, top);
+  if (area.isEmpty()) return;
+  const QImage after = grabbed(top, area);
+  if (!elsewhere.take()) {
+    faults << where + QStringLiteral(": could not take the keyboard away");
+    return;
+  }
+  const QImage before = grabbed(top, area);
+  top->window()->activateWindow();
+  waitUntil([&] { return focus->hasFocus(); });
+  int changed = 0;
+  for (int y = 0; y < after.height(); ++y)
+    for (int x = 0; x < after.width(); ++x) changed += contrastRatio(after.pixelColor(x, y), before.pixelColor(x, y)) >= 3.0;
+  if (changed >= 12)
+    faults << where + QStringLiteral(": %1 shows a ring without Tab (%2 pixels)").arg(describe(focus)).arg(changed);
+}
+
+// Presses Tab from where the keyboard is until it comes back round (at most `limit` times),
+// checking every stop; answers the stops seen.
+QList<QWidget*> tabRound(QWidget* top, const QString& where, QStringList& faults, int limit = 80) {
+  QList<QWidget*> stops;
+  QList<QPair<QWidget*, int>> seen;  // a label with links stops once per link
+  for (int i = 0; i < limit; ++i) {
+    QWidget* from = QApplication::focusWidget();
+    QTest::keyClick(from ? from : top, Qt::Key_Tab);
+    for (int k = 0; k < 3; ++k) QCoreApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    int detail = 0;
+    if (auto* label = qobject_cast<QLabel*>(focus)) detail = label->selectedText().size() + 1000 * label->hasSelectedText();
+    if (seen.contains(qMakePair(focus, detail))) break;
+    seen << qMakePair(focus, detail);
+    stops << focus;
+    checkStop(top, where + QStringLiteral(", stop %1").arg(stops.size()), faults);
+  }
+  return stops;
+}
+
+// The application's providers with the demo server behind every client and a database file of
+// the test's own.
+void wireDemo(ProviderContainer& container, FakeServer& server, TempDir& dir) {
+  QSettings().clear();
+  QSettings().setValue("app_language_code", "en");
+  auto monitor = std::make_shared<FakeConnectivityMonitor>();
+  monitor->kinds = {ConnectionKind::none};
+  container.overrideProvider(connectivityMonitorProvider,
+                             [monitor](ProviderContainer&) -> std::shared_ptr<ConnectivityMonitor> { return monitor; });
+  AppWorld::wire(container, server, std::make_shared<InMemorySecureStore>());
+  const QString file = dir.file("zorvek.db");
+  container.overrideProvider(appDatabaseProvider, [file](ProviderContainer&) { return std::make_shared<AppDatabase>(file); });
 }
 
 }  // namespace
@@ -155,6 +296,123 @@ class KeysAndColoursTest : public QObject {
     QTest::keyClick(before, Qt::Key_Tab);
     QTRY_VERIFY2(button->hasFocus(), qPrintable(kind));
     QVERIFY2(button->grab().toImage() != idle, qPrintable(kind + ": no ring from the keyboard"));
+  }
+
+  // Keyboard only, from sign-in to home to New Sale and back: no Tab stop of sign-in and New Sale
+  // is a frame that does nothing and shows no ring (New Sale's page body right after the back
+  // arrow at 800, the sign-in form's), and what has the keyboard after sign-in or after the back
+  // arrow is clicked shows no ring, as nobody pressed Tab (the branch chip opened ringed).
+  void everyTabStopDoesSomething_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("800, light") << 800 << false;
+    QTest::newRow("1300, dark") << 1300 << true;
+  }
+  void everyTabStopDoesSomething() {
+    QFETCH(int, width);
+    QFETCH(bool, dark);
+    applyTheme(dark);
+    ScopedInstantMotion instant;
+    TempDir dir;
+    FakeServer server;
+    DemoStore store;
+    installDemoRoutes(server, store);
+    SessionSignals::instance().sessionExpired.setValue(false);
+    ScopedManualClock clock;
+    clock->timeScale = 0.02;
+    Elsewhere elsewhere;
+    QStringList faults;
+    {
+      ProviderContainer container;
+      wireDemo(container, server, dir);
+      MyApp root(container);
+      root.resize(width, 800);
+      root.show();
+      root.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&root));
+      auto& router = container.read(routerProvider);
+      router.start();
+      QVERIFY(waitUntil([&] { return router.location() == "/onboarding"; }));
+      router.go(Routes::login());
+      QVERIFY(waitUntil([&] { return router.location() == "/login"; }));
+      clock->timeScale = 1.0;
+      QWidget* form = nullptr;
+      if (width >= 1024) {
+        form = root.findChild<QWidget*>("loginFormEmbedded");
+      } else {
+        auto* open = root.findChild<QPushButton*>("openSignInButton");
+        QVERIFY(waitUntil([&] { return open && open->isVisible(); }));
+        QTest::mouseClick(open, Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return (form = root.findChild<QWidget*>("loginFormSheet")) != nullptr; }));
+      }
+      QVERIFY(form);
+      auto* identifier = form->findChild<QLineEdit*>("identifierField");
+      auto* password = form->findChild<QLineEdit*>("passwordField");
+      QVERIFY(waitUntil([&] { return identifier->isVisible(); }));
+      identifier->setFocus(Qt::TabFocusReason);
+      tabRound(&root, QStringLiteral("sign-in"), faults);
+      identifier->setFocus(Qt::TabFocusReason);
+      QTest::keyClicks(identifier, DemoStore::ownerEmail);
+      QTest::keyClicks(password, DemoStore::ownerPassword);
+      QTest::keyClick(password, Qt::Key_Return);
+      QVERIFY(waitUntil([&] { return router.location() == "/home"; }));
+      QVERIFY(waitUntil([&] { return root.findChild<QWidget*>("quickAction_newSale") != nullptr; }));
+      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+      checkNoRingShown(&root, elsewhere, QStringLiteral("home after sign-in"), faults);
+
+      router.push(Routes::newSale());
+      QVERIFY(waitUntil([&] { return root.findChild<QWidget*>("cashSaleChoice") != nullptr; }));
+      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+      checkNoRingShown(&root, elsewhere, QStringLiteral("new sale on opening"), faults);
+      tabRound(&root, QStringLiteral("new sale"), faults);
+      QAbstractButton* back = nullptr;
+      for (auto* b : root.findChildren<QAbstractButton*>())
+        if (b->property("variant").toString() == QLatin1String(Variant::appBarBack) && b->isVisible()) back = b;
+      QVERIFY(back);
+      QTest::mouseClick(back, Qt::LeftButton);
+      QVERIFY(waitUntil([&] { return router.location() == "/home"; }));
+      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+      checkNoRingShown(&root, elsewhere, QStringLiteral("home after the back arrow"), faults);
+      root.close();
+    }
+    QSettings().clear();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
+  }
+
+  // Every Tab stop of the sign-up's steps does something: the page body took the keyboard, and the
+  // terms sentence did once with none of its links chosen (no ring, Enter did nothing).
+  void everySignUpStopDoesSomething_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void everySignUpStopDoesSomething() {
+    QFETCH(bool, dark);
+    applyTheme(dark);
+    ScopedInstantMotion instant;
+    ScreenWorld w{AppWorld::Options{.demoRoutes = true}};
+    std::vector<RouteDefinition> routes;
+    for (RouteDefinition& route : AppRoutes::routeTable(*w.container))
+      if (route.path == Routes::registerBusiness() || route.path == Routes::login()) routes.push_back(std::move(route));
+    w.showRouter(std::move(routes), 800, false);
+    w.window->resize(800, 900);
+    w.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    auto* screen = w.push<RegisterFlowScreen>(Routes::registerBusiness());
+    QVERIFY(screen);
+    QStringList faults;
+    tabRound(w.window.get(), QStringLiteral("contact step"), faults);
+    RegistrationFlowNotifier& flow = w.container->read(registrationFlowProvider);
+    flow.setPhone(QStringLiteral("0787 654 321"));
+    QVERIFY(awaitTask(flow.requestOtp()));
+    screen->goTo(FlowStep::otp);
+    tabRound(w.window.get(), QStringLiteral("code step"), faults);
+    QVERIFY(awaitTask(flow.verifyOtp(QString::fromLatin1(DemoStore::registrationCode))));
+    screen->goTo(FlowStep::business);
+    tabRound(w.window.get(), QStringLiteral("business step"), faults);
+    screen->goTo(FlowStep::owner);
+    tabRound(w.window.get(), QStringLiteral("owner step"), faults);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
   }
 
   // A label on a status fill reads at 4.5:1 or more; the fill stays the theme's status colour.

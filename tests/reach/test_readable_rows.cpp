@@ -18,15 +18,19 @@
 #include "l10n/app_localizations.h"
 #include "platform/clock.h"
 #include "screens/accounting/invoice_list_view.h"
+#include "screens/agent/agent_parts.h"
 #include "screens/audit/audit_log_model.h"
 #include "screens/audit/audit_tile_delegate.h"
+#include "screens/catalog/filter_chip.h"
 #include "screens/catalog/product_grid_model.h"
 #include "screens/catalog/product_list_view.h"
 #include "screens/customers/customer_list_view.h"
 #include "screens/inventory/stock_adjustment_sheet.h"
 #include "screens/expenses/expense_list_view.h"
 #include "screens/sales/order_card_delegate.h"
+#include "screens/sales/new_sale/choice_chip.h"
 #include "screens/sales/order_list_model.h"
+#include "screens/sales/tint_button.h"
 #include "screens/services/service_list_view.h"
 #include "screens/staff/staff_card_delegate.h"
 #include "screens/staff/staff_list_model.h"
@@ -35,7 +39,9 @@
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/contrast.h"
+#include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
+#include "widgets/motion/motion.h"
 #include "widgets/summary_stat_card.h"
 #include "widgets/uniform_row_view.h"
 
@@ -170,7 +176,8 @@ int checkTexts(const Rendered& shown, const QRect& within, const QString& where,
     if (area.isEmpty() || !within.contains(area.center())) continue;
     ++measured;
     const QColor ground = groundOf(shown.image, area);
-    const double ratio = contrastRatio(over(run.color, ground), ground);
+    // As the screen shows it: 8 bits a channel (a shade at 4.5 in more precision showed 4.49).
+    const double ratio = contrastRatio(QColor::fromRgb(over(run.color, ground).rgb()), ground);
     const double ink = inkRatio(shown.image, area, ground);
     if (ratio < 4.5 || ink < 3.0)
       faults << QStringLiteral("%1: \"%2\" %3:1 (ink %4:1) on %5")
@@ -361,6 +368,55 @@ ShownList makeList(const QString& kind, QWidget* host) {
 
 const char* themeName(bool dark) { return dark ? "dark" : "light"; }
 
+// One option of `kind` as its screen makes it, chosen or not: New Sale's sale types and payment
+// methods, the credit payment's methods, the catalog's filters, the expense and invoice chips,
+// the import's segments and the agent's contact choice.
+QWidget* optionOfKind(const QString& kind, bool chosen, QWidget* parent) {
+  const auto tone = [](QColor (*of)(const QWidget*)) { return std::function<QColor(const QWidget*)>(of); };
+  if (kind == "cash sale" || kind == "credit sale" || kind == "cash payment") {
+    auto* chip = new ChoiceChip(
+        kind == "credit sale" ? QStringLiteral("schedule") : QStringLiteral("payments"),
+        kind == "credit sale" ? tone([](const QWidget* c) { return semanticColors(c).warning; })
+                              : tone([](const QWidget* c) { return semanticColors(c).success; }),
+        parent);
+    chip->setLabel(kind == "credit sale" ? QStringLiteral("Credit Sale")
+                   : kind == "cash sale" ? QStringLiteral("Cash Sale")
+                                         : QStringLiteral("Cash"));
+    chip->showChecked(chosen);
+    chip->setFixedWidth(220);
+    return chip;
+  }
+  if (kind == "credit payment method") {
+    auto* chip = new MethodChip(parent);
+    chip->setText(QStringLiteral("M-Pesa"));
+    chip->showChecked(chosen);
+    return chip;
+  }
+  if (kind == "catalog filter") {
+    auto* chip = new FilterChip(QStringLiteral("Low Stock"), parent);
+    chip->setSelected(chosen);
+    return chip;
+  }
+  if (kind == "category chip") {
+    auto* chip = new QPushButton(QStringLiteral("Transport"), parent);
+    chip->setCheckable(true);
+    setVariant(chip, Variant::chip);
+    chip->setChecked(chosen);
+    return chip;
+  }
+  if (kind == "import segment") {
+    auto* segment = new QPushButton(QStringLiteral("Upload CSV"), parent);
+    setVariant(segment, chosen ? Variant::segmentSelected : Variant::segment);
+    return segment;
+  }
+  auto* chip = new agent_parts::ChoiceChip(QStringLiteral("contactPhone"), parent);
+  chip->setLabel(QStringLiteral("Phone Number"));
+  chip->setCheckable(true);
+  chip->setChecked(chosen);
+  chip->setFixedWidth(220);
+  return chip;
+}
+
 }  // namespace
 
 class ReadableRowsTest : public QObject {
@@ -465,6 +521,53 @@ class ReadableRowsTest : public QObject {
                         .arg(top)
                         .arg(bottom);
       }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
+  }
+
+  // Every option, toggle and chip reads at 4.5:1, chosen or not, on the page, a sheet's surface
+  // and a card, in both themes: New Sale's chosen "Cash Sale" read 2.89:1 and "Credit Sale"
+  // 2.79:1, their accent as text on its own light tint.
+  void optionsReadChosenOrNot_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("surface");
+    for (bool dark : {false, true})
+      for (const char* kind : {"cash sale", "credit sale", "cash payment", "credit payment method", "catalog filter",
+                               "category chip", "import segment", "contact kind"})
+        for (const char* surface : {"page", "surface", "card"})
+          QTest::addRow("%s, %s, on %s", themeName(dark), kind, surface)
+              << dark << QString(kind) << QString(surface);
+  }
+  void optionsReadChosenOrNot() {
+    QFETCH(bool, dark);
+    QFETCH(QString, kind);
+    QFETCH(QString, surface);
+    applyAppTheme(dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+    ScopedInstantMotion instant;
+    ScreenWorld w;
+    auto* host = w.show(new QWidget, 560, false, 400);
+    const AppThemeData& theme = currentAppTheme();
+    QPalette palette = host->palette();
+    palette.setColor(QPalette::Window, surface == "page"      ? theme.background
+                                       : surface == "surface" ? theme.colors.surface
+                                                              : theme.colors.surfaceContainerLow);
+    host->setPalette(palette);
+    host->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(host);
+    QWidget* chosen = optionOfKind(kind, true, host);
+    QWidget* other = optionOfKind(kind, false, host);
+    column->addWidget(chosen, 0, Qt::AlignLeft);
+    if (other) column->addWidget(other, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    QVERIFY(waitUntil([&] { return chosen->isVisible() && chosen->width() > 0; }));
+    QStringList faults;
+    for (QWidget* option : {chosen, other}) {
+      if (!option) continue;
+      const QRect area(option->mapTo(host, QPoint(0, 0)), option->size());
+      const QString where = kind + (option == chosen ? QStringLiteral(", chosen") : QStringLiteral(", not chosen"));
+      if (checkTexts(render(host, area), QRect(QPoint(0, 0), area.size()), where, faults) == 0)
+        faults << where + QStringLiteral(": no text found");
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
   }

@@ -279,16 +279,41 @@ class MainLayoutTest : public QObject {
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
   }
 
-  // What a screen reader does with a checkable item: its toggle action switches the tab, and
-  // toggling the selected item leaves it selected.
+  // What a screen reader does with a destination: its press action switches the tab, and
+  // pressing the selected one leaves it selected.
+  // A screen reader hears the destinations as page tabs ("Sales, page tab", not "check box"),
+  // the shown one selected, whichever way the layout draws them.
+  void destinationsAreTabsToAssistiveTools_data() {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("sidebar") << "sidebar" << "sidebarItem";
+    QTest::newRow("dock") << "floatingDock" << "dockItem";
+  }
+  void destinationsAreTabsToAssistiveTools() {
+    QFETCH(QString, style);
+    QFETCH(QString, prefix);
+    LayoutFixture f(scripted_session::owner(), 1300, style);
+    for (int i = 0; i < 4; ++i) {
+      QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(f.find<QWidget>(prefix + QString::number(i)));
+      QVERIFY(a11y);
+      QCOMPARE(a11y->role(), QAccessible::PageTab);
+      QVERIFY(!a11y->state().checkable);
+      QCOMPARE(bool(a11y->state().selected), i == 0);
+      QVERIFY(!a11y->text(QAccessible::Name).isEmpty());
+    }
+    f.container().read(bottomNavIndexProvider).setValue(2);
+    QTRY_VERIFY(QAccessible::queryAccessibleInterface(f.find<QWidget>(prefix + "2"))->state().selected);
+    QVERIFY(!QAccessible::queryAccessibleInterface(f.find<QWidget>(prefix + "0"))->state().selected);
+  }
+
   void assistiveActionsSelectTabs_data() {
     QTest::addColumn<QString>("style");
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("action");
-    QTest::newRow("sidebar toggle") << "sidebar"
-                                    << "sidebarItem3" << QAccessibleActionInterface::toggleAction();
-    QTest::newRow("dock toggle") << "floatingDock"
-                                 << "dockItem3" << QAccessibleActionInterface::toggleAction();
+    QTest::newRow("sidebar press") << "sidebar"
+                                   << "sidebarItem3" << QAccessibleActionInterface::pressAction();
+    QTest::newRow("dock press") << "floatingDock"
+                                << "dockItem3" << QAccessibleActionInterface::pressAction();
   }
   void assistiveActionsSelectTabs() {
     QFETCH(QString, style);

@@ -80,6 +80,29 @@ class LanguageToggleTest : public QObject {
     QVERIFY(!sw->isChecked());
   }
 
+  // A screen reader hears each language as a toggle button, pressed while it is in force ("SW,
+  // toggle button, not pressed"), never as a check box.
+  void languagesAreToggleButtonsToAssistiveTools() {
+    ScopedInstantMotion instant;
+    auto container = englishDevice();
+    LanguageToggle toggle(*container, false);
+    toggle.show();
+    const auto a11y = [&](const char* name) {
+      return QAccessible::queryAccessibleInterface(toggle.findChild<QWidget*>(name));
+    };
+    QVERIFY(a11y("languageToggleEn") && a11y("languageToggleSw"));
+    for (const char* name : {"languageToggleEn", "languageToggleSw"}) {
+      QCOMPARE(a11y(name)->role(), QAccessible::Button);
+      QVERIFY(a11y(name)->state().checkable);
+    }
+    QVERIFY(a11y("languageToggleEn")->state().checked);
+    QVERIFY(!a11y("languageToggleSw")->state().checked);
+    QCOMPARE(a11y("languageToggleSw")->text(QAccessible::Name), QString("SW"));
+    a11y("languageToggleSw")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(a11y("languageToggleSw")->state().checked);
+    QVERIFY(!a11y("languageToggleEn")->state().checked);
+  }
+
   // A screen reader's toggle asks for the language like a tap; toggling the one in force
   // leaves it marked.
   void assistiveToggleSetsTheLanguage() {

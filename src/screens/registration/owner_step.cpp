@@ -24,6 +24,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/busy_button.h"
 #include "widgets/form_field.h"
+#include "widgets/link_sentence.h"
 #include "widgets/registration/referral_source_dropdown.h"
 #include "widgets/text_label.h"
 
@@ -74,11 +75,9 @@ OwnerStep::OwnerStep(ProviderContainer& container, RegistrationFlowNotifier& flo
   terms_ = new QCheckBox(this);
   terms_->setObjectName(QStringLiteral("termsCheck"));
   termsRow->addWidget(terms_, 0, Qt::AlignTop);
-  termsText_ = new QLabel(this);
+  termsText_ = new LinkSentence(this);  // our own sentence with its two links
   termsText_->setObjectName(QStringLiteral("termsSentence"));
-  termsText_->setTextFormat(Qt::RichText);  // our own sentence with its two links
   termsText_->setWordWrap(true);
-  termsText_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   setTextStyle(termsText_, "bodyMedium");
   connect(termsText_, &QLabel::linkActivated, this, [this](const QString& which) {
     openLegalUrl(which == QStringLiteral("privacy") ? privacyUrl() : termsUrl());

@@ -49,14 +49,16 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const char* style = "bo
 }
 
 // A label at the left in a muted colour and a value at the right that may wrap.
-QWidget* infoRow(const QString& label, QWidget* value, QWidget* parent) {
+// A label and its value on one line: a text value that wraps keeps the label on its first line, a
+// control (the badges, the invoice link) stands centred on the label's line.
+QWidget* infoRow(const QString& label, QWidget* value, QWidget* parent, Qt::Alignment labelAlignment = Qt::AlignVCenter) {
   auto* row = new QWidget(parent);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 4, 0, 4);
   layout->setSpacing(16);
   auto* name = plainLabel(label, row);
   setTextTone(name, "muted");
-  layout->addWidget(name, 0, Qt::AlignTop);
+  layout->addWidget(name, 0, labelAlignment);
   layout->addWidget(value, 1);
   return row;
 }
@@ -66,7 +68,7 @@ QWidget* infoRow(const QString& label, const QString& value, const char* objectN
   text->setObjectName(QLatin1String(objectName));
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  return infoRow(label, text, parent);
+  return infoRow(label, text, parent, Qt::AlignTop);
 }
 
 // A label and an amount; the total is emphasised.
@@ -341,7 +343,7 @@ void OrderDetailScreen::renderBody(const SaleOrder& order, const OrderDetailStat
     auto* open = new QPushButton(l.text(QStringLiteral("View Invoice"), QStringLiteral("Angalia Ankara")));
     open->setObjectName(QStringLiteral("orderInvoiceLink"));
     open->setAccessibleName(open->text());
-    setVariant(open, Variant::text);
+    setVariant(open, Variant::link);  // a link on the label's line, not a button's height
     open->setCursor(Qt::PointingHandCursor);
     connect(open, &QPushButton::clicked, this,
             [this, id = *invoiceId] { container_.read(routerProvider).pushDetached(Routes::invoice(id)); });

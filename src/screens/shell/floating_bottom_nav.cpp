@@ -35,6 +35,7 @@ class FloatingNavItem : public ModelCheckedButton {
     showChecked(selected);
     setText(destination_.label);
     setAccessibleName(destination_.label);
+    setAccessibleRole(QAccessible::PageTab);
     setToolTip(destination_.label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(selected ? Qt::NoFocus : Qt::TabFocus);

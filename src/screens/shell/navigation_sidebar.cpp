@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "router/navigator_stack.h"
 #include "widgets/elided_label.h"
 #include "widgets/model_checked_button.h"
 #include "theme/app_typography.h"
@@ -103,6 +104,7 @@ class SidebarItem : public ModelCheckedButton {
     showChecked(selected);
     setText(destination_.label);
     setAccessibleName(destination_.label);
+    setAccessibleRole(QAccessible::PageTab);
     setAttribute(Qt::WA_Hover);
     setCursor(selected ? Qt::ArrowCursor : Qt::PointingHandCursor);
     setFocusPolicy(selected ? Qt::NoFocus : Qt::TabFocus);
@@ -200,6 +202,9 @@ class SidebarBranchChip : public QAbstractButton {
     setObjectName(QStringLiteral("branchChip"));
     setFixedHeight(38);
     setFocusPolicy(Qt::NoFocus);
+    // First in the window's Tab order: a page that opens (home after sign-in, after a back arrow)
+    // would hand it the keyboard, ringed, although nobody pressed Tab.
+    setProperty(kNoOpeningFocus, true);
     spinner_ = new BusySpinner(14, 2, this);
     spinner_->setObjectName(QStringLiteral("branchSwitchSpinner"));
     spinner_->setFixedSize(14, 14);

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "theme/app_typography.h"
+#include "theme/chosen_look.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
 
@@ -56,13 +57,12 @@ void ChoiceChip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const auto& c = colors(this);
-  const QColor accent = accent_ ? accent_(this) : c.primary;
   const bool chosen = isChecked();
-  QColor fill = chosen ? accent : c.surface;
-  if (chosen) fill.setAlphaF(0.12f);
+  const ChosenLook look = chosenLook(this, accent_ ? accent_(this) : c.primary);
+  const QColor fill = chosen ? look.fill : c.surface;
   const double line = chosen ? 2.0 : 1.0;
   const QRectF box = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
-  p.setPen(QPen(chosen ? accent : c.outlineVariant, line));
+  p.setPen(QPen(chosen ? look.line : c.outlineVariant, line));
   p.setBrush(fill);
   p.drawRoundedRect(box, 10, 10);
   if (hasFocus()) {
@@ -72,14 +72,14 @@ void ChoiceChip::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
   }
 
-  const QColor ink = chosen ? accent : c.onSurface;
+  const QColor ink = chosen ? look.ink : c.onSurface;
   const QFont font = labelFont();
   const int textWidth = QFontMetrics(font).horizontalAdvance(text());
   const int iconWidth = icon_.isEmpty() ? 0 : kIconSize + kGap;
   const int contentWidth = std::min(width() - 2 * kPadding, iconWidth + textWidth);
   int x = (width() - contentWidth) / 2;
   if (!icon_.isEmpty()) {
-    const QPixmap glyph = AppIcons::pixmap(icon_, kIconSize, chosen ? accent : c.onSurfaceVariant, devicePixelRatioF());
+    const QPixmap glyph = AppIcons::pixmap(icon_, kIconSize, chosen ? look.ink : c.onSurfaceVariant, devicePixelRatioF());
     p.drawPixmap(x, (height() - kIconSize) / 2, glyph);
     x += iconWidth;
   }

@@ -8,10 +8,11 @@
 #include "widgets/model_checked_button.h"
 
 // One choice of a small group (the sale type, the payment method): a rounded box with an
-// optional icon and a label. The chosen one is tinted and outlined in its accent colour, with
-// a thicker line and a bolder label. A click, Space, Return, Enter or an assistive tool's press
-// or toggle asks for it (`requested`); the owner shows what is chosen with `showChecked`, so
-// the mark never differs from the choice that will be saved.
+// optional icon and a label. The chosen one is drawn as the theme draws a chosen option in its
+// accent (ChosenLook: tint, line, and a label that reads on the tint), in a bolder weight. A
+// click, Space, Return, Enter or an assistive tool's press or toggle asks for it (`requested`);
+// the owner shows what is chosen with `showChecked`, so the mark never differs from the choice
+// that will be saved.
 class ChoiceChip : public ModelCheckedButton {
   Q_OBJECT
  public:
