@@ -364,7 +364,7 @@ class BulkImportTest : public QObject {
     w.server.onResponse("POST", bulkPath, answer);
     const int pulls = w.server.countOf("GET", "/api/v1/sync/pull");
     w.find<QPushButton>("bulkImportButton")->click();
-    QVERIFY(w.server.waitForRequests(1, std::chrono::seconds(5)) && waitUntil([&] { return w.server.countOf("POST", bulkPath) == 1; }));
+    QVERIFY(waitUntil([&] { return w.server.countOf("POST", bulkPath) == 1; }));
     QVERIFY(page->isImporting());
     QTest::keyClicks(w.cell("bulkName", 4), " ya mawe");  // edited while the import is out
     w.server.releaseHangs();

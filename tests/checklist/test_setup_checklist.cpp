@@ -154,13 +154,14 @@ class SetupChecklistNotifierTest : public QObject {
 
     // A slow answer for the first account is still on its way at sign-out.
     FakeResponse slow = FakeResponse::json(progressJson(3, 4));
-    slow.delay = 300ms;
+    slow.hang = true;
     f.server.onResponse("GET", statusPath, slow);
     auto pending = checklist.refresh();
     QVERIFY(waitUntil([&] { return f.statusRequests() == 2; }));
     session_test::await(f.auth().logout());
     QVERIFY(!checklist.state().status);
     QVERIFY(!checklist.state().lastFetched);
+    f.server.releaseHangs();
     session_test::await(std::move(pending));
     QVERIFY2(!checklist.state().status, "an answer for the signed-out account was shown");
 

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "app/app_routes.h"
@@ -108,8 +109,12 @@ struct InvoiceWorld : ScreenWorld {
     server.onJson("GET", invoice_test::kInvoices + "/" + invoice.id, 200, invoice.json());
     server.onJson("GET", invoice_test::kPayments, 200, invoice_test::items(payments));
   }
-  // Payments go to `ledger`; the invoice read after one shows what the ledger holds against `invoice`.
-  void keepPayments(invoice_test::PaymentLedger* ledger, invoice_test::InvoiceJson invoice) {
+  // Payments go to the ledger returned; the invoice read after one shows what the ledger holds
+  // against `invoice`. The server's routes share the ledger: a read the server still serves while
+  // the test ends finds it alive.
+  invoice_test::PaymentLedger& keepPayments(invoice_test::InvoiceJson invoice) {
+    auto ledger = std::make_shared<invoice_test::PaymentLedger>();
+    ledger_ = ledger;
     server.on("POST", invoice_test::kPayments, [ledger](const RecordedRequest& r) {
       const QJsonObject body = r.json().toObject();
       const std::lock_guard guard(ledger->lock);
@@ -142,6 +147,7 @@ struct InvoiceWorld : ScreenWorld {
         for (const auto& [key, p] : ledger->byKey) list.append(p);
       return FakeResponse::json(200, invoice_test::items(list));
     });
+    return *ledger;
   }
 
   // A router with the application's invoice and tax-rate pages over a blank "/home".
@@ -162,4 +168,7 @@ struct InvoiceWorld : ScreenWorld {
     QWidget* panel = topSheet();
     return panel ? panel->findChild<T*>(name) : nullptr;
   }
+
+ private:
+  std::shared_ptr<invoice_test::PaymentLedger> ledger_;
 };

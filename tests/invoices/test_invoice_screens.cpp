@@ -540,8 +540,7 @@ class InvoiceScreensTest : public QObject {
     QFETCH(QString, finalMethod);
     QFETCH(QJsonValue, sent);
     InvoiceWorld w;
-    invoice_test::PaymentLedger ledger;
-    w.keepPayments(&ledger, {.id = "i-1", .due = 12500});
+    w.keepPayments({.id = "i-1", .due = 12500});
     openDetail(w, "i-1");
     QTRY_VERIFY(w.shows("invoiceRecordPaymentButton"));
     QTest::mouseClick(w.find<QPushButton>("invoiceRecordPaymentButton"), Qt::LeftButton);
@@ -568,10 +567,9 @@ class InvoiceScreensTest : public QObject {
   // goes home, never to the detail.
   void freshListAfterAPayment() {
     InvoiceWorld w;
-    invoice_test::PaymentLedger ledger;
     InvoiceJson issued{.id = "i-1", .due = 12500};
     w.serveList({issued});
-    w.keepPayments(&ledger, issued);
+    invoice_test::PaymentLedger& ledger = w.keepPayments(issued);
     w.openRouter();
     auto* list = w.push<InvoiceListScreen>("/invoices");
     QTRY_COMPARE(shownIds(list), QStringList({"i-1"}));
@@ -596,8 +594,7 @@ class InvoiceScreensTest : public QObject {
   void secondInstalmentOfTheSameAmountIsStored() {
     InvoiceWorld w;
     w.server.setIdempotencyDedup(true);
-    invoice_test::PaymentLedger ledger;
-    w.keepPayments(&ledger, {.id = "i-1", .due = 12500});
+    invoice_test::PaymentLedger& ledger = w.keepPayments({.id = "i-1", .due = 12500});
     openDetail(w, "i-1");
     w.server.setLoseAnswersTo("POST", kPayments, true);
     submitPayment(w, "5000", "mobile_money", "QX1");
@@ -622,8 +619,7 @@ class InvoiceScreensTest : public QObject {
   void retryFromTheSameSheetAsksFirst() {
     InvoiceWorld w;
     w.server.setIdempotencyDedup(true);
-    invoice_test::PaymentLedger ledger;
-    w.keepPayments(&ledger, {.id = "i-1", .due = 12500});
+    invoice_test::PaymentLedger& ledger = w.keepPayments({.id = "i-1", .due = 12500});
     openDetail(w, "i-1");
     w.server.setLoseAnswersTo("POST", kPayments, true);
     {
@@ -669,8 +665,7 @@ class InvoiceScreensTest : public QObject {
   void reopenedPageSendsTheKeptKey() {
     InvoiceWorld w;
     w.server.setIdempotencyDedup(true);
-    invoice_test::PaymentLedger ledger;
-    w.keepPayments(&ledger, {.id = "i-1", .due = 12500});
+    invoice_test::PaymentLedger& ledger = w.keepPayments({.id = "i-1", .due = 12500});
     openDetail(w, "i-1");
     QTRY_VERIFY(w.shows("invoiceRecordPaymentButton"));
     w.server.setLoseAnswersTo("POST", kPayments, true);
@@ -707,8 +702,7 @@ class InvoiceScreensTest : public QObject {
   void detailOpenedWhileAReleasedOnesPaymentIsOut() {
     InvoiceWorld w;
     w.server.setIdempotencyDedup(true);
-    invoice_test::PaymentLedger ledger;
-    w.keepPayments(&ledger, {.id = "i-1", .due = 12500});
+    invoice_test::PaymentLedger& ledger = w.keepPayments({.id = "i-1", .due = 12500});
     {
       const std::lock_guard guard(ledger.lock);
       ledger.holdPayments = true;
@@ -746,8 +740,7 @@ class InvoiceScreensTest : public QObject {
   void pageSettlesByItselfOnceTheServerAnswers() {
     InvoiceWorld w;
     w.server.setIdempotencyDedup(true);
-    invoice_test::PaymentLedger ledger;
-    w.keepPayments(&ledger, {.id = "i-1", .due = 12500});
+    invoice_test::PaymentLedger& ledger = w.keepPayments({.id = "i-1", .due = 12500});
     openDetail(w, "i-1");
     QTRY_VERIFY(w.shows("invoiceRecordPaymentButton"));
     w.server.setLoseAllAnswers(true);
@@ -775,8 +768,7 @@ class InvoiceScreensTest : public QObject {
   void recordPaymentNotOfferedWhileAnAnswerIsUnknown() {
     InvoiceWorld w;
     w.server.setIdempotencyDedup(true);
-    invoice_test::PaymentLedger ledger;
-    w.keepPayments(&ledger, {.id = "i-1", .due = 12500});
+    invoice_test::PaymentLedger& ledger = w.keepPayments({.id = "i-1", .due = 12500});
     auto* page = openDetail(w, "i-1");
     auto offered = [&] {
       auto* button = w.find<QPushButton>("invoiceRecordPaymentButton");

@@ -3,6 +3,8 @@
 // enough to scroll; Esc leaves the order detail.
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -16,6 +18,7 @@
 #include "providers/notification_provider.h"
 #include "providers/services_provider.h"
 #include "router/router_provider.h"
+#include "services/api_client.h"
 #include "screens/catalog/catalog_tab.h"
 #include "screens/catalog/product_list_view.h"
 #include "widgets/overlay_host.h"
@@ -81,10 +84,37 @@ struct ReachWorld : ScreenWorld {
   }
   ~ReachWorld() { settle(); }
 
-  // Loads from the local tables end and lay out.
-  static void settle() {
-    QTest::qWait(250);
-    QCoreApplication::processEvents();
+  // Until the window stands still: the reads the pages sent have answered (the server's, and
+  // the database's: a job of ours in the worker's background lane runs only after them) and the
+  // event loop, once their answers are in, moved nothing a test reads: no widget shown changed
+  // its place or size, no list its rows or scroll position.
+  void settle() {
+    auto* pool = container->read(apiClientProvider).findChild<QNetworkAccessManager*>();
+    QString before = stillness();
+    const bool still = waitUntil([&] {
+      auto quiet = db().runInBackground([](DbJobContext&) {});
+      awaitTask(std::move(quiet));
+      QCoreApplication::processEvents();
+      for (QNetworkReply* reply : pool->findChildren<QNetworkReply*>())
+        if (!reply->isFinished()) return false;
+      const QString now = stillness();
+      return std::exchange(before, now) == now;
+    });
+    QVERIFY2(still, "the window never stood still");
+  }
+  QString stillness() const {
+    if (!window) return {};
+    QStringList seen;
+    for (QWidget* shown : window->findChildren<QWidget*>()) {
+      if (!shown->isVisible()) continue;
+      const QRect r = inWindow(shown);
+      seen << QStringLiteral("%1 %2,%3 %4x%5").arg(shown->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(shown))
+        seen << QStringLiteral("scroll %1/%2").arg(area->verticalScrollBar()->value()).arg(area->verticalScrollBar()->maximum());
+      if (auto* view = qobject_cast<QAbstractItemView*>(shown); view && view->model())
+        seen << QStringLiteral("rows %1").arg(view->model()->rowCount());
+    }
+    return seen.join('\n');
   }
 
   QWidget* topPage() { return router().navigator()->top()->page.data(); }
@@ -148,11 +178,12 @@ QStringList obstacles(ReachWorld& w, QWidget* page, const QString& where) {
     QCoreApplication::processEvents();
     // A list that reads its rows a page at a time as it scrolls is scrolled until all are read.
     if (auto* view = qobject_cast<QAbstractItemView*>(area); view && view->model()) {
-      for (int round = 0; round < 500 && view->model()->canFetchMore({}); ++round) {
-        QTest::qWait(5);
+      const bool allRead = waitUntil([&] {
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-        QCoreApplication::processEvents();
-      }
+        w.settle();
+        return !view->model()->canFetchMore({});
+      });
+      if (!allRead) problems << where + "/" + area->objectName() + ": rows never all read";
       // The rows of the last page are laid out a moment later (a delayed layout): lay them out
       // now, then to the end.
       QCoreApplication::processEvents();
@@ -190,9 +221,12 @@ QStringList obstacles(ReachWorld& w, QWidget* page, const QString& where) {
 QWidget* openList(ReachWorld& w, const QString& kind) {
   if (kind == "customers" || kind == "notifications" || kind == "invoices" || kind == "audit-logs") {
     QWidget* page = w.push(QStringLiteral("/") + kind);
-    ReachWorld::settle();
+    w.settle();
     // The page's own read answers after the rows already held: its rows are built again then.
-    if (kind == "notifications") waitUntil([&w] { return !w.container->read(notificationProvider).state().isLoading; });
+    if (kind == "notifications") {
+      waitUntil([&w] { return !w.container->read(notificationProvider).state().isLoading; });
+      w.settle();
+    }
     return page;
   }
   auto* layout = w.find<MainLayout>("mainLayout");
@@ -201,12 +235,17 @@ QWidget* openList(ReachWorld& w, const QString& kind) {
                       : kind == "home"   ? MainTab::home
                                          : MainTab::catalog;
   w.container->read(bottomNavIndexProvider).setValue(int(layout->tabs().indexOf(tab)));
-  ReachWorld::settle();
+  w.settle();
   QWidget* view = layout->tabView(tab);
   if (kind == "services") {
     qobject_cast<CatalogTab*>(view)->setSegment(1);
-    ReachWorld::settle();
-    waitUntil([&w] { return !w.container->read(servicesProvider).state().isLoading; });
+    // The segment reads its services from the server on its first show.
+    waitUntil([&w] {
+      auto* list = w.find<QAbstractItemView>("servicesList");
+      return list && list->isVisibleTo(w.window.get()) && list->model() && list->model()->rowCount() > 0 &&
+             !w.container->read(servicesProvider).state().isLoading;
+    });
+    w.settle();
   }
   return view;
 }
@@ -277,26 +316,26 @@ class RowsInReachTest : public QObject {
     int walked = 0;
     for (int i = 0; i < layout->tabs().size(); ++i) {
       w.container->read(bottomNavIndexProvider).setValue(i);
-      ReachWorld::settle();
+      w.settle();
       QWidget* tab = layout->tabView(layout->tabs().at(i));
       problems << obstacles(w, tab, tab->objectName());
       ++walked;
       if (auto* catalog = qobject_cast<CatalogTab*>(tab)) {
         catalog->setSegment(1);
-        ReachWorld::settle();
+        w.settle();
         problems << obstacles(w, tab, QStringLiteral("catalogServices"));
         catalog->setSegment(0);
-        ReachWorld::settle();
+        w.settle();
       }
     }
     for (const char* route : {"/customers", "/notifications", "/sync-errors"}) {
       QWidget* page = w.push(QString::fromLatin1(route));
       QVERIFY2(page, route);
-      ReachWorld::settle();
+      w.settle();
       problems << obstacles(w, page, QString::fromLatin1(route));
       ++walked;
       w.router().pop();
-      ReachWorld::settle();
+      w.settle();
     }
     QCOMPARE(walked, layout->tabs().size() + 3);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
@@ -317,7 +356,7 @@ class RowsInReachTest : public QObject {
     ReachWorld w(width, 800);
     auto* layout = w.find<MainLayout>("mainLayout");
     w.container->read(bottomNavIndexProvider).setValue(int(layout->tabs().indexOf(MainTab::catalog)));
-    ReachWorld::settle();
+    w.settle();
     auto* products = w.find<ProductListView>("catalogProductList");
     QVERIFY(products && products->isVisible());
     products->setFocus(Qt::TabFocusReason);
@@ -330,7 +369,7 @@ class RowsInReachTest : public QObject {
     QTRY_VERIFY(!w.topSheet());
 
     w.container->read(bottomNavIndexProvider).setValue(int(layout->tabs().indexOf(MainTab::sales)));
-    ReachWorld::settle();
+    w.settle();
     auto* orders = w.find<QAbstractItemView>("salesOrderList");
     QVERIFY(orders && orders->isVisible());
     orders->setFocus(Qt::TabFocusReason);
@@ -421,16 +460,20 @@ class RowsInReachTest : public QObject {
     QVERIFY(view && view->isVisibleTo(w.window.get()));
     view->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(view->hasFocus());
+    QTRY_VERIFY(view->currentIndex().isValid() && !view->visualRect(view->currentIndex()).isEmpty());
     const QPersistentModelIndex first = view->currentIndex();
-    QVERIFY(first.isValid());
-    QCoreApplication::processEvents();
-    const QRect row = view->visualRect(first);
-    const QImage shot = view->viewport()->grab().toImage();
-    const QColor edge = shot.pixelColor(row.left() + 1, row.center().y());
+    // The ring once the row is painted (its rows laid out and drawn).
     const QColor house = colors(view).onSurface;
-    QVERIFY2(std::abs(edge.red() - house.red()) <= 40 && std::abs(edge.green() - house.green()) <= 40 &&
-                 std::abs(edge.blue() - house.blue()) <= 40,
-             qPrintable(edge.name() + " vs " + house.name()));
+    QColor edge;
+    QTRY_VERIFY2_WITH_TIMEOUT(([&] {
+                                const QRect row = view->visualRect(first);
+                                const QImage shot = view->viewport()->grab().toImage();
+                                edge = shot.pixelColor(row.left() + 1, row.center().y());
+                                return std::abs(edge.red() - house.red()) <= 40 &&
+                                       std::abs(edge.green() - house.green()) <= 40 &&
+                                       std::abs(edge.blue() - house.blue()) <= 40;
+                              }()),
+                              qPrintable(edge.name() + " vs " + house.name()), ZORVEK_LOADED_WAIT_MS);
 
     QTest::keyClick(view, Qt::Key_Down);
     QVERIFY(view->currentIndex().row() > first.row());
@@ -468,15 +511,19 @@ class RowsInReachTest : public QObject {
     if (!view->currentIndex().isValid()) QTest::keyClick(view, Qt::Key_Down);
     for (int step = 0; step < 12; ++step) {
       QTest::keyClick(view, Qt::Key_Down);
-      QCoreApplication::processEvents();
       const QModelIndex current = view->currentIndex();
       QVERIFY(current.isValid());
       if (kind == "expenses")  // a day's header is no row to stand on
         QVERIFY2(!current.data(ExpenseListModel::IsHeaderRole).toBool(), qPrintable(QString::number(current.row())));
-      const QRect row = view->visualRect(current);
-      const QRect shown(view->viewport()->mapTo(w.window.get(), row.topLeft()), row.size());
-      const QString problem = outOfSight(shown, page, view->viewport());
-      QVERIFY2(problem.isEmpty(), qPrintable(QString("step %1, row %2: %3").arg(step).arg(current.row()).arg(problem)));
+      // In sight once the list and the page have scrolled to it.
+      QString problem;
+      QTRY_VERIFY2(([&] {
+                     const QRect row = view->visualRect(current);
+                     const QRect shown(view->viewport()->mapTo(w.window.get(), row.topLeft()), row.size());
+                     problem = outOfSight(shown, page, view->viewport());
+                     return problem.isEmpty();
+                   }()),
+                   qPrintable(QString("step %1, row %2: %3").arg(step).arg(current.row()).arg(problem)));
     }
   }
 
@@ -771,14 +818,14 @@ class RowsInReachTest : public QObject {
     ReachWorld w(1300, 800);
     QWidget* page = w.push(QStringLiteral("/sales/orders/order-1"));
     QVERIFY(page);
-    ReachWorld::settle();
+    w.settle();
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus);
     QTest::keyClick(focus, Qt::Key_Escape);
     QTRY_COMPARE(w.router().location(), QStringLiteral("/home"));
     // And again with the keyboard inside the page, on its first Tab stop.
     page = w.push(QStringLiteral("/sales/orders/order-1"));
-    ReachWorld::settle();
+    w.settle();
     page->setFocus();
     QTest::keyClick(page, Qt::Key_Tab);
     focus = QApplication::focusWidget();

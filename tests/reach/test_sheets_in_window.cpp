@@ -159,15 +159,14 @@ class SheetsInWindowTest : public QObject {
     QTRY_VERIFY(OverlayHost::of(&window)->topPanel());
     // The picker's rows come from its search.
     if (kind == "picker") QTRY_VERIFY(window.findChild<QListWidget*>("searchResults")->count() == 40);
-    QTest::qWait(50);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();  // the layouts the opening asked for
     // On the wide window a sheet is a dialog, clear of the window's edges (the pickers too).
     if (size.width() >= 1024) {
       QVERIFY(OverlayHost::of(&window)->isDialog(OverlayHost::of(&window)->depth() - 1));
-      QVERIFY(window.rect().adjusted(16, 16, -16, -16).contains(inWindow(OverlayHost::of(&window)->topPanel())));
+      QTRY_VERIFY(window.rect().adjusted(16, 16, -16, -16).contains(inWindow(OverlayHost::of(&window)->topPanel())));
     }
-    const QStringList problems = outside(&window);
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    QStringList problems;
+    QTRY_VERIFY2((problems = outside(&window)).isEmpty(), qPrintable(problems.join('\n')));
     OverlayHost::of(&window)->dismissTop();
   }
 

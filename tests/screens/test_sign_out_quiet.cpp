@@ -1,4 +1,6 @@
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -9,6 +11,7 @@
 #include "providers/navigation_provider.h"
 #include "repositories/database_providers.h"
 #include "router/router_provider.h"
+#include "services/api_client.h"
 #include "services/connectivity_service.h"
 #include "services/session_signals.h"
 #include "sync/sync_engine.h"
@@ -80,22 +83,37 @@ class SignOutQuietTest : public QObject {
     QTest::keyClick(form->findChild<QLineEdit*>("passwordField"), Qt::Key_Return);
     QVERIFY(waitUntil([&] { return router.location() == "/home"; }));
 
+    // Until the application is quiet: no sync pass running, no request of its client unanswered,
+    // and a round through the database's worker (after every job waiting there) and the event
+    // loop sent nothing more.
+    SyncEngine& sync = container.read(syncEngineProvider);
+    auto* pool = container.read(apiClientProvider).findChild<QNetworkAccessManager*>();
+    QVERIFY(pool);
+    auto quiet = [&] {
+      size_t seen = server.requests().size();
+      return waitUntil([&] {
+        auto idle = container.read(appDatabaseProvider).runInBackground([](DbJobContext&) {});
+        awaitTask(std::move(idle));
+        QCoreApplication::processEvents();
+        for (QNetworkReply* reply : pool->findChildren<QNetworkReply*>())
+          if (!reply->isFinished()) return false;
+        const size_t now = server.requests().size();
+        return !sync.isFlushing() && std::exchange(seen, now) == now;
+      });
+    };
+
     // The owner looks at the other tabs, ends on More, and the reads and the sync pass settle.
     auto& tab = container.read(bottomNavIndexProvider);
     for (int index : {1, 2, 3, 4}) {
       tab.setValue(index);
-      QTest::qWait(50);
+      QVERIFY(quiet());
     }
-    SyncEngine& sync = container.read(syncEngineProvider);
-    QVERIFY(waitUntil([&] { return !sync.isFlushing(); }));
-    QTest::qWait(200);
 
     const size_t before = server.requests().size();
     awaitTask(container.read(authProvider).logout());
     router.goDetached("/login");
     QVERIFY(waitUntil([&] { return router.location() == "/login"; }));
-    QVERIFY(waitUntil([&] { return !sync.isFlushing(); }));
-    QTest::qWait(300);
+    QVERIFY(quiet());
 
     QStringList strays;
     const std::vector<RecordedRequest> requests = server.requests();

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -43,6 +44,16 @@ QCoro::Task<CallResult> capture(QCoro::Task<ApiResponse> task) {
 
 CallResult call(QCoro::Task<ApiResponse> task) { return QCoro::waitFor(capture(std::move(task))); }
 
+// The in-memory store, counting the reads of the refresh token: every refresh starts with one.
+class RefreshWatchStore : public InMemorySecureStore {
+ public:
+  int refreshTokenReads = 0;
+  QCoro::Task<std::optional<QString>> read(QString key) override {
+    if (key == QStringLiteral("refresh_token")) ++refreshTokenReads;
+    return InMemorySecureStore::read(std::move(key));
+  }
+};
+
 // An endpoint that accepts only the given bearer token.
 FakeServer::Handler acceptsOnly(const QString& token) {
   return [token](const RecordedRequest& r) {
@@ -58,27 +69,35 @@ class ApiClientTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<FakeServer> server;
-  std::shared_ptr<InMemorySecureStore> store;
+  std::shared_ptr<RefreshWatchStore> store;
 
-  ApiClient::Options options(std::chrono::milliseconds timeout = 5s) const {
-    return ApiClient::Options{server->baseUrl(), timeout, timeout};
+  // Time-outs as long as the test world's: a request on a busy machine is late, not lost.
+  ApiClient::Options options(std::chrono::milliseconds receiveTimeout = 30s) const {
+    return ApiClient::Options{server->baseUrl(), 30s, receiveTimeout};
   }
   void signIn(const QString& access = "old-access", const QString& refresh = "refresh-1") {
     store->setValue("access_token", access);
     store->setValue("refresh_token", refresh);
     store->setValue("user_id", "u-1");
   }
-  // The refresh answer, delayed so that near-simultaneous 401s all arrive while it runs.
-  void refreshAnswers(int status, const QJsonObject& body, std::chrono::milliseconds delay = 300ms) {
+  // The refresh answer; a held one waits for the server's releaseHangs(), so that every 401 of a
+  // burst arrives while it runs.
+  void refreshAnswers(int status, const QJsonObject& body, bool held = false) {
     FakeResponse answer = FakeResponse::json(status, body);
-    answer.delay = delay;
+    answer.hang = held;
     server->onResponse("POST", "/api/v1/auth/refresh", answer);
+  }
+  // Whether the one refresh has reached the server with `parked` more requests waiting on it.
+  bool refreshAwaitedBy(const ApiClient& client, qsizetype parked) const {
+    return waitUntil([&] {
+      return server->countOf("POST", "/api/v1/auth/refresh") == 1 && client.pendingRequestCount() == parked;
+    });
   }
 
  private slots:
   void init() {
     server = std::make_unique<FakeServer>();
-    store = std::make_shared<InMemorySecureStore>();
+    store = std::make_shared<RefreshWatchStore>();
     SessionSignals::instance().sessionExpired.setValue(false);
     SessionSignals::instance().upgradeRequired.setValue(std::nullopt);
   }
@@ -149,7 +168,7 @@ class ApiClientTest : public QObject {
       FakeServer gone;
       closedPort = gone.port();
     }
-    ApiClient nowhere(ApiClient::Options{QString("http://127.0.0.1:%1").arg(closedPort), 2s, 2s}, SecureStorageService(store));
+    ApiClient nowhere(ApiClient::Options{QString("http://127.0.0.1:%1").arg(closedPort), 30s, 30s}, SecureStorageService(store));
     const auto refused = call(nowhere.get("/x"));
     QVERIFY(refused.error);
     QCOMPARE(refused.error->kind(), ApiErrorKind::connectionError);
@@ -158,12 +177,14 @@ class ApiClientTest : public QObject {
   void nearSimultaneous401sShareOneRefresh() {
     signIn();
     server->on("GET", "^/api/v1/items/\\d+$", acceptsOnly("new-access"));
-    refreshAnswers(200, {{"access_token", "new-access"}});
+    refreshAnswers(200, {{"access_token", "new-access"}}, true);
     ApiClient client(options(), SecureStorageService(store));
 
     auto a = capture(client.get("/items/1"));
     auto b = capture(client.get("/items/2"));
     auto c = capture(client.get("/items/3"));
+    QVERIFY(refreshAwaitedBy(client, 2));
+    server->releaseHangs();
     const auto ra = QCoro::waitFor(std::move(a));
     const auto rb = QCoro::waitFor(std::move(b));
     const auto rc = QCoro::waitFor(std::move(c));
@@ -198,13 +219,15 @@ class ApiClientTest : public QObject {
     signIn();
     store->setValue("setup_checklist_dismissed", "true");
     server->on("GET", "^/api/v1/items/\\d+$", acceptsOnly("new-access"));
-    refreshAnswers(status, body);
+    refreshAnswers(status, body, true);
     ApiClient client(options(), SecureStorageService(store));
     QSignalSpy expired(&SessionSignals::instance().sessionExpired, &NotifierBase::changed);
 
     auto a = capture(client.get("/items/1"));
     auto b = capture(client.get("/items/2"));
     auto c = capture(client.get("/items/3"));
+    QVERIFY(refreshAwaitedBy(client, 2));
+    server->releaseHangs();
     for (auto* task : {&a, &b, &c}) {
       const auto r = QCoro::waitFor(std::move(*task));
       QVERIFY(r.error);
@@ -254,40 +277,78 @@ class ApiClientTest : public QObject {
     QCOMPARE(expired.count(), 0);
   }
 
+  // A refresh that never gets an answer (held by the server, then the line cut): the request
+  // that asked for it and the one that waited on it both fail as it did, the session stays as it
+  // was, and the next 401 tries again.
   void unansweredRefreshKeepsTheSession() {
     signIn();
     server->on("GET", "^/api/v1/items/\\d+$", acceptsOnly("new-access"));
-    FakeResponse hang = FakeResponse::json(QJsonObject{{"access_token", "new-access"}});
-    hang.hang = true;
-    server->onResponse("POST", "/api/v1/auth/refresh", hang);
-    ApiClient client(options(400ms), SecureStorageService(store));
+    FakeResponse unanswered = FakeResponse::json(QJsonObject{{"access_token", "new-access"}});
+    unanswered.hang = true;
+    unanswered.dropConnection = true;
+    server->onResponse("POST", "/api/v1/auth/refresh", unanswered);
+    ApiClient client(options(), SecureStorageService(store));
 
     auto a = capture(client.get("/items/1"));
     auto b = capture(client.get("/items/2"));
+    QVERIFY(waitUntil([&] {
+      return server->countOf("POST", "/api/v1/auth/refresh") == 1 && client.pendingRequestCount() == 1;
+    }));
+    server->releaseHangs();
     const auto ra = QCoro::waitFor(std::move(a));
     const auto rb = QCoro::waitFor(std::move(b));
-    server->releaseHangs();
     for (const auto& r : {ra, rb}) {
       QVERIFY(r.error);
-      QCOMPARE(r.error->kind(), ApiErrorKind::receiveTimeout);
+      QCOMPARE(r.error->kind(), ApiErrorKind::connectionError);
     }
+    QCOMPARE(server->countOf("POST", "/api/v1/auth/refresh"), 1);
     QCOMPARE(store->values().value("access_token"), QString("old-access"));
     QCOMPARE(store->values().value("refresh_token"), QString("refresh-1"));
     QVERIFY(!SessionSignals::instance().sessionExpired.value());
     QVERIFY(!client.isRefreshing());
+    QCOMPARE(client.pendingRequestCount(), 0);
 
     // The next 401 tries again.
-    refreshAnswers(200, {{"access_token", "new-access"}}, 0ms);
+    refreshAnswers(200, {{"access_token", "new-access"}});
     QVERIFY(call(client.get("/items/3")).response);
-    // A refresh that timed out on a busy machine may never have reached the server: what shows
-    // that this one ran is the token it stored.
+    QCOMPARE(server->countOf("POST", "/api/v1/auth/refresh"), 2);
     QCOMPARE(store->values().value("access_token"), QString("new-access"));
+  }
+
+  // A refresh the server holds past the client's receive time-out ends with that time-out, and
+  // keeps the session. The time-out is short, so on a busy machine the request itself may time
+  // out before its 401 arrives: such a try starts no refresh and shows nothing, and is made again.
+  void refreshHeldPastTheTimeOutEndsWithIt() {
+    signIn();
+    server->on("GET", "^/api/v1/items/\\d+$", acceptsOnly("new-access"));
+    FakeResponse held = FakeResponse::json(QJsonObject{{"access_token", "new-access"}});
+    held.hang = true;
+    server->onResponse("POST", "/api/v1/auth/refresh", held);
+    ApiClient client(options(400ms), SecureStorageService(store));
+
+    std::optional<CallResult> refreshed;
+    QElapsedTimer spent;
+    spent.start();
+    while (!refreshed && spent.elapsed() < ZORVEK_LOADED_WAIT_MS) {
+      const int reads = store->refreshTokenReads;
+      const CallResult r = call(client.get("/items/1"));
+      server->releaseHangs();  // a late answer finds the request gone
+      QVERIFY(r.error);
+      if (store->refreshTokenReads > reads) refreshed = r;
+      else QCOMPARE(r.error->kind(), ApiErrorKind::receiveTimeout);
+    }
+    QVERIFY2(refreshed, "no try got its 401 within the time-out");
+    QCOMPARE(refreshed->error->kind(), ApiErrorKind::receiveTimeout);
+    QCOMPARE(store->values().value("access_token"), QString("old-access"));
+    QCOMPARE(store->values().value("refresh_token"), QString("refresh-1"));
+    QVERIFY(!SessionSignals::instance().sessionExpired.value());
+    QVERIFY(!client.isRefreshing());
   }
 
   void aResent401FailsWithoutAnotherRefresh() {
     signIn();
     server->on("GET", "/api/v1/stubborn", acceptsOnly("never"));
-    refreshAnswers(200, {{"access_token", "new-access"}}, 0ms);
+    refreshAnswers(200, {{"access_token", "new-access"}});
     ApiClient client(options(), SecureStorageService(store));
     const auto r = call(client.get("/stubborn"));
     QCOMPARE(r.error->statusCode(), 401);
@@ -340,16 +401,15 @@ class ApiClientTest : public QObject {
     signIn(secrets[0], secrets[1]);
     server->on("GET", "/api/v1/me", acceptsOnly(secrets[2]));
     server->onJson("POST", "/api/v1/auth/login", 401, QJsonObject{{"detail", "Invalid credentials"}});
-    ApiClient client(options(300ms), SecureStorageService(store));
-    refreshAnswers(200, {{"access_token", secrets[2]}}, 0ms);
+    ApiClient client(options(), SecureStorageService(store));
+    refreshAnswers(200, {{"access_token", secrets[2]}});
     note(call(client.get("/me")));  // refresh succeeds
     store->setValue("access_token", secrets[0]);
-    FakeResponse hang = FakeResponse::json(QJsonObject{});
-    hang.hang = true;
-    server->onResponse("POST", "/api/v1/auth/refresh", hang);
-    note(call(client.get("/me")));  // refresh times out
-    server->releaseHangs();
-    refreshAnswers(400, {{"detail", "Invalid refresh token"}}, 0ms);
+    FakeResponse lost = FakeResponse::json(QJsonObject{{"access_token", secrets[2]}});
+    lost.dropConnection = true;
+    server->onResponse("POST", "/api/v1/auth/refresh", lost);
+    note(call(client.get("/me")));  // refresh unanswered
+    refreshAnswers(400, {{"detail", "Invalid refresh token"}});
     note(call(client.get("/me")));  // refresh refused: forced sign-out
     note(call(client.post("/auth/login", QJsonObject{{"identifier", "asha"}, {"password", secrets[3]}})));
 

@@ -314,9 +314,13 @@ class SyncEngineTest : public QObject {
         f->queue("customer", "PUT", "/sales/customers/w", obj("{}"), "w", "b1", f->clock->now().addSecs(3600));
     f->exec("UPDATE sync_queue SET status = 2");
     f->server.onJson("PUT", "/api/v1/sales/customers/w", 200, QJsonObject{});
-    FakeResponse slowPull = FakeResponse::json(QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
-    slowPull.delay = 200ms;
-    f->server.onResponse("GET", "/api/v1/sync/pull", slowPull);
+    // The first pass's pull waits until the calls below have been made during it.
+    auto pulls = std::make_shared<std::atomic<int>>(0);
+    f->server.on("GET", "/api/v1/sync/pull", [pulls](const RecordedRequest&) {
+      FakeResponse answer = FakeResponse::json(QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
+      answer.hang = pulls->fetch_add(1) == 0;
+      return answer;
+    });
 
     SyncEngine& engine = f->engine();
     auto series = engine.flush();
@@ -325,6 +329,8 @@ class SyncEngineTest : public QObject {
     await(engine.flush(oneForced));
     await(engine.flush());
     QVERIFY(engine.isFlushing());
+    QVERIFY(waitUntil([&] { return f->server.countOf("GET", "/api/v1/sync/pull") == 1; }));
+    f->server.releaseHangs();
     await(std::move(series));
 
     QVERIFY(!engine.isFlushing());

@@ -46,16 +46,16 @@ class PlatformSystemAppearanceTest : public QObject {
                                QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
 
     PlatformSystemAppearance appearance;
-    QVERIFY(waitUntil([&] { return appearance.isDark(); }, std::chrono::seconds(5)));
+    QVERIFY(waitUntil([&] { return appearance.isDark(); }));
 
     QSignalSpy changed(&appearance, &SystemAppearance::changed);
     portal.change(2);
-    QVERIFY(waitUntil([&] { return !appearance.isDark(); }, std::chrono::seconds(5)));
+    QVERIFY(waitUntil([&] { return !appearance.isDark(); }));
     QCOMPARE(changed.count(), 1);
     // A setting of another group changes nothing.
     emit portal.SettingChanged("org.gnome.desktop.interface", "color-scheme", QDBusVariant(QVariant(1u)));
     portal.change(1);
-    QVERIFY(waitUntil([&] { return appearance.isDark(); }, std::chrono::seconds(5)));
+    QVERIFY(waitUntil([&] { return appearance.isDark(); }));
     QCOMPARE(changed.count(), 2);
 
     bus.unregisterObject("/org/freedesktop/portal/desktop");

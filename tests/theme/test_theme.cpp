@@ -197,7 +197,7 @@ class AppThemeTest : public QObject {
     QCoro::waitFor(mode.setThemeMode(ThemeMode::dark));
     QCOMPARE(window.findChildren<CrossFade*>().size(), 1);
     QVERIFY(colors(&window).isDark());
-    QVERIFY(waitUntil([&] { return window.findChildren<CrossFade*>().isEmpty(); }, std::chrono::seconds(3)));
+    QVERIFY(waitUntil([&] { return window.findChildren<CrossFade*>().isEmpty(); }));
   }
 
   // The generated style sheet really reaches widgets: a filled button is drawn in primary.

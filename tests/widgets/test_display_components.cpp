@@ -224,8 +224,7 @@ class ShimmerTest : public QObject {
     list.resize(300, 200);
     list.show();
     const double before = ShimmerCanvas::phase();
-    QTest::qWait(40);
-    QVERIFY(ShimmerCanvas::phase() != before);
+    QTRY_VERIFY(ShimmerCanvas::phase() != before);
     QVERIFY(!list.focusPolicy());
     QVERIFY(list.testAttribute(Qt::WA_TransparentForMouseEvents));
   }

@@ -60,8 +60,7 @@ class AppToastTest : public QObject {
     showAppToast(&window, "second");
     QVERIFY(first->isLeaving());
     QCOMPARE(AppToast::current()->message(), QString("second"));
-    QVERIFY(waitUntil([&] { return visibleToasts(window).size() == 1 && visibleToasts(window).first()->message() == "second"; },
-                      std::chrono::seconds(3)));
+    QVERIFY(waitUntil([&] { return visibleToasts(window).size() == 1 && visibleToasts(window).first()->message() == "second"; }));
   }
 
   void errorDiffersOnlyInColour() {
@@ -88,7 +87,7 @@ class AppToastTest : public QObject {
     window.resize(600, 400);
     window.show();
     showAppToast(&window, "Saved");
-    QVERIFY(waitUntil([&] { return visibleToasts(window).isEmpty(); }, std::chrono::seconds(2)));
+    QVERIFY(waitUntil([&] { return visibleToasts(window).isEmpty(); }));
     QCOMPARE(AppToast::current(), nullptr);
   }
 
