@@ -692,8 +692,8 @@ class RowsInReachTest : public QObject {
         QCoreApplication::processEvents();
         return page->verticalScrollBar()->value() == page->verticalScrollBar()->maximum();
       }));
-      // Within the list's own small margin.
-      const int pageBottom = inWindow(page->viewport()).bottom();
+      // To the page's bottom, over the bar, within the list's own small margin.
+      const int pageBottom = inWindow(view).bottom();
       QVERIFY2(inWindow(rows->viewport()).bottom() >= pageBottom - 24,
                qPrintable(QStringLiteral("the list ends at %1, the page at %2").arg(inWindow(rows->viewport()).bottom()).arg(pageBottom)));
       // A notch down over the band at the page's bottom, across the list, where the pointer is.
@@ -812,8 +812,9 @@ class RowsInReachTest : public QObject {
 
   // A search's results are a list of their own: a person who scrolled to the end of a list and
   // then searched sees the first result at the top, not the search's rows from where the old list
-  // stood (the first ones above the view, the product thought missing). Every searchable list, and
-  // the sale's product picker; the texts keep the results long enough to scroll.
+  // stood (the first ones above the view, the product thought missing). Every searchable list (the
+  // services list has its own case), and the sale's product picker; the texts keep the results long
+  // enough to scroll.
   void searchShowsItsFirstResultAtTheTop_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("list");
@@ -823,7 +824,6 @@ class RowsInReachTest : public QObject {
     QTest::addColumn<int>("height");
     QTest::newRow("catalog, 1300") << "catalog" << "catalogProductList" << "catalogSearchField" << "a" << 1300 << 800;
     QTest::newRow("catalog, 800x600") << "catalog" << "catalogProductList" << "catalogSearchField" << "a" << 800 << 600;
-    QTest::newRow("services") << "services" << "servicesList" << "servicesSearchField" << "a" << 1300 << 800;
     QTest::newRow("customers") << "customers" << "customerList" << "customerSearchField" << "x" << 1300 << 800;
     QTest::newRow("expenses") << "expenses" << "expenseList" << "expenseSearch" << "a" << 1300 << 800;
     QTest::newRow("sales") << "sales" << "salesOrderList" << "salesSearchField" << "order" << 1300 << 800;
@@ -902,10 +902,12 @@ class RowsInReachTest : public QObject {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    for (const auto& [width, height] : {std::pair{800, 600}, {1300, 800}})
-      for (const char* kind : {"home", "sales", "catalog", "services", "expenses", "more"})
-        QTest::newRow(qPrintable(QStringLiteral("%1, %2x%3").arg(kind).arg(width).arg(height)))
-            << QString::fromLatin1(kind) << width << height;
+    // (At 800 wide the sales and expenses lists already ended above the add button's band, the
+    // how-to button beside it.)
+    for (const char* kind : {"home", "catalog", "services", "more"})
+      QTest::newRow(qPrintable(QStringLiteral("%1, 800x600").arg(kind))) << QString::fromLatin1(kind) << 800 << 600;
+    for (const char* kind : {"home", "sales", "catalog", "services", "expenses", "more"})
+      QTest::newRow(qPrintable(QStringLiteral("%1, 1300x800").arg(kind))) << QString::fromLatin1(kind) << 1300 << 800;
   }
   void howToAtRestCoversNothing() {
     QFETCH(QString, kind);
