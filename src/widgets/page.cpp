@@ -83,6 +83,11 @@ class LowWindowScroll : public QObject {
         break;
       case QEvent::Wheel:
         if (QAbstractScrollArea* list = listOfViewport(watched)) return wheel(list, static_cast<QWheelEvent*>(event));
+        // Over the list's own margins as over its rows (Qt leaves a wheel there to the list's parent).
+        if (auto* list = qobject_cast<QAbstractScrollArea*>(watched); list && lists_.contains(list)) {
+          if (!wheel(list, static_cast<QWheelEvent*>(event))) QCoreApplication::sendEvent(list->verticalScrollBar(), event);
+          return true;
+        }
         break;
       case QEvent::KeyPress:
         if (auto* list = qobject_cast<QAbstractScrollArea*>(watched); list && lists_.contains(list))
@@ -384,9 +389,41 @@ void Page::keepBottomClear(int pixels) {
     QMargins margins = column_->contentsMargins();
     margins.setBottom(kGap + pixels);
     column_->setContentsMargins(margins);
-  } else if (bodyHost_) {
-    bodyHost_->layout()->setContentsMargins(0, 0, 0, pixels);
+  } else {
+    bodyBottomRoom_ = pixels;
+    updateBodyMargin();
   }
+}
+
+void Page::setHostBand(int pixels) {
+  pixels = std::max(0, pixels);
+  if (pixels == hostBand_) return;
+  hostBand_ = pixels;
+  updateBodyMargin();
+}
+
+void Page::updateBodyMargin() {
+  if (bodyHost_) bodyHost_->layout()->setContentsMargins(0, 0, 0, std::max(bodyBottomRoom_, hostBand_));
+}
+
+void Page::wheelEvent(QWheelEvent* event) {
+  // Under the body (the band kept for the host's button, the room under a floating button): the
+  // wheel scrolls what stands above the pointer, the innermost list or column that can scroll.
+  const QPoint at = event->position().toPoint();
+  const int bodyBottom = bodyHost_ ? bodyHost_->geometry().bottom() - bodyHost_->layout()->contentsMargins().bottom() : -1;
+  if (!bodyHost_ || at.y() <= bodyBottom || event->angleDelta().y() == 0) return QWidget::wheelEvent(event);
+  for (QWidget* w = bodyHost_->childAt(bodyHost_->mapFrom(this, QPoint(at.x(), bodyBottom))); w && w != this;
+       w = w->parentWidget()) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget());
+    if (!area || area->viewport() != w || area->verticalScrollBar()->maximum() <= 0) continue;
+    const QPointF inside = w->mapFrom(this, QPoint(at.x(), bodyBottom));
+    QWheelEvent forwarded(inside, event->globalPosition(), event->pixelDelta(), event->angleDelta(), event->buttons(),
+                          event->modifiers(), event->phase(), event->inverted());
+    QCoreApplication::sendEvent(w, &forwarded);
+    event->accept();
+    return;
+  }
+  QWidget::wheelEvent(event);
 }
 
 bool Page::eventFilter(QObject* watched, QEvent* event) {

@@ -86,6 +86,11 @@ class Page : public QWidget {
   // main layout's how-to button): the page keeps it free under its last item too.
   void setHostClearance(int pixels);
   int hostClearance() const { return hostClearance_; }
+  // The height at the page's bottom where the host's button stands while the page is at rest: the
+  // body ends above it, so the button covers nothing then; the wheel over it scrolls what is above.
+  // The host sets 0 while the button has stepped aside (the page scrolled): the body runs to the bottom.
+  void setHostBand(int pixels);
+  int hostBand() const { return hostBand_; }
   // The room kept free under the last item when scrolled to the end: the larger of the floating
   // button's and the host's. A scrolling page keeps it below its column; a page that scrolls
   // itself keeps it below its content, unless it takes it over (keepBottomClear).
@@ -124,11 +129,13 @@ class Page : public QWidget {
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void updateBack();
   void updateClearance();
+  void updateBodyMargin();
 
   ProviderContainer& container_;
   Options options_;
@@ -142,6 +149,8 @@ class Page : public QWidget {
   bool shownOnce_ = false;
   int hostClearance_ = 0;
   int keptClear_ = -1;  // the clearance last handed to keepBottomClear
+  int hostBand_ = 0;
+  int bodyBottomRoom_ = 0;  // kept under the content of a page that scrolls itself
 };
 
 template <class N, class Read>

@@ -90,6 +90,7 @@ SearchSheet::SearchSheet(const QString& hint, Search search, Label itemLabel, Se
   area_->addWidget(empty);
   list_ = new QListWidget(area_);
   list_->setObjectName("searchResults");
+  fromTop_ = SearchFromTop(list_);
   list_->setFrameShape(QFrame::NoFrame);
   // One highlighted row, so arrow keys show where Enter will land.
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -135,6 +136,7 @@ void SearchSheet::showEvent(QShowEvent* event) {
 QCoro::Task<> SearchSheet::search(QString query) {
   QPointer<SearchSheet> self(this);
   const quint64 serial = ++latest_;
+  fromTop_.searching(results_.data());
   loading_ = true;
   render();
   std::optional<std::vector<std::any>> answer;
@@ -165,6 +167,7 @@ void SearchSheet::render() {
   list_->clear();
   for (const auto& item : results_) list_->addItem(itemLabel_(item));
   area_->setCurrentIndex(listPage);
+  fromTop_.shown(results_.data(), loading_);
 }
 
 void SearchSheet::choose(int row) {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "widgets/search_from_top.h"
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -52,6 +54,7 @@ class SearchSheet : public QWidget {
   QStackedWidget* area_;
   QListWidget* list_;
   std::vector<std::any> results_;
+  SearchFromTop fromTop_{nullptr};
   bool loading_ = false;
   quint64 latest_ = 0;
 };

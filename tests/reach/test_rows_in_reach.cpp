@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -19,6 +20,7 @@
 #include "providers/services_provider.h"
 #include "router/router_provider.h"
 #include "services/api_client.h"
+#include "router/routes.h"
 #include "screens/catalog/catalog_tab.h"
 #include "screens/catalog/product_list_view.h"
 #include "widgets/overlay_host.h"
@@ -30,6 +32,7 @@
 #include "support/screen_world.h"
 #include "support/test_registry.h"
 #include "widgets/page.h"
+#include "widgets/searchable_dropdown.h"
 
 namespace {
 
@@ -675,7 +678,9 @@ class RowsInReachTest : public QObject {
   // with the page, and then the list has the whole page rather than a row or two: by the wheel over
   // the list (the page moves first: the list's first row reaches the top of the window), and by the
   // keyboard in the list. Every page whose list scrolls itself, whether its fixed part is low or
-  // not: the list ends up with most of the window.
+  // not: the list ends up with most of the window. Once the page has scrolled as one, the list reaches the page's
+  // bottom (no band above the bar where nothing scrolls, the add button alone in it) and the wheel
+  // over the list's lower band, where the floating buttons stand, scrolls it.
   void lowWindowScrollsAsOne_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("list");
@@ -687,6 +692,11 @@ class RowsInReachTest : public QObject {
                                        {"audit-logs", "auditLogList"}})
         QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(kind, input))) << kind << list << input;
     }
+    // The lists with a button floating over them.
+    for (const auto& [kind, list] : {std::pair{"catalog", "catalogProductList"}, {"sales", "salesOrderList"},
+                                     {"expenses", "expenseList"}, {"services", "servicesList"},
+                                     {"customers", "customerList"}})
+      QTest::newRow(qPrintable(QStringLiteral("%1, lower band").arg(kind))) << kind << list << "lower band";
   }
   void lowWindowScrollsAsOne() {
     QFETCH(QString, kind);
@@ -722,6 +732,35 @@ class RowsInReachTest : public QObject {
           .arg(page->verticalScrollBar()->maximum());
     };
     const bool low = page->verticalScrollBar()->maximum() > 0;
+    if (input == "lower band") {
+      QVERIFY(low);
+      QVERIFY(waitUntil([&] {
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        return page->verticalScrollBar()->value() == page->verticalScrollBar()->maximum();
+      }));
+      // To the page's bottom, over the bar, within the list's own small margin.
+      const int pageBottom = inWindow(view).bottom();
+      QVERIFY2(inWindow(rows->viewport()).bottom() >= pageBottom - 24,
+               qPrintable(QStringLiteral("the list ends at %1, the page at %2").arg(inWindow(rows->viewport()).bottom()).arg(pageBottom)));
+      // A notch down over the band at the page's bottom, across the list, where the pointer is.
+      const QPoint over(inWindow(rows->viewport()).center().x(), pageBottom - 12);
+      QWidget* under = w.window->childAt(over);
+      QVERIFY(under);
+      const int before = rows->verticalScrollBar()->value();
+      const QPoint local = under->mapFrom(w.window.get(), over);
+      QWheelEvent wheel(local, under->mapToGlobal(local), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(under, &wheel);
+      QCoreApplication::processEvents();
+      QVERIFY2(rows->verticalScrollBar()->value() > before,
+               qPrintable(QStringLiteral("a wheel over %1 at %2,%3 left the list at %4")
+                              .arg(under->objectName())
+                              .arg(over.x())
+                              .arg(over.y())
+                              .arg(before)));
+      return;
+    }
     if (input == "wheel") {
       // One notch at a time over the middle of the list, as a mouse does.
       auto done = [&] { return low ? page->verticalScrollBar()->value() == page->verticalScrollBar()->maximum()
@@ -775,7 +814,8 @@ class RowsInReachTest : public QObject {
   }
 
   // On the wide window a list runs to the window's bottom, and the how-to button steps aside while
-  // the list stands scrolled (mid-list it covered prices and icons), back once it is at its top.
+  // the list stands scrolled (mid-list it covered prices and icons), back once it is at its top,
+  // where it has a band of its own under the list's rows.
   void listsUseTheHeightAndTheHowToStepsAside_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("list");
@@ -799,18 +839,196 @@ class RowsInReachTest : public QObject {
     QWidget* howTo = w.find("tutorialFabButton");
     QVERIFY(howTo);
     QTRY_VERIFY(howTo->isVisibleTo(w.window.get()));
-    const int bottom = inWindow(rows->viewport()).bottom();
-    // Within the list's own end padding (it stood 90 to 110 above the bottom).
-    QVERIFY2(bottom >= w.window->height() - 32, qPrintable(QStringLiteral("the list ends at %1 of %2").arg(bottom).arg(w.window->height())));
     QScrollBar* bar = rows->verticalScrollBar();
     QVERIFY(waitUntil([bar] { return bar->maximum() > 300; }));
     bar->setValue(300);
     QTRY_VERIFY(!howTo->isVisibleTo(w.window.get()));
+    // Within the list's own margin (it stood 90 to 110 above the bottom).
+    const auto ends = [&] { return inWindow(rows->viewport()).bottom(); };
+    QVERIFY2(waitUntil([&] { return ends() >= w.window->height() - 32; }),
+             qPrintable(QStringLiteral("the list ends at %1 of %2").arg(ends()).arg(w.window->height())));
     bar->setValue(bar->maximum());
     QCoreApplication::processEvents();
     QVERIFY(!howTo->isVisibleTo(w.window.get()));
     bar->setValue(0);
     QTRY_VERIFY(howTo->isVisibleTo(w.window.get()));
+    // At rest the rows end above the button.
+    QVERIFY2(waitUntil([&] { return ends() < inWindow(howTo).top(); }),
+             qPrintable(QStringLiteral("the list ends at %1, the button's top at %2").arg(ends()).arg(inWindow(howTo).top())));
+  }
+
+  // A search's results are a list of their own: a person who scrolled to the end of a list and
+  // then searched sees the first result at the top, not the search's rows from where the old list
+  // stood (the first ones above the view, the product thought missing). Every searchable list (the
+  // services list has its own case), and the sale's product picker; the texts keep the results long
+  // enough to scroll.
+  void searchShowsItsFirstResultAtTheTop_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("catalog, 1300") << "catalog" << "catalogProductList" << "catalogSearchField" << "a" << 1300 << 800;
+    QTest::newRow("catalog, 800x600") << "catalog" << "catalogProductList" << "catalogSearchField" << "a" << 800 << 600;
+    QTest::newRow("customers") << "customers" << "customerList" << "customerSearchField" << "x" << 1300 << 800;
+    QTest::newRow("expenses") << "expenses" << "expenseList" << "expenseSearch" << "a" << 1300 << 800;
+    QTest::newRow("sales") << "sales" << "salesOrderList" << "salesSearchField" << "order" << 1300 << 800;
+    QTest::newRow("sales, 800x600") << "sales" << "salesOrderList" << "salesSearchField" << "order" << 800 << 600;
+    QTest::newRow("product picker") << "picker" << "searchResults" << "searchQuery" << "a" << 800 << 600;
+  }
+  void searchShowsItsFirstResultAtTheTop() {
+    QFETCH(QString, kind);
+    QFETCH(QString, list);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    ReachWorld w(width, height);
+    QWidget* page = nullptr;
+    if (kind == "picker") {
+      page = w.push(Routes::newSale());
+      QVERIFY(page);
+      QWidget* picker = nullptr;
+      QVERIFY(waitUntil([&] {
+        picker = page->findChild<SearchableDropdownBase*>("productPicker");
+        return picker && picker->isVisibleTo(w.window.get());
+      }));
+      QTest::mouseClick(picker, Qt::LeftButton);
+      QTRY_VERIFY(w.topSheet());
+      page = w.topSheet();
+    } else {
+      page = openList(w, kind);
+    }
+    QVERIFY(page);
+    QAbstractItemView* rows = nullptr;
+    QVERIFY2(waitUntil([&] {
+               rows = w.find<QAbstractItemView>(list);
+               return rows && rows->isVisibleTo(w.window.get()) && rows->model() && rows->model()->rowCount() >= 10;
+             }),
+             qPrintable(list));
+    QScrollBar* bar = rows->verticalScrollBar();
+    QVERIFY2(waitUntil([bar] { return bar->maximum() > 0; }), qPrintable(list + " does not scroll"));
+    // To the end of the list as read, and of the page where it scrolls as one.
+    QVERIFY(waitUntil([&] {
+      bar->setValue(bar->maximum());
+      for (QScrollArea* outer : page->findChildren<QScrollArea*>())
+        if (outer->objectName().endsWith("PageScroll") && outer->isAncestorOf(rows))
+          outer->verticalScrollBar()->setValue(outer->verticalScrollBar()->maximum());
+      QCoreApplication::processEvents();
+      return bar->value() == bar->maximum() && !rows->model()->canFetchMore({});
+    }));
+    const int endOfList = bar->value();
+    QVERIFY(endOfList > 0);
+    auto* search = w.find<QLineEdit>(field);
+    QVERIFY(search);
+    w.clock->timeScale = 0.0;  // the customer book's wait after the last keystroke ends at once
+    QTest::keyClicks(search, text);
+    // The search's own rows, from their first.
+    auto report = [&] {
+      return QStringLiteral("%1: scrolled %2 of %3 (%4 before the search), %5 rows")
+          .arg(list)
+          .arg(bar->value())
+          .arg(bar->maximum())
+          .arg(endOfList)
+          .arg(rows->model()->rowCount());
+    };
+    QVERIFY2(waitUntil([&] { return bar->value() == bar->minimum() && bar->maximum() > 0; }, std::chrono::seconds(10)),
+             qPrintable(report()));
+    const QRect row = rows->visualRect(rows->model()->index(0, 0));
+    QVERIFY2(row.top() >= 0 && row.top() < 32, qPrintable(report()));
+    QVERIFY2(outOfSight(QRect(rows->viewport()->mapTo(w.window.get(), row.topLeft()), row.size()), page, rows->viewport())
+                 .isEmpty(),
+             qPrintable(report()));
+  }
+
+  // The how-to button at rest (nothing scrolled) covers nothing a person reads: no row of a list,
+  // no label, icon or field of a page (it stood over sales' statuses and amounts, More's Audit Log
+  // icon, a checklist line, stock figures, service names, expense amounts).
+  void howToAtRestCoversNothing_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    // (At 800 wide the sales and expenses lists already ended above the add button's band, the
+    // how-to button beside it.)
+    for (const char* kind : {"home", "catalog", "services", "more"})
+      QTest::newRow(qPrintable(QStringLiteral("%1, 800x600").arg(kind))) << QString::fromLatin1(kind) << 800 << 600;
+    for (const char* kind : {"home", "sales", "catalog", "services", "expenses", "more"})
+      QTest::newRow(qPrintable(QStringLiteral("%1, 1300x800").arg(kind))) << QString::fromLatin1(kind) << 1300 << 800;
+  }
+  void howToAtRestCoversNothing() {
+    QFETCH(QString, kind);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    ReachWorld w(width, height);
+    QWidget* view = nullptr;
+    if (kind == "more") {
+      auto* layout = w.find<MainLayout>("mainLayout");
+      w.container->read(bottomNavIndexProvider).setValue(int(layout->tabs().indexOf(MainTab::more)));
+      QVERIFY(waitUntil([&] { return layout->tabView(MainTab::more) && layout->tabView(MainTab::more)->isVisible(); }));
+      view = layout->tabView(MainTab::more);
+    } else {
+      view = openList(w, kind);
+    }
+    QVERIFY(view);
+    QWidget* howTo = w.find("tutorialFabButton");
+    QVERIFY(howTo);
+    QTRY_VERIFY(howTo->isVisibleTo(w.window.get()));
+    // The rows read and laid out, every list of the tab at its top.
+    QVERIFY(waitUntil([&] {
+      QCoreApplication::processEvents();
+      for (auto* list : view->findChildren<QAbstractItemView*>())
+        if (list->isVisibleTo(w.window.get()) && (!list->model() || list->model()->rowCount() == 0)) return false;
+      return true;
+    }));
+    for (QAbstractScrollArea* area : view->findChildren<QAbstractScrollArea*>())
+      QCOMPARE(area->verticalScrollBar()->value(), area->verticalScrollBar()->minimum());
+    QList<QWidget*> floating;
+    QList<Page*> pages = view->findChildren<Page*>();
+    if (auto* page = qobject_cast<Page*>(view)) pages << page;
+    for (Page* page : pages)
+      if (page->floatingButton()) floating << page->floatingButton();
+    QStringList covered;
+    const auto check = [&] {
+      covered.clear();
+      QCoreApplication::processEvents();
+      const QRect button = inWindow(howTo);
+      // What shows of `w`: its rectangle cut by every widget it lies in.
+      const auto shown = [&](QWidget* widget) {
+        QRect r = inWindow(widget);
+        for (QWidget* p = widget->parentWidget(); p && p != w.window.get(); p = p->parentWidget()) r &= inWindow(p);
+        return r;
+      };
+      for (QWidget* c : view->findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(w.window.get()) || floating.contains(c) || qobject_cast<QScrollBar*>(c)) continue;
+        bool inFloating = false;
+        for (QWidget* f : floating) inFloating = inFloating || f->isAncestorOf(c);
+        if (inFloating) continue;
+        if (auto* list = qobject_cast<QAbstractItemView*>(c)) {
+          const QRect visible = shown(list->viewport());
+          for (int row = 0; list->model() && row < list->model()->rowCount(); ++row) {
+            const QRect r = list->visualRect(list->model()->index(row, 0));
+            const QRect at = QRect(list->viewport()->mapTo(w.window.get(), r.topLeft()), r.size()) & visible;
+            if (at.intersects(button)) covered << QStringLiteral("%1 row %2").arg(list->objectName()).arg(row);
+          }
+          continue;
+        }
+        // A leaf: a label, an icon, a button, a field (what holds others is looked into).
+        bool leaf = !qobject_cast<QAbstractScrollArea*>(c);
+        for (QObject* o : c->children())
+          if (auto* child = qobject_cast<QWidget*>(o); child && child->isVisibleTo(w.window.get())) leaf = false;
+        for (QWidget* p = c->parentWidget(); leaf && p && p != view; p = p->parentWidget())
+          if (qobject_cast<QAbstractItemView*>(p)) leaf = false;  // an item view's own parts
+        if (leaf && shown(c).intersects(button))
+          covered << QStringLiteral("%1(%2)").arg(c->objectName(), QString::fromLatin1(c->metaObject()->className()));
+      }
+      return covered.isEmpty();
+    };
+    QVERIFY2(waitUntil(check, std::chrono::seconds(5)),
+             qPrintable(QStringLiteral("under the how-to button at %1,%2: %3")
+                            .arg(inWindow(howTo).x())
+                            .arg(inWindow(howTo).y())
+                            .arg(covered.join(", "))));
   }
 
   // Esc leaves the order detail as it leaves the other pages, wherever the focus stands on it.

@@ -27,6 +27,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
 #include "widgets/load_error_toast.h"
+#include "widgets/list_end_room.h"
 #include "widgets/load_states.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/search_field.h"
@@ -45,12 +46,12 @@ ProductsView::ProductsView(ProviderContainer& container, QWidget* parent) : QWid
   search_->setObjectName(QStringLiteral("catalogSearchField"));
   clearSearch_ = addSearchDecorations(search_, QStringLiteral("catalogSearchClear"));
   // Every keystroke filters at once; the field is the only writer of the search text.
-  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { inventory().setSearchQuery(text); });
+  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { search(text); });
   connect(clearSearch_, &QAction::triggered, this, [this] {
     const QSignalBlocker quiet(search_);
     search_->clear();
     clearSearch_->setVisible(false);
-    inventory().clearSearch();
+    search(QString());
   });
   column->addWidget(search_);
   // Shown while a search reads every name because the search index is still being built (the
@@ -105,6 +106,7 @@ ProductsView::ProductsView(ProviderContainer& container, QWidget* parent) : QWid
 
   list_ = new ProductListView;
   list_->setObjectName(QStringLiteral("catalogProductList"));
+  fromTop_ = SearchFromTop(list_);
   connect(list_, &ProductListView::tapped, this, &ProductsView::openStockSheet);
   pull_ = new PullToRefreshArea(list_, [this] { return refreshAll(inventory()); });
   pull_->setObjectName(QStringLiteral("catalogPullToRefresh"));
@@ -139,6 +141,13 @@ ProductsView::ProductsView(ProviderContainer& container, QWidget* parent) : QWid
 }
 
 InventoryNotifier& ProductsView::inventory() const { return container_.read(inventoryProvider); }
+
+void ProductsView::search(const QString& text) {
+  const InventoryState& s = inventory().state();
+  if (text == s.searchQuery) return;
+  fromTop_.searching(s.products.constData());
+  inventory().setSearchQuery(text);
+}
 
 bool ProductsView::may(const char* permission) const {
   return container_.read(authProvider).state().hasPermission(QLatin1String(permission));
@@ -257,6 +266,7 @@ void ProductsView::renderList(const InventoryState& s) {
       list_->gridModel()->setProducts(products, s.today);
     }
   }
+  fromTop_.shown(s.products.constData(), s.isLoading);
   states_->showLoad({.loading = s.isLoading, .empty = s.products.isEmpty()});
 }
 
@@ -267,10 +277,9 @@ void ProductsView::arrange() {
 }
 
 void ProductsView::setBottomRoom(int pixels) {
-  // The list ends above a floating button, on the page's own background.
-  QMargins margins = layout()->contentsMargins();
-  margins.setBottom(pixels);
-  layout()->setContentsMargins(margins);
+  // The list runs to the page's bottom, its rows under the floating buttons; its last card,
+  // scrolled to the end, stands clear of them.
+  ListEndRoom::set(list_, pixels);
 }
 
 void ProductsView::resizeEvent(QResizeEvent* e) {

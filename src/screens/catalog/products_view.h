@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "repositories/inventory_repository.h"
+#include "widgets/search_from_top.h"
 
 class FilterChip;
 class InventoryNotifier;
@@ -33,7 +34,7 @@ class ProductsView : public QWidget {
   explicit ProductsView(ProviderContainer& container, QWidget* parent = nullptr);
 
   ProductListView* productList() const { return list_; }
-  // Room below the list's last card for a button floating over it.
+  // Room below the list's last card, scrolled with the cards, for the buttons floating over it.
   void setBottomRoom(int pixels);
 
  protected:
@@ -42,6 +43,7 @@ class ProductsView : public QWidget {
 
  private:
   void relabel();
+  void search(const QString& text);
   void render();
   void renderCards(const InventoryState& s);
   void renderIndexNote(const InventoryState& s);
@@ -67,6 +69,7 @@ class ProductsView : public QWidget {
   LoadStates* states_ = nullptr;
   ProductListView* list_ = nullptr;
   PullToRefreshArea* pull_ = nullptr;
+  SearchFromTop fromTop_{nullptr};
 
   // What is shown now, so a change of state rebuilds only what changed.
   QString chipsShown_;

@@ -21,6 +21,7 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/floating_action_button.h"
+#include "widgets/list_end_room.h"
 #include "widgets/load_states.h"
 #include "widgets/search_field.h"
 #include "widgets/app_icons.h"
@@ -61,6 +62,7 @@ CustomerListScreen::CustomerListScreen(ProviderContainer& container, QWidget* pa
 
   list_ = new CustomerListView;
   list_->setObjectName(QStringLiteral("customerList"));
+  fromTop_ = SearchFromTop(list_);
   list_->customers()->setSource([this] { return book_.state().hasMore; }, [this] { book_.loadMore(); });
   list_->setOnOpen([this](const Customer& customer) { openEdit(customer); });
   list_->setOnDelete([this](const Customer& customer) {
@@ -121,7 +123,9 @@ void CustomerListScreen::onSearchChanged(const QString& text) {
   wait->setInterval(Clock::instance().scaledMs(kSearchDelay));
   connect(wait, &QTimer::timeout, this, [this, wait, text] {
     wait->deleteLater();
-    if (search_->text() == text) book_.setSearchQuery(text);
+    if (search_->text() != text || text == book_.state().searchQuery) return;
+    fromTop_.searching(book_.state().customers.constData());
+    book_.setSearchQuery(text);
   });
   wait->start();
 }
@@ -130,6 +134,7 @@ void CustomerListScreen::render() {
   const CustomerState& s = book_.state();
   const auto& l = AppLocalizations::of(this);
   list_->customers()->setRows(s.customers);
+  fromTop_.shown(s.customers.constData(), s.isLoading);
   MessageView* empty = states_->emptyView();
   if (s.searchQuery.isEmpty()) {
     empty->setTitle(l.text(QStringLiteral("No customers yet"), QStringLiteral("Hakuna wateja bado")));
@@ -149,7 +154,7 @@ void CustomerListScreen::arrange() {
   newButton_->setVisible(manage && desktop);
   fab_->setVisible(manage && !desktop);
   list_->setCanManage(manage);
-  list_->setBottomRoom(16);  // the page keeps the floating button's room below
+  list_->setBottomRoom(16);  // beside the floating button's room, which the list keeps at its end
 }
 
 void CustomerListScreen::resizeEvent(QResizeEvent* e) {
@@ -160,6 +165,10 @@ void CustomerListScreen::resizeEvent(QResizeEvent* e) {
 void CustomerListScreen::showEvent(QShowEvent* e) {
   Page::showEvent(e);
   arrange();
+}
+
+void CustomerListScreen::keepBottomClear(int pixels) {
+  if (list_) ListEndRoom::set(list_, pixels);
 }
 
 void CustomerListScreen::onFirstShow() { render(); }

@@ -7,6 +7,7 @@
 
 #include "models/sales_models.h"
 #include "widgets/page.h"
+#include "widgets/search_from_top.h"
 
 class AppRouter;
 class CustomerListView;
@@ -32,6 +33,8 @@ class CustomerListScreen : public Page {
   void onFirstShow() override;
   void resizeEvent(QResizeEvent*) override;
   void showEvent(QShowEvent*) override;
+  // The list runs to the page's bottom and keeps the room as its own end, scrolled with its rows.
+  void keepBottomClear(int pixels) override;
 
  private:
   void relabel();
@@ -54,4 +57,5 @@ class CustomerListScreen : public Page {
   LoadStates* states_ = nullptr;
   CustomerListView* list_ = nullptr;
   QPushButton* fab_ = nullptr;
+  SearchFromTop fromTop_{nullptr};
 };

@@ -34,6 +34,7 @@
 #include "widgets/confirmation_sheet.h"
 #include "widgets/date_range_picker_dialog.h"
 #include "widgets/floating_action_button.h"
+#include "widgets/list_end_room.h"
 #include "widgets/load_states.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/run_action.h"
@@ -114,7 +115,11 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
   followTheme(search_, [this, magnifier] {
     magnifier->setIcon(AppIcons::icon(QStringLiteral("search"), colors(this).onSurfaceVariant, 20));
   });
-  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { list_->setSearchQuery(text); });
+  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (text == list_->state().searchQuery) return;
+    fromTop_.searching(list_->state().expenses.constData());
+    list_->setSearchQuery(text);
+  });
   column->addWidget(search_);
 
   rangeChip_ = new QWidget(content);
@@ -161,6 +166,7 @@ ExpenseListScreen::ExpenseListScreen(ProviderContainer& container, QWidget* pare
   column->addWidget(chipScroll);
 
   listView_ = new ExpenseListView;
+  fromTop_ = SearchFromTop(listView_);
   pull_ = new PullToRefreshArea(listView_, [this] { return refresh(); });
   pull_->setObjectName(QStringLiteral("expensePull"));
   body_ = new LoadStates({.name = QStringLiteral("expenseBody"),
@@ -315,6 +321,7 @@ void ExpenseListScreen::render() {
   body_->showLoad({.loading = s.loading, .error = s.errorText, .empty = s.expenses.isEmpty(), .filtered = s.anyExpense});
   listView_->resetSwipe();
   listView_->expenseModel()->setExpenses(s.expenses, s.dayTotals, today, l);
+  fromTop_.shown(s.expenses.constData(), s.loading);
   showAddedExpense();
 }
 
@@ -373,6 +380,10 @@ void ExpenseListScreen::reload() { detach(list_->load(), QStringLiteral("expense
 QCoro::Task<> ExpenseListScreen::refresh() {
   auto load = list_->load();
   co_await std::move(load);
+}
+
+void ExpenseListScreen::keepBottomClear(int pixels) {
+  if (listView_) ListEndRoom::set(listView_, pixels);
 }
 
 void ExpenseListScreen::openAdd() {

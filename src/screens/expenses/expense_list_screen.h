@@ -10,6 +10,7 @@
 
 #include "models/accounting_models.h"
 #include "widgets/page.h"
+#include "widgets/search_from_top.h"
 
 class ExpenseListNotifier;
 class ExpenseListView;
@@ -45,6 +46,8 @@ class ExpenseListScreen : public Page {
   void onFirstShow() override;
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  // The list runs to the page's bottom and keeps the room as its own end, scrolled with its rows.
+  void keepBottomClear(int pixels) override;
 
  private:
   bool canRecord() const;
@@ -64,6 +67,7 @@ class ExpenseListScreen : public Page {
   // After the form for a new expense: the expenses listed before it opened. The new one, once
   // listed, is scrolled into sight.
   std::optional<QSet<QString>> listedBeforeAdd_;
+  SearchFromTop fromTop_{nullptr};
   void showAddedExpense();
 
   QPushButton* addButton_;

@@ -27,6 +27,7 @@
 #include "widgets/floating_action_button.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
+#include "widgets/list_end_room.h"
 #include "widgets/load_states.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/search_field.h"
@@ -38,12 +39,8 @@ namespace {
 
 constexpr int kMaxContentWidth = 1320;
 
-// The order list: leaves room below its last card for the floating add button.
-class OrderListView : public QListView {
- public:
-  explicit OrderListView(QWidget* parent) : QListView(parent) {}
-  void setBottomRoom(int pixels) { setViewportMargins(0, 0, 0, pixels); }
-};
+// Below the last card, besides the floating controls' room.
+constexpr int kListEnd = 8;
 
 }  // namespace
 
@@ -76,19 +73,18 @@ SalesTab::SalesTab(ProviderContainer& container, QWidget* parent)
   search_ = new QLineEdit(content);
   search_->setObjectName(QStringLiteral("salesSearchField"));
   clearSearch_ = addSearchDecorations(search_, QStringLiteral("salesSearchClear"));
-  connect(search_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { container_.read(salesProvider).setSearchQuery(text); });
+  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { search(text); });
   connect(clearSearch_, &QAction::triggered, this, [this] {
     const QSignalBlocker quiet(search_);
     search_->clear();
     clearSearch_->setVisible(false);
-    container_.read(salesProvider).clearSearch();
+    search(QString());
   });
   column->addWidget(search_);
 
-  auto* list = new OrderListView(content);
-  list_ = list;
+  list_ = new QListView(content);
   list_->setObjectName(QStringLiteral("salesOrderList"));
+  fromTop_ = SearchFromTop(list_);
   list_->setFrameShape(QFrame::NoFrame);
   list_->setMouseTracking(true);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -232,6 +228,13 @@ void SalesTab::renderCards(const SalesState& s) {
   cards_[2]->setVisible(n.creditOrdersCount > 0);
 }
 
+void SalesTab::search(const QString& text) {
+  SalesNotifier& sales = container_.read(salesProvider);
+  if (text == sales.state().searchQuery) return;
+  fromTop_.searching(sales.state().orders.constData());
+  sales.setSearchQuery(text);
+}
+
 void SalesTab::renderList(const SalesState& s) {
   if (!s.isLoading) {
     const auto& l = AppLocalizations::of(this);
@@ -245,6 +248,7 @@ void SalesTab::renderList(const SalesState& s) {
       model_->setOrders(s.orders, today, l);
     }
   }
+  fromTop_.shown(s.orders.constData(), s.isLoading);
   states_->showLoad({.loading = s.isLoading, .empty = model_->rowCount() == 0});
 }
 
@@ -254,7 +258,10 @@ void SalesTab::arrange() {
   createButton_->setVisible(record && desktop);
   states_->emptyView()->actionButton()->setVisible(record);
   fab_->setVisible(record && !desktop);
-  static_cast<OrderListView*>(list_)->setBottomRoom(8);  // the page keeps the floating controls' room below
+}
+
+void SalesTab::keepBottomClear(int pixels) {
+  if (list_) ListEndRoom::set(list_, kListEnd + pixels);
 }
 
 void SalesTab::resizeEvent(QResizeEvent* e) {

@@ -7,6 +7,7 @@
 
 #include "models/sales_models.h"
 #include "widgets/page.h"
+#include "widgets/search_from_top.h"
 
 class LoadStates;
 class OrderListModel;
@@ -33,10 +34,13 @@ class SalesTab : public Page {
  protected:
   void resizeEvent(QResizeEvent*) override;
   void showEvent(QShowEvent*) override;
+  // The list runs to the page's bottom and keeps the room as its own end, scrolled with its rows.
+  void keepBottomClear(int pixels) override;
 
  private:
   void buildTitleBar();
   void relabel();
+  void search(const QString& text);
   void render();
   void renderCards(const SalesState& s);
   void renderList(const SalesState& s);
@@ -63,4 +67,5 @@ class SalesTab : public Page {
   qsizetype shownCount_ = -1;
   QDate shownToday_;
   QString shownLanguage_;
+  SearchFromTop fromTop_{nullptr};
 };

@@ -17,6 +17,7 @@
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_layout.h"
+#include "widgets/list_end_room.h"
 #include "widgets/load_states.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/read_ahead.h"
@@ -61,6 +62,7 @@ ServicesListScreen::ServicesListScreen(ProviderContainer& container, QWidget* pa
 
   list_ = new ServiceListView;
   list_->setObjectName(QStringLiteral("servicesList"));
+  fromTop_ = SearchFromTop(list_);
   list_->services()->setSource([this] { return services_.state().hasMore; }, [this] { services_.loadMore(); });
   new ReadAhead(list_, kReadAhead);
   auto* pull = new PullToRefreshArea(list_, [this] { return pullRefresh(); });
@@ -123,7 +125,7 @@ bool ServicesListScreen::canManage() const {
 
 void ServicesListScreen::search(const QString& text) {
   if (text == services_.state().searchQuery) return;
-  if (!rowsBeforeSearch_) rowsBeforeSearch_ = services_.state().services.constData();
+  fromTop_.searching(services_.state().services.constData());
   services_.setSearchQuery(text);
 }
 
@@ -131,11 +133,7 @@ void ServicesListScreen::render() {
   const ServicesState& s = services_.state();
   clearSearch_->setVisible(!s.searchQuery.isEmpty());
   list_->services()->setRows(s.services);
-  // A search's rows are a list of their own: read from their first, not where the old list stood.
-  if (rowsBeforeSearch_ && !s.isLoading && s.services.constData() != *rowsBeforeSearch_) {
-    rowsBeforeSearch_.reset();
-    list_->scrollToTop();
-  }
+  fromTop_.shown(s.services.constData(), s.isLoading);
   states_->emptyView()->actionButton()->setVisible(canManage());
   states_->showLoad({.loading = s.isLoading, .empty = s.services.isEmpty()});
 }
@@ -163,6 +161,10 @@ void ServicesListScreen::resizeEvent(QResizeEvent* e) {
 void ServicesListScreen::showEvent(QShowEvent* e) {
   Page::showEvent(e);
   arrange();
+}
+
+void ServicesListScreen::keepBottomClear(int pixels) {
+  if (list_) ListEndRoom::set(list_, pixels);
 }
 
 void ServicesListScreen::openForm(std::optional<Service> service) {

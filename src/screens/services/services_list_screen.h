@@ -8,6 +8,7 @@
 
 #include "models/service_models.h"
 #include "widgets/page.h"
+#include "widgets/search_from_top.h"
 
 class LoadStates;
 class ProviderContainer;
@@ -31,6 +32,8 @@ class ServicesListScreen : public Page {
  protected:
   void resizeEvent(QResizeEvent*) override;
   void showEvent(QShowEvent*) override;
+  // The list runs to the page's bottom and keeps the room as its own end, scrolled with its rows.
+  void keepBottomClear(int pixels) override;
 
  private:
   void relabel();
@@ -49,6 +52,5 @@ class ServicesListScreen : public Page {
   QPushButton* newButton_;
   LoadStates* states_;
   ServiceListView* list_;
-  // Set by a new search: the rows shown when it was typed. The search's own rows start at the top.
-  std::optional<const void*> rowsBeforeSearch_;
+  SearchFromTop fromTop_{nullptr};
 };

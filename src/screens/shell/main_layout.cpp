@@ -259,7 +259,9 @@ void MainLayout::stepFabAside() {
   bool scrolled = false;
   for (QAbstractScrollArea* area : view->findChildren<QAbstractScrollArea*>())
     if (area->isVisible() && area->verticalScrollBar()->value() > area->verticalScrollBar()->minimum()) scrolled = true;
+  if (scrolled == fab->isSteppedAside()) return;
   fab->setSteppedAside(scrolled);
+  reserveRoomForFab();
 }
 
 void MainLayout::orderTabStops() {
@@ -342,15 +344,20 @@ void MainLayout::reserveRoomForFab() {
     const int contentBottom = stack_->geometry().bottom() + 1 - stack_->contentsMargins().bottom();
     reserve = std::max(0, contentBottom - tutorialFab_->geometry().top());
   }
-  // Every tab built on a page keeps it free, as the page itself or as the page a tab holds; a tab
-  // of lists runs them to the bottom instead, the button stepping aside as they scroll.
+  auto* fab = qobject_cast<TutorialFab*>(tutorialFab_);
+  const bool aside = fab && fab->isSteppedAside();
+  // Every tab built on a page keeps it free under its last item (a list as room at its end), as
+  // the page itself or as the page a tab holds. At rest the button has a band of its own at the
+  // tab's bottom, so it covers nothing; once the tab is scrolled it steps aside and the tab runs to
+  // the bottom.
   for (auto it = views_.cbegin(); it != views_.cend(); ++it) {
     QWidget* view = it.value();
     if (!view) continue;
     auto* page = qobject_cast<Page*>(view);
     if (!page) page = view->findChild<Page*>(QString(), Qt::FindDirectChildrenOnly);
-    const bool lists = it.key() == MainTab::sales || it.key() == MainTab::catalog || it.key() == MainTab::expenses;
-    if (page) page->setHostClearance(lists ? 0 : reserve);
+    if (!page) continue;
+    page->setHostClearance(reserve);
+    page->setHostBand(aside ? 0 : reserve);
   }
 }
 
