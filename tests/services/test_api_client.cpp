@@ -19,6 +19,7 @@
 #include "support/fake_server.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
+#include "support/stored_session.h"
 #include "utils/api_error.h"
 
 namespace {
@@ -172,8 +173,8 @@ class ApiClientTest : public QObject {
     QCOMPARE(ra.response->data.toObject().value("path").toString(), QString("/api/v1/items/1"));
     QCOMPARE(rb.response->data.toObject().value("path").toString(), QString("/api/v1/items/2"));
     QCOMPARE(rc.response->data.toObject().value("path").toString(), QString("/api/v1/items/3"));
-    QCOMPARE(store->values().value("access_token"), QString("new-access"));
-    QCOMPARE(store->values().value("refresh_token"), QString("refresh-1"));  // never replaced by a refresh
+    QCOMPARE(storedSessionValue(store, "access_token"), QString("new-access"));
+    QCOMPARE(storedSessionValue(store, "refresh_token"), QString("refresh-1"));  // never replaced by a refresh
     QVERIFY(!client.isRefreshing());
     QCOMPARE(client.pendingRequestCount(), 0);
 
@@ -271,8 +272,8 @@ class ApiClientTest : public QObject {
       QVERIFY(r.error);
       QCOMPARE(r.error->kind(), ApiErrorKind::receiveTimeout);
     }
-    QCOMPARE(store->values().value("access_token"), QString("old-access"));
-    QCOMPARE(store->values().value("refresh_token"), QString("refresh-1"));
+    QCOMPARE(storedSessionValue(store, "access_token"), QString("old-access"));
+    QCOMPARE(storedSessionValue(store, "refresh_token"), QString("refresh-1"));
     QVERIFY(!SessionSignals::instance().sessionExpired.value());
     QVERIFY(!client.isRefreshing());
 
@@ -281,7 +282,7 @@ class ApiClientTest : public QObject {
     QVERIFY(call(client.get("/items/3")).response);
     // A refresh that timed out on a busy machine may never have reached the server: what shows
     // that this one ran is the token it stored.
-    QCOMPARE(store->values().value("access_token"), QString("new-access"));
+    QCOMPARE(storedSessionValue(store, "access_token"), QString("new-access"));
   }
 
   void aResent401FailsWithoutAnotherRefresh() {
