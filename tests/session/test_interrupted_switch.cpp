@@ -134,7 +134,11 @@ class InterruptedSwitchTest : public QObject {
     serveBranches(f.server);
     QVERIFY(f.login(owner));
     QCOMPARE(f.scalar("SELECT count(*) FROM local_customers WHERE id = 'cust-kariakoo'"), qint64(1));
-    f.queueRow(0);  // a sale confirmed before the switch: it goes out under Kariakoo first
+    // A sale confirmed before the switch goes out under Kariakoo (a switch waits for that).
+    f.queueRow(0);
+    await(f.container->read(syncEngineProvider).flush(true));
+    f.settleSync();
+    QCOMPARE(f.server.countOf("POST", kWrites), 1);
 
     QList<GatedSecureStore::Fate> fates(at, GatedSecureStore::Fate::pass);
     fates.append(fails ? GatedSecureStore::Fate::fail : GatedSecureStore::Fate::hold);
@@ -145,6 +149,7 @@ class InterruptedSwitchTest : public QObject {
       store->abandonHeld();
     } else {
       failureText(std::move(switching));
+      QVERIFY(store->begun() > at);  // the switch reached the store
       f.settleSync();
       verifyOnOneBranch(f, 1);
       if (QTest::currentTestFailed()) return;
