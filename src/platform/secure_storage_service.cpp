@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QLoggingCategory>
 
 #include <exception>
 #include <vector>
@@ -11,6 +12,15 @@
 #include "utils/json_reader.h"
 
 namespace {
+
+Q_LOGGING_CATEGORY(storeLog, "ZorvekStore")
+
+// The tokens and branch inside the one item: a text, or absent for anything else.
+std::optional<QString> coreText(const QJsonObject& object, const QString& key) {
+  const QJsonValue value = object.value(key);
+  if (!value.isString()) return std::nullopt;
+  return value.toString();
+}
 
 QString flagText(bool flag) { return flag ? QStringLiteral("true") : QStringLiteral("false"); }
 
@@ -42,7 +52,8 @@ QByteArray encodeList(const QList<OrderedJsonObject>& list) {
 SecureStorageService::SecureStorageService(std::shared_ptr<SecureStore> store) : store_(std::move(store)) {}
 
 const QStringList& SecureStorageService::allKeys() {
-  static const QStringList keys{SecureKeys::accessToken,
+  static const QStringList keys{SecureKeys::session,
+                                SecureKeys::accessToken,
                                 SecureKeys::refreshToken,
                                 SecureKeys::tokenType,
                                 SecureKeys::tenantId,
@@ -59,6 +70,46 @@ const QStringList& SecureStorageService::allKeys() {
                                 SecureKeys::mustChangePassword,
                                 SecureKeys::setupChecklistDismissed};
   return keys;
+}
+
+QCoro::Task<SecureStorageService::Core> SecureStorageService::readCore() const {
+  Core core;
+  if (const std::optional<QString> whole = co_await store_->read(SecureKeys::session)) {
+    // An unreadable item is no session: the person signs in again rather than run on a guess.
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(whole->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) co_return core;
+    const QJsonObject object = doc.object();
+    core.accessToken = coreText(object, SecureKeys::accessToken);
+    core.refreshToken = coreText(object, SecureKeys::refreshToken);
+    core.activeBranch = coreText(object, SecureKeys::activeBranch);
+    co_return core;
+  }
+  core.separate = true;
+  core.accessToken = co_await store_->read(SecureKeys::accessToken);
+  core.refreshToken = co_await store_->read(SecureKeys::refreshToken);
+  core.activeBranch = co_await store_->read(SecureKeys::activeBranch);
+  co_return core;
+}
+
+QString SecureStorageService::encodeCore(const Core& core) {
+  QJsonObject object;
+  if (core.accessToken) object.insert(SecureKeys::accessToken, *core.accessToken);
+  if (core.refreshToken) object.insert(SecureKeys::refreshToken, *core.refreshToken);
+  if (core.activeBranch) object.insert(SecureKeys::activeBranch, *core.activeBranch);
+  return QString::fromUtf8(compactJson(object));
+}
+
+QCoro::Task<> SecureStorageService::dropSeparateCore() const {
+  QList<std::pair<QString, std::optional<QString>>> removals{
+      {SecureKeys::accessToken, std::nullopt}, {SecureKeys::refreshToken, std::nullopt},
+      {SecureKeys::activeBranch, std::nullopt}};
+  try {
+    auto removing = writeAll(std::move(removals));
+    co_await std::move(removing);
+  } catch (const std::exception& e) {
+    qCWarning(storeLog) << "Removing the session's separate items failed:" << e.what();
+  }
 }
 
 QCoro::Task<std::optional<QString>> SecureStorageService::read(QString key) const {
@@ -94,10 +145,10 @@ QCoro::Task<> SecureStorageService::writeAll(QList<std::pair<QString, std::optio
 }
 
 QCoro::Task<std::optional<QString>> SecureStorageService::getAccessToken() const {
-  return read(SecureKeys::accessToken);
+  co_return (co_await readCore()).accessToken;
 }
 QCoro::Task<std::optional<QString>> SecureStorageService::getRefreshToken() const {
-  return read(SecureKeys::refreshToken);
+  co_return (co_await readCore()).refreshToken;
 }
 QCoro::Task<std::optional<QString>> SecureStorageService::getTokenType() const { return read(SecureKeys::tokenType); }
 QCoro::Task<std::optional<QString>> SecureStorageService::getTenantId() const { return read(SecureKeys::tenantId); }
@@ -112,7 +163,7 @@ QCoro::Task<std::optional<QString>> SecureStorageService::getUserPhone() const {
 QCoro::Task<std::optional<QString>> SecureStorageService::getUserRole() const { return read(SecureKeys::userRole); }
 
 QCoro::Task<bool> SecureStorageService::isAuthenticated() const {
-  const auto token = co_await read(SecureKeys::accessToken);
+  const auto token = co_await getAccessToken();
   co_return token && !token->isEmpty();
 }
 
@@ -125,7 +176,7 @@ QCoro::Task<bool> SecureStorageService::getSetupChecklistDismissed() const {
 }
 
 QCoro::Task<std::optional<QJsonObject>> SecureStorageService::getActiveBranch() const {
-  const auto stored = co_await read(SecureKeys::activeBranch);
+  const auto stored = (co_await readCore()).activeBranch;
   if (!stored || stored->isEmpty()) co_return std::nullopt;
   const QJsonDocument doc = decodeStored(SecureKeys::activeBranch, *stored);
   if (!doc.isObject()) throw JsonTypeError("Stored active_branch is not a JSON object");
@@ -161,10 +212,13 @@ QCoro::Task<QStringList> SecureStorageService::getUserPermissions() const {
 
 QCoro::Task<QMap<QString, std::optional<QString>>> SecureStorageService::getAllAuthData() const {
   QMap<QString, std::optional<QString>> data;
-  for (const QString& key : {SecureKeys::accessToken, SecureKeys::tokenType, SecureKeys::tenantId,
-                             SecureKeys::tenantName, SecureKeys::tenantSubdomain, SecureKeys::activeBranch,
-                             SecureKeys::branches, SecureKeys::userId, SecureKeys::userName, SecureKeys::userEmail,
-                             SecureKeys::userPhone, SecureKeys::userRole, SecureKeys::userPermissions}) {
+  const Core core = co_await readCore();
+  data.insert(SecureKeys::accessToken, core.accessToken);
+  data.insert(SecureKeys::activeBranch, core.activeBranch);
+  for (const QString& key : {SecureKeys::tokenType, SecureKeys::tenantId, SecureKeys::tenantName,
+                             SecureKeys::tenantSubdomain, SecureKeys::branches, SecureKeys::userId,
+                             SecureKeys::userName, SecureKeys::userEmail, SecureKeys::userPhone, SecureKeys::userRole,
+                             SecureKeys::userPermissions}) {
     data.insert(key, co_await read(key));
   }
   data.insert(SecureKeys::mustChangePassword, flagText(co_await readFlag(SecureKeys::mustChangePassword)));
@@ -194,12 +248,16 @@ QCoro::Task<bool> SecureStorageService::writeForSession(
 
 QCoro::Task<bool> SecureStorageService::saveRefreshedAccessToken(SessionTicket asked, QString sentRefreshToken,
                                                                  QString accessToken) const {
-  const std::optional<QString> stored = co_await read(SecureKeys::refreshToken);
+  Core core = co_await readCore();
   // Another refresh token means another session, even within one generation (a store written by
   // someone else): its access token is not this one.
-  if (!stored || *stored != sentRefreshToken) co_return false;
-  auto writing = writeForSession(std::move(asked), {{SecureKeys::accessToken, accessToken}});
-  co_return co_await std::move(writing);
+  if (!core.refreshToken || *core.refreshToken != sentRefreshToken) co_return false;
+  const bool separate = core.separate;
+  core.accessToken = accessToken;
+  auto writing = writeForSession(std::move(asked), {{SecureKeys::session, encodeCore(core)}});
+  if (!co_await std::move(writing)) co_return false;
+  if (separate) co_await dropSeparateCore();
+  co_return true;
 }
 
 QCoro::Task<bool> SecureStorageService::saveTenantName(SessionTicket asked, QString name) const {
@@ -234,26 +292,23 @@ QCoro::Task<bool> SecureStorageService::saveUserProfile(SessionTicket asked, QSt
 QCoro::Task<bool> SecureStorageService::saveBranchSession(SessionTicket asked, QString accessToken,
                                                           OrderedJsonObject branch, QString refreshToken) const {
   if (!asked.isCurrent()) co_return false;
-  QList<std::pair<QString, std::optional<QString>>> writes;
-  writes.append({SecureKeys::accessToken, accessToken});
-  writes.append({SecureKeys::refreshToken, refreshToken});
-  writes.append({SecureKeys::activeBranch, QString::fromUtf8(branch.toJson())});
-  co_await writeNewSession(std::move(writes));
+  const Core core{accessToken, refreshToken, QString::fromUtf8(branch.toJson())};
+  QList<std::pair<QString, std::optional<QString>>> writes{{SecureKeys::session, encodeCore(core)}};
+  auto writing = writeNewSession(std::move(writes));
+  co_await std::move(writing);
+  co_await dropSeparateCore();
   co_return true;
 }
 
-QCoro::Task<> SecureStorageService::saveAuthData(QString accessToken, QString refreshToken, QString tokenType,
-                                                 bool mustChangePassword, QJsonObject tenant, QJsonObject user,
-                                                 std::optional<OrderedJsonObject> activeBranch,
-                                                 QList<OrderedJsonObject> branches) const {
+QCoro::Task<bool> SecureStorageService::saveAuthData(SessionTicket asked, QString accessToken, QString refreshToken,
+                                                     QString tokenType, bool mustChangePassword, QJsonObject tenant,
+                                                     QJsonObject user, std::optional<OrderedJsonObject> activeBranch,
+                                                     QList<OrderedJsonObject> branches) const {
   QList<std::pair<QString, std::optional<QString>>> writes;
-  writes.append({SecureKeys::accessToken, accessToken});
-  writes.append({SecureKeys::refreshToken, refreshToken});
   writes.append({SecureKeys::tokenType, tokenType});
   writes.append({SecureKeys::tenantId, textOrAbsent(tenant, QStringLiteral("id"), "tenant")});
   writes.append({SecureKeys::tenantName, textOrAbsent(tenant, QStringLiteral("name"), "tenant")});
   writes.append({SecureKeys::tenantSubdomain, textOrAbsent(tenant, QStringLiteral("subdomain"), "tenant")});
-  if (activeBranch) writes.append({SecureKeys::activeBranch, QString::fromUtf8(activeBranch->toJson())});
   writes.append({SecureKeys::branches, QString::fromUtf8(encodeList(branches))});
   writes.append({SecureKeys::userId, textOrAbsent(user, QStringLiteral("id"), "user")});
   writes.append({SecureKeys::userName, textOrAbsent(user, QStringLiteral("name"), "user")});
@@ -264,7 +319,18 @@ QCoro::Task<> SecureStorageService::saveAuthData(QString accessToken, QString re
   writes.append({SecureKeys::userPermissions,
                  QString::fromUtf8(compactJson(permissions.isArray() ? permissions : QJsonArray{}))});
   writes.append({SecureKeys::mustChangePassword, flagText(mustChangePassword)});
+  if (!asked.isCurrent()) co_return false;
+  Core core{accessToken, refreshToken, std::nullopt};
+  if (activeBranch) {
+    core.activeBranch = QString::fromUtf8(activeBranch->toJson());
+  } else {
+    core.activeBranch = (co_await readCore()).activeBranch;
+    if (!asked.isCurrent()) co_return false;
+  }
+  writes.append({SecureKeys::session, encodeCore(core)});
   co_await writeNewSession(std::move(writes));
+  co_await dropSeparateCore();
+  co_return true;
 }
 
 QCoro::Task<> SecureStorageService::deleteAll() const {

@@ -15,6 +15,13 @@
 
 // Key names of the session in the secure store.
 namespace SecureKeys {
+// The session's access token, refresh token and active branch, kept as ONE item so that a crash
+// or a failed write between two writes never leaves a mix of two sessions (a new access token
+// beside an old refresh token and branch). A JSON object with the keys below, each a text; the
+// branch is its stored JSON text.
+inline const QString session = QStringLiteral("session");
+// The names of those three inside the item, and of the separate items a till written before the
+// one item existed still holds: read while the one item is absent, never written again.
 inline const QString accessToken = QStringLiteral("access_token");
 inline const QString refreshToken = QStringLiteral("refresh_token");
 inline const QString tokenType = QStringLiteral("token_type");
@@ -37,6 +44,8 @@ inline const QString setupChecklistDismissed = QStringLiteral("setup_checklist_d
 // every part of a container uses the one its secureStorageProvider holds. Flags are stored as
 // "true"/"false" and read true only for exactly "true"; objects and lists are stored as compact JSON text. A store
 // error reaches the caller; a write of several keys runs all its writes to the end and then fails with the first error.
+// The tokens and the active branch change together in one write (SecureKeys::session): a reader
+// sees all three of the old session or all three of the new, whatever moment a write fails on.
 class SecureStorageService {
  public:
   explicit SecureStorageService(std::shared_ptr<SecureStore> store);
@@ -96,15 +105,29 @@ class SecureStorageService {
                                       QString refreshToken) const;
 
   QCoro::Task<> saveSetupChecklistDismissed(bool dismissed) const;
-  // A whole session after sign-in. Tenant and user values must be text or absent (absent
-  // removes the key; anything else throws JsonTypeError before anything is written). Without
-  // an active branch the stored one stays.
-  QCoro::Task<> saveAuthData(QString accessToken, QString refreshToken, QString tokenType, bool mustChangePassword,
+  // A whole session after sign-in, only while the session `asked` (the one the sign-in was sent
+  // in) is still the stored one; answers whether it was. Tenant and user values must be text or
+  // absent (absent removes the key; anything else throws JsonTypeError before anything is
+  // written). Without an active branch the stored one stays.
+  QCoro::Task<bool> saveAuthData(SessionTicket asked, QString accessToken, QString refreshToken, QString tokenType, bool mustChangePassword,
                              QJsonObject tenant, QJsonObject user, std::optional<OrderedJsonObject> activeBranch,
                              QList<OrderedJsonObject> branches) const;
   QCoro::Task<> deleteAll() const;
 
  private:
+  // The tokens and the active branch's text, from the one item, or from the separate items of an
+  // older till while the one item is absent (`separate`).
+  struct Core {
+    std::optional<QString> accessToken;
+    std::optional<QString> refreshToken;
+    std::optional<QString> activeBranch;
+    bool separate = false;
+  };
+  QCoro::Task<Core> readCore() const;
+  static QString encodeCore(const Core& core);
+  // Removes the separate items of an older till once the one item holds the session. A failure
+  // changes nothing a reader sees (the one item wins), so it is only logged.
+  QCoro::Task<> dropSeparateCore() const;
   QCoro::Task<std::optional<QString>> read(QString key) const;
   QCoro::Task<bool> readFlag(QString key) const;
   // Writes a text, or removes the key for none.

@@ -143,6 +143,9 @@ QCoro::Task<AuthNotifier::SignInResult> AuthNotifier::signIn(QString identifier,
     // A new device has nothing local yet: fill it now, without holding up the navigation.
     container_.read(syncEngineProvider).startForcedPass();
     co_return SignInResult{SignInResult::Outcome::signedIn};
+  } catch (const SessionEnded&) {
+    // Answered after a sign-out or another sign-in: the state is theirs now.
+    throw;
   } catch (...) {
     apply({.isAuthenticated = false, .isLoading = false});
     throw;
@@ -150,6 +153,8 @@ QCoro::Task<AuthNotifier::SignInResult> AuthNotifier::signIn(QString identifier,
 }
 
 QCoro::Task<> AuthNotifier::checkAuthStatus() {
+  // The session whose branch the tables are settled on: a sign-in meanwhile settles its own.
+  const SessionTicket asked = storage_.session();
   apply({.isLoading = true});
   try {
     auto checking = service_.isAuthenticated();
@@ -163,10 +168,17 @@ QCoro::Task<> AuthNotifier::checkAuthStatus() {
       auto readBranches = service_.getBranches();
       const QList<Branch> branches = co_await owned(this, std::move(readBranches));
       if (user) {
-        // The stored session wrote these tables unless a sign-in stopped half-way.
+        const DataOwnerIds ids{tenant ? tenant->id : user->tenantId, user->id};
         LocalDataOwner owner = dataOwner();
-        auto claim =
-            owner.claim(DataOwnerIds{tenant ? tenant->id : user->tenantId, user->id}, LocalDataOwner::WipeUnknown::no);
+        // A branch switch that stopped between its wipe and its store write (a crash, a power
+        // cut) left tables marked for a branch the stored session is not on: they go back to the
+        // stored one, which the start's pull then fills.
+        const std::optional<QString> storedBranchId =
+            activeBranch ? std::optional<QString>(activeBranch->id) : std::nullopt;
+        auto settling = owner.settleOnStoredBranch(asked, ids, storedBranchId);
+        co_await owned(this, std::move(settling));
+        // The stored session wrote these tables unless a sign-in stopped half-way.
+        auto claim = owner.claim(ids, LocalDataOwner::WipeUnknown::no);
         co_await owned(this, std::move(claim));
       }
       apply({.isAuthenticated = true,
@@ -190,8 +202,9 @@ QCoro::Task<> AuthNotifier::checkAuthStatus() {
 }
 
 QCoro::Task<> AuthNotifier::commitLogin(LoginResponse response) {
-  auto storing = service_.storeSession(response);
-  co_await owned(this, std::move(storing));
+  const SessionTicket asked = storage_.session();
+  auto storing = service_.storeSession(asked, response);
+  if (!co_await owned(this, std::move(storing))) throw SessionEnded();
   applyLoginResponse(response);
   detach(claimAfterRegistration(response), QStringLiteral("claim after registration"));
 }
@@ -264,7 +277,21 @@ QCoro::Task<> AuthNotifier::switchBranch(QString branchId) {
     auto replacing = replaceLocalDataForBranch(switching, owner, result.branch.id);
     co_await owned(this, std::move(replacing));
     auto storing = service_.storeBranchSession(switching, result);
-    if (!co_await owned(this, std::move(storing))) throw std::runtime_error(endedSessionText().toStdString());
+    std::exception_ptr storeFailure;
+    bool stored = false;
+    try {
+      stored = co_await owned(this, std::move(storing));
+    } catch (...) {
+      storeFailure = std::current_exception();
+    }
+    if (storeFailure) {
+      // The tables are the new branch's but the store holds one whole session, most likely
+      // still the old one: the till goes on with the branch stored, not refusing every sale.
+      auto settling = settleAfterFailedStore(owner);
+      co_await owned(this, std::move(settling));
+      std::rethrow_exception(storeFailure);
+    }
+    if (!stored) throw std::runtime_error(endedSessionText().toStdString());
     apply({.isLoading = false, .activeBranch = result.branch});
     CrashReportingConfig::setUser(state().user, state().tenant);
     auto sync = container_.read(syncEngineProvider).flush(true);
@@ -273,6 +300,24 @@ QCoro::Task<> AuthNotifier::switchBranch(QString branchId) {
     // Another person's session is not this switch's to touch.
     if (state().user && state().user->id == owner.userId) apply({.isLoading = false});
     throw;
+  }
+}
+
+QCoro::Task<> AuthNotifier::settleAfterFailedStore(DataOwnerIds owner) {
+  // The failed write began a new session; whatever it left stored is the current one.
+  const SessionTicket current = storage_.session();
+  try {
+    auto reading = service_.getActiveBranch();
+    const std::optional<Branch> stored = co_await owned(this, std::move(reading));
+    LocalDataOwner data = dataOwner();
+    const std::optional<QString> storedBranchId = stored ? std::optional<QString>(stored->id) : std::nullopt;
+    auto settling = data.settleOnStoredBranch(current, owner, storedBranchId);
+    const LocalDataOwner::BranchSettle settled = co_await owned(this, std::move(settling));
+    if (!current.isCurrent()) co_return;
+    apply({.isLoading = false, .activeBranch = stored});
+    if (settled == LocalDataOwner::BranchSettle::replaced) container_.read(syncEngineProvider).startForcedPass();
+  } catch (...) {
+    // The store cannot be read either: the next start settles the tables on what it holds.
   }
 }
 

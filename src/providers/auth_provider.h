@@ -133,6 +133,9 @@ class AuthNotifier : public StateNotifier<AuthState> {
   // Replaces the local tables with the new branch's (empty, owned by `owner`) unless queued
   // writes remain after one forced pass; throws the refusal's text then.
   QCoro::Task<> replaceLocalDataForBranch(SessionTicket asked, DataOwnerIds owner, QString branchId);
+  // After a branch switch's store write failed behind its wipe: the tables go back on the branch
+  // the store holds (LocalDataOwner::settleOnStoredBranch), and so does the state.
+  QCoro::Task<> settleAfterFailedStore(DataOwnerIds owner);
 
   AuthService& service_;
   ProviderContainer& container_;

@@ -82,6 +82,24 @@ QCoro::Task<bool> LocalDataOwner::replaceForBranch(SessionTicket asked, DataOwne
   co_return co_await db_.run(std::move(job));
 }
 
+QCoro::Task<LocalDataOwner::BranchSettle> LocalDataOwner::settleOnStoredBranch(
+    SessionTicket asked, DataOwnerIds ids, std::optional<QString> storedBranchId) {
+  auto job = [asked, ids, storedBranchId](DbJobContext& c) {
+    return c.transaction([&] {
+      const std::optional<QString> mark = SyncDao::branchMarkIn(c);
+      if (!mark || mark == storedBranchId || !asked.isCurrent()) return BranchSettle::agreed;
+      const bool unsent = SyncDao::unfinishedCountIn(c) > 0;
+      if (!unsent) {
+        AppDatabase::wipeAllIn(c);
+        recordIn(c, ids);
+      }
+      SyncDao::markBranchIn(c, storedBranchId);
+      return unsent ? BranchSettle::remarked : BranchSettle::replaced;
+    });
+  };
+  co_return co_await db_.run(std::move(job));
+}
+
 QCoro::Task<StoredAccount> LocalDataOwner::storedAccount(SecureStorageService store) {
   StoredAccount account;
   const std::optional<QString> token = co_await store.getAccessToken();

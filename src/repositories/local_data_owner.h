@@ -58,6 +58,20 @@ class LocalDataOwner {
   // owner and `branchId` as the branch the tables hold. Answers whether it ran: a write
   // confirmed while the switch was out is never wiped with the old branch's data.
   QCoro::Task<bool> replaceForBranch(SessionTicket asked, DataOwnerIds ids, QString branchId);
+  // What settling the tables on the stored session's branch came to.
+  enum class BranchSettle {
+    agreed,    // the tables already follow that branch (no mark, or the mark names it), or the
+               // session `asked` has ended: nothing changed
+    replaced,  // wiped again and marked for the stored branch, to be filled by a pull from its start
+    remarked,  // writes still unsent: they and every row stay, the mark names the stored branch
+  };
+  // Puts the tables on `storedBranchId`, the branch of the session the secure store holds, when
+  // the mark a branch switch's wipe set names another: the store write that was to follow the
+  // wipe failed, or the process died first. Since that wipe only the stored session's tokens
+  // could fill the tables (its pulls, its sales), so nothing in them is of the other branch; they
+  // are wiped once more when nothing is unsent, for a clean start of that branch. One transaction.
+  QCoro::Task<BranchSettle> settleOnStoredBranch(SessionTicket asked, DataOwnerIds ids,
+                                                 std::optional<QString> storedBranchId);
 
   static QCoro::Task<StoredAccount> storedAccount(SecureStorageService store);
   // Whether `account` may use the local data: it is of the recorded owner's business, or the

@@ -47,24 +47,29 @@ QCoro::Task<ApiResponse> AuthService::sendOtp(QCoro::Task<ApiResponse> call, QSt
   }
 }
 
-QCoro::Task<> AuthService::storeSession(LoginResponse response) {
+QCoro::Task<bool> AuthService::storeSession(SessionTicket asked, LoginResponse response) {
   std::optional<OrderedJsonObject> active;
   if (response.activeBranch) active = response.activeBranch->toJson();
   QList<OrderedJsonObject> branches;
   for (const auto& branch : response.branches) branches << branch.toJson();
-  co_await storage_.saveAuthData(response.accessToken, response.refreshToken, response.tokenType,
-                                 response.mustChangePassword, response.tenant.toJson(), response.user.toJson(), active,
-                                 branches);
+  auto saving = storage_.saveAuthData(std::move(asked), response.accessToken, response.refreshToken,
+                                      response.tokenType, response.mustChangePassword, response.tenant.toJson(),
+                                      response.user.toJson(), active, branches);
+  co_return co_await std::move(saving);
 }
 
 ServerCall<LoginResponse> AuthService::login(QString identifier, QString password) {
+  // The answer belongs to the session stored now: after a sign-out or another sign-in it is not
+  // stored over theirs.
+  const SessionTicket asked = storage_.session();
   OrderedJsonObject body;
   body.insert(QStringLiteral("identifier"), identifier);
   body.insert(QStringLiteral("password"), password);
   const ApiResponse answer = co_await send(client_->post(QStringLiteral("/auth/login"), body), loginFailed);
   if (answer.statusCode != 200) failWith(loginFailed);
   LoginResponse response = LoginResponse::fromJson(json::asObject(answer.data, "LoginResponse"));
-  co_await storeSession(response);
+  auto storing = storeSession(asked, response);
+  if (!co_await std::move(storing)) throw SessionEnded();
   co_return response;
 }
 

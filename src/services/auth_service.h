@@ -54,7 +54,8 @@ class AuthService {
  public:
   AuthService(std::shared_ptr<ApiClient> client, SecureStorageService storage);
 
-  // Accepts status 200 only; stores the whole session.
+  // Accepts status 200 only; stores the whole session. An answer that arrives after the session
+  // changed (a sign-out, another sign-in) stores nothing and fails with SessionEnded.
   ServerCall<LoginResponse> login(QString identifier, QString password);
   // Registration of a new business. Stores nothing: the session starts only if the one who asked
   // still wants it (`storeSession`, through AuthNotifier::commitLogin). `idempotencyKey`
@@ -64,8 +65,9 @@ class AuthService {
                                               std::optional<QString> idempotencyKey = std::nullopt);
   // The registration's body, in the server's key order.
   static OrderedJsonObject registrationBody(const RegistrationRequest& request);
-  // Keeps a sign-in or registration answer in the secure store.
-  QCoro::Task<> storeSession(LoginResponse response);
+  // Keeps a sign-in or registration answer in the secure store while the session `asked` (the
+  // one stored when the call was sent) is still the stored one; answers whether it was.
+  QCoro::Task<bool> storeSession(SessionTicket asked, LoginResponse response);
   ServerCall<OtpRequestResult> requestRegistrationOtp(QString phoneNumber);
   ServerCall<OtpRequestResult> requestRegistrationEmailOtp(QString email);
   // Both answer the verification token to send with the registration.

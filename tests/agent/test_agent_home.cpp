@@ -9,6 +9,7 @@
 #include "support/await_task.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
+#include "support/stored_session.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ class AgentHomeTest : public QObject {
     QTest::mouseClick(w.find<QPushButton>("agentSignOutButton"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return w.router().location() == Routes::login(); }));
     QVERIFY(!w.container->read(authProvider).state().isAuthenticated);
-    QVERIFY(w.store->values().value("access_token").isEmpty());
+    QVERIFY(storedSessionValue(w.store, "access_token").isEmpty());
   }
 };
 

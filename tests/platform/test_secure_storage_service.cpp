@@ -8,6 +8,7 @@
 #include "platform/secure_store.h"
 #include "platform/secure_storage_service.h"
 #include "support/await_task.h"
+#include "support/stored_session.h"
 #include "support/test_registry.h"
 #include "utils/json_reader.h"
 
@@ -32,8 +33,8 @@ class SecureStorageServiceTest : public QObject {
   std::unique_ptr<SecureStorageService> service;
 
   void saveSession(std::optional<OrderedJsonObject> active, bool withEmail = true, bool mustChange = false) {
-    awaitTask(service->saveAuthData("acc", "ref", "bearer", mustChange, tenant(), user(withEmail), active,
-                                         {branch("b-1"), branch(2)}));
+    QVERIFY(awaitTask(service->saveAuthData(service->session(), "acc", "ref", "bearer", mustChange, tenant(),
+                                            user(withEmail), active, {branch("b-1"), branch(2)})));
   }
 
  private slots:
@@ -45,13 +46,14 @@ class SecureStorageServiceTest : public QObject {
   void savesAWholeSession() {
     saveSession(branch(12), true, true);
     const auto& v = store->values();
-    QCOMPARE(v.value("access_token"), QString("acc"));
-    QCOMPARE(v.value("refresh_token"), QString("ref"));
+    QCOMPARE(storedSessionValue(store, "access_token"), QString("acc"));
+    QCOMPARE(storedSessionValue(store, "refresh_token"), QString("ref"));
     QCOMPARE(v.value("token_type"), QString("bearer"));
     QCOMPARE(v.value("tenant_subdomain"), QString("asha"));
     QCOMPARE(v.value("user_phone"), QString("+255700000001"));
     QCOMPARE(v.value("user_permissions"), QString(R"(["sales:view","inventory:view"])"));
-    QCOMPARE(v.value("active_branch"), QString(R"({"id":12,"tenant_id":"t-1","name":"Main","code":"M"})"));
+    QCOMPARE(storedSessionValue(store, "active_branch"),
+             QString(R"({"id":12,"tenant_id":"t-1","name":"Main","code":"M"})"));
     QCOMPARE(v.value("must_change_password"), QString("true"));
     QCOMPARE(awaitTask(service->getActiveBranchId()), std::optional<QString>("12"));
     QCOMPARE(awaitTask(service->getBranches()).size(), 2);
@@ -72,7 +74,8 @@ class SecureStorageServiceTest : public QObject {
 
     QJsonObject noPermissions = user();
     noPermissions.remove("permissions");
-    awaitTask(service->saveAuthData("a", "r", "bearer", false, tenant(), noPermissions, std::nullopt, {}));
+    QVERIFY(awaitTask(
+        service->saveAuthData(service->session(), "a", "r", "bearer", false, tenant(), noPermissions, std::nullopt, {})));
     QCOMPARE(store->values().value("user_permissions"), QString("[]"));
     QCOMPARE(store->values().value("branches"), QString("[]"));
     QVERIFY(awaitTask(service->getUserPermissions()).isEmpty());
@@ -81,8 +84,9 @@ class SecureStorageServiceTest : public QObject {
   void nonTextUserValueIsATypeError() {
     QJsonObject badUser = user();
     badUser.insert("id", 5);
-    QVERIFY_THROWS_EXCEPTION(JsonTypeError, awaitTask(service->saveAuthData("a", "r", "bearer", false, tenant(),
-                                                                                 badUser, std::nullopt, {})));
+    QVERIFY_THROWS_EXCEPTION(JsonTypeError, awaitTask(service->saveAuthData(service->session(), "a", "r", "bearer",
+                                                                            false, tenant(), badUser, std::nullopt,
+                                                                            {})));
     QVERIFY(store->values().isEmpty());
   }
 
@@ -130,10 +134,59 @@ class SecureStorageServiceTest : public QObject {
     QVERIFY(awaitTask(service->saveBranchSession(beforeSwitch, "acc-2", branch("b-2"), "ref-2")));
     QVERIFY(!beforeSwitch.isCurrent());  // a switch begins a new session
     auto after = store->values();
-    QCOMPARE(after.value("access_token"), QString("acc-2"));
-    QCOMPARE(after.value("refresh_token"), QString("ref-2"));
+    QCOMPARE(storedSessionValue(store, "access_token"), QString("acc-2"));
+    QCOMPARE(storedSessionValue(store, "refresh_token"), QString("ref-2"));
     QCOMPARE(awaitTask(service->getActiveBranchId()), std::optional<QString>("b-2"));
     for (const auto& key : {"user_id", "tenant_id", "branches", "user_permissions"}) QCOMPARE(after.value(key), before.value(key));
+  }
+
+  // A refreshed access token is stored only beside the refresh token it was asked with, in the
+  // session that asked: never beside another session's refresh token and branch.
+  void refreshStoredOnlyBesideItsRefreshToken_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("nothing changed") << "" << true;
+    QTest::newRow("refresh token replaced in the store") << "replaced" << false;
+    QTest::newRow("refresh token gone from the store") << "gone" << false;
+    QTest::newRow("another session begun") << "ended" << false;
+  }
+  void refreshStoredOnlyBesideItsRefreshToken() {
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, stored);
+    saveSession(branch("b-1"));
+    const SessionTicket asked = service->session();
+    // Written behind the service's back (another writer of the same store): the session's
+    // generation does not change, only the refresh token does.
+    const QJsonObject other{{"access_token", "acc-other"}, {"refresh_token", "ref-other"},
+                            {"active_branch", R"({"id":"b-9"})"}};
+    const QJsonObject noRefresh{{"access_token", "acc-other"}, {"active_branch", R"({"id":"b-9"})"}};
+    if (meanwhile == "replaced") store->setValue("session", QString::fromUtf8(compactJson(other)));
+    if (meanwhile == "gone") store->setValue("session", QString::fromUtf8(compactJson(noRefresh)));
+    if (meanwhile == "ended") service->endSession();
+    const QString before = storedSessionValue(store, "access_token");
+
+    QCOMPARE(awaitTask(service->saveRefreshedAccessToken(asked, "ref", "acc-refreshed")), stored);
+    QCOMPARE(storedSessionValue(store, "access_token"), stored ? QString("acc-refreshed") : before);
+    if (stored) {
+      QCOMPARE(storedSessionValue(store, "refresh_token"), QString("ref"));
+      QCOMPARE(awaitTask(service->getActiveBranchId()), std::optional<QString>("b-1"));
+    }
+  }
+
+  // A till whose session was kept before the one item existed keeps it: the separate items are
+  // read while the one item is absent, and the first change moves the whole session into it.
+  void sessionOfSeparateItemsIsKept() {
+    store->setValue("access_token", "acc-old");
+    store->setValue("refresh_token", "ref-old");
+    store->setValue("active_branch", R"({"id":"b-1","name":"Main"})");
+    QVERIFY(awaitTask(service->isAuthenticated()));
+    QCOMPARE(awaitTask(service->getActiveBranchId()), std::optional<QString>("b-1"));
+
+    QVERIFY(awaitTask(service->saveRefreshedAccessToken(service->session(), "ref-old", "acc-new")));
+    QCOMPARE(storedSessionValue(store, "access_token"), QString("acc-new"));
+    QCOMPARE(storedSessionValue(store, "refresh_token"), QString("ref-old"));
+    QCOMPARE(awaitTask(service->getActiveBranchId()), std::optional<QString>("b-1"));
+    for (const char* key : {"access_token", "refresh_token", "active_branch"}) QVERIFY(!store->values().contains(key));
   }
 
   void deleteAllEmptiesEverything() {

@@ -10,6 +10,7 @@
 #include "support/await_task.h"
 #include "support/demo/demo_store.h"
 #include "support/test_registry.h"
+#include "support/stored_session.h"
 #include "sync/sync_engine.h"
 
 namespace {
@@ -356,7 +357,7 @@ class RegistrationFlowTest : public QObject {
     QVERIFY(auth.isAuthenticated);
     QCOMPARE(auth.user->id, QString("u-new"));
     QCOMPARE(auth.tenant->name, QString("Duka la Neema"));
-    QCOMPARE(f.world.store->values().value("access_token"), QString("access-new"));
+    QCOMPARE(storedSessionValue(f.world.store, "access_token"), QString("access-new"));
     QVERIFY(!f.state().data.password && !f.state().data.confirmPassword);  // kept no longer than needed
     const QJsonObject sent = f.bodiesTo(registerPath).last();
     QCOMPARE(sent.value("phone_number").toString(), QString("+255712345678"));
@@ -465,13 +466,13 @@ class RegistrationDemoTest : public QObject {
     if (signedIn) {
       QVERIFY(auth.state().isAuthenticated);
       QCOMPARE(auth.state().tenant->name, QString("Duka la Neema"));
-      QVERIFY(!w.store->values().value("access_token").isEmpty());
+      QVERIFY(!storedSessionValue(w.store, "access_token").isEmpty());
       QVERIFY(passEnded(w));  // the session started: its first sync pass pulled
     } else {
       QCOMPARE(flow.state().errorCode, std::optional<QString>(RegistrationFlowNotifier::maybeRegisteredCode()));
       QCOMPARE(flow.signInIdentifier(), std::optional<QString>(phone));
       QVERIFY(!auth.state().isAuthenticated);
-      QVERIFY(w.store->values().value("access_token").isEmpty());
+      QVERIFY(storedSessionValue(w.store, "access_token").isEmpty());
     }
   }
 

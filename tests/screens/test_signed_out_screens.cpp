@@ -30,6 +30,7 @@
 #include "support/test_env.h"
 #include "support/scripted_session.h"
 #include "support/test_registry.h"
+#include "support/stored_session.h"
 #include "theme/app_theme.h"
 #include "theme/system_appearance.h"
 #include "theme/theme_controller.h"
@@ -402,7 +403,7 @@ class LoginTest : public QObject {
       QVERIFY(waitUntil([&] { return w.router().location() == "/home"; }));
       QCOMPARE(backend.signIns().size(), 2);
       QCOMPARE(queued(), 0);
-      QCOMPARE(backend.store->values().value("access_token"), QStringLiteral("access-1"));
+      QCOMPARE(storedSessionValue(backend.store, "access_token"), QStringLiteral("access-1"));
       return;
     }
     QVERIFY(waitUntil([&] { return w.find<QPushButton>("signInButton")->isEnabled(); }));
@@ -410,7 +411,7 @@ class LoginTest : public QObject {
     QCOMPARE(w.router().location(), QStringLiteral("/login"));
     QCOMPARE(backend.signIns().size(), 1);
     QCOMPARE(queued(), 1);
-    QVERIFY(!backend.store->values().contains("access_token"));
+    QVERIFY(storedSessionValue(backend.store, "access_token").isEmpty());
     QVERIFY(!w.container.read(authProvider).state().isAuthenticated);
   }
 

@@ -20,6 +20,7 @@
 #include "support/fake_server.h"
 #include "support/test_env.h"
 #include "support/test_registry.h"
+#include "support/stored_session.h"
 #include "utils/api_error.h"
 
 namespace {
@@ -193,8 +194,8 @@ class ApiClientTest : public QObject {
     QCOMPARE(ra.response->data.toObject().value("path").toString(), QString("/api/v1/items/1"));
     QCOMPARE(rb.response->data.toObject().value("path").toString(), QString("/api/v1/items/2"));
     QCOMPARE(rc.response->data.toObject().value("path").toString(), QString("/api/v1/items/3"));
-    QCOMPARE(store->values().value("access_token"), QString("new-access"));
-    QCOMPARE(store->values().value("refresh_token"), QString("refresh-1"));  // never replaced by a refresh
+    QCOMPARE(storedSessionValue(store, "access_token"), QString("new-access"));
+    QCOMPARE(storedSessionValue(store, "refresh_token"), QString("refresh-1"));  // never replaced by a refresh
     QVERIFY(!client.isRefreshing());
     QCOMPARE(client.pendingRequestCount(), 0);
 
@@ -302,8 +303,8 @@ class ApiClientTest : public QObject {
       QCOMPARE(r.error->kind(), ApiErrorKind::connectionError);
     }
     QCOMPARE(server->countOf("POST", "/api/v1/auth/refresh"), 1);
-    QCOMPARE(store->values().value("access_token"), QString("old-access"));
-    QCOMPARE(store->values().value("refresh_token"), QString("refresh-1"));
+    QCOMPARE(storedSessionValue(store, "access_token"), QString("old-access"));
+    QCOMPARE(storedSessionValue(store, "refresh_token"), QString("refresh-1"));
     QVERIFY(!SessionSignals::instance().sessionExpired.value());
     QVERIFY(!client.isRefreshing());
     QCOMPARE(client.pendingRequestCount(), 0);
@@ -312,7 +313,7 @@ class ApiClientTest : public QObject {
     refreshAnswers(200, {{"access_token", "new-access"}});
     QVERIFY(call(client.get("/items/3")).response);
     QCOMPARE(server->countOf("POST", "/api/v1/auth/refresh"), 2);
-    QCOMPARE(store->values().value("access_token"), QString("new-access"));
+    QCOMPARE(storedSessionValue(store, "access_token"), QString("new-access"));
   }
 
   // A refresh the server holds past the client's receive time-out ends with that time-out, and

@@ -11,6 +11,7 @@
 #include "support/await_task.h"
 #include "support/fake_server.h"
 #include "support/test_registry.h"
+#include "support/stored_session.h"
 #include "utils/json_reader.h"
 #include "utils/otp_exception.h"
 
@@ -81,8 +82,8 @@ class AuthServiceTest : public QObject {
     QCOMPARE(r.user.id, QString("u-1"));
     QCOMPARE(server->requestsTo("POST", "/api/v1/auth/login").at(0).body, QByteArray(R"({"identifier":"asha","password":"pw"})"));
     const auto& v = store->values();
-    QCOMPARE(v.value("access_token"), QString("acc-1"));
-    QCOMPARE(v.value("refresh_token"), QString("ref-1"));
+    QCOMPARE(storedSessionValue(store, "access_token"), QString("acc-1"));
+    QCOMPARE(storedSessionValue(store, "refresh_token"), QString("ref-1"));
     QCOMPARE(v.value("tenant_name"), QString("Duka la Asha"));
     QCOMPARE(v.value("user_role"), QString("cashier"));
     QCOMPARE(v.value("must_change_password"), QString("true"));
@@ -232,19 +233,19 @@ class AuthServiceTest : public QObject {
     const SessionTicket asked = service->session();
     const auto result = awaitTask(service->switchBranch("b-2"));
     QCOMPARE(result.branch.name, QString("Kariakoo"));
-    QCOMPARE(store->values().value("access_token"), before.value("access_token"));  // asked, not stored
+    QCOMPARE(storedSessionValue(store, "access_token"), QString("acc-1"));  // asked, not stored
     QVERIFY(awaitTask(service->storeBranchSession(asked, result)));
     QVERIFY(!awaitTask(service->storeBranchSession(asked, result)));  // that session has ended
     const auto after = store->values();
-    QCOMPARE(after.value("access_token"), QString("acc-2"));
-    QCOMPARE(after.value("refresh_token"), QString("ref-2"));
+    QCOMPARE(storedSessionValue(store, "access_token"), QString("acc-2"));
+    QCOMPARE(storedSessionValue(store, "refresh_token"), QString("ref-2"));
     QCOMPARE(awaitTask(service->getActiveBranch())->id, QString("b-2"));
     for (const auto& key : {"user_id", "tenant_id", "tenant_name", "branches", "user_permissions"})
       QCOMPARE(after.value(key), before.value(key));
 
     server->onJson("POST", "/api/v1/auth/switch-branch", 403, QJsonObject{});
     QCOMPARE(failureText(service->switchBranch("b-1")), QString("You do not have permission to do that."));
-    QCOMPARE(store->values().value("access_token"), QString("acc-2"));
+    QCOMPARE(storedSessionValue(store, "access_token"), QString("acc-2"));
   }
 
   void sessionIsRebuiltFromTheStoreWithoutNetwork() {

@@ -10,6 +10,7 @@
 #include "session_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
+#include "support/stored_session.h"
 
 using session_test::Account;
 using session_test::await;
@@ -36,7 +37,7 @@ class AuthSignInTest : public QObject {
     QCOMPARE(s.branches.size(), 2);
     QVERIFY(s.hasPermission("inventory:view"));  // owners hold every key
     QCOMPARE(s.homeRoute(), QString("/home"));
-    QCOMPARE(f.store->values().value("access_token"), QString("access-1"));
+    QCOMPARE(storedSessionValue(f.store, "access_token"), QString("access-1"));
 
     const auto& scope = CrashReporter::instance();
     QCOMPARE(scope.user()->id, QString("u-1"));
@@ -319,7 +320,7 @@ class AuthBranchSwitchTest : public QObject {
     QCOMPARE(s.user->id, QString("u-1"));
     QCOMPARE(s.tenant->id, QString("t-1"));
     QCOMPARE(s.branches.size(), 2);
-    QCOMPARE(f.store->values().value("access_token"), QString("access-b2"));
+    QCOMPARE(storedSessionValue(f.store, "access_token"), QString("access-b2"));
     QCOMPARE(f.store->values().value("user_id"), QString("u-1"));
 
     // The tables still belong to this account: a restart keeps them.
@@ -416,7 +417,7 @@ class LocalDataOwnershipTest : public QObject {
     QVERIFY(f.loginDeletingUnsentChanges(other));
     QVERIFY(f.state().isAuthenticated);
     QCOMPARE(f.state().tenant->id, QString("t-2"));
-    QCOMPARE(f.store->values().value("access_token"), QString("access-B"));
+    QCOMPARE(storedSessionValue(f.store, "access_token"), QString("access-B"));
     QCOMPARE(f.queueRows(), 0);
     QCOMPARE(f.totalRows(false), 0);
     QVERIFY(f.server.requestsTo("POST", "/api/v1/sales/customers").empty());

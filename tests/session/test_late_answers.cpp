@@ -10,6 +10,7 @@
 #include "services/api_client.h"
 #include "session_fixture.h"
 #include "support/test_registry.h"
+#include "support/stored_session.h"
 #include "sync/sync_engine.h"
 
 using session_test::Account;
@@ -96,12 +97,12 @@ class LateAnswersTest : public QObject {
       QCOMPARE(sends->load(), 2);
       QCOMPARE(f.queueRows(), qint64(0));
       QCOMPARE(f.state().activeBranch->id, QString("b-2"));
-      QCOMPARE(f.store->values().value("access_token"), QString("access-A-b2"));
+      QCOMPARE(storedSessionValue(f.store, "access_token"), QString("access-A-b2"));
     } else {
       QCOMPARE(failure, AuthNotifier::unresolvedChangesText());
       QCOMPARE(f.queueRows(), qint64(1));
       QCOMPARE(f.state().activeBranch->id, QString("b-1"));
-      QCOMPARE(f.store->values().value("access_token"), ownerA.accessToken);
+      QCOMPARE(storedSessionValue(f.store, "access_token"), ownerA.accessToken);
       QVERIFY(!f.state().isLoading);
     }
   }
@@ -122,11 +123,10 @@ class LateAnswersTest : public QObject {
 
     f.server.releaseHangs();
     QCOMPARE(failureText(std::move(switching)), AuthNotifier::endedSessionText());
-    const auto stored = f.store->values();
-    QCOMPARE(stored.value("access_token"), ownerB.accessToken);
-    QCOMPARE(stored.value("refresh_token"), ownerB.refreshToken);
-    QCOMPARE(stored.value("tenant_id"), ownerB.tenantId);
-    QVERIFY(stored.value("active_branch").contains("\"b-1\""));
+    QCOMPARE(storedSessionValue(f.store, "access_token"), ownerB.accessToken);
+    QCOMPARE(storedSessionValue(f.store, "refresh_token"), ownerB.refreshToken);
+    QCOMPARE(storedSessionValue(f.store, "tenant_id"), ownerB.tenantId);
+    QVERIFY(storedSessionValue(f.store, "active_branch").contains("\"b-1\""));
     QCOMPARE(f.queueRows(), qint64(1));
     QCOMPARE(f.state().tenant->id, ownerB.tenantId);
     QCOMPARE(f.state().activeBranch->id, QString("b-1"));
@@ -164,7 +164,7 @@ class LateAnswersTest : public QObject {
     QVERIFY(!failureText(std::move(first)).isEmpty());
     QVERIFY(!failureText(std::move(parked)).isEmpty());
 
-    QCOMPARE(f.store->values().value("access_token"), ownerB.accessToken);
+    QCOMPARE(storedSessionValue(f.store, "access_token"), ownerB.accessToken);
     QVERIFY(!SessionSignals::instance().sessionExpired.value());
     QVERIFY(f.state().isAuthenticated);
     QVERIFY(!anyRequestCarries(f.server, "access-A-refreshed"));

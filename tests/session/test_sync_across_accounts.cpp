@@ -57,7 +57,7 @@ class SyncAcrossAccountsTest : public QObject {
 
     bool passRan = false;
     store->afterWrite = [&](const QString& key, const QString& value) -> std::optional<QCoro::Task<>> {
-      if (key != "access_token" || value != next.accessToken || passRan) return std::nullopt;
+      if (key != SecureKeys::session || !value.contains(next.accessToken) || passRan) return std::nullopt;
       passRan = true;
       return engine.flush(true);
     };

@@ -48,14 +48,19 @@ const QString kBranchMarkPrefix = QStringLiteral("data_branch:");
 
 void SyncDao::enqueueIn(DbJobContext& c, const SyncQueueCompanion& entry) {
   if (entry.branchId.present() && entry.branchId.value()) {
-    SQLite::Statement& mark = c.prepare("SELECT entity FROM sync_meta WHERE entity GLOB 'data_branch:*' LIMIT 1");
-    if (mark.executeStep()) {
-      const QString held = QString::fromStdString(mark.getColumn(0).getString()).mid(kBranchMarkPrefix.size());
-      mark.reset();
-      if (held != *entry.branchId.value()) throw BranchChanged();
-    }
+    const std::optional<QString> held = branchMarkIn(c);
+    if (held && *held != *entry.branchId.value()) throw BranchChanged();
   }
   query::insert(c, entry);
+}
+
+std::optional<QString> SyncDao::branchMarkIn(DbJobContext& c) {
+  SQLite::Statement& mark = c.prepare("SELECT entity FROM sync_meta WHERE entity GLOB 'data_branch:*' LIMIT 1");
+  std::optional<QString> held;
+  if (mark.executeStep())
+    held = QString::fromStdString(mark.getColumn(0).getString()).mid(kBranchMarkPrefix.size());
+  mark.reset();
+  return held;
 }
 
 void SyncDao::markBranchIn(DbJobContext& c, const std::optional<QString>& branchId) {

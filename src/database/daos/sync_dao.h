@@ -142,6 +142,8 @@ class SyncDao : public QObject {
   // refused by `enqueueIn` (it was read from the session before the switch stored its branch).
   // None clears the mark (every sign-in does: the tables then follow the session's branch).
   static void markBranchIn(DbJobContext& c, const std::optional<QString>& branchId);
+  // The branch the mark names; none when the tables follow the session's branch.
+  static std::optional<QString> branchMarkIn(DbJobContext& c);
 
  signals:
   // One event per stored queued write, without payload.
