@@ -45,16 +45,6 @@ QCoro::Task<CallResult> capture(QCoro::Task<ApiResponse> task) {
 
 CallResult call(QCoro::Task<ApiResponse> task) { return QCoro::waitFor(capture(std::move(task))); }
 
-// The in-memory store, counting the reads of the refresh token: every refresh starts with one.
-class RefreshWatchStore : public InMemorySecureStore {
- public:
-  int refreshTokenReads = 0;
-  QCoro::Task<std::optional<QString>> read(QString key) override {
-    if (key == QStringLiteral("refresh_token")) ++refreshTokenReads;
-    return InMemorySecureStore::read(std::move(key));
-  }
-};
-
 // An endpoint that accepts only the given bearer token.
 FakeServer::Handler acceptsOnly(const QString& token) {
   return [token](const RecordedRequest& r) {
@@ -70,7 +60,7 @@ class ApiClientTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<FakeServer> server;
-  std::shared_ptr<RefreshWatchStore> store;
+  std::shared_ptr<InMemorySecureStore> store;
 
   // Time-outs as long as the test world's: a request on a busy machine is late, not lost.
   ApiClient::Options options(std::chrono::milliseconds receiveTimeout = 30s) const {
@@ -98,7 +88,7 @@ class ApiClientTest : public QObject {
  private slots:
   void init() {
     server = std::make_unique<FakeServer>();
-    store = std::make_shared<RefreshWatchStore>();
+    store = std::make_shared<InMemorySecureStore>();
     SessionSignals::instance().sessionExpired.setValue(false);
     SessionSignals::instance().upgradeRequired.setValue(std::nullopt);
   }
@@ -331,17 +321,17 @@ class ApiClientTest : public QObject {
     QElapsedTimer spent;
     spent.start();
     while (!refreshed && spent.elapsed() < ZORVEK_LOADED_WAIT_MS) {
-      const int reads = store->refreshTokenReads;
+      const int refreshes = server->countOf("POST", "/api/v1/auth/refresh");
       const CallResult r = call(client.get("/items/1"));
       server->releaseHangs();  // a late answer finds the request gone
       QVERIFY(r.error);
-      if (store->refreshTokenReads > reads) refreshed = r;
+      if (server->countOf("POST", "/api/v1/auth/refresh") > refreshes) refreshed = r;
       else QCOMPARE(r.error->kind(), ApiErrorKind::receiveTimeout);
     }
     QVERIFY2(refreshed, "no try got its 401 within the time-out");
     QCOMPARE(refreshed->error->kind(), ApiErrorKind::receiveTimeout);
-    QCOMPARE(store->values().value("access_token"), QString("old-access"));
-    QCOMPARE(store->values().value("refresh_token"), QString("refresh-1"));
+    QCOMPARE(storedSessionValue(store, "access_token"), QString("old-access"));
+    QCOMPARE(storedSessionValue(store, "refresh_token"), QString("refresh-1"));
     QVERIFY(!SessionSignals::instance().sessionExpired.value());
     QVERIFY(!client.isRefreshing());
   }
