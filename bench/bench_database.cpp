@@ -24,6 +24,7 @@
 #include "database/app_database.h"
 #include "database/daos/inventory_dao.h"
 #include "database/daos/sync_dao.h"
+#include "database/daos/unchecked_writes.h"
 #include "database/product_search.h"
 #include "database/product_search_builder.h"
 #include "product_search_floor.h"
@@ -136,7 +137,7 @@ Written typedUpsert(const std::vector<LocalProductsCompanion>& rows) {
   auto batch = rows;  // the caller hands its list over, as the pull does
   QElapsedTimer timer;
   timer.start();
-  sync(db.inventoryDao().upsertProducts(std::move(batch)));
+  sync(UncheckedWrites::upsertProducts(db.inventoryDao(), std::move(batch)));
   auto catchUp = [](DbJobContext& c) {
     while (!product_search::catchUp(c.db, ProductSearchBuilder::kRowsPerStep)) {
     }
@@ -306,7 +307,7 @@ void mergeRuleAndStock() {
   auto stored = products(10000, true);
   for (size_t i = 0; i < stored.size(); i += 10) stored[i].isDirty = true;  // 10 % dirty, newer than the copies
   for (auto& p : stored) p.updatedAt = QDateTime::currentDateTime();
-  sync(db.inventoryDao().upsertProducts(stored));
+  sync(UncheckedWrites::upsertProducts(db.inventoryDao(), stored));
   auto copies = products(10000, true);
   QElapsedTimer timer;
   timer.start();

@@ -1,6 +1,7 @@
 #include "database/product_search.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <QSet>
 
@@ -120,22 +121,30 @@ void makeTriggers(SQLite::Database& db) {
   }
 }
 
-// Runs `body` in a savepoint: at open it is the whole transaction, in a wipe or a batch it nests
-// in the caller's.
+// Runs `body` as one write: alone (at open, a step of the background build) it is the whole
+// transaction, begun IMMEDIATE so that a file another program holds is waited for like every
+// other write (a deferred one would read first, and SQLite refuses a connection holding a read
+// the write lock at once; see DbJobContext::begin); in a wipe or a batch it nests in the
+// caller's transaction.
 template <class F>
-void inSavepoint(SQLite::Database& db, F body) {
-  db.exec("SAVEPOINT product_search");
+void asOneWrite(SQLite::Database& db, F body) {
+  const bool outermost = sqlite3_get_autocommit(db.getHandle()) != 0;
+  db.exec(outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT product_search");
   try {
     body();
+    db.exec(outermost ? "COMMIT" : "RELEASE product_search");
   } catch (...) {
     try {
-      db.exec("ROLLBACK TO product_search");
-      db.exec("RELEASE product_search");
+      if (!outermost) {
+        db.exec("ROLLBACK TO product_search");
+        db.exec("RELEASE product_search");
+      } else if (!sqlite3_get_autocommit(db.getHandle())) {  // also after a COMMIT a busy file refused
+        db.exec("ROLLBACK");
+      }
     } catch (...) {
     }
     throw;
   }
-  db.exec("RELEASE product_search");
 }
 
 std::vector<std::string> storedNames(SQLite::Database& db) {
@@ -226,7 +235,7 @@ std::optional<std::string> termsStartingWith(SQLite::Database& db, const QString
 
 bool ensure(SQLite::Database& db, int builtAtOpen) {
   bool complete = true;
-  inSavepoint(db, [&] {
+  asOneWrite(db, [&] {
     const bool shaped = storedSql(db, "table", "local_product_search") == kTableSql &&
                         storedSql(db, "table", "local_product_search_pending") == kPendingSql &&
                         hasTable(db, "local_product_search_bands") && hasTable(db, "local_product_search_state");
@@ -262,8 +271,10 @@ bool isComplete(SQLite::Database& db) {
 }
 
 bool buildStep(SQLite::Database& db, int rows) {
+  // Nothing to write: no transaction, so a step over a complete index never takes the write lock.
+  if (!hasTable(db, "local_product_search_state") || isComplete(db)) return true;
   bool complete = false;
-  inSavepoint(db, [&] {
+  asOneWrite(db, [&] {
     // Complete, or missing (dropped by a wipe, or by another program: the next open makes it).
     if (isComplete(db) || !hasTable(db, "local_product_search_state")) {
       complete = true;
@@ -309,7 +320,7 @@ void prepareForBatch(SQLite::Database& db, const std::vector<QString>& names) {
   if (!isComplete(db)) return;
   const qint64 drawnFor = db.execAndGet("SELECT \"products\" FROM \"local_product_search_state\"").getInt64();
   if (qint64(names.size()) <= 2 * drawnFor + kBuiltAtOpen) return;
-  inSavepoint(db, [&] {
+  asOneWrite(db, [&] {
     std::vector<std::string> all = storedNames(db);
     all.reserve(all.size() + names.size());
     for (const QString& name : names) all.push_back(name.toStdString());
@@ -330,7 +341,9 @@ void prepareForBatch(SQLite::Database& db, const std::vector<QString>& names) {
 bool catchUp(SQLite::Database& db, int rows) {
   bool caughtUp = false;
   if (!hasTable(db, "local_product_search_pending")) return true;  // see buildStep
-  inSavepoint(db, [&] {
+  // Nothing noted: no transaction, no write lock (see buildStep).
+  if (!db.execAndGet("SELECT EXISTS (SELECT 1 FROM \"local_product_search_pending\")").getInt()) return true;
+  asOneWrite(db, [&] {
     // The first `rows` written products, by rowid.
     SQLite::Statement last(db,
                            "SELECT MAX(\"product\"), COUNT(*) FROM (SELECT \"product\" FROM "

@@ -299,9 +299,8 @@ QCoro::Task<void> InventoryRepository::seedFromService() {
   if (productRows.empty() && categoryRows.empty()) co_return;
   auto job = [asked, productRows = std::move(productRows), categoryRows = std::move(categoryRows)](DbJobContext& c) {
     c.transaction([&] {
-      asked.require();
-      InventoryDao::upsertProductsIn(c, productRows);
-      dao::upsertBatch(c, categoryRows);
+      InventoryDao::upsertProductsIn(c, asked, productRows);
+      InventoryDao::upsertCategoriesIn(c, asked, categoryRows);
     });
   };
   auto write = dao_.write(std::move(job));
@@ -311,9 +310,9 @@ QCoro::Task<void> InventoryRepository::seedFromService() {
 QCoro::Task<void> InventoryRepository::storeServerProduct(SessionTicket asked, Product product) {
   auto job = [asked, copy = seedRow(product)](DbJobContext& c) mutable {
     c.transaction([&] {
-      asked.require();
+      asked.require();  // before the read below: an ended session reads nothing either
       if (rekey::exists(c, "local_products", copy.id.value())) copy.stockQuantity = Value<double>::absent();
-      InventoryDao::upsertProductsIn(c, {copy});
+      InventoryDao::upsertProductsIn(c, asked, {copy});
     });
   };
   auto write = dao_.write(std::move(job));

@@ -463,9 +463,9 @@ QCoro::Task<void> SalesRepository::seedFromService() {
   if (copies.orders.empty() && customerRows.empty()) co_return;
   auto job = [asked, copies = std::move(copies), customerRows = std::move(customerRows)](DbJobContext& c) {
     c.transaction([&] {
-      asked.require();
-      if (!copies.orders.empty()) SalesDao::upsertOrderCopiesIn(c, copies.orders, copies.replaceLinesOf, copies.lines);
-      if (!customerRows.empty()) SalesDao::upsertCustomersIn(c, customerRows);
+      if (!copies.orders.empty())
+        SalesDao::upsertOrderCopiesIn(c, asked, copies.orders, copies.replaceLinesOf, copies.lines);
+      if (!customerRows.empty()) SalesDao::upsertCustomersIn(c, asked, customerRows);
     });
   };
   auto write = dao_.write(std::move(job));

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "database/daos/unchecked_writes.h"
 #include "inventory_world.h"
 #include "platform/failure_of.h"
 #include "database/daos/accounting_dao.h"
@@ -351,7 +352,7 @@ class InventoryStateTest : public QObject {
 
     search("sukari");
     pulled.id = QStringLiteral("srv-1");
-    awaitTask(dao.upsertProducts({pulled}));
+    awaitTask(UncheckedWrites::upsertProducts(dao, {pulled}));
     QTRY_COMPARE(ids(), QStringList({"p1", "srv-1"}));
     awaitTask(dao.resolveProductLocalId("p1", "srv-1"));
     QTRY_COMPARE(ids(), QStringList{"srv-1"});

@@ -1,10 +1,13 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
+#include "database/daos/unchecked_writes.h"
 #include "database/product_search.h"
 #include "inventory_world.h"
+#include "support/lock_watch.h"
 #include "support/test_registry.h"
 
 namespace {
@@ -55,7 +58,7 @@ struct Fixture {
     });
     std::vector<LocalProductsCompanion> batch;
     for (qsizetype i = 300; i < items.size(); ++i) batch.push_back(row(items[i]));
-    awaitTask(w.db().inventoryDao().upsertProducts(std::move(batch)));
+    awaitTask(UncheckedWrites::upsertProducts(w.db().inventoryDao(), std::move(batch)));
   }
 
   // Changes made through the application, kept here too.
@@ -120,6 +123,12 @@ void compareWithTheRule(InventoryWorld& w, const Fixture& fixture, int pageSize 
 
 bool indexComplete(InventoryWorld& w) {
   return w.job([](DbJobContext& c) { return product_search::isComplete(c.db); });
+}
+
+// How many products are noted as written and wait to be taken into the index.
+int noted(InventoryWorld& w) {
+  return w.job(
+      [](DbJobContext& c) { return c.db.execAndGet("SELECT COUNT(*) FROM local_product_search_pending").getInt(); });
 }
 
 // The file as the previous version left it: the index of trigrams with their positions and a copy
@@ -271,7 +280,20 @@ class ProductSearchTest : public QObject {
                                         .sellingPrice = 1000.0,
                                         .isActive = true,
                                         .stockQuantity = 5.0};
-    world.job([stored](DbJobContext& c) { query::insert(c, stored); });
+    // Products before it in list order, more than the list reader takes in a turn: the index
+    // answers the searches below, not the list.
+    world.job([stored](DbJobContext& c) {
+      query::insert(c, stored);
+      for (int i = 0; i < 400; ++i) {
+        LocalProductsCompanion other = stored;
+        other.id = QStringLiteral("b%1").arg(i);
+        other.name = QStringLiteral("Bidhaa %1").arg(i, 3, 10, QLatin1Char('0'));
+        query::insert(c, other);
+      }
+    });
+    // In the index and no longer noted: only the rename itself can tell the index of it.
+    world.job([](DbJobContext& c) { product_search::catchUpAll(c.db); });
+    QCOMPARE(noted(world), 0);
     if (nameAlone) {
       world.job([](DbJobContext& c) {
         query::updateByKey(c, LocalProductsCompanion{.name = QStringLiteral("Mchele Pishori")}, QStringLiteral("p1"));
@@ -294,6 +316,32 @@ class ProductSearchTest : public QObject {
     QVERIFY(world.job([](DbJobContext& c) { return product_search::isCaughtUp(c.db); }));
     QCOMPARE(found("azam"), QStringList());
     QCOMPARE(found("pishori"), QStringList{"p1"});
+  }
+
+  // The index's own writes wait for a file another program holds, as every other write does:
+  // the catch-up meets the file held, waits, and takes the product in once it is free.
+  void theIndexWaitsForABusyFile() {
+    LockWatch locks;  // before the world: its file is opened through the watch
+    InventoryWorld world;
+    reopenWithoutBuilder(world);
+    world.insertProduct("a1", "Sukari Azam", 5);
+    QCOMPARE(noted(world), 1);
+    SQLite::Database other(world.path.toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    std::atomic<bool> held{true};
+    locks.onRefusal([&other, &held] {
+      if (held.exchange(false)) other.exec("ROLLBACK");
+    });
+    QString failure;
+    try {
+      QVERIFY(world.job([](DbJobContext& c) { return product_search::catchUp(c.db, 100); }));
+    } catch (const std::exception& e) {
+      failure = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(failure, QString());
+    QVERIFY(locks.refusals() > 0);
+    QVERIFY(!held.load());
+    QCOMPARE(noted(world), 0);
   }
 
   // The first start after the update: the previous version's index gives way to a new one, which
@@ -371,7 +419,7 @@ class ProductSearchTest : public QObject {
     batch.push_back(renamed(QStringLiteral("p5"), QStringLiteral("Kiboko 5 zebra")));
     batch.push_back(renamed(QStringLiteral("p4000"), QStringLiteral("Azam Kiboko 4000")));
     batch.push_back(renamed(QStringLiteral("p7"), {}));
-    awaitTask(world.db().inventoryDao().upsertProducts(std::move(batch)));
+    awaitTask(UncheckedWrites::upsertProducts(world.db().inventoryDao(), std::move(batch)));
     QVERIFY(caughtUp());
     const QStringList texts{"kiboko", "KB-b", "zebra", "azam", "kiboko 4", "ki"};
     for (const QString& text : texts) QCOMPARE(searchAll(world, {.search = text}, 100), mine.expected(text, {}));

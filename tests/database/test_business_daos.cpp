@@ -7,6 +7,7 @@
 #include "database/daos/sales_dao.h"
 #include "database/daos/services_dao.h"
 #include "database/daos/staff_dao.h"
+#include "database/daos/unchecked_writes.h"
 #include "database/query.h"
 #include "db_fixture.h"
 #include "support/test_registry.h"
@@ -65,7 +66,7 @@ class InventoryDaoTest : public QObject {
       local.isDirty = dirty;
       local.stockQuantity = 3.0;
       local.updatedAt = storedAt.isValid() ? std::optional(storedAt) : std::nullopt;
-      DbFixture::await(dao.upsertProduct(local));
+      DbFixture::await(UncheckedWrites::upsertProduct(dao, local));
     }
     auto copy = product("p1", "Server name");
     copy.stockQuantity = 9.0;
@@ -103,7 +104,7 @@ class InventoryDaoTest : public QObject {
     p.stockQuantity = start;
     p.isDirty = true;
     p.updatedAt = localTime(2025, 4, 1, 10, 0, 0);
-    DbFixture::await(f.db->inventoryDao().upsertProduct(p));
+    DbFixture::await(UncheckedWrites::upsertProduct(f.db->inventoryDao(), p));
     DbFixture::await(f.db->inventoryDao().decrementStock("p1", sold));
     DbFixture::await(f.db->inventoryDao().decrementStock("missing", sold));  // nothing, no error
     const auto row = DbFixture::await(f.db->inventoryDao().getProductById("p1"));
@@ -135,7 +136,7 @@ class InventoryDaoTest : public QObject {
     auto& dao = f.db->inventoryDao();
     auto p = product("p1");
     p.stockQuantity = start;
-    DbFixture::await(dao.upsertProduct(p));
+    DbFixture::await(UncheckedWrites::upsertProduct(dao, p));
     for (double change : changes) {
       if (change > 0)
         DbFixture::await(dao.incrementStock("p1", change));
@@ -158,8 +159,8 @@ class InventoryDaoTest : public QObject {
     auto created = product("p3");
     created.stockQuantity = 0.30000000000000004;
     DbFixture::await(dao.upsertProductsRespectingDirty(lastingSession(), {merged}));
-    DbFixture::await(dao.upsertProducts({seeded}));
-    DbFixture::await(dao.upsertProduct(created));
+    DbFixture::await(UncheckedWrites::upsertProducts(dao, {seeded}));
+    DbFixture::await(UncheckedWrites::upsertProduct(dao, created));
     const auto stock = [&](const char* id) { return DbFixture::await(dao.getProductById(id))->stockQuantity; };
     QVERIFY2(stock("p1") == 0.0, qPrintable(QString::number(stock("p1"), 'g', 17)));
     QVERIFY2(stock("p2") == 0.3, qPrintable(QString::number(stock("p2"), 'g', 17)));
@@ -171,7 +172,8 @@ class InventoryDaoTest : public QObject {
     auto& dao = f.db->inventoryDao();
     auto archived = product("p4", "Archived");
     archived.isActive = false;
-    DbFixture::await(dao.upsertProducts({product("p1", "apple"), product("p2", "Zumba"), product("p3", "Barber"), archived}));
+    DbFixture::await(UncheckedWrites::upsertProducts(
+        dao, {product("p1", "apple"), product("p2", "Zumba"), product("p3", "Barber"), archived}));
     auto watch = dao.watchAllProducts();
     QVERIFY(waitUntil([&] { return watch->hasValue(); }));
     QCOMPARE(names(watch->value()), QStringList({"Barber", "Zumba", "apple"}));
@@ -226,10 +228,11 @@ class SalesDaoTest : public QObject {
                                       .totalAmount = 1.0, .orderedAt = ordered, .createdAt = at};
     };
     // Server copies have no created time: they sort by their order time among the device's own.
-    DbFixture::await(dao.upsertOrders({make("server", std::nullopt), make("old", localTime(2025, 1, 1, 8, 0, 0)),
-                                       make("new", localTime(2025, 1, 2, 8, 0, 0)),
-                                       make("other-till", std::nullopt, localTime(2025, 1, 3, 9, 0, 0)),
-                                       make("between", std::nullopt, localTime(2025, 1, 1, 12, 0, 0))}));
+    DbFixture::await(UncheckedWrites::upsertOrders(
+        dao,
+        {make("server", std::nullopt), make("old", localTime(2025, 1, 1, 8, 0, 0)),
+         make("new", localTime(2025, 1, 2, 8, 0, 0)), make("other-till", std::nullopt, localTime(2025, 1, 3, 9, 0, 0)),
+         make("between", std::nullopt, localTime(2025, 1, 1, 12, 0, 0))}));
     QCOMPARE(ids(DbFixture::await(dao.getAllOrders())), QStringList({"other-till", "new", "between", "old", "server"}));
 
     // Lines are replaced per order; the watched list of orders does not run for line writes.
@@ -240,11 +243,11 @@ class SalesDaoTest : public QObject {
     auto b = a;
     b.id = QStringLiteral("b");
     b.saleOrderId = QStringLiteral("new");
-    DbFixture::await(dao.upsertOrderItems({a, b}));
+    DbFixture::await(UncheckedWrites::upsertOrderItems(dao, {a, b}));
     auto c = a;
     c.id = QStringLiteral("c");
     DbFixture::await(dao.deleteItemsForOrder("old"));
-    DbFixture::await(dao.upsertOrderItems({c}));
+    DbFixture::await(UncheckedWrites::upsertOrderItems(dao, {c}));
     QCOMPARE(ids(DbFixture::await(dao.getItemsForOrder("old"))), QStringList{"c"});
     QCOMPARE(ids(DbFixture::await(dao.getItemsForOrder("new"))), QStringList{"b"});
     QTest::qWait(30);

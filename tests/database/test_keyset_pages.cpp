@@ -3,6 +3,7 @@
 #include "database/daos/accounting_dao.h"
 #include "database/daos/inventory_dao.h"
 #include "database/daos/sales_dao.h"
+#include "database/daos/unchecked_writes.h"
 #include "db_fixture.h"
 #include "support/test_registry.h"
 
@@ -42,14 +43,12 @@ struct Stores {
       return row;
     };
     SalesDao& sales = f.db->salesDao();
-    DbFixture::await(sales.upsertOrders({order("o-a", at(100), "completed", "Juma"),
-                                         order("o-b", at(200), "completed", "Asha"),
-                                         order("o-c", at(200), "completed", "Juma"),
-                                         order("o-d", std::nullopt, "completed", "Juma"),
-                                         order("o-e", std::nullopt, "completed", "asha"),
-                                         order("o-f", at(300), "Cancelled", "Juma"),
-                                         // A server copy: no created time, placed at 150.
-                                         order("o-g", std::nullopt, "pending", "Baraka", at(150))}));
+    DbFixture::await(UncheckedWrites::upsertOrders(
+        sales, {order("o-a", at(100), "completed", "Juma"), order("o-b", at(200), "completed", "Asha"),
+                order("o-c", at(200), "completed", "Juma"), order("o-d", std::nullopt, "completed", "Juma"),
+                order("o-e", std::nullopt, "completed", "asha"), order("o-f", at(300), "Cancelled", "Juma"),
+                // A server copy: no created time, placed at 150.
+                order("o-g", std::nullopt, "pending", "Baraka", at(150))}));
 
     auto product = [](const char* id, const char* name, const char* category, bool active = true) {
       return LocalProductsCompanion{.id = QString::fromLatin1(id), .tenantId = QStringLiteral("t1"),
@@ -58,7 +57,8 @@ struct Stores {
                                     .name = QString::fromLatin1(name), .unit = QStringLiteral("pcs"),
                                     .sellingPrice = 500.0, .isActive = active};
     };
-    DbFixture::await(f.db->inventoryDao().upsertProducts(
+    DbFixture::await(UncheckedWrites::upsertProducts(
+        f.db->inventoryDao(),
         {product("p2", "Beans", "food"), product("p1", "Beans", "food"), product("p3", "beans", "food"),
          product("p4", "Apple", "fruit"), product("p0", "Aardvark", "food", false), product("p5", "Zest", "fruit")}));
 

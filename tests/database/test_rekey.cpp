@@ -8,6 +8,7 @@
 #include "database/daos/sales_dao.h"
 #include "database/daos/services_dao.h"
 #include "database/daos/sync_dao.h"
+#include "database/daos/unchecked_writes.h"
 #include "database/query.h"
 #include "db_fixture.h"
 #include "support/test_registry.h"
@@ -109,8 +110,8 @@ class RekeyTest : public QObject {
     auto copy = order(kServer);
     copy.syncStatus = qint64(0);
     copy.orderNumber = QStringLiteral("SO-7");
-    DbFixture::await(sales.upsertOrders({copy}));
-    if (serverHasLines) DbFixture::await(sales.upsertOrderItems({line("s1", kServer)}));
+    DbFixture::await(UncheckedWrites::upsertOrders(sales, {copy}));
+    if (serverHasLines) DbFixture::await(UncheckedWrites::upsertOrderItems(sales, {line("s1", kServer)}));
 
     DbFixture::await(sales.resolveOrderLocalId(kLocal, kServer));
     QCOMPARE(column(f, "SELECT id || ':' || ifnull(order_number, '-') AS v FROM local_sale_orders"),
@@ -143,14 +144,14 @@ class RekeyTest : public QObject {
     serverProduct.id = kServer;
     serverProduct.sku = QStringLiteral("SKU-1");
     serverProduct.isDirty = false;
-    DbFixture::await(f.db->inventoryDao().upsertProducts({product, serverProduct}));
+    DbFixture::await(UncheckedWrites::upsertProducts(f.db->inventoryDao(), {product, serverProduct}));
     DbFixture::await(f.db->inventoryDao().resolveProductLocalId(kLocal, kServer));
     QCOMPARE(column(f, "SELECT id || ':' || sku AS v FROM local_products"), QStringList{"srv-1:SKU-1"});
 
     const LocalServicesCompanion service{.id = kLocal, .tenantId = QStringLiteral("t1"), .name = QStringLiteral("Cut")};
     auto serverService = service;
     serverService.id = kServer;
-    DbFixture::await(f.db->servicesDao().upsertServices({service, serverService}));
+    DbFixture::await(UncheckedWrites::upsertServices(f.db->servicesDao(), {service, serverService}));
     DbFixture::await(f.db->servicesDao().resolveServiceLocalId(kLocal, kServer));
     QCOMPARE(column(f, "SELECT id AS v FROM local_services"), QStringList{"srv-1"});
 
@@ -235,10 +236,15 @@ class RekeyTest : public QObject {
     DbFixture f;
     auto& inventory = f.db->inventoryDao();
     const QDateTime at = localTime(2025, 5, 1, 9, 0, 0);
-    DbFixture::await(inventory.upsertProduct({.id = kLocal, .tenantId = QStringLiteral("t1"),
-                                              .sku = QStringLiteral("PENDING-local-1"), .name = QStringLiteral("Soap"),
-                                              .unit = QStringLiteral("pcs"), .sellingPrice = 500.0,
-                                              .stockQuantity = 4.0, .updatedAt = at, .isDirty = true}));
+    DbFixture::await(UncheckedWrites::upsertProduct(inventory, {.id = kLocal,
+                                                                .tenantId = QStringLiteral("t1"),
+                                                                .sku = QStringLiteral("PENDING-local-1"),
+                                                                .name = QStringLiteral("Soap"),
+                                                                .unit = QStringLiteral("pcs"),
+                                                                .sellingPrice = 500.0,
+                                                                .stockQuantity = 4.0,
+                                                                .updatedAt = at,
+                                                                .isDirty = true}));
     DbFixture::await(inventory.insertMovement({.id = QStringLiteral("m1"), .tenantId = QStringLiteral("t1"),
                                                .productId = kLocal, .movementType = QStringLiteral("in"),
                                                .quantity = 4.0, .movedAt = at, .syncStatus = qint64(1)}));

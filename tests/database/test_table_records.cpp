@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "database/daos/services_dao.h"
+#include "database/daos/unchecked_writes.h"
 #include "database/query.h"
 #include "db_fixture.h"
 #include "support/test_registry.h"
@@ -194,7 +195,7 @@ class TableRecordsTest : public QObject {
     for (const QDateTime& t : {first, second, first, second}) {
       auto record = minimalService(QStringLiteral("w"));
       record.updatedAt = t;
-      DbFixture::await(f.db->servicesDao().upsertServices({record}));
+      DbFixture::await(UncheckedWrites::upsertServices(f.db->servicesDao(), {record}));
       QCOMPARE(f.scalar("SELECT updated_at FROM local_services WHERE id = 'w'"), t.toSecsSinceEpoch());
     }
   }
@@ -244,14 +245,14 @@ class TableRecordsTest : public QObject {
 
     auto copy = minimalService();
     copy.name = QStringLiteral("Shave");
-    DbFixture::await(f.db->servicesDao().upsertServices({copy}));
+    DbFixture::await(UncheckedWrites::upsertServices(f.db->servicesDao(), {copy}));
     auto row = readService(f, "s1");
     QCOMPARE(row->name, QStringLiteral("Shave"));
     QCOMPARE(row->price, 1000.0);
     QCOMPARE(*row->createdAt, localTime(2025, 1, 1, 8, 0, 0));
 
     copy.createdAt = std::nullopt;
-    DbFixture::await(f.db->servicesDao().upsertServices({copy}));
+    DbFixture::await(UncheckedWrites::upsertServices(f.db->servicesDao(), {copy}));
     QVERIFY(!readService(f, "s1")->createdAt);
   }
 

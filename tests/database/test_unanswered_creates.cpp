@@ -58,7 +58,8 @@ void storeCopy(DbFixture& f, const QString& kind, const QJsonObject& o) {
     if (kind == "product")
       DbFixture::await(f.db->inventoryDao().upsertProductsRespectingDirty(lastingSession(), {copy}));
     else
-      DbFixture::await(f.db->run([copy](DbJobContext& c) { InventoryDao::upsertProductsIn(c, {copy}); }));
+      DbFixture::await(
+          f.db->run([copy](DbJobContext& c) { InventoryDao::upsertProductsIn(c, lastingSession(), {copy}); }));
   } else if (kind == "service") {
     const LocalServicesCompanion copy{.id = kCopy, .tenantId = kTenant, .name = o["name"].toString(),
                                       .price = o["price"].toDouble()};

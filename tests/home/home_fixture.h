@@ -13,6 +13,7 @@
 #include "database/daos/inventory_dao.h"
 #include "database/daos/sales_dao.h"
 #include "database/daos/sync_dao.h"
+#include "database/daos/unchecked_writes.h"
 #include "providers/dashboard_provider.h"
 #include "session/session_fixture.h"
 #include "support/fake_connectivity_monitor.h"
@@ -111,7 +112,7 @@ struct HomeFixture : SessionFixture {
     row.stockQuantity = stock;
     row.isActive = active;
     if (expiry) row.expiryDate = std::optional<QDateTime>(*expiry);
-    session_test::await(db().inventoryDao().upsertProduct(row));
+    session_test::await(UncheckedWrites::upsertProduct(db().inventoryDao(), row));
   }
   void localExpense(const QString& id, double amount, const QDateTime& incurredAt) {
     LocalExpensesCompanion row{};

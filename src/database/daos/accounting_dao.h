@@ -102,15 +102,6 @@ class AccountingDao {
   // When a load already stored the server's copy, the device's row wins while a later write of it
   // (an edit, a delete) still waits to be sent, and the copy wins otherwise.
   static void rekeyExpense(DbJobContext& c, const QString& localId, const QString& serverId);
-  // Stores the server's copies of expenses (worker side, inside the caller's transaction): the
-  // one way they reach the table, from a pull or a list's read. Skipped: an expense that a queued
-  // write still unfinished names (rekey::recordsWithUnfinishedWrites) or that waits to be pushed
-  // (sync_status 1), whose device row is newer; and, put off until its create is answered, a copy
-  // of an id the device does not know with the content of a create of the device's that was sent
-  // and is not answered yet (amount to the cent, description, category, receipt when sent; see
-  // unanswered_creates.h). Nothing left writes nothing.
-  static void storeServerExpensesIn(DbJobContext& c, std::vector<LocalExpensesCompanion> copies);
-  // The same as one job, for the pull.
   // Server copies, stored only while `asked`, the session that read them, is the current one
   // (SessionEnded otherwise, nothing written).
   QCoro::Task<void> upsertExpenses(SessionTicket asked, std::vector<LocalExpensesCompanion> expenses);
@@ -120,5 +111,14 @@ class AccountingDao {
   QCoro::Task<void> upsertTaxRates(SessionTicket asked, std::vector<LocalTaxRatesCompanion> rates);
 
  private:
+  // Stores the server's copies of expenses (worker side, inside upsertExpenses's job): the one
+  // way they reach the table, from a pull or a list's read. Skipped: an expense that a queued
+  // write still unfinished names (rekey::recordsWithUnfinishedWrites) or that waits to be pushed
+  // (sync_status 1), whose device row is newer; and, put off until its create is answered, a copy
+  // of an id the device does not know with the content of a create of the device's that was sent
+  // and is not answered yet (amount to the cent, description, category, receipt when sent; see
+  // unanswered_creates.h). Nothing left writes nothing.
+  static void storeServerExpensesIn(DbJobContext& c, std::vector<LocalExpensesCompanion> copies);
+
   AppDatabase& db_;
 };

@@ -166,10 +166,7 @@ QCoro::Task<void> InventoryDao::upsertProducts(std::vector<LocalProductsCompanio
 QCoro::Task<void> InventoryDao::upsertCategories(SessionTicket asked,
                                                  std::vector<LocalProductCategoriesCompanion> categories) {
   if (categories.empty()) co_return;
-  auto job = [asked, categories = std::move(categories)](DbJobContext& c) {
-    asked.require();
-    dao::upsertBatch(c, categories);
-  };
+  auto job = [asked, categories = std::move(categories)](DbJobContext& c) { upsertCategoriesIn(c, asked, categories); };
   co_await db_.run(std::move(job));
 }
 
@@ -227,10 +224,18 @@ void InventoryDao::upsertProductIn(DbJobContext& c, const LocalProductsCompanion
   query::insert(c, withRoundedStock(product), query::Mode::Upsert);
 }
 
-void InventoryDao::upsertProductsIn(DbJobContext& c, const std::vector<LocalProductsCompanion>& products) {
+void InventoryDao::upsertProductsIn(DbJobContext& c, const SessionTicket& asked,
+                                    const std::vector<LocalProductsCompanion>& products) {
+  asked.require();
   std::vector<LocalProductsCompanion> copies = withRoundedStock(products);
   deferCopiesOfUnansweredProducts(c, copies);
   c.transaction([&] { storeBatch(c, copies, [&] { dao::upsertBatch(c, copies); }); });
+}
+
+void InventoryDao::upsertCategoriesIn(DbJobContext& c, const SessionTicket& asked,
+                                      const std::vector<LocalProductCategoriesCompanion>& categories) {
+  asked.require();
+  dao::upsertBatch(c, categories);
 }
 
 void InventoryDao::insertMovementIn(DbJobContext& c, const LocalStockMovementsCompanion& movement) {

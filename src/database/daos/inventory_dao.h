@@ -33,8 +33,6 @@ class InventoryDao {
   QCoro::Task<std::vector<LocalProduct>> getAllProducts();
   std::unique_ptr<Watch<std::vector<LocalProduct>>> watchAllProducts();
   std::unique_ptr<Watch<std::vector<LocalProductCategory>>> watchAllCategories();
-  QCoro::Task<void> upsertProduct(LocalProductsCompanion product);
-  QCoro::Task<void> upsertProducts(std::vector<LocalProductsCompanion> products);
   // Server copies: stored only while `asked` is the current session (SessionEnded otherwise).
   QCoro::Task<void> upsertCategories(SessionTicket asked, std::vector<LocalProductCategoriesCompanion> categories);
   // A server copy is skipped only when the stored row is dirty and its updated_at is strictly
@@ -83,8 +81,12 @@ class InventoryDao {
   static std::vector<LocalProduct> activeProductsByName(DbJobContext& c);
   static std::vector<LocalProductCategory> categoriesByName(DbJobContext& c);
   static void upsertProductIn(DbJobContext& c, const LocalProductsCompanion& product);
-  // Server copies; one that may be the device's unanswered create waits (unanswered_creates.h).
-  static void upsertProductsIn(DbJobContext& c, const std::vector<LocalProductsCompanion>& products);
+  // Server copies, stored only while `asked` is the current session (SessionEnded otherwise,
+  // nothing written); one that may be the device's unanswered create waits (unanswered_creates.h).
+  static void upsertProductsIn(DbJobContext& c, const SessionTicket& asked,
+                               const std::vector<LocalProductsCompanion>& products);
+  static void upsertCategoriesIn(DbJobContext& c, const SessionTicket& asked,
+                                 const std::vector<LocalProductCategoriesCompanion>& categories);
   static void insertMovementIn(DbJobContext& c, const LocalStockMovementsCompanion& movement);
   static void incrementStockIn(DbJobContext& c, const QString& productId, double quantity);
   static void decrementStockIn(DbJobContext& c, const QString& productId, double quantity);
@@ -147,6 +149,11 @@ class InventoryDao {
   static void rekeyProduct(DbJobContext& c, const QString& localId, const QString& serverId);
 
  private:
+  // Rows stored as given, with no session check: for tests and benchmarks (unchecked_writes.h).
+  friend class UncheckedWrites;
+  QCoro::Task<void> upsertProduct(LocalProductsCompanion product);
+  QCoro::Task<void> upsertProducts(std::vector<LocalProductsCompanion> products);
+
   template <class Record, class Row>
   std::unique_ptr<Watch<QList<Record>>> watchMapped(const QString& table, std::vector<Row> (*rows)(DbJobContext&),
                                                     Record (*map)(const Row&)) {

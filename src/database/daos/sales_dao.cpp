@@ -99,7 +99,9 @@ void SalesDao::deactivateCustomerIn(DbJobContext& c, const QString& id, const QD
   query::updateByKey(c, LocalCustomersCompanion{.isActive = false, .updatedAt = now, .isDirty = true}, id);
 }
 
-void SalesDao::upsertCustomersIn(DbJobContext& c, const std::vector<LocalCustomersCompanion>& customers) {
+void SalesDao::upsertCustomersIn(DbJobContext& c, const SessionTicket& asked,
+                                 const std::vector<LocalCustomersCompanion>& customers) {
+  asked.require();
   std::vector<LocalCustomersCompanion> copies = customers;
   deferCopiesOfUnansweredCreates(c, QStringLiteral("customer"), "local_customers", copies, &holdsSentCustomer);
   dao::upsertBatch(c, copies);
@@ -128,10 +130,7 @@ QCoro::Task<void> SalesDao::deactivateCustomerLocal(QString id) {
 
 QCoro::Task<void> SalesDao::upsertCustomers(SessionTicket asked, std::vector<LocalCustomersCompanion> customers) {
   if (customers.empty()) co_return;
-  auto job = [asked, customers = std::move(customers)](DbJobContext& c) {
-    asked.require();
-    upsertCustomersIn(c, customers);
-  };
+  auto job = [asked, customers = std::move(customers)](DbJobContext& c) { upsertCustomersIn(c, asked, customers); };
   co_await db_.run(std::move(job));
 }
 
@@ -261,17 +260,16 @@ QCoro::Task<void> SalesDao::upsertOrderCopies(SessionTicket asked, std::vector<L
                                               std::vector<QString> replaceLinesOf,
                                               std::vector<LocalSaleOrderItemsCompanion> lines) {
   if (orders.empty() && replaceLinesOf.empty() && lines.empty()) co_return;
-  auto job = [asked, orders = std::move(orders), replaceLinesOf = std::move(replaceLinesOf),
-              lines = std::move(lines)](DbJobContext& c) {
-    asked.require();
-    upsertOrderCopiesIn(c, orders, replaceLinesOf, lines);
-  };
+  auto job = [asked, orders = std::move(orders), replaceLinesOf = std::move(replaceLinesOf), lines = std::move(lines)](
+                 DbJobContext& c) { upsertOrderCopiesIn(c, asked, orders, replaceLinesOf, lines); };
   co_await db_.run(std::move(job));
 }
 
-void SalesDao::upsertOrderCopiesIn(DbJobContext& c, const std::vector<LocalSaleOrdersCompanion>& orders,
+void SalesDao::upsertOrderCopiesIn(DbJobContext& c, const SessionTicket& asked,
+                                   const std::vector<LocalSaleOrdersCompanion>& orders,
                                    const std::vector<QString>& replaceLinesOf,
                                    const std::vector<LocalSaleOrderItemsCompanion>& lines) {
+  asked.require();
   c.transaction([&] {
     std::vector<LocalSaleOrdersCompanion> copies = orders;
     const QSet<QString> deferred =

@@ -52,7 +52,6 @@ class SalesDao {
   std::unique_ptr<Watch<std::vector<LocalSaleOrder>>> watchAllOrders();
   QCoro::Task<std::optional<LocalSaleOrder>> getOrderById(QString id);
   QCoro::Task<void> insertOrder(LocalSaleOrdersCompanion order);
-  QCoro::Task<void> upsertOrders(std::vector<LocalSaleOrdersCompanion> orders);
   QCoro::Task<void> resolveOrderLocalId(QString localId, QString serverId);
   // The same inside the caller's transaction (worker side), for the sync engine's completion.
   static void rekeyOrder(DbJobContext& c, const QString& localId, const QString& serverId);
@@ -161,12 +160,15 @@ class SalesDao {
   static std::optional<LocalSaleOrder> orderByIdIn(DbJobContext& c, const QString& id);
   // The order's lines in the order they were stored.
   static std::vector<LocalSaleOrderItem> itemsForOrderIn(DbJobContext& c, const QString& orderId);
-  // See upsertOrderCopies.
-  static void upsertOrderCopiesIn(DbJobContext& c, const std::vector<LocalSaleOrdersCompanion>& orders,
+  // See upsertOrderCopies (SessionEnded unless `asked` is the current session, nothing written).
+  static void upsertOrderCopiesIn(DbJobContext& c, const SessionTicket& asked,
+                                  const std::vector<LocalSaleOrdersCompanion>& orders,
                                   const std::vector<QString>& replaceLinesOf,
                                   const std::vector<LocalSaleOrderItemsCompanion>& lines);
-  // Server copies; one that may be the device's unanswered create waits (unanswered_creates.h).
-  static void upsertCustomersIn(DbJobContext& c, const std::vector<LocalCustomersCompanion>& customers);
+  // Server copies, stored only while `asked` is the current session (SessionEnded otherwise); one
+  // that may be the device's unanswered create waits (unanswered_creates.h).
+  static void upsertCustomersIn(DbJobContext& c, const SessionTicket& asked,
+                                const std::vector<LocalCustomersCompanion>& customers);
   static void insertCustomerIn(DbJobContext& c, const LocalCustomersCompanion& customer);
   static void updateCustomerIn(DbJobContext& c, const QString& id, const LocalCustomersCompanion& changes);
   // is_active false, updated_at `now`, is_dirty true; the row stays.
@@ -181,7 +183,6 @@ class SalesDao {
 
   QCoro::Task<std::vector<LocalSaleOrderItem>> getItemsForOrder(QString orderId);
   QCoro::Task<void> insertOrderItem(LocalSaleOrderItemsCompanion item);
-  QCoro::Task<void> upsertOrderItems(std::vector<LocalSaleOrderItemsCompanion> items);
   QCoro::Task<void> deleteItemsForOrder(QString orderId);
   // The server's copies of orders in one transaction: upserts `orders`, deletes the stored lines
   // of the orders in `replaceLinesOf`, then upserts `lines`. Either all of it is written or none,
@@ -193,6 +194,11 @@ class SalesDao {
                                       std::vector<LocalSaleOrderItemsCompanion> lines);
 
  private:
+  // Rows stored as given, with no session check: for tests and benchmarks (unchecked_writes.h).
+  friend class UncheckedWrites;
+  QCoro::Task<void> upsertOrders(std::vector<LocalSaleOrdersCompanion> orders);
+  QCoro::Task<void> upsertOrderItems(std::vector<LocalSaleOrderItemsCompanion> items);
+
   template <class Record, class Row>
   std::unique_ptr<Watch<QList<Record>>> watchMapped(const QString& table, std::vector<Row> (*rows)(DbJobContext&),
                                                     Record (*map)(const Row&)) {

@@ -52,7 +52,6 @@ class ServicesDao {
   QCoro::Task<void> insertService(LocalServicesCompanion service);
   QCoro::Task<void> updateServiceLocal(QString id, LocalServicesCompanion changes);
   QCoro::Task<void> archiveServiceLocal(QString id);
-  QCoro::Task<void> upsertServices(std::vector<LocalServicesCompanion> services);
   // The server's copies in one job and one batch, except for rows with an unconfirmed local
   // change (sync_status 1), read in the same job so an edit made meanwhile is never overwritten,
   // and for a copy that may be the device's own create whose answer is not known yet (it waits
@@ -77,5 +76,9 @@ class ServicesDao {
   static std::optional<LocalService> serviceById(DbJobContext& c, const QString& id);
 
  private:
+  // Rows stored as given, with no session check: for tests and benchmarks (unchecked_writes.h).
+  friend class UncheckedWrites;
+  QCoro::Task<void> upsertServices(std::vector<LocalServicesCompanion> services);
+
   AppDatabase& db_;
 };
