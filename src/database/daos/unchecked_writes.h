@@ -5,7 +5,8 @@
 // the session's ticket (an answer of an ended session stores nothing); scripts/check-includes
 // refuses this header, and this class, anywhere in src/ outside src/database.
 //
-//   co_await UncheckedWrites::upsertProducts(db.inventoryDao(), {product});
+//   auto filling = UncheckedWrites::upsertProducts(db.inventoryDao(), products);
+//   co_await std::move(filling);
 
 #include "database/daos/inventory_dao.h"
 #include "database/daos/sales_dao.h"
