@@ -25,6 +25,7 @@
 #include "platform/share_service.h"
 #include "screens/inventory/bulk_import_screen.h"
 #include "screens/inventory/bulk_product_grid.h"
+#include "screens/inventory/csv_drop_area.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
 #include "theme/app_theme.h"
@@ -702,7 +703,16 @@ class BulkImportTest : public QObject {
     QStringList shown;
     for (const BulkRow& row : page->rows()) shown << row->name;
     QCOMPARE(shown, names);
-    if (names != QStringList{"", "", "", "", ""}) QCOMPARE(page->mode(), BulkImportScreen::Mode::sheet);
+    const bool refused = names == QStringList{"", "", "", "", ""};
+    if (!refused) QCOMPARE(page->mode(), BulkImportScreen::Mode::sheet);
+    // The drop area keeps the file's name; a refused file wears a refusal, not the check of a load.
+    auto* area = w.find<CsvDropArea>("bulkDropArea");
+    QCOMPARE(area->titleLabel()->text(), QStringLiteral("products.csv"));
+    QCOMPARE(area->iconLabel()->property("icon").toString(),
+             refused ? QStringLiteral("error_outline") : QStringLiteral("check_circle"));
+    if (refused)
+      QCOMPARE(area->subtitleLabel()->text(), swahili ? QStringLiteral("Faili halijapakiwa. Bonyeza kuchagua faili tofauti")
+                                                      : QStringLiteral("File not loaded. Tap to choose a different file"));
   }
 
   // A file picked from the keyboard on the drop area leaves the keyboard in the first loaded row
