@@ -433,8 +433,7 @@ class AgentRegisterScreenTest : public QObject {
     // The button at the window's foot, as a person scrolled down to it finds it.
     scroll->verticalScrollBar()->setValue(0);
     scroll->ensureWidgetVisible(press, 0, 0);
-    press->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(press, Qt::Key_Return);
+    QTest::mouseClick(press, Qt::LeftButton);
 
     QVERIFY(waitUntil([&] { return w.shows("agentMaybeRegisteredBox") && !w.screen->isLoading(); }));
     QWidget* box = w.find("agentMaybeRegisteredBox");

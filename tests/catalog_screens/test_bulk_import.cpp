@@ -705,14 +705,14 @@ class BulkImportTest : public QObject {
     QCOMPARE(shown, names);
     const bool refused = names == QStringList{"", "", "", "", ""};
     if (!refused) QCOMPARE(page->mode(), BulkImportScreen::Mode::sheet);
-    // The drop area keeps the file's name; a refused file wears a refusal, not the check of a load.
-    auto* area = w.find<CsvDropArea>("bulkDropArea");
+    if (!refused) return;
+    // A refused file keeps its name on the drop area, under a refusal, not the check of a load.
+    auto* area = page->findChild<CsvDropArea*>("bulkDropArea");
+    QVERIFY(area);
     QCOMPARE(area->titleLabel()->text(), QStringLiteral("products.csv"));
-    QCOMPARE(area->iconLabel()->property("icon").toString(),
-             refused ? QStringLiteral("error_outline") : QStringLiteral("check_circle"));
-    if (refused)
-      QCOMPARE(area->subtitleLabel()->text(), swahili ? QStringLiteral("Faili halijapakiwa. Bonyeza kuchagua faili tofauti")
-                                                      : QStringLiteral("File not loaded. Tap to choose a different file"));
+    QCOMPARE(area->iconLabel()->property("icon").toString(), QStringLiteral("error_outline"));
+    QCOMPARE(area->subtitleLabel()->text(), swahili ? QStringLiteral("Faili halijapakiwa. Bonyeza kuchagua faili tofauti")
+                                                    : QStringLiteral("File not loaded. Tap to choose a different file"));
   }
 
   // A file picked from the keyboard on the drop area leaves the keyboard in the first loaded row

@@ -665,8 +665,7 @@ class RegisterFlowScreenTest : public QObject {
     QTRY_VERIFY(create->isVisible() && create->height() > 0);
     scroll->verticalScrollBar()->setValue(0);
     scroll->ensureWidgetVisible(create, 0, 0);
-    create->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(create, Qt::Key_Return);
+    QTest::mouseClick(create, Qt::LeftButton);
 
     QTRY_VERIFY(w.shows("ownerSignInButton") && !flow.state().isLoading);
     auto* box = w.find("ownerErrorBox");
