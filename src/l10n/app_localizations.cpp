@@ -7,15 +7,14 @@
 #include "utils/busy_file.h"
 #include "l10n/app_localizations_en.h"
 #include "l10n/app_localizations_sw.h"
+#include "l10n/own_failure_text.h"
 #include "providers/locale_provider.h"
 
 const AppLocalizations::Delegate AppLocalizations::delegate{};
 
 QString AppLocalizations::failureText(std::exception_ptr failure, const QString& fallback) const {
-  if (isBusyFile(failure))
-    return text(ApiError::busyFileText(), QStringLiteral("Haijahifadhiwa: programu nyingine inatumia faili la data la "
-                                                         "programu hii. Subiri kidogo, kisha ujaribu tena."));
-  return ApiError::message(failure, fallback);
+  if (isBusyFile(failure)) return ownFailureText(*this, ApiError::busyFileText());
+  return ownFailureText(*this, ApiError::message(failure, fallback));
 }
 
 const AppLocalizations& AppLocalizations::forLocale(const QLocale& locale) {

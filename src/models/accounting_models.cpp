@@ -88,10 +88,11 @@ Invoice Invoice::fromJson(const QJsonObject& json) {
   i.customerName = json::optionalString(json, QStringLiteral("customer_name"), where);
   i.invoiceNumber = json::optionalString(json, QStringLiteral("invoice_number"), where);
   i.status = json::requireString(json, QStringLiteral("status"), where);
-  // Money is never defaulted: an invoice without readable amounts is refused, as one without a
-  // status is, rather than shown as nothing due or nothing paid.
+  // What is owed is never defaulted: an invoice without a readable amount due is refused, as one
+  // without a status is. What was paid reads as 0 when absent or unreadable (the table's default):
+  // that only ever shows more due, never less.
   i.amountDue = json::requireLenientNumber(json, QLatin1String("amount_due"), where);
-  i.amountPaid = json::requireLenientNumber(json, QLatin1String("amount_paid"), where);
+  i.amountPaid = parseDouble(json.value(QLatin1String("amount_paid")));
   i.issuedAt = json::optionalDate(json, QStringLiteral("issued_at"), where);
   i.dueAt = json::optionalDate(json, QStringLiteral("due_at"), where);
   i.createdAt = json::optionalDate(json, QStringLiteral("created_at"), where);

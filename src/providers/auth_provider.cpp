@@ -14,6 +14,7 @@
 #include "config/crash_reporting_config.h"
 #include "repositories/database_providers.h"
 #include "utils/api_error.h"
+#include "utils/superseded.h"
 
 namespace {
 
@@ -264,6 +265,7 @@ QCoro::Task<> AuthNotifier::switchBranch(QString branchId) {
   auto counting = container_.read(syncDaoProvider).unresolvedCountForBranchSwitch();
   if (co_await owned(this, std::move(counting)) > 0) throw std::runtime_error(unresolvedChangesText().toStdString());
   apply({.isLoading = true});
+  SessionTicket mine = asked;  // the session this switch stands in: the one it began, once it has
   try {
     auto serverSwitch = service_.switchBranch(std::move(branchId));
     const BranchSwitchResult result = co_await owned(this, std::move(serverSwitch));
@@ -272,6 +274,7 @@ QCoro::Task<> AuthNotifier::switchBranch(QString branchId) {
     // land among the new branch's records.
     storage_.endSession();
     const SessionTicket switching = storage_.session();  // begun here
+    mine = switching;
     // Sales may have been confirmed while the switch was out: they are sent under the branch they
     // were made in before its tables go, or the switch is refused and they stay.
     auto replacing = replaceLocalDataForBranch(switching, owner, result.branch.id);
@@ -298,7 +301,12 @@ QCoro::Task<> AuthNotifier::switchBranch(QString branchId) {
     co_await owned(this, std::move(sync));
   } catch (...) {
     // Another person's session is not this switch's to touch.
-    if (state().user && state().user->id == owner.userId) apply({.isLoading = false});
+    if (state().user && state().user->id == owner.userId) {
+      apply({.isLoading = false});
+      // The same person's later switch ended this one's session: that switch's outcome is the
+      // one they see, and this one ends without a word.
+      if (!mine.isCurrent()) throw Superseded(endedSessionText().toStdString());
+    }
     throw;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "utils/json_helpers.h"
 #include "utils/json_reader.h"
+#include "utils/sync_log.h"
 
 #include <QFutureWatcher>
 #include <QJsonObject>
@@ -34,6 +35,23 @@ std::optional<QString> textOrNone(const QJsonObject& o, const char* key, const c
   return json::optionalString(o, QString::fromLatin1(key), where);
 }
 double number(const QJsonObject& o, const char* key) { return parseDouble(o.value(QString::fromLatin1(key))); }
+
+// A record whose deciding amount does not read (an invoice's amount due, a product's selling
+// price): it is left out of the pull, which goes on without it, rather than stored as 0 and sold
+// or settled at 0. Its stored copy, if any, keeps its last readable values.
+class RefusedRecord : public JsonTypeError {
+ public:
+  using JsonTypeError::JsonTypeError;
+};
+
+// Money that decides what is owed or charged: a number or numeric text, else the record is refused.
+double money(const QJsonObject& o, const char* key, const char* where) {
+  try {
+    return json::requireLenientNumber(o, QLatin1String(key), where);
+  } catch (const JsonTypeError& e) {
+    throw RefusedRecord(e.what());
+  }
+}
 std::optional<QDateTime> time(const QJsonObject& o, const char* key, const char* where) {
   return SyncRepository::parseDate(o.value(QString::fromLatin1(key)), where);
 }
@@ -69,7 +87,7 @@ LocalProductsCompanion productRecord(const QJsonObject& o) {
                                 .name = text(o, "name", w),
                                 .unit = text(o, "unit", w),
                                 .costPrice = number(o, "cost_price"),
-                                .sellingPrice = number(o, "selling_price"),
+                                .sellingPrice = money(o, "selling_price", w),
                                 .reorderLevel = parseInt(o.value(QString::fromUtf8("reorder_level"))),
                                 .isActive = json::boolOr(o, QString::fromUtf8("is_active"), true, w),
                                 .stockQuantity = number(o, "stock_quantity"),
@@ -123,8 +141,8 @@ LocalInvoicesCompanion invoiceRecord(const QJsonObject& o) {
                                 .invoiceNumber = textOrNone(o, "invoice_number", w),
                                 .traReceiptNumber = textOrNone(o, "tra_receipt_number", w),
                                 .status = text(o, "status", w),
-                                .amountDue = json::requireLenientNumber(o, QLatin1String("amount_due"), w),
-                                .amountPaid = json::requireLenientNumber(o, QLatin1String("amount_paid"), w),
+                                .amountDue = money(o, "amount_due", w),
+                                .amountPaid = number(o, "amount_paid"),
                                 .issuedAt = time(o, "issued_at", w),
                                 .dueAt = time(o, "due_at", w),
                                 .updatedAt = time(o, "updated_at", w)};
@@ -167,7 +185,16 @@ template <class Record, class Build>
 std::vector<Record> records(const QJsonArray& items, const char* where, Build build) {
   std::vector<Record> out;
   out.reserve(size_t(items.size()));
-  for (const QJsonValue item : items) out.push_back(build(element(item, where)));
+  for (const QJsonValue item : items) {
+    const QJsonObject o = element(item, where);
+    try {
+      out.push_back(build(o));
+    } catch (const RefusedRecord& refused) {
+      // The id was read before the amount; it names the record, never a value.
+      syncLog(QStringLiteral("pull: %1 %2 left out").arg(QLatin1String(where), o.value(QLatin1String("id")).toString()),
+              QString::fromUtf8(refused.what()));
+    }
+  }
   return out;
 }
 

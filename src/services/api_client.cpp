@@ -456,7 +456,9 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::attemptRefresh(SessionTicket a
   }
   if (attempt.response) {
     const QJsonValue token = attempt.response->data.toObject().value(QStringLiteral("access_token"));
-    if (attempt.response->statusCode == 200 && attempt.response->data.isObject() && token.isString()) {
+    // An empty token is no token: stored, it would leave the till signed in and reaching nothing.
+    if (attempt.response->statusCode == 200 && attempt.response->data.isObject() && token.isString() &&
+        !token.toString().trimmed().isEmpty()) {
       auto saving = storage_.saveRefreshedAccessToken(asked, *refreshToken, token.toString());
       const bool saved = co_await std::move(saving);
       if (!self) throw ApiException(ApiErrorKind::cancelled, QStringLiteral("The client was closed."));

@@ -11,6 +11,7 @@
 #include "utils/busy_file.h"
 #include "utils/json_helpers.h"
 #include "utils/json_reader.h"
+#include "utils/unreadable_answer.h"
 
 namespace {
 
@@ -47,9 +48,8 @@ QString ApiError::message(const std::exception& error, const QString& fallback) 
   if (const auto* transport = dynamic_cast<const ApiException*>(&error))
     return fromTransportError(*transport, fallback);
   if (isBusyFile(error)) return busyFileText();
-  // A reader's type error is a programming fault rather than a message meant for the user; it
-  // takes the rule for any other thrown value.
-  if (dynamic_cast<const JsonTypeError*>(&error)) return fromOtherValue(QString::fromUtf8(error.what()), fallback);
+  // A reader's type error names keys and types, a text for the log rather than for a person.
+  if (dynamic_cast<const JsonTypeError*>(&error)) return unreadableAnswerText();
   return fromExceptionText(QString::fromUtf8(error.what()), fallback);
 }
 

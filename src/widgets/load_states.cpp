@@ -2,6 +2,9 @@
 
 #include <QScrollArea>
 
+#include "l10n/app_localizations.h"
+#include "l10n/own_failure_text.h"
+#include "l10n/relabel_on_language_change.h"
 #include "widgets/pull_to_refresh_area.h"
 #include "widgets/shimmer.h"
 
@@ -42,6 +45,17 @@ LoadStates::LoadStates(Options options, QWidget* content, QWidget* parent)
   }
   addWidget(content_);
   showLoad({.loading = true});
+  relabelOnLanguageChange(this, [this](const AppLocalizations&) { showErrorText(); });
+}
+
+void LoadStates::showErrorText() {
+  if (shown_ != Shown::error) return;
+  // The app's own failure texts (an answer that does not read) in the language in force.
+  const QString text = ownFailureText(AppLocalizations::of(this), errorText_);
+  if (errorInTitle_)
+    error_->setTitle(text);
+  else
+    error_->setText(text);
 }
 
 void LoadStates::showLoad(const LoadView& view) {
@@ -54,10 +68,8 @@ void LoadStates::showLoad(const LoadView& view) {
     shown_ = !view.empty ? Shown::content : view.filtered && noMatch_ ? Shown::noMatch : Shown::empty;
 
   if (shown_ == Shown::error) {
-    if (errorInTitle_)
-      error_->setTitle(*view.error);
-    else
-      error_->setText(*view.error);
+    errorText_ = *view.error;
+    showErrorText();
   }
   QWidget* shownPage = pageOf(shown_);
   // A message page claims its height only while shown: hidden, it would raise the stack's

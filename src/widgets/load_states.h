@@ -65,6 +65,7 @@ class LoadStates : public QStackedWidget {
 
  private:
   QWidget* pageOf(Shown shown) const;
+  void showErrorText();
 
   QWidget* loading_;
   MessageView* empty_ = nullptr;
@@ -75,4 +76,5 @@ class LoadStates : public QStackedWidget {
   bool errorInTitle_;
   bool keepsContent_;
   Shown shown_ = Shown::loading;
+  QString errorText_;  // the failure's text as the notifier keeps it
 };

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 
 #include "l10n/app_localizations.h"
+#include "utils/superseded.h"
 #include "widgets/app_toast.h"
 #include "widgets/busy_button.h"
 #include "widgets/form_submit_button.h"
@@ -67,6 +68,7 @@ bool begin(QWidget* owner) {
 void end(QWidget* owner) { owner->setProperty(kRunning, false); }
 
 void showFailure(QWidget* owner, std::exception_ptr failure) {
+  if (isSuperseded(failure)) return;  // the person's later request speaks for both
   showAppToast(owner, AppLocalizations::of(owner).failureText(failure), true);
 }
 

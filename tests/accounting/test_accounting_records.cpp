@@ -80,7 +80,8 @@ class AccountingRecordsTest : public QObject {
         << invoice() << QByteArray("{'id':'i1','tenant_id':'t1','amount_due':900,'amount_paid':0}");
     QTest::newRow("invoice with a malformed due date")
         << invoice() << "{" + kInvoice + ",'amount_due':900,'amount_paid':0,'due_at':'next week'}";
-    // Money is never defaulted: an amount that is not there, or does not read, refuses the invoice.
+    // What is owed is never defaulted: an amount due that is not there, or does not read, refuses
+    // the invoice.
     QTest::newRow("invoice without amount due") << invoice() << "{" + kInvoice + ",'amount_paid':0}";
     QTest::newRow("invoice with amount due null")
         << invoice() << "{" + kInvoice + ",'amount_due':null,'amount_paid':0}";
@@ -90,9 +91,6 @@ class AccountingRecordsTest : public QObject {
         << invoice() << "{" + kInvoice + ",'amount_due':'9,000','amount_paid':0}";
     QTest::newRow("invoice with amount due as a flag")
         << invoice() << "{" + kInvoice + ",'amount_due':true,'amount_paid':0}";
-    QTest::newRow("invoice without amount paid") << invoice() << "{" + kInvoice + ",'amount_due':900}";
-    QTest::newRow("invoice with amount paid unreadable")
-        << invoice() << "{" + kInvoice + ",'amount_due':900,'amount_paid':'NaN'}";
     QTest::newRow("tax rate active as 1")
         << taxRate() << QByteArray("{'id':'r1','tenant_id':'t1','name':'VAT','is_active':1}");
     QTest::newRow("tax rate default as text")
@@ -102,6 +100,26 @@ class AccountingRecordsTest : public QObject {
     QFETCH(Reader, read);
     QFETCH(QByteArray, json);
     QVERIFY_THROWS_EXCEPTION(JsonTypeError, read(obj(json)));
+  }
+
+  // What was paid reads leniently, as the table's column defaults: a missing or unreadable amount
+  // paid is 0, which shows the whole amount still due.
+  void invoiceAmountPaidIsLenient_data() {
+    QTest::addColumn<QByteArray>("paid");
+    QTest::addColumn<double>("read");
+    QTest::newRow("number") << QByteArray(",'amount_paid':5000") << 5000.0;
+    QTest::newRow("numeric text") << QByteArray(",'amount_paid':'2500.50'") << 2500.5;
+    QTest::newRow("missing") << QByteArray() << 0.0;
+    QTest::newRow("null") << QByteArray(",'amount_paid':null") << 0.0;
+    QTest::newRow("in words") << QByteArray(",'amount_paid':'elfu tano'") << 0.0;
+    QTest::newRow("NaN") << QByteArray(",'amount_paid':'NaN'") << 0.0;
+  }
+  void invoiceAmountPaidIsLenient() {
+    QFETCH(QByteArray, paid);
+    QFETCH(double, read);
+    const Invoice i = Invoice::fromJson(obj("{" + kInvoice + ",'amount_due':9000" + paid + "}"));
+    QCOMPARE(i.amountPaid, read);
+    QCOMPARE(i.amountDue, 9000.0);
   }
 
   void taxRateFlagsAreFalseUnlessTrue_data() {

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "providers/auth_provider.h"
@@ -403,6 +405,47 @@ class AgentRegisterScreenTest : public QObject {
     QCOMPARE(w.server.countOf("POST", registerPath), 1);
     w.press("agentBackHomeButton");
     QVERIFY(waitUntil([&] { return w.router().location() == Routes::agent(); }));
+  }
+
+  // The answer opens above "Register entity", which it pushes down: on a low window the page
+  // brings it into the window whole and the keyboard onto its button, rather than leaving both
+  // below the fold.
+  void maybeRegisteredOpensInView_data() {
+    QTest::addColumn<bool>("swahili");
+    QTest::newRow("800x600") << false;
+    QTest::newRow("800x600 Swahili") << true;
+  }
+  void maybeRegisteredOpensInView() {
+    QFETCH(bool, swahili);
+    RegisterWorld w;
+    w.server.onJson("POST", registerPath, 409,
+                    QJsonObject{{"detail", "An account with this e-mail or phone already exists"}});
+    w.screen = w.show(new AgentRegisterEntityScreen(*w.container), 800, swahili, 600);
+    w.toDetails("0765 432 100");
+    w.fillDetails();
+    w.pickType("retail_shop");
+    w.pickRegion("dodoma");
+    auto* press = w.find<QPushButton>("agentRegisterButton");
+    QScrollArea* scroll = nullptr;
+    for (QWidget* up = press->parentWidget(); up && !scroll; up = up->parentWidget())
+      scroll = qobject_cast<QScrollArea*>(up);
+    QVERIFY(scroll);
+    // The button at the window's foot, as a person scrolled down to it finds it.
+    scroll->verticalScrollBar()->setValue(0);
+    scroll->ensureWidgetVisible(press, 0, 0);
+    QTest::mouseClick(press, Qt::LeftButton);
+
+    QVERIFY(waitUntil([&] { return w.shows("agentMaybeRegisteredBox") && !w.screen->isLoading(); }));
+    QWidget* box = w.find("agentMaybeRegisteredBox");
+    auto* backHome = w.find<QPushButton>("agentBackHomeButton");
+    const auto inView = [&] {
+      const QRect shown(box->mapTo(scroll->viewport(), QPoint(0, 0)), box->size());
+      return scroll->viewport()->rect().contains(shown);
+    };
+    QTRY_VERIFY2(inView() && backHome->hasFocus(),
+                 qPrintable(QStringLiteral("box at %1 of a %2 high view")
+                                .arg(box->mapTo(scroll->viewport(), QPoint(0, 0)).y())
+                                .arg(scroll->viewport()->height())));
   }
 
   void backAndRegisterAnother() {

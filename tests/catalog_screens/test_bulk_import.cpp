@@ -26,6 +26,7 @@
 #include "platform/share_service.h"
 #include "screens/inventory/bulk_import_screen.h"
 #include "screens/inventory/bulk_product_grid.h"
+#include "screens/inventory/csv_drop_area.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
 #include "theme/app_theme.h"
@@ -845,7 +846,16 @@ class BulkImportTest : public QObject {
     QStringList shown;
     for (const BulkRow& row : page->rows()) shown << row->name;
     QCOMPARE(shown, names);
-    if (names != QStringList{"", "", "", "", ""}) QCOMPARE(page->mode(), BulkImportScreen::Mode::sheet);
+    const bool refused = names == QStringList{"", "", "", "", ""};
+    if (!refused) QCOMPARE(page->mode(), BulkImportScreen::Mode::sheet);
+    if (!refused) return;
+    // A refused file keeps its name on the drop area, under a refusal, not the check of a load.
+    auto* area = page->findChild<CsvDropArea*>("bulkDropArea");
+    QVERIFY(area);
+    QCOMPARE(area->titleLabel()->text(), QStringLiteral("products.csv"));
+    QCOMPARE(area->iconLabel()->property("icon").toString(), QStringLiteral("error_outline"));
+    QCOMPARE(area->subtitleLabel()->text(), swahili ? QStringLiteral("Faili halijapakiwa. Bonyeza kuchagua faili tofauti")
+                                                    : QStringLiteral("File not loaded. Tap to choose a different file"));
   }
 
   // A file picked from the keyboard on the drop area leaves the keyboard in the first loaded row

@@ -332,21 +332,27 @@ class InvoiceScreensTest : public QObject {
     for (const RecordedRequest& r : w.server.requestsTo("GET", kInvoices)) QCOMPARE(r.queryValue("skip"), QString("0"));
   }
 
-  // An invoice of the server's list without its status, or without an amount that reads, is
-  // refused, and the list with it: nothing is stored, and no invoice shows as owing TZS 0 (or as
-  // unpaid) for want of its amounts.
+  // An invoice of the server's list without its status, or without an amount due that reads, is
+  // refused, and the list with it: nothing is stored, and no invoice shows as owing TZS 0 for want
+  // of its amount. The error view says so in the app's words, not the reader's.
   void serverInvoiceWithoutItsValuesIsRefused_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QJsonValue>("value");
-    QTest::newRow("without status") << "status" << QJsonValue(QJsonValue::Undefined);
-    QTest::newRow("without amount due") << "amount_due" << QJsonValue(QJsonValue::Undefined);
-    QTest::newRow("amount due null") << "amount_due" << QJsonValue(QJsonValue::Null);
-    QTest::newRow("amount due unreadable") << "amount_due" << QJsonValue("20,000.00");
-    QTest::newRow("without amount paid") << "amount_paid" << QJsonValue(QJsonValue::Undefined);
+    QTest::addColumn<bool>("swahili");
+    QTest::addColumn<QString>("shown");
+    const QString english = "The server's answer could not be read. Please try again later.";
+    const QString swahili = "Jibu la seva halikuweza kusomwa. Tafadhali jaribu tena baadaye.";
+    QTest::newRow("without status") << "status" << QJsonValue(QJsonValue::Undefined) << false << english;
+    QTest::newRow("without amount due") << "amount_due" << QJsonValue(QJsonValue::Undefined) << false << english;
+    QTest::newRow("amount due null") << "amount_due" << QJsonValue(QJsonValue::Null) << false << english;
+    QTest::newRow("amount due unreadable") << "amount_due" << QJsonValue("20,000.00") << false << english;
+    QTest::newRow("without amount due, Swahili") << "amount_due" << QJsonValue(QJsonValue::Undefined) << true << swahili;
   }
   void serverInvoiceWithoutItsValuesIsRefused() {
     QFETCH(QString, key);
     QFETCH(QJsonValue, value);
+    QFETCH(bool, swahili);
+    QFETCH(QString, shown);
     InvoiceWorld w;
     QJsonObject broken = InvoiceJson{.id = "i-2"}.json();
     if (value.isUndefined())
@@ -354,12 +360,29 @@ class InvoiceScreensTest : public QObject {
     else
       broken[key] = value;
     w.server.onJson("GET", kInvoices, 200, invoice_test::items({InvoiceJson{.id = "i-1"}.json(), broken}));
-    auto* list = w.show(new InvoiceListScreen(*w.container));
+    auto* list = w.show(new InvoiceListScreen(*w.container), 1300, swahili);
     QTRY_VERIFY(!list->notifier().hasRunningLoads());
     QCOMPARE(w.server.countOf("GET", kInvoices), 1);
     QVERIFY(w.shows("invoiceError"));
-    QVERIFY2(w.textOf("invoiceErrorText").contains(key), qPrintable(w.textOf("invoiceErrorText")));
+    QCOMPARE(w.textOf("invoiceErrorText"), shown);
     QVERIFY(awaitTask(w.repository().invoiceRows(std::nullopt, std::nullopt, 10)).invoices.isEmpty());
+  }
+
+  // What was paid is read leniently: an invoice of the server's list without it arrives with
+  // nothing paid, its whole amount shown due.
+  void serverInvoiceWithoutAmountPaidArrives() {
+    InvoiceWorld w;
+    QJsonObject unpaid = InvoiceJson{.id = "i-2"}.json();
+    unpaid.remove("amount_paid");
+    w.server.onJson("GET", kInvoices, 200, invoice_test::items({InvoiceJson{.id = "i-1"}.json(), unpaid}));
+    auto* list = w.show(new InvoiceListScreen(*w.container));
+    QTRY_VERIFY(!list->notifier().hasRunningLoads());
+    QVERIFY(!w.shows("invoiceError"));
+    QTRY_COMPARE(shownIds(list).size(), 2);
+    const auto rows = awaitTask(w.repository().invoiceRows(std::nullopt, std::nullopt, 10)).invoices;
+    QCOMPARE(rows.size(), 2);
+    for (const Invoice& i : rows)
+      if (i.id == "i-2") QCOMPARE(i.amountPaid, 0.0);
   }
 
   void actionsByStatusAndRight_data() {

@@ -721,6 +721,75 @@ class NewSaleScreenTest : public QObject {
     QTRY_COMPARE(w.host()->depth(), 0);
   }
 
+  // A new line opens where its button was and pushes the button down: the page brings the line
+  // into the window whole, however far down the button stood when it was pressed.
+  void newLineOpensInView_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("swahili");
+    QTest::newRow("service, 800x600") << "addServiceButton" << 800 << 600 << false;
+    QTest::newRow("service, 800x600 Swahili") << "addServiceButton" << 800 << 600 << true;
+    QTest::newRow("product, 800x600") << "addProductButton" << 800 << 600 << false;
+    QTest::newRow("service, 1300x800") << "addServiceButton" << 1300 << 800 << false;
+  }
+  void newLineOpensInView() {
+    QFETCH(QString, button);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, swahili);
+    NewSaleWorld w;
+    w.screen = w.show(new NewSaleScreen(*w.container), width, swahili, height);
+    QScrollArea* scroll = w.screen->scrollArea();
+    auto* add = w.find<QPushButton>(button);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    for (int lines = 2; lines <= 5; ++lines) {
+      // The button at the window's foot, as far down as the page goes.
+      QCoreApplication::processEvents();
+      const int foot = add->mapTo(scroll->widget(), QPoint(0, add->height())).y();
+      bar->setValue(std::max(0, foot - scroll->viewport()->height()));
+      add->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(add, Qt::Key_Return);
+      QTRY_COMPARE(w.screen->rows().size(), lines);
+      LineRow* line = w.screen->rows().last();
+      const auto shown = [&] { return QRect(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size()); };
+      QTRY_VERIFY2(scroll->viewport()->rect().contains(shown()),
+                   qPrintable(QStringLiteral("line %1 at %2..%3 of a %4 high view")
+                                  .arg(lines)
+                                  .arg(shown().top())
+                                  .arg(shown().bottom())
+                                  .arg(scroll->viewport()->height())));
+    }
+  }
+
+  // Side by side, the total stays in the window while lines are picked down a long cart, and
+  // the summary column still ends with the cart (it never runs past it).
+  void totalStaysInSightDownALongCart() {
+    NewSaleWorld w;
+    w.screen = w.show(new NewSaleScreen(*w.container), 1300, false, 800);
+    QVERIFY(w.screen->isWide());
+    QScrollArea* scroll = w.screen->scrollArea();
+    for (int n = 0; n < 9; ++n) w.click("addServiceButton");
+    QTRY_COMPARE(w.screen->rows().size(), 10);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > scroll->viewport()->height() / 2);
+    auto* total = w.find("totalRow");
+    auto* left = w.find("newSaleLeftColumn");
+    auto* confirm = w.confirmButton();
+    const auto inView = [&](QWidget* part) {
+      return scroll->viewport()->rect().contains(QRect(part->mapTo(scroll->viewport(), QPoint(0, 0)), part->size()));
+    };
+    for (int value : {bar->maximum() / 2, bar->maximum(), 0}) {
+      bar->setValue(value);
+      QTRY_VERIFY2(inView(total), qPrintable(QStringLiteral("total out of sight at %1 of %2").arg(value).arg(bar->maximum())));
+      const int confirmFoot = confirm->mapTo(scroll->widget(), QPoint(0, confirm->height())).y();
+      QVERIFY(confirmFoot <= left->mapTo(scroll->widget(), QPoint(0, left->height())).y());
+    }
+    // At the foot of the page the last line and the confirm button are both in reach.
+    bar->setValue(bar->maximum());
+    QTRY_VERIFY(inView(w.screen->rows().last()) && inView(confirm));
+  }
+
   // Wide windows put the summary beside the cart (7 to 4), narrow ones under it; notes come
   // before the payment method only on a narrow window.
   void layouts() {

@@ -1,8 +1,10 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -635,6 +637,48 @@ class RegisterFlowScreenTest : public QObject {
     QTRY_VERIFY(signIn->hasFocus());
     const QRect shown(signIn->mapTo(scroll->viewport(), QPoint(0, 0)), signIn->size());
     QVERIFY(scroll->viewport()->rect().contains(shown));
+  }
+
+  // The answer to Enter on "Create account" opens above the button, which it pushes down: on a
+  // low window the page brings it into the window whole, and the keyboard onto its sign-in button,
+  // so Enter pressed again signs in rather than asking again unseen.
+  void ownerAnswerOpensInView_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("swahili");
+    QTest::newRow("800x600") << 800 << 600 << false;
+    QTest::newRow("800x600 Swahili") << 800 << 600 << true;
+    QTest::newRow("1300x800") << 1300 << 800 << false;
+  }
+  void ownerAnswerOpensInView() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, swahili);
+    ScreenWorld w(AppWorld::Options{.demoRoutes = true});
+    w.demo.with([](QJsonObject& d) { takeNumber(d, QStringLiteral("+255787654321")); });
+    RegisterFlowScreen* screen = readyToCreate(w, width, swahili, height);
+    QVERIFY(screen);
+    RegistrationFlowNotifier& flow = w.container->read(registrationFlowProvider);
+    QScrollArea* scroll = screen->scrollArea();
+    auto* create = w.find<QPushButton>("createAccountButton");
+    // The button at the window's foot, as a person scrolled down to it finds it.
+    QTRY_VERIFY(create->isVisible() && create->height() > 0);
+    scroll->verticalScrollBar()->setValue(0);
+    scroll->ensureWidgetVisible(create, 0, 0);
+    QTest::mouseClick(create, Qt::LeftButton);
+
+    QTRY_VERIFY(w.shows("ownerSignInButton") && !flow.state().isLoading);
+    auto* box = w.find("ownerErrorBox");
+    auto* signIn = w.find<QPushButton>("ownerSignInButton");
+    const auto inView = [&] {
+      const QRect shown(box->mapTo(scroll->viewport(), QPoint(0, 0)), box->size());
+      return scroll->viewport()->rect().contains(shown);
+    };
+    QTRY_VERIFY2(inView() && signIn->hasFocus(),
+                 qPrintable(QStringLiteral("box at %1 of a %2 high view; focus on %3")
+                                .arg(box->mapTo(scroll->viewport(), QPoint(0, 0)).y())
+                                .arg(scroll->viewport()->height())
+                                .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "nothing")));
   }
 
   // The whole sign-up through the screens, keyboard only where a person could: it ends at home

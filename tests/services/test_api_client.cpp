@@ -203,6 +203,9 @@ class ApiClientTest : public QObject {
     QTest::newRow("201 counts as refused") << 201 << QJsonObject{{"access_token", "new-access"}};
     QTest::newRow("200 without token") << 200 << QJsonObject{{"token", "new-access"}};
     QTest::newRow("200 with non-text token") << 200 << QJsonObject{{"access_token", 5}};
+    // A token that is no token: stored, it would leave the till looking signed in and reaching nothing.
+    QTest::newRow("200 with empty token") << 200 << QJsonObject{{"access_token", ""}};
+    QTest::newRow("200 with blank token") << 200 << QJsonObject{{"access_token", "  "}};
   }
   void refusedRefreshEndsTheSessionOnce() {
     QFETCH(int, status);

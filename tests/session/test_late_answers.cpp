@@ -12,6 +12,7 @@
 #include "support/test_registry.h"
 #include "support/stored_session.h"
 #include "sync/sync_engine.h"
+#include "utils/superseded.h"
 
 using session_test::Account;
 using session_test::await;
@@ -105,6 +106,43 @@ class LateAnswersTest : public QObject {
       QCOMPARE(storedSessionValue(f.store, "access_token"), ownerA.accessToken);
       QVERIFY(!f.state().isLoading);
     }
+  }
+
+  // Two switches of the same owner, the second answered first: the first one's late answer stores
+  // nothing, and it fails as overtaken (Superseded), which a page does not show, rather than as a
+  // session that changed under the person. The second switch's branch and tokens stay.
+  void switchOvertakenByTheSamePersonsNextSwitch() {
+    SessionFixture f;
+    f.server.onJson("GET", kPull, 200, QJsonObject{{"pulled_at", "2026-12-14T09:00:00Z"}});
+    QVERIFY(f.login(ownerA));
+    f.server.on("POST", kSwitch, [](const RecordedRequest& r) {
+      const QString branch = r.json().toObject().value("branch_id").toString();
+      FakeResponse answer = FakeResponse::json(200, QJsonObject{{"access_token", "access-A-" + branch},
+                                                                {"refresh_token", "refresh-A-" + branch},
+                                                                {"branch", session_test::branchJson(branch, branch)}});
+      answer.hang = branch == "b-2";  // the first switch's line holds its answer
+      return answer;
+    });
+    QCoro::Task<> first = f.auth().switchBranch("b-2");
+    QVERIFY(waitUntil([&] { return f.server.countOf("POST", kSwitch) == 1; }));
+    await(f.auth().switchBranch("b-3"));
+    QCOMPARE(f.state().activeBranch->id, QString("b-3"));
+
+    f.server.releaseHangs();
+    bool overtaken = false;
+    try {
+      await(std::move(first));
+    } catch (const Superseded&) {
+      overtaken = true;
+    } catch (const std::exception& e) {
+      QFAIL(qPrintable(QStringLiteral("the first switch failed as: ") + QString::fromUtf8(e.what())));
+    }
+    QVERIFY(overtaken);
+    f.settleSync();
+    QCOMPARE(f.state().activeBranch->id, QString("b-3"));
+    QCOMPARE(f.store->values().value("access_token"), QString("access-A-b-3"));
+    QVERIFY(f.store->values().value("active_branch").contains("\"b-3\""));
+    QVERIFY(!f.state().isLoading);
   }
 
   // A's switch answered after A signed out and B signed in stores none of A's tokens under B,

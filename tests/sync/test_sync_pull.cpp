@@ -175,21 +175,9 @@ class SyncPullTest : public QObject {
     QTest::newRow("time as a number") << "customers" << QJsonValue(numericTime) << 0;
     QTest::newRow("kind not a list") << "customers" << QJsonValue(QJsonObject{}) << 0;
     QTest::newRow("element not an object") << "invoices" << QJsonValue(QJsonArray{1}) << 1;
-    // An invoice without its status, or without an amount that reads, is refused alike: money is
-    // never stored as 0 for want of a value.
-    const QJsonObject invoice = fullAnswer()["invoices"].toArray()[0].toObject();
-    const auto invoiceWith = [&invoice](const QString& key, const QJsonValue& value) {
-      QJsonObject changed = invoice;
-      if (value.isUndefined())
-        changed.remove(key);
-      else
-        changed[key] = value;
-      return QJsonValue(QJsonArray{changed});
-    };
-    QTest::newRow("invoice without status") << "invoices" << invoiceWith("status", QJsonValue::Undefined) << 1;
-    QTest::newRow("invoice without amount due") << "invoices" << invoiceWith("amount_due", QJsonValue::Undefined) << 1;
-    QTest::newRow("invoice with amount due unreadable") << "invoices" << invoiceWith("amount_due", "TZS 2,500") << 1;
-    QTest::newRow("invoice without amount paid") << "invoices" << invoiceWith("amount_paid", QJsonValue::Null) << 1;
+    QJsonObject invoice = fullAnswer()["invoices"].toArray()[0].toObject();
+    invoice.remove("status");
+    QTest::newRow("invoice without status") << "invoices" << QJsonValue(QJsonArray{invoice}) << 1;
   }
   void brokenAnswerWritesNothingAfterIt() {
     QFETCH(QString, key);
@@ -206,6 +194,79 @@ class SyncPullTest : public QObject {
     QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_invoices"), 0);
     QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_tax_rates"), 0);
     QCOMPARE(f->scalar("SELECT COUNT(*) FROM sync_meta"), 0);
+  }
+
+  // A record whose deciding amount does not read (an invoice's amount due, a product's selling
+  // price) is left out, and only it: the records beside it and the kinds after it arrive, the
+  // mark moves, and a stored copy keeps its last readable amount rather than becoming 0.
+  void recordWithUnreadableMoneyIsLeftOut_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::newRow("invoice without amount due") << "invoices" << "amount_due" << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("invoice with amount due null") << "invoices" << "amount_due" << QJsonValue(QJsonValue::Null);
+    QTest::newRow("invoice with amount due unreadable") << "invoices" << "amount_due" << QJsonValue("TZS 2,500");
+    QTest::newRow("product with selling price in words") << "products" << "selling_price" << QJsonValue("elfu");
+    QTest::newRow("product without selling price") << "products" << "selling_price" << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("product with selling price null") << "products" << "selling_price" << QJsonValue(QJsonValue::Null);
+  }
+  void recordWithUnreadableMoneyIsLeftOut() {
+    QFETCH(QString, kind);
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, value);
+    f->exec("INSERT INTO local_invoices (id, tenant_id, status, amount_due, amount_paid) VALUES ('i1', 't1', 'issued', 2000, 500)");
+    f->exec("INSERT INTO local_products (id, tenant_id, sku, name, unit, selling_price) VALUES ('p1', 't1', 'S1', 'Old', 'pc', 1500)");
+    QJsonObject body = fullAnswer();
+    QJsonObject secondInvoice = body["invoices"].toArray()[0].toObject();
+    secondInvoice["id"] = "i2";
+    body["invoices"] = QJsonArray{body["invoices"].toArray()[0], secondInvoice};
+    body["products"] = QJsonArray{product("p1", 1, "2026-12-14T08:00:00Z"), product("p2", 1, "2026-12-14T08:00:00Z")};
+    QJsonArray list = body[kind].toArray();
+    QJsonObject broken = list[0].toObject();
+    if (value.isUndefined()) broken.remove(key);
+    else broken[key] = value;
+    list[0] = broken;
+    body[kind] = list;
+    answer(body);
+
+    QCOMPARE(pullFailure(), QString());
+
+    const bool invoiceBroken = kind == "invoices";
+    QCOMPARE(f->text("SELECT amount_due || '|' || amount_paid FROM local_invoices WHERE id = 'i1'"),
+             QString(invoiceBroken ? "2000.0|500.0" : "2500.0|0.0"));
+    QCOMPARE(f->text("SELECT amount_due FROM local_invoices WHERE id = 'i2'"), QString("2500.0"));
+    QCOMPARE(f->text("SELECT name || '|' || selling_price FROM local_products WHERE id = 'p1'"),
+             QString(invoiceBroken ? "Soda|1000.0" : "Old|1500.0"));
+    QCOMPARE(f->text("SELECT selling_price FROM local_products WHERE id = 'p2'"), QString("1000.0"));
+    QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_expenses"), 1);
+    QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_tax_rates"), 1);
+    QCOMPARE(f->scalar("SELECT last_pulled_at FROM sync_meta WHERE entity = 'global'"),
+             QDateTime::fromString("2026-12-14T10:00:00Z", Qt::ISODate).toSecsSinceEpoch());
+  }
+
+  // What was paid reads as 0 when the copy lacks it or it does not read, as the column defaults:
+  // the invoice arrives (showing the whole amount due) and so does the rest of the pull.
+  void invoiceWithoutAmountPaidArrives_data() {
+    QTest::addColumn<QJsonValue>("paid");
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+    QTest::newRow("in words") << QJsonValue("elfu moja");
+  }
+  void invoiceWithoutAmountPaidArrives() {
+    QFETCH(QJsonValue, paid);
+    QJsonObject body = fullAnswer();
+    QJsonObject invoice = body["invoices"].toArray()[0].toObject();
+    if (paid.isUndefined()) invoice.remove("amount_paid");
+    else invoice["amount_paid"] = paid;
+    body["invoices"] = QJsonArray{invoice};
+    answer(body);
+
+    QCOMPARE(pullFailure(), QString());
+
+    QCOMPARE(f->text("SELECT amount_due || '|' || amount_paid FROM local_invoices WHERE id = 'i1'"), QString("2500.0|0.0"));
+    QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_expense_categories"), 1);
+    QCOMPARE(f->scalar("SELECT COUNT(*) FROM local_tax_rates"), 1);
+    QCOMPARE(f->scalar("SELECT COUNT(*) FROM sync_meta"), 1);
   }
 
   void answerThatIsNotAnObjectFails() {

@@ -99,8 +99,10 @@ class ApiErrorTest : public QObject {
     QTest::newRow("plain text with prefix") << Thrower([] { throw QString("Exception: Oops"); }) << fb << "Oops";
     QTest::newRow("status line dump") << Thrower([] { throw QString("got status code of 500"); }) << fb << fb;
     QTest::newRow("uri dump") << Thrower([] { throw QString("SocketException: refused, uri=http://x"); }) << fb << fb;
-    QTest::newRow("type error is another value") << Thrower([] { throw JsonTypeError("User.name: expected text, got null"); })
-                                                 << fb << "User.name: expected text, got null";
+    // A reader's text names keys and types: a person is told the answer did not read.
+    QTest::newRow("type error in the app's words")
+        << Thrower([] { throw JsonTypeError("Invoice.amount_due: expected number, got nothing"); }) << fb
+        << "The server's answer could not be read. Please try again later.";
     QTest::newRow("unknown thrown value") << Thrower([] { throw 42; }) << fb << fb;
   }
   void message() {

@@ -27,6 +27,7 @@
 #include "theme/app_theme.h"
 #include "theme/contrast.h"
 #include "theme/theme_controller.h"
+#include "utils/superseded.h"
 #include "widgets/form_submit_button.h"
 #include "widgets/named_item_sheet.h"
 #include "widgets/page.h"
@@ -100,6 +101,13 @@ QCoro::Task<int> gated(std::shared_ptr<Gate> gate, int value, QString error) {
   gate->finished = true;
   if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
   co_return value;
+}
+
+// A task that fails with `failure` once it is awaited.
+QCoro::Task<> failingWith(std::exception_ptr failure) {
+  auto turn = QCoro::sleepFor(std::chrono::milliseconds(1));
+  co_await std::move(turn);
+  std::rethrow_exception(failure);
 }
 
 // A button named "kitAction" of `page` and what shows its action busy: "submit" and "busy" the
@@ -487,6 +495,26 @@ class ScreenKitTest : public QObject {
     QTRY_COMPARE(w.router().location(), QString("/home"));
     QTRY_VERIFY(!page);
     QCOMPARE(focusedWhenDone, QString("kitAction"));
+  }
+
+  // An action the person's own later request overtook (Superseded) ends quietly: no toast, no
+  // `done`, the busy state over; the next failure is toasted as ever.
+  void overtakenActionEndsQuietly() {
+    ScreenWorld w;
+    auto* page = w.show(new KitPage(*w.container));
+    auto* button = new FormSubmitButton({.label = QStringLiteral("Switch")}, page);
+    bool done = false;
+    std::function<QCoro::Task<>()> overtaken = [] {
+      return failingWith(std::make_exception_ptr(Superseded("overtaken")));
+    };
+    QVERIFY(runAction(page, ActionBusy::of(button), overtaken, [&done] { done = true; }));
+    QTRY_VERIFY(!button->isLoading());
+    std::function<QCoro::Task<>()> failing = [] {
+      return failingWith(std::make_exception_ptr(std::runtime_error("No answer")));
+    };
+    QVERIFY(runAction(page, ActionBusy::of(button), failing));
+    QTRY_COMPARE(w.toasts.shown, QStringList({"error: No answer"}));
+    QVERIFY(!done);
   }
 
   // A page closed while its action runs is left alone when the action ends.

@@ -31,6 +31,7 @@
 #include "widgets/registration/otp_resend_timer.h"
 #include "widgets/registration/region_dropdown.h"
 #include "widgets/registration/step_progress_indicator.h"
+#include "widgets/reveal_answer.h"
 #include "widgets/text_label.h"
 
 using namespace agent_parts;
@@ -505,7 +506,8 @@ QCoro::Task<> AgentRegisterEntityScreen::submitRegister() {
 
 void AgentRegisterEntityScreen::showMaybeRegistered(bool shown) {
   maybeRegistered_->setVisible(shown);
-  if (shown) backHome_->setFocus(Qt::OtherFocusReason);
+  // It opens above the button pressed: on a low window, below the fold until it is scrolled to.
+  if (shown) revealOnceLaidOut(maybeRegistered_, backHome_, registerButton_);
 }
 
 void AgentRegisterEntityScreen::showResult() {

@@ -470,7 +470,14 @@ void BulkImportScreen::render() {
                                        colors(this).primary, 18));
 
   dropArea_->setBusy(parsing_);
-  if (fileName_) {
+  if (fileName_ && fileRefused_) {
+    // A refused file keeps its name, but not the look of one that loaded.
+    dropArea_->showIcon(QStringLiteral("error_outline"), colors(this).error);
+    dropArea_->setTexts(*fileName_,
+                        t(l, "File not loaded. Tap to choose a different file",
+                          "Faili halijapakiwa. Bonyeza kuchagua faili tofauti"),
+                        true);
+  } else if (fileName_) {
     dropArea_->showIcon(QStringLiteral("check_circle"), semanticColors(this).success);
     dropArea_->setTexts(*fileName_, t(l, "Tap to choose a different file", "Bonyeza kuchagua faili tofauti"), true);
   } else {
@@ -653,12 +660,14 @@ QCoro::Task<> BulkImportScreen::pickFile() {
   parsing_ = true;
   result_.reset();
   fileName_ = QFileInfo(*path).fileName();
+  fileRefused_ = false;
   render();
 
   auto reading = QtConcurrent::run(readFile, *path);
   const FileOutcome outcome = co_await std::move(reading);
   if (!self || !isStillShown()) co_return;
   parsing_ = false;
+  fileRefused_ = outcome.failure != FileOutcome::Failure::none || outcome.rows.rows.isEmpty();
   const AppLocalizations& text = AppLocalizations::of(this);
   using Failure = FileOutcome::Failure;
   switch (outcome.failure) {

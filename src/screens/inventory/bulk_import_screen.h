@@ -109,6 +109,7 @@ class BulkImportScreen : public Page {
   std::optional<ImportResult> result_;
   QList<RefusedRow> refusals_;  // of the last import, marked in the grid while unedited
   std::optional<QString> fileName_;
+  bool fileRefused_ = false;  // the picked file loaded no rows (unreadable, too large, empty)
   int validCount_ = 0;
 
   QPushButton* modeSheet_ = nullptr;

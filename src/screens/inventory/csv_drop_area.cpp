@@ -61,6 +61,7 @@ void CsvDropArea::setBusy(bool busy) {
 
 void CsvDropArea::showIcon(const QString& icon, const QColor& color) {
   icon_->setPixmap(AppIcons::icon(icon, color, glyphSize).pixmap(icon_->size()));
+  icon_->setProperty("icon", icon);  // the glyph's name: the accessible tree does not tell it
 }
 
 void CsvDropArea::setTexts(const QString& title, const QString& subtitle, bool titleStrong) {

@@ -26,6 +26,7 @@
 #include "widgets/form_field.h"
 #include "widgets/link_sentence.h"
 #include "widgets/registration/referral_source_dropdown.h"
+#include "widgets/reveal_answer.h"
 #include "widgets/text_label.h"
 
 QString OwnerStep::termsUrl() { return QString::fromUtf8(BuildSettings::termsUrl); }
@@ -244,7 +245,14 @@ void OwnerStep::submit() {
 QCoro::Task<> OwnerStep::createAccount(QPointer<OwnerStep> self) {
   auto submitting = self->flow_.submit();
   const bool created = co_await std::move(submitting);
-  if (!self || !created) co_return;
+  if (!self) co_return;
+  if (!created) {
+    // The answer opens above the button pressed, which it pushes down: on a low window it would
+    // open below the fold. It comes into view, and the keyboard onto its sign-in button.
+    if (self->errorBox_->isVisible())
+      revealOnceLaidOut(self->errorBox_, self->signIn_->isVisible() ? self->signIn_ : nullptr, self->create_);
+    co_return;
+  }
   // Signed in by now: home replaces the wizard.
   self->container_.read(routerProvider).goDetached(Routes::home());
 }

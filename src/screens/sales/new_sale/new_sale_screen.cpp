@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <any>
 
 #include "l10n/app_localizations.h"
@@ -42,6 +43,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/form_submit_button.h"
 #include "widgets/app_bottom_sheet.h"
+#include "widgets/reveal_answer.h"
 #include "widgets/run_action.h"
 #include "widgets/searchable_dropdown.h"
 #include "widgets/section_card.h"
@@ -125,6 +127,8 @@ NewSaleScreen::NewSaleScreen(ProviderContainer& container, QWidget* parent)
 
   relabelOnLanguageChange(this, [this](const AppLocalizations&) { relabel(); });
   arrange();
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &NewSaleScreen::keepTotalInSight);
+  connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &NewSaleScreen::keepTotalInSight);
 }
 
 NewSaleScreen::~NewSaleScreen() = default;
@@ -530,6 +534,7 @@ void NewSaleScreen::orderTabs() {
 void NewSaleScreen::resizeEvent(QResizeEvent* event) {
   Page::resizeEvent(event);
   arrange();
+  keepTotalInSight();
 }
 
 
@@ -549,11 +554,36 @@ void NewSaleScreen::setSaleType(const QString& type) {
 void NewSaleScreen::addProduct() {
   draft_.addProductLine();
   changed();
+  revealNewLine(addProduct_);
 }
 
 void NewSaleScreen::addService() {
   draft_.addServiceLine();
   changed();
+  revealNewLine(addService_);
+}
+
+void NewSaleScreen::revealNewLine(QWidget* pressed) {
+  // The new line opens where the button was and pushes it down: on a low window, past the
+  // fold. The line comes into view with the button, which keeps the keyboard.
+  if (!rows_.isEmpty()) revealOnceLaidOut(rows_.last(), nullptr, pressed);
+}
+
+void NewSaleScreen::keepTotalInSight() {
+  // Side by side, the lines may run well below the window while the summary column stands at the
+  // top: the column moves down with the page, as far as the lines go, so the total stays in sight
+  // while lines are picked. Only a column that fits the window moves (what is taller keeps its
+  // place, so nothing of it is out of reach).
+  auto* rightColumn = static_cast<QVBoxLayout*>(right_->layout());
+  int offset = 0;
+  if (wide_) {
+    constexpr int gap = 16;
+    const int cards = rightColumn->sizeHint().height() - rightColumn->contentsMargins().top();
+    const int top = right_->mapTo(scroll_->widget(), QPoint(0, 0)).y();
+    if (cards + 2 * gap <= scroll_->viewport()->height())
+      offset = std::clamp(scroll_->verticalScrollBar()->value() + gap - top, 0, std::max(0, right_->height() - cards));
+  }
+  if (offset != rightColumn->contentsMargins().top()) rightColumn->setContentsMargins(0, offset, 0, 0);
 }
 
 void NewSaleScreen::removeLine(quint64 key) {

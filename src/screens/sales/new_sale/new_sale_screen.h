@@ -67,6 +67,8 @@ class NewSaleScreen : public Page {
   void addService();
   void removeLine(quint64 key);
   void changed();
+  void revealNewLine(QWidget* pressed);
+  void keepTotalInSight();
 
   // Searches handed to the pickers
   QCoro::Task<QList<Product>> searchProducts(QString query);
