@@ -11,7 +11,9 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidge
   if (hint == SH_TextControl_FocusIndicatorTextCharFormat) {
     if (auto* answer = qstyleoption_cast<QStyleHintReturnVariant*>(returnData)) {
       QTextCharFormat format;
-      format.setProperty(QTextFormat::OutlinePen, QPen(currentAppTheme().colors.onSurface, 2));
+      // The outline is stroked on the link's own box and its outer half falls outside the
+      // painted line: 4 px shows as the 2 px ring (2 px showed as a 1 px box).
+      format.setProperty(QTextFormat::OutlinePen, QPen(currentAppTheme().colors.onSurface, 4));
       answer->variant = QVariant::fromValue(QTextFormat(format));
       return 1;
     }

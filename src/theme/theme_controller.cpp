@@ -9,6 +9,7 @@
 #include "theme/app_typography.h"
 #include "widgets/buttons_focus_by_keyboard.h"
 #include "widgets/enter_presses_buttons.h"
+#include "widgets/keyboard_reveals_focus.h"
 #include "widgets/motion/cross_fade.h"
 #include "widgets/motion/motion.h"
 
@@ -70,6 +71,8 @@ void applyAppTheme(const AppThemeData& theme) {
   installEnterPressesButtons(qApp);
   // ... and the ring marks where the keyboard is, not the last button the mouse pressed.
   installButtonsFocusByKeyboard(qApp);
+  // ... and Tab brings what it reaches into view from anywhere.
+  installKeyboardRevealsFocus(qApp);
 }
 
 const AppThemeData& currentAppTheme() { return current(); }

@@ -82,3 +82,26 @@ void paintFocusRing(QPainter& painter, const QRectF& box, qreal radius, const QW
   painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
   painter.restore();
 }
+
+void keepTabOrderInPlace(QWidget* holder) {
+  auto isStop = [holder](const QWidget* w) {
+    return (w->focusPolicy() & Qt::TabFocus) && !w->isHidden() && !holder->isAncestorOf(w) && w != holder;
+  };
+  // The first stop after `holder` within the nearest widget around it that has one (what follows
+  // it on the page), and the stop the order reaches just before that one: the rows go between.
+  QWidget* next = holder;
+  for (QWidget* around = holder->parentWidget(); around && next == holder; around = around->parentWidget())
+    for (next = holder->nextInFocusChain(); next != holder; next = next->nextInFocusChain())
+      if (isStop(next) && around->isAncestorOf(next)) break;
+  if (next == holder) return;
+  QWidget* before = next->previousInFocusChain();
+  while (before != next && !isStop(before)) before = before->previousInFocusChain();
+  QList<QWidget*> inside;
+  for (QWidget* w = holder->nextInFocusChain(); w != holder; w = w->nextInFocusChain())
+    if (holder->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->isHidden()) inside << w;
+  if (before == next || inside.isEmpty()) return;
+  for (QWidget* w : inside) {
+    QWidget::setTabOrder(before, w);
+    before = w;
+  }
+}

@@ -18,3 +18,9 @@ void revealInScrollAreas(QWidget* w);
 // The house focus ring drawn by hand, for a row painted in code: the same colour and width as
 // the ring the style sheet gives every focused button.
 void paintFocusRing(QPainter& painter, const QRectF& box, qreal radius, const QWidget* w);
+
+// Puts the Tab stops inside `holder` back at its place in the window's Tab order, in the order
+// they were made, just before the first stop of what follows it in its parent: a widget made later
+// joins the order at the window's end, so a card that builds its rows anew would otherwise be
+// reached after everything else on the page.
+void keepTabOrderInPlace(QWidget* holder);

@@ -1,6 +1,8 @@
 // The keyboard and the colours every screen shares: Enter and Return press the focused button,
 // labels on status fills and status texts read at 4.5:1 (read from rendered pixels), and a
 // destructive question sets its two answers apart.
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QHBoxLayout>
@@ -137,18 +139,69 @@ QImage grabbed(QWidget* top, const QRect& area) {
   return image.scaled(area.size());
 }
 
-// The control the keyboard is on in `top` shows the house ring, and one that does nothing never
-// takes the keyboard. Adds what is wrong to `faults`, named by `where`.
-// The control the keyboard is on in `top` is one that does something there. Adds what is wrong
-// to `faults`, named by `where`.
-void checkStop(QWidget* top, const QString& where, QStringList& faults) {
+// What is wrong with the ring that `with` (the window has the keyboard) shows over `without` (it
+// has not), or nothing: the pixels that change frame a box, each of its four sides at least 2 px
+// thick at its middle (a 1 px box, or a ring clipped at one side, falls short).
+QString ringFault(const QImage& with, const QImage& without) {
+  auto changed = [&](const QPoint& p) { return !near(with.pixelColor(p), without.pixelColor(p), 40); };
+  QRect box;
+  for (int y = 0; y < with.height(); ++y)
+    for (int x = 0; x < with.width(); ++x)
+      if (changed({x, y})) box |= QRect(x, y, 1, 1);
+  if (box.isEmpty()) return QStringLiteral("no ring");
+  auto thickness = [&](QPoint p, const QPoint& step) {
+    int n = 0;
+    for (; box.contains(p) && changed(p); p += step) ++n;
+    return n;
+  };
+  const QPoint mid = box.center();
+  const int sides[] = {thickness({mid.x(), box.top()}, {0, 1}), thickness({box.right(), mid.y()}, {-1, 0}),
+                       thickness({mid.x(), box.bottom()}, {0, -1}), thickness({box.left(), mid.y()}, {1, 0})};
+  if (*std::min_element(std::begin(sides), std::end(sides)) >= 2) return {};
+  return QStringLiteral("a ring of top %1, right %2, bottom %3, left %4 px").arg(sides[0]).arg(sides[1]).arg(sides[2]).arg(sides[3]);
+}
+
+// The control the keyboard is on in `top` is one that does something there, and shows the house
+// ring (2 px on all four sides). Adds what is wrong to `faults`, named by `where`.
+void checkStop(QWidget* top, Elsewhere& elsewhere, const QString& where, QStringList& faults) {
   QWidget* focus = QApplication::focusWidget();
   if (!focus || !top->isAncestorOf(focus)) {
     faults << where + QStringLiteral(": the keyboard left the window (%1)").arg(describe(focus));
     return;
   }
-  if (onlyHoldsOthers(focus))
+  if (onlyHoldsOthers(focus)) {
     faults << where + QStringLiteral(": %1 takes the keyboard and does nothing").arg(describe(focus));
+    return;
+  }
+  const QRect area = around(focus, top);
+  if (area.isEmpty()) {
+    faults << where + QStringLiteral(": %1 has the keyboard out of sight").arg(describe(focus));
+    return;
+  }
+  const QImage with = grabbed(top, area);
+  QImage without;
+  if (auto* label = qobject_cast<QLabel*>(focus)) {
+    // A label keeps its link's ring in a window without the keyboard: it is seen without by
+    // leaving it, then Tab brings the keyboard back to the same link.
+    const QString link = label->selectedText();
+    top->setFocus(Qt::OtherFocusReason);
+    without = grabbed(top, area);
+    label->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 8 && label->selectedText() != link; ++i) QTest::keyClick(label, Qt::Key_Tab);
+  } else {
+    if (!elsewhere.take()) {
+      faults << where + QStringLiteral(": could not take the keyboard away");
+      return;
+    }
+    without = grabbed(top, area);
+    top->window()->activateWindow();
+  }
+  if (!waitUntil([&] { return QApplication::activeWindow() == top->window() && focus->hasFocus(); })) {
+    faults << where + QStringLiteral(": the keyboard did not come back to %1").arg(describe(focus));
+    return;
+  }
+  if (const QString fault = ringFault(with, without); !fault.isEmpty())
+    faults << where + QStringLiteral(": %1 shows %2").arg(describe(focus), fault);
 }
 
 // Whatever has the keyboard in `top` (after a page opened, or a mouse click) shows no ring: the
@@ -177,7 +230,7 @@ void checkNoRingShown(QWidget* top, Elsewhere& elsewhere, const QString& where, 
 
 // Presses Tab from where the keyboard is until it comes back round (at most `limit` times),
 // checking every stop; answers the stops seen.
-QList<QWidget*> tabRound(QWidget* top, const QString& where, QStringList& faults, int limit = 80) {
+QList<QWidget*> tabRound(QWidget* top, Elsewhere& elsewhere, const QString& where, QStringList& faults, int limit = 80) {
   QList<QWidget*> stops;
   QList<QPair<QWidget*, int>> seen;  // a label with links stops once per link
   for (int i = 0; i < limit; ++i) {
@@ -190,7 +243,7 @@ QList<QWidget*> tabRound(QWidget* top, const QString& where, QStringList& faults
     if (seen.contains(qMakePair(focus, detail))) break;
     seen << qMakePair(focus, detail);
     stops << focus;
-    checkStop(top, where + QStringLiteral(", stop %1").arg(stops.size()), faults);
+    checkStop(top, elsewhere, where + QStringLiteral(", stop %1").arg(stops.size()), faults);
   }
   return stops;
 }
@@ -201,7 +254,7 @@ void wireDemo(ProviderContainer& container, FakeServer& server, TempDir& dir) {
   QSettings().clear();
   QSettings().setValue("app_language_code", "en");
   auto monitor = std::make_shared<FakeConnectivityMonitor>();
-  monitor->kinds = {ConnectionKind::none};
+  monitor->kinds = {ConnectionKind::wifi};  // no offline pill over what the checks look at
   container.overrideProvider(connectivityMonitorProvider,
                              [monitor](ProviderContainer&) -> std::shared_ptr<ConnectivityMonitor> { return monitor; });
   AppWorld::wire(container, server, std::make_shared<InMemorySecureStore>());
@@ -350,7 +403,7 @@ class KeysAndColoursTest : public QObject {
       auto* password = form->findChild<QLineEdit*>("passwordField");
       QVERIFY(waitUntil([&] { return identifier->isVisible(); }));
       identifier->setFocus(Qt::TabFocusReason);
-      tabRound(&root, QStringLiteral("sign-in"), faults);
+      tabRound(&root, elsewhere, QStringLiteral("sign-in"), faults);
       identifier->setFocus(Qt::TabFocusReason);
       QTest::keyClicks(identifier, DemoStore::ownerEmail);
       QTest::keyClicks(password, DemoStore::ownerPassword);
@@ -359,12 +412,16 @@ class KeysAndColoursTest : public QObject {
       QVERIFY(waitUntil([&] { return root.findChild<QWidget*>("quickAction_newSale") != nullptr; }));
       for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
       checkNoRingShown(&root, elsewhere, QStringLiteral("home after sign-in"), faults);
+      // The how-to button floats over the page's corner, where a control at the end of a page that
+      // does not scroll stands under it: its place is another check's, the ring is this one's.
+      for (auto* fab : root.findChildren<QWidget*>(QStringLiteral("tutorialFab"))) fab->hide();
+      tabRound(&root, elsewhere, QStringLiteral("home"), faults);
 
       router.push(Routes::newSale());
       QVERIFY(waitUntil([&] { return root.findChild<QWidget*>("cashSaleChoice") != nullptr; }));
       for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
       checkNoRingShown(&root, elsewhere, QStringLiteral("new sale on opening"), faults);
-      tabRound(&root, QStringLiteral("new sale"), faults);
+      tabRound(&root, elsewhere, QStringLiteral("new sale"), faults);
       QAbstractButton* back = nullptr;
       for (auto* b : root.findChildren<QAbstractButton*>())
         if (b->property("variant").toString() == QLatin1String(Variant::appBarBack) && b->isVisible()) back = b;
@@ -376,6 +433,7 @@ class KeysAndColoursTest : public QObject {
       root.close();
     }
     QSettings().clear();
+    for (const QString& fault : faults) qWarning().noquote() << fault;
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
   }
 
@@ -400,18 +458,20 @@ class KeysAndColoursTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
     auto* screen = w.push<RegisterFlowScreen>(Routes::registerBusiness());
     QVERIFY(screen);
+    Elsewhere elsewhere;
     QStringList faults;
-    tabRound(w.window.get(), QStringLiteral("contact step"), faults);
+    tabRound(w.window.get(), elsewhere, QStringLiteral("contact step"), faults);
     RegistrationFlowNotifier& flow = w.container->read(registrationFlowProvider);
     flow.setPhone(QStringLiteral("0787 654 321"));
     QVERIFY(awaitTask(flow.requestOtp()));
     screen->goTo(FlowStep::otp);
-    tabRound(w.window.get(), QStringLiteral("code step"), faults);
+    tabRound(w.window.get(), elsewhere, QStringLiteral("code step"), faults);
     QVERIFY(awaitTask(flow.verifyOtp(QString::fromLatin1(DemoStore::registrationCode))));
     screen->goTo(FlowStep::business);
-    tabRound(w.window.get(), QStringLiteral("business step"), faults);
+    tabRound(w.window.get(), elsewhere, QStringLiteral("business step"), faults);
     screen->goTo(FlowStep::owner);
-    tabRound(w.window.get(), QStringLiteral("owner step"), faults);
+    tabRound(w.window.get(), elsewhere, QStringLiteral("owner step"), faults);
+    for (const QString& fault : faults) qWarning().noquote() << fault;
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
   }
 

@@ -242,6 +242,35 @@ class StaffScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return w.entries(w.menuOf(list, 1)).first() == "Edit permissions"; }));
   }
 
+  // A card's menu used by the mouse leaves no ring: the keyboard does not go to the list, and no
+  // card looks current once the menu closes.
+  void aMenuUsedByMouseLeavesNoRing() {
+    StaffWorld w;
+    w.serve(team());
+    StaffListScreen* list = w.openList(800);
+    QVERIFY(waitUntil([&] { return w.page() == "list" && w.shownNames().size() == 3; }));
+    settle();
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    auto* view = w.find<QListView>("staffListView");
+    auto* refresh = w.find<QToolButton>("staffRefresh");
+    refresh->setFocus(Qt::TabFocusReason);
+    QVERIFY(waitUntil([&] { return refresh->hasFocus(); }));
+    auto edgeContrast = [&](int row) {
+      const QImage shot = view->viewport()->grab().toImage();
+      const qreal dpr = shot.devicePixelRatio();
+      const QRect box = view->visualRect(view->model()->index(row, 0));
+      return contrastRatio(shot.pixelColor(QPoint(box.left() + 1, box.center().y()) * dpr),
+                           shot.pixelColor(QPoint(box.left() + 8, box.center().y()) * dpr));
+    };
+    const QPoint button = StaffCardDelegate::menuButtonRect(view->visualRect(view->model()->index(1, 0))).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, button);
+    QVERIFY(waitUntil([&] { return list->openedMenu() && list->openedMenu()->isVisible(); }));
+    list->openedMenu()->close();
+    QVERIFY(waitUntil([&] { return !list->openedMenu(); }));
+    QVERIFY(w.window->focusWidget() != view);
+    QVERIFY2(edgeContrast(1) < 3.0, qPrintable(QString::number(edgeContrast(1))));
+  }
+
   // By keyboard alone: the current card shows as such (its edge at least 3:1 against its fill,
   // where a card's own outline is faint), Down moves it and Enter opens its member's menu.
   void keyboardCurrentCardAndEnter() {

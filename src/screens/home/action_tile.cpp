@@ -10,6 +10,7 @@
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
 #include "widgets/motion/motion.h"
+#include "widgets/row_keys.h"
 
 namespace {
 
@@ -72,12 +73,8 @@ void ActionTile::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(withAlpha(action_.accent, 0.10 + 0.08 * press_));
   p.drawRoundedRect(square, 16 * scale, 16 * scale);
-  if (hasFocus()) {
-    // The text colour, as every focus ring: an accent may be the error's red.
-    p.setPen(QPen(colors(this).onSurface, 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(square.adjusted(-2, -2, 2, 2), 18, 18);
-  }
+  // The house ring on the square's own edge: one drawn outside it lost its top to the tile's edge.
+  if (hasFocus()) paintFocusRing(p, square, 16 * scale, this);
   const int iconSize = int(24 * scale);
   const QPixmap icon = AppIcons::pixmap(action_.icon, iconSize, action_.accent, devicePixelRatioF());
   p.drawPixmap(QPointF(square.center().x() - iconSize / 2.0, square.center().y() - iconSize / 2.0), icon);

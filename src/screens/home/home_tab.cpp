@@ -118,6 +118,7 @@ HomeTab::HomeTab(ProviderContainer& container, QWidget* parent)
   scroll_->setObjectName(QStringLiteral("homeScroll"));
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setFocusPolicy(Qt::NoFocus);  // a frame, not a Tab stop: it scrolls to what Tab reaches
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidget(new ResponsiveContent(buildContent(), kMaxContentWidth));
   scroll_->widget()->setAutoFillBackground(false);

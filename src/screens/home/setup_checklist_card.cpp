@@ -161,7 +161,8 @@ class ChecklistTile : public QWidget {
     setAccessibleName(title);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 10, 0, 10);
+    // Room at the sides for the focus ring, which the status icon covered.
+    row->setContentsMargins(4, 10, 4, 10);
     row->setSpacing(12);
     row->addWidget(new StatusIcon(item.completed, this));
 
@@ -305,7 +306,6 @@ void SetupChecklistCard::render() {
   if (complete) {
     auto* close = new QToolButton(body);
     close->setObjectName(QStringLiteral("setupChecklistDismiss"));
-    close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     close->setIcon(AppIcons::icon(QStringLiteral("close"), colors(this).onSurfaceVariant, 18));
     close->setIconSize(QSize(18, 18));
@@ -331,6 +331,7 @@ void SetupChecklistCard::render() {
   }
 
   layout_->addWidget(body);
+  keepTabOrderInPlace(this);
   setVisible(true);
   rendering_ = false;
 }

@@ -11,6 +11,7 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
+#include "widgets/row_keys.h"
 #include "widgets/text_label.h"
 
 StockBanner::StockBanner(Kind kind, std::function<void()> onTap, QWidget* parent)
@@ -60,9 +61,10 @@ void StockBanner::paintEvent(QPaintEvent*) {
       kind_ == Kind::lowStock ? semanticColors(this).warningContainer : withAlpha(colors(this).error, 0.08);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(withAlpha(accent, hasFocus() ? 0.8 : 0.3), 1));
+  p.setPen(QPen(withAlpha(accent, 0.3), 1));
   p.setBrush(fill);
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  if (hasFocus()) paintFocusRing(p, QRectF(rect()), 12, this);
 }
 
 void StockBanner::changeEvent(QEvent* e) {

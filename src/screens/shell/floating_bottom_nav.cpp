@@ -15,6 +15,7 @@
 #include "widgets/model_checked_button.h"
 #include "widgets/motion/hover_lift.h"
 #include "widgets/motion/motion.h"
+#include "widgets/row_keys.h"
 
 namespace {
 constexpr double kRadius = 36;
@@ -80,6 +81,7 @@ class FloatingNavItem : public ModelCheckedButton {
       p.setBrush(wash);
       p.drawRoundedRect(area, 24, 24);
     }
+    if (showsFocus(this)) paintFocusRing(p, area, 24, this);
 
     const bool selected = isChecked();
     const QColor tone = selected ? c.onSurface : c.onSurfaceVariant;

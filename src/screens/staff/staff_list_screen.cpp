@@ -92,6 +92,9 @@ StaffListScreen::StaffListScreen(ProviderContainer& container, QWidget* parent)
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setMouseTracking(true);
   list_->setContextMenuPolicy(Qt::DefaultContextMenu);
+  // The keyboard comes by Tab only: a card's menu used by the mouse is a button pressed, which
+  // takes no keyboard focus, or the card would keep the ring once its menu closed.
+  list_->setFocusPolicy(Qt::TabFocus);
   list_->viewport()->setAutoFillBackground(false);
   setVariant(list_, Variant::cardList);
   list_->setAutoFillBackground(false);

@@ -1,0 +1,40 @@
+#include "widgets/keyboard_reveals_focus.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QPointer>
+#include <QScrollArea>
+
+namespace {
+
+constexpr int kFloatingClearance = 88;
+
+class KeyboardRevealsFocus : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) return false;
+    // With room above and below: clear of what floats over a page's lower edge (the how-to
+    // button and its gap), which a scroll area's own Tab, 50 px, left over a control.
+    auto* w = static_cast<QWidget*>(watched);
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+        area->ensureWidgetVisible(w, 50, kFloatingClearance);
+    return false;
+  }
+};
+
+}  // namespace
+
+void installKeyboardRevealsFocus(QCoreApplication* app) {
+  if (!app) return;
+  static QPointer<QObject> installed;
+  if (installed && installed->parent() == app) return;
+  installed = new KeyboardRevealsFocus(app);
+  app->installEventFilter(installed);
+}
