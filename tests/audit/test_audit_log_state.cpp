@@ -13,10 +13,13 @@ using audit_test::raw;
 
 namespace {
 
+// The reader's own text (a person is told the app's words; the reader's names the key).
 QString failureOf(ServerCall<AuditLogPage> call) {
   auto task = std::move(call).unguarded();
   try {
     awaitTask(std::move(task));
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
   } catch (...) {
     return ApiError::message(std::current_exception());
   }

@@ -140,8 +140,8 @@ class LateAnswersTest : public QObject {
     QVERIFY(overtaken);
     f.settleSync();
     QCOMPARE(f.state().activeBranch->id, QString("b-3"));
-    QCOMPARE(f.store->values().value("access_token"), QString("access-A-b-3"));
-    QVERIFY(f.store->values().value("active_branch").contains("\"b-3\""));
+    QCOMPARE(storedSessionValue(f.store, "access_token"), QString("access-A-b-3"));
+    QVERIFY(storedSessionValue(f.store, "active_branch").contains("\"b-3\""));
     QVERIFY(!f.state().isLoading);
   }
 
