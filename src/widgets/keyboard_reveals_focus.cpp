@@ -4,7 +4,9 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPointer>
-#include <QScrollArea>
+#include <QWidget>
+
+#include "widgets/row_keys.h"
 
 namespace {
 
@@ -21,10 +23,7 @@ class KeyboardRevealsFocus : public QObject {
     if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) return false;
     // With room above and below: clear of what floats over a page's lower edge (the how-to
     // button and its gap), which a scroll area's own Tab, 50 px, left over a control.
-    auto* w = static_cast<QWidget*>(watched);
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-      if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(w))
-        area->ensureWidgetVisible(w, 50, kFloatingClearance);
+    revealInScrollAreas(static_cast<QWidget*>(watched), 50, kFloatingClearance);
     return false;
   }
 };

@@ -3,19 +3,16 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
+
+#include "widgets/row_keys.h"
 
 namespace {
 
 constexpr int kMargin = 16;
 
-void reveal(QWidget* w) {
-  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-    if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(w))
-      area->ensureWidgetVisible(w, 0, kMargin);
-}
+void reveal(QWidget* w) { revealInScrollAreas(w, 0, kMargin); }
 
 }  // namespace
 

@@ -67,11 +67,11 @@ bool stepBetweenRows(QWidget* from, QKeyEvent* event) {
   return true;
 }
 
-void revealInScrollAreas(QWidget* w) {
+void revealInScrollAreas(QWidget* w, int xMargin, int yMargin) {
   if (!w) return;
   for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
     if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(w))
-      area->ensureWidgetVisible(w, 0, 0);
+      area->ensureWidgetVisible(w, xMargin, yMargin);
 }
 
 void paintFocusRing(QPainter& painter, const QRectF& box, qreal radius, const QWidget* w) {

@@ -12,8 +12,9 @@ class QWidget;
 // `event` moved the focus; a tile calls it from its keyPressEvent before passing the key on.
 bool stepBetweenRows(QWidget* from, QKeyEvent* event);
 
-// Scrolls every scroll area around `w` (a list's own and the page's outer one) so that `w` shows.
-void revealInScrollAreas(QWidget* w);
+// Scrolls every scroll area around `w` (a list's own and the page's outer one) so that `w` shows,
+// with `xMargin` and `yMargin` of room around it where the area has it.
+void revealInScrollAreas(QWidget* w, int xMargin = 0, int yMargin = 0);
 
 // The house focus ring drawn by hand, for a row painted in code: the same colour and width as
 // the ring the style sheet gives every focused button.
