@@ -10,6 +10,7 @@
 #include "widgets/buttons_focus_by_keyboard.h"
 #include "widgets/enter_presses_buttons.h"
 #include "widgets/keyboard_reveals_focus.h"
+#include "widgets/scroll_bars_keep_focus.h"
 #include "widgets/motion/cross_fade.h"
 #include "widgets/motion/motion.h"
 
@@ -73,6 +74,8 @@ void applyAppTheme(const AppThemeData& theme) {
   installButtonsFocusByKeyboard(qApp);
   // ... and Tab brings what it reaches into view from anywhere.
   installKeyboardRevealsFocus(qApp);
+  // ... and a press on a scroll bar leaves it where it is.
+  installScrollBarsKeepFocus(qApp);
 }
 
 const AppThemeData& currentAppTheme() { return current(); }

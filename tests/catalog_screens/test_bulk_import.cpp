@@ -611,6 +611,11 @@ class BulkImportTest : public QObject {
     row("scroll bar: a digit in row 2's stock", 1300, {"Tab*15", "9"}, "bar", "bulkStock2", {"9"}, "99");
     row("scroll bar: typing over row 3's selected name", 800, {"Tab*18"}, "bar", "bulkName3", {"Mpya"}, "Mpya");
     row("sideways scroll bar: a digit in the stock", 800, {"Tab*6", "4"}, "sideways", "bulkStock1", {"2"}, "42");
+    // The mouse on a bar: the press reaches the window, and nothing around the bar takes the keys.
+    row("scroll bar pressed: a digit after a typed cost", 800, {"Tab*3", "44"}, "bar pressed", "bulkCost1", {"9"},
+        "449");
+    row("sideways bar dragged: a letter after a typed name", 800, {"Jina"}, "sideways dragged", "bulkName1",
+        {"X"}, "JinaX");
     row("PgDn: a digit after a typed selling price", 1300, {"Tab*4", "8"}, "PgDn", "bulkSelling1", {"3"}, "83");
     row("PgDn: a letter after the category", 800, {"Tab", "Nafaka"}, "PgDn", "bulkCategory1", {"s"}, "Nafakas");
   }
@@ -621,6 +626,7 @@ class BulkImportTest : public QObject {
     QFETCH(QString, cell);
     QFETCH(QStringList, keys);
     QFETCH(QString, text);
+    auto theme = withAppTheme(/*dark=*/false);  // the app-wide filters, as the app runs
     BulkWorld w;
     BulkImportScreen* page = w.open();
     QVERIFY(page);
@@ -646,6 +652,20 @@ class BulkImportTest : public QObject {
       } else if (away == QStringLiteral("sideways")) {
         QVERIFY(grid->horizontalScrollBar()->maximum() > 0);
         grid->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+      } else if (away == QStringLiteral("bar pressed")) {
+        // On the track below the handle, through the window as a person's press comes: a page down.
+        QScrollBar* bar = grid->verticalScrollBar();
+        QTest::mouseClick(w.window->windowHandle(), Qt::LeftButton, {},
+                          bar->mapTo(w.window.get(), QPoint(bar->width() / 2, bar->height() - 4)));
+      } else if (away == QStringLiteral("sideways dragged")) {
+        QScrollBar* bar = grid->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        const QPoint from = bar->mapTo(w.window.get(), QPoint(6, bar->height() / 2));
+        const QPoint to = bar->mapTo(w.window.get(), QPoint(bar->width() - 2, bar->height() / 2));
+        QTest::mousePress(w.window->windowHandle(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(w.window->windowHandle(), (from + to) / 2);
+        QTest::mouseMove(w.window->windowHandle(), to);
+        QTest::mouseRelease(w.window->windowHandle(), Qt::LeftButton, {}, to);
       } else {
         QTest::keyClick(w.window->windowHandle(), Qt::Key_PageDown);
       }
