@@ -33,7 +33,7 @@ QString iconFor(ThemeMode mode) {
 AppearanceSelector::AppearanceSelector(ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
       notifier_(container.read(themeModeProvider)),
-      icon_(new AppIcon(iconFor(notifier_.state()), 24, this)),
+      icon_(new AppIcon(iconFor(notifier_.state()), 22, this)),  // as the rows beside it
       title_(new QLabel(this)),
       subtitle_(new QLabel(this)),
       choice_(new QComboBox(this)) {
