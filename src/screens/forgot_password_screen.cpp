@@ -59,7 +59,7 @@ QLabel* iconCircle(QWidget* parent, const QString& icon) {
   return circle;
 }
 
-QAction* leadingIcon(QLineEdit* edit, const QString& icon) { return ShellStyle::addLeadingIcon(edit, icon); }
+void leadingIcon(QLineEdit* edit, const QString& icon) { ShellStyle::addLeadingIcon(edit, icon); }
 
 }  // namespace
 

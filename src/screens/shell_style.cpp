@@ -12,6 +12,7 @@
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icons.h"
+#include "widgets/field_leading_icon.h"
 #include "widgets/text_label.h"
 
 namespace ShellStyle {
@@ -46,11 +47,7 @@ QAction* addPasswordVisibilityToggle(QLineEdit* edit, const QString& objectName)
   return eye;
 }
 
-QAction* addLeadingIcon(QLineEdit* edit, const QString& name) {
-  auto* icon = edit->addAction(QIcon(), QLineEdit::LeadingPosition);
-  followTheme(edit, [edit, icon, name] { icon->setIcon(AppIcons::icon(name, onSurfaceVariant(edit), 20)); });
-  return icon;
-}
+AppIcon* addLeadingIcon(QLineEdit* edit, const QString& name) { return addFieldLeadingIcon(edit, name); }
 
 }  // namespace ShellStyle
 

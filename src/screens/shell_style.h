@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class AppIcon;
 class QAction;
 class QHBoxLayout;
 class QLabel;
@@ -26,8 +27,8 @@ void setFont(QLabel* label, qreal pointSize, QFont::Weight weight);
 // Hides `edit`'s text and adds the trailing eye that shows and hides it again: the open eye
 // while the text is hidden, the crossed-out eye while it shows.
 QAction* addPasswordVisibilityToggle(QLineEdit* edit, const QString& objectName);
-// Puts icon `name` at the start of `edit`, in the muted text colour of the theme in force.
-QAction* addLeadingIcon(QLineEdit* edit, const QString& name);
+// Puts icon `name` at the start of `edit`, in the fields' icon column (addFieldLeadingIcon).
+AppIcon* addLeadingIcon(QLineEdit* edit, const QString& name);
 // A hidden, word-wrapped plain-text label for a field's error, in the primary colour.
 QLabel* errorLabel(QWidget* parent, const QString& objectName);
 // Shows `error` in `label`, or hides the label when there is none; `field` takes the error

@@ -6,6 +6,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
+#include "theme/field_metrics.h"
 
 namespace {
 QString rgba(const QColor& c) {
@@ -23,6 +24,9 @@ QColor blend(const QColor& base, const QColor& over, double alpha) {
                           static_cast<float>(base.greenF() + (over.greenF() - base.greenF()) * alpha),
                           static_cast<float>(base.blueF() + (over.blueF() - base.blueF()) * alpha));
 }
+
+// QLineEdit's own gap between its contents rectangle and its text.
+constexpr int kLineEditTextGap = 2;
 
 void repolish(QWidget* w) {
   // A widget not polished yet reads its properties when it is (at the latest when shown): polishing
@@ -284,6 +288,17 @@ QString StyleSheetBuilder::build() const {
        "border: 1px solid " + rgba(c.error) + "; padding: 0px 12px;");
   rule("QLineEdit[variant=\"outlined\"][error=\"true\"]:focus",
        "border: 2px solid " + rgba(c.error) + "; padding: 0px 11px; min-height: 44px;");
+  // A field that leads with an icon (addFieldLeadingIcon) starts its text in the fields' value
+  // column whatever its border: the generic look's clear 2 px, the outlined 1 px at rest and in
+  // error, and 2 px with the focus.
+  const auto lineTextAfter = [](int border) {
+    return QStringLiteral("padding-left: %1px;").arg(FieldMetrics::valueInset - border - kLineEditTextGap);
+  };
+  rule("QLineEdit[leadingIcon=\"true\"]", lineTextAfter(2));
+  rule("QLineEdit[leadingIcon=\"true\"][error=\"true\"]", lineTextAfter(1));
+  rule("QLineEdit[leadingIcon=\"true\"][error=\"true\"]:focus", lineTextAfter(2));
+  rule("QLineEdit[variant=\"outlined\"][leadingIcon=\"true\"]", lineTextAfter(1));
+  rule("QLineEdit[variant=\"outlined\"][leadingIcon=\"true\"]:focus", lineTextAfter(2));
   // The main buttons are the filled button in a heavier weight.
   rule("QPushButton[variant=\"prominent\"]", "font-weight: 700;");
   rule("QPushButton[variant=\"prominentCompact\"]",
@@ -392,6 +407,13 @@ QString StyleSheetBuilder::build() const {
   rule("QTabBar::tab:selected:focus", "border: 2px solid " + ring + "; border-radius: 8px; padding: 10px 14px 12px 14px;");
   rule("QPushButton[variant=\"onImage\"]:focus", "border: 2px solid white; padding: 12px 22px;");
   rule("QPushButton[variant=\"onImageText\"]:focus", "border-color: white;");
+  // A button drawn as a field that leads with an icon starts its label in the fields' value column,
+  // with its 1 px line at rest and its 2 px ring with the focus.
+  const auto buttonTextAfter = [](int border) {
+    return QStringLiteral("padding-left: %1px;").arg(FieldMetrics::valueInset - border);
+  };
+  rule("QPushButton[variant=\"fieldButton\"][leadingIcon=\"true\"]", buttonTextAfter(1));
+  rule("QPushButton[variant=\"fieldButton\"][leadingIcon=\"true\"]:focus", buttonTextAfter(2));
   return q;
 }
 
@@ -407,6 +429,11 @@ void setTextStyle(QWidget* w, const char* styleName) {
 
 void setTextTone(QWidget* w, const char* tone) {
   w->setProperty("tone", QString::fromLatin1(tone));
+  repolish(w);
+}
+
+void setLeadingIconRoom(QWidget* w, bool room) {
+  w->setProperty("leadingIcon", room);
   repolish(w);
 }
 

@@ -80,3 +80,6 @@ void setTextStyle(QWidget* w, const char* styleName);
 void setTextTone(QWidget* w, const char* tone);
 // Marks a field as holding an invalid value (error outline).
 void setFieldError(QWidget* w, bool error);
+// Keeps the room at the start of a line field or a field button for an icon in the fields' icon
+// column (FieldMetrics), so its text starts in their value column; addFieldLeadingIcon sets it.
+void setLeadingIconRoom(QWidget* w, bool room);

@@ -1,7 +1,6 @@
 #include "widgets/form_field.h"
 
 #include <QEvent>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,9 +11,8 @@
 #include <cmath>
 
 #include "theme/style_sheet_builder.h"
-#include "theme/theme_controller.h"
 #include "utils/number_reader.h"
-#include "widgets/app_icons.h"
+#include "widgets/field_leading_icon.h"
 #include "widgets/text_label.h"
 
 namespace {
@@ -60,12 +58,7 @@ FormField* FormField::line(const QString& objectName, QWidget* parent, const QSt
   auto* edit = new QLineEdit;
   edit->setObjectName(objectName);
   setVariant(edit, Variant::outlined);
-  if (!leadingIcon.isEmpty()) {
-    QAction* action = edit->addAction(QIcon(), QLineEdit::LeadingPosition);
-    followTheme(edit, [edit, action, leadingIcon] {
-      action->setIcon(AppIcons::icon(leadingIcon, colors(edit).onSurfaceVariant, 20));
-    });
-  }
+  if (!leadingIcon.isEmpty()) addFieldLeadingIcon(edit, leadingIcon);
   return new FormField(edit, parent);
 }
 

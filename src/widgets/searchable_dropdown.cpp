@@ -18,6 +18,7 @@
 #include "l10n/relabel_on_language_change.h"
 #include "widgets/overlay_host.h"
 #include "theme/app_typography.h"
+#include "theme/field_metrics.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_icon.h"
@@ -192,8 +193,9 @@ SearchableDropdownBase::SearchableDropdownBase(QString hint, std::optional<QStri
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 14, 12, 14);
-  row->setSpacing(8);
+  // A leading icon and the text in the fields' columns, as a line field's above or below.
+  row->setContentsMargins(FieldMetrics::iconInset, 14, 12, 14);
+  row->setSpacing(FieldMetrics::iconGap);
   if (icon) {
     icon->setParent(this);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);

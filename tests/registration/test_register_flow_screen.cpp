@@ -413,6 +413,42 @@ class RegisterFlowScreenTest : public QObject {
     QCOMPARE(z.state().data.region, std::optional<QString>("arusha"));
   }
 
+  // The business step's sections stand as far apart as the owner step's fields, whether the type
+  // opens its description or not, and each heading stands over its input as the owner's question
+  // stands over its picker.
+  void businessStepGapsMatchTheOwnerStep_data() {
+    QTest::addColumn<QString>("type");
+    QTest::newRow("a type") << "retail_shop";
+    QTest::newRow("other, described") << "other";
+  }
+  void businessStepGapsMatchTheOwnerStep() {
+    QFETCH(QString, type);
+    Wizard z;
+    z.verifiedWithBusiness();
+    z.flow().setBusiness(QStringLiteral("Duka la Neema"), type,
+                         type == "other" ? std::optional<QString>("Vitenge") : std::nullopt, QStringLiteral("arusha"));
+    // Where `name` stands in the wizard, once laid out.
+    auto box = [&z](const QString& name) {
+      QWidget* widget = z.find(name);
+      return widget && widget->isVisible() && widget->height() > 0
+                 ? QRect(widget->mapTo(z.screen, QPoint()), widget->size())
+                 : QRect();
+    };
+    z.screen->goTo(FlowStep::owner);
+    QTRY_VERIFY_WITH_TIMEOUT(box("ownerPasswordField").isValid() && box("referralQuestion").isValid(), 30000);
+    const int fieldGap = box("ownerPasswordField").top() - box("ownerNameField").bottom();
+    const int headingGap = box("referralSourceDropdown").top() - box("referralQuestion").bottom();
+
+    z.screen->goTo(FlowStep::business);
+    const QString typeEnd = type == "other" ? "businessTypeOtherField" : "businessTypeDropdown";
+    QTRY_VERIFY_WITH_TIMEOUT(box(typeEnd).isValid() && box("regionHeading").isValid(), 30000);
+    QCOMPARE(box("businessTypeHeading").top() - box("businessNameField").bottom(), fieldGap);
+    QCOMPARE(box("regionHeading").top() - box(typeEnd).bottom(), fieldGap);
+    QCOMPARE(box("businessNameField").top() - box("businessNameHeading").bottom(), headingGap);
+    QCOMPARE(box("businessTypeDropdown").top() - box("businessTypeHeading").bottom(), headingGap);
+    QCOMPARE(box("regionDropdown").top() - box("regionHeading").bottom(), headingGap);
+  }
+
   // The owner step: password rules (six spaces pass), the confirmation checked live after the
   // first press, the terms toast without a request, a refused registration that keeps the fields
   // and lets the button work again, Esc ignored while the registration runs, and home at the end.

@@ -24,6 +24,7 @@
 #include "theme/app_theme.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_bottom_sheet.h"
+#include "widgets/app_icon.h"
 #include "widgets/motion/motion.h"
 
 namespace {
@@ -119,9 +120,11 @@ std::pair<QColor, QColor> fillAndLabel(QWidget* button) {
 
 QRect in(const QWidget* w, const QWidget* ancestor) { return QRect(w->mapTo(ancestor, QPoint(0, 0)), w->size()); }
 
-// The colour a leading or trailing icon of a field is drawn in (its most opaque pixel).
+// The colour a field's leading icon is drawn in (its most opaque pixel).
 QColor iconColor(QLineEdit* edit) {
-  const QImage image = edit->actions().first()->icon().pixmap(20).toImage();
+  auto* icon = edit->findChild<AppIcon*>(QStringLiteral("fieldLeadingIcon"));
+  if (!icon) return Qt::transparent;
+  const QImage image = icon->grab().toImage();
   QColor best(Qt::transparent);
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)

@@ -7,9 +7,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimeEdit>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 
 #include "database/app_database.h"
@@ -31,6 +34,7 @@
 #include "theme/app_semantic_colors.h"
 #include "theme/app_theme.h"
 #include "theme/theme_controller.h"
+#include "widgets/app_icon.h"
 #include "widgets/form_field.h"
 #include "widgets/registration/option_dropdown.h"
 
@@ -51,6 +55,54 @@ QJsonObject tenantJson(const QJsonObject& extra = {}) {
 QJsonObject branchJson(const QString& id, const QString& name, const QString& code, const QJsonValue& location) {
   return {{"id", id},       {"tenant_id", "t-1"},   {"name", name},        {"code", code},
           {"location", location}, {"status", "active"}, {"is_primary", id == "b-1"}};
+}
+
+// The application's theme, style sheet included (it decides paddings), until the end of the scope.
+auto withAppTheme() {
+  const QString sheet = qApp->styleSheet();
+  const QPalette palette = QApplication::palette();
+  const QFont font = QApplication::font();
+  applyAppTheme(AppTheme::lightTheme());
+  return qScopeGuard([sheet, palette, font] {
+    qApp->setStyleSheet(sheet);
+    QApplication::setPalette(palette);
+    QApplication::setFont(font);
+  });
+}
+
+// A row's leading icon: its leftmost one (a picker's chevron stands at its end).
+AppIcon* leadingIcon(QWidget* row) {
+  AppIcon* first = nullptr;
+  for (AppIcon* icon : row->findChildren<AppIcon*>())
+    if (icon->isVisibleTo(row) && (!first || icon->mapTo(row, QPoint()).x() < first->mapTo(row, QPoint()).x()))
+      first = icon;
+  return first;
+}
+
+// Where a row draws its value's text, in the row's coordinates: a line field from its caret
+// before the first letter, a button from the start of its label (after an icon of its own, which
+// Qt follows with 4 px), any other row from its leftmost label.
+QRect valueBox(QWidget* row) {
+  if (auto* edit = qobject_cast<QLineEdit*>(row)) {
+    edit->setCursorPosition(0);
+    const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    return QRect(caret.left() + caret.width() / 2, caret.top(), 1, caret.height());
+  }
+  if (auto* button = qobject_cast<QPushButton*>(row)) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    QRect label = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    if (!button->icon().isNull()) label.setLeft(label.left() + button->iconSize().width() + 4);
+    return label;
+  }
+  QLabel* first = nullptr;
+  for (QLabel* label : row->findChildren<QLabel*>())
+    if (label->isVisibleTo(row) && (!first || label->mapTo(row, QPoint()).x() < first->mapTo(row, QPoint()).x()))
+      first = label;
+  return first ? QRect(first->mapTo(row, QPoint()), first->size()) : QRect();
 }
 
 void settle() {
@@ -125,9 +177,9 @@ struct SettingsWorld : ScreenWorld {
     return form ? form->error() : QStringLiteral("<no field>");
   }
 
-  BusinessEditScreen* openBusiness(const QJsonObject& tenant) {
+  BusinessEditScreen* openBusiness(const QJsonObject& tenant, int width = 1300) {
     server.onJson("GET", kMyBusiness, 200, tenant);
-    open();
+    open(width);
     auto* screen = push<BusinessEditScreen>("/business/edit");
     waitUntil([screen] { return screen->phase() != BusinessEditScreen::Phase::loading; });
     return screen;
@@ -257,35 +309,52 @@ class SettingsScreensTest : public QObject {
     QVERIFY(waitUntil([&] { return w.find<QPushButton>("reportTimeField")->text() == "06:45"; }));
   }
 
-  // The profile's row icons stand in one column, each centred on its text, and the texts start
-  // in one column too: the pickers' and the subdomain's alike.
+  // Every row of the profile leads with its icon in one column and starts its value in one
+  // column, each icon centred on its value's line, whatever draws the row (the name and
+  // description fields, the two pickers, the report time button and the subdomain row) and
+  // whichever holds the focus (its ring is thicker than the line at rest).
+  void profileIconsLineUpWithTheirTexts_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("800, name") << 800 << "businessNameField";
+    QTest::newRow("1300, name") << 1300 << "businessNameField";
+    QTest::newRow("800, description") << 800 << "businessDescriptionField";
+    QTest::newRow("1300, report time") << 1300 << "reportTimeField";
+  }
   void profileIconsLineUpWithTheirTexts() {
+    QFETCH(int, width);
+    QFETCH(QString, focused);
+    const auto themed = withAppTheme();
     SettingsWorld w;
-    w.openBusiness(tenantJson({{"business_type", "retail_shop"}, {"region", "arusha"}}));
-    settle();
+    w.openBusiness(tenantJson({{"business_type", "other"}, {"business_type_other", "Fundi"}, {"region", "arusha"}}),
+                   width);
+    const QStringList names = {"businessNameField",        "businessTypeDropdown", "businessDescriptionField",
+                               "businessRegionDropdown",   "reportTimeField",      "accountInfoCard"};
+    auto* form = w.find<QWidget>("businessEditForm");
+    QVERIFY(form);
+    // Laid out at the window's width: every row as wide as the form.
+    QTRY_VERIFY_WITH_TIMEOUT(form->isVisible() && std::all_of(names.begin(), names.end(), [&](const QString& name) {
+                               QWidget* row = w.find<QWidget>(name);
+                               return row && row->isVisible() && row->width() == form->width();
+                             }),
+                             30000);
+    QWidget* focus = w.find<QWidget>(focused);
+    focus->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(focus->hasFocus(), 30000);
     QWidget* root = w.window.get();
-    auto box = [root](const QWidget* widget) { return QRect(widget->mapTo(root, QPoint()), widget->size()); };
-    struct Row {
-      QRect icon, text;
-    };
-    QList<std::pair<QWidget*, QWidget*>> parts;
-    for (const char* picker : {"businessTypeDropdown"}) {
-      auto* dropdown = w.find<QWidget>(QLatin1String(picker));
-      QVERIFY2(dropdown, picker);
-      parts.append(std::pair<QWidget*, QWidget*>(dropdown->findChild<QWidget*>("optionDropdownIcon"),
-                                                 dropdown->findChild<QWidget*>("optionDropdownText")));
+    QList<int> iconLefts, valueLefts;
+    for (const QString& name : names) {
+      QWidget* row = w.find<QWidget>(name);
+      AppIcon* icon = leadingIcon(row);
+      QVERIFY2(icon, qPrintable(name + QStringLiteral(" has no icon of its own at its start")));
+      const QRect iconBox(icon->mapTo(root, QPoint()), icon->size());
+      const QRect value = valueBox(row).translated(row->mapTo(root, QPoint()));
+      QVERIFY2(qAbs(iconBox.center().y() - value.center().y()) <= 1, qPrintable(name));
+      iconLefts << iconBox.left();
+      valueLefts << value.left();
     }
-    parts.append(std::pair<QWidget*, QWidget*>(w.find<QWidget>("subdomainIcon"), w.find<QWidget>("subdomainLabel")));
-    QList<Row> rows;
-    for (const auto& [icon, text] : parts) {
-      QVERIFY2(icon && text && icon->isVisible(), qPrintable(QString::number(rows.size())));
-      rows.append({box(icon), box(text)});
-    }
-    for (const Row& row : rows) {
-      QVERIFY(qAbs(row.icon.center().y() - row.text.center().y()) <= 1);
-      QCOMPARE(row.icon.left(), rows.first().icon.left());
-      QCOMPARE(row.text.left(), rows.first().text.left());
-    }
+    QCOMPARE(iconLefts, QList<int>(names.size(), iconLefts.first()));
+    QCOMPARE(valueLefts, QList<int>(names.size(), valueLefts.first()));
   }
 
   // Digits typed as soon as the sheet shows set the time: the hours, then the minutes.

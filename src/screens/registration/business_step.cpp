@@ -37,21 +37,35 @@ BusinessStep::BusinessStep(RegistrationFlowNotifier& flow, std::function<void()>
   column->addSpacing(6);
 
   nameLabel_ = StepParts::label(this);
+  nameLabel_->setObjectName(QStringLiteral("businessNameHeading"));
   column->addWidget(nameLabel_);
   name_ = FormField::line(QStringLiteral("businessNameField"), this, QStringLiteral("storefront"));
   name_->setText(data.businessName.value_or(QString()));
   column->addWidget(name_);
 
   typeLabel_ = StepParts::label(this);
+  typeLabel_->setObjectName(QStringLiteral("businessTypeHeading"));
   column->addWidget(typeLabel_);
-  typePicker_ = new BusinessTypeDropdown(type_, [this](QString v) { pickType(v); }, this);
-  column->addWidget(typePicker_);
-  typeOther_ = FormField::line(QStringLiteral("businessTypeOtherField"), this, QStringLiteral("edit"));
+  // The picker and the description it may open form one field: the section ends with a field's
+  // room under it, as the name's does, so each heading stands as far from the section above it as
+  // the owner step's fields stand apart, whether the description shows or not.
+  auto* typeBox = new QWidget(this);
+  typeBox->setObjectName(QStringLiteral("businessTypeBox"));
+  auto* typeColumn = new QVBoxLayout(typeBox);
+  typeColumn->setContentsMargins(0, 0, 0, 0);
+  typeColumn->setSpacing(column->spacing());
+  typePicker_ = new BusinessTypeDropdown(type_, [this](QString v) { pickType(v); }, typeBox);
+  typeColumn->addWidget(typePicker_);
+  typeOther_ = FormField::line(QStringLiteral("businessTypeOtherField"), typeBox, QStringLiteral("edit"));
   typeOther_->setText(data.businessTypeOther.value_or(QString()));
-  column->addWidget(typeOther_);
+  // No check reads the description: it never shows an error, and the section's room follows it.
+  typeOther_->reserveErrorLine(false);
+  typeColumn->addWidget(typeOther_);
   StepParts::reveal(typeOther_, type_ == QStringLiteral("other"), false);
+  column->addWidget(new FormField(typeBox, this));
 
   regionLabel_ = StepParts::label(this);
+  regionLabel_->setObjectName(QStringLiteral("regionHeading"));
   column->addWidget(regionLabel_);
   regionPicker_ = new RegionDropdown(region_, [this](QString v) { pickRegion(v); }, this);
   regionPicker_->setObjectName(QStringLiteral("regionDropdown"));

@@ -17,12 +17,13 @@
 #include "providers/auth_provider.h"
 #include "providers/setup_checklist_provider.h"
 #include "screens/settings/report_time_sheet.h"
+#include "theme/field_metrics.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "utils/api_error.h"
 #include "widgets/app_icon.h"
-#include "widgets/app_icons.h"
 #include "widgets/app_toast.h"
+#include "widgets/field_leading_icon.h"
 #include "widgets/form_field.h"
 #include "widgets/registration/business_type_dropdown.h"
 #include "widgets/registration/region_dropdown.h"
@@ -119,7 +120,7 @@ BusinessEditScreen::BusinessEditScreen(ProviderContainer& container, QWidget* pa
     if (value == kOther) description_->input()->setFocus(Qt::OtherFocusReason);
   }, form_);
   column->addWidget(type_);
-  description_ = FormField::line(QStringLiteral("businessDescriptionField"), form_);
+  description_ = FormField::line(QStringLiteral("businessDescriptionField"), form_, QStringLiteral("edit"));
   description_->setHint(QStringLiteral("Describe your business"));
   column->addWidget(description_);
 
@@ -143,9 +144,7 @@ BusinessEditScreen::BusinessEditScreen(ProviderContainer& container, QWidget* pa
   reportTimeButton_->setObjectName(QStringLiteral("reportTimeField"));
   reportTimeButton_->setCursor(Qt::PointingHandCursor);
   setVariant(reportTimeButton_, Variant::fieldButton);
-  followTheme(reportTimeButton_, [this] {
-    reportTimeButton_->setIcon(AppIcons::icon(QStringLiteral("schedule"), colors(this).onSurfaceVariant, 20));
-  });
+  addFieldLeadingIcon(reportTimeButton_, QStringLiteral("schedule"));
   connect(reportTimeButton_, &QPushButton::clicked, this,
           [this] { detach(pickReportTime(), QStringLiteral("daily report time")); });
   reportNote_ = makeLabel(reportBlock_, "bodySmall", {}, "muted");
@@ -162,10 +161,12 @@ BusinessEditScreen::BusinessEditScreen(ProviderContainer& container, QWidget* pa
   info->setObjectName(QStringLiteral("accountInfoCard"));
   setVariant(info, Variant::card);
   auto* infoRow = new QHBoxLayout(info);
-  // The icon and its text stand in the same columns as those of the pickers above.
-  infoRow->setContentsMargins(12, 14, 16, 14);
-  infoRow->setSpacing(10);
-  auto* infoIcon = new AppIcon(QStringLiteral("language"), 20, info);
+  // The icon and its text stand in the fields' columns above, counted from the card's outer edge
+  // (its layout starts inside its outline).
+  info->ensurePolished();
+  infoRow->setContentsMargins(FieldMetrics::iconInset - info->frameWidth(), 14, 16, 14);
+  infoRow->setSpacing(FieldMetrics::iconGap);
+  auto* infoIcon = new AppIcon(QStringLiteral("language"), FieldMetrics::iconSize, info);
   infoIcon->setObjectName(QStringLiteral("subdomainIcon"));
   followTheme(infoIcon, [infoIcon] { infoIcon->setColor(colors(infoIcon).onSurfaceVariant); });
   infoRow->addWidget(infoIcon, 0, Qt::AlignVCenter);

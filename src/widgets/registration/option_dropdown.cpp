@@ -16,6 +16,7 @@
 #include "l10n/relabel_on_language_change.h"
 #include "platform/detach.h"
 #include "theme/app_typography.h"
+#include "theme/field_metrics.h"
 #include "theme/style_sheet_builder.h"
 #include "theme/theme_controller.h"
 #include "widgets/app_bottom_sheet.h"
@@ -150,9 +151,10 @@ OptionDropdown::OptionDropdown(OptionPickerConfig config, std::optional<QString>
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 14, 12, 14);
-  row->setSpacing(10);
-  icon_ = new AppIcon(config_.fallbackIcon, 20, this);
+  // The icon and the text in the fields' columns, as a line field's above or below.
+  row->setContentsMargins(FieldMetrics::iconInset, 14, 12, 14);
+  row->setSpacing(FieldMetrics::iconGap);
+  icon_ = new AppIcon(config_.fallbackIcon, FieldMetrics::iconSize, this);
   icon_->setObjectName(QStringLiteral("optionDropdownIcon"));
   icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(icon_);

@@ -99,6 +99,17 @@ ZORVEK_PREVIEW("register-business") {
   return wizard(preview, s);
 }
 
+// The same step with a listed type: no description under the type picker.
+ZORVEK_PREVIEW("register-business-type") {
+  RegistrationFlowState s;
+  s.step = FlowStep::business;
+  s.data = contacts();
+  s.data.businessName = QStringLiteral("Duka la Neema");
+  s.data.businessType = QStringLiteral("retail_shop");
+  s.data.region = QStringLiteral("arusha");
+  return wizard(preview, s);
+}
+
 ZORVEK_PREVIEW("register-owner") {
   RegistrationFlowState s;
   s.step = FlowStep::owner;
