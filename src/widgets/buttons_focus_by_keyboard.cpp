@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QPointer>
 
+#include "widgets/app_filter.h"
+
 namespace {
 
 class ButtonsFocusByKeyboard : public QObject {
@@ -22,10 +24,4 @@ class ButtonsFocusByKeyboard : public QObject {
 
 }  // namespace
 
-void installButtonsFocusByKeyboard(QCoreApplication* app) {
-  if (!app) return;
-  static QPointer<QObject> installed;
-  if (installed && installed->parent() == app) return;
-  installed = new ButtonsFocusByKeyboard(app);
-  app->installEventFilter(installed);
-}
+void installButtonsFocusByKeyboard(QCoreApplication* app) { installAppFilterOnce<ButtonsFocusByKeyboard>(app); }

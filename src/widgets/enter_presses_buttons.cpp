@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include "widgets/app_filter.h"
+
 namespace {
 
 class EnterPressesButtons : public QObject {
@@ -29,10 +31,4 @@ class EnterPressesButtons : public QObject {
 
 }  // namespace
 
-void installEnterPressesButtons(QCoreApplication* app) {
-  if (!app) return;
-  static QPointer<QObject> installed;
-  if (installed && installed->parent() == app) return;
-  installed = new EnterPressesButtons(app);
-  app->installEventFilter(installed);
-}
+void installEnterPressesButtons(QCoreApplication* app) { installAppFilterOnce<EnterPressesButtons>(app); }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "widgets/app_filter.h"
 #include "widgets/row_keys.h"
 
 namespace {
@@ -30,10 +31,4 @@ class KeyboardRevealsFocus : public QObject {
 
 }  // namespace
 
-void installKeyboardRevealsFocus(QCoreApplication* app) {
-  if (!app) return;
-  static QPointer<QObject> installed;
-  if (installed && installed->parent() == app) return;
-  installed = new KeyboardRevealsFocus(app);
-  app->installEventFilter(installed);
-}
+void installKeyboardRevealsFocus(QCoreApplication* app) { installAppFilterOnce<KeyboardRevealsFocus>(app); }

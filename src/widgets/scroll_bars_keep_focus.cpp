@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "widgets/app_filter.h"
+
 namespace {
 
 QWidget* widgetOf(const QWindow* window) {
@@ -47,10 +49,4 @@ class ScrollBarsKeepFocus : public QObject {
 
 }  // namespace
 
-void installScrollBarsKeepFocus(QCoreApplication* app) {
-  if (!app) return;
-  static QPointer<QObject> installed;
-  if (installed && installed->parent() == app) return;
-  installed = new ScrollBarsKeepFocus(app);
-  app->installEventFilter(installed);
-}
+void installScrollBarsKeepFocus(QCoreApplication* app) { installAppFilterOnce<ScrollBarsKeepFocus>(app); }
