@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 #include "providers/auth_provider.h"
 #include "router/routes.h"
@@ -15,6 +16,8 @@
 #include "support/log_capture.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
+#include "theme/app_theme.h"
+#include "theme/theme_controller.h"
 #include "widgets/form_field.h"
 #include "widgets/registration/business_type_dropdown.h"
 #include "widgets/registration/option_dropdown.h"
@@ -409,43 +412,78 @@ class AgentRegisterScreenTest : public QObject {
 
   // The answer opens above "Register entity", which it pushes down: on a low window the page
   // brings it into the window whole and the keyboard onto its button, rather than leaving both
-  // below the fold.
+  // below the fold, so Enter pressed again goes back as the answer offers. Pressed as a person
+  // does: Enter with the keyboard on the button or in the last field (which presses it), sent to
+  // the window as a key is, or the mouse.
   void maybeRegisteredOpensInView_data() {
     QTest::addColumn<bool>("swahili");
-    QTest::newRow("800x600") << false;
-    QTest::newRow("800x600 Swahili") << true;
+    QTest::addColumn<QString>("press");
+    QTest::newRow("800x600, Enter on the button") << false << "agentRegisterButton";
+    QTest::newRow("800x600 Swahili, Enter on the button") << true << "agentRegisterButton";
+    QTest::newRow("800x600, Enter in the last field") << false << "agentConfirmPasswordField";
+    QTest::newRow("800x600, mouse") << false << "";
   }
   void maybeRegisteredOpensInView() {
     QFETCH(bool, swahili);
+    QFETCH(QString, press);
+    // Drawn as the app draws it, and with the app's keys: Enter presses the focused button (a
+    // push button outside a dialog ignores it), and a click does not put the keyboard on a button.
+    applyAppTheme(AppTheme::lightTheme());
     RegisterWorld w;
     w.server.onJson("POST", registerPath, 409,
                     QJsonObject{{"detail", "An account with this e-mail or phone already exists"}});
-    w.screen = w.show(new AgentRegisterEntityScreen(*w.container), 800, swahili, 600);
+    w.showRouter({{Routes::agent(), [](const RouteState&) -> QWidget* { return new QLabel("agent home"); }},
+                  {Routes::agentRegisterEntity(),
+                   [&w](const RouteState&) -> QWidget* { return new AgentRegisterEntityScreen(*w.container); }}},
+                 800, swahili);
+    w.window->resize(800, 600);
+    w.push(Routes::agent());
+    w.screen = w.push<AgentRegisterEntityScreen>(Routes::agentRegisterEntity());
+    QVERIFY(w.screen);
     w.toDetails("0765 432 100");
     w.fillDetails();
     w.pickType("retail_shop");
     w.pickRegion("dodoma");
-    auto* press = w.find<QPushButton>("agentRegisterButton");
+    auto* button = w.find<QPushButton>("agentRegisterButton");
     QScrollArea* scroll = nullptr;
-    for (QWidget* up = press->parentWidget(); up && !scroll; up = up->parentWidget())
+    for (QWidget* up = button->parentWidget(); up && !scroll; up = up->parentWidget())
       scroll = qobject_cast<QScrollArea*>(up);
     QVERIFY(scroll);
+    if (!press.isEmpty()) {
+      QWidget* focused = w.find(press);
+      focused->setFocus(Qt::TabFocusReason);
+      QTRY_COMPARE(QApplication::focusWidget(), focused);
+    }
     // The button at the window's foot, as a person scrolled down to it finds it.
     scroll->verticalScrollBar()->setValue(0);
-    scroll->ensureWidgetVisible(press, 0, 0);
-    QTest::mouseClick(press, Qt::LeftButton);
+    scroll->ensureWidgetVisible(button, 0, 0);
+    QWindow* keys = w.window->windowHandle();
+    if (press.isEmpty())
+      QTest::mouseClick(button, Qt::LeftButton);
+    else
+      QTest::keyClick(keys, Qt::Key_Return);
 
     QVERIFY(waitUntil([&] { return w.shows("agentMaybeRegisteredBox") && !w.screen->isLoading(); }));
+    QCOMPARE(w.server.countOf("POST", registerPath), 1);
     QWidget* box = w.find("agentMaybeRegisteredBox");
     auto* backHome = w.find<QPushButton>("agentBackHomeButton");
-    const auto inView = [&] {
-      const QRect shown(box->mapTo(scroll->viewport(), QPoint(0, 0)), box->size());
-      return scroll->viewport()->rect().contains(shown);
+    // Whole inside the page's view, and the view inside the window.
+    const auto seen = [&] {
+      const QRect shown(box->mapTo(w.window.get(), QPoint(0, 0)), box->size());
+      const QRect view(scroll->viewport()->mapTo(w.window.get(), QPoint(0, 0)), scroll->viewport()->size());
+      return view.contains(shown) && w.window->rect().contains(shown);
     };
-    QTRY_VERIFY2(inView() && backHome->hasFocus(),
-                 qPrintable(QStringLiteral("box at %1 of a %2 high view")
-                                .arg(box->mapTo(scroll->viewport(), QPoint(0, 0)).y())
-                                .arg(scroll->viewport()->height())));
+    QTRY_VERIFY2(seen() && backHome->hasFocus(),
+                 qPrintable(QStringLiteral("box at %1..%2 of a %3 high window; focus on %4")
+                                .arg(box->mapTo(w.window.get(), QPoint(0, 0)).y())
+                                .arg(box->mapTo(w.window.get(), QPoint(0, box->height())).y())
+                                .arg(w.window->height())
+                                .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "nothing")));
+    if (press.isEmpty()) return;
+    // Enter again: the way back the person now sees, not a second request.
+    QTest::keyClick(keys, Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return w.router().location() == Routes::agent(); }));
+    QCOMPARE(w.server.countOf("POST", registerPath), 1);
   }
 
   void backAndRegisterAnother() {

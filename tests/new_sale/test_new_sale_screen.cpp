@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <QWindow>
 #include <QtTest>
 
 #include <SQLiteCpp/Database.h>
@@ -22,6 +23,8 @@
 #include "widgets/app_bottom_sheet.h"
 #include "widgets/section_card.h"
 #include "support/test_registry.h"
+#include "theme/app_theme.h"
+#include "theme/theme_controller.h"
 
 namespace {
 
@@ -722,7 +725,9 @@ class NewSaleScreenTest : public QObject {
   }
 
   // A new line opens where its button was and pushes the button down: the page brings the line
-  // into the window whole, however far down the button stood when it was pressed.
+  // into the window whole, with the button, which keeps the keyboard, however far down the button
+  // stood when Enter pressed it. Only a button at the window's foot shows it (on a short page
+  // the line fits anyway), so lines are added until it stands there three times.
   void newLineOpensInView_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("width");
@@ -738,33 +743,44 @@ class NewSaleScreenTest : public QObject {
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(bool, swahili);
+    applyAppTheme(AppTheme::lightTheme());  // drawn, and Tab revealing, as in the app
     NewSaleWorld w;
     w.screen = w.show(new NewSaleScreen(*w.container), width, swahili, height);
     QScrollArea* scroll = w.screen->scrollArea();
     auto* add = w.find<QPushButton>(button);
     QScrollBar* bar = scroll->verticalScrollBar();
-    for (int lines = 2; lines <= 5; ++lines) {
-      // The button at the window's foot, as far down as the page goes.
-      QCoreApplication::processEvents();
-      const int foot = add->mapTo(scroll->widget(), QPoint(0, add->height())).y();
-      bar->setValue(std::max(0, foot - scroll->viewport()->height()));
+    const auto shown = [&](QWidget* part) { return QRect(part->mapTo(scroll->viewport(), QPoint(0, 0)), part->size()); };
+    int atTheFoot = 0;
+    for (int lines = 2; atTheFoot < 3; ++lines) {
+      QVERIFY2(lines <= 20, "the button never stood at the window's foot");
       add->setFocus(Qt::TabFocusReason);
-      QTest::keyClick(add, Qt::Key_Return);
+      QTRY_COMPARE(QApplication::focusWidget(), add);
+      const int foot = add->mapTo(scroll->widget(), QPoint(0, add->height())).y();
+      bar->setValue(foot - scroll->viewport()->height());
+      const bool footed = bar->value() == foot - scroll->viewport()->height();
+      QTest::keyClick(w.window->windowHandle(), Qt::Key_Return);
       QTRY_COMPARE(w.screen->rows().size(), lines);
       LineRow* line = w.screen->rows().last();
-      const auto shown = [&] { return QRect(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size()); };
-      QTRY_VERIFY2(scroll->viewport()->rect().contains(shown()),
-                   qPrintable(QStringLiteral("line %1 at %2..%3 of a %4 high view")
+      // Laid out: the button under its new line.
+      QTRY_VERIFY(add->mapTo(scroll->widget(), QPoint(0, 0)).y() > line->mapTo(scroll->widget(), QPoint(0, line->height() - 1)).y());
+      if (!footed) continue;
+      ++atTheFoot;
+      QTRY_VERIFY2(scroll->viewport()->rect().contains(shown(line)) && scroll->viewport()->rect().contains(shown(add)),
+                   qPrintable(QStringLiteral("line %1 at %2..%3, its button at %4..%5, of a %6 high view")
                                   .arg(lines)
-                                  .arg(shown().top())
-                                  .arg(shown().bottom())
+                                  .arg(shown(line).top())
+                                  .arg(shown(line).bottom())
+                                  .arg(shown(add).top())
+                                  .arg(shown(add).bottom())
                                   .arg(scroll->viewport()->height())));
+      QCOMPARE(QApplication::focusWidget(), add);
     }
   }
 
   // Side by side, the total stays in the window while lines are picked down a long cart, and
   // the summary column still ends with the cart (it never runs past it).
   void totalStaysInSightDownALongCart() {
+    applyAppTheme(AppTheme::lightTheme());
     NewSaleWorld w;
     w.screen = w.show(new NewSaleScreen(*w.container), 1300, false, 800);
     QVERIFY(w.screen->isWide());
@@ -772,22 +788,26 @@ class NewSaleScreenTest : public QObject {
     for (int n = 0; n < 9; ++n) w.click("addServiceButton");
     QTRY_COMPARE(w.screen->rows().size(), 10);
     QScrollBar* bar = scroll->verticalScrollBar();
-    QTRY_VERIFY(bar->maximum() > scroll->viewport()->height() / 2);
     auto* total = w.find("totalRow");
     auto* left = w.find("newSaleLeftColumn");
     auto* confirm = w.confirmButton();
     const auto inView = [&](QWidget* part) {
       return scroll->viewport()->rect().contains(QRect(part->mapTo(scroll->viewport(), QPoint(0, 0)), part->size()));
     };
-    for (int value : {bar->maximum() / 2, bar->maximum(), 0}) {
-      bar->setValue(value);
-      QTRY_VERIFY2(inView(total), qPrintable(QStringLiteral("total out of sight at %1 of %2").arg(value).arg(bar->maximum())));
+    // Laid out, the cart running on past the window, and its last line brought into view: the
+    // page is as long as it gets.
+    LineRow* last = w.screen->rows().last();
+    QTRY_VERIFY(last->mapTo(scroll->widget(), QPoint(0, 0)).y() > scroll->viewport()->height() && inView(last));
+    // Halfway, at the foot and back at the top, of the page as long as it is by then.
+    for (int eighths : {4, 8, 0}) {
+      bar->setValue(bar->maximum() * eighths / 8);
+      QTRY_VERIFY2(inView(total), qPrintable(QStringLiteral("total out of sight at %1 of %2").arg(bar->value()).arg(bar->maximum())));
       const int confirmFoot = confirm->mapTo(scroll->widget(), QPoint(0, confirm->height())).y();
       QVERIFY(confirmFoot <= left->mapTo(scroll->widget(), QPoint(0, left->height())).y());
     }
     // At the foot of the page the last line and the confirm button are both in reach.
     bar->setValue(bar->maximum());
-    QTRY_VERIFY(inView(w.screen->rows().last()) && inView(confirm));
+    QTRY_VERIFY(inView(last) && inView(confirm));
   }
 
   // Wide windows put the summary beside the cart (7 to 4), narrow ones under it; notes come

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <chrono>
 
@@ -28,6 +29,7 @@
 #include "support/log_capture.h"
 #include "support/screen_world.h"
 #include "support/test_registry.h"
+#include "theme/app_theme.h"
 #include "theme/theme_controller.h"
 #include "widgets/busy_button.h"
 #include "widgets/form_field.h"
@@ -675,21 +677,30 @@ class RegisterFlowScreenTest : public QObject {
     QVERIFY(scroll->viewport()->rect().contains(shown));
   }
 
-  // The answer to Enter on "Create account" opens above the button, which it pushes down: on a
-  // low window the page brings it into the window whole, and the keyboard onto its sign-in button,
-  // so Enter pressed again signs in rather than asking again unseen.
+  // The answer to "Create account" opens above the button, which it pushes down: on a low window
+  // the page brings it into the window whole, and the keyboard onto its sign-in button, so Enter
+  // pressed again signs in rather than asking again unseen. Pressed as a person does: Enter with
+  // the keyboard on the button (sent to the window, which hands it to the focused widget), or
+  // the mouse.
   void ownerAnswerOpensInView_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<bool>("swahili");
-    QTest::newRow("800x600") << 800 << 600 << false;
-    QTest::newRow("800x600 Swahili") << 800 << 600 << true;
-    QTest::newRow("1300x800") << 1300 << 800 << false;
+    QTest::addColumn<bool>("enter");
+    QTest::newRow("800x600, Enter") << 800 << 600 << false << true;
+    QTest::newRow("800x600 Swahili, Enter") << 800 << 600 << true << true;
+    QTest::newRow("800x600, mouse") << 800 << 600 << false << false;
+    QTest::newRow("1300x800, Enter") << 1300 << 800 << false << true;
   }
   void ownerAnswerOpensInView() {
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(bool, swahili);
+    QFETCH(bool, enter);
+    // Drawn as the app draws it (without its style sheet the page fits 800x600 unscrolled), and
+    // with the app's keys: Enter presses the focused button (a push button outside a dialog
+    // ignores it), and a click does not put the keyboard on a button.
+    applyAppTheme(AppTheme::lightTheme());
     ScreenWorld w(AppWorld::Options{.demoRoutes = true});
     w.demo.with([](QJsonObject& d) { takeNumber(d, QStringLiteral("+255787654321")); });
     RegisterFlowScreen* screen = readyToCreate(w, width, swahili, height);
@@ -697,24 +708,42 @@ class RegisterFlowScreenTest : public QObject {
     RegistrationFlowNotifier& flow = w.container->read(registrationFlowProvider);
     QScrollArea* scroll = screen->scrollArea();
     auto* create = w.find<QPushButton>("createAccountButton");
+    // The step on screen: its first field has taken the keyboard, as it does once shown.
+    QTRY_VERIFY(w.find<QLineEdit>("ownerNameField")->hasFocus());
+    if (enter) {
+      create->setFocus(Qt::TabFocusReason);
+      QTRY_COMPARE(QApplication::focusWidget(), create);
+    }
     // The button at the window's foot, as a person scrolled down to it finds it.
-    QTRY_VERIFY(create->isVisible() && create->height() > 0);
     scroll->verticalScrollBar()->setValue(0);
     scroll->ensureWidgetVisible(create, 0, 0);
-    QTest::mouseClick(create, Qt::LeftButton);
+    QWindow* keys = w.window->windowHandle();
+    if (enter)
+      QTest::keyClick(keys, Qt::Key_Return);
+    else
+      QTest::mouseClick(create, Qt::LeftButton);
 
     QTRY_VERIFY(w.shows("ownerSignInButton") && !flow.state().isLoading);
+    QCOMPARE(w.server.countOf("POST", registerPath), 1);
     auto* box = w.find("ownerErrorBox");
     auto* signIn = w.find<QPushButton>("ownerSignInButton");
-    const auto inView = [&] {
-      const QRect shown(box->mapTo(scroll->viewport(), QPoint(0, 0)), box->size());
-      return scroll->viewport()->rect().contains(shown);
+    // Whole inside the page's view, and the view inside the window.
+    const auto seen = [&] {
+      const QRect shown(box->mapTo(w.window.get(), QPoint(0, 0)), box->size());
+      const QRect view(scroll->viewport()->mapTo(w.window.get(), QPoint(0, 0)), scroll->viewport()->size());
+      return view.contains(shown) && w.window->rect().contains(shown);
     };
-    QTRY_VERIFY2(inView() && signIn->hasFocus(),
-                 qPrintable(QStringLiteral("box at %1 of a %2 high view; focus on %3")
-                                .arg(box->mapTo(scroll->viewport(), QPoint(0, 0)).y())
-                                .arg(scroll->viewport()->height())
+    QTRY_VERIFY2(seen() && signIn->hasFocus(),
+                 qPrintable(QStringLiteral("box at %1..%2 of a %3 high window; focus on %4")
+                                .arg(box->mapTo(w.window.get(), QPoint(0, 0)).y())
+                                .arg(box->mapTo(w.window.get(), QPoint(0, box->height())).y())
+                                .arg(w.window->height())
                                 .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "nothing")));
+    if (!enter) return;
+    // Enter again: the sign-in the person now sees, not a second request.
+    QTest::keyClick(keys, Qt::Key_Return);
+    QTRY_COMPARE(w.router().location(), Routes::login());
+    QCOMPARE(w.server.countOf("POST", registerPath), 1);
   }
 
   // The whole sign-up through the screens, keyboard only where a person could: it ends at home
