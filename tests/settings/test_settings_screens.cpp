@@ -341,20 +341,31 @@ class SettingsScreensTest : public QObject {
     QWidget* focus = w.find<QWidget>(focused);
     focus->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY_WITH_TIMEOUT(focus->hasFocus(), 30000);
+    // Read again until it holds: the focused field takes its thicker ring's padding, and its
+    // icon its place, as the style and the layout catch up.
     QWidget* root = w.window.get();
-    QList<int> iconLefts, valueLefts;
-    for (const QString& name : names) {
-      QWidget* row = w.find<QWidget>(name);
-      AppIcon* icon = leadingIcon(row);
-      QVERIFY2(icon, qPrintable(name + QStringLiteral(" has no icon of its own at its start")));
-      const QRect iconBox(icon->mapTo(root, QPoint()), icon->size());
-      const QRect value = valueBox(row).translated(row->mapTo(root, QPoint()));
-      QVERIFY2(qAbs(iconBox.center().y() - value.center().y()) <= 1, qPrintable(name));
-      iconLefts << iconBox.left();
-      valueLefts << value.left();
-    }
-    QCOMPARE(iconLefts, QList<int>(names.size(), iconLefts.first()));
-    QCOMPARE(valueLefts, QList<int>(names.size(), valueLefts.first()));
+    auto misplaced = [&]() -> QString {
+      QList<int> iconLefts, valueLefts;
+      for (const QString& name : names) {
+        QWidget* row = w.find<QWidget>(name);
+        AppIcon* icon = leadingIcon(row);
+        if (!icon) return name + QStringLiteral(" has no icon of its own at its start");
+        const QRect iconBox(icon->mapTo(root, QPoint()), icon->size());
+        const QRect value = valueBox(row).translated(row->mapTo(root, QPoint()));
+        if (qAbs(iconBox.center().y() - value.center().y()) > 1) return name + QStringLiteral(": icon off its line");
+        iconLefts << iconBox.left();
+        valueLefts << value.left();
+      }
+      auto column = [&](const QList<int>& lefts, const char* what) {
+        for (int i = 0; i < lefts.size(); ++i)
+          if (lefts[i] != lefts.first())
+            return QStringLiteral("%1 %2 at %3, %4 at %5").arg(names[i], what).arg(lefts[i]).arg(names.first()).arg(lefts.first());
+        return QString();
+      };
+      const QString icons = column(iconLefts, "icon");
+      return icons.isEmpty() ? column(valueLefts, "value") : icons;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(misplaced(), QString(), 30000);
   }
 
   // Digits typed as soon as the sheet shows set the time: the hours, then the minutes.
