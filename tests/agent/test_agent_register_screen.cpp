@@ -63,6 +63,18 @@ struct RegisterWorld : ScreenWorld {
                800);
     screen = push<AgentRegisterEntityScreen>(Routes::agentRegisterEntity());
   }
+  // Opened over the agent's home, as the app opens it, so the way back can be followed; a
+  // `height` sets the window's before the pages are pushed.
+  AgentRegisterEntityScreen* openFromAgentHome(bool swahili = false, int height = 0) {
+    showRouter({{Routes::agent(), [](const RouteState&) -> QWidget* { return new QLabel("agent home"); }},
+                {Routes::agentRegisterEntity(),
+                 [this](const RouteState&) -> QWidget* { return new AgentRegisterEntityScreen(*container); }}},
+               800, swahili);
+    if (height > 0) window->resize(800, height);
+    push(Routes::agent());
+    screen = push<AgentRegisterEntityScreen>(Routes::agentRegisterEntity());
+    return screen;
+  }
   QLineEdit* edit(const QString& name) { return find<QLineEdit>(name); }
   FormField* field(const QString& name) { return qobject_cast<FormField*>(edit(name)->parentWidget()); }
   void type(const QString& name, const QString& text) {
@@ -340,12 +352,7 @@ class AgentRegisterScreenTest : public QObject {
         return n;
       });
     };
-    w.showRouter({{Routes::agent(), [](const RouteState&) -> QWidget* { return new QLabel("agent home"); }},
-                  {Routes::agentRegisterEntity(),
-                   [&w](const RouteState&) -> QWidget* { return new AgentRegisterEntityScreen(*w.container); }}},
-                 800, swahili);
-    w.push(Routes::agent());
-    w.screen = w.push<AgentRegisterEntityScreen>(Routes::agentRegisterEntity());
+    w.openFromAgentHome(swahili);
     QVERIFY(w.screen);
     w.toDetails("0765 432 100");
     w.fillDetails("Duka la Zawadi", "first1");
@@ -387,12 +394,7 @@ class AgentRegisterScreenTest : public QObject {
     RegisterWorld w;
     w.server.onJson("POST", registerPath, 409,
                     QJsonObject{{"detail", "An account with this e-mail or phone already exists"}});
-    w.showRouter({{Routes::agent(), [](const RouteState&) -> QWidget* { return new QLabel("agent home"); }},
-                  {Routes::agentRegisterEntity(),
-                   [&w](const RouteState&) -> QWidget* { return new AgentRegisterEntityScreen(*w.container); }}},
-                 800);
-    w.push(Routes::agent());
-    w.screen = w.push<AgentRegisterEntityScreen>(Routes::agentRegisterEntity());
+    w.openFromAgentHome();
     QVERIFY(w.screen);
     w.toDetails("0765 432 100");
     w.fillDetails();
@@ -432,13 +434,7 @@ class AgentRegisterScreenTest : public QObject {
     RegisterWorld w;
     w.server.onJson("POST", registerPath, 409,
                     QJsonObject{{"detail", "An account with this e-mail or phone already exists"}});
-    w.showRouter({{Routes::agent(), [](const RouteState&) -> QWidget* { return new QLabel("agent home"); }},
-                  {Routes::agentRegisterEntity(),
-                   [&w](const RouteState&) -> QWidget* { return new AgentRegisterEntityScreen(*w.container); }}},
-                 800, swahili);
-    w.window->resize(800, 600);
-    w.push(Routes::agent());
-    w.screen = w.push<AgentRegisterEntityScreen>(Routes::agentRegisterEntity());
+    w.openFromAgentHome(swahili, 600);
     QVERIFY(w.screen);
     w.toDetails("0765 432 100");
     w.fillDetails();
